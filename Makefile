@@ -1,0 +1,29 @@
+# Two entry points: `make run` (build and start the program on the default content)
+# and `make test` (build with sanitizers and run every test).
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: run test build build-test deps bench clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	build/kovi5 --root build/root $(ARGS)
+
+build-test: deps
+	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVI_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build build-test

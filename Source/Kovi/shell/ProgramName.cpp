@@ -1,0 +1,3 @@
+#include "Kovi/shell/ProgramName.h"
+
+const char* ProgramFileName() { return kProgramFileName; }

@@ -1,0 +1,11 @@
+#include "Platform/Random.h"
+
+namespace platform {
+
+Random& GlobalRandom()
+{
+    static Random random;
+    return random;
+}
+
+} // namespace platform

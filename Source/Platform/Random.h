@@ -1,0 +1,26 @@
+// Our seedable random generator with the C library's classic 15-bit range (0 to 32767).
+// Used wherever the system draws "the C library's random number"; rand() is never called.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+class Random {
+public:
+    static constexpr int kMax = 32767;
+    explicit Random(uint32_t seed = 1) : m_state(seed) {}
+    void Seed(uint32_t seed) { m_state = seed; }
+    int Next()
+    {
+        m_state = m_state * 1103515245u + 12345u;
+        return static_cast<int>((m_state >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t m_state;
+};
+
+// The process-wide generator (main thread only).
+Random& GlobalRandom();
+
+} // namespace platform
