@@ -1,0 +1,30 @@
+// String and file-name helpers on terminated buffers that the caller provides. Folder separators are
+// backslashes, as in every path the program's data carries.
+#pragma once
+#include "Engine/mystring.h"
+
+#include <cstddef>
+
+// At most n bytes with the terminator; a longer source is cut to n - 1 characters. n = 0 writes nothing.
+void SafeStringCopy(char* dst, const char* src, size_t n);
+
+void ReplaceExtension(char* dst, const char* src, const char* ext); // ext carries its own dot
+void RemoveExtension(char* s);
+void GetExtension(char* dst, const char* path);
+void GetFilename(char* dst, const char* path);
+void GetFilenameWOExtension(char* dst, const char* path);
+void GetPenultimateDirectory(char* dst, const char* path);
+void RemoveFilename(char* s);
+void RemoveNewline(char* s);
+void StripTrailingBlanks(char* s);
+
+// Entry id of the program's own string table; an empty text when there is none. Returns the length copied.
+int GetKoviString(int id, char* buffer, size_t size);
+
+class XSystem {
+public:
+    // Trailing blanks go, then every character that a file name cannot hold.
+    static void StripTrailingBlanksAndNonLegalChars(char* s);
+    // The text after the last backslash (the whole path when it ends in one), cut at the last ch unless ch is -1.
+    static mystring basename(const char* path, int ch = -1);
+};
