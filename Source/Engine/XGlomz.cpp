@@ -1,8 +1,11 @@
 #include "Engine/XGlomz.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 // 256 x sine and cosine of k/256 of a turn for k = -128..128, rounded halves away from zero.
 struct TrigTables {
@@ -11,8 +14,8 @@ struct TrigTables {
     TrigTables()
     {
         for (int k = -128; k <= 128; ++k) {
-            sine[k + 128] = static_cast<int32_t>(std::lround(256.0 * std::sin(k * M_PI / 128.0)));
-            cosine[k + 128] = static_cast<int32_t>(std::lround(256.0 * std::cos(k * M_PI / 128.0)));
+            sine[k + 128] = static_cast<int32_t>(std::lround(256.0 * std::sin(k * kPi / 128.0)));
+            cosine[k + 128] = static_cast<int32_t>(std::lround(256.0 * std::cos(k * kPi / 128.0)));
         }
     }
 };

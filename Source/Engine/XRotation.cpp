@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 constexpr double kTiny = 0.0001;
 
@@ -24,7 +27,7 @@ Axes AxesOf(Euler::Order order)
 
 int8_t ToTurnSteps(double radians)
 {
-    long v = std::lround(radians * 256.0 / (2.0 * M_PI));
+    long v = std::lround(radians * 256.0 / (2.0 * kPi));
     if (v == 128) v = -128;
     return static_cast<int8_t>(v);
 }

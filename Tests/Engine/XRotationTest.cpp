@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 double MaxDifference(const XRotation& a, const XRotation& b)
 {
@@ -53,10 +56,12 @@ XRotation TurnZ(double a)
 // Rotations to convert: seeded random ones plus the awkward ones (identity, half turns, gimbal lock).
 std::vector<XRotation> SampleRotations()
 {
-    std::vector<XRotation> out{XRotation(), TurnX(M_PI), TurnY(M_PI), TurnZ(M_PI), TurnY(M_PI / 2),
-                               TurnX(-M_PI / 2) * TurnZ(0.3), TurnZ(M_PI / 2) * TurnX(0.7) * TurnY(M_PI / 2)};
+    std::vector<XRotation> out{XRotation(),     TurnX(kPi),
+                               TurnY(kPi),      TurnZ(kPi),
+                               TurnY(kPi / 2),  TurnX(-kPi / 2) * TurnZ(0.3),
+                               TurnZ(kPi / 2) * TurnX(0.7) * TurnY(kPi / 2)};
     platform::Random random(7);
-    auto angle = [&random] { return (random.Next() / 32767.0 * 2 - 1) * M_PI; };
+    auto angle = [&random] { return (random.Next() / 32767.0 * 2 - 1) * kPi; };
     for (int n = 0; n < 40; ++n) out.push_back(TurnZ(angle()) * TurnY(angle()) * TurnX(angle()));
     return out;
 }
@@ -184,7 +189,7 @@ TEST(XRotation, OrthogonalizeRestoresARotation)
 
 TEST(AxisRotate, NormalisesAxisAndDropsVanishingTurns)
 {
-    AxisRotate quarter({0, 0, 2}, M_PI / 2);
+    AxisRotate quarter({0, 0, 2}, kPi / 2);
     EXPECT_DOUBLE_EQ(quarter.axis.z, 1.0);
     EXPECT_EQ(quarter.axis.x, 0);
     XRotation m(quarter);
@@ -211,8 +216,8 @@ TEST(AxisRotate, ReadsAxisAndAngleBackFromTheMatrix)
         XTVector3<double, double> axis;
         double angle;
     };
-    for (const Case& c : {Case{{1, 2, 3}, 0.8}, Case{{0, -1, 0}, 2.5}, Case{{1, 1, 0}, M_PI},
-                          Case{{-2, 1, 5}, M_PI - 1e-7}, Case{{3, -1, 2}, 1e-6}, Case{{0, 0, 1}, -1.2}}) {
+    for (const Case& c : {Case{{1, 2, 3}, 0.8}, Case{{0, -1, 0}, 2.5}, Case{{1, 1, 0}, kPi},
+                          Case{{-2, 1, 5}, kPi - 1e-7}, Case{{3, -1, 2}, 1e-6}, Case{{0, 0, 1}, -1.2}}) {
         AxisRotate given(c.axis, c.angle);
         XRotation m(given);
         AxisRotate back(m);
@@ -274,8 +279,8 @@ TEST(BallRotation, ConvertToGivesBackTheBallAngles)
         XRotation m;
         int x, y, z;
     };
-    for (const Case& c : {Case{XRotation(), 0, 0, 0}, Case{TurnX(M_PI), -128, 0, 0}, Case{TurnY(M_PI), 0, -128, 0},
-                          Case{TurnZ(M_PI), -128, -128, 0}}) { // a half turn about z is x and y half turns
+    for (const Case& c : {Case{XRotation(), 0, 0, 0}, Case{TurnX(kPi), -128, 0, 0}, Case{TurnY(kPi), 0, -128, 0},
+                          Case{TurnZ(kPi), -128, -128, 0}}) { // a half turn about z is x and y half turns
         XPointRot3_16 p;
         p.x = 11, p.carried = 0xA5;
         c.m.ConvertTo(p);
