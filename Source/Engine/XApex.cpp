@@ -2,6 +2,7 @@
 
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,15 +60,38 @@ void* KoviNew(size_t size)
 {
     if (size == 0) size = 1;
     void* block = std::calloc(1, size);
-    if (!block) KoviRaiseNumber(kErrOutOfMemory, static_cast<long>(size));
+    if (!block) {
+        // Unsigned: a huge request must not show up as a negative size.
+        std::snprintf(XApex::theirErrorParamString1, sizeof XApex::theirErrorParamString1, "%zu", size);
+        KoviRaise(kErrOutOfMemory);
+    }
     return block;
 }
 
 void KoviDelete(void* block) { std::free(block); }
 
+namespace {
+
+// Over-aligned objects take the same road: zero-filled, error 1 on failure, freed by KoviDelete.
+void* KoviNewAligned(size_t size, std::align_val_t align)
+{
+    size_t alignment = static_cast<size_t>(align);
+    size_t rounded = (std::max<size_t>(size, 1) + alignment - 1) / alignment * alignment;
+    void* block = rounded >= size ? std::aligned_alloc(alignment, rounded) : nullptr;
+    if (!block) {
+        std::snprintf(XApex::theirErrorParamString1, sizeof XApex::theirErrorParamString1, "%zu", size);
+        KoviRaise(kErrOutOfMemory);
+    }
+    return std::memset(block, 0, rounded);
+}
+
+} // namespace
+
 // Every `new` of the program goes through the allocator pair, so fresh objects start zero-filled.
 void* operator new(size_t size) { return KoviNew(size); }
 void* operator new[](size_t size) { return KoviNew(size); }
+void* operator new(size_t size, std::align_val_t align) { return KoviNewAligned(size, align); }
+void* operator new[](size_t size, std::align_val_t align) { return KoviNewAligned(size, align); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     return std::calloc(1, size ? size : 1);
@@ -80,3 +104,7 @@ void operator delete(void* block) noexcept { KoviDelete(block); }
 void operator delete[](void* block) noexcept { KoviDelete(block); }
 void operator delete(void* block, size_t) noexcept { KoviDelete(block); }
 void operator delete[](void* block, size_t) noexcept { KoviDelete(block); }
+void operator delete(void* block, std::align_val_t) noexcept { KoviDelete(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { KoviDelete(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { KoviDelete(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { KoviDelete(block); }
