@@ -1,0 +1,275 @@
+#include "Platform/AtomicFile.h"
+
+#include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::error_code Errno(int error) { return std::error_code(error, std::generic_category()); }
+
+fs::path FolderOf(const fs::path& file)
+{
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// Unique within the process and unlikely across processes; O_EXCL settles any clash.
+std::string UniqueSuffix()
+{
+    static std::atomic<unsigned> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char text[64];
+    std::snprintf(text, sizeof text, "%x%x%lx", static_cast<unsigned>(getpid()), counter.fetch_add(1),
+                  static_cast<unsigned long>(now.tv_nsec));
+    return text;
+}
+
+// A new hidden file beside `target`; its name does not end in the target's extension, so folder scans skip it.
+int CreateTemporary(const fs::path& target, fs::path& temporary, int& error)
+{
+    const fs::path folder = FolderOf(target);
+    const std::string name = target.filename().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / ("." + name + "." + UniqueSuffix() + ".tmp");
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    temporary.clear();
+    return -1;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, int& error)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename or a new name in the folder durable; a failure here changes nothing already done.
+void SyncFolder(const fs::path& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Copies `source` to a new file `destination` without replacing one that exists.
+int CopyWithoutReplacing(const fs::path& source, const fs::path& destination)
+{
+    int error = 0;
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    fs::path temporary;
+    int out = CreateTemporary(destination, temporary, error);
+    if (out < 0) {
+        close(in);
+        return error;
+    }
+    struct stat info{};
+    if (fstat(in, &info) == 0) fchmod(out, info.st_mode & 07777);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (!WriteAll(out, buffer, static_cast<size_t>(n), error)) break;
+    }
+    close(in);
+    if (!error && fsync(out) != 0) error = errno;
+    if (close(out) != 0 && !error) error = errno;
+    // link() refuses an existing name, which is the whole point.
+    if (!error && link(temporary.c_str(), destination.c_str()) != 0) error = errno;
+    unlink(temporary.c_str());
+    return error;
+}
+
+// Ends a move done by link or copy; when the source cannot go, the new name goes again, so the file stays
+// in one place.
+int DropSource(const fs::path& source, const fs::path& destination)
+{
+    if (unlink(source.c_str()) == 0) return 0;
+    int error = errno;
+    unlink(destination.c_str());
+    return error;
+}
+
+// 0, EEXIST when the destination exists, or another errno.
+int MoveWithoutReplacing(const fs::path& source, const fs::path& destination)
+{
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    bool linkRefused = false;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without the no-replace rename: a hard link fails on an existing name just the same.
+        if (link(source.c_str(), destination.c_str()) == 0) return DropSource(source, destination);
+        error = errno;
+        linkRefused = error == EPERM;
+    }
+    if (error != EXDEV && !linkRefused) return error;
+    if (int copyError = CopyWithoutReplacing(source, destination)) return copyError;
+    return DropSource(source, destination);
+}
+
+bool NameTaken(const std::vector<std::string>& names, const std::string& candidate)
+{
+    for (const std::string& name : names)
+        if (SameNameIgnoringCase(name, candidate)) return true;
+    return false;
+}
+
+std::vector<std::string> ListNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
+    return names;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Fail(int error, const char* what)
+{
+    if (!m_error) m_error = Errno(error);
+    Trace(kTraceFile, "AtomicFile: %s failed for %s: %s", what, m_target.c_str(), m_error.message().c_str());
+    Abandon();
+    return false;
+}
+
+bool AtomicFile::Open()
+{
+    Abandon();
+    m_error.clear();
+    if (!m_target.has_filename()) return Fail(EISDIR, "open");
+    int error = 0;
+    m_fd = CreateTemporary(m_target, m_temporary, error);
+    if (m_fd < 0) return Fail(error, "create");
+    // The new version keeps the permissions the user gave the old one.
+    struct stat old{};
+    if (stat(m_target.c_str(), &old) == 0) fchmod(m_fd, old.st_mode & 07777);
+    return true;
+}
+
+bool AtomicFile::Write(const void* data, size_t size)
+{
+    if (m_error) return false;
+    if (m_fd < 0) return Fail(EBADF, "write");
+    int error = 0;
+    if (!WriteAll(m_fd, data, size, error)) return Fail(error, "write");
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_error) {
+        Abandon();
+        return false;
+    }
+    if (m_fd < 0) return Fail(EBADF, "commit");
+    if (fsync(m_fd) != 0) return Fail(errno, "fsync");
+    int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0) return Fail(errno, "close");
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) return Fail(errno, "rename");
+    m_temporary.clear();
+    SyncFolder(FolderOf(m_target));
+    return true;
+}
+
+void AtomicFile::Abandon()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+std::error_code ReplaceFileContents(const fs::path& target, const void* data, size_t size)
+{
+    AtomicFile file(target);
+    if (file.Open() && file.Write(data, size) && file.Commit()) return {};
+    return file.Error();
+}
+
+MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder, std::string_view stem,
+                          std::string_view extension)
+{
+    MoveResult result;
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        result.error = ec ? ec : Errno(ENOENT);
+        return result;
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+        result.error = ec;
+        return result;
+    }
+    // Bounded so a folder that cannot take the file (or is flooded) ends in an error, not a hang.
+    constexpr int kLastNumber = 100000;
+    std::vector<std::string> names = ListNames(folder);
+    for (int n = 1; n <= kLastNumber; ++n) {
+        std::string candidate(stem);
+        if (n > 1) candidate += std::to_string(n);
+        candidate += extension;
+        if (NameTaken(names, candidate)) continue;
+        result.destination = folder / candidate;
+        int error = MoveWithoutReplacing(source, result.destination);
+        if (error == 0) {
+            SyncFolder(folder);
+            return result;
+        }
+        if (error != EEXIST) {
+            Trace(kTraceFile, "MoveIntoFolder: %s to %s failed: %s", source.c_str(), result.destination.c_str(),
+                  Errno(error).message().c_str());
+            result.error = Errno(error);
+            return result;
+        }
+        // Someone took the name meanwhile: look again.
+        names = ListNames(folder);
+    }
+    result.error = Errno(EEXIST);
+    return result;
+}
+
+MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder)
+{
+    return MoveIntoFolder(source, folder, source.stem().string(), source.extension().string());
+}
+
+} // namespace platform

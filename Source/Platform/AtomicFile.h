@@ -1,0 +1,57 @@
+// Safe replacement of the user's files: a new version is written beside the old one and renamed over it only
+// once it is complete on disk, and moves into an archive folder that never overwrite a file already there.
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+
+// One replacement of `target`: Open, Write as often as needed, Commit. Any failure, or destruction without
+// Commit, removes the temporary file and leaves the old file as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open();
+    // A failed write is remembered: Commit then fails too.
+    bool Write(const void* data, size_t size);
+    // Flushes the data to disk and renames the temporary file over the target.
+    bool Commit();
+    void Abandon();
+
+    // The first failure (empty while all went well).
+    const std::error_code& Error() const { return m_error; }
+    const std::filesystem::path& Target() const { return m_target; }
+    const std::filesystem::path& TemporaryPath() const { return m_temporary; }
+
+private:
+    bool Fail(int error, const char* what);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::error_code m_error;
+    int m_fd = -1;
+};
+
+// Replaces `target` with exactly these bytes; the error of the first failure, or none.
+std::error_code ReplaceFileContents(const std::filesystem::path& target, const void* data, size_t size);
+
+struct MoveResult {
+    std::filesystem::path destination; // where the file went
+    std::error_code error;
+    explicit operator bool() const { return !error; }
+};
+
+// Moves `source` into `folder` (made when missing) as stem + extension or, when that name is taken in any
+// letter case, as stem + n + extension with the first free n from 2 up. An existing file is never replaced.
+MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
+                          std::string_view stem, std::string_view extension);
+// The same with the stem and extension of the source's own name.
+MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder);
+
+} // namespace platform
