@@ -1,0 +1,149 @@
+#include "Platform/Module.h"
+
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+ModuleStatus Refuse(const fs::path& path, ModuleStatus status, const char* more = nullptr)
+{
+    Trace(kTraceWarning, "Module %s: %s (%s%s%s)", status == ModuleStatus::kNotFound ? "missing" : "refused",
+          path.c_str(), ModuleStatusText(status), more ? ": " : "", more ? more : "");
+    return status;
+}
+
+// Only the user or root may be able to change what gets loaded.
+bool SafeOwner(const fs::path& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsUnder(const fs::path& path, const fs::path& folder)
+{
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end() && p != path.end();
+}
+
+} // namespace
+
+const char* ModuleStatusText(ModuleStatus status)
+{
+    switch (status) {
+    case ModuleStatus::kLoaded: return "loaded";
+    case ModuleStatus::kNotFound: return "not found";
+    case ModuleStatus::kOutsideModuleFolders: return "not in a module folder";
+    case ModuleStatus::kUnsafeOwnership: return "owned by someone else or writable by others";
+    case ModuleStatus::kNotAFile: return "not a file";
+    case ModuleStatus::kLoadFailed: return "does not load";
+    case ModuleStatus::kMissingVersion: return "no version export";
+    case ModuleStatus::kWrongVersion: return "wrong version";
+    case ModuleStatus::kBadPack: return "damaged resource pack";
+    }
+    return "?";
+}
+
+ModuleFolders::ModuleFolders(const std::vector<fs::path>& folders)
+{
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        fs::path real = fs::canonical(folder, ec);
+        if (!ec && fs::is_directory(real, ec)) m_folders.push_back(real);
+    }
+}
+
+ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* located) const
+{
+    for (const fs::path& part : path)
+        if (part == "..") return Refuse(path, ModuleStatus::kOutsideModuleFolders);
+
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) return Refuse(path, ModuleStatus::kNotFound);
+
+    auto folder = std::find_if(m_folders.begin(), m_folders.end(),
+                               [&](const fs::path& f) { return IsUnder(real, f); });
+    if (folder == m_folders.end()) return Refuse(path, ModuleStatus::kOutsideModuleFolders, real.c_str());
+    if (!fs::is_regular_file(real, ec)) return Refuse(path, ModuleStatus::kNotAFile);
+
+    if (code) {
+        // Every folder on the way is checked too: a folder others can write lets them swap the file.
+        for (fs::path p = real;; p = p.parent_path()) {
+            if (!SafeOwner(p)) return Refuse(path, ModuleStatus::kUnsafeOwnership, p.c_str());
+            if (p == *folder) break;
+        }
+    }
+    if (located) *located = real;
+    return ModuleStatus::kLoaded;
+}
+
+Module::~Module() { Close(); }
+
+Module::Module(Module&& other) noexcept { *this = std::move(other); }
+
+Module& Module::operator=(Module&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_path = std::move(other.m_path);
+        other.m_handle = nullptr;
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+ModuleStatus Module::Open(const ModuleFolders& folders, const fs::path& path, Module& out)
+{
+    out.Close();
+    fs::path real;
+    ModuleStatus status = folders.Locate(path, true, &real);
+    if (status != ModuleStatus::kLoaded) return status;
+    // The checks above leave only the user or root able to replace the file before it is mapped.
+    void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        return Refuse(path, ModuleStatus::kLoadFailed, why);
+    }
+    out.m_handle = handle;
+    out.m_path = real;
+    return ModuleStatus::kLoaded;
+}
+
+ModuleStatus Module::RequireVersion(uint32_t expected) const
+{
+    auto version = reinterpret_cast<ModuleVersionFunction>(Symbol(kModuleVersionExport));
+    if (!version) return Refuse(m_path, ModuleStatus::kMissingVersion);
+    uint32_t answer = version();
+    if (answer != expected) {
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "0x%08X, expected 0x%08X", answer, expected);
+        return Refuse(m_path, ModuleStatus::kWrongVersion, detail);
+    }
+    return ModuleStatus::kLoaded;
+}
+
+void* Module::Symbol(const char* name) const
+{
+    if (!m_handle) return nullptr;
+    ::dlerror();
+    return ::dlsym(m_handle, name);
+}
+
+void Module::Close()
+{
+    if (m_handle) ::dlclose(m_handle);
+    m_handle = nullptr;
+    m_path.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+// Add-on code modules (shared libraries) and where they may come from: only the program's own module folders,
+// only files and folders owned by the user or root that nobody else can write, only the version this build expects.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// Marks a module's entry points: C names, visible from outside the module.
+#define KOVI_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace platform {
+
+// Exports of a code module, with C linkage:
+//   uint32_t GetDLLVersion(void)                          answers kModuleInterfaceVersion
+//   const uint8_t* GetKoviResourcePack(uint32_t* size)   the module's embedded resource pack
+inline constexpr const char* kModuleVersionExport = "GetDLLVersion";
+inline constexpr const char* kModulePackExport = "GetKoviResourcePack";
+using ModuleVersionFunction = uint32_t (*)();
+using ModulePackFunction = const uint8_t* (*)(uint32_t* size);
+
+// Raised whenever the entry points or the exported classes modules build on change shape.
+inline constexpr uint32_t kModuleInterfaceVersion = 1;
+
+enum class ModuleStatus {
+    kLoaded,
+    kNotFound,
+    kOutsideModuleFolders, // not under one of the folders, or named with ".."
+    kUnsafeOwnership,      // file or folder owned by someone else, or writable by group or others
+    kNotAFile,
+    kLoadFailed,           // the system would not load it
+    kMissingVersion,
+    kWrongVersion,
+    kBadPack,              // its resource pack is damaged
+};
+const char* ModuleStatusText(ModuleStatus status);
+
+// The folders modules may be loaded from. Folders that do not exist are left out.
+class ModuleFolders {
+public:
+    ModuleFolders() = default;
+    explicit ModuleFolders(const std::vector<std::filesystem::path>& folders);
+
+    // Finds where a module file really is (links followed) and whether it may be used. Code must also pass the
+    // ownership test on the file and on every folder from the module folder down to it. Refusals are traced.
+    ModuleStatus Locate(const std::filesystem::path& path, bool code, std::filesystem::path* located) const;
+
+    const std::vector<std::filesystem::path>& Folders() const { return m_folders; }
+
+private:
+    std::vector<std::filesystem::path> m_folders;
+};
+
+// One loaded code module; closing it unloads the code, so nothing of it may be used afterwards.
+class Module {
+public:
+    Module() = default;
+    ~Module();
+    Module(Module&& other) noexcept;
+    Module& operator=(Module&& other) noexcept;
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    // Loads the module when the folders allow it; `out` is left closed otherwise.
+    static ModuleStatus Open(const ModuleFolders& folders, const std::filesystem::path& path, Module& out);
+
+    // kLoaded when the version export answers `expected`; the caller closes a refused module.
+    ModuleStatus RequireVersion(uint32_t expected) const;
+
+    void* Symbol(const char* name) const;
+    bool IsOpen() const { return m_handle != nullptr; }
+    const std::filesystem::path& Path() const { return m_path; }
+    void Close();
+
+private:
+    void* m_handle = nullptr;
+    std::filesystem::path m_path;
+};
+
+} // namespace platform

@@ -1,0 +1,184 @@
+#include "Platform/Module.h"
+
+#include "Platform/Trace.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+// Failures name the status instead of printing its bytes.
+inline void PrintTo(ModuleStatus status, std::ostream* out) { *out << ModuleStatusText(status); }
+} // namespace platform
+using platform::Module;
+using platform::ModuleFolders;
+using platform::ModuleStatus;
+
+namespace {
+
+// A module folder holding a copy of the good test module, and a folder beside it that is not a module folder.
+class ModuleLoading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(m_temp / "mods");
+        fs::create_directory(m_temp / "elsewhere");
+        fs::permissions(m_temp / "mods", fs::perms(0755));
+        Install("TestBall.toy", m_temp / "mods" / "TestBall.toy");
+        Install("TestBall.toy", m_temp / "elsewhere" / "TestBall.toy");
+        m_folders = ModuleFolders({m_temp / "mods", m_temp / "missing folder"});
+        platform::SetTraceSink([this](unsigned, const char* line) { m_trace += line + std::string("\n"); });
+    }
+    void TearDown() override { platform::SetTraceSink({}); }
+
+    static void Install(const char* built, const fs::path& to)
+    {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(fs::path(KOVI_TEST_MODULES) / built, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms(0755));
+    }
+    fs::path Mods(const char* name) const { return m_temp / "mods" / name; }
+
+    testfiles::TempFolder m_temp;
+    ModuleFolders m_folders;
+    std::string m_trace;
+};
+
+} // namespace
+
+TEST_F(ModuleLoading, GoodModuleLoadsAndAnswersItsVersion)
+{
+    EXPECT_EQ(m_folders.Folders().size(), 1u);
+    Module module;
+    ASSERT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
+    EXPECT_TRUE(module.IsOpen());
+    EXPECT_EQ(module.Path(), fs::canonical(Mods("TestBall.toy")));
+    EXPECT_EQ(module.RequireVersion(platform::kModuleInterfaceVersion), ModuleStatus::kLoaded);
+    EXPECT_EQ(module.RequireVersion(platform::kModuleInterfaceVersion + 1), ModuleStatus::kWrongVersion);
+
+    auto pack = reinterpret_cast<platform::ModulePackFunction>(module.Symbol(platform::kModulePackExport));
+    ASSERT_NE(pack, nullptr);
+    uint32_t size = 0;
+    EXPECT_NE(pack(&size), nullptr);
+    EXPECT_GT(size, 24u);
+    EXPECT_EQ(module.Symbol("NoSuchExport"), nullptr);
+
+    Module moved = std::move(module);
+    EXPECT_FALSE(module.IsOpen());
+    EXPECT_NE(moved.Symbol(platform::kModuleVersionExport), nullptr);
+    moved.Close();
+    EXPECT_EQ(moved.Symbol(platform::kModuleVersionExport), nullptr);
+}
+
+TEST_F(ModuleLoading, UnsafeOrMisplacedModulesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<fs::path()> setup;
+        ModuleStatus expected;
+    };
+    const fs::path mods = m_temp / "mods";
+    const std::vector<Case> cases = {
+        {"outside the module folders", [&] { return m_temp / "elsewhere" / "TestBall.toy"; },
+         ModuleStatus::kOutsideModuleFolders},
+        {"named with ..", [&] { return mods / ".." / "mods" / "TestBall.toy"; }, ModuleStatus::kOutsideModuleFolders},
+        {"link leading out of the folder",
+         [&] {
+             fs::create_symlink(m_temp / "elsewhere" / "TestBall.toy", mods / "Link.toy");
+             return mods / "Link.toy";
+         },
+         ModuleStatus::kOutsideModuleFolders},
+        {"the module folder itself", [&] { return mods; }, ModuleStatus::kOutsideModuleFolders},
+        {"world-writable file",
+         [&] {
+             fs::permissions(mods / "TestBall.toy", fs::perms(0757));
+             return mods / "TestBall.toy";
+         },
+         ModuleStatus::kUnsafeOwnership},
+        {"group-writable file",
+         [&] {
+             fs::permissions(mods / "TestBall.toy", fs::perms(0775));
+             return mods / "TestBall.toy";
+         },
+         ModuleStatus::kUnsafeOwnership},
+        {"module folder writable by others",
+         [&] {
+             fs::permissions(mods, fs::perms(0777));
+             return mods / "TestBall.toy";
+         },
+         ModuleStatus::kUnsafeOwnership},
+        {"subfolder writable by others",
+         [&] {
+             Install("TestBall.toy", mods / "sub" / "TestBall.toy");
+             fs::permissions(mods / "sub", fs::perms(0777));
+             return mods / "sub" / "TestBall.toy";
+         },
+         ModuleStatus::kUnsafeOwnership},
+        {"missing file", [&] { return mods / "Nothing.toy"; }, ModuleStatus::kNotFound},
+        {"a folder",
+         [&] {
+             fs::create_directory(mods / "Folder.toy");
+             return mods / "Folder.toy";
+         },
+         ModuleStatus::kNotAFile},
+        {"not a module",
+         [&] {
+             testfiles::WriteFile(mods / "Text.toy", "just text");
+             fs::permissions(mods / "Text.toy", fs::perms(0644));
+             return mods / "Text.toy";
+         },
+         ModuleStatus::kLoadFailed},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_trace.clear();
+        fs::path path = c.setup();
+        Module module;
+        EXPECT_EQ(Module::Open(m_folders, path, module), c.expected) << c.what;
+        EXPECT_FALSE(module.IsOpen()) << c.what;
+        EXPECT_NE(m_trace.find(path.filename().string()), std::string::npos) << c.what << ": " << m_trace;
+        fs::permissions(mods, fs::perms(0755));
+        fs::remove_all(mods);
+        fs::create_directory(mods);
+    }
+}
+
+TEST_F(ModuleLoading, ModuleOwnedBySomeoneElseIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    ASSERT_EQ(::chown(Mods("TestBall.toy").c_str(), 4242, 4242), 0);
+    Module module;
+    EXPECT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), module), ModuleStatus::kUnsafeOwnership);
+    ASSERT_EQ(::chown(Mods("TestBall.toy").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((m_temp / "mods").c_str(), 4242, 4242), 0);
+    EXPECT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), module), ModuleStatus::kUnsafeOwnership);
+}
+
+TEST_F(ModuleLoading, VersionExportMissingOrWrongIsRefused)
+{
+    Install("NoVersion.toy", Mods("NoVersion.toy"));
+    Install("WrongVersion.toy", Mods("WrongVersion.toy"));
+    Module module;
+    ASSERT_EQ(Module::Open(m_folders, Mods("NoVersion.toy"), module), ModuleStatus::kLoaded);
+    EXPECT_EQ(module.RequireVersion(platform::kModuleInterfaceVersion), ModuleStatus::kMissingVersion);
+    EXPECT_NE(m_trace.find("NoVersion.toy"), std::string::npos);
+    ASSERT_EQ(Module::Open(m_folders, Mods("WrongVersion.toy"), module), ModuleStatus::kLoaded);
+    EXPECT_EQ(module.RequireVersion(platform::kModuleInterfaceVersion), ModuleStatus::kWrongVersion);
+    EXPECT_NE(m_trace.find("WrongVersion.toy"), std::string::npos);
+}
+
+TEST(ModuleFolderList, NoFoldersRefuseEverything)
+{
+    testfiles::TempFolder temp;
+    fs::copy_file(fs::path(KOVI_TEST_MODULES) / "TestBall.toy", temp / "TestBall.toy");
+    Module module;
+    EXPECT_EQ(Module::Open(ModuleFolders(), temp / "TestBall.toy", module), ModuleStatus::kOutsideModuleFolders);
+    EXPECT_EQ(Module::Open(ModuleFolders({temp / "nope"}), temp / "TestBall.toy", module),
+              ModuleStatus::kOutsideModuleFolders);
+}
