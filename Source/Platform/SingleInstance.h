@@ -33,6 +33,7 @@ public:
     // Stops listening and gives the lock up.
     ~SingleInstance();
 
+    // The queue receives kMsgComeForward from the listener thread; it must outlive this object.
     Outcome Start(PrivateMessageQueue& queue, const Options& options);
     Outcome Start(PrivateMessageQueue& queue) { return Start(queue, Options()); }
 

@@ -83,7 +83,8 @@ WindowHandle WindowSystem::CreateWindow(const WindowDesc& desc)
     m_windows[handle] = std::move(state);
     m_zOrder.push_back(handle);
     SendMessage(handle, kMsgCreate, 0, 0);
-    return handle;
+    // The procedure may have destroyed it at once.
+    return IsWindow(handle) ? handle : kNoWindow;
 }
 
 bool WindowSystem::DestroyWindow(WindowHandle window)
