@@ -1,0 +1,115 @@
+// Window handles, messages and their numbers: what the window layer delivers to a window procedure.
+// The numbers are the ones the shell's window procedure switches on; stored nowhere, but kept stable.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "Engine/XGeometry.h"
+
+namespace platform {
+
+// 0 is "no window"; handles are never reused within a process, so a stale handle stays invalid.
+using WindowHandle = uint32_t;
+constexpr WindowHandle kNoWindow = 0;
+
+enum MessageId : uint32_t {
+    kMsgCreate = 1,
+    kMsgDestroy = 2,
+    kMsgSize = 5,
+    kMsgKillFocus = 8,
+    kMsgPaint = 15,
+    kMsgClose = 16,
+    kMsgQuit = 18,
+    kMsgActivateApp = 28,
+    kMsgDisplayChange = 126,
+    kMsgKeyDown = 256,
+    kMsgKeyUp = 257,
+    kMsgCommand = 273,
+    kMsgTimer = 275,
+    kMsgMouseMove = 512,
+    kMsgLeftDown = 513,
+    kMsgLeftUp = 514,
+    kMsgLeftDoubleClick = 515,
+    kMsgRightDown = 516,
+    kMsgRightUp = 517,
+    kMsgRightDoubleClick = 518,
+
+    // The program's private messages; they travel on the private queue from any thread.
+    kMsgPrivateFirst = 2141,
+    kMsgWatcherDied = 2142,
+    kMsgFolderChanged = 2143,
+    kMsgComeForward = 2144,
+    kMsgMenuClosed = 2145,
+    kMsgDeferredWarning = 2146,
+    kMsgBirthDialog = 2147,
+    kMsgGrowingUpDialog = 2148,
+    kMsgPerfectHappinessDialog = 2149,
+    kMsgPendingNotice = 2150,
+    kMsgPendingNoticeWithTitle = 2151,
+    kMsgPrivateLast = 2151,
+};
+
+// First parameter of the program's own private messages; one without it is not ours.
+constexpr uintptr_t kPrivateMarker = 0x84A50000u;
+
+// The frame clock's timer.
+constexpr uintptr_t kFrameTimerId = 1003;
+constexpr uint32_t kFrameTimerPeriodMs = 50;
+
+// First parameter of kMsgSize.
+enum SizeType : uintptr_t {
+    kSizeRestored = 0,
+    kSizeMinimised = 1,
+};
+
+// First parameter of mouse messages: buttons and modifier keys held at the time of the event.
+enum MouseKeyFlags : uintptr_t {
+    kMouseKeyLeft = 0x01,
+    kMouseKeyRight = 0x02,
+    kMouseKeyShift = 0x04,
+    kMouseKeyControl = 0x08,
+};
+
+enum class MouseButton { kLeft, kRight };
+
+// First parameter of key messages. Letters and digits use their upper-case character codes.
+enum Key : uint32_t {
+    kKeyNone = 0,
+    kKeyReturn = 0x0D,
+    kKeyShift = 0x10,
+    kKeyControl = 0x11,
+    kKeyEscape = 0x1B,
+    kKeySpace = 0x20,
+    kKeyLeft = 0x25,
+    kKeyUp = 0x26,
+    kKeyRight = 0x27,
+    kKeyDown = 0x28,
+};
+
+// Second parameter of a key message for a held key's repeat.
+constexpr intptr_t kKeyRepeatBit = intptr_t{1} << 30;
+
+struct Message {
+    WindowHandle window = kNoWindow;
+    uint32_t id = 0;
+    uintptr_t first = 0;
+    intptr_t second = 0;
+    uint32_t time = 0;      // the millisecond clock when it was posted or generated
+    uint64_t sequence = 0;  // posting order across every queue of the process
+};
+
+// Two 16-bit signed coordinates in one parameter (mouse positions, sizes, display sizes).
+constexpr intptr_t PackPoint(int x, int y)
+{
+    return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+                                 (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+constexpr XPoint UnpackPoint(intptr_t value)
+{
+    auto bits = static_cast<uint32_t>(value);
+    return {static_cast<int16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
+}
+
+using WindowProcedure = std::function<intptr_t(WindowHandle, uint32_t id, uintptr_t first, intptr_t second)>;
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#include "Platform/WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace platform;
+
+// The real backend on SDL's display-less driver: it opens, ticks, presents what it is given and closes.
+TEST(SdlWindows, OpensTicksPresentsAndClosesWithoutADisplay)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+    if (!sys) GTEST_SKIP() << "SDL cannot start here: " << error;
+    EXPECT_STREQ(sys->BackendName(), "sdl");
+    EXPECT_GE(sys->ScreenRect().Width(), 1);
+
+    std::vector<uint32_t> seen;
+    WindowDesc desc;
+    desc.title = "Kovi 5";
+    desc.rect = {0, 0, 64, 48};
+    desc.procedure = [&](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
+        seen.push_back(id);
+        if (id == kMsgDestroy) sys->PostQuitMessage(0);
+        return sys->DefaultProcedure(w, id, first, second);
+    };
+    WindowHandle w = sys->CreateWindow(desc);
+    ASSERT_NE(w, kNoWindow);
+    ASSERT_TRUE(sys->ShowWindow(w, ShowCommand::kShow));
+    ASSERT_TRUE(sys->SetTimer(w, kFrameTimerId, 10));
+
+    // A gradient, bottom-up BGR with padded rows.
+    const int width = 64, height = 48, rowBytes = 64 * 3 + 4;
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &bits[static_cast<size_t>(height - 1 - y) * rowBytes + x * 3];
+            p[0] = 200;
+            p[1] = static_cast<uint8_t>(y * 5);
+            p[2] = static_cast<uint8_t>(x * 4);
+        }
+
+    int ticks = 0;
+    Message m;
+    while (sys->GetMessage(m)) {
+        if (m.id == kMsgTimer && ++ticks == 3) {
+            const XRect all[] = {{0, 0, width, height}};
+            ASSERT_TRUE(sys->Present(w, bits.data(), width, height, rowBytes, all));
+            Framebuffer shown;
+            ASSERT_TRUE(sys->ReadPixels(w, shown));
+            ASSERT_EQ(shown.width, width);
+            ASSERT_EQ(shown.height, height);
+            for (XPoint p : {XPoint(0, 0), XPoint(63, 0), XPoint(10, 40), XPoint(63, 47)})
+                EXPECT_EQ(shown.Pixel(p.x, p.y), (uint32_t(p.x * 4) << 16) | (uint32_t(p.y * 5) << 8) | 200u);
+            sys->PostMessage(w, kMsgClose, 0, 0);
+        }
+        sys->DispatchMessage(m);
+    }
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(sys->IsWindow(w));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), kMsgCreate);
+    EXPECT_EQ(seen.back(), kMsgDestroy);
+}
