@@ -425,7 +425,7 @@ DxSHandle CDxSound::CreateStreamSound(const CWave& wave, const CDxSoundFX& fx, c
         // The index is taken before the thread runs, so a second stream cannot pick it meanwhile.
         m_hSoundThreadsKilled[info.nThreadIndex]->Reset();
         try {
-            m_SoundThreads[info.nThreadIndex] = std::thread(&CDxSound::sDoStream, info);
+            m_SoundThreads[info.nThreadIndex] = platform::StartEventThread([info] { sDoStream(info); });
         } catch (...) {
             m_hSoundThreadsKilled[info.nThreadIndex]->Set();
             SOUND_RAISE("Failed to start sDoStream thread.");

@@ -139,4 +139,24 @@ bool SettleEventWaiters(uint32_t timeoutMs)
     return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), settled);
 }
 
+std::thread StartEventThread(std::function<void()> body)
+{
+    EventState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        ++s.busyThreads; // on behalf of the new thread, until it first waits
+    }
+    try {
+        return std::thread([body = std::move(body)] {
+            t_busy.busy = true;
+            body();
+        });
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(s.lock);
+        --s.busyThreads;
+        s.changed.notify_all();
+        throw;
+    }
+}
+
 } // namespace platform

@@ -2,7 +2,9 @@
 // The headless clock uses SettleEventWaiters to let woken threads finish before time moves on.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <thread>
 
 namespace platform {
 
@@ -33,7 +35,11 @@ private:
 };
 
 // Waits until every thread woken by an event has gone back to waiting or ended, and no waiting thread
-// has an event pending. The calling thread is left out. False on time-out.
+// has an event pending. Threads started by StartEventThread count as busy until they first wait.
+// The calling thread is left out. False on time-out.
 bool SettleEventWaiters(uint32_t timeoutMs);
+
+// Starts a thread that waits on events; the caller owns it and joins it.
+std::thread StartEventThread(std::function<void()> body);
 
 } // namespace platform
