@@ -434,6 +434,7 @@ DxSHandle CDxSound::CreateStreamSound(const CWave& wave, const CDxSoundFX& fx, c
 
         // Always looping: the thread decides when the sound ends.
         if (si.m_pDSBuff->Play(true) != kAudioOk) SOUND_RAISE("m_pDSBuff->Play(looping) Failed");
+        si.m_dwAge = 0;
         si.m_bPaused = false;
         ++m_nThreadsStarted;
         return si.m_Handle;

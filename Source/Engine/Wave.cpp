@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -68,19 +69,20 @@ bool CWave::SetName(const char* name)
     return true;
 }
 
-bool CWave::Create(const char* name)
+bool CWave::Create(const char* fileName)
 {
+    if (!fileName) return false;
+    const std::string name = fileName; // may be this wave's own name
     Free();
     Init();
-    if (!name) return false;
     try {
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(name, bytes)) return false;
-        if (SetName(name)) {
+        if (!ReadWholeFile(name.c_str(), bytes)) return false;
+        if (SetName(name.c_str())) {
             m_Image = std::move(bytes);
             if (UnpackRiff() && !m_Image.empty()) return true;
         }
-        platform::Trace(platform::kTraceSound, "Failed to create Wave object File: %s", name);
+        platform::Trace(platform::kTraceSound, "Failed to create Wave object File: %s", name.c_str());
         return false;
     } catch (...) {
         platform::Trace(platform::kTraceSound, "Unknown exception generated in %s(%d)", __FILE__, __LINE__);
@@ -90,11 +92,14 @@ bool CWave::Create(const char* name)
 
 bool CWave::Create(const char* name, const void* image, uint32_t size)
 {
+    // Copied first: the image or the name may be this wave's own.
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    std::vector<uint8_t> copy = image ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+    std::string ownName = name ? name : "";
     Free();
     Init();
-    if (!image || size == 0 || !SetName(name)) return false;
-    const auto* bytes = static_cast<const uint8_t*>(image);
-    m_Image.assign(bytes, bytes + size);
+    if (copy.empty() || !SetName(ownName.c_str())) return false;
+    m_Image = std::move(copy);
     if (UnpackRiff()) return true;
     platform::Trace(platform::kTraceSound, "Failed to create Wave object File: %s", m_szName);
     return false;

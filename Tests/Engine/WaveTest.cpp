@@ -186,6 +186,7 @@ TEST(Wave, FilesNamesAndCopies)
     EXPECT_STREQ(w.GetName(), good.c_str());
     EXPECT_EQ(w.GetImageSize(), image.size());
     EXPECT_FALSE(w.MMPlay(1, 0));
+    ASSERT_TRUE(w.Create(w.GetName())) << "reloading by its own name";
     EXPECT_FALSE(w.Create((dir.path / "missing.wav").c_str()));
     EXPECT_FALSE(w.Create(dir.path.c_str())); // a folder is not a file
 
@@ -194,6 +195,10 @@ TEST(Wave, FilesNamesAndCopies)
     EXPECT_FALSE(w.Create(longName.c_str(), image.data(), uint32_t(image.size())));
     longName.pop_back();
     ASSERT_TRUE(w.Create(longName.c_str(), image.data(), uint32_t(image.size())));
+
+    // Reloading a wave from its own image and name.
+    ASSERT_TRUE(w.Create(w.GetName(), w.GetImage(), w.GetImageSize()));
+    EXPECT_EQ(w.GetName(), longName);
 
     CWave copy(w);
     CWave assigned;
