@@ -254,6 +254,15 @@ TEST_F(DxSoundTest, VolumePanAndFrequencyShapeTheMix)
     EXPECT_EQ(L(150), 1000);
     EXPECT_EQ(R(150), 0);
     EXPECT_THROW(sound->SetEffects(h, CDxSoundFX(100, 0, 0, true)), SoundMessage) << "louder than full";
+
+    // Replaying with new effects makes them heard, and a request with those effects finds the slot.
+    sound->Play(h, CDxSoundFX(-600, 0, 0, true));
+    device->ClearOutput();
+    device->AdvanceFrames(10);
+    EXPECT_NEAR(L(5), 5012, 2);
+    EXPECT_NEAR(R(5), 5012, 2);
+    DxSHandle same = sound->PlayCachedSound("live", CDxSoundFX(-600, 0, 0, true), nullptr);
+    EXPECT_EQ(same.m_nSlot, h.m_nSlot);
 }
 
 TEST_F(DxSoundTest, GroupsOwnersAndFreeing)
@@ -321,9 +330,12 @@ TEST_F(DxSoundTest, StreamEndsOneBlockAfterItsData)
     struct Case {
         const char* what;
         size_t frames;
+        bool pauseAndReplay; // by its handle, after a block: a stream goes on looping its ring
     };
-    for (const Case& c : {Case{"exactly four blocks", 4 * kBlockFrames}, Case{"a bit more", 4 * kBlockFrames + 2000},
-                          Case{"five and a half blocks", 5 * kBlockFrames + kBlockFrames / 2}}) {
+    for (const Case& c : {Case{"exactly four blocks", 4 * kBlockFrames, false},
+                          Case{"a bit more", 4 * kBlockFrames + 2000, false},
+                          Case{"five and a half blocks", 5 * kBlockFrames + kBlockFrames / 2, false},
+                          Case{"paused and replayed", 5 * kBlockFrames + kBlockFrames / 2, true}}) {
         SCOPED_TRACE(c.what);
         device->ClearOutput();
         const auto samples = Pattern(c.frames);
@@ -331,15 +343,29 @@ TEST_F(DxSoundTest, StreamEndsOneBlockAfterItsData)
         DxSHandle h = sound->CreateStreamSound(wave, {}, nullptr, nullptr);
         ASSERT_TRUE(h.IsValid());
         const uint64_t start = device->FramesPlayed();
+        if (c.pauseAndReplay) {
+            device->AdvanceFrames(kBlockFrames + 100);
+            sound->Pause(h);
+            device->AdvanceFrames(1); // the thread hears the pause and keeps waiting
+            ASSERT_TRUE(h.IsValid());
+            sound->Play(h);
+        }
         uint64_t stopped = RunUntilStopped(h, start + 20 * kBlockFrames);
         ASSERT_NE(stopped, 0u) << "never stopped";
-        stopped -= start;
+        stopped -= start + (c.pauseAndReplay ? 1 : 0);
         // The block holding the end plays out, then one more block of silence.
         const uint64_t blocks = (c.frames / kBlockFrames) + 2;
         EXPECT_GE(stopped, blocks * kBlockFrames);
         EXPECT_LE(stopped, blocks * kBlockFrames + platform::HeadlessAudioDevice::kStepFrames);
-        for (size_t i = 0; i < c.frames; ++i) ASSERT_EQ(L(i), samples[i]) << "frame " << i;
-        for (size_t i = c.frames; i < Frames(); ++i) ASSERT_EQ(L(i), 0) << "frame " << i;
+        // The paused frame is silence; the rest is the sound once, then silence.
+        const size_t gap = c.pauseAndReplay ? kBlockFrames + 100 : c.frames;
+        for (size_t i = 0, at = 0; i < c.frames; ++i, ++at) {
+            if (i == gap) {
+                ASSERT_EQ(L(at++), 0) << "paused frame";
+            }
+            ASSERT_EQ(L(at), samples[i]) << "frame " << i;
+        }
+        for (size_t i = c.frames + (c.pauseAndReplay ? 1 : 0); i < Frames(); ++i) ASSERT_EQ(L(i), 0) << "frame " << i;
         device->AdvanceFrames(1);
         EXPECT_FALSE(h.IsValid()) << "the ended stream's thread lets go of its handle";
     }
