@@ -525,7 +525,7 @@ void CDxSound::doStream(const StreamingSoundInfo& info)
             ending = true;
             break;
         default:
-            Trace(kTraceSound, "WaitForMultipleObjects returned unexpected number");
+            Trace(kTraceSound, "Event::WaitAny returned unexpected number");
             ending = true;
             break;
         }
