@@ -7,6 +7,7 @@
 
 tagBIGBITMAPHEADER XAbstractDraw::theirIdealBitmap{};
 tagBIGBITMAPHEADER XAbstractDraw::theirIdealBitmapCopy{};
+uint32_t XAbstractDraw::theirPaletteSerial = 0;
 
 XAbstractDraw::~XAbstractDraw() = default;
 

@@ -40,4 +40,6 @@ public:
     // The shared bitmap header whose colour table is the game palette.
     static tagBIGBITMAPHEADER theirIdealBitmap;
     static tagBIGBITMAPHEADER theirIdealBitmapCopy;
+    // Raised whenever the palette is rebuilt, so colour caches know to refresh.
+    static uint32_t theirPaletteSerial;
 };

@@ -491,7 +491,8 @@ void XDrawPort::XFill4SystemPoly(const XPoint* points, int fill, int edge)
                 if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
                     xs[n++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
             }
-            std::sort(xs, xs + n);
+            for (int i = 1; i < n; ++i)
+                for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
             for (int k = 0; k + 1 < n; k += 2) {
                 const int xl = static_cast<int>(std::ceil(xs[k] - 0.5)), xr = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
                 FillPortRect({xl, y, xr, y + 1}, c);

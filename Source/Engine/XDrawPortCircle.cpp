@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 std::array<uint8_t, XDrawPort::kCircleRows> XDrawPort::sCircleWidthMemory{};
@@ -102,46 +103,46 @@ struct XDiscPainter {
     int boxLeft;   // port column of the box's left edge
     int boxTop;    // port row of the box's top edge
     int d;
-    int table;
-    int base;
+    const int8_t* offsets; // the row table of this diameter
+    const uint8_t* widths;
     int clipL, clipR; // allowed port columns
-    int rowLo, rowHi; // allowed port rows
+    int kFirst, kLast; // rows inside the port and the box
+    ptrdiff_t firstRow; // byte offset of row 1
 
+    // Texture pixels already in blue, green, red; the window's corner.
     const uint8_t* tex = nullptr;
     int texRowBytes = 0;
     int texX = 0, texY = 0;
-    xpix::ShadeRule rule;
 
     bool hasClip = false;
-    int cLeft = 0, cTop = 0, cd = 0, cTable = 0, cBase = 0, cThick = 0;
+    int cLeft = 0, cTop = 0, cd = 0, cThick = 0;
+    const int8_t* cOffsets = nullptr;
+    const uint8_t* cWidths = nullptr;
 
-    int Off(int k) const { return XDrawPort::sCircleDeltaOffsetMemory[table][base + k - 1]; }
-    int Wid(int k) const { return XDrawPort::sCircleWidthMemory[base + k - 1]; }
+    int Off(int k) const { return offsets[k - 1]; }
+    int Wid(int k) const { return widths[k - 1]; }
 
     // The row's pixels and its drawable columns (box-relative); false when nothing of it is drawn.
     bool Row(int k, uint8_t*& row, int& lo, int& hi) const
     {
-        const int y = boxTop + d - k;
-        if (y < rowLo || y >= rowHi) return false;
         lo = clipL - boxLeft;
         hi = clipR - boxLeft;
         if (hasClip) {
-            const int kc = cTop + cd - y;
+            const int kc = cTop + cd - (boxTop + d - k);
             if (kc < 1 || kc > cd) return false;
-            const int off = XDrawPort::sCircleDeltaOffsetMemory[cTable][cBase + kc - 1];
-            const int w = XDrawPort::sCircleWidthMemory[cBase + kc - 1];
+            const int off = cOffsets[kc - 1], w = cWidths[kc - 1];
             lo = std::max(lo, cLeft + off + cThick - boxLeft);
             hi = std::min(hi, cLeft + off + w - cThick - boxLeft);
+            if (lo >= hi) return false;
         }
-        if (lo >= hi) return false;
-        row = bits + static_cast<ptrdiff_t>(portHeight - 1 - y) * rowBytes;
+        row = bits + firstRow + static_cast<ptrdiff_t>(k - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
         return true;
     }
 
-    void Solid(uint8_t* row, int a, int b, int lo, int hi, const xpix::Fill24& f) const
+    static void Solid(uint8_t* row, int a, int b, int lo, int hi, const xpix::Fill24& f)
     {
         a = std::max(a, lo), b = std::min(b, hi);
-        if (a < b) f.Span(row + static_cast<ptrdiff_t>(boxLeft + a) * 3, b - a);
+        if (a < b) f.Span(row + static_cast<ptrdiff_t>(a) * 3, b - a);
     }
 
     // Fill pixels: from the texture when there is one (same columns, texture row per disc row).
@@ -150,15 +151,30 @@ struct XDiscPainter {
         if (!tex) return Solid(row, a, b, lo, hi, f);
         a = std::max(a, lo), b = std::min(b, hi);
         if (a >= b) return;
-        const uint8_t* t = tex + static_cast<ptrdiff_t>(texY + k - 1) * texRowBytes + texX + a;
-        xpix::TextureSpan24(row + static_cast<ptrdiff_t>(boxLeft + a) * 3, t, b - a, rule);
+        const uint8_t* t = tex + static_cast<ptrdiff_t>(texY + k - 1) * texRowBytes + static_cast<ptrdiff_t>(texX + a) * 3;
+        xpix::CopySpan(row + static_cast<ptrdiff_t>(a) * 3, t, static_cast<size_t>(b - a) * 3);
     }
 
     void Plain(const xpix::Fill24& fill) const
     {
         uint8_t* row;
         int lo, hi;
-        for (int k = 1; k <= d; ++k)
+        if (!hasClip) {
+            // The common ball: no per-row work beyond the table reads.
+            lo = clipL - boxLeft, hi = clipR - boxLeft;
+            row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
+            if (!tex) {
+                for (int k = kFirst; k <= kLast; ++k, row += rowBytes) Solid(row, Off(k), Off(k) + Wid(k), lo, hi, fill);
+                return;
+            }
+            const uint8_t* t = tex + static_cast<ptrdiff_t>(texY + kFirst - 1) * texRowBytes + static_cast<ptrdiff_t>(texX) * 3;
+            for (int k = kFirst; k <= kLast; ++k, row += rowBytes, t += texRowBytes) {
+                const int a = std::max(Off(k), lo), b = std::min(Off(k) + Wid(k), hi);
+                if (a < b) xpix::CopySpan(row + a * 3, t + a * 3, static_cast<size_t>(b - a) * 3);
+            }
+            return;
+        }
+        for (int k = kFirst; k <= kLast; ++k)
             if (Row(k, row, lo, hi)) Fill(row, k, Off(k), Off(k) + Wid(k), lo, hi, fill);
     }
 
@@ -166,7 +182,7 @@ struct XDiscPainter {
     {
         uint8_t* row;
         int lo, hi;
-        for (int k = 1; k <= d; ++k) {
+        for (int k = kFirst; k <= kLast; ++k) {
             if (!Row(k, row, lo, hi)) continue;
             const int o = Off(k), w = Wid(k);
             if (edgeRight) {
@@ -179,13 +195,14 @@ struct XDiscPainter {
         }
     }
 
-    void Outline(const xpix::Fill24& fill, const xpix::Fill24& edge, int t) const
+    void Outline(const xpix::Fill24& fill, const xpix::Fill24& edge, int t, int table) const
     {
         uint8_t* row;
         int lo, hi;
-        const int inner = d - 2 * t;
-        const int innerBase = CircleBase(std::max(inner, 1));
-        for (int k = 1; k <= d; ++k) {
+        const int inner = std::max(d - 2 * t, 1);
+        const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
+        const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
+        for (int k = kFirst; k <= kLast; ++k) {
             if (!Row(k, row, lo, hi)) continue;
             const int o = Off(k), w = Wid(k);
             if (d <= 2 * t || k <= t || k > d - t) {
@@ -195,9 +212,7 @@ struct XDiscPainter {
                 if (w > 2) Fill(row, k, o + 1, o + w - 1, lo, hi, fill);
                 if (w > 1) Solid(row, o + w - 1, o + w, lo, hi, edge);
             } else {
-                const int ki = k - t;
-                const int io = XDrawPort::sCircleDeltaOffsetMemory[table][innerBase + ki - 1];
-                const int iw = XDrawPort::sCircleWidthMemory[innerBase + ki - 1];
+                const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
                 const int band = std::max(1, std::min(io - o + t, w - iw));
                 const int fillEnd = std::min(o + band + iw, o + w);
                 Solid(row, o, o + band, lo, hi, edge);
@@ -222,12 +237,15 @@ XDiscPainter MakePainter(XDrawPort& port, const XRect& box, int fuzz)
     p.boxLeft = box.left + o.x;
     p.boxTop = box.top + o.y;
     p.d = box.right - box.left - 1;
-    p.table = fuzz;
-    p.base = CircleBase(p.d);
+    p.offsets = &XDrawPort::sCircleDeltaOffsetMemory[fuzz][CircleBase(p.d)];
+    p.widths = &XDrawPort::sCircleWidthMemory[CircleBase(p.d)];
     p.clipL = std::max(p.boxLeft, 0);
     p.clipR = std::min(box.right + o.x, size.x);
-    p.rowLo = std::max(p.boxTop, 0);
-    p.rowHi = std::min(box.bottom + o.y, size.y);
+    // Row k lies at port row boxTop + d - k; keep those inside the port and the box.
+    const int rowLo = std::max(p.boxTop, 0), rowHi = std::min(box.bottom + o.y, size.y);
+    p.kFirst = std::max(1, p.boxTop + p.d - rowHi + 1);
+    p.kLast = std::min(p.d, p.boxTop + p.d - rowLo);
+    p.firstRow = static_cast<ptrdiff_t>(size.y - 1 - (p.boxTop + p.d - 1)) * p.rowBytes;
     return p;
 }
 
@@ -260,16 +278,14 @@ bool SetupTexture(XDiscPainter& p, CircleRenderBlock& block, int fuzz)
         }
     }
     try {
-        p.tex = texture->GetBits();
+        p.tex = texture->GetExpandedBits(block.shade, block.shadeLowOnly);
     } catch (ErrorType) {
         XApex::ClearError();
         return false;
     }
-    if (!p.tex) return false;
-    p.texRowBytes = texture->GetRowBytes();
+    p.texRowBytes = texture->GetExpandedRowBytes();
     p.texX = x;
     p.texY = y;
-    p.rule = {block.shade, block.shadeLowOnly};
     return true;
 }
 
@@ -325,8 +341,8 @@ bool XDrawPort::FillCircleCore(CircleRenderBlock& block, const XRect& box)
         p.cLeft = cb.left + m_originX;
         p.cTop = cb.top + m_originY;
         p.cd = cb.right - cb.left - 1;
-        p.cTable = cf;
-        p.cBase = CircleBase(p.cd);
+        p.cOffsets = &sCircleDeltaOffsetMemory[cf][CircleBase(p.cd)];
+        p.cWidths = &sCircleWidthMemory[CircleBase(p.cd)];
         p.cThick = c.mode >= 1 ? c.mode - 1 : 0;
     }
     if (block.texture && !SetupTexture(p, block, block.fuzz)) return false;
@@ -335,7 +351,7 @@ bool XDrawPort::FillCircleCore(CircleRenderBlock& block, const XRect& box)
     const int second = (block.clip && block.color2 < 0) ? block.color : block.color2;
     const xpix::Fill24 edge(xpix::PaletteBGR(TranslateColor(second)));
     if (block.mode >= 1)
-        p.Outline(fill, edge, block.mode - 1);
+        p.Outline(fill, edge, block.mode - 1, block.fuzz);
     else if (!block.clip && (block.mode == -2 || block.mode == 0))
         p.Emboss(fill, edge, block.mode == -2);
     else
@@ -355,13 +371,13 @@ bool XDrawPort::XFillRotatedCircle(CircleRenderBlock& block, const XRect& box)
     uint8_t* row;
     int lo, hi;
     if (std::abs(angle) < 3 || c >= d) {
-        for (int k = 1; k <= d; ++k)
+        for (int k = p.kFirst; k <= p.kLast; ++k)
             if (p.Row(k, row, lo, hi)) p.Solid(row, p.Off(k), p.Off(k) + p.Wid(k), lo, hi, fill);
         return true;
     }
     if (std::abs(angle) >= 126) {
         // Only the top c rows: the last ones walked.
-        for (int k = d - c + 1; k <= d; ++k)
+        for (int k = std::max(d - c + 1, p.kFirst); k <= p.kLast; ++k)
             if (p.Row(k, row, lo, hi)) p.Solid(row, p.Off(k), p.Off(k) + p.Wid(k), lo, hi, fill);
         return true;
     }
@@ -371,7 +387,7 @@ bool XDrawPort::XFillRotatedCircle(CircleRenderBlock& block, const XRect& box)
     double x = slope * (e * std::sin(a) - r) - e * std::cos(a) + r;
     const bool fillRight = angle >= 1 && angle <= 128;
     for (int k = 1; k <= d; ++k, x += slope) {
-        if (!p.Row(k, row, lo, hi)) continue;
+        if (k < p.kFirst || k > p.kLast || !p.Row(k, row, lo, hi)) continue;
         const int o = p.Off(k), w = p.Wid(k);
         const double clamped = std::clamp(x, -1e6, 1e6);
         const int col = static_cast<int>(std::lround(clamped));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 std::vector<Vertex4List::ScanRow> Vertex4List::sScanTable(128);
 int32_t Vertex4List::sScanRows = 0;
@@ -67,10 +68,15 @@ void Vertex4List::CalcOffsetTable()
         const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
         int x = a.x, y = a.y;
         if (dx >= dy) {
-            int err = 2 * dy - dx;
+            // Only the ends of each row's run matter, so they are recorded once per row.
+            int err = 2 * dy - dx, runFrom = x;
             for (int n = 0; n <= dx; ++n) {
-                record(x, y);
-                if (err >= 0) y += sy, err -= 2 * dx;
+                const bool leaves = err >= 0;
+                if (leaves || n == dx) {
+                    record(runFrom, y);
+                    record(x, y);
+                }
+                if (leaves) y += sy, err -= 2 * dx, runFrom = x + sx;
                 err += 2 * dy, x += sx;
             }
         } else {
@@ -139,13 +145,12 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
             return;
         }
         try {
-            tex = texture->GetBits();
+            tex = texture->GetExpandedBits(block->shade, block->shadeLowOnly);
         } catch (ErrorType) {
             XApex::ClearError();
             return;
         }
-        if (!tex) return;
-        texRowBytes = texture->GetRowBytes();
+        texRowBytes = texture->GetExpandedRowBytes();
     }
     v.CalcOffsetTable();
 
@@ -154,7 +159,6 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
     const xpix::Fill24 fill(xpix::PaletteBGR(TranslateColor(block->color)));
     const uint32_t edge = xpix::PaletteBGR(TranslateColor(edgeArg));
     const uint32_t third = xpix::PaletteBGR(TranslateColor(thirdArg));
-    const xpix::ShadeRule rule{block->shade, block->shadeLowOnly};
 
     const int portLeft = v.left + m_originX;
     // Rows are walked from the bounds' bottom row upward in memory; the texture row goes with them.
@@ -173,7 +177,7 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
         auto inside = [&](int from, int to) { // inclusive
             if (from > to) return;
             if (texRow)
-                xpix::TextureSpan24(px + from * 3, texRow + from, to - from + 1, rule);
+                xpix::CopySpan(px + from * 3, texRow + from * 3, static_cast<size_t>(to - from + 1) * 3);
             else
                 fill.Span(px + from * 3, to - from + 1);
         };

@@ -159,5 +159,6 @@ std::unique_ptr<XLogPalette> XAbstractDraw::CreateKoviPalette()
 
     std::memcpy(theirIdealBitmap.colors, table, sizeof table);
     theirIdealBitmapCopy = theirIdealBitmap;
+    ++theirPaletteSerial;
     return BuildLogicalPalette(platform::SystemPaletteUse(), platform::SystemReservedEntries(), table, system);
 }

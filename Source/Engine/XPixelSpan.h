@@ -30,11 +30,15 @@ class Fill24 {
 public:
     explicit Fill24(uint32_t bgr)
     {
-        uint8_t pattern[24];
-        for (int i = 0; i < 8; ++i) Put24(pattern + 3 * i, bgr);
-        std::memcpy(m_q, pattern, sizeof m_q);
-        m_bgr = bgr;
-        m_flat = ((bgr ^ (bgr >> 8)) & 0xFFFF) == 0;
+        const uint64_t v = bgr & 0xFFFFFFu;
+        const uint64_t c0 = v & 0xFF, c2 = v >> 16;
+        // Bytes 0-23 repeat blue, green, red.
+        const uint64_t p = v | (v << 24) | (v << 48);
+        m_q[0] = p;
+        m_q[1] = (p >> 16) | ((c2 | (c0 << 8)) << 48);
+        m_q[2] = (p >> 8) | (c2 << 56);
+        m_bgr = static_cast<uint32_t>(v);
+        m_flat = ((v ^ (v >> 8)) & 0xFFFF) == 0;
     }
     uint32_t Color() const { return m_bgr; }
     void Span(uint8_t* p, int n) const
@@ -45,6 +49,10 @@ public:
             return;
         }
         for (; n >= 8; n -= 8, p += 24) std::memcpy(p, m_q, 24);
+        if (n >= 4) {
+            std::memcpy(p, m_q, 12);
+            n -= 4, p += 12;
+        }
         for (; n > 0; --n, p += 3) Put24(p, m_bgr);
     }
 
@@ -53,6 +61,38 @@ private:
     uint32_t m_bgr;
     bool m_flat;
 };
+
+// A span of ready pixels. Short spans are copied as two overlapping fixed-size moves, which stay
+// inside the span and avoid the start-up cost of a general copy.
+inline void CopySpan(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    auto twice = [&](auto chunk) {
+        constexpr size_t k = sizeof chunk;
+        std::memcpy(&chunk, src, k);
+        decltype(chunk) tail;
+        std::memcpy(&tail, src + n - k, k);
+        std::memcpy(dst, &chunk, k);
+        std::memcpy(dst + n - k, &tail, k);
+    };
+    struct Bytes16 {
+        uint64_t a, b;
+    };
+    struct Bytes32 {
+        uint64_t a, b, c, d;
+    };
+    if (n >= 64)
+        std::memcpy(dst, src, n);
+    else if (n >= 32)
+        twice(Bytes32{});
+    else if (n >= 16)
+        twice(Bytes16{});
+    else if (n >= 8)
+        twice(uint64_t{});
+    else if (n >= 4)
+        twice(uint32_t{});
+    else
+        for (; n > 0; --n) *dst++ = *src++;
+}
 
 // How a texture byte becomes a palette index: with lowOnly the shade lifts only indices below 10,
 // otherwise it is added to every byte (wrapping at 256).

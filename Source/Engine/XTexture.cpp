@@ -1,6 +1,7 @@
 #include "Engine/XTexture.h"
 
 #include "Engine/XApex.h"
+#include "Engine/XPixelSpan.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
@@ -125,6 +126,7 @@ void XTexture::XTiled::InitAndTile(XTexture& texture)
     entry.mTileWidth = TileSize(entry.name, picture->width, entry.bounds.Width(), "x");
     entry.mTileHeight = TileSize(entry.name, picture->height, entry.bounds.Height(), "y");
     for (auto& remap : entry.mRemaps) remap.reset();
+    entry.mExpanded.clear();
     entry.mLoaded = true;
 }
 
@@ -176,6 +178,30 @@ void XTexture::CreateRemap()
             out[i] = static_cast<uint8_t>(kRecolorB[shade][s] + (r != ownRamp ? 10 * r + 10 : 0));
     }
     mTiled->mRemaps[shade] = std::move(block);
+}
+
+const uint8_t* XTexture::GetExpandedBits(int shade, bool lowOnly)
+{
+    const uint8_t* bits = GetBits();
+    const int block = (mShade >= 0 && mRamp >= 0) ? mShade : -1;
+    shade = lowOnly ? shade : (shade & 0xFF);
+    auto& cache = mTiled->mExpanded;
+    for (XTiled::Expanded& e : cache)
+        if (e.block == block && e.shade == shade && e.lowOnly == lowOnly && e.paletteSerial == theirPaletteSerial)
+            return e.bgr.data();
+    // A handful of shade rules per texture are in use at a time; the oldest goes first.
+    constexpr size_t kKept = 16;
+    if (cache.size() >= kKept) cache.erase(cache.begin());
+    XTiled::Expanded e{block, shade, lowOnly, theirPaletteSerial, {}};
+    const int w = bounds.Width(), h = bounds.Height();
+    e.bgr.resize(static_cast<size_t>(w) * h * 3 + 1);
+    const xpix::ShadeRule rule{shade, lowOnly};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            xpix::Put24(e.bgr.data() + (static_cast<size_t>(y) * w + x) * 3,
+                        xpix::PaletteBGR(rule(bits[static_cast<size_t>(y) * rowBytes + x])));
+    cache.push_back(std::move(e));
+    return cache.back().bgr.data();
 }
 
 bool XTexture::VerifyActualLoad()

@@ -52,6 +52,15 @@ public:
         int32_t mTileHeight = -1;
         // The picture of a texture made from pixels, tiled in place of a loaded one.
         std::shared_ptr<const XTexturePicture> mSource;
+        // Pixels already turned into blue, green, red for a shade rule, newest last.
+        struct Expanded {
+            int block;  // -1 the base pixels, else the recoloured block of that shade
+            int shade;
+            bool lowOnly;
+            uint32_t paletteSerial;
+            std::vector<uint8_t> bgr;
+        };
+        std::vector<Expanded> mExpanded;
     };
 
     XTexture(const XLibraryList* libs, const char* name, int width, int height, bool recolorMode, int ownRamp);
@@ -74,6 +83,11 @@ public:
     void CloseBaseBits() {}
     // False when the picture cannot be loaded.
     bool VerifyActualLoad();
+    // The pixels GetBits gives, each turned into the blue, green and red of its palette colour after
+    // the shade rule (shade added to every byte, or with lowOnly only to bytes below 10); rows of
+    // width x 3 bytes, bottom-up. Kept per shade rule, so drawing does no lookups.
+    const uint8_t* GetExpandedBits(int shade, bool lowOnly);
+    int GetExpandedRowBytes() const { return bounds.Width() * 3; }
     void CreateRemap();
 
     int GetShade() const { return mShade; }

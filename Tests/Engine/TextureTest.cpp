@@ -119,3 +119,30 @@ TEST(Texture, MissingPictureIsReportedNotThrownByVerify)
     EXPECT_EQ(XApex::theirError, kErrDataCorruption);
     XApex::ClearError();
 }
+
+TEST(Texture, ReadyPixelsFollowTheShadeRuleAndThePalette)
+{
+    XTexturePicture pic = Picture(4, 1);
+    pic.bits = {5, 40, 250, 12};
+    XTexture t(pic, "ready-pixels", 4, 1, false, -1);
+    auto bgr = [](int index) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
+        return std::vector<uint8_t>{q.blue, q.green, q.red};
+    };
+    auto pixel = [](const uint8_t* p, int i) { return std::vector<uint8_t>(p + 3 * i, p + 3 * i + 3); };
+    const uint8_t* added = t.GetExpandedBits(10, false);
+    EXPECT_EQ(pixel(added, 0), bgr(15));
+    EXPECT_EQ(pixel(added, 1), bgr(50));
+    EXPECT_EQ(pixel(added, 2), bgr(4)) << "the sum wraps at 256";
+    const uint8_t* low = t.GetExpandedBits(10, true);
+    EXPECT_EQ(pixel(low, 0), bgr(15));
+    EXPECT_EQ(pixel(low, 1), bgr(40));
+    EXPECT_EQ(t.GetExpandedBits(10, false), added) << "kept, not rebuilt";
+
+    const XRGBQuad saved = XAbstractDraw::theirIdealBitmap.colors[50];
+    XAbstractDraw::theirIdealBitmap.colors[50] = {1, 2, 3, 0};
+    ++XAbstractDraw::theirPaletteSerial;
+    EXPECT_EQ(pixel(t.GetExpandedBits(10, false), 1), (std::vector<uint8_t>{1, 2, 3}));
+    XAbstractDraw::theirIdealBitmap.colors[50] = saved;
+    ++XAbstractDraw::theirPaletteSerial;
+}
