@@ -151,8 +151,6 @@ public:
     static bool sStaticCirclesInited;
 
 private:
-    friend struct XDiscPainter;
-
     void FreeBuffers();
     void NoteScreenChange(const XRect& portRect);
     // A colour as drawn: a palette index (or -1 for a direct colour) and its blue, green, red.

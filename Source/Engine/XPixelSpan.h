@@ -106,22 +106,4 @@ struct ShadeRule {
     }
 };
 
-// n texture bytes into n pixels; each pixel but the last is stored as four bytes, the fourth being
-// overwritten by the next pixel.
-inline void TextureSpan24(uint8_t* p, const uint8_t* tex, int n, const ShadeRule& rule)
-{
-    if (n <= 0) return;
-    const XRGBQuad* pal = XAbstractDraw::theirIdealBitmap.colors;
-    auto run = [&](auto map) {
-        for (int i = 0; i < n - 1; ++i, p += 3) std::memcpy(p, &pal[map(tex[i])], 4);
-        std::memcpy(p, &pal[map(tex[n - 1])], 3);
-    };
-    if (rule.lowOnly)
-        run([&](uint8_t t) { return t < 10 ? static_cast<uint8_t>(t + rule.shade) : t; });
-    else if (rule.shade != 0)
-        run([&](uint8_t t) { return static_cast<uint8_t>(t + rule.shade); });
-    else
-        run([](uint8_t t) { return t; });
-}
-
 } // namespace xpix
