@@ -8,6 +8,12 @@ public:
 
     // The whole screen; dirty-region merging and the stage's ports are sized by it.
     XRect mScreenRect{0, 0, 1024, 768};
+    // The display's depth, recorded when the palette is made.
+    int mBitsPerPixel = 32;
+    // The play rectangle (left and top 0): the size of the screen draw port.
+    XRect mShlRect{0, 0, 1024, 768};
+    // Where the stage sits in its window; the screen draw port's origin.
+    XPoint mStageOrigin{0, 0};
 };
 
 // Null before NewGlobals and after DeleteGlobals.

@@ -1,0 +1,288 @@
+// One picture of everything the rasteriser draws, compared with a committed PNG.
+// KOVI_UPDATE_GOLDEN=1 rewrites the PNG instead of comparing.
+#include "Engine/XDrawPort.h"
+#include "Engine/XTexture.h"
+#include "Platform/Random.h"
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace rendertest;
+
+namespace {
+
+constexpr int kWidth = 3200;
+constexpr int kHeight = 6400;
+const std::string kGolden = std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/render.png";
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb; // rows top-down
+};
+
+// Written with the game palette as its colour table: every pixel drawn is a palette colour.
+bool WritePng(const std::string& path, const Image& image)
+{
+    std::vector<uint8_t> indices(static_cast<size_t>(image.width) * image.height);
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
+        colours[i] = {q.red, q.green, q.blue};
+    }
+    for (size_t p = 0; p < indices.size(); ++p) {
+        const uint8_t* c = image.rgb.data() + p * 3;
+        int found = -1;
+        for (int i = 0; i < 256 && found < 0; ++i)
+            if (colours[i].red == c[0] && colours[i].green == c[1] && colours[i].blue == c[2]) found = i;
+        if (found < 0) return false;
+        indices[p] = static_cast<uint8_t>(found);
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) png_write_row(png, indices.data() + static_cast<size_t>(y) * image.width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+bool ReadPng(const std::string& path, Image& image)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    png_read_update_info(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 3) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        png_read_row(png, image.rgb.data() + static_cast<size_t>(y) * image.width * 3, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+Image Capture(XDrawPort& port, int height)
+{
+    Image image;
+    image.width = port.GetSize().x;
+    image.height = height;
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = Pixel24(port, x, y);
+            uint8_t* out = image.rgb.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+            out[0] = static_cast<uint8_t>(p >> 16), out[1] = static_cast<uint8_t>(p >> 8), out[2] = static_cast<uint8_t>(p);
+        }
+    return image;
+}
+
+// Our fur picture: soft diagonal stripes over ramps 3 and 6 with spots of ramp 0.
+XTexturePicture FurPicture()
+{
+    XTexturePicture p;
+    p.width = p.height = 16;
+    p.rowBytes = 16;
+    p.bits.resize(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int band = ((x + y) / 4) % 2;
+            int v = band ? 40 + (x % 5) : 70 + (y % 5);
+            if ((x - 8) * (x - 8) + (y - 5) * (y - 5) < 6) v = 11;
+            p.bits[static_cast<size_t>(15 - y) * 16 + x] = static_cast<uint8_t>(v);
+        }
+    return p;
+}
+
+// Places boxes left to right, starting a new line when the width runs out.
+struct Flow {
+    int x, y, left, right, lineHeight = 0;
+    XRect Next(int w, int h)
+    {
+        if (x + w > right) x = left, y += lineHeight + 2, lineHeight = 0;
+        const XRect r(x, y, x + w, y + h);
+        x += w + 2;
+        lineHeight = std::max(lineHeight, h);
+        return r;
+    }
+    int Bottom() const { return y + lineHeight; }
+};
+
+// Returns the height used.
+int Render(XDrawPort& port)
+{
+    port.XFillRect(XRect(0, 0, kWidth, kHeight), 12);
+    platform::GlobalRandom().Seed(1);
+
+    // Every palette entry, ramps in rows of ten from index 10.
+    for (int i = 0; i < 256; ++i) port.XFillRect(XRect(10 + (i % 16) * 14, 10 + (i / 16) * 14, 22 + (i % 16) * 14, 22 + (i / 16) * 14), i);
+    for (int ramp = 0; ramp < 14; ++ramp)
+        for (int s = 0; s < 10; ++s)
+            port.XFillRect(XRect(260 + s * 20, 10 + ramp * 16, 278 + s * 20, 24 + ramp * 16), 10 + 10 * ramp + s);
+
+    // Discs of every diameter in every mode, without and with a ragged edge.
+    static constexpr int kModes[] = {-1, -2, 0, 1, 4, -3, -4};
+    Flow flow{10, 250, 10, kWidth - 10};
+    for (int fuzz : {0, 4}) {
+        for (int mode : kModes) {
+            for (int d = 1; d <= 129; ++d) {
+                const XRect box = flow.Next(d + 1, d + 1);
+                CircleRenderBlock b;
+                b.box = box;
+                b.color = 10 + 10 * (d % 14) + 3;
+                b.color2 = 244;
+                b.mode = mode;
+                b.fuzz = fuzz;
+                b.angle = (d * 37) % 256 - 128;
+                b.cut = d / 3 + 2;
+                port.XFillCircleEx(&b);
+            }
+            flow.x = flow.right; // each set starts on a line of its own
+        }
+    }
+    int y = flow.Bottom() + 20;
+
+    // Textured balls and a clipped ball on a tiled texture, and the texture itself.
+    XTexture fur(FurPicture(), "golden-fur", 128, 128, false, -1);
+    XTexture recoloured(FurPicture(), "golden-fur-recolour", 128, 128, true, -1);
+    recoloured.SetRemap(95);
+    {
+        XDrawPort tex;
+        MakePort(tex, 128, 128, 8);
+        std::memcpy(tex.GetBits(), fur.GetBits(), 128 * 128);
+        XDrawPort wide;
+        MakePort(wide, 128, 128, 24);
+        tex.XCopyBits(&wide, XRect(0, 0, 128, 128), XRect(0, 0, 128, 128));
+        wide.XCopyBits(&port, XRect(0, 0, 128, 128), XRect(10, y, 138, y + 128));
+    }
+    int32_t scroll[2] = {90, -40};
+    for (int i = 0; i < 6; ++i) {
+        CircleRenderBlock b;
+        b.box = XRect(150 + i * 110, y, 250 + i * 110, y + 100);
+        b.texture = i % 2 ? &recoloured : &fur;
+        // The recoloured texture lands in ramp 0; its shade moves it into ramp 8.
+        b.shade = i % 2 ? 80 : i;
+        b.shadeLowOnly = i == 4;
+        b.mode = i == 3 ? 3 : -1;
+        b.color2 = 244;
+        b.fuzz = i;
+        b.textureOffset = i == 5 ? scroll : nullptr;
+        port.XFillCircleEx(&b);
+    }
+    CircleRenderBlock clip;
+    clip.box = XRect(830, y + 10, 910, y + 90);
+    clip.mode = 3;
+    CircleRenderBlock clipped;
+    clipped.box = XRect(870, y, 970, y + 100);
+    clipped.texture = &fur;
+    clipped.clip = &clip;
+    port.XFillCircleEx(&clipped);
+    y += 140;
+
+    // Thick lines: plain, edged, outlined, ragged, textured, narrowing; and the platform polygons.
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * 3.14159265 / 8;
+        const XPoint c(120 + (i % 8) * 260, y + 110 + (i / 8) * 230);
+        LineRenderBlock l;
+        l.start = c;
+        l.end = XPoint(c.x + static_cast<int>(std::lround(100 * std::cos(a))), c.y + static_cast<int>(std::lround(100 * std::sin(a))));
+        l.startWidth = 3 + i * 3;
+        l.endWidth = i % 3 ? 3 + i : 1;
+        l.color = 10 + 10 * (i % 14) + 4;
+        l.edgeColor = 244;
+        l.thirdColor = 23;
+        l.mode = i % 3 - 1;
+        l.fuzz = i % 8;
+        l.texture = i % 4 == 3 ? &fur : nullptr;
+        l.shade = i % 5;
+        l.kind = i == 14 ? 1 : i == 15 ? 2 : 0;
+        port.XDrawLine(&l);
+    }
+    y += 480;
+
+    // Whiskers, one-pixel and dashed lines, dotted curves.
+    for (int i = 0; i < 24; ++i) {
+        const double a = i * 3.14159265 / 12;
+        const XPoint c(150, y + 120);
+        port.XDrawWhiskerLine(WhiskerRenderBlock{i, c, XPoint(c.x + static_cast<int>(110 * std::cos(a)), c.y + static_cast<int>(110 * std::sin(a))), 244});
+        port.XDrawLine(XPoint(300 + i * 20, y + 10), XPoint(320 + i * 25, y + 230), 10 + 10 * (i % 14) + 6);
+        port.XDrawLine(XPoint(1000, y + 10 + i * 9), XPoint(1500, y + 30 + i * 9), 10 + 10 * (i % 14) + 2, 0);
+        port.XDrawCurveHack(XPoint(1600 + i * 15, y + 10), XPoint(1900 + i * 15, y + 60 + i * 7), 244);
+    }
+    CircleRenderBlock ellipse;
+    ellipse.kind = 1;
+    ellipse.box = XRect(2100, y + 20, 2200, y + 120);
+    ellipse.color = 64;
+    ellipse.color2 = 244;
+    port.XFillCircleEx(&ellipse);
+    ellipse.kind = 2;
+    ellipse.box.Offset(0, 110);
+    port.XFillCircleEx(&ellipse);
+    return y + 250;
+}
+
+} // namespace
+
+TEST(Golden, RenderedPictureMatchesTheCommittedOne)
+{
+    LoadBuiltPalette();
+    XDrawPort port;
+    MakePort(port, kWidth, kHeight, 24, true);
+    const int used = Render(port);
+    ASSERT_LE(used, kHeight);
+    const Image actual = Capture(port, used);
+
+    const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(WritePng(kGolden, actual)) << kGolden;
+        GTEST_SKIP() << "rewrote " << kGolden;
+    }
+    Image expected;
+    ASSERT_TRUE(ReadPng(kGolden, expected)) << "cannot read " << kGolden << " (KOVI_UPDATE_GOLDEN=1 makes it)";
+    ASSERT_EQ(expected.width, actual.width);
+    ASSERT_EQ(expected.height, actual.height);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < actual.rgb.size(); i += 3)
+        if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] || actual.rgb[i + 2] != expected.rgb[i + 2])
+            first = differ++ ? first : i / 3;
+    if (differ) {
+        const std::string out = std::string(KOVI_BUILD_ROOT) + "/../render-actual.png";
+        WritePng(out, actual);
+        FAIL() << differ << " pixels differ, the first at (" << first % actual.width << ", " << first / actual.width
+               << "); the picture drawn is in " << out;
+    }
+}

@@ -1,0 +1,18 @@
+// The reader of "pal.out" on arbitrary bytes: either 256 colours or error 9.
+#include "Engine/XApex.h"
+#include "Engine/XPalette.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    XRGBQuad table[256] = {};
+    try {
+        ReadPalOut(data, size, table);
+    } catch (ErrorType e) {
+        if (e != kErrDataCorruption) std::abort();
+        XApex::ClearError();
+    }
+    return 0;
+}
