@@ -397,7 +397,8 @@ void CShlGlobals::SaveGlobals()
         if (s.field != &mFirstTimeRun) WriteSetting(s);
     if (!mStartupComplete) return;
     for (const SettingRef& s : ShlUserSettings(*this)) WriteSetting(s);
-    g_DataFile.SetInstTLInt("Last Run Mode", mRunMode);
+    mLastRunMode = mRunMode;
+    WriteSetting(Int("Last Run Mode", mLastRunMode));
     SavePetsLeftOut();
 }
 

@@ -29,6 +29,7 @@ enum ESSEarlyAbortError : int32_t { eSSEarlyAbort = 1 };
 struct SettingDescription {
     std::string name;
     std::string value;
+    bool operator==(const SettingDescription&) const = default;
 };
 
 class CShlGlobals {
