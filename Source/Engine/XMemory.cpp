@@ -53,7 +53,12 @@ bool ReadUpTo(std::istream& in, size_t wanted, std::vector<char>& out)
 
 } // namespace
 
-XMemory::XMemory(XLibraryList const* list) : mLibraryList(list ? list->Clone() : nullptr) {}
+XMemory::XMemory(XLibraryList const* list)
+{
+    // Start-up loads many blocks; each one moves the progress gauge on.
+    if (CShlGlobals* shell = Get_ShlGlobals()) shell->UpdateInitGasGuage();
+    mLibraryList = list ? list->Clone() : nullptr;
+}
 
 XMemory::~XMemory()
 {

@@ -1,5 +1,6 @@
 #include "Engine/XMemory.h"
 
+#include "Engine/ProgramModule.h"
 #include "Engine/XLibraryList.h"
 #include "Engine/XPlatGlobals.h"
 #include "Engine/XStrings.h"
