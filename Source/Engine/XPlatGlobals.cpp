@@ -2,6 +2,7 @@
 
 #include "Engine/CDataFile.h"
 #include "Engine/InitGaugeHost.h"
+#include "Engine/ProgramModule.h"
 #include "Engine/XApex.h"
 #include "Engine/XStrings.h"
 #include "Kovi/dialogs/Wintrfce.h"
@@ -301,7 +302,8 @@ void SetInitGaugeHost(InitGaugeHost* host) { g_InitGaugeHost = host; }
 
 InitGaugeHost* GetInitGaugeHost() { return g_InitGaugeHost; }
 
-CShlGlobals::CShlGlobals(HINSTANCE instance) : mInstance(instance)
+// Without an instance of its own the shell stands on the program's module, so its resources are found.
+CShlGlobals::CShlGlobals(HINSTANCE instance) : mInstance(instance ? instance : GetProgramModule())
 {
     platform::LocalTimeValue now = platform::LocalTime();
     mTimeFirstLaunched = mThisLaunch = static_cast<int32_t>(now.seconds);
