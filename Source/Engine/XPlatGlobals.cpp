@@ -4,6 +4,7 @@
 #include "Engine/InitGaugeHost.h"
 #include "Engine/ProgramModule.h"
 #include "Engine/XApex.h"
+#include "Engine/XMemory.h"
 #include "Engine/XStrings.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -321,6 +323,8 @@ CShlGlobals::~CShlGlobals()
     for (HINSTANCE module : mResourceModules)
         if (module != mInstance) LoadedModule::Free(module);
     for (HINSTANCE module : mSoundModules) LoadedModule::Free(module);
+    delete mTranslationKit;
+    delete mTranslationKitUnicode;
 }
 
 void CShlGlobals::ReadStoredSettings()
@@ -587,6 +591,29 @@ void CShlGlobals::EndInitGasGuage()
 {
     g_DataFile.SetInstTLInt("Num Inits", mGaugeCount);
     mGaugeOn = false;
+}
+
+void CShlGlobals::LoadTranslationKit(bool withUnicode)
+{
+    mTranslateFrom.Clear();
+    mTranslateTo.Clear();
+    delete mTranslationKit;
+    mTranslationKit = nullptr;
+    delete mTranslationKitUnicode;
+    mTranslationKitUnicode = nullptr;
+
+    auto kit = std::make_unique<XMemory>();
+    kit->XLoadFromFile("\\Resource\\translationkit.txt", "r", kXMemTrailingZero, true);
+    char* text = static_cast<char*>(kit->XLock());
+    if (text) ParseTranslationKit(text, static_cast<size_t>(kit->size));
+    mTranslationKit = kit.release();
+
+    if (withUnicode) {
+        // Read as it stands: dropping carriage-return bytes would break its two-byte characters.
+        auto twin = std::make_unique<XMemory>();
+        twin->XLoadFromFile("\\Resource\\translationkitunicode.txt", "rb", kXMemTrailingZero, true);
+        mTranslationKitUnicode = twin.release();
+    }
 }
 
 int CShlGlobals::ParseTranslationKit(char* text, size_t size)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class VrelSprite;
+class XMemory;
 
 // The window mode of the current area.
 enum EShlMode : int32_t {
@@ -81,6 +82,9 @@ public:
     void UpdateInitGasGuage();
     void EndInitGasGuage();
 
+    // Loads "\Resource\translationkit.txt" (a loose file or a module resource; error 14 when there is none) and
+    // parses it; with the Unicode twin also loads "\Resource\translationkitunicode.txt", unparsed.
+    void LoadTranslationKit(bool withUnicode);
     // Parses a translation kit in place: lines "source<TAB>translation<LF>" up to a zero or 0xFF byte; the tab
     // and the line feed become string ends. Lines without a tab are skipped. The lists point into the text,
     // which must outlive them. Answers the number of pairs.
@@ -170,6 +174,9 @@ public:
     tlvector<char*> mTranslateFrom;
     tlvector<char*> mTranslateTo;
     tlvector<char*> mTranslateSpare;
+    // The kit, locked while the lists point into it, and its Unicode twin.
+    XMemory* mTranslationKit = nullptr;
+    XMemory* mTranslationKitUnicode = nullptr;
 
     bool mGaugeOn = false;
     int mGaugeTotal = 0;

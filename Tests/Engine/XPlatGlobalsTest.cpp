@@ -2,6 +2,7 @@
 #include "Engine/InitGaugeHost.h"
 #include "Engine/Kovifopen.h"
 #include "Engine/XApex.h"
+#include "Engine/XMemory.h"
 #include "Engine/XPlatGlobals.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -929,6 +930,55 @@ TEST(TranslationKit, LookupIgnoresCaseAndNeverWritesPastTheBuffer)
         EXPECT_EQ(replaced, c.replaced);
         EXPECT_STREQ(buffer.data(), c.result);
         for (size_t i = c.size; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], '#') << "written past the buffer";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlobalsTest, TranslationKitLoadsFromALooseFileOrAnEditionPack)
+{
+    testfiles::WriteFile(m_content / "Resource" / "translationkit.txt", "Playpen\tParc\r\nFamily Room\tSalon\r\n");
+    const std::string twin("P\0a\0\r\0\n\0", 8);
+    testfiles::WriteFile(m_content / "Resource" / "translationkitunicode.txt", twin);
+    CShlGlobals& shl = Shl();
+    shl.LoadTranslationKit(true);
+    ASSERT_EQ(shl.mTranslateFrom.GetCount(), 2);
+    char text[16] = "family room";
+    EXPECT_TRUE(shl.TranslateANSIString(text, sizeof text));
+    EXPECT_STREQ(text, "Salon");
+    ASSERT_NE(shl.mTranslationKitUnicode, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(shl.mTranslationKitUnicode->XLock()), 8), twin)
+        << "the twin is kept byte for byte";
+    shl.mTranslationKitUnicode->XUnlock();
+
+    // Without a loose file the kit is found in the edition's resource pack.
+    fs::remove(m_content / "Resource" / "translationkit.txt");
+    MakePack(kRez[0], {{"translationkit.txt", "Playpen\tEnclos\n"}});
+    shl.LoadResourcesAndInitMode();
+    shl.LoadTranslationKit(false);
+    EXPECT_EQ(shl.mTranslationKitUnicode, nullptr);
+    char scene[16] = "Playpen";
+    EXPECT_TRUE(shl.TranslateANSIString(scene, sizeof scene));
+    EXPECT_STREQ(scene, "Enclos");
+}
+
+TEST_F(GlobalsTest, AMissingTranslationKitIsErrorFourteen)
+{
+    testfiles::WriteFile(m_content / "Resource" / "translationkit.txt", "A\tB\n");
+    CShlGlobals& shl = Shl();
+    for (bool twinAsked : {false, true}) {
+        if (!twinAsked) fs::rename(m_content / "Resource" / "translationkit.txt", m_temp / "kit");
+        else fs::rename(m_temp / "kit", m_content / "Resource" / "translationkit.txt");
+        try {
+            shl.LoadTranslationKit(twinAsked);
+            ADD_FAILURE() << "no error";
+        } catch (ErrorType e) {
+            EXPECT_EQ(e, kErrAssetNotFound);
+            EXPECT_NE(std::strstr(XApex::theirErrorParamString1, twinAsked ? "translationkitunicode" : "translationkit"),
+                      nullptr);
+        }
     }
 }
 
