@@ -70,4 +70,19 @@ LoadedModule* LoadedModule::LoadData(const platform::ModuleFolders& folders, con
     return module.release();
 }
 
+LoadedModule* LoadedModule::OpenEmbedded(ResourcePack::Bytes bytes, const char* what)
+{
+    std::unique_ptr<LoadedModule> module(new LoadedModule);
+    module->m_path = what;
+    try {
+        module->m_pack = ResourcePack::OpenView(bytes, what);
+    } catch (ErrorType) {
+        XApex::ClearError();
+        platform::Trace(platform::kTraceWarning, "Module refused: %s (%s)", what,
+                        platform::ModuleStatusText(ModuleStatus::kBadPack));
+        return nullptr;
+    }
+    return module.release();
+}
+
 void LoadedModule::Free(LoadedModule* module) { delete module; }

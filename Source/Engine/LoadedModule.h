@@ -14,6 +14,9 @@ public:
                                   platform::ModuleStatus* status = nullptr);
     static LoadedModule* LoadData(const platform::ModuleFolders& folders, const std::filesystem::path& path,
                                   platform::ModuleStatus* status = nullptr);
+    // A module over a pack already in memory (the program's own resources); the bytes must outlive it.
+    // Null when the pack is damaged.
+    static LoadedModule* OpenEmbedded(ResourcePack::Bytes bytes, const char* what);
     // Unloads the module; its resources and code must no longer be in use. Null is allowed.
     static void Free(LoadedModule* module);
 

@@ -21,10 +21,22 @@ void StripTrailingBlanks(char* s);
 // Entry id of the program's own string table; an empty text when there is none. Returns the length copied.
 int GetKoviString(int id, char* buffer, size_t size);
 
+struct stat;
+
 class XSystem {
 public:
     // Trailing blanks go, then every character that a file name cannot hold.
     static void StripTrailingBlanksAndNonLegalChars(char* s);
     // The text after the last backslash (the whole path when it ends in one), cut at the last ch unless ch is -1.
     static mystring basename(const char* path, int ch = -1);
+
+    // The status of a program path (see platform::PathResolver), a trailing backslash ignored.
+    static bool Stat(const char* path, struct stat& info);
+    static bool DoesDirectoryExist(const char* path);
+    static bool DoesFileExist(const char* path);
+    // The key is down now while the program's window has the focus. False until the window layer answers.
+    static bool NonTestingKeyIsPressed(int key);
+    // Whether start-up may go on as far as sound decoding goes. Our own decoder handles every sound format we
+    // ship, so the answer is always yes.
+    static bool CheckACMAvail();
 };

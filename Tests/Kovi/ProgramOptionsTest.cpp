@@ -26,6 +26,7 @@ TEST(ProgramOptions, AcceptedCommandLines)
         {{"--root=a=b"}, ProgramOptionsOutcome::Run, "a=b", "", false},
         {{"--headless", "--headless"}, ProgramOptionsOutcome::Run, "", "", true},
         {{"--root", "/r", "--help"}, ProgramOptionsOutcome::Help, "/r", "", false},
+        {{"--print-settings", "--user=/u"}, ProgramOptionsOutcome::Run, "", "/u", false},
     };
     for (const Case& c : cases) {
         ProgramOptionsResult r = ParseProgramOptions(c.arguments);
@@ -34,6 +35,7 @@ TEST(ProgramOptions, AcceptedCommandLines)
         EXPECT_EQ(r.options.root, c.root);
         EXPECT_EQ(r.options.user, c.user);
         EXPECT_EQ(r.options.headless, c.headless);
+        EXPECT_EQ(r.options.printSettings, c.arguments.size() && c.arguments[0] == "--print-settings");
     }
 }
 
@@ -51,6 +53,7 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
         {{"--user", ""}, "--user needs a folder"},
         {{"--root", "/a", "--root=/b"}, "--root given twice"},
         {{"--headless=1"}, "unknown option: --headless=1"},
+        {{"--print-settings=1"}, "unknown option: --print-settings=1"},
         {{"--help", "--bogus"}, "unknown option: --bogus"},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,10 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
             result.options.headless = true;
             continue;
         }
+        if (argument == "--print-settings") {
+            result.options.printSettings = true;
+            continue;
+        }
 
         std::string_view name = argument;
         std::string value;
@@ -63,10 +67,12 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
 
 const char* ProgramUsage()
 {
-    return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--help]\n"
+    return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--print-settings] [--help]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else the program's folder)\n"
            "  --user DIR   the folder for adopted pets, photos and settings files\n"
            "               (default: KOVI_USER, else $XDG_DATA_HOME/kovi5, else ~/.local/share/kovi5)\n"
            "  --headless   run without a window or sound device\n"
+           "  --print-settings\n"
+           "               show where the settings are kept, the edition found and every setting\n"
            "  --help       show this text\n";
 }

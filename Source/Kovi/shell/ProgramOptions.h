@@ -7,6 +7,7 @@ struct ProgramOptions {
     std::string root;      // --root DIR, empty when not given
     std::string user;      // --user DIR, empty when not given
     bool headless = false; // --headless
+    bool printSettings = false; // --print-settings
 };
 
 enum class ProgramOptionsOutcome { Run, Help, Error };

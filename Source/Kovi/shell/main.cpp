@@ -2,7 +2,9 @@
 // cannot do yet and exits.
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
+#include "Kovi/shell/ProgramSettings.h"
 #include "Platform/PathResolver.h"
+#include "Platform/SettingsStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", kProgramFileName, roots.error.c_str());
         return 1;
     }
-    platform::ThePathResolver().SetRoots(roots.content, roots.user);
+    UseProgramRoots(roots.content, roots.user);
+    if (options.printSettings) return PrintSettings(stdout, platform::UserSettings().Path()) ? 0 : 1;
 
     std::printf("%s\n", kProgramTitle);
     std::printf("content folder: %s\n", roots.content.c_str());

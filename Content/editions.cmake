@@ -1,0 +1,33 @@
+# The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap),
+# the sound packs "Kovi 5 Snd", "Ruvo 5 Snd" and "Mauk 5 Snd" (empty so far), and the intro module.
+set(KOVI_EDITION_WORK ${CMAKE_CURRENT_BINARY_DIR}/editions)
+file(MAKE_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
+
+add_library(kovi_intro_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/intro/IntroRetail.cpp)
+target_include_directories(kovi_intro_module PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+set_target_properties(kovi_intro_module PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME "Intro Retail"
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
+
+# word, logo colour
+foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
+  list(GET edition 0 word)
+  list(GET edition 1 colour)
+  set(work ${KOVI_EDITION_WORK}/${word}Rez)
+  set(pack "${KOVI_ROOT_DIR}/Resource/${word} 5 Rez.pack")
+  add_custom_command(OUTPUT ${pack}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
+    COMMAND kovi5-content pack ${work} ${pack}
+    DEPENDS kovi5-content kovi_intro_module
+    VERBATIM)
+  set(work ${KOVI_EDITION_WORK}/${word}Snd)
+  set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")
+  add_custom_command(OUTPUT ${sound}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND kovi5-content pack ${work} ${sound}
+    DEPENDS kovi5-content
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${pack} ${sound})
+endforeach()

@@ -1,0 +1,8 @@
+#include "Kovi/heredity/KoviInfo.h"
+
+tlvector<XTSmartPtr<KoviInfo>> KoviInfo::s_AdoptedPetKoviInfo;
+
+KoviInfo::~KoviInfo() = default;
+
+// The pet files are not read yet: the list stays as it is.
+void KoviInfo::LoadAdoptedPets() {}

@@ -1,0 +1,26 @@
+// The pet's persistent record, saved as its ".pet" file, and the adopted-pet store that lists the record of
+// every adopted pet. The store's loading and saving come with the pet files.
+#pragma once
+#include "Engine/XDLink.h"
+#include "Engine/XStruct.h"
+
+#include <cstdint>
+
+class KoviInfo : public XSmartObject {
+public:
+    virtual ~KoviInfo();
+
+    bool GetIsDependent() const { return isDependent != 0; }
+    // A pet is at home, and counted by the screen saver, only while both are 0.
+    bool GetIsPresent() const { return presenceWords[0] == 0 && presenceWords[1] == 0; }
+
+    int32_t presenceWords[2] = {0, 0};
+    // A young record kept inside its parent's file; never saved on its own.
+    uint8_t isDependent = 0;
+
+    // Builds the adopted-pet list from the "Adopted Kovi" folder.
+    static void LoadAdoptedPets();
+
+    // The records of the adopted pets; a pet's index here names it throughout the program.
+    static tlvector<XTSmartPtr<KoviInfo>> s_AdoptedPetKoviInfo;
+};

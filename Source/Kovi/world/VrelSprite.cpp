@@ -1,0 +1,3 @@
+#include "Kovi/world/VrelSprite.h"
+
+VrelSprite::~VrelSprite() = default;

@@ -1,0 +1,22 @@
+// The base of every object that stands on the stage (toys, furniture, pets, the mouse). So far it carries only
+// what the shell asks of every sprite: its kind and its session identifier.
+#pragma once
+#include <cstdint>
+
+class VrelSprite {
+public:
+    VrelSprite() = default;
+    VrelSprite(const VrelSprite&) = delete;
+    VrelSprite& operator=(const VrelSprite&) = delete;
+    virtual ~VrelSprite();
+
+    // True for pets.
+    virtual bool GetIsKovi() const { return false; }
+
+    // Unique among live sprites and adopted pets; -1 (65535) until one is given.
+    int16_t GetSessionID() const { return mSessionID; }
+    void SetSessionID(int16_t id) { mSessionID = id; }
+
+private:
+    int16_t mSessionID = -1;
+};

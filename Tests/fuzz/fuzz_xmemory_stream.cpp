@@ -1,0 +1,63 @@
+// Reads memory blocks in their stream form until the data runs out. The first byte picks a seekable stream or a
+// one-way stream, so both ways of bounding the stored size are exercised.
+#include "Engine/XApex.h"
+#include "Engine/XMemory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+class OneWayBuffer : public std::streambuf {
+public:
+    OneWayBuffer(const char* data, size_t size) : mBytes(data, size)
+    {
+        setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
+    }
+
+private:
+    std::string mBytes;
+};
+
+void ReadAll(std::istream& in)
+{
+    for (int i = 0; i < 1000 && in.peek() != std::char_traits<char>::eof(); ++i) {
+        XMemory block(nullptr);
+        try {
+            block.StreamIn(in);
+        } catch (ErrorType) {
+            XApex::ClearError();
+            return;
+        }
+        // Every byte it claims must be there to read.
+        const auto* bytes = static_cast<const volatile uint8_t*>(block.GetAddress());
+        if (!bytes || block.size < 0 || block.GetLockCount() != 1) __builtin_trap();
+        unsigned sum = 0;
+        for (int32_t k = 0; k < block.size; ++k) sum += bytes[k];
+        (void)sum;
+        std::ostringstream out;
+        block.StreamOut(out);
+        if (out.str().size() != size_t(block.size) + 8) __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    const char* bytes = reinterpret_cast<const char*>(data + 1);
+    if (data[0] & 1) {
+        OneWayBuffer buffer(bytes, size - 1);
+        std::istream in(&buffer);
+        ReadAll(in);
+    } else {
+        std::istringstream in(std::string(bytes, size - 1));
+        ReadAll(in);
+    }
+    return 0;
+}
