@@ -36,15 +36,16 @@ TEST(Texture, EntriesAreSharedByNameIgnoringCaseAndOwnRamp)
 
 TEST(Texture, DeadEntriesFreeTheirSlotForTheNextName)
 {
-    size_t slots;
+    auto& cache = XTexture::XTiled::s_XTiledTextures;
+    int slots;
     {
         XTexture t(Picture(8, 8), "slot-one", 16, 16, false, -1);
-        slots = XTexture::XTiled::s_XTiledTextures.size();
-        EXPECT_FALSE(XTexture::XTiled::s_XTiledTextures.back().expired());
+        slots = cache.GetCount();
+        EXPECT_EQ(cache[slots - 1].get(), t.GetTiled());
     }
-    EXPECT_TRUE(XTexture::XTiled::s_XTiledTextures.back().expired());
+    EXPECT_EQ(cache[slots - 1].get(), nullptr);
     XTexture u(Picture(8, 8), "slot-two", 16, 16, false, -1);
-    EXPECT_EQ(XTexture::XTiled::s_XTiledTextures.size(), slots);
+    EXPECT_EQ(cache.GetCount(), slots);
 }
 
 TEST(Texture, TilingAndTileSizes)
