@@ -37,7 +37,15 @@ void Apply(Op op, uint8_t* dst, const uint8_t* src, int n)
             if (src[i] != kTransparent) xpix::Put24(dst + 3 * i, xpix::PaletteBGR(src[i]));
         break;
     case Op::Fill:
-        if (*src != kTransparent) xpix::Fill24(xpix::PaletteBGR(*src)).Span(dst, n);
+        if (*src == kTransparent) break;
+        if (n >= 16) {
+            xpix::Fill24(xpix::PaletteBGR(*src)).Span(dst, n);
+        } else {
+            // Short fills are more common than long ones; packing a pattern would cost more than it saves.
+            const uint32_t v = xpix::PaletteBGR(*src);
+            for (int i = 0; i + 1 < n; ++i, dst += 3) std::memcpy(dst, &v, 4);
+            xpix::Put24(dst, v);
+        }
         break;
     case Op::Colour:
         xpix::CopySpan(dst, src, size_t(n) * 3);
