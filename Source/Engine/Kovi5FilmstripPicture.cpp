@@ -101,43 +101,35 @@ bool Kovi5Filmstrip::LoadBMP(XMemory* file, bool eightBit, bool, bool)
 
 void Kovi5Filmstrip::BuildPicture(const uint8_t* dib, size_t size, bool eightBit, char const* detail)
 {
-    // The packed picture is checked again here: every size and count against the block.
-    if (!dib || size < 40) KoviRaiseText(kErrDataCorruption, detail);
-    const uint32_t headerSize = GetU32(dib);
-    const int32_t width = int32_t(GetU32(dib + 4));
-    const int32_t storedHeight = int32_t(GetU32(dib + 8));
-    const uint16_t planes = GetU16(dib + 12), bits = GetU16(dib + 14);
-    const uint32_t compression = GetU32(dib + 16);
-    const uint32_t used = GetU32(dib + 32);
-    if (headerSize < 40 || headerSize > size || width <= 0 || width > 0xFFFF || storedHeight == 0 ||
-        storedHeight < -0xFFFF || storedHeight > 0xFFFF || compression != 0)
-        KoviRaiseText(kErrDataCorruption, detail);
-    if (eightBit && (planes != 1 || bits < 8)) KoviRaiseText(kErrDataCorruption, kNot8Bit);
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) KoviRaiseText(kErrDataCorruption, detail);
-    const uint32_t colours = bits == 8 ? (used ? used : 256) : 0;
-    if (colours > 256) KoviRaiseText(kErrDataCorruption, detail);
-    const uint32_t height = uint32_t(storedHeight < 0 ? -storedHeight : storedHeight);
-    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
-    const uint64_t pixelsAt = uint64_t(headerSize) + uint64_t(colours) * 4;
-    if (pixelsAt + rowBytes * height > size) KoviRaiseText(kErrDataCorruption, detail);
-    const uint8_t* table = dib + headerSize;
-    // The stored rows of a positive height run bottom-up.
-    auto storedRow = [&](uint32_t y) {
-        const uint32_t r = storedHeight > 0 ? height - 1 - y : y;
-        return dib + pixelsAt + r * rowBytes;
-    };
+    DibLayout d;
+    if (!GetDibLayout(dib, size, d)) KoviRaiseText(kErrDataCorruption, detail);
+    const int bits = d.header.biBitCount;
+    if (eightBit && (d.header.biPlanes != 1 || bits < 8)) KoviRaiseText(kErrDataCorruption, kNot8Bit);
+    if (bits < 8) KoviRaiseText(kErrDataCorruption, detail);
+    const uint32_t width = uint32_t(d.header.biWidth), height = uint32_t(d.header.biHeight);
+    const uint8_t* table = dib + 40;
+    static const uint8_t kBlack[4] = {};
+    auto entry = [&](uint8_t i) { return int(i) < d.colors ? table + 4 * i : kBlack; };
+    // Rows are stored bottom-up; the picture keeps its top row first.
+    auto storedRow = [&](uint32_t y) { return dib + d.bitsOffset + (height - 1 - y) * d.rowBytes; };
 
     Release();
     if (bits == 8 && eightBit) {
+        // The key colour becomes the key index wherever the table holds it: our palette has its colour twice, so
+        // looking it up would find the other entry.
+        const XRGBQuad& keyColour = XAbstractDraw::theirIdealBitmap.colors[kPictureKey];
+        const uint8_t key = kPictureKey;
         uint8_t map[256];
-        static const uint8_t kBlack[4] = {};
-        for (int i = 0; i < 256; ++i) map[i] = MatchIndex(i, uint32_t(i) < colours ? table + 4 * i : kBlack);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* q = entry(uint8_t(i));
+            const bool isKey = q[0] == keyColour.blue && q[1] == keyColour.green && q[2] == keyColour.red;
+            map[i] = isKey ? key : MatchIndex(i, q);
+        }
         // Cropped to what is not the key colour.
-        const uint8_t key = XDrawPort::TranslateColor(kPictureKey);
-        uint32_t left = uint32_t(width), right = 0, top = height, bottom = 0;
+        uint32_t left = width, right = 0, top = height, bottom = 0;
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = storedRow(y);
-            for (uint32_t x = 0; x < uint32_t(width); ++x) {
+            for (uint32_t x = 0; x < width; ++x) {
                 if (map[row[x]] == key) continue;
                 left = std::min(left, x), right = std::max(right, x + 1);
                 top = std::min(top, y), bottom = std::max(bottom, y + 1);
@@ -151,31 +143,23 @@ void Kovi5Filmstrip::BuildPicture(const uint8_t* dib, size_t size, bool eightBit
             for (uint32_t x = 0; x < right - left; ++x) to[x] = map[row[x]];
         }
     } else {
-        mPicture.Create(uint32_t(width), height, 24);
+        mPicture.Create(width, height, 24);
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = storedRow(y);
             uint8_t* to = mPicture.Row(y);
-            for (int32_t x = 0; x < width; ++x, to += 3) {
-                switch (bits) {
-                case 8: {
-                    static const uint8_t kBlack[4] = {};
-                    const uint8_t* q = row[x] < colours ? table + 4 * row[x] : kBlack;
-                    to[0] = q[0], to[1] = q[1], to[2] = q[2];
-                    break;
-                }
-                case 16: {
+            for (uint32_t x = 0; x < width; ++x, to += 3) {
+                if (bits == 8) {
+                    std::memcpy(to, entry(row[x]), 3);
+                } else if (bits == 16) {
                     const uint16_t p = GetU16(row + 2 * x);
                     to[0] = uint8_t((p & 31) << 3), to[1] = uint8_t((p >> 2) & 248), to[2] = uint8_t((p >> 7) & 248);
-                    break;
-                }
-                default:
+                } else {
                     std::memcpy(to, row + size_t(x) * (bits / 8), 3);
-                    break;
                 }
             }
         }
     }
-    mPicture.previousDepth = bits;
+    mPicture.previousDepth = uint32_t(bits);
     mMode = kModePicture;
     mLoaded = true;
 }
