@@ -16,6 +16,7 @@
 #include "Engine/XApex.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XPalette.h"
+#include "Engine/Xdib.h"
 #include "Platform/PathResolver.h"
 
 #include <png.h>
@@ -70,11 +71,6 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool ParseInt(const std::string& text, long low, long high, long& out)
 {
     char* end = nullptr;
@@ -103,36 +99,28 @@ Image ReadPng(const fs::path& path)
     return image;
 }
 
-// An uncompressed 8-bit BMP; its colours go through the same mapping as a PNG's, its transparent-coloured
-// pixels become see-through.
+// An uncompressed 8-bit BMP, read by the engine's BMP reader; its colours go through the same mapping as a
+// PNG's, and its pixels of the palette's transparent colour become see-through.
 Image ReadBmp8(const fs::path& path, const XRGBQuad (&palette)[256])
 {
     const std::vector<uint8_t> bytes = ReadAll(path);
     const std::string name = path.string();
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') Fail(name + ": not a BMP");
-    const uint8_t* h = bytes.data() + 14;
-    const uint32_t headerSize = GetU32(h), pixelsAt = GetU32(bytes.data() + 10);
-    const int32_t width = int32_t(GetU32(h + 4)), storedHeight = int32_t(GetU32(h + 8));
-    const unsigned bits = h[14] | h[15] << 8;
-    const uint32_t compression = GetU32(h + 16), used = GetU32(h + 32);
-    if (headerSize < 40 || bits != 8 || compression != 0) Fail(name + ": frames are uncompressed 8-bit BMPs");
-    if (width <= 0 || width > kMaxSide || storedHeight == 0 || storedHeight < -kMaxSide || storedHeight > kMaxSide)
-        Fail(name + ": frames are 1 to 4096 pixels a side");
-    const uint32_t colours = used ? used : 256;
-    const uint64_t tableAt = 14 + uint64_t(headerSize);
-    const int height = storedHeight < 0 ? -storedHeight : storedHeight;
-    const uint64_t rowBytes = (uint64_t(width) + 3) & ~uint64_t(3);
-    if (colours > 256 || tableAt + colours * 4 > pixelsAt || pixelsAt + rowBytes * height > bytes.size())
-        Fail(name + ": damaged BMP");
+    DibBlock dib;
+    DibLayout d;
+    if (ReadBmpBytes(bytes.data(), bytes.size(), dib) != kErrNone || !GetDibLayout(dib.data(), dib.size(), d))
+        Fail(name + ": not a BMP the engine reads");
+    const int width = d.header.biWidth, height = d.header.biHeight;
+    if (d.header.biBitCount != 8) Fail(name + ": frames are uncompressed 8-bit BMPs");
+    if (width > kMaxSide || height > kMaxSide) Fail(name + ": frames are 1 to 4096 pixels a side");
     const XRGBQuad& clear = palette[kClear];
     Image image;
     image.width = width, image.height = height;
     image.rgba.resize(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bytes.data() + pixelsAt + rowBytes * uint64_t(storedHeight > 0 ? height - 1 - y : y);
+        const uint8_t* row = dib.data() + d.bitsOffset + d.rowBytes * size_t(height - 1 - y);
         for (int x = 0; x < width; ++x) {
-            if (row[x] >= colours) Fail(name + ": pixel outside the colour table");
-            const uint8_t* q = bytes.data() + tableAt + 4 * row[x];
+            if (row[x] >= d.colors) Fail(name + ": pixel outside the colour table");
+            const uint8_t* q = dib.data() + 40 + 4 * size_t(row[x]);
             uint8_t* out = image.rgba.data() + (size_t(y) * width + x) * 4;
             out[0] = q[2], out[1] = q[1], out[2] = q[0];
             out[3] = (q[0] == clear.blue && q[1] == clear.green && q[2] == clear.red) ? 0 : 255;
