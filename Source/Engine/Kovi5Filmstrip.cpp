@@ -3,6 +3,9 @@
 #include "Engine/XLibraryList.h"
 #include "Engine/XMemory.h"
 
+#include <cstring>
+#include <strings.h>
+
 Kovi5Filmstrip::Kovi5Filmstrip(XLibraryList const* list)
 {
     mLibraryList = list ? list->Clone() : nullptr;
@@ -23,4 +26,10 @@ void Kovi5Filmstrip::FreeLibraryList()
 {
     delete mLibraryList;
     mLibraryList = nullptr;
+}
+
+bool Kovi5Filmstrip::IsJPG(const char* name)
+{
+    const char* dot = name ? std::strrchr(name, '.') : nullptr;
+    return dot && (strncasecmp(dot, ".jpg", 4) == 0 || strncasecmp(dot, ".jpeg", 5) == 0);
 }

@@ -15,6 +15,9 @@ public:
     // Releases the library list; the data stays.
     void FreeLibraryList();
 
+    // True when the text from the last "." starts with ".jpg" or ".jpeg", letter case ignored.
+    static bool IsJPG(const char* name);
+
 private:
     bool mLoaded = false;
 };
