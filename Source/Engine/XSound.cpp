@@ -222,24 +222,24 @@ int32_t XSound::ParseSoundList(XMemory& list, const char* listName, bool filesFi
     return count;
 }
 
-const char* XSound::MakeSoundName(XMemory& list, const char* rootPath, int32_t count, unsigned index)
+const char* XSound::MakeSoundName(XMemory& list, const char* rootPath, int32_t count, int32_t index)
 {
-    if (count < 0 || index >= unsigned(count))
+    if (index < 0 || index >= count)
         SOUND_RAISE("Bad sound number?!: %ld (%ld nsounds)", long(index), long(count));
     list.rewind();
     std::string line;
-    for (unsigned i = 0; i <= index + 1; ++i)
+    for (int32_t i = 0; i <= index + 1; ++i)
         if (!ReadLine(list, line)) break;
     list.rewind();
     if (line.empty()) SOUND_RAISE("szBuffer is zero length");
     std::string full;
     if (const char* why = CheckEntry(rootPath ? rootPath : "", line, full))
-        SOUND_RAISE("Sound %u, \"%s\", %s", index, line.c_str(), why);
+        SOUND_RAISE("Sound %d, \"%s\", %s", int(index), line.c_str(), why);
     std::memcpy(s_szSoundName, full.c_str(), full.size() + 1);
     return s_szSoundName;
 }
 
-const char* XSound::GetSoundName(unsigned index)
+const char* XSound::GetSoundName(int32_t index)
 {
     if (!mSoundList) SOUND_RAISE("Sound list not initialized?!");
     return MakeSoundName(*mSoundList, mRootPath, mNumSounds, index);
@@ -269,13 +269,13 @@ DxSHandle XSound::PlayImage(const char* name, XMemory& image, const CDxSoundFX& 
     return handle;
 }
 
-DxSHandle XSound::XSoundPlay(unsigned index, const XSoundFX& fx, const void* group)
+DxSHandle XSound::XSoundPlay(int32_t index, const XSoundFX& fx, const void* group)
 {
     if (!mInitialized || !XSoundGateOpen()) return DxSHandle();
     try {
         // The shared name buffer is not ours for long.
         const std::string name = GetSoundName(index);
-        Trace(kTraceSound, "Attempting to play sound Index: %u, Name: %s", index, name.c_str());
+        Trace(kTraceSound, "Attempting to play sound Index: %d, Name: %s", int(index), name.c_str());
         Trace(kTraceSound, "Volume : %d, Pan: %d", int(fx.mVolume), int(fx.mPan));
         if (!mManager || !mSoundFile) SOUND_RAISE("Null Pointers XSoundPlay( soundIndex )");
         const CDxSoundFX dx = fx.ToDxSoundFX();
@@ -405,4 +405,4 @@ void XSound::XSoundMuteAll(bool mute)
     }
 }
 
-bool XSound::XSoundQueue(unsigned, const XSoundFX&) { return false; }
+bool XSound::XSoundQueue(int32_t, const XSoundFX&) { return false; }

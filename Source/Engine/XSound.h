@@ -46,10 +46,10 @@ public:
     void LoadSoundList(const char* listName);
     // The full name of sound `index`, in one buffer shared by all objects and valid until the next call.
     // Raises a SoundMessage for a bad index or an entry that may not be played.
-    const char* GetSoundName(unsigned index);
+    const char* GetSoundName(int32_t index);
 
     // Each play answers an invalid handle when the object is silent, the settings say no, or it fails.
-    DxSHandle XSoundPlay(unsigned index, const XSoundFX& fx, const void* group);
+    DxSHandle XSoundPlay(int32_t index, const XSoundFX& fx, const void* group);
     // A sound whose RIFF image the caller holds already.
     DxSHandle XSoundPlay(const char* name, XMemory& image, const XSoundFX& fx, const void* group);
     // A loose WAVE file by its program name.
@@ -67,7 +67,7 @@ public:
     static void XSoundPauseAll(bool pause);
     static void XSoundMuteAll(bool mute);
     // Queued sounds are not supported: always false.
-    bool XSoundQueue(unsigned index, const XSoundFX& fx);
+    bool XSoundQueue(int32_t index, const XSoundFX& fx);
 
     // Whether the settings let sounds play now: the screen saver's sound switch while it runs, otherwise
     // "Play Sound Effects"; with "Only Sound in Front", only while the program is active or in background mode.
@@ -82,7 +82,7 @@ public:
     // answers the number of sounds, tracing entries that may not be played; the block is rewound.
     // MakeSoundName reads entry `index` into the shared name buffer. Both raise a SoundMessage.
     static int32_t ParseSoundList(XMemory& list, const char* listName, bool filesFirst, char (&rootPath)[kPathSize]);
-    static const char* MakeSoundName(XMemory& list, const char* rootPath, int32_t count, unsigned index);
+    static const char* MakeSoundName(XMemory& list, const char* rootPath, int32_t count, int32_t index);
 
 private:
     void FreeSound();

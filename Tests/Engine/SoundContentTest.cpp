@@ -82,7 +82,7 @@ TEST(SoundContent, ContentRootListsItsSoundsLooseAndInTheSoundPack)
     ASSERT_NE(pack, nullptr);
     for (int32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(kSounds[i].name);
-        const std::string name = XSound::MakeSoundName(list, folder, count, unsigned(i));
+        const std::string name = XSound::MakeSoundName(list, folder, count, i);
         EXPECT_EQ(name, "\\Art\\Sounds\\" + std::string(kSounds[i].name) + ".wav");
         const std::vector<uint8_t> loose = testfiles::ReadFile(root / "Art/Sounds" / (std::string(kSounds[i].name) + ".wav"));
         auto packed = pack->FindResource(kSounds[i].name, "WAV");

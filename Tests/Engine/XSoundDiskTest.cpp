@@ -34,7 +34,7 @@ TEST(XSoundDisk, ListEntryPlaysThroughTheRealBackend)
         started = sound.XSoundInit("\\Art\\AutoBuild\\Sounds_Global.txt");
         if (started) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
-            DxSHandle h = sound.XSoundPlay(0u, XSoundFX(), &sound);
+            DxSHandle h = sound.XSoundPlay(0, XSoundFX(), &sound);
             EXPECT_TRUE(h.IsValid());
             for (int i = 0; i < 500 && sound.GetManager()->GetIsPlaying(h); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

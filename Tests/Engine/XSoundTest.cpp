@@ -147,7 +147,7 @@ TEST_F(XSoundTest, ListEntryReachesTheMixAtItsLengthAndLevel)
     auto sound = MakeSound();
     EXPECT_EQ(sound->GetSoundCount(), 2);
     struct Case {
-        unsigned index;
+        int32_t index;
         XSoundFX fx;
         size_t frames;
         int16_t left, right;
@@ -169,7 +169,7 @@ TEST_F(XSoundTest, ListEntryReachesTheMixAtItsLengthAndLevel)
         EXPECT_EQ(heard.right, c.right) << c.index << " volume " << c.fx.mVolume << " pan " << c.fx.mPan;
     }
     // Half the rate takes twice as long.
-    ASSERT_TRUE(sound->XSoundPlay(0u, XSoundFX{100, 0, 1103, false}, &group).IsValid());
+    ASSERT_TRUE(sound->XSoundPlay(0, XSoundFX{100, 0, 1103, false}, &group).IsValid());
     const Heard slow = Listen(4 * kLowFrames);
     EXPECT_NEAR(double(slow.frames), kLowFrames * 22050.0 / 11030.0, 2.0);
     EXPECT_EQ(slow.left, kLow);
@@ -180,19 +180,19 @@ TEST_F(XSoundTest, ReplayIsServedFromTheCacheOfTheSameGroup)
     auto sound = MakeSound();
     int group = 0, other = 0;
     const XSoundFX fx;
-    DxSHandle first = sound->XSoundPlay(0u, fx, &group);
+    DxSHandle first = sound->XSoundPlay(0, fx, &group);
     ASSERT_TRUE(first.IsValid());
     Listen(kLowFrames);
     fs::remove(m_temp / "content/Art/Snd/low.wav");
 
-    DxSHandle again = sound->XSoundPlay(0u, fx, &group);
+    DxSHandle again = sound->XSoundPlay(0, fx, &group);
     ASSERT_TRUE(again.IsValid()) << "the file is not read again";
     EXPECT_EQ(again.m_nSlot, first.m_nSlot);
     EXPECT_EQ(again.m_nSerial, first.m_nSerial);
     EXPECT_EQ(Listen(2 * kLowFrames).frames, kLowFrames);
 
     m_trace.clear();
-    EXPECT_FALSE(sound->XSoundPlay(0u, fx, &other).IsValid()) << "another group has no copy";
+    EXPECT_FALSE(sound->XSoundPlay(0, fx, &other).IsValid()) << "another group has no copy";
     EXPECT_NE(m_trace.find("Unable to find sound file: \"\\Art\\Snd\\low.wav\""), std::string::npos) << m_trace;
 }
 
@@ -225,7 +225,7 @@ TEST_F(XSoundTest, PlaysByNameFromALooseFileAnImageOrASoundModule)
     HINSTANCE module = LoadedModule::LoadData(platform::ModuleFolders({mods.Path()}), mods / "snd.pak");
     ASSERT_NE(module, nullptr);
     Get_ShlGlobals()->mSoundModules.Append(module);
-    ASSERT_TRUE(sound->XSoundPlay(1u, fx, &group).IsValid()) << m_trace;
+    ASSERT_TRUE(sound->XSoundPlay(1, fx, &group).IsValid()) << m_trace;
     const Heard fromModule = Listen(1000);
     EXPECT_EQ(fromModule.frames, 400u);
     EXPECT_EQ(fromModule.left, 555);
@@ -273,7 +273,7 @@ TEST_F(XSoundTest, ListHeaderGivesTheFolderOfItsSounds)
         EXPECT_EQ(sound.XSoundInit(kList), c.loads);
         EXPECT_EQ(sound.GetSoundCount(), c.count);
         if (!c.name1) {
-            EXPECT_FALSE(sound.XSoundPlay(0u, XSoundFX(), nullptr).IsValid());
+            EXPECT_FALSE(sound.XSoundPlay(0, XSoundFX(), nullptr).IsValid());
             continue;
         }
         EXPECT_STREQ(sound.GetSoundName(c.count > 1 ? 1 : 0), c.name1);
@@ -284,9 +284,10 @@ TEST_F(XSoundTest, IndexPastTheListPlaysNothing)
 {
     auto sound = MakeSound();
     EXPECT_THROW(sound->GetSoundName(2), SoundMessage);
-    DxSHandle h = sound->XSoundPlay(2u, XSoundFX(), nullptr);
+    DxSHandle h = sound->XSoundPlay(2, XSoundFX(), nullptr);
     EXPECT_FALSE(h.IsValid());
     EXPECT_NE(m_trace.find("Bad sound number?!: 2 (2 nsounds)"), std::string::npos) << m_trace;
+    EXPECT_FALSE(sound->XSoundPlay(-1, XSoundFX(), nullptr).IsValid());
     sound->XSoundStop(h);
     sound->XSoundPause(h);
     sound->XSoundPlay(h);
@@ -294,7 +295,7 @@ TEST_F(XSoundTest, IndexPastTheListPlaysNothing)
 
     XSound empty;
     EXPECT_THROW(empty.GetSoundName(0), SoundMessage);
-    EXPECT_FALSE(empty.XSoundPlay(0u, XSoundFX(), nullptr).IsValid()) << "not initialised";
+    EXPECT_FALSE(empty.XSoundPlay(0, XSoundFX(), nullptr).IsValid()) << "not initialised";
 }
 
 TEST_F(XSoundTest, BadEntriesKeepTheirNumbersAndAreSkippedWithATrace)
@@ -316,7 +317,7 @@ TEST_F(XSoundTest, BadEntriesKeepTheirNumbersAndAreSkippedWithATrace)
         EXPECT_NE(m_trace.find("sound " + std::to_string(refused) + " "), std::string::npos) << refused << m_trace;
     EXPECT_EQ(m_trace.find("sound 1 "), std::string::npos) << "a missing file is only found out when played";
 
-    for (unsigned i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         m_trace.clear();
         EXPECT_FALSE(sound->XSoundPlay(i, XSoundFX(), nullptr).IsValid()) << i;
         EXPECT_NE(m_trace.find("Unable to play sound because"), std::string::npos) << i;
@@ -325,10 +326,10 @@ TEST_F(XSoundTest, BadEntriesKeepTheirNumbersAndAreSkippedWithATrace)
     EXPECT_NE(m_trace.find("long"), std::string::npos) << m_trace;
 
     Heard heard;
-    ASSERT_TRUE(sound->XSoundPlay(0u, XSoundFX(), nullptr).IsValid());
+    ASSERT_TRUE(sound->XSoundPlay(0, XSoundFX(), nullptr).IsValid());
     heard = Listen(3 * kLowFrames);
     EXPECT_EQ(heard.left, kLow);
-    ASSERT_TRUE(sound->XSoundPlay(7u, XSoundFX(), nullptr).IsValid()) << "later entries keep their numbers";
+    ASSERT_TRUE(sound->XSoundPlay(7, XSoundFX(), nullptr).IsValid()) << "later entries keep their numbers";
     heard = Listen(3 * kLowFrames);
     EXPECT_EQ(heard.left, kHigh);
 }
@@ -370,7 +371,7 @@ TEST_F(XSoundTest, SettingsGateEveryPlay)
                                  " effects " + std::to_string(c.effects) + " area " + std::to_string(c.areaSounds) +
                                  " front " + std::to_string(c.onlyInFront) + " active " + std::to_string(c.active) +
                                  " mode " + std::to_string(int(c.mode));
-        DxSHandle h = sound->XSoundPlay(1u, XSoundFX(), &group);
+        DxSHandle h = sound->XSoundPlay(1, XSoundFX(), &group);
         EXPECT_EQ(h.IsValid(), c.plays) << what;
         EXPECT_EQ(Listen(2 * kHighFrames).frames, c.plays ? kHighFrames : 0u) << what;
         EXPECT_EQ(sound->XSoundPlay("\\Art\\Snd\\low.wav", XSoundFX(), &group).IsValid(), c.plays) << what;
@@ -384,9 +385,9 @@ TEST_F(XSoundTest, PauseAllStopsWhatPlaysAndResumeRestartsOnlyThat)
     WriteContent("Art/Snd/long.wav", PcmMono16(std::vector<int16_t>(22050, 5000)));
     WriteContent("Art/Snd/short.wav", PcmMono16(std::vector<int16_t>(500, 7000)));
     auto sound = MakeSound("long.wav\nshort.wav\n");
-    ASSERT_TRUE(sound->XSoundPlay(1u, XSoundFX(), nullptr).IsValid());
+    ASSERT_TRUE(sound->XSoundPlay(1, XSoundFX(), nullptr).IsValid());
     EXPECT_EQ(Listen(1000).frames, 500u);
-    ASSERT_TRUE(sound->XSoundPlay(0u, XSoundFX(), nullptr).IsValid());
+    ASSERT_TRUE(sound->XSoundPlay(0, XSoundFX(), nullptr).IsValid());
     EXPECT_EQ(Listen(1000).frames, 1000u);
 
     XSound::XSoundPauseAll(true);
@@ -397,7 +398,7 @@ TEST_F(XSoundTest, PauseAllStopsWhatPlaysAndResumeRestartsOnlyThat)
     EXPECT_EQ(resumed.left, 5000) << "the finished short sound stays finished";
 
     // Muting keeps sounds running silently.
-    DxSHandle h = sound->XSoundPlay(0u, XSoundFX(), nullptr);
+    DxSHandle h = sound->XSoundPlay(0, XSoundFX(), nullptr);
     ASSERT_TRUE(h.IsValid());
     XSound::XSoundMuteAll(true);
     EXPECT_EQ(Listen(1000).frames, 0u);
@@ -411,8 +412,8 @@ TEST_F(XSoundTest, GroupsAndOwnersControlTheirOwnSoundsOnly)
     auto a = MakeSound("long.wav\n");
     auto b = MakeSound("long.wav\n");
     int groupA = 0, groupB = 0;
-    ASSERT_TRUE(a->XSoundPlay(0u, XSoundFX(), &groupA).IsValid());
-    ASSERT_TRUE(b->XSoundPlay(0u, XSoundFX(), &groupB).IsValid());
+    ASSERT_TRUE(a->XSoundPlay(0, XSoundFX(), &groupA).IsValid());
+    ASSERT_TRUE(b->XSoundPlay(0, XSoundFX(), &groupB).IsValid());
     EXPECT_EQ(Listen(100).left, 2000);
 
     a->XSoundPauseGroup(&groupA);
@@ -456,7 +457,7 @@ TEST_F(XSoundTest, FailedStartWarnsOncePerRunAndLeavesTheObjectSilent)
 
     EXPECT_FALSE(first.IsInitialized());
     EXPECT_EQ(first.GetManager(), nullptr);
-    DxSHandle h = first.XSoundPlay(0u, XSoundFX(), nullptr);
+    DxSHandle h = first.XSoundPlay(0, XSoundFX(), nullptr);
     EXPECT_FALSE(h.IsValid());
     first.XSoundStop(h);
     first.XSoundStopAll();

@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const SoundMessage&) {
             continue;
         }
-        // One past the end as well: it must be refused.
-        for (int32_t i = 0; i <= std::min(count, 64); ++i) {
+        // One before and one past the end as well: they must be refused.
+        for (int32_t i = -1; i <= std::min(count, 64); ++i) {
             try {
-                const char* name = XSound::MakeSoundName(list, folder, count, unsigned(i));
+                const char* name = XSound::MakeSoundName(list, folder, count, i);
                 if (std::strlen(name) >= XSound::kPathSize) __builtin_trap();
             } catch (const SoundMessage&) {
             }
