@@ -92,9 +92,6 @@ public:
 
     // The carrying case's skins: an 800 x 600 24-bit picture cut into the groups of its buttons and sizes.
     bool LoadSkin(char const* name);
-    // Step 0 starts a group with this frame, 2 adds a frame, 3 adds the last frame and closes the group, 1 does
-    // all three. The frame is the picture's rectangle, placed at (left - originX, top - originY).
-    void AddSkinPart(char const* name, int left, int top, int right, int bottom, int originX, int originY, int step);
 
     // As a drawing surface: the first frame (or the picture).
     uint8_t* GetBits() override { return GetBits(short(0)); }
@@ -104,6 +101,10 @@ public:
     int GetDepth() const override;
 
 private:
+    // Cuts a skin from the picture. Step 0 starts a group with this frame, 2 adds a frame, 3 adds the last frame
+    // and closes the group, 1 does all three. The frame is the picture's rectangle, placed at
+    // (left - originX, top - originY).
+    void AddSkinPart(char const* name, int left, int top, int right, int bottom, int originX, int originY, int step);
     // Drops the shared data, the queue and the picture; back to no mode.
     void Release();
     void NewQueue();
