@@ -63,11 +63,15 @@ std::vector<std::string> WrapText(const std::string& text, int width, const plat
             }
             if (!line.empty()) lines.push_back(line);
             line.clear();
-            while (!word.empty() && TextWidth(font, word) > width) {
-                size_t keep = word.size() - 1;
-                while (keep > 1 && TextWidth(font, std::string_view(word).substr(0, keep)) > width) --keep;
-                lines.push_back(word.substr(0, keep));
-                word.erase(0, keep);
+            while (word.size() > 1 && TextWidth(font, word) > width) {
+                // The longest head that fits (at least one character), found by halving.
+                size_t fits = 1, tooLong = word.size();
+                while (tooLong - fits > 1) {
+                    const size_t mid = (fits + tooLong) / 2;
+                    (TextWidth(font, std::string_view(word).substr(0, mid)) <= width ? fits : tooLong) = mid;
+                }
+                lines.push_back(word.substr(0, fits));
+                word.erase(0, fits);
             }
             line = word;
         }
@@ -476,6 +480,8 @@ XDialogRecord XDialog::MakeRecord() const
     XDialogRecord record;
     record.templateId = m_template.id;
     record.title = m_template.title;
+    record.width = m_template.width;
+    record.height = m_template.height;
     for (const Control& c : m_controls) {
         if (!c.visible) continue;
         if (c.item.kind == XControlKind::kStatic) record.text += (record.text.empty() ? "" : "\n") + c.item.caption;

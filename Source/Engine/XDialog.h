@@ -48,6 +48,8 @@ struct XDialogRecord {
     std::string text;                  // the visible static texts, one per line
     std::vector<std::string> buttons;  // captions of the visible push buttons, in template order
     std::vector<std::string> checkBoxes;
+    int width = 0; // the client area as shown
+    int height = 0;
     std::vector<int> pressed;          // the control ids the script pressed
     int result = 0;
     bool answered = false;             // false when the script ran out and the box was closed
