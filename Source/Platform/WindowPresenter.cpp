@@ -17,23 +17,27 @@ uint8_t* RowOf(std::vector<uint8_t>& buffer, int height, int rowBytes, int y)
 void ConvertRow(const PixelView& v, int y, int x0, int x1, uint8_t* out)
 {
     const uint8_t* row = v.bits + static_cast<size_t>(v.height - 1 - y) * v.rowBytes;
-    for (int x = x0; x < x1; ++x, out += 3) {
-        switch (v.depth) {
-        case 8: {
+    switch (v.depth) {
+    case 8:
+        for (int x = x0; x < x1; ++x, out += 3) {
             const Rgb c = v.palette ? v.palette[row[x]] : Rgb{row[x], row[x], row[x]};
             out[0] = c.blue, out[1] = c.green, out[2] = c.red;
-            break;
         }
-        case 16: {
+        break;
+    case 16:
+        for (int x = x0; x < x1; ++x, out += 3) {
             const unsigned p = row[2 * x] | (row[2 * x + 1] << 8);
             out[0] = static_cast<uint8_t>((p << 3) & 0xF8);
             out[1] = static_cast<uint8_t>((p >> 2) & 0xF8);
             out[2] = static_cast<uint8_t>((p >> 7) & 0xF8);
-            break;
         }
-        case 24: std::memcpy(out, row + 3 * x, 3); break;
-        default: std::memcpy(out, row + 4 * x, 3); break;
-        }
+        break;
+    case 24:
+        std::memcpy(out, row + 3 * x0, static_cast<size_t>(x1 - x0) * 3);
+        break;
+    default:
+        for (const uint8_t* p = row + 4 * x0; p < row + 4 * x1; p += 4, out += 3) out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        break;
     }
 }
 

@@ -74,7 +74,8 @@ TEST_F(ShellFrameTest, EachTickDrawsOneFramePresentedInTheWindow)
     delete m_app.mPetModule;
     m_app.mPetModule = new PetModule();
     Tick();
-    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[244];
+    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[PetModule::kEmptyStageColour];
+    EXPECT_NE(q.red | q.green | q.blue, 0);
     EXPECT_EQ(m_presenter.ShownPixel(20, 20), uint32_t(q.red) << 16 | uint32_t(q.green) << 8 | q.blue);
     platform::Framebuffer shown;
     ASSERT_TRUE(m_windows.ReadPixels(MainWindow(), shown));

@@ -3,13 +3,6 @@
 #include "Engine/XDrawPort.h"
 #include "Kovi/world/Oberon.h"
 
-namespace {
-
-// The stage's colour where it has no background.
-constexpr int kStageFillColour = 244;
-
-} // namespace
-
 PetModule::PetModule() = default;
 
 PetModule::~PetModule() = default;
@@ -17,13 +10,13 @@ PetModule::~PetModule() = default;
 // The world's areas, mouse and behaviours come with their subsystems.
 void PetModule::InitPetModule() {}
 
-// Until the stage draws the world, a frame is the empty stage.
+// Until the stage draws the world, a frame is an empty lawn.
 void PetModule::DoDrawFrame()
 {
     g_Oberon.RunTransitions();
     if (XDrawPort* screen = XDrawPort::theirScreenDrawPort) {
         const XPoint size = screen->GetSize();
         const XPoint origin = screen->GetOrigin();
-        screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kStageFillColour);
+        screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
     }
 }

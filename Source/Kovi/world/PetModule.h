@@ -11,4 +11,7 @@ public:
     virtual void InitPetModule();
     // One frame of the world; the screen draw port is open.
     virtual void DoDrawFrame();
+
+    // The palette colour of a frame with nothing in it (a light green).
+    static constexpr int kEmptyStageColour = 122;
 };
