@@ -1,5 +1,5 @@
 // Starting other programs: always with an argument list and never through a shell, so nothing in a path or an
-// address can change what runs. Tests set a recorder that receives every launch instead of the system.
+// address can change what runs. Tests set a recorder that receives every launch instead.
 #pragma once
 #include <functional>
 #include <string>
@@ -24,7 +24,7 @@ bool OpenWebAddress(const std::string& address);
 // blanks or control characters anywhere.
 bool IsWebAddress(const std::string& address);
 
-// Receives every launch in place of the system, answering for it; empty restores real launches.
+// Receives every launch in place of starting it, answering for it; empty restores real launches.
 using LaunchRecorder = std::function<bool(const LaunchRequest&)>;
 void SetLaunchRecorder(LaunchRecorder recorder);
 

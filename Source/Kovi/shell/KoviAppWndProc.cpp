@@ -25,7 +25,7 @@
 
 namespace {
 
-// Messages of the system that our window layer does not send on its own; the shell still answers them.
+// Window messages our window layer does not send on its own; the shell still answers them.
 enum : uint32_t {
     kMsgEraseBackground = 20,
     kMsgSystemColorChange = 21,

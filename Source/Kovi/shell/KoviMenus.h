@@ -1,4 +1,4 @@
-// The program's menus, built from their descriptions in the program (the system keeps them as resources).
+// The program's menus, built from their descriptions here.
 #pragma once
 #include <cstdint>
 

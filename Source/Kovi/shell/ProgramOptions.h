@@ -1,5 +1,5 @@
 // The program's command line: where its content and the user's data live, which backend runs it, and the
-// system's own switches ("/s", "-a", a quoted ".CAT" path), which pass to the program's entry as one line.
+// program's classic switches ("/s", "-a", a quoted ".CAT" path), which pass to its entry as one line.
 #pragma once
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ struct ProgramOptionsResult {
 // an unknown "--" option is an error.
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments);
 
-// The system's command line made of its arguments, joined by blanks: a switch ("/" or "-" and letters or
+// The classic command line made of those arguments, joined by blanks: a switch ("/" or "-" and letters or
 // digits only) stands as it is; anything else is a path and is put in double quotes.
 std::string SystemCommandLine(const std::vector<std::string>& systemArguments);
 

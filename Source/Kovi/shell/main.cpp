@@ -1,5 +1,5 @@
 // The process's entry: takes our own options, sets up the folders, the window layer (SDL, or headless on a
-// virtual clock) and the presenter, then hands the system's own command line to WinMain.
+// virtual clock) and the presenter, then hands the classic command line to WinMain.
 #include "Engine/ProgramModule.h"
 #include "Engine/XDialog.h"
 #include "Kovi/shell/KoviApp.h"
