@@ -66,6 +66,7 @@ public:
     // Reads the next item of the current section; false at the end of the items (the type stays 0). The
     // base reads the type line and the texture list.
     virtual bool Parse(ZavevCache& cache, const XLibraryList* libs) = 0;
+    // What wearing does to a ball model comes with the ball model; until then these change nothing.
     virtual void DoPutOn() = 0;
     virtual void DoTakeOff() = 0;
     virtual int DoGetBaseBall() const = 0;
@@ -87,19 +88,12 @@ public:
     void Clear();
 
     bool IsWorn() const { return mWornOn != nullptr; }
-    void PutOn(XGlomz& model);
-    void TakeOff();
     int CalcColorArea(int group, const Zavev& model) const;
     int CalcTextureIndex(int texture) const;
 
     XGlomz* mWornOn = nullptr;
     int32_t mTextureBase = -1;
     tlvector<TextureLookup> mTextures;
-
-protected:
-    // The body description of the model worn on.
-    Zavev* WornZavev() const;
-    bool WornOnPet() const;
 };
 
 struct FlatBallRecord {
@@ -158,15 +152,6 @@ public:
     void DoTakeOff() override;
     int DoGetBaseBall() const override;
     ClothingInfo* Clone() const override { return new AddClothingInfo(*this); }
-    bool HasThisBall(int ball) const;
-
-    // The scale factors of a placement; a zero divisor leaves that factor at 1.
-    struct Scale {
-        double k = 1;
-        double s = 1;
-        double s2 = 1;
-    };
-    Scale ScaleFor(const Zavev& model, int realBaseSize) const;
 
     BallAttachInfo mAttach;
     tlvector<int32_t> mColorSource;
