@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Kovi/world/DownloadInfo.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
@@ -236,3 +238,52 @@ TEST(DirSpyTaskPetPath, ATakenNameIsNumberedFromTwo)
 }
 
 } // namespace
+
+namespace {
+
+LoadInfo Record(int16_t id, const char* path, ELoadType type)
+{
+    LoadInfo info(-1, "item");
+    info.id = id;
+    std::snprintf(info.DName, sizeof info.DName, "%s", path);
+    info.loadType = type;
+    return info;
+}
+
+std::vector<std::string> Paths(const DownloadInfo& list)
+{
+    std::vector<std::string> paths;
+    for (const LoadInfo& info : list) paths.emplace_back(info.DName);
+    return paths;
+}
+
+} // namespace
+
+TEST_F(DirSpyTaskTest, ModuleRefreshesDropVanishedModulesOfTheirKindOnly)
+{
+    DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
+    toys.Clear();
+    toys.Append(Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
+    toys.Append(Record(101, "\\Resource\\Toyz\\Gone.toy", kLoadTypeToy));
+    toys.Append(Record(15001, "\\Resource\\Clothes\\Hat.clo", kLoadTypeToy));
+    m_root.Write("Resource/Toyz/BALL.toy", "kept; letter case ignored");
+    m_root.Write("Resource/Toyz/Junk.toy", "not a module: the loader refuses it and nothing is added");
+
+    DirSpyTask::UpdateDownloadedToys("\\Resource\\Toyz", false);
+    EXPECT_EQ(Paths(toys), (std::vector<std::string>{"\\Resource\\Toyz\\Ball.toy", "\\Resource\\Clothes\\Hat.clo"}));
+    for (const LoadInfo& info : toys) EXPECT_EQ(info.flags & 0x100u, 0u) << "the seen mark is cleared";
+
+    // The clothes refresh removes the hat, whose module is gone, and leaves the toy alone.
+    DirSpyTask::UpdateDownloadedToys("\\Resource\\Clothes", true);
+    EXPECT_EQ(Paths(toys), (std::vector<std::string>{"\\Resource\\Toyz\\Ball.toy"}));
+    toys.Clear();
+
+    DownloadInfo& pets = DownloadInfo::s_DownloadedKovi;
+    pets.Clear();
+    pets.Append(Record(1, "\\Resource\\Ruvo\\Hound.dog", kLoadTypeDog));
+    pets.Append(Record(2, "\\Resource\\Mauk\\Tabby.cat", kLoadTypeCat));
+    m_root.Write("Resource/Ruvo/Hound.dog", "listed already: not loaded again");
+    DirSpyTask::UpdateDownloadedPets("\\Resource\\Ruvo", kLoadTypeDog);
+    EXPECT_EQ(Paths(pets), (std::vector<std::string>{"\\Resource\\Ruvo\\Hound.dog", "\\Resource\\Mauk\\Tabby.cat"}));
+    pets.Clear();
+}

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <system_error>
 
 #include "Engine/FindFiles.h"
 #include "Engine/XPlatGlobals.h"
+#include "Engine/xdownload.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
@@ -294,21 +297,68 @@ void DirSpyTask::UpdateAdoptedPets()
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets:  nothing saved because nothing changed");
 }
 
-// Add-on modules dropped into the content folders are taken in by the catalogue; until it reads them the lists
-// stay as loaded at start-up, so nothing from these folders is loaded here.
+namespace {
+
+constexpr uint32_t kSeenMark = 0x100;
+
+// Brings one catalogue list in line with a module folder: records of modules still there stay, modules not yet
+// listed are read (through the module loader and its checks), and records of vanished modules of this kind go.
+void RefreshModuleList(DownloadInfo& list, const char* folder, const char* pattern, ELoadType loadType,
+                       bool markEveryMatch, bool (*ofThisKind)(const LoadInfo&, ELoadType))
+{
+    const int known = list.GetCount();
+    for (int i = 0; i < known; ++i) list[i].flags &= ~kSeenMark;
+
+    std::vector<std::string> found;
+    std::error_code ec;
+    const std::filesystem::path host = ResolveFolder(folder);
+    for (std::filesystem::directory_iterator it(host, ec), end; !ec && !host.empty() && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (FindFiles::NameMatches(pattern, name.c_str()) && it->is_regular_file(fileEc)) found.push_back(name);
+    }
+    for (const std::string& name : found) {
+        const std::string path = std::string(folder) + "\\" + name;
+        bool matched = false;
+        for (int i = 0; i < known; ++i) {
+            LoadInfo& info = list[i];
+            if (!platform::SameNameIgnoringCase(std::string_view(info.DName, strnlen(info.DName, sizeof info.DName)),
+                                                path))
+                continue;
+            info.flags |= kSeenMark;
+            matched = true;
+            if (!markEveryMatch) break;
+        }
+        if (!matched) XDownload::GetLoadInfoFromDLL(list, loadType, path.c_str());
+    }
+    for (int i = known - 1; i >= 0; --i) {
+        if (list[i].flags & kSeenMark)
+            list[i].flags &= ~kSeenMark;
+        else if (ofThisKind(list[i], loadType))
+            list.RemoveAt(i);
+    }
+}
+
+} // namespace
+
 void DirSpyTask::UpdateDownloadedToys(const char* folder, bool clothes)
 {
-    platform::Trace(platform::kTraceShell, "DirSpyTask: %s changed (clothes %d)", folder, clothes ? 1 : 0);
+    auto kind = clothes ? +[](const LoadInfo& info, ELoadType) { return info.IsClothingSpec(); }
+                        : +[](const LoadInfo& info, ELoadType) { return !info.IsClothingSpec(); };
+    RefreshModuleList(DownloadInfo::s_DownloadedToyz, folder, clothes ? "*.clo" : "*.toy", kLoadTypeToy, true, kind);
 }
 
 void DirSpyTask::UpdateDownloadedPets(const char* folder, int loadType)
 {
-    platform::Trace(platform::kTraceShell, "DirSpyTask: %s changed (load type %d)", folder, loadType);
+    const ELoadType type = loadType == kLoadTypeDog ? kLoadTypeDog : kLoadTypeCat;
+    RefreshModuleList(DownloadInfo::s_DownloadedKovi, folder, type == kLoadTypeDog ? "*.dog" : "*.cat", type, false,
+                      [](const LoadInfo& info, ELoadType t) { return info.loadType == t; });
 }
 
 void DirSpyTask::UpdateDownloadedAreas(const char* folder)
 {
-    platform::Trace(platform::kTraceShell, "DirSpyTask: %s changed", folder);
+    RefreshModuleList(DownloadInfo::s_DownloadedArea, folder, "*.env", kLoadTypeArea, true,
+                      [](const LoadInfo&, ELoadType) { return true; });
 }
 
 std::string DirSpyTask::SafePetName(const std::string& name)
