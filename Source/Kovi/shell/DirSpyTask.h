@@ -1,23 +1,81 @@
-// The folder watchers of the content and pet folders: so far only what start-up, shutdown and the window
-// procedure ask of them. Each watcher can be locked (its refreshes wait) while the main thread works on its
-// folder.
+// The six folder watchers: threads that wait for file-name changes in the pet and content folders and report
+// each change to the main thread (message 2143), which refreshes its lists while the watcher waits. A watcher
+// locked by the main thread holds its report until it is released, so the program's own writes go unreported.
+// The main thread owns the watcher objects: shutdown stops, joins and then destroys them.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Platform/Event.h"
+#include "Platform/WindowMessages.h"
+
+namespace platform {
+class WindowSystem;
+}
 
 class DirSpyTask {
 public:
     enum EWatcher { eAdoptedPets, eToys, eClothes, eDogBreeds, eCatBreeds, eAreas, eWatcherCount };
+    // First parameter of the watchers' messages.
+    static constexpr uintptr_t kMessageMark = 0x84A50000u;
+    // How long shutdown waits for all watchers together.
+    static constexpr uint32_t kStopBudgetMs = 250;
 
-    // Starts the six watchers.
+    DirSpyTask(EWatcher which, const std::filesystem::path& folder, platform::Event& stop);
+    ~DirSpyTask();
+    DirSpyTask(const DirSpyTask&) = delete;
+    DirSpyTask& operator=(const DirSpyTask&) = delete;
+
+    // Starts the six watchers on the program's folders, posting to the shell's main window.
     static void CreateAllThreads();
-    // Locks every watcher, then tells them all to stop (shutdown).
-    static void LockAllAndStop();
+    // The same, posting to `window` of `windows` (the folders come from the path resolver).
+    static void CreateAllThreads(platform::WindowSystem* windows, platform::WindowHandle window);
+    // Locks every watcher, signals stop, joins each thread within the budget and destroys the watchers.
+    // Answers how many threads were joined.
+    static int LockAllAndStop();
     static void Lock(EWatcher watcher);
-    // Unlocks a watcher; with skipNextScan its next refresh does not scan the folder.
+    // Unlocks a watcher; with skipNextScan its next adopted-pets refresh does not scan the folder.
     static void Release(EWatcher watcher, bool skipNextScan = false);
     static bool IsLocked(EWatcher watcher);
-    // A watcher reported a change of its folder (its thread id).
+    static bool IsRunning(EWatcher watcher);
+    // The thread id a watcher reports with (0 when it does not exist).
+    static uint32_t ThreadIdOf(EWatcher watcher);
+    // A watcher reported a change of its folder (its thread id): refresh, then let it wait again.
     static void Handle_WM_USER_DIRCHANGE(intptr_t threadId);
-    // Refreshes the adopted-pet list from its folder.
+
+    // Refreshes the adopted-pet list from its folder: new, changed and removed pet files are taken in, reloaded
+    // and treated as returned; nothing is written back over a file the user changed or deleted.
     static void UpdateAdoptedPets();
+    static void UpdateDownloadedToys(const char* folder, bool clothes);
+    static void UpdateDownloadedPets(const char* folder, int loadType);
+    static void UpdateDownloadedAreas(const char* folder);
+
+    // The save path for a pet named `name` in `folder`: the name is reduced to one plain file-name component
+    // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward when taken.
+    // `taken` answers whether a candidate base name is already used by an adopted pet.
+    static std::filesystem::path PetFilePath(const std::filesystem::path& folder, const std::string& name,
+                                             bool (*taken)(const std::string&) = nullptr);
+    static std::string SafePetName(const std::string& name);
+
+private:
+    void Run();
+    void Report(uint32_t id, uintptr_t first, intptr_t second);
+    void Refresh();
+
+    EWatcher m_which;
+    std::filesystem::path m_folder;
+    platform::Event m_enable{platform::Event::kManualReset, true};
+    platform::Event m_release{platform::Event::kAutoReset, false};
+    platform::Event& m_stop;
+    std::atomic<uint32_t> m_threadId{0};
+    std::atomic<bool> m_locked{false};
+    std::atomic<bool> m_skip{false};
+    std::atomic<bool> m_ended{false};
+    int m_notify = -1;
+    int m_watchError = 0;
+    std::thread m_thread;
 };
