@@ -1,5 +1,6 @@
 #include "Engine/CDataFile.h"
 
+#include "Platform/PathResolver.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Trace.h"
 
@@ -45,18 +46,6 @@ bool LargeValueFileName(const char* name, std::string& out)
     return out.size() <= 255;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // A large value's stored text names a ".lkv" file of the same name; only its last component is looked at, so a
 // moved user root still reads, and the folder it names is never used.
 bool IsLargeValueMarker(const platform::SettingValue& value, const char* name)
@@ -67,7 +56,7 @@ bool IsLargeValueMarker(const platform::SettingValue& value, const char* name)
     text = text.substr(0, text.find('\0'));
     size_t slash = text.find_last_of("/\\");
     if (slash != std::string_view::npos) text.remove_prefix(slash + 1);
-    return EqualIgnoringCase(text, fileName);
+    return platform::SameNameIgnoringCase(text, fileName);
 }
 
 } // namespace

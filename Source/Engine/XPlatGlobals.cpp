@@ -259,23 +259,12 @@ bool OnAnotherDay(int32_t now, int32_t last)
     return ta.tm_yday != tb.tm_yday || ta.tm_year != tb.tm_year;
 }
 
-bool EqualIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
 // Finds `text` among `keys` and copies the paired entry of `values` over it when it fits.
 bool ReplaceFromList(char* text, size_t size, const tlvector<char*>& keys, const tlvector<char*>& values)
 {
     if (!text || size == 0) return false;
     for (int i = 0; i < keys.GetCount() && i < values.GetCount(); ++i) {
-        if (!EqualIgnoringCase(text, keys[i])) continue;
+        if (!platform::SameNameIgnoringCase(text, keys[i])) continue;
         size_t length = std::strlen(values[i]);
         if (length >= size) {
             platform::Trace(platform::kTraceWarning, "#### WARNING: translation of \"%s\" does not fit in %zu bytes",

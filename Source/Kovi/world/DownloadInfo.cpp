@@ -1,4 +1,38 @@
 #include "Kovi/world/DownloadInfo.h"
 
+#include "Platform/PathResolver.h"
+
+#include <cstring>
+#include <string_view>
+
+DownloadInfo DownloadInfo::s_DownloadedToyz;
+DownloadInfo DownloadInfo::s_DownloadedKovi;
+DownloadInfo DownloadInfo::s_DownloadedArea;
+
 // The module folders are not scanned yet: the catalogue stays empty.
 void DownloadInfo::LoadAll() {}
+
+bool DownloadInfo::_MatchByDLL::IsEqual(LoadInfo const& info) const
+{
+    return info.itemNumber == mItem &&
+           platform::SameNameIgnoringCase(std::string_view(info.DName, strnlen(info.DName, sizeof info.DName)), mPath);
+}
+
+LoadInfo const* DownloadInfo::FindLoadInfo(_Match const& match) const
+{
+    for (const LoadInfo& info : *this)
+        if (match.IsEqual(info)) return &info;
+    return nullptr;
+}
+
+LoadInfo const* DownloadInfo::FindLoadInfo(ELoadType type, _Match const& match)
+{
+    switch (type) {
+    case kLoadTypeCat:
+    case kLoadTypeDog: return s_DownloadedKovi.FindLoadInfo(match);
+    case kLoadTypeToy:
+    case kLoadTypeFilmstrip: return s_DownloadedToyz.FindLoadInfo(match);
+    case kLoadTypeArea: return s_DownloadedArea.FindLoadInfo(match);
+    default: return nullptr;
+    }
+}

@@ -1,8 +1,38 @@
 // The content catalogue: the toys, clothes, breeds and areas that the add-on modules offer.
 #pragma once
+#include "Engine/XStruct.h"
+#include "Kovi/world/LoadInfo.h"
 
-class DownloadInfo {
+#include <string>
+
+class DownloadInfo : public tlvector<LoadInfo> {
 public:
+    // A predicate over catalogue records.
+    class _Match {
+    public:
+        virtual ~_Match() = default;
+        virtual bool IsEqual(LoadInfo const& info) const = 0;
+    };
+    // The record of item number `item` of the module at `path` (letter case ignored).
+    class _MatchByDLL : public _Match {
+    public:
+        _MatchByDLL(const char* path, int item) : mPath(path ? path : ""), mItem(item) {}
+        bool IsEqual(LoadInfo const& info) const override;
+
+    private:
+        std::string mPath;
+        int mItem;
+    };
+
     // Builds every list by scanning the module folders.
     static void LoadAll();
+
+    // The first record the match accepts, or null.
+    LoadInfo const* FindLoadInfo(_Match const& match) const;
+    // The same in the list of that load type (breeds, toys or areas); null for any other type.
+    static LoadInfo const* FindLoadInfo(ELoadType type, _Match const& match);
+
+    static DownloadInfo s_DownloadedToyz; // load types 2 and 3
+    static DownloadInfo s_DownloadedKovi; // load types 0 and 1
+    static DownloadInfo s_DownloadedArea; // load type 4
 };

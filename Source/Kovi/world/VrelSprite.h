@@ -20,3 +20,6 @@ public:
 private:
     int16_t mSessionID = -1;
 };
+
+// A session identifier no registered sprite uses: the first free one counting up from start.
+int16_t GetNewSessionID(int16_t start);

@@ -1,0 +1,15 @@
+# The program's own resources (string tables, menus, icons): a pack made from ProgramResources/ and linked into
+# the program, where a program file would carry its resources. Tests and tools run on an empty one.
+set(KOVI_PROGRAM_WORK ${CMAKE_CURRENT_BINARY_DIR}/program)
+file(MAKE_DIRECTORY ${KOVI_PROGRAM_WORK})
+file(GLOB KOVI_PROGRAM_RESOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ProgramResources/*)
+add_custom_command(OUTPUT ${KOVI_PROGRAM_WORK}/Program.pak ${KOVI_PROGRAM_WORK}/ProgramPack.inc
+  COMMAND kovi5-content pack ${CMAKE_CURRENT_SOURCE_DIR}/ProgramResources ${KOVI_PROGRAM_WORK}/Program.pak
+  COMMAND kovi5-content embed ${KOVI_PROGRAM_WORK}/Program.pak ${KOVI_PROGRAM_WORK}/ProgramPack.inc
+  DEPENDS kovi5-content ${KOVI_PROGRAM_RESOURCES}
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_PROGRAM_WORK}/ProgramPack.inc)
+
+target_sources(kovi5 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ProgramPack.cpp)
+target_include_directories(kovi5 PRIVATE ${KOVI_PROGRAM_WORK})
+add_dependencies(kovi5 kovi_content)

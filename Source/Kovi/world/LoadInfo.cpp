@@ -1,0 +1,25 @@
+#include "Kovi/world/LoadInfo.h"
+
+#include "Engine/XStrings.h"
+#include "Kovi/world/VrelSprite.h"
+
+LoadInfo::LoadInfo(int16_t givenID, const char* givenName)
+{
+    if (givenName) {
+        SafeStringCopy(name, givenName, sizeof name);
+        SafeStringCopy(BName, givenName, sizeof BName);
+        SafeStringCopy(displayName, givenName, sizeof displayName);
+    }
+    id = uint16_t(givenID) < 65535 ? GetNewSessionID(givenID) : int16_t(-1);
+}
+
+LoadInfo& LoadInfo::ExtraToyDllItem(const char* itemName, int itemID, unsigned long itemFlags)
+{
+    id = int16_t(itemID);
+    SafeStringCopy(name, itemName ? itemName : "", sizeof name);
+    SafeStringCopy(BName, itemName ? itemName : "", sizeof BName);
+    SafeStringCopy(displayName, itemName ? itemName : "", sizeof displayName);
+    ++itemNumber;
+    flags = uint32_t(itemFlags);
+    return *this;
+}
