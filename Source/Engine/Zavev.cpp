@@ -24,6 +24,9 @@ constexpr const char* kOneIntKeys[14] = {
     "[Draw Small Balls]", "[Body Extension]",    "[Face Extension]",  "[Ear Extension]",
 };
 
+// Offsets from a file can be anything; their sum must not overflow.
+int32_t AddOffsets(int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
+
 void WarnLine(const char* section, const char* line)
 {
     platform::Trace(platform::kTraceWarning, "#### WARNING: unreadable line in %s: %s", section, line);
@@ -469,7 +472,7 @@ void Zavev::ParseAddBalls()
             if (earlier >= mNumAddBalls) mCache.RaiseCorrupt("added ball hung on ball %d before it exists", a.base);
             const BallAdd& e = mAddBalls[earlier];
             a.base = e.base;
-            a.x += e.x, a.y += e.y, a.z += e.z;
+            a.x = AddOffsets(a.x, e.x), a.y = AddOffsets(a.y, e.y), a.z = AddOffsets(a.z, e.z);
         }
         if (a.sizeFrom >= 0) mSizeFrom = true;
         mAddBalls[mNumAddBalls++] = a;
