@@ -1,5 +1,5 @@
 # The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap),
-# the sound packs "Kovi 5 Snd", "Ruvo 5 Snd" and "Mauk 5 Snd" (empty so far), and the intro module.
+# the sound packs "Kovi 5 Snd" (our sounds), "Ruvo 5 Snd" and "Mauk 5 Snd" (empty so far), and the intro module.
 set(KOVI_EDITION_WORK ${CMAKE_CURRENT_BINARY_DIR}/editions)
 file(MAKE_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
 
@@ -23,9 +23,14 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     VERBATIM)
   set(work ${KOVI_EDITION_WORK}/${word}Snd)
   set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")
+  set(fill)
+  if(word STREQUAL "Kovi")
+    set(fill COMMAND kovi5-content sounds ${work})
+  endif()
   add_custom_command(OUTPUT ${sound}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    ${fill}
     COMMAND kovi5-content pack ${work} ${sound}
     DEPENDS kovi5-content
     VERBATIM)

@@ -15,11 +15,13 @@ constexpr Entry kTable[] = {
     {5500, "Kovi 5 Error"},
     {5501, "Sorry, Kovi 5 could not run because of the following error:  "},
     {5512, "Error During Import"},
+    {5513, "Sorry:  "},
     {5521, "Restart Kovi Registry"},
     {5532, "Change in Adopted Kovi Folder"},
     {5545, "Error Opening Kovi Publisher"},
     {5549, "Error loading BMP"},
     {5551, "Error Opening Web Play Kit"},
+    {5560, "Sound Error"},
 
     // Error message formats: entry 5599 + error number, formatted with the two detail texts.
     {5600, "Out Of Memory\n\r\n\rTrying to allocate %s bytes. This could be caused by lack of hard disk space."},

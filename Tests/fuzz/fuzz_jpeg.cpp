@@ -1,0 +1,19 @@
+// The JPEG decoder on arbitrary bytes: a whole 24-bit DIB or a refusal, never a crash or an exit.
+#include "Engine/JpegReader.h"
+#include "Engine/XMemory.h"
+#include "Engine/Xdib.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    XMemory block;
+    if (XReadJPEG(data, size, block)) {
+        XBitmapInfoHeader header;
+        if (!XDibInfo(&block, header) || header.biBitCount != 24) std::abort();
+    } else if (block.HasStorage()) {
+        std::abort();
+    }
+    return 0;
+}
