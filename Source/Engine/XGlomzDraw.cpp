@@ -92,8 +92,9 @@ void XGlomz::ZOrder(const BallFrameEx& frame, int tolerance)
         if (depth(eye) < depth(key[0]) && e < k0) std::swap(mDrawOrder[e], mDrawOrder[k0]);
     }
     if (!set(key[4]) || !set(key[5]) || !set(key[6])) return;
+    // Bubble passes of falling length, so any starting order ends as key 3, 6, 4, 5.
     const int order[4] = {key[3], key[6], key[4], key[5]};
-    for (int pass = 1; pass <= 3; ++pass)
+    for (int pass = 3; pass >= 1; --pass)
         for (int i = 0; i < pass; ++i) {
             const int a = place(order[i]), b = place(order[i + 1]);
             if (a > b) std::swap(mDrawOrder[a], mDrawOrder[b]);
