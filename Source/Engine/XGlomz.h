@@ -221,6 +221,8 @@ public:
     bool IsBallHidden(int ball) const;
     const XTexture* GetBallTexture(int ball) const;
     int GetTiltBase() const { return mTiltBase; }
+    // 1 / sin of 7 steps, for the script sprite's swing.
+    int GetTiltConstant() const { return mTiltConstant; }
     void SetTiltBase(int base) { mTiltBase = base; }
 
 private:

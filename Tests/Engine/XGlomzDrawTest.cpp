@@ -1,7 +1,12 @@
 #include "BallTestSupport.h"
+#include "BmpMaker.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XPlatGlobals.h"
 #include "RenderTestSupport.h"
+
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace balltest;
 using rendertest::PaletteBGR;
@@ -194,6 +199,72 @@ TEST_F(DrawTest, HiddenBallsAndVeryFastRenderLeaveThingsOut)
     EXPECT_EQ(Run(port, lineX, 70), 0);
     EXPECT_GT(Run(port, ballX, 40), 0);
     DeleteGlobals();
+}
+
+TEST_F(DrawTest, FastRenderDrawsBallsWithoutTheirTextures)
+{
+    Set set = Row(1, 1, {1});
+    set.sizes = {30};
+    PutSet(Write(set));
+    PutBytes("\\fur.bmp", bmpmaker::Make({8, 16, 16}));
+    XGlomz& model = MakeModel(PlainLnz(1, "[Texture List]\nfur.bmp 0 64 64\n\n[Glomz Info]\n40 0 0 0 -1 0 -1 0\n\n"));
+    ASSERT_NE(model.GetBallTexture(0), nullptr);
+    auto colours = [](XDrawPort& port) {
+        std::set<uint32_t> seen;
+        // Inside the ball, which is drawn about (40, 40) with radius 15.
+        for (int y = 40 - 8; y <= 40 + 8; ++y)
+            for (int x = 40 - 8; x <= 40 + 8; ++x) seen.insert(Pixel24(port, x, y));
+        return seen;
+    };
+    XDrawPort port;
+    BallState textured = Plain();
+    Draw(port, textured);
+    EXPECT_GT(colours(port).size(), 3u);
+
+    NewGlobals();
+    Get_ShlGlobals()->mFastRender = true;
+    BallState fast = Plain();
+    Draw(port, fast);
+    EXPECT_EQ(colours(port), std::set<uint32_t>{PaletteBGR(40)});
+    DeleteGlobals();
+}
+
+// Records what the model asks of the sprites it carries.
+class CarriedSprite : public XSprite {
+public:
+    CarriedSprite(std::vector<std::string>& log, const char* name) : mLog(log), mName(name) {}
+    void DrawStacked(XDrawPort&, int mode) override { mLog.push_back(mName + " " + std::to_string(mode)); }
+
+private:
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+TEST_F(DrawTest, CarriedSpritesAreDrawnWithTheirBallsAndAroundTheHead)
+{
+    PutSet(Write(Row(4, 1, {1})));
+    XGlomz& model = MakeModel(PlainLnz(4, "[Head Balls]\n1\n2\n\n[Omissions]\n3\n\n"));
+    std::vector<std::string> log;
+    CarriedSprite onBall(log, "ball"), onHidden(log, "hidden"), onHead(log, "head");
+    BallState state = Plain();
+    XGlomz::SetStackedSprite(state, &onBall, 0, 0);
+    XGlomz::SetStackedSprite(state, &onHidden, 0, 3);
+    XGlomz::SetStackedSprite(state, &onHead, 1, 0);
+    XDrawPort port;
+    Draw(port, state);
+    EXPECT_EQ(log, (std::vector<std::string>{"ball 0", "head 1", "head 2", "hidden 0"}));
+
+    // A sprite that dies leaves no dangling pointer in the pose.
+    log.clear();
+    XGlomz::EndStackedSprite(state);
+    {
+        CarriedSprite shortLived(log, "gone");
+        XGlomz::SetStackedSprite(state, &shortLived, 0, 1);
+    }
+    state.changeCount++;
+    Draw(port, state);
+    EXPECT_TRUE(log.empty());
+    (void)model;
 }
 
 } // namespace
