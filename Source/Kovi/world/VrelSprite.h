@@ -1,5 +1,5 @@
 // The base of every object that stands on the stage (toys, furniture, pets, the mouse). So far it carries only
-// what the shell asks of every sprite: its kind and its session identifier.
+// what the shell asks of every sprite: its kind, its session identifier and its popup choice.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +12,8 @@ public:
 
     // True for pets.
     virtual bool GetIsKovi() const { return false; }
+    // The choice (0 to 13) made in the popup menu this sprite opened.
+    virtual void SetColor(int) {}
 
     // Unique among live sprites and adopted pets; -1 (65535) until one is given.
     int16_t GetSessionID() const { return mSessionID; }
