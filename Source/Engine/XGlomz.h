@@ -241,7 +241,7 @@ private:
     void DrawPaintGlomz(XDrawPort& port, int ball, CircleRenderBlock& block, const BallState& state,
                         const BallFrameEx& frame);
     void DrawEyeball(XDrawPort& port, const BallFrameEx& frame, const BallState& state, int ball,
-                     CircleRenderBlock& block, XPoint offset);
+                     CircleRenderBlock& block);
     void DrawAllLines(XDrawPort& port, const BallState& state, const BallFrameEx& frame, int ball, XPoint offset);
     void DoDrawLine(XDrawPort& port, const BallState& state, const BallFrameEx& frame, int line, XPoint offset);
     void DrawAllWhiskers(XDrawPort& port, const BallState& state, const BallFrameEx& frame, int ball, XPoint offset);

@@ -178,7 +178,7 @@ void XGlomz::DrawPaintGlomz(XDrawPort& port, int ball, CircleRenderBlock& block,
 }
 
 void XGlomz::DrawEyeball(XDrawPort& port, const BallFrameEx& frame, const BallState& state, int ball,
-                         CircleRenderBlock& block, XPoint offset)
+                         CircleRenderBlock& block)
 {
     const Zavev& z = *mZavev;
     const bool second = ball == z.mEyes[1];
@@ -276,7 +276,6 @@ void XGlomz::DrawEyeball(XDrawPort& port, const BallFrameEx& frame, const BallSt
         lid.box = square;
         port.XFillCircleEx(&lid);
     }
-    (void)offset;
 }
 
 void XGlomz::DoDrawLine(XDrawPort& port, const BallState&, const BallFrameEx& frame, int line, XPoint offset)
@@ -437,7 +436,7 @@ void XGlomz::DisplayGlomzFrame(XDrawPort& port, const XRect& rect, BallState& st
         }
         if (port.XFillCircleEx(&block)) {
             if (z.mTextureInfo[ball].paintBalls.GetCount() > 0) DrawPaintGlomz(port, ball, block, state, frame);
-            if (eye) DrawEyeball(port, frame, state, ball, block, offset);
+            if (eye) DrawEyeball(port, frame, state, ball, block);
             if (z.mBallWhiskers[ball].count > 0) DrawAllWhiskers(port, state, frame, ball, offset);
         }
         mBallDrawn[ball] = 1;

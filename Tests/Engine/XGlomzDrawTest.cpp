@@ -135,7 +135,7 @@ TEST_F(DrawTest, EyelidsCoverTheEyeFromTheTop)
     set.sizes = {60, 20};
     set.frames[0].balls[1] = At(0, 0, -40);
     PutSet(Write(set));
-    XGlomz& model = MakeModel(PlainLnz(2, "[Glomz Info]\n40 0 0 0 -1\n20 0 0 0 -1\n\n[Eyes]\n0 0\n1 1\n\n[256 Eyelid Color]\n90 -1\n\n"));
+    MakeModel(PlainLnz(2, "[Glomz Info]\n40 0 0 0 -1\n20 0 0 0 -1\n\n[Eyes]\n0 0\n1 1\n\n[256 Eyelid Color]\n90 -1\n\n"));
     struct Case {
         int lid;
         int top, centre, bottom;
@@ -150,7 +150,6 @@ TEST_F(DrawTest, EyelidsCoverTheEyeFromTheTop)
         EXPECT_EQ(Pixel24(port, x, y - 25), PaletteBGR(c.top)) << c.lid;
         EXPECT_EQ(Pixel24(port, x, y), PaletteBGR(c.centre)) << c.lid;
         EXPECT_EQ(Pixel24(port, x, y + 25), PaletteBGR(c.bottom)) << c.lid;
-        (void)model;
     }
 }
 
@@ -243,7 +242,7 @@ private:
 TEST_F(DrawTest, CarriedSpritesAreDrawnWithTheirBallsAndAroundTheHead)
 {
     PutSet(Write(Row(4, 1, {1})));
-    XGlomz& model = MakeModel(PlainLnz(4, "[Head Balls]\n1\n2\n\n[Omissions]\n3\n\n"));
+    MakeModel(PlainLnz(4, "[Head Balls]\n1\n2\n\n[Omissions]\n3\n\n"));
     std::vector<std::string> log;
     CarriedSprite onBall(log, "ball"), onHidden(log, "hidden"), onHead(log, "head");
     BallState state = Plain();
@@ -264,7 +263,6 @@ TEST_F(DrawTest, CarriedSpritesAreDrawnWithTheirBallsAndAroundTheHead)
     state.changeCount++;
     Draw(port, state);
     EXPECT_TRUE(log.empty());
-    (void)model;
 }
 
 } // namespace

@@ -159,10 +159,9 @@ TEST_F(PoseTest, AddedBallsHangOnTheirBaseBallAndMorphWithTheirGroup)
 
     model.MorphAddedGlomz(0, 0, false);
     BallState none = Plain();
-    const BallFrameEx& n = model.GetCartesianCoordinates(none);
+    model.GetCartesianCoordinates(none);
     EXPECT_EQ(model.GetNumActiveAddedBalls(), 0);
     EXPECT_EQ(none.frameRect, XRect(-5 - 5, -5 - 5, 15 + 5, 5 + 5));
-    (void)n;
 }
 
 TEST_F(PoseTest, HeadTrackingTurnsTheHeadBallsAboutTheHeadCentre)
