@@ -175,6 +175,8 @@ public:
     // Keeps a clone of the list (none for null).
     void SetLibraryList(const XLibraryList* libs);
     XGlomzDataBase* GetFrameData() const { return mFrameData; }
+    // The ball model binds the description to the frames it loaded.
+    void SetFrameData(XGlomzDataBase* frames);
     const std::string& GetCachedText() const { return mCachedText; }
 
     const BallMove* GetBallMove(int ball, int relative) const;
@@ -210,6 +212,7 @@ public:
     static bool ParseALineSpec(ZavevInfo& info, ZavevLine& fields, bool drawOverDefault, int defaultThickness);
 
     const Clothing* GetClothing() const { return mClothing; }
+    Clothing* GetClothing() { return mClothing; }
     const ClothingAdjustment* GetClothingAdjustment() const { return mClothingAdjustment; }
     const XFurInfo* GetFurInfo() const { return mFur; }
     int GetNumTextures() const { return mTextures.GetCount(); }

@@ -1,0 +1,5 @@
+#include "Engine/XSprite.h"
+
+XSprite::~XSprite() = default;
+
+void XSprite::DrawStacked(XDrawPort&, int) {}

@@ -1,0 +1,165 @@
+// Our default cat and dog as the renderer draws them, compared with committed pictures.
+// KOVI_UPDATE_GOLDEN=1 rewrites the pictures instead of comparing.
+#include "Engine/XGlomz.h"
+#include "Engine/Zavev.h"
+#include "PalettePng.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBackground = 11;
+constexpr int kMargin = 6;
+
+struct Cell {
+    int frame = 0;
+    int turn = 64;
+    std::function<void(XGlomz&, BallState&)> setup;
+};
+
+class BallGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rendertest::LoadBuiltPalette();
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        mSavedContent = resolver.ContentRoot();
+        mSavedUser = resolver.UserRoot();
+        resolver.SetRoots(KOVI_BUILD_ROOT, mSavedUser);
+        platform::GlobalRandom().Seed(1);
+    }
+    void TearDown() override
+    {
+        mModel = nullptr;
+        mZavev.reset();
+        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+    }
+
+    XGlomz& Load(bool cat)
+    {
+        mModel = nullptr;
+        mZavev = std::make_unique<Zavev>();
+        mModel = new XGlomz();
+        mZavev->LoadZavevFile(cat ? "\\KviFiles\\Cat\\Tansy\\Tansy.lnz" : "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", mModel, 1);
+        mModel->InitGlomz(cat ? "\\KviFiles\\Cat\\" : "\\KviFiles\\Dog\\", mZavev.get(), cat ? "Cat" : "Dog");
+        return *mModel;
+    }
+
+    BallState Pose(const Cell& c)
+    {
+        BallState s;
+        s.frame = c.frame;
+        s.rotationY = c.turn;
+        s.commonScale = mZavev->mDefaultScales[0] * 256 / 100;
+        s.sizeScale = mZavev->mDefaultScales[1] * 256 / 100;
+        if (c.setup) c.setup(*mModel, s);
+        return s;
+    }
+
+    // One row of cells, each pet centred in a cell as large as the largest pose.
+    palettepng::Image Sheet(const std::vector<Cell>& cells)
+    {
+        int width = 0, height = 0;
+        for (const Cell& c : cells) {
+            BallState s = Pose(c);
+            mModel->GetCartesianCoordinates(s);
+            width = std::max(width, s.frameRect.Width());
+            height = std::max(height, s.frameRect.Height());
+        }
+        width += 2 * kMargin, height += 2 * kMargin;
+        XDrawPort port;
+        const XRect all(0, 0, width * int(cells.size()), height);
+        port.XInitPort(&all, 24, true, true, false);
+        port.XFillRect(all, kBackground);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            BallState s = Pose(cells[i]);
+            mModel->GetCartesianCoordinates(s);
+            const int left = int(i) * width + (width - s.frameRect.Width()) / 2, top = (height - s.frameRect.Height()) / 2;
+            mModel->DisplayGlomzFrame(port, XRect(left, top, left + s.frameRect.Width(), top + s.frameRect.Height()), s);
+        }
+        return palettepng::Capture(port);
+    }
+
+    void Compare(const std::string& name, const palettepng::Image& actual)
+    {
+        const std::string path = std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/" + name;
+        const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") {
+            ASSERT_TRUE(palettepng::Write(path, actual)) << path;
+            return;
+        }
+        palettepng::Image expected;
+        ASSERT_TRUE(palettepng::Read(path, expected)) << "missing " << path << " (KOVI_UPDATE_GOLDEN=1 writes it)";
+        size_t differing = 0;
+        if (expected.width == actual.width && expected.height == actual.height)
+            for (size_t p = 0; p < actual.rgb.size(); p += 3)
+                differing += std::memcmp(&actual.rgb[p], &expected.rgb[p], 3) != 0;
+        if (expected.width != actual.width || expected.height != actual.height || differing) {
+            const std::string seen = std::string(KOVI_BUILD_ROOT) + "/../" + name;
+            palettepng::Write(seen, actual);
+            ADD_FAILURE() << name << ": " << differing << " pixels differ (size " << actual.width << "x" << actual.height
+                          << ", expected " << expected.width << "x" << expected.height << "); drawn: " << seen;
+        }
+    }
+
+    // Standing from four sides, a head turn, the tongue out, a step of the walk, seated, and eyes half shut.
+    static std::vector<Cell> Tour()
+    {
+        auto lids = [](XGlomz&, BallState& s) {
+            s.lid[0] = s.lid[1] = 55;
+            s.headPitch = 10;
+        };
+        return {{0, 64, {}}, {0, 32, {}}, {0, 0, {}},  {0, -96, {}}, {2, 64, {}},
+                {5, 40, {}}, {9, 64, {}}, {17, 64, {}}, {17, 24, {}}, {0, 20, lids}};
+    }
+
+    std::unique_ptr<Zavev> mZavev;
+    XTRefCountSmartPtr<XGlomz> mModel;
+    std::filesystem::path mSavedContent, mSavedUser;
+};
+
+TEST_F(BallGoldenTest, Cat)
+{
+    Load(true);
+    Compare("ball_cat.png", Sheet(Tour()));
+}
+
+TEST_F(BallGoldenTest, Dog)
+{
+    Load(false);
+    Compare("ball_dog.png", Sheet(Tour()));
+}
+
+// Standing blended with seated: at 0 and 100 the first frame shows, at 50 the cat is half way down.
+TEST_F(BallGoldenTest, Blend)
+{
+    Load(true);
+    std::vector<Cell> cells;
+    for (int percent : {0, 50, 100})
+        cells.push_back({0, 64, [percent](XGlomz&, BallState& s) {
+                             s.blendFrame = 17;
+                             s.blendPercent = percent;
+                         }});
+    cells.push_back({17, 64, {}});
+    Compare("ball_blend.png", Sheet(cells));
+}
+
+TEST_F(BallGoldenTest, Fatness)
+{
+    Load(false);
+    std::vector<Cell> cells;
+    for (int fatness : {0, 50, 100})
+        cells.push_back({0, 40, [fatness](XGlomz& model, BallState&) { model.SetFatness(fatness, false); }});
+    Compare("ball_fatness.png", Sheet(cells));
+}
+
+} // namespace
