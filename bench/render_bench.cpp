@@ -1,9 +1,11 @@
 // The rasteriser against the memory limit measured in the same run: disc fills against memset of the
 // same spans, textured fills against memcpy of them (from rows as far apart as a texture's), thick
-// lines against memset of their rows.
+// lines against memset of their rows, multi-frame art frames against memcpy of the pixels they cover.
 // Each benchmark reports its own time, the baseline's and their ratio.
+#include "Engine/Kovi5Filmstrip.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XTexture.h"
+#include "Platform/PathResolver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -184,8 +190,111 @@ void BM_ThickLine(benchmark::State& state)
     Report(state, std::chrono::duration<double, std::nano>(Clock::now() - t0).count(), base);
 }
 
+// A sprite-like frame of kArt x kArt pixels: a disc, see-through outside. Palette encodings get indices
+// that change every pixel (every pixel a literal, no fills) or, for encoding 4, bands of one colour.
+constexpr int kArt = 128;
+
+bool Inside(int x, int y) { return (x - 63.5) * (x - 63.5) + (y - 63.5) * (y - 63.5) < 62.0 * 62.0; }
+
+std::vector<uint8_t> CodeFrame(int encoding)
+{
+    std::vector<uint8_t> out;
+    const int longest = encoding == 3 ? 64 : 128;
+    for (int p = 0; p < kArt * kArt;) {
+        const bool solid = Inside(p % kArt, p / kArt);
+        int n = 1;
+        while (n < longest && p + n < kArt * kArt && Inside((p + n) % kArt, (p + n) / kArt) == solid &&
+               (encoding != 4 || !solid || (p + n) / 8 == p / 8))
+            ++n;
+        const uint8_t index = static_cast<uint8_t>(10 + p % 140);
+        switch (encoding) {
+        case 1:
+        case 2:
+            out.push_back(static_cast<uint8_t>((solid ? 0 : 128) | (n & 127)));
+            for (int k = 0; solid && k < n * (encoding == 2 ? 3 : 1); ++k) out.push_back(static_cast<uint8_t>(10 + (p + k) % 140));
+            break;
+        case 3:
+            out.push_back(static_cast<uint8_t>((solid ? 192 : 0) | (n & 63)));
+            for (int k = 0; solid && k < n * 3; ++k) out.push_back(static_cast<uint8_t>(p + k));
+            break;
+        case 4:
+            out.push_back(static_cast<uint8_t>(128 | (n & 127)));
+            out.push_back(solid ? index : 253);
+            break;
+        }
+        p += n;
+    }
+    return out;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// One group per encoding, one frame each, written to a content root of its own and loaded.
+Kovi5Filmstrip& Art()
+{
+    static Kovi5Filmstrip* art = [] {
+        std::vector<uint8_t> file;
+        Put32(file, 4);
+        std::vector<std::vector<uint8_t>> groups;
+        for (int encoding = 1; encoding <= 4; ++encoding) {
+            const std::vector<uint8_t> coded = CodeFrame(encoding);
+            std::vector<uint8_t> g{0};
+            Put32(g, encoding == 2 || encoding == 3 ? 24 : 8);
+            Put32(g, 1);
+            Put32(g, 0);                      // left, top
+            Put32(g, 0);                      // not used
+            Put32(g, kArt | (kArt << 16));    // height, width
+            Put32(g, 0);                      // offset
+            Put32(g, 0);                      // not used
+            Put32(g, static_cast<uint32_t>(encoding));
+            Put32(g, static_cast<uint32_t>(coded.size() + 4));
+            Put32(g, static_cast<uint32_t>(coded.size() + 4));
+            g.insert(g.end(), coded.begin(), coded.end());
+            groups.push_back(g);
+        }
+        uint32_t offset = 0;
+        for (const auto& g : groups) Put32(file, offset), offset += static_cast<uint32_t>(g.size());
+        for (const auto& g : groups) file.insert(file.end(), g.begin(), g.end());
+        const auto root = std::filesystem::temp_directory_path() / ("kovi-bench-art-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        std::ofstream(root / "bench.spr", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                                   static_cast<std::streamsize>(file.size()));
+        platform::ThePathResolver().SetRoots(root, root);
+        auto* strip = new Kovi5Filmstrip(nullptr);
+        strip->LoadFilmstrip("\\bench.spr");
+        std::filesystem::remove_all(root);
+        return strip;
+    }();
+    return *art;
+}
+
+void BM_SprFrame(benchmark::State& state)
+{
+    XDrawPort& port = Port();
+    Kovi5Filmstrip& art = Art();
+    const short frame = static_cast<short>(state.range(0) - 1);
+    const XRect where(100, 100, 100 + kArt, 100 + kArt);
+    // The frame's rows copied whole: every byte the frame covers, see-through or not.
+    std::vector<uint8_t> source(kArt * kArt * 3, 0x5A);
+    const double base = Baseline([&] {
+        for (int y = 0; y < kArt; ++y)
+            std::memcpy(port.GetBits() + static_cast<size_t>(kPort - 1 - (100 + y)) * port.GetRowBytes() + 300,
+                        source.data() + y * kArt * 3, kArt * 3);
+    });
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        art.DrawFilmstripImage(frame, &port, &where, nullptr);
+        benchmark::ClobberMemory();
+    }
+    Report(state, std::chrono::duration<double, std::nano>(Clock::now() - t0).count(), base);
+}
+
 } // namespace
 
+BENCHMARK(BM_SprFrame)->ArgName("encoding")->DenseRange(1, 4);
 BENCHMARK(BM_Disc)->ArgNames({"diameter", "fuzz"})->ArgsProduct({{8, 32, 64, 128}, {0, 3}});
 BENCHMARK(BM_TexturedDisc)->ArgNames({"diameter", "shade"})->ArgsProduct({{8, 32, 64, 128}, {0, 2}});
 BENCHMARK(BM_ThickLine)->ArgNames({"width", "fuzz"})->ArgsProduct({{4, 16, 48}, {0, 3}});

@@ -1,6 +1,7 @@
 #include "Engine/XTexture.h"
 
 #include "Engine/XApex.h"
+#include "Engine/XLibraryList.h"
 #include "Engine/XPixelSpan.h"
 #include "Platform/Trace.h"
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
-std::vector<std::weak_ptr<XTexture::XTiled>> XTexture::XTiled::s_XTiledTextures;
+tlvector<XTSmartPtr<XTexture::XTiled>> XTexture::XTiled::s_XTiledTextures;
 
 namespace {
 
@@ -63,7 +64,7 @@ XTextureSpec::XTextureSpec(const char* n, int width, int height, bool recolor, i
 }
 
 XTexture::XTexture(const XLibraryList* libs, const char* n, int width, int height, bool recolor, int own)
-    : XTextureSpec(n, width, height, recolor, own), mLibs(libs)
+    : XTextureSpec(n, width, height, recolor, own), mLibraryList(libs ? libs->Clone() : nullptr)
 {
     mTiled = XTiled::FindTiled(*this);
 }
@@ -73,24 +74,24 @@ XTexture::XTexture(const XTexturePicture& picture, const char* n, int width, int
 {
     mTiled = XTiled::FindTiled(*this);
     if (!mTiled->mLoaded) {
-        mTiled->mSource = std::make_shared<XTexturePicture>(picture);
+        mTiled->mSource = std::make_unique<XTexturePicture>(picture);
         XTiled::InitAndTile(*this);
     }
 }
 
 XTexture::XTexture(const XTexture& other)
-    : XAbstractDraw(), XTextureSpec(other), mLibs(other.mLibs), mTiled(other.mTiled), mShade(other.mShade),
-      mRamp(other.mRamp)
+    : XAbstractDraw(), XTextureSpec(other), mLibraryList(other.mLibraryList ? other.mLibraryList->Clone() : nullptr),
+      mTiled(other.mTiled), mShade(other.mShade), mRamp(other.mRamp)
 {
 }
 
-XTexture::~XTexture() = default;
+XTexture::~XTexture() { delete mLibraryList; }
 
-std::shared_ptr<XTexture::XTiled> XTexture::XTiled::FindTiled(const XTexture& texture)
+XTexture::XTiled* XTexture::XTiled::FindTiled(const XTexture& texture)
 {
     int freeSlot = -1;
-    for (int i = static_cast<int>(s_XTiledTextures.size()) - 1; i >= 0; --i) {
-        std::shared_ptr<XTiled> entry = s_XTiledTextures[i].lock();
+    for (int i = s_XTiledTextures.GetCount() - 1; i >= 0; --i) {
+        XTiled* entry = s_XTiledTextures[i];
         if (!entry) {
             freeSlot = i;
             continue;
@@ -98,11 +99,11 @@ std::shared_ptr<XTexture::XTiled> XTexture::XTiled::FindTiled(const XTexture& te
         if (strcasecmp(entry->name, texture.name) == 0 && entry->ownRamp == texture.ownRamp && !entry->mBarSharing)
             return entry;
     }
-    auto entry = std::make_shared<XTiled>(static_cast<const XTextureSpec&>(texture));
+    auto* entry = new XTiled(static_cast<const XTextureSpec&>(texture));
     if (freeSlot >= 0)
         s_XTiledTextures[freeSlot] = entry;
     else
-        s_XTiledTextures.push_back(entry);
+        s_XTiledTextures.Append(entry);
     return entry;
 }
 
@@ -114,7 +115,7 @@ void XTexture::XTiled::InitAndTile(XTexture& texture)
     XTexturePicture loaded;
     const XTexturePicture* picture = entry.mSource.get();
     if (!picture) {
-        XTextureLoadPicture(texture.mLibs, entry.name, loaded);
+        XTextureLoadPicture(texture.mLibraryList, entry.name, loaded);
         picture = &loaded;
     }
     if (picture->width <= 0 || picture->height <= 0 || picture->rowBytes < picture->width ||

@@ -2,6 +2,8 @@
 // cache that also keeps one recoloured copy per shade of the palette ramps.
 #pragma once
 #include "Engine/XAbstractDraw.h"
+#include "Engine/XDLink.h"
+#include "Engine/XStruct.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,7 @@ struct XTextureSpec {
     XTextureSpec(const char* name, int width, int height, bool recolorMode, int ownRamp);
 };
 
-// A decoded 8-bit picture, rows stored bottom-up.
+// A decoded 8-bit picture of palette indices, rows stored bottom-up.
 struct XTexturePicture {
     int width = 0;
     int height = 0;
@@ -28,21 +30,22 @@ struct XTexturePicture {
     std::vector<uint8_t> bits;
 };
 
-// Loads the named picture for a texture from the modules or loose files; raises the loader's error.
-// The picture readers provide it (Source/Engine/XTextureLoad.cpp).
+// Loads the named picture for a texture from the modules or loose files as a one-frame filmstrip; raises the
+// loader's error, and 9 for a picture that is not 8-bit art.
 void XTextureLoadPicture(const XLibraryList* libs, const char* name, XTexturePicture& out);
 
 class XTexture : public XAbstractDraw, public XTextureSpec {
 public:
-    class XTiled : public XTextureSpec {
+    // Owned by the textures that use it: the last one to let go deletes it.
+    class XTiled : public XRefCountSmartObject, public XTextureSpec {
     public:
         explicit XTiled(const XTextureSpec& spec) : XTextureSpec(spec) {}
 
-        static std::shared_ptr<XTiled> FindTiled(const XTexture& texture);
+        static XTiled* FindTiled(const XTexture& texture);
         static void InitAndTile(XTexture& texture);
 
         // Entries read null once the last texture using them is gone; their slots are reused.
-        static std::vector<std::weak_ptr<XTiled>> s_XTiledTextures;
+        static tlvector<XTSmartPtr<XTiled>> s_XTiledTextures;
 
         bool mBarSharing = false;
         bool mLoaded = false;
@@ -51,7 +54,7 @@ public:
         int32_t mTileWidth = -1;
         int32_t mTileHeight = -1;
         // The picture of a texture made from pixels, tiled in place of a loaded one.
-        std::shared_ptr<const XTexturePicture> mSource;
+        std::unique_ptr<const XTexturePicture> mSource;
         // Pixels already turned into blue, green, red for a shade rule, newest last.
         struct Expanded {
             int block;  // -1 the base pixels, else the recoloured block of that shade
@@ -97,9 +100,8 @@ public:
     const XTiled* GetTiled() const { return mTiled.get(); }
 
 private:
-    // Not owned: the module lists are not built yet.
-    const XLibraryList* mLibs = nullptr;
-    std::shared_ptr<XTiled> mTiled;
+    XLibraryList* mLibraryList = nullptr;
+    XTRefCountSmartPtr<XTiled> mTiled;
     bool mBusy = false;
     int32_t mShade = -1;
     int32_t mRamp = -1;

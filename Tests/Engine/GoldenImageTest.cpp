@@ -1,9 +1,11 @@
 // One picture of everything the rasteriser draws, compared with a committed PNG.
 // KOVI_UPDATE_GOLDEN=1 rewrites the PNG instead of comparing.
+#include "Engine/Kovi5Filmstrip.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XTexture.h"
 #include "Platform/Random.h"
 #include "RenderTestSupport.h"
+#include "SprTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -28,7 +30,8 @@ struct Image {
     std::vector<uint8_t> rgb; // rows top-down
 };
 
-// Written with the game palette as its colour table: every pixel drawn is a palette colour.
+// Written with the game palette as its colour table while every pixel drawn is a palette colour; blended
+// art brings in colours of its own, and then the picture is written in true colour.
 bool WritePng(const std::string& path, const Image& image)
 {
     std::vector<uint8_t> indices(static_cast<size_t>(image.width) * image.height);
@@ -37,12 +40,13 @@ bool WritePng(const std::string& path, const Image& image)
         const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
         colours[i] = {q.red, q.green, q.blue};
     }
-    for (size_t p = 0; p < indices.size(); ++p) {
+    bool indexed = true;
+    for (size_t p = 0; p < indices.size() && indexed; ++p) {
         const uint8_t* c = image.rgb.data() + p * 3;
         int found = -1;
         for (int i = 0; i < 256 && found < 0; ++i)
             if (colours[i].red == c[0] && colours[i].green == c[1] && colours[i].blue == c[2]) found = i;
-        if (found < 0) return false;
+        indexed = found >= 0;
         indices[p] = static_cast<uint8_t>(found);
     }
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -56,11 +60,15 @@ bool WritePng(const std::string& path, const Image& image)
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
+    png_set_IHDR(png, info, image.width, image.height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) png_write_row(png, indices.data() + static_cast<size_t>(y) * image.width);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = indexed ? indices.data() + static_cast<size_t>(y) * image.width
+                                     : image.rgb.data() + static_cast<size_t>(y) * image.width * 3;
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
@@ -126,6 +134,48 @@ XTexturePicture FurPicture()
             p.bits[static_cast<size_t>(15 - y) * 16 + x] = static_cast<uint8_t>(v);
         }
     return p;
+}
+
+// Multi-frame art in every encoding, packed by our content tool from frames drawn here: a shaded ball and a
+// squashed one in palette colours, a glassy disc that fades in thirds, a true-colour tile with holes.
+void PackArt(const sprtest::ContentRoot& root)
+{
+    auto colour = [](int index, uint8_t alpha) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
+        return std::vector<uint8_t>{q.red, q.green, q.blue, alpha};
+    };
+    auto ball = [&](int w, int h, int ramp) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double light = std::sqrt((dx + 0.4) * (dx + 0.4) + (dy + 0.4) * (dy + 0.4));
+                std::vector<uint8_t> c = d > 0.97 ? colour(0, 0)
+                                        : d > 0.88 ? colour(244, 255)
+                                                   : colour(10 + 10 * ramp + std::min(9, int(light * 6)), 255);
+                rgba.insert(rgba.end(), c.begin(), c.end());
+            }
+        return rgba;
+    };
+    std::vector<uint8_t> glass, tile;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double d = std::hypot(x - 31.5, y - 31.5);
+            glass.insert(glass.end(), {80, 160, 255, uint8_t(d < 12 ? 255 : d < 20 ? 170 : d < 28 ? 85 : 0)});
+        }
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            tile.insert(tile.end(), {uint8_t(x * 5), uint8_t(y * 5), 128, uint8_t((x / 8 + y / 8) % 3 ? 255 : 0)});
+    sprtest::WritePng(root / "src" / "ball.png", 64, 64, ball(64, 64, 4));
+    sprtest::WritePng(root / "src" / "squashed.png", 72, 52, ball(72, 52, 9));
+    sprtest::WritePng(root / "src" / "glass.png", 64, 64, glass);
+    sprtest::WritePng(root / "src" / "tile.png", 48, 48, tile);
+    testfiles::WriteFile(root / "src" / "art.txt", "group Ball\nencoding 1\nframe ball.png 0 0\nframe squashed.png -4 6\n"
+                                                     "group Ball4\nencoding 4\nframe ball.png 0 0\nframe squashed.png -4 6\n"
+                                                     "group Glass\nencoding 3\nframe glass.png 0 0\n"
+                                                     "group Tile\nencoding 2\nframe tile.png 0 0\n");
+    ASSERT_EQ(sprtest::Pack(root / "src" / "art.txt", root / "Art" / "golden.spr"), 0);
 }
 
 // Places boxes left to right, starting a new line when the width runs out.
@@ -252,7 +302,39 @@ int Render(XDrawPort& port)
     ellipse.kind = 2;
     ellipse.box.Offset(0, 110);
     port.XFillCircleEx(&ellipse);
-    return y + 250;
+    y += 250;
+
+    // Multi-frame art over a checked ground: every frame, and one drawn through a clip.
+    sprtest::ContentRoot root;
+    PackArt(root);
+    Kovi5Filmstrip art(nullptr);
+    art.LoadFilmstrip("\\Art\\golden.spr");
+    for (int cy = 0; cy < 5; ++cy)
+        for (int cx = 0; cx < 60; ++cx)
+            port.XFillRect(XRect(10 + cx * 16, y + cy * 16, 26 + cx * 16, y + 16 + cy * 16), (cx + cy) % 2 ? 22 : 27);
+    for (short f = 0; f < art.GetNumFrames(); ++f) {
+        const XRect b = art.GetBounds(f);
+        const XRect where(20 + f * 90 + b.left, y + 6 + b.top, 20 + f * 90 + b.right, y + 6 + b.bottom);
+        art.DrawFilmstripImage(f, &port, &where, nullptr);
+    }
+    const XRect where(650, y + 6, 714, y + 70), artClip(650, y + 20, 682, y + 90);
+    art.DrawFilmstripImage(0, &port, &where, &artClip);
+    // Tiled textures whose sizes do not divide by the picture's, plain and recoloured.
+    XTexture tiled(FurPicture(), "golden-fur-72", 72, 40, false, -1);
+    XTexture shaded(FurPicture(), "golden-fur-72-recolour", 40, 72, true, -1);
+    shaded.SetRemap(45);
+    int left = 740;
+    for (XTexture* t : {&tiled, &shaded}) {
+        const XRect b = t->GetBounds();
+        const uint8_t* bgr = t->GetExpandedBits(t == &shaded ? 50 : 0, false);
+        for (int row = 0; row < b.Height(); ++row) {
+            const uint8_t* from = bgr + static_cast<size_t>(b.Height() - 1 - row) * t->GetExpandedRowBytes();
+            uint8_t* to = port.GetBits() + static_cast<size_t>(kHeight - 1 - (y + 6 + row)) * port.GetRowBytes() + left * 3;
+            std::memcpy(to, from, static_cast<size_t>(b.Width()) * 3);
+        }
+        left += b.Width() + 10;
+    }
+    return y + 90;
 }
 
 } // namespace

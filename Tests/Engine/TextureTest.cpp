@@ -4,10 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The cache slot that holds an entry, -1 when none does.
+int SlotOf(const XTexture::XTiled* entry)
+{
+    auto& cache = XTexture::XTiled::s_XTiledTextures;
+    for (int i = 0; i < cache.GetCount(); ++i)
+        if (cache[i].get() == entry) return i;
+    return -1;
+}
 
 XTexturePicture Picture(int w, int h, uint8_t value = 12)
 {
@@ -36,15 +46,18 @@ TEST(Texture, EntriesAreSharedByNameIgnoringCaseAndOwnRamp)
 
 TEST(Texture, DeadEntriesFreeTheirSlotForTheNextName)
 {
-    size_t slots;
+    auto& cache = XTexture::XTiled::s_XTiledTextures;
+    int slot, slots;
     {
         XTexture t(Picture(8, 8), "slot-one", 16, 16, false, -1);
-        slots = XTexture::XTiled::s_XTiledTextures.size();
-        EXPECT_FALSE(XTexture::XTiled::s_XTiledTextures.back().expired());
+        slots = cache.GetCount();
+        slot = SlotOf(t.GetTiled());
+        ASSERT_GE(slot, 0);
     }
-    EXPECT_TRUE(XTexture::XTiled::s_XTiledTextures.back().expired());
+    EXPECT_EQ(cache[slot].get(), nullptr);
     XTexture u(Picture(8, 8), "slot-two", 16, 16, false, -1);
-    EXPECT_EQ(XTexture::XTiled::s_XTiledTextures.size(), slots);
+    EXPECT_EQ(cache.GetCount(), slots);
+    EXPECT_GE(SlotOf(u.GetTiled()), 0);
 }
 
 TEST(Texture, TilingAndTileSizes)
@@ -145,4 +158,88 @@ TEST(Texture, ReadyPixelsFollowTheShadeRuleAndThePalette)
     EXPECT_EQ(pixel(t.GetExpandedBits(10, false), 1), (std::vector<uint8_t>{1, 2, 3}));
     XAbstractDraw::theirIdealBitmap.colors[50] = saved;
     ++XAbstractDraw::theirPaletteSerial;
+}
+
+namespace {
+
+// The pixel at (x, y), counted from the top, of rows stored bottom-up.
+uint8_t At(const uint8_t* bits, int rowBytes, int height, int x, int y)
+{
+    return bits[static_cast<size_t>(height - 1 - y) * rowBytes + x];
+}
+
+} // namespace
+
+TEST(Texture, TilingClipsToPictureAndTexture)
+{
+    struct Case {
+        int pw, ph, tw, th;
+    };
+    // Sizes that do not divide, a picture larger than the texture, and one that divides in one direction only.
+    const Case cases[] = {{10, 7, 32, 20}, {40, 30, 16, 8}, {16, 7, 64, 20}, {5, 5, 5, 3}};
+    for (const Case& c : cases) {
+        XTexturePicture pic = Picture(c.pw, c.ph);
+        for (int y = 0; y < c.ph; ++y)
+            for (int x = 0; x < c.pw; ++x)
+                pic.bits[static_cast<size_t>(c.ph - 1 - y) * pic.rowBytes + x] = static_cast<uint8_t>(10 + (x + 13 * y) % 140);
+        const std::string name = "clip-" + std::to_string(c.pw) + "x" + std::to_string(c.ph);
+        XTexture t(pic, name.c_str(), c.tw, c.th, false, -1);
+        const uint8_t* bits = t.GetBits();
+        for (int y = 0; y < c.th; ++y)
+            for (int x = 0; x < c.tw; ++x)
+                ASSERT_EQ(At(bits, t.GetRowBytes(), c.th, x, y), 10 + (x % c.pw + 13 * (y % c.ph)) % 140)
+                    << name << " at " << x << "," << y;
+    }
+}
+
+TEST(Texture, RecolouredCopiesAreMadeOncePerShade)
+{
+    // Ramp 0 place 3, ramp 4 place 7, and a colour outside the ramps.
+    XTexturePicture pic = Picture(3, 1);
+    pic.bits = {13, 57, 200, 0};
+    XTexture a(pic, "per-shade-a", 3, 1, true, -1);
+    XTexture b(pic, "per-shade-b", 3, 1, false, 4);
+    const uint8_t tableA[10][2] = {{2, 4}, {2, 5}, {2, 6}, {3, 6}, {3, 7}, {4, 7}, {4, 7}, {5, 8}, {6, 8}, {6, 8}};
+    const uint8_t tableB[10][2] = {{1, 2}, {1, 3}, {2, 4}, {3, 6}, {4, 7}, {7, 8}, {6, 8}, {7, 8}, {6, 8}, {8, 9}};
+    std::vector<const uint8_t*> copies;
+    for (int shade = 0; shade < 10; ++shade) {
+        a.SetRemap(10 + shade);
+        b.SetRemap(30 + shade); // the ramp does not matter outside recolour mode
+        const uint8_t* ra = a.GetBits();
+        const uint8_t* rb = b.GetBits();
+        EXPECT_EQ(ra[0], tableA[shade][0] + 10) << shade;
+        EXPECT_EQ(ra[1], tableA[shade][1] + 10) << shade;
+        EXPECT_EQ(rb[0], tableB[shade][0] + 10) << shade << ": another ramp keeps its base";
+        EXPECT_EQ(rb[1], tableB[shade][1]) << shade << ": the own ramp loses it";
+        EXPECT_EQ(ra[2], 200);
+        EXPECT_EQ(rb[2], 200);
+        EXPECT_EQ(a.GetBits(), ra) << "kept, not made again";
+        copies.push_back(ra);
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        for (size_t k = i + 1; k < copies.size(); ++k) EXPECT_NE(copies[i], copies[k]);
+    EXPECT_EQ(a.GetBaseBits()[1], 57);
+    a.SetRemap(5);
+    EXPECT_EQ(a.GetBits(), a.GetBaseBits()) << "no shade: the base pixels";
+}
+
+TEST(Texture, EntryLivesWhileAnyTextureHoldsIt)
+{
+    auto& cache = XTexture::XTiled::s_XTiledTextures;
+    auto first = std::make_unique<XTexture>(Picture(4, 4, 33), "held-entry", 8, 8, false, -1);
+    const XTexture::XTiled* entry = first->GetTiled();
+    const int slot = SlotOf(entry);
+    ASSERT_GE(slot, 0);
+    auto second = std::make_unique<XTexture>(nullptr, "HELD-ENTRY", 8, 8, false, -1);
+    EXPECT_EQ(second->GetTiled(), entry);
+    {
+        XTexture copy(*second);
+        EXPECT_EQ(entry->refCount, 3);
+    }
+    first.reset();
+    EXPECT_EQ(entry->refCount, 1);
+    EXPECT_EQ(cache[slot].get(), entry);
+    EXPECT_EQ(second->GetBits()[0], 33) << "the pixels came with the first texture's picture";
+    second.reset();
+    EXPECT_EQ(cache[slot].get(), nullptr) << "the last texture to let go deleted the entry";
 }

@@ -36,8 +36,10 @@ protected:
         for (const char* name : {"TestBall", "NoVersion", "WrongVersion", "BadTable", "BadPack", "NoItems"})
             Install(std::string(name) + ".toy", toyz / (std::string(name) + ".toy"));
         Install("TestBall.toy", m_temp / "content" / "Resource" / "Clothes" / "TestBall.clo");
-        WriteFile(m_temp / "content" / "Art" / "Sprites" / "Toyz" / "Ball" / "Ball_Away.spr", "ball art");
-        WriteFile(m_temp / "content" / "Art" / "Sprites" / "Toyz" / "Bowl" / "Bowl_Away.spr", "bowl art");
+        // The smallest art there is: a file of no groups.
+        const std::string noGroups(4, '\0');
+        WriteFile(m_temp / "content" / "Art" / "Sprites" / "Toyz" / "Ball" / "Ball_Away.spr", noGroups);
+        WriteFile(m_temp / "content" / "Art" / "Sprites" / "Toyz" / "Bowl" / "Bowl_Away.spr", noGroups);
 
         platform::PathResolver& resolver = platform::ThePathResolver();
         m_savedContent = resolver.ContentRoot();
@@ -195,12 +197,20 @@ TEST_F(XDownloadTest, FilmstripArtIsFoundByTheToyName)
                           {"Bowl", false},       {"", false},           {nullptr, false}};
     for (const Case& c : cases) {
         HINSTANCE module = LoadedModule::OpenEmbedded(GetProgramModule()->Pack().Data(), "art module");
-        Kovi5Filmstrip* strip = XDownload::GetFilmstripFromDLL(c.className, new XLibraryListSmall(module));
-        ASSERT_NE(strip, nullptr);
-        EXPECT_EQ(strip->IsLoaded(), c.loaded) << (c.className ? c.className : "null");
+        const char* name = c.className ? c.className : "null";
+        if (c.loaded) {
+            Kovi5Filmstrip* strip = XDownload::GetFilmstripFromDLL(c.className, new XLibraryListSmall(module));
+            ASSERT_NE(strip, nullptr);
+            EXPECT_TRUE(strip->IsLoaded()) << name;
+            delete strip;
+        } else {
+            // Missing art is the memory block's error.
+            EXPECT_THROW(XDownload::GetFilmstripFromDLL(c.className, new XLibraryListSmall(module)), ErrorType) << name;
+            EXPECT_EQ(XApex::theirError, kErrAssetNotFound) << name;
+            XApex::ClearError();
+        }
         // Both the given list and the filmstrip's copy are gone.
         EXPECT_EQ(Queued(), 1);
-        delete strip;
         XLibraryList::s_FreeDLLs();
     }
 }

@@ -3,7 +3,19 @@
 #include "Engine/KoviStrings.h"
 #include "Platform/Trace.h"
 
-// Until the warning dialog exists the warning goes to the trace; the error is handled either way.
+// Until the boxes exist, errors and warnings go to the trace.
+int WarnErr::ErrorMessageStr(ErrorType error, const char* text, int titleId, int textId, unsigned long style, bool clear)
+{
+    (void)style;
+    const char* title = KoviStringTableLookup(titleId);
+    const char* intro = KoviStringTableLookup(textId);
+    const char* message = KoviStringTableLookup(kErrorStringBase + error);
+    platform::Trace(platform::kTraceWarning, "Error %d: %s: %s%s [%s]", int(error), title ? title : "", intro ? intro : "",
+                    message ? message : "", text ? text : "");
+    if (clear) XApex::ClearError();
+    return -1;
+}
+
 int WarnErr::WarningMessageWithShutoff(ErrorType error, int titleId, int textId, bool* show, unsigned style,
                                        const char* text1, const char* text2, int number)
 {
