@@ -1,5 +1,6 @@
 #include "Engine/XStage.h"
 
+#include "Engine/Kovi5Filmstrip.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XSprite.h"
 #include "Kovi/world/VrelSprite.h"
@@ -118,6 +119,20 @@ void XStage::FillStage(EShlMode mode)
         const XRect play = g ? g->mShlRect : ScreenRect();
         screen->XCopyBits(mSavePort, play, play);
     }
+}
+
+void XStage::LoadTilePort(Kovi5Filmstrip& picture)
+{
+    KillTilePort();
+    const XRect bounds = picture.GetBounds();
+    if (bounds.Width() > 0 && bounds.Height() > 0) {
+        const XRect size(0, 0, bounds.Width(), bounds.Height());
+        auto port = std::make_unique<XDrawPort>();
+        port->XInitPort(&size, 24, false, true, false);
+        picture.DrawFilmstripImage(0, port.get(), &size, nullptr);
+        mTilePort = port.release();
+    }
+    mFullRedraw = true;
 }
 
 void XStage::KillTilePort()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class Kovi5Filmstrip;
 class VrelSprite;
 class XDrawPort;
 class XSprite;
@@ -33,6 +34,8 @@ public:
     // The next frame copies everything; in full-screen mode the screen port becomes the background.
     void FillStage(EShlMode mode);
 
+    // The scene's background picture (a picture or frame 0 of a filmstrip), repeated over the stage.
+    void LoadTilePort(Kovi5Filmstrip& picture);
     void KillTilePort();
     // Covers r of dst with tiles on a grid that follows the stage origin.
     void CopyTilePort(XDrawPort& dst, const XRect& r);

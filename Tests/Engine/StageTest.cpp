@@ -1,3 +1,4 @@
+#include "Engine/Kovi5Filmstrip.h"
 #include "Engine/XDrawPort.h"
 #include "Engine/XPlatGlobals.h"
 #include "Engine/XStage.h"
@@ -294,6 +295,45 @@ TEST_F(StageTest, ProfilerReportsItsFigures)
     EXPECT_EQ(lines[2].rfind("    Average Time: ", 0), 0u);
     EXPECT_NE(lines[3], "    Total Blits:  0");
     EXPECT_EQ(lines[4].rfind("    Total Pixels: ", 0), 0u);
+}
+
+TEST_F(StageTest, TheTileCoversTheStageOnAGridThatFollowsTheOrigin)
+{
+    // A 7 x 5 tile whose every pixel is told apart.
+    Kovi5Filmstrip tile(nullptr);
+    tile.CreateBlank(7, 5, 24);
+    XBitmapBuffer& picture = tile.GetPicture();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            uint8_t* p = picture.Row(uint32_t(y)) + 3 * x;
+            p[0] = uint8_t(10 * x), p[1] = uint8_t(10 * y), p[2] = 0x33;
+        }
+    auto tileAt = [](int x, int y) {
+        const int tx = ((x % 7) + 7) % 7, ty = ((y % 5) + 5) % 5;
+        return uint32_t(10 * tx) | uint32_t(10 * ty) << 8 | 0x330000u;
+    };
+    Get_ShlGlobals()->mStageOrigin = XPoint(3, 2);
+    // Without a save port the draw port is rebuilt straight from the tile, margin included.
+    stage.InitStage(false, true);
+    stage.LoadTilePort(tile);
+    ASSERT_NE(stage.GetTilePort(), nullptr);
+
+    BoxSprite ball(XRect(-40, -30, 12, 9), 120);
+    Frame({&ball});
+    ball.SetDrawRect(XRect(100, 100, 120, 120));
+    Frame({&ball});
+    XDrawPort& port = *stage.GetDrawPort();
+    for (int y = -30; y < 9; ++y)
+        for (int x = -40; x < 12; ++x)
+            ASSERT_EQ(Pixel24(port, x + XStage::kMargin, y + XStage::kMargin), tileAt(x + 3, y + 2)) << x << "," << y;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5) {
+            if (ball.GetDrawRect().Contains(XPoint(x, y))) continue;
+            ASSERT_EQ(Pixel24(port, x + XStage::kMargin, y + XStage::kMargin), tileAt(x + 3, y + 2)) << x << "," << y;
+        }
+
+    stage.KillTilePort();
+    EXPECT_EQ(stage.GetTilePort(), nullptr);
 }
 
 } // namespace
