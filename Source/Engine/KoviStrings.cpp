@@ -14,13 +14,21 @@ struct Entry {
 constexpr Entry kTable[] = {
     {5500, "Kovi 5 Error"},
     {5501, "Sorry, Kovi 5 could not run because of the following error:  "},
+    {5505, "Kovi 5 could not open the web page because of the following error:  "},
+    {5506, "Error Opening Web Page"},
     {5512, "Error During Import"},
     {5513, "Sorry:  "},
     {5521, "Restart Kovi Registry"},
+    {5522, "Do you want to set every Kovi 5 setting back to the way it was when Kovi 5 was new? Your adopted "
+           "Kovi stay as they are."},
     {5532, "Change in Adopted Kovi Folder"},
+    {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5545, "Error Opening Kovi Publisher"},
+    {5546, "Kovi Publisher could not be started because of the following error:  "},
     {5549, "Error loading BMP"},
     {5551, "Error Opening Web Play Kit"},
+    {5552, "The Web Play Kit could not be opened because of the following error:  "},
+    {5554, "Some Kovi could not be imported:  "},
     {5560, "Sound Error"},
 
     // Error message formats: entry 5599 + error number, formatted with the two detail texts.
@@ -96,8 +104,8 @@ constexpr Entry kTable[] = {
     {5650, "Can't save %s to disk.  You may need more space on your hard disk."},
     {5651, "You are about to create a new Kovi named %s by copying your Kovi named %s into the Adopted Kovi folder. "
            "Is this what you want to do?"},
-    {5652, "The Kovi executable file has been renamed to \n\r%s\n\rThe Kovi program MUST be named 'Kovi 5.exe' in "
-           "order to run correctly. Please rename the program to 'Kovi 5.exe'."},
+    {5652, "The Kovi executable file has been renamed to \n\r%s\n\rThe Kovi program MUST be named 'kovi5' in "
+           "order to run correctly. Please rename the program to 'kovi5'."},
     {5654, "You have successfully copied your Kovi.  You can drag this file into the Adopted Kovi folder on another "
            "computer to play with it there if that computer has %s already installed."},
     {5657, "Playing with two Mothers with dependent children at the same time may cause poor performance on your "
@@ -148,6 +156,8 @@ constexpr Entry kTable[] = {
     {7855, "\\Resource\\Online\\tlvkovi.url"},
     {7859, "\\publisher.exe"},
     {8375, "Do you really want to quit the game?"},
+    {8376, "Kovi 5 needs a screen of at least 1024 x 768 pixels. Please choose a larger screen and start Kovi 5 "
+           "again."},
 };
 
 constexpr bool IdsStrictlyIncrease()

@@ -208,13 +208,14 @@ bool XDrawPort::OpenScreenDrawPort()
         platform::Trace(platform::kTraceError, "####Error:  Opening already opened screen DC");
         return true;
     }
-    if (!theirScreenDrawPort) return true;
     if (presenter->ScreenWidth() < 1024 || presenter->ScreenHeight() < 768) {
         platform::Trace(platform::kTraceError, "####Error: OpenScreenDrawPort failed; resolution is below 1024X768");
         return true;
     }
     theirScreenOpen = true;
-    if (const CShlGlobals* g = Get_ShlGlobals()) theirScreenDrawPort->SetOrigin(g->mStageOrigin);
+    // Start-up opens the screen before its port exists, to learn whether the display will do.
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (g && theirScreenDrawPort) theirScreenDrawPort->SetOrigin(g->mStageOrigin);
     return false;
 }
 

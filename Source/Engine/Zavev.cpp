@@ -159,6 +159,13 @@ void Zavev::SetDefaultsAndClear()
     mCachedText.clear();
 }
 
+void Zavev::SetLibraryList(const XLibraryList* libs)
+{
+    XLibraryList* copy = libs ? libs->Clone() : nullptr;
+    delete mLibraryList;
+    mLibraryList = copy;
+}
+
 void Zavev::ClearTextures() { mTextures.Free(); }
 
 void Zavev::ClearTextureInfo()

@@ -172,6 +172,8 @@ public:
     uint32_t GetRandSeed() const { return mCache.GetSeed(); }
     ZavevCache& GetCache() { return mCache; }
     const XLibraryList* GetLibraryList() const { return mLibraryList; }
+    // Keeps a clone of the list (none for null).
+    void SetLibraryList(const XLibraryList* libs);
     XGlomzDataBase* GetFrameData() const { return mFrameData; }
     const std::string& GetCachedText() const { return mCachedText; }
 
@@ -212,6 +214,10 @@ public:
     const XFurInfo* GetFurInfo() const { return mFur; }
     int GetNumTextures() const { return mTextures.GetCount(); }
     const TextureLookup& GetTexture(int i) const { return mTextures[i]; }
+
+    // Set by the pet's body lists: only a pet's description may be repainted by flat clothing. It belongs to
+    // the owner, so resetting the description keeps it.
+    bool mIsPet = false;
 
     // Single values.
     int32_t mDrawLinesBefore = 1;

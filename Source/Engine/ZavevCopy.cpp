@@ -80,6 +80,8 @@ void Zavev::Copy(const Zavev& o, bool full)
     mClothing = o.mClothing ? new Clothing(*o.mClothing) : nullptr;
     mClothingAdjustment = o.mClothingAdjustment ? new ClothingAdjustment(*o.mClothingAdjustment) : nullptr;
     mFur = o.mFur ? new XFurInfo(*o.mFur) : nullptr;
+    // The copy describes this description's balls.
+    if (mFur) mFur->mOwner = this;
 
     CopyTextures(o);
     CopyTextureInfo(o);

@@ -1,10 +1,12 @@
-// The window layer without a display, for tests: a fixed 1024 x 768 screen, a virtual millisecond clock that
-// moves only when told, input scripted by the test, and one framebuffer per window to read back.
+// The window layer without a display, for tests: a 1024 x 768 screen, a virtual clock that moves only when
+// told (install it as the clock source and the whole program runs on it), input scripted by the test, and one
+// framebuffer per window to read back.
 #pragma once
 #include <atomic>
 #include <functional>
 #include <map>
 
+#include "Platform/Clock.h"
 #include "Platform/WindowSystem.h"
 
 namespace platform {
@@ -17,13 +19,16 @@ public:
 
     XRect ScreenRect() const override { return m_screen; }
     XRect WorkArea() const override { return m_screen; }
-    int BitsPerPixel() const override { return 32; }
-    uint32_t TickCount() const override { return m_clock.load(); }
+    int BitsPerPixel() const override { return m_bitsPerPixel; }
+    uint32_t TickCount() const override { return m_clock.Milliseconds(); }
     bool ReadPixels(WindowHandle window, Framebuffer& out) override;
 
     // The virtual clock (it wraps at 2^32 like the real one).
-    void SetClock(uint32_t ms) { m_clock.store(ms); }
-    void AdvanceClock(uint32_t ms) { m_clock.fetch_add(ms); }
+    void SetClock(uint32_t ms) { m_clock.Set(ms, m_clock.Seconds()); }
+    void AdvanceClock(uint32_t ms) { m_clock.Advance(ms); }
+    VirtualClock& Clock() { return m_clock; }
+    // The display's depth as the program reads it (32 unless a test says otherwise).
+    void SetBitsPerPixel(int bits) { m_bitsPerPixel = bits; }
     // Moves the clock to when the next timer is due; false when no timer runs.
     bool AdvanceToNextTimer();
     // Runs when GetMessage finds nothing, in place of waiting for a post from another thread; it should advance
@@ -60,7 +65,8 @@ protected:
     void WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs) override;
 
 private:
-    std::atomic<uint32_t> m_clock{0};
+    mutable VirtualClock m_clock;
+    int m_bitsPerPixel = 32;
     XRect m_screen{0, 0, 1024, 768};
     std::function<void()> m_idle;
     std::map<WindowHandle, Framebuffer> m_pixels;

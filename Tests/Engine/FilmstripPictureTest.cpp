@@ -1,4 +1,6 @@
 #include "Engine/Kovi5Filmstrip.h"
+#include "Engine/XDialog.h"
+#include "Engine/XPlatGlobals.h"
 
 #include "BmpMaker.h"
 #include "Engine/XDrawPort.h"
@@ -183,10 +185,16 @@ TEST_F(FilmstripPicture, CheckForValidBitmap)
     EXPECT_THROW(strip.CheckForValidBitmap("\\Art\\Gone.bmp", false, true), ErrorType);
     XApex::ClearError();
 
-    std::string warned;
-    platform::SetTraceSink([&](unsigned, const char* line) { warned += line; });
+    // The warning is a box, shown when the shell settings exist.
+    const bool ownGlobals = !Get_ShlGlobals();
+    if (ownGlobals) NewGlobals();
+    XDialogScript script;
+    XDialogScript::Install(&script);
     EXPECT_EQ(strip.CheckForValidBitmap("\\Art\\Packed.bmp", true, false), kErrRleBmp);
-    EXPECT_NE(warned.find("Error loading BMP"), std::string::npos) << warned;
+    XDialogScript::Install(nullptr);
+    if (ownGlobals) DeleteGlobals();
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].title, "Error loading BMP");
 }
 
 TEST_F(FilmstripPicture, SkinsAreCutIntoTheirGroups)

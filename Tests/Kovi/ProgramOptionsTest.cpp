@@ -47,7 +47,12 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
     };
     const Case cases[] = {
         {{"--bogus"}, "unknown option: --bogus"},
-        {{"/s"}, "unknown option: /s"},
+        {{"--frames"}, "--frames needs a number of frames"},
+        {{"--frames=0"}, "--frames needs a positive number, not 0"},
+        {{"--frames", "-3"}, "--frames needs a positive number, not -3"},
+        {{"--frames", "12x"}, "--frames needs a positive number, not 12x"},
+        {{"--frames=99999999999999999999"}, "--frames needs a positive number, not 99999999999999999999"},
+        {{"--frames=1", "--frames=2"}, "--frames given twice"},
         {{"--root"}, "--root needs a folder"},
         {{"--user="}, "--user needs a folder"},
         {{"--user", ""}, "--user needs a folder"},
@@ -63,6 +68,35 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
         EXPECT_EQ(r.error, c.error);
     }
     EXPECT_NE(std::string(ProgramUsage()).find("--root DIR"), std::string::npos);
+}
+
+TEST(ProgramOptions, FramesAndTheSystemsOwnArgumentsPassThrough)
+{
+    ProgramOptionsResult r = ParseProgramOptions({"/s", "--headless", "--frames", "7", "-a", "old one.CAT"});
+    ASSERT_EQ(r.outcome, ProgramOptionsOutcome::Run) << r.error;
+    EXPECT_EQ(r.options.frames, 7);
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.systemArguments, (Args{"/s", "-a", "old one.CAT"}));
+    EXPECT_EQ(ParseProgramOptions({"--frames=3"}).options.frames, 3);
+}
+
+TEST(ProgramOptions, SystemCommandLineQuotesEverythingButSwitches)
+{
+    struct Case {
+        Args arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"/s"}, "/s"},
+        {{"/sp1234"}, "/sp1234"},
+        {{"/sp", "1234"}, "/sp \"1234\""},
+        {{"-a"}, "-a"},
+        {{"/home/me/old cat.CAT"}, "\"/home/me/old cat.CAT\""},
+        {{"/x.CAT"}, "\"/x.CAT\""},
+        {{"old.cat"}, "\"old.cat\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemCommandLine(c.arguments), c.line) << testing::PrintToString(c.arguments);
 }
 
 } // namespace

@@ -1,13 +1,55 @@
 #include "Kovi/dialogs/Wintrfce.h"
 
+#include "Engine/XMessageBox.h"
 #include "Engine/XStrings.h"
+#include "Kovi/shell/ProgramName.h"
 #include "Platform/Trace.h"
 
-// Until the dialog toolkit exists the box is only traced, and answers OK.
-int DoStringMessageBox(uint32_t, int stringId, const char* text, unsigned)
+#include <string>
+
+namespace {
+
+void NotYet(const char* what, int number = -1)
 {
-    char message[512];
-    GetKoviString(stringId, message, sizeof message);
-    platform::Trace(platform::kTraceShell, "#### Message box \"%s\": %s", message, text ? text : "");
-    return 1;
+    platform::Trace(platform::kTraceShell, "### %s (%d) is not available yet", what, number);
 }
+
+} // namespace
+
+int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned style)
+{
+    char message[1024];
+    GetKoviString(stringId, message, sizeof message);
+    return XMessageBox(owner, message, title ? title : "", style);
+}
+
+bool GetWebConfirmationDialog()
+{
+    return XMessageBox(platform::kNoWindow,
+                       "This opens a page of the Internet in your web browser. Do you want to go on?",
+                       kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
+}
+
+void DoHelpThing(int topic) { NotYet("Help", topic); }
+void DoBirthDialog(int petIndex) { NotYet("The birth dialog", petIndex); }
+void DoGrowingUpDialog(int petIndex) { NotYet("The growing-up dialog", petIndex); }
+void DoPerfectHappinessDialog(int petIndex) { NotYet("The happiness dialog", petIndex); }
+void ShowPendingNotice() { NotYet("The notice"); }
+void ShowPendingNoticeWithTitle() { NotYet("The notice"); }
+void DoLoadPictureDialog(VrelSprite*) { NotYet("The picture dialog"); }
+void DoPetProfileDialog(int petIndex) { NotYet("The pet profile", petIndex); }
+void DoReAdoptPet(KoviInfo*) { NotYet("Re-adoption"); }
+void DoPhotoDialog(int photoType) { NotYet("The photo dialog", photoType); }
+void DoGeneralDialog() { NotYet("The options dialog"); }
+void DoAboutDialog() { NotYet("The about box"); }
+void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
+void DoLoadSkinDialog() { NotYet("The skin dialog"); }
+void DoIntroExitDialogs(int mode, bool, bool) { NotYet("The intro screens", mode); }
+void CreateSplashScreen() {}
+void DestroySplashScreen() {}
+platform::WindowHandle DoImportKoviIIWaitDialog(int count)
+{
+    NotYet("The import wait box", count);
+    return platform::kNoWindow;
+}
+void DoSceneListDialog(int groupItemId) { NotYet("The scene list", groupItemId); }

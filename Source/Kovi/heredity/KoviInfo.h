@@ -20,6 +20,10 @@ public:
 
     // Builds the adopted-pet list from the "Adopted Kovi" folder.
     static void LoadAdoptedPets();
+    // Saves every adopted pet's record to its file.
+    static void SaveAdoptedPets();
+    // Converts pets saved by the second edition; `refresh` after a folder refresh, else at start-up.
+    static void FixUpVersionIIKovi(bool refresh);
 
     // The records of the adopted pets; a pet's index here names it throughout the program.
     static tlvector<XTSmartPtr<KoviInfo>> s_AdoptedPetKoviInfo;

@@ -1,5 +1,8 @@
 #include "Kovi/shell/ProgramOptions.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -12,15 +15,28 @@ ProgramOptionsResult Failed(std::string error)
     return result;
 }
 
+bool IsSwitch(const std::string& argument)
+{
+    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return false;
+    if (!std::isalpha(static_cast<unsigned char>(argument[1]))) return false;
+    for (size_t i = 2; i < argument.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(argument[i]))) return false;
+    return true;
+}
+
 } // namespace
 
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
 {
     ProgramOptionsResult result;
-    bool rootGiven = false, userGiven = false;
+    bool rootGiven = false, userGiven = false, framesGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (!argument.starts_with("--")) {
+            result.options.systemArguments.push_back(argument);
+            continue;
+        }
         if (argument == "--help") {
             result.outcome = ProgramOptionsOutcome::Help;
             continue;
@@ -37,42 +53,71 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         std::string_view name = argument;
         std::string value;
         bool hasValue = false;
-        if (size_t eq = name.find('='); eq != std::string_view::npos && name.starts_with("--")) {
+        if (size_t eq = name.find('='); eq != std::string_view::npos) {
             value = argument.substr(eq + 1);
             name = name.substr(0, eq);
             hasValue = true;
         }
         bool* given = nullptr;
         std::string* target = nullptr;
+        std::string frames;
         if (name == "--root") {
             given = &rootGiven;
             target = &result.options.root;
         } else if (name == "--user") {
             given = &userGiven;
             target = &result.options.user;
+        } else if (name == "--frames") {
+            given = &framesGiven;
+            target = &frames;
         } else {
             return Failed("unknown option: " + argument);
         }
+        const bool isFrames = target == &frames;
+        const char* what = isFrames ? " needs a number of frames" : " needs a folder";
         if (*given) return Failed(std::string(name) + " given twice");
         if (!hasValue) {
-            if (i + 1 >= arguments.size()) return Failed(std::string(name) + " needs a folder");
+            if (i + 1 >= arguments.size()) return Failed(std::string(name) + what);
             value = arguments[++i];
         }
-        if (value.empty()) return Failed(std::string(name) + " needs a folder");
+        if (value.empty()) return Failed(std::string(name) + what);
         *given = true;
         *target = value;
+        if (isFrames) {
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(frames.c_str(), &end, 10);
+            if (errno != 0 || *end != 0 || n <= 0 || !std::isdigit(static_cast<unsigned char>(frames[0])))
+                return Failed("--frames needs a positive number, not " + frames);
+            result.options.frames = n;
+        }
     }
     return result;
 }
 
+std::string SystemCommandLine(const std::vector<std::string>& systemArguments)
+{
+    std::string line;
+    for (const std::string& argument : systemArguments) {
+        if (!line.empty()) line += ' ';
+        line += IsSwitch(argument) ? argument : "\"" + argument + "\"";
+    }
+    return line;
+}
+
 const char* ProgramUsage()
 {
-    return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--print-settings] [--help]\n"
+    return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
+           "             [/s | /a | /f | \"FILE.CAT\"]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else the program's folder)\n"
            "  --user DIR   the folder for adopted pets, photos and settings files\n"
            "               (default: KOVI_USER, else $XDG_DATA_HOME/kovi5, else ~/.local/share/kovi5)\n"
-           "  --headless   run without a window or sound device\n"
+           "  --headless   run without a window or sound device, on a virtual clock (20 frames unless\n"
+           "               --frames says otherwise); boxes are answered at once and written to stderr\n"
+           "  --frames N   end after N frames\n"
            "  --print-settings\n"
            "               show where the settings are kept, the edition found and every setting\n"
-           "  --help       show this text\n";
+           "  --help       show this text\n"
+           "  /s, /sNUMBER the screen saver; /a or /f full screen; a .CAT file of the earlier cat program\n"
+           "               is handed to \"mauk\" in the same folder\n";
 }

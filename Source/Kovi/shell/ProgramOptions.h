@@ -1,4 +1,5 @@
-// The program's command line: where its content and the user's data live, and which backend runs it.
+// The program's command line: where its content and the user's data live, which backend runs it, and the
+// program's classic switches ("/s", "-a", a quoted ".CAT" path), which pass to its entry as one line.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@ struct ProgramOptions {
     std::string user;      // --user DIR, empty when not given
     bool headless = false; // --headless
     bool printSettings = false; // --print-settings
+    long frames = 0;       // --frames N: stop after N frames (0: run until closed)
+    std::vector<std::string> systemArguments; // every argument that does not begin with "--", in order
 };
 
 enum class ProgramOptionsOutcome { Run, Help, Error };
@@ -18,8 +21,13 @@ struct ProgramOptionsResult {
     std::string error; // what was wrong, for Error
 };
 
-// The arguments after the program name. Both "--root DIR" and "--root=DIR" are accepted; a folder option
-// given twice, a missing or empty folder, or anything unknown is an error.
+// The arguments after the program name. Both "--root DIR" and "--root=DIR" are accepted (likewise --user and
+// --frames); an option given twice, a missing or empty folder, a frame count that is not a positive number, or
+// an unknown "--" option is an error.
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments);
+
+// The classic command line made of those arguments, joined by blanks: a switch ("/" or "-" and letters or
+// digits only) stands as it is; anything else is a path and is put in double quotes.
+std::string SystemCommandLine(const std::vector<std::string>& systemArguments);
 
 const char* ProgramUsage();

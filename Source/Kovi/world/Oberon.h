@@ -1,8 +1,12 @@
-// The world manager: one global object, g_Oberon, that registers every sprite that exists. Areas, the frame run
-// and the change of area join it with the world.
+// The world manager: one global object, g_Oberon, that registers every sprite that exists and the areas that are
+// loaded, knows the area shown now and carries out changes of area. The frame run joins it with the world.
 #pragma once
 #include "Engine/XStruct.h"
+#include "Platform/WindowMessages.h"
 
+#include <cstdint>
+
+class Area;
 class VrelSprite;
 
 class Oberon {
@@ -17,8 +21,30 @@ public:
     // Every registered sprite, in order of registration.
     const tlvector<VrelSprite*>& GetAllSprites() const { return mAllSprites; }
 
+    // Areas are registered by whoever loads them and taken out before they die.
+    void AddArea(Area& area);
+    void RemoveArea(Area& area);
+    // The loaded area of that name (letter case ignored), or null.
+    Area* GetArea(const char* name) const;
+    // Makes the area of that name the target of the next change of area and answers it; an unknown name leaves
+    // the choice as it was and answers null.
+    Area* SetNextArea(const char* name);
+    Area* GetCurrentArea() const { return mCurrentArea; }
+    Area* GetNextArea() const { return mNextArea; }
+    // Completes a pending change of area: the old one is left, the new one entered, and the shell takes on its
+    // display mode.
+    void RunTransitions();
+    // Offers a window message to the current area; true when it took it (then `result` is the answer).
+    bool HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
+                             intptr_t& result);
+    // Brings sprites outside the visible play rectangle back on screen.
+    void FixSpritesOffscreen();
+
 private:
     tlvector<VrelSprite*> mAllSprites;
+    tlvector<Area*> mAreas;
+    Area* mCurrentArea = nullptr;
+    Area* mNextArea = nullptr;
 };
 
 extern Oberon g_Oberon;

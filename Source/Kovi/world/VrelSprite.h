@@ -1,5 +1,6 @@
 // The base of every object that stands on the stage (toys, furniture, pets, the mouse). So far it carries only
-// what the shell and the stage ask of every sprite: its kind, its session identifier and its drawing.
+// what the shell and the stage ask of every sprite: its kind, its session identifier, its popup choice and its
+// drawing.
 #pragma once
 #include "Engine/XSprite.h"
 
@@ -15,6 +16,8 @@ public:
     bool GetIsVrel() const override { return true; }
     // The ball model or filmstrip draws itself in the classes above; the plain object shows nothing.
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    // The choice (0 to 13) made in the popup menu this sprite opened.
+    virtual void SetColor(int) {}
 
     // Unique among live sprites and adopted pets; -1 (65535) until one is given.
     int16_t GetSessionID() const { return mSessionID; }

@@ -1,0 +1,44 @@
+// Menus as data: items with command ids, captions, an enabled state and submenus, named by handles as the
+// shell keeps them. Destroying a menu destroys its submenus.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct XMenuItem {
+    int id = 0;           // the command it sends; 0 for a separator or a submenu
+    std::string caption;  // empty for a separator
+    uint32_t submenu = 0; // a popup's menu handle
+    bool enabled = true;
+};
+
+class XMenu {
+public:
+    static uint32_t Create();
+    // Null for an unknown or destroyed handle.
+    static XMenu* Find(uint32_t handle);
+    static bool Destroy(uint32_t handle);
+
+    uint32_t Handle() const { return mHandle; }
+    void AppendItem(int id, const std::string& caption);
+    void AppendSeparator();
+    // Appends a popup and answers its menu.
+    uint32_t AppendPopup(const std::string& caption);
+    // The popup at a position, 0 when there is none.
+    uint32_t GetSubMenu(int position) const;
+    int GetItemCount() const { return static_cast<int>(mItems.size()); }
+    const std::vector<XMenuItem>& Items() const { return mItems; }
+
+    // By command id, in this menu or its submenus. False when there is no such item.
+    bool EnableItem(int id, bool enabled);
+    bool IsItemEnabled(int id) const;
+    bool SetItemCaption(int id, const std::string& caption);
+    const XMenuItem* FindItem(int id) const;
+
+private:
+    explicit XMenu(uint32_t handle) : mHandle(handle) {}
+    XMenuItem* FindItemHere(int id);
+
+    uint32_t mHandle;
+    std::vector<XMenuItem> mItems;
+};

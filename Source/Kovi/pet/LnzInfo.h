@@ -1,0 +1,52 @@
+// The body descriptions that make up one pet (working, adult and young), their seed, the clothing it wears
+// and its ancestor breeds with the modules that supply their art; kept in the pet's file.
+#pragma once
+#include "Engine/ClothingInfo.h"
+#include "Engine/Zavev.h"
+#include "Engine/mystring.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class XLibraryList;
+
+class LnzInfo {
+public:
+    // More ancestors than a genome can name is a damaged file.
+    static constexpr int kMaxAncestors = 64;
+    static constexpr int kClothingEntries = kClothTypeCount;
+    static constexpr int kOldClothingEntries = kClothTypeCount - 1;
+    static constexpr int32_t kCurrentVersion = 0x0ACB0003;
+
+    struct Ancestor {
+        uint16_t id = 0;
+        mystring file;
+    };
+
+    LnzInfo();
+    ~LnzInfo();
+    LnzInfo(const LnzInfo&) = delete;
+    LnzInfo& operator=(const LnzInfo&) = delete;
+
+    // Drops the ancestor modules and resets the three descriptions.
+    void Init();
+    // Builds the ancestor module list, then loads the adult and young descriptions from the breed file.
+    void Load(const char* petName, const XLibraryList* petLibs, const char* breedFile, XGlomzDataBase* frames,
+              uint32_t seed);
+    // Error 70 naming every ancestor breed the catalogue lacks; the list is dropped then.
+    void BuildAncestorLibraryList(const char* petName, const XLibraryList* petLibs);
+    const XLibraryList* GetAncestorLibraryList() const { return mAncestorLibs; }
+
+    void StreamOut(std::ostream& out);
+    // A file of another version carries 17 clothing entries; the eighteenth stays empty.
+    void StreamIn(std::istream& in, int32_t version = kCurrentVersion);
+    void StreamIn(const LnzInfo& other);
+
+    Zavev mWorking;
+    Zavev mAdult;
+    Zavev mYoung;
+    uint32_t mSeed = 0;
+    ClothingSpec mClothes[kClothingEntries];
+    XLibraryList* mAncestorLibs = nullptr;
+    tlvector<Ancestor> mAncestors;
+};

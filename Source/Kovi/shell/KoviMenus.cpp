@@ -1,0 +1,41 @@
+#include "Kovi/shell/KoviMenus.h"
+
+#include "Engine/XMenu.h"
+#include "Kovi/shell/KoviApp.h"
+
+uint32_t LoadKoviMenu(int resource)
+{
+    if (resource != kMainMenuResource) return 0;
+    const uint32_t handle = XMenu::Create();
+    XMenu& bar = *XMenu::Find(handle);
+
+    XMenu& file = *XMenu::Find(bar.AppendPopup("&File"));
+    file.AppendItem(IDM_FILE_ACTIVATESSV, "&Activate Screen Saver Now");
+    XMenu& import = *XMenu::Find(file.AppendPopup("Import From"));
+    import.AppendItem(IDM_IMPORT_RUVO1, "Ruvo 1.0...");
+    import.AppendItem(IDM_IMPORT_MAUK1, "Mauk 1.0...");
+    import.AppendItem(IDM_IMPORT_KOVI2, "Kovi II...");
+    import.AppendItem(IDM_IMPORT_KOVI3, "Kovi 3...");
+    file.AppendItem(IDM_FILE_SKINS, "Select Skinz...");
+    file.AppendItem(IDM_FILE_EXIT, "E&xit");
+
+    XMenu& options = *XMenu::Find(bar.AppendPopup("&Options"));
+    options.AppendItem(IDM_OPTIONS_GENERAL, "&General Options...");
+    options.AppendItem(IDM_OPTIONS_SCREENSAVER, "&Screen Saver Options...");
+    options.AppendSeparator();
+    options.AppendItem(IDM_OPTIONS_CLEANUP, "&Cleanup");
+
+    XMenu& web = *XMenu::Find(bar.AppendPopup("&Web"));
+    web.AppendItem(IDM_WEB_PUBLISHER, "Go To Kovi &Publisher");
+    web.AppendItem(IDM_WEB_FUNPACK, "Go To Web &Fun Pack");
+    web.AppendItem(IDM_WEB_SITE, "Go To The Kovi &Web Site");
+
+    XMenu& help = *XMenu::Find(bar.AppendPopup("&Help"));
+    help.AppendItem(IDM_HELP_HELP, "&Help...");
+    help.AppendSeparator();
+    help.AppendItem(IDM_HELP_STARTUP, "&Startup Screens...");
+    help.AppendSeparator();
+    help.AppendItem(IDM_HELP_ABOUTAREA, "About A&rea...");
+    help.AppendItem(IDM_HELP_ABOUT, "&About...");
+    return handle;
+}

@@ -1,0 +1,170 @@
+#include "Engine/XMessageBox.h"
+#include "Engine/XPlatGlobals.h"
+#include "Engine/XStrings.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/shell/winmenu.h"
+#include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Launch.h"
+#include "Platform/PathResolver.h"
+#include "Platform/ProfileFile.h"
+#include "Platform/Trace.h"
+#include "Platform/WindowSystem.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t kMsgUserQuery = 1024;
+// High word of the photo dialog's answer to the user query: its low word is its snap button.
+constexpr uint32_t kPhotoAnswerTag = 0x534B;
+
+std::string KoviString(int id)
+{
+    char text[1024];
+    GetKoviString(id, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+void KoviApp::QueueOrRun(const ShellRequest& request)
+{
+    if (mInFrame) {
+        mCommandList.Push(request);
+        return;
+    }
+    RunShellRequest(request);
+}
+
+void KoviApp::HandleShlRequests()
+{
+    // Requests queued by the actions below wait in the emptied list for the next frame.
+    CommandList pending = mCommandList;
+    mCommandList.Clear();
+    for (int i = 0; i < pending.GetCount(); ++i) RunShellRequest(pending[i]);
+}
+
+void KoviApp::RunShellRequest(const ShellRequest& request)
+{
+    switch (request.kind) {
+    case eShlReqHelp: DoHelpThing(0); break;
+    case eShlReqWebNews: GoToWeb(7852); break;
+    case eShlReqWebAdopt: GoToWeb(7853); break;
+    case eShlReqWebToys: GoToWeb(7854); break;
+    case eShlReqAdoptCertificate:
+        if (Sprite_Adpt* chooser = Get_g_Adpt()) chooser->RunAdoptCertificate();
+        break;
+    case eShlReqPhoto: HandleShlRequest_Photo(); break;
+    case eShlReqErrorBox: WarnErr::EngineErrorMessage(); break;
+    case eShlReqWarningBox: WarnErr::EngineWarningWithShutoff(0); break;
+    case eShlReqPopupMenu:
+    case eShlReqOwnerDrawnPopupMenu: HandleTrackPopupMenu(request); break;
+    case eShlReqBirth: DoBirthDialog(request.index); break;
+    case eShlReqGrowingUp: DoGrowingUpDialog(request.index); break;
+    case eShlReqPerfectHappiness: DoPerfectHappinessDialog(request.index); break;
+    case eShlReqLoadPicture: DoLoadPictureDialog(request.sprite); break;
+    case eShlReqPetProfile:
+        DoPetProfileDialog(request.index);
+        if (Sprite_Case* carryingCase = Get_g_Case()) carryingCase->UpdateKoviNames();
+        break;
+    case eShlReqNotice: ShowPendingNotice(); break;
+    case eShlReqNoticeWithTitle: ShowPendingNoticeWithTitle(); break;
+    case eShlReqReAdopt: DoReAdoptPet(request.record); break;
+    case eShlReqClose: HandleCloseRequest(static_cast<platform::WindowHandle>(request.index)); break;
+    default: break;
+    }
+}
+
+void KoviApp::HandleTrackPopupMenu(const ShellRequest& request)
+{
+    CShlGlobals* shl = Get_ShlGlobals();
+    if (!shl) return;
+    shl->mPopupMenuUp = true;
+    const XPoint where(shl->mPopupPosition.x + shl->mStageOrigin.x, shl->mPopupPosition.y + shl->mStageOrigin.y);
+    if (request.kind == eShlReqOwnerDrawnPopupMenu && shl->mOwnerDrawnPopup && shl->mShlMode != eShlBackground &&
+        g_WinMenu)
+        g_WinMenu->TLTrackPopupMenu(request.menu, where, shl->mHwndCurrent);
+    else
+        platform::Trace(platform::kTraceShell, "### Popup menu %u at %d,%d: the toolkit shows no menus yet",
+                        request.menu, where.x, where.y);
+    shl->mPopupPosition = XPoint();
+    shl->mOwnerDrawnPopup = false;
+    // Tracking returns once the menu has closed.
+    shl->mPopupMenuUp = false;
+}
+
+void KoviApp::HandleShlRequest_Photo()
+{
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    const CShlGlobals* shl = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!dlg || !shl || dlg->mPhotoLock) return;
+    if (windows && windows->IsWindow(dlg->mPhotoDialog) && dlg->mPhotoDialogUp &&
+        windows->ForegroundWindow() == shl->mHwndCurrent) {
+        windows->BringToFront(dlg->mPhotoDialog);
+        const auto answer = static_cast<uint32_t>(windows->SendMessage(dlg->mPhotoDialog, kMsgUserQuery, 0, 0));
+        if ((answer >> 16) == kPhotoAnswerTag)
+            windows->PostMessage(dlg->mPhotoDialog, platform::kMsgCommand, answer & 0xFFFF, 0);
+        return;
+    }
+    dlg->mPhotoRequest = true;
+}
+
+bool KoviApp::HandleCloseRequest(platform::WindowHandle window)
+{
+    CShlGlobals* shl = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!shl) return false;
+    ++shl->mModalBoxCount;
+    mLeftButton = mRightButton = false;
+    const int answer = XMessageBox(shl->mMainWindow, KoviString(8375), "", kMbYesNo | kMbIconQuestion);
+    --shl->mModalBoxCount;
+    if (answer != kIdYes) return false;
+    // A scene that may not be left keeps the program running, and says so by the answer.
+    if (const Area* area = g_Oberon.GetCurrentArea(); area && (area->GetFlags() & Area::kForbidsQuit)) return false;
+    if (window != shl->mMainWindow || !windows) return false;
+    windows->ShowWindow(window, platform::ShowCommand::kHide);
+    SetWantToQuit();
+    windows->DestroyWindow(window);
+    return true;
+}
+
+void KoviApp::GoToWeb(int stringId)
+{
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    if (dlg && dlg->mConfirmWebLaunch && !GetWebConfirmationDialog()) return;
+    char full[CShlGlobals::kPathSize];
+    CShlGlobals::MakeFullPath(KoviString(stringId).c_str(), full, sizeof full);
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(full);
+    std::string address;
+    ErrorType error = kErrNone;
+    if (!where.Ok())
+        error = kErrUrlFileNotFound;
+    else if (!platform::ReadProfileString(where.path, "InternetShortcut", "URL", address) ||
+             !platform::IsWebAddress(address))
+        error = kErrBrowserLaunch; // only web addresses are opened
+    else if (!platform::OpenWebAddress(address))
+        error = kErrNoWebBrowser;
+    if (error != kErrNone) WarnErr::ErrorMessageStr(error, full, 5506, 5505);
+}
+
+// The companion program has no counterpart on this platform: it is reported as not found.
+void KoviApp::DoIDM_WEB_PUBLISHER()
+{
+    char full[CShlGlobals::kPathSize];
+    CShlGlobals::MakeFullPath(KoviString(7859).c_str(), full, sizeof full);
+    WarnErr::ErrorMessageStr(kErrFileNotFound, full, 5545, 5546);
+}
+
+// The web play kit is a local page, and only web addresses are opened: it is reported as not found.
+void KoviApp::DoIDM_WEB_DORAZUV()
+{
+    std::string page = GetProgramPath();
+    page = page.substr(0, page.find_last_of('/') + 1) + "Web Play Kit/intro.htm";
+    WarnErr::ErrorMessageStr(kErrFileNotFound, page.c_str(), 5551, 5552);
+}

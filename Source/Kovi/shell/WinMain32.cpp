@@ -1,0 +1,447 @@
+#include "Engine/CDataFile.h"
+#include "Engine/XDrawPort.h"
+#include "Engine/XMenu.h"
+#include "Engine/XMessageBox.h"
+#include "Engine/XPlatGlobals.h"
+#include "Engine/XStage.h"
+#include "Engine/XStrings.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/DirSpyTask.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/KoviMenus.h"
+#include "Kovi/shell/ProgramName.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/shell/winmenu.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Area_ScreenSaver.h"
+#include "Kovi/world/GlobalKoviData.h"
+#include "Kovi/world/KoviIconsAndText.h"
+#include "Kovi/world/Match.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/PetModule.h"
+#include "Platform/Launch.h"
+#include "Platform/PathResolver.h"
+#include "Platform/ProfileFile.h"
+#include "Platform/Trace.h"
+#include "Platform/WindowPresenter.h"
+#include "Platform/WindowSystem.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+KoviApp* g_currentApp = nullptr;
+char g_programPath[CShlGlobals::kPathSize] = {};
+
+// How long shutdown waits for a frame in progress.
+constexpr auto kFrameWaitBudget = std::chrono::milliseconds(250);
+
+constexpr const char* kTitles[3] = {"Mauk 5", "Ruvo 5", "Kovi 5"};
+
+platform::ShowCommand ToShowCommand(int showCommand)
+{
+    switch (showCommand) {
+    case SW_HIDE: return platform::ShowCommand::kHide;
+    case SW_SHOWMINIMIZED: return platform::ShowCommand::kMinimise;
+    default: return platform::ShowCommand::kShow;
+    }
+}
+
+platform::WindowPresenter* StagePresenter()
+{
+    return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
+}
+
+// Ends the objects that outlive the pump: the drawn menus and the three settings objects.
+void ReleaseProcessObjects()
+{
+    delete g_WinMenu;
+    g_WinMenu = nullptr;
+    WarnErr::ForgetPending();
+    DeleteGlobals();
+}
+
+} // namespace
+
+KoviApp g_KoviApp;
+
+KoviApp& GetKoviApp() { return g_currentApp ? *g_currentApp : g_KoviApp; }
+
+const char* GetProgramPath() { return g_programPath; }
+
+void SetProgramPath(const char* path) { SafeStringCopy(g_programPath, path ? path : "", sizeof g_programPath); }
+
+KoviApp::CommandList::CommandList() { mRequests.SetCapacity(1); }
+
+void KoviApp::CommandList::Push(const ShellRequest& request)
+{
+    const bool keepsAll = request.kind == eShlReqErrorBox || request.kind == eShlReqWarningBox;
+    if (!keepsAll)
+        for (ShellRequest& waiting : mRequests)
+            if (waiting.kind != eShlReqErrorBox && waiting.kind != eShlReqWarningBox) {
+                waiting = request;
+                return;
+            }
+    mRequests.Append(request);
+}
+
+KoviApp::KoviApp() : mOuter(g_currentApp) { g_currentApp = this; }
+
+KoviApp::~KoviApp()
+{
+    ReleaseProcessObjects();
+    mCommandList.Clear();
+    mCallbacks.Free();
+    if (g_currentApp == this) g_currentApp = mOuter;
+}
+
+bool KoviApp::CheckPrevVersionsOfKovi(const char* commandLine) const
+{
+    const size_t length = commandLine ? std::strlen(commandLine) : 0;
+    if (length < 2 || commandLine[0] != '"' || commandLine[length - 1] != '"') return false;
+    const std::string path(commandLine + 1, length - 2);
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot != 4 || !platform::SameNameIgnoringCase(path.substr(dot), ".CAT"))
+        return false;
+    std::string entry;
+    if (!platform::ReadProfileString(path, "Mauk", "Cat1", entry) || entry.empty()) return false;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    // The earlier cat program beside the file, given the file as its one argument; no shell is involved.
+    platform::LaunchRequest launch{path.substr(0, slash) + "/mauk", {path}, false};
+    if (!platform::LaunchProgram(launch)) {
+        platform::Trace(platform::kTraceWarning, "#### WARNING: %s cannot be started; starting normally",
+                        launch.program.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool KoviApp::CheckSingleInstance()
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows) return false;
+    mInstance = std::make_unique<platform::SingleInstance>();
+    platform::SingleInstance::Options options;
+    options.folder = mInstanceFolder;
+    switch (mInstance->Start(windows->PrivateQueue(), options)) {
+    case platform::SingleInstance::Outcome::kFirst:
+        return false;
+    case platform::SingleInstance::Outcome::kSignalled:
+    case platform::SingleInstance::Outcome::kNoAnswer:
+        mInstance.reset();
+        return true;
+    case platform::SingleInstance::Outcome::kUnavailable:
+        platform::Trace(platform::kTraceWarning, "#### WARNING: single instance unavailable (%s); running anyway",
+                        mInstance->Error().c_str());
+        return false;
+    }
+    return false;
+}
+
+KoviApp::ECMDLine KoviApp::ParseCommandLine(const char* commandLine) const
+{
+    if (!commandLine || (commandLine[0] != '/' && commandLine[0] != '-')) return eCmdNormal;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(commandLine[1])));
+    if (letter == 's') {
+        if (std::strlen(commandLine) <= 3 || std::strchr(commandLine, ' ')) return eCmdNormal;
+        if (CSSvGlobals* ssv = Get_SSvGlobals()) {
+            ssv->mRunning = true;
+            // A preview names a window of another program: the flag is kept, the window never touched.
+            if (std::strncmp(commandLine, "/sp", 3) == 0) ssv->mPreview = true;
+        }
+        return eCmdScreenSaver;
+    }
+    if (letter == 'f' || letter == 'a') return eCmdFullScreen;
+    return eCmdNormal;
+}
+
+void KoviApp::CheckAppFileName() const
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const char* full = shl ? shl->mFullProgramName : "";
+    const char* slash = std::strrchr(full, '/');
+    const char* name = slash ? slash + 1 : full;
+    if (!platform::SameNameIgnoringCase(name, ProgramFileName())) KoviRaiseText(kErrRenamedExecutable, full);
+}
+
+bool KoviApp::ZapRegistry() const
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows || !windows->IsKeyDown(platform::kKeyControl) || !windows->IsKeyDown(platform::kKeyShift)) return false;
+    char title[256], text[1024];
+    GetKoviString(5521, title, sizeof title);
+    GetKoviString(5522, text, sizeof text);
+    const uint32_t style = kMbOkCancel | kMbDefaultButton2 | kMbIconQuestion | kMbTaskModal;
+    if (XMessageBox(platform::kNoWindow, text, title, style) != kIdOk) return false;
+    return g_DataFile.ZapKeys();
+}
+
+void KoviApp::RegisterWindowClass()
+{
+    // The program carries no icon of its own yet.
+    if (CShlGlobals* shl = Get_ShlGlobals()) shl->mClassIcon = 0;
+    mClassRegistered = true;
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows) return;
+    platform::WindowDesc aux;
+    aux.title = " FOO";
+    aux.rect = XRect(-100, -100, -20, -20);
+    aux.style = platform::WindowStyle::kPopup;
+    aux.procedure = &KoviApp::WndProcEntry;
+    mAuxWindow = windows->CreateWindow(aux);
+}
+
+void KoviApp::CreateMainWindow()
+{
+    CShlGlobals& shl = *Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows) KoviRaiseText(kErrGdi, "CreateWindow");
+    const char* title = kTitles[shl.mRunMode >= 0 && shl.mRunMode <= 2 ? shl.mRunMode : 2];
+    platform::WindowDesc desc;
+    desc.title = title;
+    desc.rect = XRect(0, 0, 375, 300);
+    desc.procedure = &KoviApp::WndProcEntry;
+    const platform::WindowHandle main = windows->CreateWindow(desc);
+    if (main == platform::kNoWindow) KoviRaiseText(kErrGdi, "CreateWindow");
+    shl.mMainWindow = shl.mHwndCurrent = main;
+    shl.SetShlRect(shl.mWorkArea);
+    windows->SetTitle(mAuxWindow, std::string(" ") + title);
+    if (platform::WindowPresenter* presenter = StagePresenter()) presenter->SetWindow(main);
+    if (mInstance) mInstance->SetWindow(main);
+}
+
+void KoviApp::InitMenus()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const XMenu* bar = shl ? XMenu::Find(shl->mMainMenu) : nullptr;
+    for (int i = 0; i < 3; ++i) mSubMenus[i] = bar ? bar->GetSubMenu(i) : 0;
+    // The second edition's import names the edition's own species.
+    if (bar && (shl->mRunMode == CShlGlobals::kRunModeRuvo || shl->mRunMode == CShlGlobals::kRunModeMauk)) {
+        char format[64], caption[80];
+        GetKoviString(7169, format, sizeof format);
+        const char* word = shl->mRunMode == CShlGlobals::kRunModeRuvo ? "Ruvo" : "Mauk";
+        if (FormatTableText(format, {word}, caption, sizeof caption))
+            XMenu::Find(shl->mMainMenu)->SetItemCaption(IDM_IMPORT_KOVI2, caption);
+    }
+}
+
+void KoviApp::SetInitArea(ECMDLine mode) const
+{
+    switch (mode) {
+    case eCmdNormal:
+        if (KoviInfo::s_AdoptedPetKoviInfo.GetCount() == 0) g_Oberon.SetNextArea("Adoption Center");
+        break;
+    case eCmdScreenSaver:
+        if (CShlGlobals* shl = Get_ShlGlobals()) --shl->mNumberTimesRun;
+        g_Oberon.SetNextArea("Screen Saver");
+        break;
+    case eCmdFullScreen:
+        g_Oberon.SetNextArea("Fullscreen");
+        break;
+    }
+}
+
+bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showCommand)
+{
+    if (!instance) return false;
+    mMainThreadID = static_cast<uint32_t>(::syscall(SYS_gettid));
+    platform::WindowSystem* windows = platform::Windows();
+
+    NewGlobals(instance);
+    CShlGlobals& shl = *Get_ShlGlobals();
+    CSSvGlobals& ssv = *Get_SSvGlobals();
+    CDlgGlobals& dlg = *Get_DlgGlobals();
+    if (windows) {
+        shl.mBitsPerPixel = windows->BitsPerPixel();
+        shl.mScreenRect = windows->ScreenRect();
+        shl.mWorkArea = windows->WorkArea();
+    }
+    if (shl.mBitsPerPixel < 8) KoviRaise(kErrNot256Colors);
+
+    shl.LoadTranslationKit(true);
+    mStartMode = ParseCommandLine(commandLine);
+    RegisterWindowClass();
+    CheckAppFileName();
+
+    XDrawPort::CreatePalette();
+    if (mStartMode == eCmdScreenSaver) shl.mPaletteIsOurs = true;
+    CreateSplashScreen();
+    ZapRegistry();
+    shl.BeginInitGasGuage();
+
+    shl.mMainMenu = LoadKoviMenu(kMainMenuResource);
+    delete g_WinMenu;
+    g_WinMenu = new WinMenu();
+
+    shl.LoadGlobals();
+    ssv.LoadGlobals();
+    dlg.LoadGlobals();
+    mInitStage = 1;
+
+    if (!XSystem::CheckACMAvail()) return false;
+    if (shl.mStartInFullscreen && mStartMode == eCmdNormal) mStartMode = eCmdFullScreen;
+    // The program has no keyboard shortcuts of its own yet.
+    mAccelerators = 0;
+    CreateMainWindow();
+    InitMenus();
+
+    if (XDrawPort::OpenScreenDrawPort()) {
+        shl.DoMessageBox2(shl.mMainWindow, 8376, nullptr, kMbIconExclamation);
+        return false;
+    }
+    InitGlobalKoviData();
+    delete mPetModule;
+    mPetModule = new PetModule();
+    mPetModule->InitPetModule();
+    XDrawPort::CloseScreenDrawPort();
+
+    DirSpyTask::CreateAllThreads();
+    // No tactile-mouse driver exists on this platform, so there is no device to open.
+    shl.EndInitGasGuage();
+    if (mStartMode != eCmdScreenSaver) DestroySplashScreen();
+
+    if (shl.mShlMode == eShlFullscreen) {
+        Area_Transitory::RedrawAllWindowsNow();
+        if (!XDrawPort::OpenScreenDrawPort()) {
+            if (g_Stage) g_Stage->FillStage(eShlFullscreen);
+            XDrawPort::CloseScreenDrawPort();
+        }
+    }
+
+    if (mStartMode != eCmdScreenSaver && (shl.mFirstTimeRun || shl.mRunMode != shl.mLastRunMode)) {
+        if (windows) windows->ShowWindow(shl.mMainWindow, platform::ShowCommand::kMinimise);
+        mInIntro = true;
+        DoIntroExitDialogs(1, false, false);
+        mInIntro = false;
+    }
+    ++shl.mNumberTimesRun;
+    SetInitArea(mStartMode);
+
+    if (windows && shl.mHwndCurrent == shl.mMainWindow) {
+        windows->ShowWindow(shl.mMainWindow, ToShowCommand(showCommand));
+        windows->BringToFront(shl.mMainWindow);
+    }
+    shl.mModalBoxCount = 0;
+    dlg.m_SkipTimerMsg = 0;
+    if (windows) windows->ShowWindow(shl.mHwndCurrent, platform::ShowCommand::kRestore);
+    if (Area* area = g_Oberon.GetCurrentArea()) area->ShowMyWindow();
+
+    mInitStage = 2;
+    shl.mStartupComplete = true;
+    KoviInfo::FixUpVersionIIKovi(false);
+    return true;
+}
+
+void KoviApp::SetWantToQuit()
+{
+    mWantToQuit = true;
+    if (platform::WindowSystem* windows = platform::Windows()) windows->PostQuitMessage(0);
+}
+
+void KoviApp::DontSavePetsInPetSpriteDestructor() const
+{
+    tlvector<VrelSprite*> pets;
+    KoviMatch().ScreenList(g_Oberon.GetAllSprites(), pets, false);
+    for (VrelSprite* sprite : pets)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+}
+
+XRect KoviApp::GetClientRectGlobal(platform::WindowHandle window, bool restored) const
+{
+    const platform::WindowSystem* windows = platform::Windows();
+    if (!windows) return {};
+    // The layer keeps the restored client area of a minimised window, so no frame sizes are needed.
+    return restored ? windows->RestoredRect(window) : windows->ClientRect(window);
+}
+
+void KoviApp::Cleanup()
+{
+    if (mCleanedUp) return;
+    mCleanedUp = true;
+    platform::WindowSystem* windows = platform::Windows();
+    CShlGlobals* shl = Get_ShlGlobals();
+
+    mWantToQuit = true;
+    if (XApex::theirError != kErrNone && XApex::theirError != mExitError) mExitError = XApex::theirError;
+    if (windows && shl && windows->IsWindow(shl->mMainWindow)) windows->KillTimer(shl->mMainWindow, platform::kFrameTimerId);
+    DirSpyTask::LockAllAndStop();
+    DestroySplashScreen();
+
+    // Everything runs on this thread, so a frame still in progress means shutdown was called from inside it.
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (mInFrame && std::chrono::steady_clock::now() - waitStart < kFrameWaitBudget)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const CSSvGlobals* ssv = Get_SSvGlobals();
+    if (ssv && !mInFrame && !ssv->mRunning) {
+        if (mInitStage == 2) {
+            shl->SaveGlobals();
+            KoviInfo::SaveAdoptedPets();
+            DontSavePetsInPetSpriteDestructor();
+            Get_SSvGlobals()->SaveGlobals();
+        }
+        if (Get_DlgGlobals() && mInitStage >= 1) Get_DlgGlobals()->SaveGlobals();
+    }
+    if (shl) shl->mShuttingDown = true;
+
+    delete mPetModule;
+    mPetModule = nullptr;
+    DeleteGlobalKoviData();
+    KoviIcons::Kill();
+    if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
+
+    WarnErr::ForgetPending();
+    if (mExitError != kErrNone) {
+        if (windows && shl) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        XApex::theirError = mExitError;
+        WarnErr::CantRunMessage();
+    }
+
+    if (shl) {
+        if (windows) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        shl->mClassIcon = 0;
+        XMenu::Destroy(shl->mMainMenu);
+        shl->mMainMenu = 0;
+        if (windows && windows->IsWindow(shl->mMainWindow)) windows->DestroyWindow(shl->mMainWindow);
+        if (shl->mHwndCurrent == shl->mMainWindow) shl->mHwndCurrent = 0;
+        shl->mMainWindow = 0;
+    }
+    if (windows && windows->IsWindow(mAuxWindow)) windows->DestroyWindow(mAuxWindow);
+    mAuxWindow = platform::kNoWindow;
+    mClassRegistered = false;
+    if (platform::WindowPresenter* presenter = StagePresenter()) presenter->SetWindow(platform::kNoWindow);
+    mInstance.reset();
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int showCommand)
+{
+    KoviApp& app = GetKoviApp();
+    if (!GetProgramPath()[0]) {
+        std::error_code ec;
+        SetProgramPath(std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
+    }
+    if (app.CheckPrevVersionsOfKovi(commandLine) || app.CheckSingleInstance()) return 0;
+
+    int exitCode = 0;
+    try {
+        if (app.Startup(instance, commandLine, showCommand)) exitCode = app.Run();
+    } catch (ErrorType error) {
+        app.mExitError = error;
+    } catch (ESSEarlyAbortError) {
+        XApex::ClearError();
+        app.mExitError = kErrNone;
+    }
+    app.Cleanup();
+    ReleaseProcessObjects();
+    return exitCode;
+}

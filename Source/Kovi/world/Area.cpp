@@ -1,0 +1,3 @@
+#include "Kovi/world/Area.h"
+
+Area::~Area() = default;

@@ -1,0 +1,22 @@
+#include "Kovi/world/PetModule.h"
+
+#include "Engine/XDrawPort.h"
+#include "Kovi/world/Oberon.h"
+
+PetModule::PetModule() = default;
+
+PetModule::~PetModule() = default;
+
+// The world's areas, mouse and behaviours come with their subsystems.
+void PetModule::InitPetModule() {}
+
+// Until the stage draws the world, a frame is an empty lawn.
+void PetModule::DoDrawFrame()
+{
+    g_Oberon.RunTransitions();
+    if (XDrawPort* screen = XDrawPort::theirScreenDrawPort) {
+        const XPoint size = screen->GetSize();
+        const XPoint origin = screen->GetOrigin();
+        screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
+    }
+}

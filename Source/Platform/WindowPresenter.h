@@ -1,0 +1,65 @@
+// Shows the stage's finished frames in the stage window through the window layer, with the program's own boxes
+// (dialogs) laid over them, so that a frame drawn while a box is up never paints over the box.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Engine/XGeometry.h"
+#include "Platform/Presenter.h"
+#include "Platform/WindowMessages.h"
+
+namespace platform {
+
+class WindowSystem;
+
+class WindowPresenter final : public Presenter {
+public:
+    explicit WindowPresenter(WindowSystem& windows);
+    ~WindowPresenter() override;
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // The window frames go to; kNoWindow until the shell has one. A new window starts from a black frame.
+    void SetWindow(WindowHandle window);
+    WindowHandle Window() const { return m_window; }
+
+    bool HasWindow() const override;
+    bool IsMinimised() const override;
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    int ScreenDepth() const override;
+    void Present(const PixelView& picture, const Rect* rects, int count) override;
+
+    // Lays a 24-bit bottom-up blue-green-red picture over the window at `where` (client coordinates) and shows
+    // it at once; it stays over every later frame until removed. The key names it in later calls.
+    void SetOverlay(uintptr_t key, const XRect& where, const uint8_t* bits, int rowBytes);
+    // The window shows the last frame again where the overlay was.
+    void RemoveOverlay(uintptr_t key);
+    bool HasOverlay(uintptr_t key) const;
+
+    // The composed picture (frame and overlays) of a client point, 0xRRGGBB; 0 outside.
+    uint32_t ShownPixel(int x, int y) const;
+
+private:
+    struct Overlay {
+        uintptr_t key = 0;
+        XRect where;
+        int rowBytes = 0;
+        std::vector<uint8_t> bits;
+    };
+
+    void Grow(int width, int height);
+    // Composes the rectangles (clipped to the buffers) and hands them to the window layer.
+    void Show(const XRect* rects, int count);
+
+    WindowSystem& m_windows;
+    WindowHandle m_window = kNoWindow;
+    int m_width = 0;
+    int m_height = 0;
+    int m_rowBytes = 0;
+    std::vector<uint8_t> m_frame; // the last frame's pixels
+    std::vector<uint8_t> m_shown; // the frame with the overlays, as handed to the window layer
+    std::vector<Overlay> m_overlays; // bottom first
+};
+
+} // namespace platform
