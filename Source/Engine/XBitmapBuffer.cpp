@@ -16,7 +16,10 @@ constexpr size_t kHeaderSize = 40;
 
 bool KnownDepth(uint32_t depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 32; }
 
-uint32_t U32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 void From16(uint16_t p, uint8_t* bgr)
 {
@@ -33,7 +36,10 @@ struct Placement {
     int row = 0;
     bool rowsDown = true;
 
-    int StoredRow(int surfaceRow) const { return rowsDown ? row + (surfaceRow - visible.top) : row - (surfaceRow - visible.top); }
+    int StoredRow(int surfaceRow) const
+    {
+        return rowsDown ? row + (surfaceRow - visible.top) : row - (surfaceRow - visible.top);
+    }
 };
 
 bool Place(XAbstractDraw& target, const XRect* r, const XPoint* cut, int width, int height, Placement& out)

@@ -195,7 +195,8 @@ void XCursor::PushTransitionToNeutral(CursorType pose)
         for (int j = 0; j < kSequenceCount && !steps; ++j) {
             if (mFirstPose[j] != mLastPose[i]) continue;
             for (int k = 0; k < kSequenceCount && !steps; ++k)
-                if (mFirstPose[k] == mLastPose[j] && mLastPose[k] == pose) route[0] = i, route[1] = j, route[2] = k, steps = 3;
+                if (mFirstPose[k] == mLastPose[j] && mLastPose[k] == pose)
+                    route[0] = i, route[1] = j, route[2] = k, steps = 3;
         }
     }
     Compact();

@@ -429,7 +429,8 @@ void XStage::DrawProfile(int still, int moving, int frames)
     platform::Trace(platform::kTraceDraw, "    Frames:       %d", frames);
     platform::Trace(platform::kTraceDraw, "    Average Time: %d", frames ? static_cast<int>(elapsed / frames) : 0);
     platform::Trace(platform::kTraceDraw, "    Total Blits:  %d", blits);
-    platform::Trace(platform::kTraceDraw, "    Total Pixels: %d\n", static_cast<int>(std::min<int64_t>(pixels, INT32_MAX)));
+    const int totalPixels = static_cast<int>(std::min<int64_t>(pixels, INT32_MAX));
+    platform::Trace(platform::kTraceDraw, "    Total Pixels: %d\n", totalPixels);
     // The profile's rectangles are gone: the next frame starts from a clean stage.
     mFullRedraw = true;
 }

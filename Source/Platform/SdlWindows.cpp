@@ -363,7 +363,8 @@ bool SdlWindowSystem::OnCreateCursor(CursorHandle cursor, const CursorPicture& p
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface) {
             for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
+                auto* row =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
                 for (int x = 0; x < w; ++x) {
                     const uint8_t* p = &picture.bgra[(size_t(y / s) * picture.width + x / s) * 4];
                     row[x] = p[3] >= 128 ? 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0] : 0;

@@ -28,7 +28,14 @@ enum class ShowCommand { kHide, kShow, kRestore, kMinimise };
 enum class WindowStyle { kOverlapped, kPopup };
 
 // The platform's own pointer shapes.
-enum class SystemCursorShape { kArrow, kWait, kSizeWestEast, kSizeNorthSouth, kSizeNorthWestSouthEast, kSizeNorthEastSouthWest };
+enum class SystemCursorShape {
+    kArrow,
+    kWait,
+    kSizeWestEast,
+    kSizeNorthSouth,
+    kSizeNorthWestSouthEast,
+    kSizeNorthEastSouthWest,
+};
 
 // 0 is "no cursor".
 using CursorHandle = uint32_t;
