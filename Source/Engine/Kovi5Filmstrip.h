@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class XMemory;
 
@@ -79,12 +80,34 @@ public:
 
     // True when the text from the last "." starts with ".jpg" or ".jpeg", letter case ignored.
     static bool IsJPG(char const* name);
-    // A single picture from a BMP or JPEG file. With eightBit an 8-bit BMP becomes palette indices (its colours
-    // matched to the fixed palette, cropped to what is not key colour 250); anything else becomes 24-bit colour.
-    // The other two flags are kept for the picture conversions.
+    // A single picture from a BMP or JPEG file, top row first. With eightBit as LoadIndexedPicture with key 250;
+    // otherwise every pixel goes to 24 bits (to24) or to 32 with alpha, and keepStoredOrder leaves a BMP's rows
+    // bottom row first.
     bool LoadBMP(char const* name, bool eightBit = true, bool to24 = true, bool keepStoredOrder = false);
     bool LoadBMP(XMemory* file, bool eightBit = true, bool to24 = true, bool keepStoredOrder = false);
     const XBitmapBuffer& GetPicture() const { return mPicture; }
+    XBitmapBuffer& GetPicture() { return mPicture; }
+    // An 8-bit BMP as palette indices, its colours matched to the fixed palette and the picture cropped to what is
+    // not the key colour (a key outside 0..255 keeps it whole); more bits go to LoadTrueColorPicture. Without
+    // force8 an 8-bit BMP whose colours are not the fixed palette's is held in true colour. Error 9, "(Not 8 bit
+    // art)", for other 8-bit-or-less art.
+    void LoadIndexedPicture(XMemory* bmp, int keyColour, bool force8);
+    // A 16-, 24- or 32-bit BMP as 24-bit colour, the draw ports' format.
+    void LoadTrueColorPicture(XMemory* bmp);
+    // The picture of bitmap resource `id` of the program's own module; error 4 when it is missing, 5 when it
+    // does not read, both with the id as detail.
+    bool LoadBMPResource(int id);
+    // A blank picture to draw into; the loaded flag stays clear.
+    void CreateBlank(int width, int height, int depth);
+    // The picture of a packed bitmap whose rows follow its header (XBitmapBuffer::CreateDIB's form), its rows
+    // reversed with flip. False when the bitmap does not read. The loaded flag stays clear.
+    bool BuildFromDib(const std::vector<uint8_t>& dib, bool flip);
+    // The largest rectangle of the picture's proportions that fits in r, centred in it; empty for no picture.
+    XRect GetScaledRect(const XRect& r);
+    // The picture scaled into GetScaledRect(r) of a surface of the picture's own depth (no pixel is converted;
+    // nothing is drawn into another). The first stored row lands at the bottom: flip turns a top-first picture
+    // upright. An 8-bit picture leaves pixels of the key undrawn; keyColour -1 draws every pixel.
+    void DrawBitmapScaled(XAbstractDraw& target, const XRect& r, int keyColour, bool flip);
 
     // 0 for a usable picture file; 64 a compressed BMP, 65 one that is not a BMP or JPEG. With warn the warning is
     // shown, with raise the number is raised (the name its detail); a missing file raises only with raise.
@@ -112,8 +135,11 @@ private:
     const FilmstripGroup* FindGroupByName(char const* name) const;
     // Queues first to last (either way round); with no frame current, the first queued becomes current.
     void AppendFrames(int first, int last);
-    void BuildPicture(const uint8_t* dib, size_t size, bool eightBit, char const* detail);
-    void DrawPicture(XAbstractDraw* target, const XRect& visible, const XRect& placed);
+    // The picture makers on a packed bitmap; both leave the filmstrip in picture mode.
+    void IndexedFromDib(const uint8_t* dib, size_t size, int keyColour, bool force8, char const* detail);
+    void TrueColourFromDib(const uint8_t* dib, size_t size, char const* detail);
+    void BuildPicture(const uint8_t* dib, size_t size, bool eightBit, bool to24, bool keepStoredOrder,
+                      char const* detail);
 
     Mode mMode = kModeNone;
     char mGroupName[256] = {};

@@ -12,8 +12,6 @@ namespace {
 using sprrun::Op;
 
 constexpr uint8_t kTransparent = 253;
-// Pictures from 8-bit BMPs leave this index undrawn.
-constexpr uint8_t kPictureKey = 250;
 
 void PutIndices(uint8_t* dst, const uint8_t* src, int n)
 {
@@ -133,31 +131,15 @@ void Kovi5Filmstrip::DrawFilmstripImage(short frame, XAbstractDraw* target, XRec
     visible.Intersect(visible, port->GetBounds());
     if (visible.IsEmpty()) return;
 
-    if (mMode == kModePicture)
-        DrawPicture(port, visible, placed);
-    else if (port->GetDepth() == 24)
+    if (mMode == kModePicture) {
+        // The picture draws itself into what is left, from the point the clipping cut into it.
+        const XPoint cut(visible.left - placed.left, visible.top - placed.top);
+        visible.Offset(-origin.x, -origin.y);
+        if (mPicture.bitsPerPixel == 8 && port->GetDepth() == 8)
+            mPicture.Draw8BitToPort(port, &visible, &cut);
+        else
+            mPicture.DrawToPort(port, &visible, &cut);
+    } else if (port->GetDepth() == 24)
         DecodeFrame(*group, *f, *port, placed, visible);
     port->CloseBits();
-}
-
-void Kovi5Filmstrip::DrawPicture(XAbstractDraw* target, const XRect& visible, const XRect& placed)
-{
-    const int depth = target->GetDepth();
-    const int pictureDepth = int(mPicture.bitsPerPixel);
-    if (!((pictureDepth == 8 && (depth == 8 || depth == 24)) || (pictureDepth == 24 && depth == 24))) return;
-    uint8_t* const bits = target->GetBits();
-    const ptrdiff_t rowBytes = target->GetRowBytes();
-    const int portHeight = target->GetBounds().Height();
-    const int targetBytes = depth / 8, pictureBytes = pictureDepth / 8;
-    const int n = visible.Width();
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        const uint8_t* from = mPicture.Row(uint32_t(y - placed.top)) + ptrdiff_t(visible.left - placed.left) * pictureBytes;
-        uint8_t* to = bits + ptrdiff_t(portHeight - 1 - y) * rowBytes + ptrdiff_t(visible.left) * targetBytes;
-        if (pictureDepth == depth) {
-            std::memcpy(to, from, size_t(n) * targetBytes);
-        } else {
-            for (int x = 0; x < n; ++x)
-                if (from[x] != kPictureKey) xpix::Put24(to + 3 * x, xpix::PaletteBGR(from[x]));
-        }
-    }
 }

@@ -1,7 +1,9 @@
 // A filmstrip's single picture: made from a BMP or JPEG through the picture readers, checked, and cut into
 // the carrying case's skins.
 #include "Engine/Kovi5Filmstrip.h"
+#include "Engine/ProgramModule.h"
 #include "Engine/XDrawPort.h"
+#include "Engine/XPlatGlobals.h"
 #include "Engine/XMemory.h"
 #include "Engine/Xdib.h"
 #include "Kovi/shell/WarnErr.h"
@@ -35,6 +37,18 @@ uint8_t MatchIndex(int i, const uint8_t* quad)
     return XDrawPort::ITableLookup(quad[2], quad[1], quad[0]);
 }
 
+// A colour argument as the drawing routines take it: 255 is 244, 0 is 245, 8 is 7 and 9 is 248.
+uint8_t SubstituteColour(int colour)
+{
+    switch (colour) {
+    case 255: return 244;
+    case 0: return 245;
+    case 8: return 7;
+    case 9: return 248;
+    default: return uint8_t(colour);
+    }
+}
+
 struct JpegCheckError {
     jpeg_error_mgr manager;
     std::jmp_buf back;
@@ -66,14 +80,14 @@ bool JpegHeaderReads(const uint8_t* data, size_t size)
 
 } // namespace
 
-bool Kovi5Filmstrip::LoadBMP(char const* name, bool eightBit, bool, bool)
+bool Kovi5Filmstrip::LoadBMP(char const* name, bool eightBit, bool to24, bool keepStoredOrder)
 {
     if (!name) return false;
     std::unique_ptr<XMemory> dib = XOpenDIB(name, mLibraryList, true);
     if (!dib) KoviRaiseText(kErrAssetNotFound, name);
     const auto* bytes = static_cast<const uint8_t*>(dib->XLock());
     try {
-        BuildPicture(bytes, bytes ? size_t(dib->size) : 0, eightBit, name);
+        BuildPicture(bytes, bytes ? size_t(dib->size) : 0, eightBit, to24, keepStoredOrder, name);
     } catch (ErrorType) {
         dib->XUnlock();
         throw;
@@ -82,7 +96,7 @@ bool Kovi5Filmstrip::LoadBMP(char const* name, bool eightBit, bool, bool)
     return true;
 }
 
-bool Kovi5Filmstrip::LoadBMP(XMemory* file, bool eightBit, bool, bool)
+bool Kovi5Filmstrip::LoadBMP(XMemory* file, bool eightBit, bool to24, bool keepStoredOrder)
 {
     if (!file) return false;
     ErrorType why = kErrNone;
@@ -90,7 +104,7 @@ bool Kovi5Filmstrip::LoadBMP(XMemory* file, bool eightBit, bool, bool)
     if (!dib) KoviRaise(why != kErrNone ? why : kErrInvalidBmp);
     const auto* bytes = static_cast<const uint8_t*>(dib->XLock());
     try {
-        BuildPicture(bytes, bytes ? size_t(dib->size) : 0, eightBit, "");
+        BuildPicture(bytes, bytes ? size_t(dib->size) : 0, eightBit, to24, keepStoredOrder, "");
     } catch (ErrorType) {
         dib->XUnlock();
         throw;
@@ -99,34 +113,108 @@ bool Kovi5Filmstrip::LoadBMP(XMemory* file, bool eightBit, bool, bool)
     return true;
 }
 
-void Kovi5Filmstrip::BuildPicture(const uint8_t* dib, size_t size, bool eightBit, char const* detail)
+void Kovi5Filmstrip::BuildPicture(const uint8_t* dib, size_t size, bool eightBit, bool to24, bool keepStoredOrder,
+                                  char const* detail)
+{
+    Release();
+    if (eightBit) {
+        IndexedFromDib(dib, size, kPictureKey, true, detail);
+    } else {
+        if (!mPicture.CreateFromBMP(dib, size, keepStoredOrder, to24)) KoviRaiseText(kErrDataCorruption, detail);
+        mMode = kModePicture;
+    }
+    mLoaded = true;
+}
+
+namespace {
+
+// A packed bitmap read from a memory block holding a BMP; raises the reader's error.
+DibBlock ReadBlock(XMemory* bmp)
+{
+    DibBlock dib;
+    if (!bmp) KoviRaise(kErrInvalidBmp);
+    const auto* bytes = static_cast<const uint8_t*>(bmp->XLock());
+    const ErrorType why = ReadBmpBytes(bytes, bytes ? size_t(bmp->size) : 0, dib);
+    bmp->XUnlock();
+    if (why != kErrNone) KoviRaise(why);
+    return dib;
+}
+
+int ScreenDepth()
+{
+    if (XDrawPort::theirScreenDrawPort) return XDrawPort::theirScreenDrawPort->GetDepth();
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g ? g->mBitsPerPixel : 32;
+}
+
+// Whether the colours an 8-bit picture uses (from entry 10) are all colours of the fixed palette.
+bool UsesTheFixedPalette(const uint8_t* dib, const DibLayout& d)
+{
+    int used = int(d.header.biClrUsed);
+    if (used == 0 || used > 228) used = 228;
+    used = std::min(used, d.colors);
+    for (int i = 10; i < used; ++i) {
+        const uint8_t* q = dib + 40 + 4 * i;
+        bool found = false;
+        for (const XRGBQuad& c : XAbstractDraw::theirIdealBitmap.colors)
+            if (c.blue == q[0] && c.green == q[1] && c.red == q[2]) {
+                found = true;
+                break;
+            }
+        if (!found) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Kovi5Filmstrip::LoadIndexedPicture(XMemory* bmp, int keyColour, bool force8)
+{
+    const DibBlock dib = ReadBlock(bmp);
+    Release();
+    IndexedFromDib(dib.data(), dib.size(), keyColour, force8, "");
+}
+
+void Kovi5Filmstrip::LoadTrueColorPicture(XMemory* bmp)
+{
+    const DibBlock dib = ReadBlock(bmp);
+    Release();
+    TrueColourFromDib(dib.data(), dib.size(), "");
+}
+
+void Kovi5Filmstrip::IndexedFromDib(const uint8_t* dib, size_t size, int keyColour, bool force8, char const* detail)
 {
     DibLayout d;
     if (!GetDibLayout(dib, size, d)) KoviRaiseText(kErrDataCorruption, detail);
     const int bits = d.header.biBitCount;
-    if (eightBit && (d.header.biPlanes != 1 || bits < 8)) KoviRaiseText(kErrDataCorruption, kNot8Bit);
-    if (bits < 8) KoviRaiseText(kErrDataCorruption, detail);
+    if (bits > 8) return TrueColourFromDib(dib, size, detail);
+    if (bits == 8 && !force8 && ScreenDepth() > 8 && !UsesTheFixedPalette(dib, d))
+        return TrueColourFromDib(dib, size, detail);
+    if (d.header.biPlanes != 1 || bits != 8) KoviRaiseText(kErrDataCorruption, kNot8Bit);
+
     const uint32_t width = uint32_t(d.header.biWidth), height = uint32_t(d.header.biHeight);
     const uint8_t* table = dib + 40;
     static const uint8_t kBlack[4] = {};
-    auto entry = [&](uint8_t i) { return int(i) < d.colors ? table + 4 * i : kBlack; };
-    // Rows are stored bottom-up; the picture keeps its top row first.
+    auto entry = [&](int i) { return i < d.colors ? table + 4 * i : kBlack; };
+    // Rows are stored bottom-up; the picture keeps its top row first so that it draws upright.
     auto storedRow = [&](uint32_t y) { return dib + d.bitsOffset + (height - 1 - y) * d.rowBytes; };
 
-    Release();
-    if (bits == 8 && eightBit) {
-        // The key colour becomes the key index wherever the table holds it: our palette has its colour twice, so
-        // looking it up would find the other entry.
-        const XRGBQuad& keyColour = XAbstractDraw::theirIdealBitmap.colors[kPictureKey];
-        const uint8_t key = kPictureKey;
-        uint8_t map[256];
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* q = entry(uint8_t(i));
-            const bool isKey = q[0] == keyColour.blue && q[1] == keyColour.green && q[2] == keyColour.red;
-            map[i] = isKey ? key : MatchIndex(i, q);
-        }
-        // Cropped to what is not the key colour.
-        uint32_t left = width, right = 0, top = height, bottom = 0;
+    const bool keyed = keyColour >= 0 && keyColour <= 255;
+    // The key index is the key itself, not looked up again: our palette holds the key colour twice, and the
+    // other entry draws. Wherever the table holds the key colour the pixel becomes the key.
+    const uint8_t key = keyed ? SubstituteColour(keyColour) : 0;
+    const XRGBQuad& keyQuad = XAbstractDraw::theirIdealBitmap.colors[key];
+    uint8_t map[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* q = entry(i);
+        const bool isKey = keyed && q[0] == keyQuad.blue && q[1] == keyQuad.green && q[2] == keyQuad.red;
+        map[i] = isKey ? key : MatchIndex(i, q);
+    }
+
+    uint32_t left = 0, right = width, top = 0, bottom = height;
+    if (keyed) {
+        // Cropped to what is not the key; only pixels of the picture itself are looked at.
+        left = width, right = 0, top = height, bottom = 0;
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = storedRow(y);
             for (uint32_t x = 0; x < width; ++x) {
@@ -136,32 +224,128 @@ void Kovi5Filmstrip::BuildPicture(const uint8_t* dib, size_t size, bool eightBit
             }
         }
         if (right <= left) left = right = top = bottom = 0;
-        mPicture.Create(right - left, bottom - top, 8);
-        for (uint32_t y = top; y < bottom; ++y) {
-            const uint8_t* row = storedRow(y) + left;
-            uint8_t* to = mPicture.Row(y - top);
-            for (uint32_t x = 0; x < right - left; ++x) to[x] = map[row[x]];
-        }
-    } else {
-        mPicture.Create(width, height, 24);
-        for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* row = storedRow(y);
-            uint8_t* to = mPicture.Row(y);
-            for (uint32_t x = 0; x < width; ++x, to += 3) {
-                if (bits == 8) {
-                    std::memcpy(to, entry(row[x]), 3);
-                } else if (bits == 16) {
-                    const uint16_t p = GetU16(row + 2 * x);
-                    to[0] = uint8_t((p & 31) << 3), to[1] = uint8_t((p >> 2) & 248), to[2] = uint8_t((p >> 7) & 248);
-                } else {
-                    std::memcpy(to, row + size_t(x) * (bits / 8), 3);
-                }
+    }
+    mPicture.Create(right - left, bottom - top, 8);
+    for (uint32_t y = top; y < bottom; ++y) {
+        const uint8_t* row = storedRow(y) + left;
+        uint8_t* to = mPicture.Row(y - top);
+        for (uint32_t x = 0; x < right - left; ++x) to[x] = map[row[x]];
+    }
+    mPicture.previousDepth = uint32_t(bits);
+    mMode = kModePicture;
+}
+
+void Kovi5Filmstrip::TrueColourFromDib(const uint8_t* dib, size_t size, char const* detail)
+{
+    DibLayout d;
+    if (!GetDibLayout(dib, size, d) || d.header.biBitCount < 8) KoviRaiseText(kErrDataCorruption, detail);
+    const int bits = d.header.biBitCount;
+    const uint32_t width = uint32_t(d.header.biWidth), height = uint32_t(d.header.biHeight);
+    const uint8_t* table = dib + 40;
+    static const uint8_t kBlack[4] = {};
+    auto entry = [&](uint8_t i) { return int(i) < d.colors ? table + 4 * i : kBlack; };
+    mPicture.Create(width, height, 24);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = dib + d.bitsOffset + (height - 1 - y) * d.rowBytes;
+        uint8_t* to = mPicture.Row(y);
+        for (uint32_t x = 0; x < width; ++x, to += 3) {
+            if (bits == 8) {
+                std::memcpy(to, entry(row[x]), 3);
+            } else if (bits == 16) {
+                const uint16_t p = GetU16(row + 2 * x);
+                to[0] = uint8_t((p & 31) << 3), to[1] = uint8_t((p >> 2) & 248), to[2] = uint8_t((p >> 7) & 248);
+            } else {
+                std::memcpy(to, row + size_t(x) * (bits / 8), 3);
             }
         }
     }
     mPicture.previousDepth = uint32_t(bits);
     mMode = kModePicture;
+}
+
+bool Kovi5Filmstrip::LoadBMPResource(int id)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    HINSTANCE module = g && g->mInstance ? g->mInstance : GetProgramModule();
+    char detail[24];
+    std::snprintf(detail, sizeof detail, "%ld", long(id));
+    const auto bytes = module ? module->FindResource(uint32_t(id) & 0xFFFF, kResourceTypeBitmap) : std::nullopt;
+    if (!bytes) KoviRaiseText(kErrResourceNotFound, detail);
+    DibBlock dib;
+    if (ReadBmpBytes(bytes->data(), bytes->size(), dib) != kErrNone) KoviRaiseText(kErrResourceDidntLoad, detail);
+    Release();
+    IndexedFromDib(dib.data(), dib.size(), kPictureKey, true, detail);
     mLoaded = true;
+    return true;
+}
+
+void Kovi5Filmstrip::CreateBlank(int width, int height, int depth)
+{
+    Release();
+    mCurrentFrame = 0;
+    mPicture.Create(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)), uint32_t(std::max(depth, 0)));
+    mMode = kModePicture;
+}
+
+bool Kovi5Filmstrip::BuildFromDib(const std::vector<uint8_t>& dib, bool flip)
+{
+    Release();
+    mCurrentFrame = 0;
+    if (!mPicture.CreateFromDIB(dib)) return false;
+    if (flip) mPicture.FlipRows();
+    mMode = kModePicture;
+    return true;
+}
+
+XRect Kovi5Filmstrip::GetScaledRect(const XRect& r)
+{
+    const XRect source = GetBounds();
+    const int64_t sw = source.Width(), sh = source.Height(), dw = r.Width(), dh = r.Height();
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return XRect();
+    if (dh * sw <= dw * sh) {
+        const int w = int(dh * sw / sh);
+        const int left = (r.left + r.right) / 2 - w / 2;
+        return XRect(left, r.top, left + w, r.bottom);
+    }
+    const int h = int(dw * sh / sw);
+    const int top = (r.top + r.bottom) / 2 - h / 2;
+    return XRect(r.left, top, r.right, top + h);
+}
+
+void Kovi5Filmstrip::DrawBitmapScaled(XAbstractDraw& target, const XRect& r, int keyColour, bool flip)
+{
+    if (mMode != kModePicture || !mPicture.loaded || mPicture.pixels.empty()) return;
+    const int depth = int(mPicture.bitsPerPixel);
+    uint8_t* bits = target.GetBits();
+    if (!bits || target.GetDepth() != depth || (depth != 8 && depth != 16 && depth != 24 && depth != 32)) return;
+    XRect d = GetScaledRect(r);
+    if (d.IsEmpty()) return;
+    d.Offset(target.GetOrigin());
+
+    if (flip) mPicture.FlipRows();
+    const int64_t sw = mPicture.width, sh = mPicture.height, dw = d.Width(), dh = d.Height();
+    const int bpp = depth / 8;
+    const bool keyed = depth == 8 && keyColour != -1;
+    const uint8_t key = keyColour < 0 ? 0 : SubstituteColour(keyColour);
+    const XRect bounds = target.GetBounds();
+    const ptrdiff_t rowBytes = target.GetRowBytes();
+    // Only the part of d on the surface is written; the source pixel of each stays what the scaling gives.
+    const int x0 = std::max(d.left, bounds.left), x1 = std::min(d.right, bounds.right);
+    for (int64_t i = 0; i < dh && x0 < x1; ++i) {
+        const int64_t y = d.bottom - 1 - i;
+        if (y < bounds.top || y >= bounds.bottom) continue;
+        const uint8_t* from = mPicture.Row(uint32_t(i * sh / dh));
+        uint8_t* to = bits + ptrdiff_t(bounds.bottom - 1 - y) * rowBytes;
+        for (int x = x0; x < x1; ++x) {
+            const int64_t j = x - d.left;
+            const uint8_t* p = from + (j * sw / dw) * bpp;
+            if (keyed && *p == key) continue;
+            std::memcpy(to + ptrdiff_t(x) * bpp, p, size_t(bpp));
+        }
+    }
+    if (flip) mPicture.FlipRows();
+    target.CloseBits();
+    CloseBits();
 }
 
 ErrorType Kovi5Filmstrip::CheckForValidBitmap(char const* name, bool warn, bool raise)

@@ -78,6 +78,11 @@ void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, in
         std::memmove(dst, src, static_cast<size_t>(n) * (srcDepth / 8));
         return;
     }
+    // The stage's draw port to a 32-bit screen: every frame's copies go this way.
+    if (srcDepth == 24 && dstDepth == 32) {
+        for (int i = 0; i < n; ++i, src += 3, dst += 4) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 0;
+        return;
+    }
     for (int i = 0; i < n; ++i) WriteBGR(dst, i, dstDepth, ReadBGR(src, i, srcDepth), srcDepth == 8 ? src[i] : -1);
 }
 

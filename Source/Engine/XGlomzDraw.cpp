@@ -398,14 +398,14 @@ void XGlomz::DisplayGlomzFrame(XDrawPort& port, const XRect& rect, BallState& st
     int headBalls = 0;
     auto drawCarried = [&](int ball) {
         if (ball < state.stackedSprites.GetCount())
-            if (XSprite* sprite = state.stackedSprites[ball]) sprite->DrawStacked(port, 0);
+            if (XSprite* sprite = state.stackedSprites[ball]) sprite->DrawStacked(&port, EStackDraw(0));
     };
     for (int place = 0; place < count; ++place) {
         const int ball = mDrawOrder[place];
         const int area = z.GetBodyArea(ball);
         if (XSpeciesInfo::IsHeadArea(area)) {
-            if (headBalls == 0 && state.stackedExtra) state.stackedExtra->DrawStacked(port, 1);
-            if (++headBalls == z.mNumHeadBalls && state.stackedExtra) state.stackedExtra->DrawStacked(port, 2);
+            if (headBalls == 0 && state.stackedExtra) state.stackedExtra->DrawStacked(&port, EStackDraw(1));
+            if (++headBalls == z.mNumHeadBalls && state.stackedExtra) state.stackedExtra->DrawStacked(&port, EStackDraw(2));
         }
         if (!IsAddedBallShown(ball) || ball == z.mEyes[2] || ball == z.mEyes[3]) continue;
         if (IsBallHidden(ball)) {

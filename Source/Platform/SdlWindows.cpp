@@ -66,6 +66,11 @@ protected:
     void OnFront(WindowState& state) override;
     void OnCapture(WindowHandle window) override;
     bool OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects, XPoint origin) override;
+    bool OnCreateCursor(CursorHandle cursor, const CursorPicture& picture) override;
+    void OnDestroyCursor(CursorHandle cursor) override;
+    void OnSetCursor(CursorHandle cursor) override;
+    void OnShowCursor(bool show) override;
+    bool OnWarpCursor(XPoint screen) override;
     void PumpNative() override;
     void WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs) override;
 
@@ -97,6 +102,7 @@ private:
     std::map<WindowHandle, Native> m_native;
     std::map<Uint32, WindowHandle> m_byId;
     WindowHandle m_focus = kNoWindow;
+    std::map<CursorHandle, SDL_Cursor*> m_cursors;
 };
 
 SdlWindowSystem::~SdlWindowSystem()
@@ -108,6 +114,8 @@ SdlWindowSystem::~SdlWindowSystem()
         if (native.window) SDL_DestroyWindow(native.window);
     }
     m_native.clear();
+    for (auto& [handle, cursor] : m_cursors) SDL_FreeCursor(cursor);
+    m_cursors.clear();
     if (m_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -339,6 +347,60 @@ bool SdlWindowSystem::ReadPixels(WindowHandle window, Framebuffer& out)
             d[2] = static_cast<uint8_t>(p);
         }
     return true;
+}
+
+bool SdlWindowSystem::OnCreateCursor(CursorHandle cursor, const CursorPicture& picture)
+{
+    SDL_Cursor* made = nullptr;
+    if (picture.system) {
+        static constexpr SDL_SystemCursor kShapes[] = {SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_WAIT,
+                                                       SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+                                                       SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
+        made = SDL_CreateSystemCursor(kShapes[static_cast<int>(picture.shape)]);
+    } else {
+        // Drawn at the windows' scale, so the hand keeps its size against the stage.
+        const int s = m_scale, w = picture.width * s, h = picture.height * s;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            for (int y = 0; y < h; ++y) {
+                auto* row =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = &picture.bgra[(size_t(y / s) * picture.width + x / s) * 4];
+                    row[x] = p[3] >= 128 ? 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0] : 0;
+                }
+            }
+            made = SDL_CreateColorCursor(surface, picture.hotSpot.x * s, picture.hotSpot.y * s);
+            SDL_FreeSurface(surface);
+        }
+    }
+    if (!made) {
+        Trace(kTraceError, "cursor cannot be made: %s", SDL_GetError());
+        return false;
+    }
+    m_cursors[cursor] = made;
+    return true;
+}
+
+void SdlWindowSystem::OnDestroyCursor(CursorHandle cursor)
+{
+    auto it = m_cursors.find(cursor);
+    if (it == m_cursors.end()) return;
+    SDL_FreeCursor(it->second);
+    m_cursors.erase(it);
+}
+
+void SdlWindowSystem::OnSetCursor(CursorHandle cursor)
+{
+    auto it = m_cursors.find(cursor);
+    if (it != m_cursors.end()) SDL_SetCursor(it->second);
+}
+
+void SdlWindowSystem::OnShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+bool SdlWindowSystem::OnWarpCursor(XPoint screen)
+{
+    return SDL_WarpMouseGlobal(screen.x * m_scale, screen.y * m_scale) == 0;
 }
 
 XPoint SdlWindowSystem::CursorPosition() const

@@ -629,4 +629,67 @@ void WindowSystem::SetNativeWake(std::function<void()> wake)
     m_nativeWake = std::move(wake);
 }
 
+CursorHandle WindowSystem::SystemCursor(SystemCursorShape shape)
+{
+    for (const auto& [handle, picture] : m_cursors)
+        if (picture.system && picture.shape == shape) return handle;
+    CursorPicture picture;
+    picture.system = true;
+    picture.shape = shape;
+    const CursorHandle handle = m_nextCursor;
+    if (!OnCreateCursor(handle, picture)) return kNoCursor;
+    ++m_nextCursor;
+    m_cursors.emplace(handle, std::move(picture));
+    return handle;
+}
+
+CursorHandle WindowSystem::CreateCursor(const uint8_t* bgra, int width, int height, XPoint hotSpot)
+{
+    if (!bgra || width <= 0 || height <= 0 || width > 256 || height > 256) return kNoCursor;
+    CursorPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.hotSpot = {std::clamp(hotSpot.x, 0, width - 1), std::clamp(hotSpot.y, 0, height - 1)};
+    picture.bgra.assign(bgra, bgra + size_t(width) * height * 4);
+    const CursorHandle handle = m_nextCursor;
+    if (!OnCreateCursor(handle, picture)) return kNoCursor;
+    ++m_nextCursor;
+    m_cursors.emplace(handle, std::move(picture));
+    return handle;
+}
+
+void WindowSystem::DestroyCursor(CursorHandle cursor)
+{
+    auto it = m_cursors.find(cursor);
+    if (it == m_cursors.end() || it->second.system) return;
+    if (m_shownCursor == cursor) SetCursor(SystemCursor(SystemCursorShape::kArrow));
+    OnDestroyCursor(cursor);
+    m_cursors.erase(it);
+}
+
+const CursorPicture* WindowSystem::FindCursor(CursorHandle cursor) const
+{
+    auto it = m_cursors.find(cursor);
+    return it == m_cursors.end() ? nullptr : &it->second;
+}
+
+bool WindowSystem::SetCursor(CursorHandle cursor)
+{
+    if (!m_cursors.count(cursor)) return false;
+    m_shownCursor = cursor;
+    OnSetCursor(cursor);
+    return true;
+}
+
+void WindowSystem::ShowCursor(bool show)
+{
+    m_cursorVisible = show;
+    OnShowCursor(show);
+}
+
+void WindowSystem::SetCursorPos(XPoint screen)
+{
+    if (!OnWarpCursor(screen)) InputMouseMove(screen);
+}
+
 } // namespace platform

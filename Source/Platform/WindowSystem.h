@@ -27,6 +27,31 @@ enum class ShowCommand { kHide, kShow, kRestore, kMinimise };
 
 enum class WindowStyle { kOverlapped, kPopup };
 
+// The platform's own pointer shapes.
+enum class SystemCursorShape {
+    kArrow,
+    kWait,
+    kSizeWestEast,
+    kSizeNorthSouth,
+    kSizeNorthWestSouthEast,
+    kSizeNorthEastSouthWest,
+};
+
+// 0 is "no cursor".
+using CursorHandle = uint32_t;
+constexpr CursorHandle kNoCursor = 0;
+
+// What a cursor shows: a system shape, or a picture of top-down blue, green, red, alpha rows (alpha below 128
+// is see-through) whose hot spot is the pointer's point.
+struct CursorPicture {
+    bool system = false;
+    SystemCursorShape shape = SystemCursorShape::kArrow;
+    int width = 0;
+    int height = 0;
+    XPoint hotSpot;
+    std::vector<uint8_t> bgra;
+};
+
 struct WindowDesc {
     std::string title;
     XRect rect;  // the client area in screen coordinates
@@ -122,6 +147,20 @@ public:
     virtual XPoint CursorPosition() const { return m_cursor; }
     virtual bool IsKeyDown(Key key) const;
 
+    // The shown cursor applies over every window of the program. A system shape has one handle for the
+    // process; a picture cursor lives until destroyed. kNoCursor when a cursor cannot be made.
+    CursorHandle SystemCursor(SystemCursorShape shape);
+    CursorHandle CreateCursor(const uint8_t* bgra, int width, int height, XPoint hotSpot);
+    // Picture cursors only; the shown one gives way to the arrow.
+    void DestroyCursor(CursorHandle cursor);
+    const CursorPicture* FindCursor(CursorHandle cursor) const;
+    bool SetCursor(CursorHandle cursor);
+    CursorHandle ShownCursor() const { return m_shownCursor; }
+    void ShowCursor(bool show);
+    bool IsCursorVisible() const { return m_cursorVisible; }
+    // Puts the pointer at a screen point; the program sees the mouse move there.
+    void SetCursorPos(XPoint screen);
+
 protected:
     WindowSystem();
 
@@ -164,6 +203,12 @@ protected:
     virtual void OnFront(WindowState&) {}
     virtual void OnCapture(WindowHandle) {}
     virtual bool OnPresent(WindowState&, const BgrBuffer&, std::span<const XRect>, XPoint) = 0;
+    virtual bool OnCreateCursor(CursorHandle, const CursorPicture&) { return true; }
+    virtual void OnDestroyCursor(CursorHandle) {}
+    virtual void OnSetCursor(CursorHandle) {}
+    virtual void OnShowCursor(bool) {}
+    // True when the backend's own events will report the move.
+    virtual bool OnWarpCursor(XPoint) { return false; }
     // Turns the backend's pending events into input and sent messages; never blocks.
     virtual void PumpNative() {}
     // Waits until something may have arrived: a post after wakeSnapshot, a native event, or timeoutMs.
@@ -224,6 +269,10 @@ private:
     std::function<void()> m_nativeWake;
 
     XPoint m_cursor;
+    std::map<CursorHandle, CursorPicture> m_cursors;
+    CursorHandle m_nextCursor = 1;
+    CursorHandle m_shownCursor = kNoCursor;
+    bool m_cursorVisible = true;
     bool m_leftDown = false;
     bool m_rightDown = false;
     std::set<uint32_t> m_keysDown;

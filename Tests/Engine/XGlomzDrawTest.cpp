@@ -232,7 +232,11 @@ TEST_F(DrawTest, FastRenderDrawsBallsWithoutTheirTextures)
 class CarriedSprite : public XSprite {
 public:
     CarriedSprite(std::vector<std::string>& log, const char* name) : mLog(log), mName(name) {}
-    void DrawStacked(XDrawPort&, int mode) override { mLog.push_back(mName + " " + std::to_string(mode)); }
+    void DrawStacked(XDrawPort*, EStackDraw mode) override
+    {
+        mLog.push_back(mName + " " + std::to_string(static_cast<int>(mode)));
+    }
+    void Draw(XRect*, XRect*, XDrawPort*, EStackDraw) override {}
 
 private:
     std::vector<std::string>& mLog;

@@ -29,7 +29,7 @@ bool IsSwitch(const std::string& argument)
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
 {
     ProgramOptionsResult result;
-    bool rootGiven = false, userGiven = false, framesGiven = false;
+    bool rootGiven = false, userGiven = false, framesGiven = false, demoGiven = false, dumpGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -70,11 +70,20 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         } else if (name == "--frames") {
             given = &framesGiven;
             target = &frames;
+        } else if (name == "--demo") {
+            given = &demoGiven;
+            target = &result.options.demo;
+        } else if (name == "--dump") {
+            given = &dumpGiven;
+            target = &result.options.dump;
         } else {
             return Failed("unknown option: " + argument);
         }
         const bool isFrames = target == &frames;
-        const char* what = isFrames ? " needs a number of frames" : " needs a folder";
+        const char* what = isFrames                          ? " needs a number of frames"
+                           : target == &result.options.demo ? " needs a name"
+                           : target == &result.options.dump ? " needs a file"
+                                                            : " needs a folder";
         if (*given) return Failed(std::string(name) + " given twice");
         if (!hasValue) {
             if (i + 1 >= arguments.size()) return Failed(std::string(name) + what);
@@ -92,6 +101,9 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
             result.options.frames = n;
         }
     }
+    if (demoGiven && result.options.demo != "stage")
+        return Failed("--demo knows only \"stage\", not " + result.options.demo);
+    if (dumpGiven && !demoGiven) return Failed("--dump goes with --demo");
     return result;
 }
 
@@ -108,6 +120,7 @@ std::string SystemCommandLine(const std::vector<std::string>& systemArguments)
 const char* ProgramUsage()
 {
     return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
+           "             [--demo stage [--dump FILE]]\n"
            "             [/s | /a | /f | \"FILE.CAT\"]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else the program's folder)\n"
            "  --user DIR   the folder for adopted pets, photos and settings files\n"
@@ -115,6 +128,8 @@ const char* ProgramUsage()
            "  --headless   run without a window or sound device, on a virtual clock (20 frames unless\n"
            "               --frames says otherwise); boxes are answered at once and written to stderr\n"
            "  --frames N   end after N frames\n"
+           "  --demo stage a tiled lawn with balls bouncing over it, drawn by the stage alone\n"
+           "  --dump FILE  with --demo: write what the window shows at the end as a PNG\n"
            "  --print-settings\n"
            "               show where the settings are kept, the edition found and every setting\n"
            "  --help       show this text\n"

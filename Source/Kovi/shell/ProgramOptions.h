@@ -10,6 +10,8 @@ struct ProgramOptions {
     bool headless = false; // --headless
     bool printSettings = false; // --print-settings
     long frames = 0;       // --frames N: stop after N frames (0: run until closed)
+    std::string demo;      // --demo NAME: "stage" shows the compositor on its own
+    std::string dump;      // --dump FILE: with --demo, what the window shows at the end, as a PNG
     std::vector<std::string> systemArguments; // every argument that does not begin with "--", in order
 };
 

@@ -6,6 +6,7 @@
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
 #include "Kovi/shell/ProgramSettings.h"
+#include "Kovi/shell/StageDemo.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
@@ -81,6 +82,20 @@ int main(int argc, char** argv)
     }
     platform::WindowPresenter presenter(*windows);
     platform::SetCurrentPresenter(&presenter);
+
+    if (!options.demo.empty()) {
+        long frames = options.frames;
+        if (options.headless) {
+            auto* headless = static_cast<platform::HeadlessWindowSystem*>(windows.get());
+            headless->SetIdleHandler([headless] {
+                if (!headless->AdvanceToNextTimer()) headless->PostQuitMessage(0);
+            });
+            if (frames == 0) frames = kDefaultHeadlessFrames;
+        }
+        const int code = RunStageDemo(*windows, presenter, frames, options.dump);
+        platform::SetCurrentPresenter(nullptr);
+        return code;
+    }
 
     XDialogScript answers;
     long frames = options.frames;

@@ -4,6 +4,8 @@
 
 VrelSprite::~VrelSprite() = default;
 
+void VrelSprite::Draw(XRect*, XRect*, XDrawPort*, EStackDraw) {}
+
 int16_t GetNewSessionID(int16_t start)
 {
     // The adopted-pet store's records are to be walked the same way once the store keeps them.

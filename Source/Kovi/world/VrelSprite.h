@@ -1,17 +1,21 @@
 // The base of every object that stands on the stage (toys, furniture, pets, the mouse). So far it carries only
-// what the shell asks of every sprite: its kind, its session identifier and its popup choice.
+// what the shell and the stage ask of every sprite: its kind, its session identifier, its popup choice and its
+// drawing.
 #pragma once
+#include "Engine/XSprite.h"
+
 #include <cstdint>
 
-class VrelSprite {
+class VrelSprite : public XSprite {
 public:
     VrelSprite() = default;
     VrelSprite(const VrelSprite&) = delete;
     VrelSprite& operator=(const VrelSprite&) = delete;
-    virtual ~VrelSprite();
+    ~VrelSprite() override;
 
-    // True for pets.
-    virtual bool GetIsKovi() const { return false; }
+    bool GetIsVrel() const override { return true; }
+    // The ball model or filmstrip draws itself in the classes above; the plain object shows nothing.
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
     // The choice (0 to 13) made in the popup menu this sprite opened.
     virtual void SetColor(int) {}
 
