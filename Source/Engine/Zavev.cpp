@@ -234,6 +234,8 @@ int32_t Zavev::CheckBallInUse(int32_t ball, const char* section) const
     return ball;
 }
 
+void Zavev::SetFrameData(XGlomzDataBase* frames) { mFrameData = frames; }
+
 void Zavev::LoadZavevFile(const char* name, XGlomzDataBase* frames, uint32_t seed)
 {
     mFrameData = frames;

@@ -173,6 +173,8 @@ public:
     ZavevCache& GetCache() { return mCache; }
     const XLibraryList* GetLibraryList() const { return mLibraryList; }
     XGlomzDataBase* GetFrameData() const { return mFrameData; }
+    // The ball model binds the description to the frames it loaded.
+    void SetFrameData(XGlomzDataBase* frames);
     const std::string& GetCachedText() const { return mCachedText; }
 
     const BallMove* GetBallMove(int ball, int relative) const;
@@ -208,6 +210,7 @@ public:
     static bool ParseALineSpec(ZavevInfo& info, ZavevLine& fields, bool drawOverDefault, int defaultThickness);
 
     const Clothing* GetClothing() const { return mClothing; }
+    Clothing* GetClothing() { return mClothing; }
     const ClothingAdjustment* GetClothingAdjustment() const { return mClothingAdjustment; }
     const XFurInfo* GetFurInfo() const { return mFur; }
     int GetNumTextures() const { return mTextures.GetCount(); }

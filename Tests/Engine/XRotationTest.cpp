@@ -31,6 +31,14 @@ XRotation Transposed(const XRotation& a)
 }
 
 // Right-handed turns of column vectors.
+// A pose turned about y, x and z and tilted, the rest cleared.
+BallState Turned(int y, int x, int z, int tilt)
+{
+    BallState state;
+    state.rotationY = y, state.rotationX = x, state.rotationZ = z, state.tilt = tilt;
+    return state;
+}
+
 XRotation TurnX(double a)
 {
     XRotation r;
@@ -266,7 +274,7 @@ TEST(BallRotation, IntegerRuleOnTheTables)
 TEST(BallRotation, IntegerMatrixColumnsAreTurnedUnitVectors)
 {
     EXPECT_EQ(XIntRotation(BallState{}).m[1][1], 256);
-    BallState quarterY{64, 0, 0, 0};
+    BallState quarterY = Turned(64, 0, 0, 0);
     XIntRotation r(quarterY);
     int32_t expected[3][3] = {{0, 0, 256}, {0, 256, 0}, {-256, 0, 0}};
     for (int row = 0; row < 3; ++row)
@@ -296,7 +304,7 @@ TEST(BallRotation, ConvertToGivesBackTheBallAngles)
     for (int y = -128; y < 128; y += 9)
         for (int z = -60; z <= 60; z += 15)
             for (int x = -128; x < 128; x += 13) {
-                BallState state{y, x, z, 0};
+                BallState state = Turned(y, x, z, 0);
                 XRotation m{Euler(), XIntRotation(state)};
                 ASSERT_TRUE(m.isRotationMatrix(1e-6));
                 XPointRot3_16 p;
@@ -314,7 +322,7 @@ TEST(BallRotation, EulerTurnFollowsTheIntegerMatrix)
     turn.AsRotation(e);
     EXPECT_LT(MaxDifference(XRotation(turn, XIntRotation()), e), 1e-15);
 
-    BallState state{40, -20, 10, 5};
+    BallState state = Turned(40, -20, 10, 5);
     XRotation combined{turn, XIntRotation(state)};
     EXPECT_TRUE(combined.isRotationMatrix(1e-6));
     XRotation base{Euler(), XIntRotation(state)};

@@ -1,0 +1,533 @@
+// kovi5-content ballframes ROOT: writes the frame data of our default cat and dog (\KviFiles\Cat\Cat.bhd with its
+// group files Cat0.bdt ..., and the same for Dog) from procedural models on the fixed 67-ball numbering, then
+// loads every frame back through the engine and compares it with what was meant.
+// kovi5-content ballframes --seeds DIR: small header and group files for the fuzz corpora.
+//
+// The models face the viewer (-z) with y down and the pet's left at +x, so an unturned ball faces the same way
+// as a paint ball's direction is written; a turn of 64 shows the left side. All sums are integer, so every run
+// writes the same bytes.
+#include "ContentCommand.h"
+
+#include "Engine/XApex.h"
+#include "Engine/XGlomz.h"
+#include "Engine/XGlomzData.h"
+#include "Engine/XMath.h"
+#include "Engine/XSpeciesInfo.h"
+#include "Platform/PathResolver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Vec = XTVector3<int32_t>;
+constexpr int kBalls = XSpeciesInfo::kSpeciesBalls;
+
+struct Ball {
+    Vec p;
+    int rx = 0, ry = 0, rz = 0;
+};
+
+struct Frame {
+    std::vector<Ball> balls;
+    std::vector<BallSizeChange> changes;
+};
+
+struct FrameSet {
+    std::vector<int16_t> sizes;
+    std::vector<Frame> frames;
+    std::vector<int> groupEnds;
+    int firstFrame = 0;
+    int stand = 0;
+};
+
+int64_t Sin(int a) { return theSinTablePtr[((a + 128) & 255) - 128]; }
+
+// ---- the rig of one species: rest positions, sizes and the ball numbers the poses move
+
+struct Leg {
+    // Top to bottom; the last is the paw, the toes hang on it.
+    std::vector<int> chain;
+    std::vector<int> toes;
+};
+
+struct Rig {
+    ESpecies species;
+    std::vector<Ball> rest;
+    std::vector<int16_t> sizes;
+    int chest, belly, rump, neck, head;
+    std::vector<int> tail;
+    std::vector<int> tongue;
+    Leg frontLeft, frontRight, hindLeft, hindRight;
+    int ground;
+
+    bool IsHead(int ball) const
+    {
+        return XSpeciesInfo::IsHeadArea(XSpeciesInfo::GetSpeciesBodyAreas(species)[ball]);
+    }
+};
+
+struct Placer {
+    Rig& rig;
+    void operator()(int ball, int x, int y, int z, int size) const
+    {
+        rig.rest[size_t(ball)].p = Vec(x, y, z);
+        rig.sizes[size_t(ball)] = int16_t(size);
+    }
+    // A left-side ball and its mirror on the right.
+    void Pair(int left, int right, int x, int y, int z, int size) const
+    {
+        (*this)(left, x, y, z, size);
+        (*this)(right, -x, y, z, size);
+    }
+    void Toes(const std::array<int, 3>& toes, const Vec& paw, int size) const
+    {
+        const int side = paw.x >= 0 ? 1 : -1;
+        (*this)(toes[0], paw.x + 4 * side, paw.y + 3, paw.z - 5, size);
+        (*this)(toes[1], paw.x, paw.y + 3, paw.z - 6, size);
+        (*this)(toes[2], paw.x - 4 * side, paw.y + 3, paw.z - 5, size);
+    }
+};
+
+Rig MakeCat()
+{
+    Rig r{kSpeciesCat, std::vector<Ball>(kBalls), std::vector<int16_t>(kBalls, 0), 6, 2, 3, 36, 24,
+          {43, 44, 45, 46, 47, 48}, {55, 56}, {{38, 12, 63, 22}, {16, 17, 18}}, {{39, 13, 64, 23}, {19, 20, 21}},
+          {{25, 32, 0, 41, 34}, {49, 50, 51}}, {{26, 33, 1, 42, 35}, {52, 53, 54}}, 58};
+    const Placer put{r};
+    put(6, 0, -4, -34, 34);
+    put(2, 0, 0, 0, 36);
+    put(3, 0, -4, 34, 34);
+    put(36, 0, -24, -50, 24);
+    const Vec h(0, -44, -60);
+    put(24, h.x, h.y, h.z, 34);
+    put(40, 0, h.y + 8, h.z - 14, 15);
+    put(29, 0, h.y + 10, h.z - 18, 11);
+    put(37, 0, h.y + 4, h.z - 22, 6);
+    put(7, 0, h.y + 15, h.z - 13, 10);
+    put.Pair(30, 31, 5, h.y + 10, h.z - 17, 9);
+    put.Pair(4, 5, 11, h.y + 7, h.z - 6, 14);
+    put.Pair(14, 15, 8, h.y - 4, h.z - 13, 9);
+    put.Pair(27, 28, 9, h.y - 4, h.z - 16, 6);
+    // Upright ears: a wide base on the head and a small tip well above it.
+    put.Pair(8, 10, 10, h.y - 16, h.z - 1, 12);
+    put.Pair(9, 11, 12, h.y - 25, h.z - 1, 7);
+    put(55, 0, h.y + 13, h.z - 15, 0);
+    put(56, 0, h.y + 14, h.z - 19, 0);
+    // Whisker ends: no size, the whiskers are drawn to them.
+    const Vec pad(5, h.y + 10, h.z - 17);
+    put.Pair(57, 60, pad.x + 16, pad.y - 5, pad.z - 6, 0);
+    put.Pair(58, 61, pad.x + 18, pad.y, pad.z - 4, 0);
+    put.Pair(59, 62, pad.x + 16, pad.y + 5, pad.z - 2, 0);
+    // Front legs hang from the chest, the paws under the shoulders.
+    put.Pair(38, 39, 12, 6, -32, 20);
+    put.Pair(12, 13, 12, 24, -34, 13);
+    put.Pair(63, 64, 12, 38, -36, 11);
+    put.Pair(22, 23, 12, 52, -38, 12);
+    put.Toes({16, 17, 18}, r.rest[22].p, 6);
+    put.Toes({19, 20, 21}, r.rest[23].p, 6);
+    // Hind legs: the knee forward, the hock back, the paw under the hip.
+    put.Pair(25, 26, 12, 2, 32, 22);
+    put.Pair(32, 33, 13, 18, 26, 18);
+    put.Pair(0, 1, 13, 32, 36, 11);
+    put.Pair(41, 42, 13, 43, 40, 10);
+    put.Pair(34, 35, 13, 52, 35, 12);
+    put.Toes({49, 50, 51}, r.rest[34].p, 6);
+    put.Toes({52, 53, 54}, r.rest[35].p, 6);
+    // The tail rises behind in a curve.
+    const int tail[6][3] = {{-8, 48, 10}, {-16, 58, 9}, {-26, 64, 9}, {-37, 67, 8}, {-48, 67, 8}, {-58, 64, 7}};
+    for (int i = 0; i < 6; ++i) put(43 + i, 0, tail[i][0], tail[i][1], tail[i][2]);
+    return r;
+}
+
+Rig MakeDog()
+{
+    Rig r{kSpeciesDog, std::vector<Ball>(kBalls), std::vector<int16_t>(kBalls, 0), 50, 48, 49, 54, 52,
+          {57, 58, 59, 60, 61, 62}, {63, 64}, {{18, 7, 23, 13}, {9, 10, 11}}, {{42, 31, 47, 37}, {33, 34, 35}},
+          {{19, 16, 0, 12}, {20, 21, 22}}, {{43, 40, 24, 36}, {44, 45, 46}}, 66};
+    const Placer put{r};
+    put(50, 0, -4, -36, 38);
+    put(48, 0, 0, 0, 36);
+    put(49, 0, -4, 36, 34);
+    put(54, 0, -26, -52, 26);
+    const Vec h(0, -48, -62);
+    put(52, h.x, h.y, h.z, 32);
+    put(53, 0, h.y + 6, h.z - 12, 18);
+    put(56, 0, h.y + 7, h.z - 21, 15);
+    put(55, 0, h.y + 4, h.z - 29, 9);
+    put(51, 0, h.y + 13, h.z - 19, 11);
+    put.Pair(15, 39, 9, h.y + 7, h.z - 6, 14);
+    put.Pair(17, 41, 5, h.y + 12, h.z - 17, 9);
+    put.Pair(8, 32, 7, h.y - 5, h.z - 13, 9);
+    put.Pair(14, 38, 8, h.y - 5, h.z - 16, 6);
+    put.Pair(1, 25, 5, h.y - 10, h.z - 12, 5);
+    put.Pair(2, 26, 8, h.y - 11, h.z - 11, 5);
+    put.Pair(3, 27, 11, h.y - 10, h.z - 9, 5);
+    // Hound ears hang from the top of the head.
+    put.Pair(6, 30, 12, h.y - 10, h.z - 2, 13);
+    put.Pair(4, 28, 16, h.y, h.z - 1, 13);
+    put.Pair(5, 29, 17, h.y + 10, h.z, 11);
+    put(63, 0, h.y + 13, h.z - 20, 0);
+    put(64, 0, h.y + 15, h.z - 25, 0);
+    put.Pair(18, 42, 13, 6, -34, 22);
+    put.Pair(7, 31, 13, 26, -36, 15);
+    put.Pair(23, 47, 13, 44, -37, 12);
+    put.Pair(13, 37, 13, 59, -39, 13);
+    put.Toes({9, 10, 11}, r.rest[13].p, 7);
+    put.Toes({33, 34, 35}, r.rest[37].p, 7);
+    put.Pair(19, 43, 13, 2, 34, 26);
+    put.Pair(16, 40, 14, 22, 28, 20);
+    put.Pair(0, 24, 14, 40, 40, 12);
+    put.Pair(12, 36, 14, 59, 36, 13);
+    put.Toes({20, 21, 22}, r.rest[12].p, 7);
+    put.Toes({44, 45, 46}, r.rest[36].p, 7);
+    const int tail[6][3] = {{-10, 50, 10}, {-18, 60, 9}, {-28, 66, 8}, {-38, 70, 7}, {-48, 72, 6}, {-57, 72, 5}};
+    for (int i = 0; i < 6; ++i) put(57 + i, 0, tail[i][0], tail[i][1], tail[i][2]);
+    return r;
+}
+
+// ---- posing: turns of groups of balls about a pivot
+
+enum Axis { kX, kY };
+
+void Turn(std::vector<Ball>& balls, const std::vector<int>& which, const Vec& pivot, Axis axis, int angle)
+{
+    if (angle == 0) return;
+    for (int ball : which) {
+        Ball& b = balls[size_t(ball)];
+        Vec v = b.p - pivot;
+        XGlomz::sRotatePoint(v, axis == kY ? angle : 0, 0, axis == kX ? angle : 0, 0);
+        b.p = pivot + v;
+        (axis == kX ? b.rx : b.ry) += angle;
+    }
+}
+
+std::vector<int> Below(const Leg& leg, size_t from)
+{
+    std::vector<int> balls(leg.chain.begin() + long(from), leg.chain.end());
+    balls.insert(balls.end(), leg.toes.begin(), leg.toes.end());
+    return balls;
+}
+
+std::vector<int> HeadBalls(const Rig& r)
+{
+    std::vector<int> balls;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (r.IsHead(ball) && ball != r.neck) balls.push_back(ball);
+    return balls;
+}
+
+// Swings a leg from its top joint and bends it at the next one; a bend lifts the paw.
+void SwingLeg(std::vector<Ball>& balls, const Leg& leg, int swing, int bend)
+{
+    const Vec top = balls[size_t(leg.chain[0])].p;
+    Turn(balls, Below(leg, 1), top, kX, swing);
+    const Vec joint = balls[size_t(leg.chain[1])].p;
+    Turn(balls, Below(leg, 2), joint, kX, bend);
+}
+
+Frame Stand(const Rig& r) { return Frame{r.rest, {}}; }
+
+Frame HeadTurn(const Rig& r, int angle)
+{
+    Frame f = Stand(r);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kY, angle);
+    return f;
+}
+
+Frame TongueOut(const Rig& r)
+{
+    Frame f = Stand(r);
+    f.changes = {{int16_t(r.tongue[0]), 7}, {int16_t(r.tongue[1]), 6}};
+    // The tongue hangs a little below the mouth.
+    f.balls[size_t(r.tongue[1])].p.y += 3;
+    return f;
+}
+
+Frame Walk(const Rig& r, int step, int steps)
+{
+    Frame f = Stand(r);
+    const int phase = step * 256 / steps;
+    const int swingAmount = 18, bendAmount = 26;
+    auto swing = [&](int offset) { return int(swingAmount * Sin(phase + offset) / 256); };
+    // The leg that swings forward lifts its paw on the way.
+    auto lift = [&](int offset) { return int(bendAmount * std::max<int64_t>(0, Sin(phase + offset + 64)) / 256); };
+    SwingLeg(f.balls, r.frontLeft, swing(0), -lift(0));
+    SwingLeg(f.balls, r.frontRight, swing(128), -lift(128));
+    SwingLeg(f.balls, r.hindLeft, swing(128), lift(128) / 2);
+    SwingLeg(f.balls, r.hindRight, swing(0), lift(0) / 2);
+    // The body rides a little higher between steps; the head nods and the tail sways.
+    const int bob = int(2 * Sin(2 * phase) / 256);
+    for (int ball = 0; ball < kBalls; ++ball) {
+        bool leg = false;
+        for (const Leg* l : {&r.frontLeft, &r.frontRight, &r.hindLeft, &r.hindRight})
+            for (int b : Below(*l, 1)) leg = leg || b == ball;
+        if (!leg) f.balls[size_t(ball)].p.y -= bob;
+    }
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, int(3 * Sin(2 * phase) / 256));
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kY, int(10 * Sin(phase) / 256));
+    return f;
+}
+
+// The seated pose: the trunk pivots about the shoulders so the rump sinks to the ground, the head stays
+// nearly level, the front legs stand straight and the hind legs fold beside the rump.
+Frame Seated(const Rig& r)
+{
+    Frame f = Stand(r);
+    const int tilt = 24;
+    const Vec shoulders = f.balls[size_t(r.frontLeft.chain[0])].p;
+    const Vec pivot(0, shoulders.y, shoulders.z);
+    std::vector<int> trunk;
+    for (int ball = 0; ball < kBalls; ++ball) {
+        bool front = false;
+        for (const Leg* l : {&r.frontLeft, &r.frontRight})
+            for (int b : Below(*l, 0)) front = front || b == ball;
+        if (!front) trunk.push_back(ball);
+    }
+    Turn(f.balls, trunk, pivot, kX, tilt);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, -tilt * 3 / 4);
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kX, tilt);
+    for (const Leg* l : {&r.hindLeft, &r.hindRight}) {
+        const std::vector<int>& c = l->chain;
+        const Vec hip = f.balls[size_t(c[0])].p;
+        const int side = hip.x >= 0 ? 1 : -1;
+        const Vec paw(hip.x, r.ground - 6, hip.z - 14);
+        const Vec hock(hip.x, r.ground - 6, hip.z + 4);
+        const Vec knee(hip.x + side, hip.y + 10, hip.z - 14);
+        f.balls[size_t(c[1])].p = knee;
+        if (c.size() == 5) {
+            f.balls[size_t(c[2])].p = Vec((knee.x + hock.x) / 2, (knee.y + hock.y) / 2, (knee.z + hock.z) / 2 + 2);
+            f.balls[size_t(c[3])].p = hock;
+        } else {
+            f.balls[size_t(c[2])].p = hock;
+        }
+        f.balls[size_t(c.back())].p = paw;
+        for (size_t i = 1; i < c.size(); ++i) f.balls[size_t(c[i])].rx = 0;
+        const int toeX[3] = {4 * side, 0, -4 * side}, toeZ[3] = {-5, -6, -5};
+        for (size_t t = 0; t < l->toes.size(); ++t) {
+            f.balls[size_t(l->toes[t])].p = Vec(paw.x + toeX[t], paw.y + 3, paw.z + toeZ[t]);
+            f.balls[size_t(l->toes[t])].rx = 0;
+        }
+    }
+    return f;
+}
+
+Frame Between(const Frame& a, const Frame& b, int step, int steps)
+{
+    Frame f = a;
+    for (size_t i = 0; i < f.balls.size(); ++i) {
+        Ball& o = f.balls[i];
+        const Ball &x = a.balls[i], &y = b.balls[i];
+        o.p = Vec(x.p.x + (y.p.x - x.p.x) * step / steps, x.p.y + (y.p.y - x.p.y) * step / steps,
+                  x.p.z + (y.p.z - x.p.z) * step / steps);
+        o.rx = x.rx + (y.rx - x.rx) * step / steps;
+        o.ry = x.ry + (y.ry - x.ry) * step / steps;
+    }
+    return f;
+}
+
+// Frames 0-5: stand, head turns right and left, tongue out. 6-13: a walk. 14-17: sitting down, then seated.
+FrameSet MakeFrames(const Rig& r)
+{
+    FrameSet set;
+    set.sizes = r.sizes;
+    set.frames = {Stand(r), HeadTurn(r, 16), HeadTurn(r, 32), HeadTurn(r, -16), HeadTurn(r, -32), TongueOut(r)};
+    set.groupEnds.push_back(int(set.frames.size()));
+    for (int step = 0; step < 8; ++step) set.frames.push_back(Walk(r, step, 8));
+    set.groupEnds.push_back(int(set.frames.size()));
+    const Frame seated = Seated(r);
+    for (int step = 1; step <= 4; ++step) set.frames.push_back(Between(Stand(r), seated, step, 4));
+    set.groupEnds.push_back(int(set.frames.size()));
+    return set;
+}
+
+// A five-ball model of species 0 for the fuzz seeds: two groups, size changes in one frame.
+FrameSet MakeSmallSet()
+{
+    FrameSet set;
+    set.sizes = {20, 12, 12, 8, 8};
+    set.firstFrame = 10;
+    for (int i = 0; i < 3; ++i) {
+        Frame f;
+        for (int b = 0; b < 5; ++b) f.balls.push_back(Ball{Vec(b * 10 - 20, i * 3 - b, b * 2), b * 7, i * 5, -b});
+        if (i == 1) f.changes = {{0, 4}, {3, -2}};
+        set.frames.push_back(f);
+    }
+    set.groupEnds = {2, 3};
+    return set;
+}
+
+// ---- the stored layouts
+
+void Put16(std::vector<uint8_t>& out, size_t at, int v)
+{
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, int64_t v)
+{
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+int NumBalls(const FrameSet& set) { return int(set.sizes.size()); }
+
+std::vector<uint8_t> FrameBytes(const FrameSet& set, const Frame& f)
+{
+    const int n = NumBalls(set);
+    std::vector<uint8_t> out(glomzfile::FrameBytes(n, int(f.changes.size())), 0);
+    for (int b = 0; b < n; ++b) {
+        const Ball& ball = f.balls[size_t(b)];
+        const size_t at = size_t(glomzfile::kFrameHeaderSize + 10 * b);
+        Put16(out, at, ball.p.x);
+        Put16(out, at + 2, ball.p.y);
+        Put16(out, at + 4, ball.p.z);
+        out[at + 6] = uint8_t(int8_t(ball.rx));
+        out[at + 7] = uint8_t(int8_t(ball.ry));
+        out[at + 8] = uint8_t(int8_t(ball.rz));
+    }
+    const size_t count = size_t(glomzfile::kFrameHeaderSize + 10 * n);
+    Put16(out, count, int(f.changes.size()));
+    for (size_t k = 0; k < f.changes.size(); ++k) {
+        Put16(out, count + 2 + 4 * k, f.changes[k].ball);
+        Put16(out, count + 4 + 4 * k, f.changes[k].delta);
+    }
+    return out;
+}
+
+struct Files {
+    std::vector<uint8_t> header;
+    std::vector<std::vector<uint8_t>> groups;
+};
+
+Files Write(const FrameSet& set)
+{
+    using namespace glomzfile;
+    Files files;
+    const int frames = int(set.frames.size());
+    files.header.assign(size_t(kFrameOffsetsAt + 4 * frames), 0);
+    std::vector<uint8_t>& h = files.header;
+    Put16(h, kHeaderSizeAt, kHeaderSize);
+    Put16(h, kFrameHeaderSizeAt, kFrameHeaderSize);
+    Put16(h, kVersionAt, kVersion);
+    Put16(h, kNumBallsAt, NumBalls(set));
+    Put32(h, kFirstFrameAt, set.firstFrame);
+    Put32(h, kNumFramesAt, frames);
+    Put32(h, kStandFrameAt, set.stand);
+    for (int b = 0; b < NumBalls(set); ++b) Put16(h, size_t(kBaseSizesAt + 2 * b), set.sizes[size_t(b)]);
+    Put16(h, kNumGroupsAt, int(set.groupEnds.size()));
+    int start = 0;
+    for (size_t g = 0; g < set.groupEnds.size(); ++g) {
+        Put16(h, kGroupEndsAt + 2 * g, set.groupEnds[g]);
+        std::vector<uint8_t> group(kGroupDataAt, 0);
+        for (int i = start; i < set.groupEnds[g]; ++i) {
+            Put32(h, size_t(kFrameOffsetsAt + 4 * i), int64_t(group.size()));
+            const std::vector<uint8_t> bytes = FrameBytes(set, set.frames[size_t(i)]);
+            group.insert(group.end(), bytes.begin(), bytes.end());
+        }
+        Put32(group, kGroupSizeAt, int64_t(group.size()));
+        Put16(group, kGroupVersionAt, kVersion);
+        std::memcpy(group.data() + kSignatureAt, kSignature, kSignatureSize);
+        files.groups.push_back(std::move(group));
+        start = set.groupEnds[g];
+    }
+    return files;
+}
+
+bool Save(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) return false;
+    }
+    fs::rename(temp, path, ec);
+    return !ec;
+}
+
+bool SaveSet(const fs::path& folder, const std::string& base, const Files& files)
+{
+    if (!Save(folder / (base + ".bhd"), files.header)) return false;
+    for (size_t g = 0; g < files.groups.size(); ++g)
+        if (!Save(folder / (base + std::to_string(g) + ".bdt"), files.groups[g])) return false;
+    return true;
+}
+
+// Every frame read back through the engine's reader must be the frame written.
+bool Verify(const std::string& folder, const std::string& base, const FrameSet& set)
+{
+    XGlomzData data;
+    data.InitGlomzData(folder.c_str(), base.c_str(), nullptr);
+    data._LoadGlomzHeader();
+    if (data.GetNumBalls() != NumBalls(set) || data.GetNumFrames() != int(set.frames.size())) return false;
+    for (int i = 0; i < int(set.frames.size()); ++i) {
+        const std::vector<uint8_t> meant = FrameBytes(set, set.frames[size_t(i)]);
+        const BallFrame* got = data.GetRawFramePtr(set.firstFrame + i);
+        const bool same = std::memcmp(got, meant.data(), meant.size()) == 0;
+        data.ReleaseRawFramePtr(set.firstFrame + i);
+        if (!same) {
+            std::fprintf(stderr, "kovi5-content ballframes: frame %d of %s%s reads back differently\n", i,
+                         folder.c_str(), base.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int WriteSeeds(const fs::path& dir)
+{
+    const Files small = Write(MakeSmallSet());
+    const Files cat = Write(MakeFrames(MakeCat()));
+    auto joined = [](const Files& f) {
+        std::vector<uint8_t> bytes = f.header;
+        bytes.insert(bytes.end(), f.groups[0].begin(), f.groups[0].end());
+        return bytes;
+    };
+    const bool ok = Save(dir / "bhd" / "small.bhd", small.header) && Save(dir / "bhd" / "cat.bhd", cat.header) &&
+                    Save(dir / "bdt" / "small", joined(small)) && Save(dir / "bdt" / "cat", joined(cat));
+    if (!ok) std::fprintf(stderr, "kovi5-content ballframes: cannot write the seeds in %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    const char* usage = "usage: kovi5-content ballframes ROOT | --seeds DIR\n";
+    if (args.size() == 2 && args[0] == "--seeds") return WriteSeeds(args[1]);
+    if (args.size() != 1 || args[0].rfind("--", 0) == 0) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    const fs::path root = args[0];
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    resolver.SetRoots(root, resolver.UserRoot());
+    struct Species {
+        const char* name;
+        Rig (*make)();
+    };
+    for (const Species& s : {Species{"Cat", MakeCat}, Species{"Dog", MakeDog}}) {
+        const FrameSet set = MakeFrames(s.make());
+        if (!SaveSet(root / "KviFiles" / s.name, s.name, Write(set))) {
+            std::fprintf(stderr, "kovi5-content ballframes: cannot write the %s frames under %s\n", s.name, root.c_str());
+            return 1;
+        }
+        const std::string folder = std::string("\\KviFiles\\") + s.name + "\\";
+        if (!Verify(folder, s.name, set)) return 1;
+    }
+    return 0;
+}
+
+const ContentCommand kBallFrames("ballframes", "ROOT | --seeds DIR  write the cat and dog ball frames", Run);
+
+} // namespace

@@ -1,0 +1,142 @@
+// kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png: poses one of our default pets
+// and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the program.
+#include "ContentCommand.h"
+
+#include "Engine/XApex.h"
+#include "Engine/XDrawPort.h"
+#include "Engine/XGlomz.h"
+#include "Engine/Zavev.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifndef KOVI_DEFAULT_ROOT
+#define KOVI_DEFAULT_ROOT "."
+#endif
+
+namespace {
+
+constexpr int kBackground = 11;
+constexpr int kMargin = 8;
+
+struct Breed {
+    const char* name;
+    const char* folder;
+    const char* base;
+    const char* lnz;
+};
+
+constexpr Breed kBreeds[] = {
+    {"cat", "\\KviFiles\\Cat\\", "Cat", "\\KviFiles\\Cat\\Tansy\\Tansy.lnz"},
+    {"dog", "\\KviFiles\\Dog\\", "Dog", "\\KviFiles\\Dog\\Dapple\\Dapple.lnz"},
+};
+
+// The port's pixels as palette indices: every pixel the renderer writes is a palette colour.
+bool WritePng(const std::string& path, XDrawPort& port)
+{
+    const int width = port.GetSize().x, height = port.GetSize().y;
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
+        colours[i] = {q.red, q.green, q.blue};
+    }
+    std::vector<uint8_t> rows(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = port.GetBits() + size_t(height - 1 - y) * size_t(port.GetRowBytes()) + size_t(3 * x);
+            int found = 0;
+            for (int i = 0; i < 256; ++i)
+                if (colours[i].blue == p[0] && colours[i].green == p[1] && colours[i].red == p[2]) {
+                    found = i;
+                    break;
+                }
+            rows[size_t(y) * size_t(width) + size_t(x)] = uint8_t(found);
+        }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, rows.data() + size_t(y) * size_t(width));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png\n");
+    return 2;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    std::string breedName, out, root;
+    int frame = 0, rotate = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool value = i + 1 < args.size();
+        if (args[i] == "--breed" && value) breedName = args[++i];
+        else if (args[i] == "--frame" && value) frame = std::atoi(args[++i].c_str());
+        else if (args[i] == "--rotate" && value) rotate = std::atoi(args[++i].c_str());
+        else if (args[i] == "--root" && value) root = args[++i];
+        else if (out.empty() && args[i].rfind("--", 0) != 0) out = args[i];
+        else return Usage();
+    }
+    const Breed* breed = nullptr;
+    for (const Breed& b : kBreeds)
+        if (breedName == b.name) breed = &b;
+    if (!breed || out.empty()) return Usage();
+    if (root.empty()) {
+        const char* env = std::getenv("KOVI_ROOT");
+        root = env && *env ? env : KOVI_DEFAULT_ROOT;
+    }
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    resolver.SetRoots(root, resolver.UserRoot());
+    // The palette reader finds its files through KOVI_ROOT.
+    setenv("KOVI_ROOT", root.c_str(), 1);
+    XDrawPort::theirPalette = XAbstractDraw::CreateKoviPalette();
+    XDrawPort::CreateITable();
+    platform::GlobalRandom().Seed(1);
+
+    XTRefCountSmartPtr<XGlomz> model(new XGlomz());
+    Zavev zavev;
+    zavev.LoadZavevFile(breed->lnz, model, 1);
+    model->InitGlomz(breed->folder, &zavev, breed->base);
+
+    BallState state;
+    state.frame = frame;
+    state.rotationY = rotate;
+    state.commonScale = zavev.mDefaultScales[0] * 256 / 100;
+    state.sizeScale = zavev.mDefaultScales[1] * 256 / 100;
+    model->GetCartesianCoordinates(state);
+    const XRect frameRect = state.frameRect;
+    XDrawPort port;
+    const XRect size(0, 0, frameRect.Width() + 2 * kMargin, frameRect.Height() + 2 * kMargin);
+    port.XInitPort(&size, 24, true, true, false);
+    port.XFillRect(size, kBackground);
+    model->DisplayGlomzFrame(port, XRect(kMargin, kMargin, kMargin + frameRect.Width(), kMargin + frameRect.Height()), state);
+    if (!WritePng(out, port)) {
+        std::fprintf(stderr, "kovi5-content shot: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const ContentCommand kShot("shot", "--breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png  draw a posed pet", Run);
+
+} // namespace
