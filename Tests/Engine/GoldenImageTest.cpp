@@ -4,11 +4,11 @@
 #include "Engine/XDrawPort.h"
 #include "Engine/XTexture.h"
 #include "Platform/Random.h"
+#include "PalettePng.h"
 #include "RenderTestSupport.h"
 #include "SprTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace rendertest;
+using palettepng::Image;
 
 namespace {
 
@@ -25,85 +26,7 @@ constexpr int kWidth = 3200;
 constexpr int kHeight = 6400;
 const std::string kGolden = std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/render.png";
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb; // rows top-down
-};
-
-// Written with the game palette as its colour table while every pixel drawn is a palette colour; blended
-// art brings in colours of its own, and then the picture is written in true colour.
-bool WritePng(const std::string& path, const Image& image)
-{
-    std::vector<uint8_t> indices(static_cast<size_t>(image.width) * image.height);
-    png_color colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
-        colours[i] = {q.red, q.green, q.blue};
-    }
-    bool indexed = true;
-    for (size_t p = 0; p < indices.size() && indexed; ++p) {
-        const uint8_t* c = image.rgb.data() + p * 3;
-        int found = -1;
-        for (int i = 0; i < 256 && found < 0; ++i)
-            if (colours[i].red == c[0] && colours[i].green == c[1] && colours[i].blue == c[2]) found = i;
-        indexed = found >= 0;
-        indices[p] = static_cast<uint8_t>(found);
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, image.width, image.height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (indexed) png_set_PLTE(png, info, colours, 256);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* row = indexed ? indices.data() + static_cast<size_t>(y) * image.width
-                                     : image.rgb.data() + static_cast<size_t>(y) * image.width * 3;
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
-
-bool ReadPng(const std::string& path, Image& image)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    png_read_update_info(png, info);
-    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 3) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y)
-        png_read_row(png, image.rgb.data() + static_cast<size_t>(y) * image.width * 3, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
-}
-
+// The top `height` rows of the port as RGB, in the channel order the committed picture was made with.
 Image Capture(XDrawPort& port, int height)
 {
     Image image;
@@ -350,11 +273,11 @@ TEST(Golden, RenderedPictureMatchesTheCommittedOne)
 
     const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        ASSERT_TRUE(WritePng(kGolden, actual)) << kGolden;
+        ASSERT_TRUE(palettepng::Write(kGolden, actual)) << kGolden;
         GTEST_SKIP() << "rewrote " << kGolden;
     }
     Image expected;
-    ASSERT_TRUE(ReadPng(kGolden, expected)) << "cannot read " << kGolden << " (KOVI_UPDATE_GOLDEN=1 makes it)";
+    ASSERT_TRUE(palettepng::Read(kGolden, expected)) << "cannot read " << kGolden << " (KOVI_UPDATE_GOLDEN=1 makes it)";
     ASSERT_EQ(expected.width, actual.width);
     ASSERT_EQ(expected.height, actual.height);
     size_t differ = 0, first = 0;
@@ -363,7 +286,7 @@ TEST(Golden, RenderedPictureMatchesTheCommittedOne)
             first = differ++ ? first : i / 3;
     if (differ) {
         const std::string out = std::string(KOVI_BUILD_ROOT) + "/../render-actual.png";
-        WritePng(out, actual);
+        palettepng::Write(out, actual);
         FAIL() << differ << " pixels differ, the first at (" << first % actual.width << ", " << first / actual.width
                << "); the picture drawn is in " << out;
     }

@@ -1,5 +1,6 @@
-// Pictures of 24-bit draw ports as palette PNGs (every pixel the renderer writes is a palette colour), and
-// reading them back as RGB, for the golden-picture tests.
+// Pictures of 24-bit draw ports as PNGs for the golden-picture tests: written with the game palette as their
+// colour table while every pixel is a palette colour (blended art brings colours of its own, and then the
+// picture is written in true colour), and read back as RGB.
 #pragma once
 #include "Engine/XDrawPort.h"
 
@@ -39,12 +40,13 @@ inline bool Write(const std::string& path, const Image& image)
         colours[i] = {q.red, q.green, q.blue};
     }
     std::vector<uint8_t> indices(size_t(image.width) * size_t(image.height));
-    for (size_t p = 0; p < indices.size(); ++p) {
+    bool indexed = true;
+    for (size_t p = 0; p < indices.size() && indexed; ++p) {
         const uint8_t* c = image.rgb.data() + p * 3;
         int found = -1;
         for (int i = 0; i < 256 && found < 0; ++i)
             if (colours[i].red == c[0] && colours[i].green == c[1] && colours[i].blue == c[2]) found = i;
-        if (found < 0) return false;
+        indexed = found >= 0;
         indices[p] = uint8_t(found);
     }
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -58,11 +60,13 @@ inline bool Write(const std::string& path, const Image& image)
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
+    png_set_IHDR(png, info, image.width, image.height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) png_write_row(png, indices.data() + size_t(y) * size_t(image.width));
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, indexed ? indices.data() + size_t(y) * size_t(image.width)
+                                   : image.rgb.data() + size_t(y) * size_t(image.width) * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
