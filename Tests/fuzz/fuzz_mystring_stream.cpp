@@ -1,27 +1,15 @@
 // Reads string records until the data runs out. The first byte picks a seekable stream or a one-way stream,
 // so both ways of bounding the stored length are exercised.
 #include "Engine/XApex.h"
+#include "FuzzStreams.h"
 #include "Engine/mystring.h"
 
 #include <cstdint>
 #include <cstring>
-#include <istream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 namespace {
-
-class OneWayBuffer : public std::streambuf {
-public:
-    OneWayBuffer(const char* data, size_t size) : mBytes(data, size)
-    {
-        setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
-    }
-
-private:
-    std::string mBytes;
-};
 
 void ReadAll(std::istream& in)
 {
@@ -42,15 +30,6 @@ void ReadAll(std::istream& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) return 0;
-    const char* bytes = reinterpret_cast<const char*>(data + 1);
-    if (data[0] & 1) {
-        OneWayBuffer buffer(bytes, size - 1);
-        std::istream in(&buffer);
-        ReadAll(in);
-    } else {
-        std::istringstream in(std::string(bytes, size - 1));
-        ReadAll(in);
-    }
+    fuzzstreams::RunOverStream(data, size, ReadAll);
     return 0;
 }

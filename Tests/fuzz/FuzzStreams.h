@@ -1,0 +1,40 @@
+// Runs a stream reader over fuzz input: the first byte picks a seekable stream or a one-way stream, so both
+// ways a reader can bound a stored length (by the size left, or by reading in pieces) are exercised.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace fuzzstreams {
+
+// A stream that cannot seek or tell its size, like a pipe.
+class OneWayBuffer : public std::streambuf {
+public:
+    OneWayBuffer(const char* data, size_t size) : mBytes(data, size)
+    {
+        setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
+    }
+
+private:
+    std::string mBytes;
+};
+
+template <class Reader>
+void RunOverStream(const uint8_t* data, size_t size, Reader read)
+{
+    if (size == 0) return;
+    const char* bytes = reinterpret_cast<const char*>(data + 1);
+    if (data[0] & 1) {
+        OneWayBuffer buffer(bytes, size - 1);
+        std::istream in(&buffer);
+        read(in);
+    } else {
+        std::istringstream in(std::string(bytes, size - 1));
+        read(in);
+    }
+}
+
+} // namespace fuzzstreams
