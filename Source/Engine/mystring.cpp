@@ -1,5 +1,8 @@
 #include "Engine/mystring.h"
 
+#include "Engine/LoadedModule.h"
+#include "Engine/XDialog.h"
+
 #include "Engine/KoviStrings.h"
 #include "Engine/XApex.h"
 #include "Engine/XStrings.h"
@@ -144,4 +147,25 @@ void mystring::StreamIn(std::istream& in)
         if (size_t(in.gcount()) != want) KoviRaise(kErrDataCorruption);
     }
     Adopt(Duplicate(data.data(), data.size()));
+}
+
+void mystring::GetDlgItemText(const XDialog* dialog, int id)
+{
+    if (!dialog || !dialog->HasItem(id)) return;
+    *this = dialog->ItemText(id).c_str();
+}
+
+bool mystring::Load(int id, const LoadedModule* module)
+{
+    if (id < 0) return false;
+    if (!module) {
+        const char* text = KoviStringTableLookup(id);
+        if (!text) return false;
+        *this = text;
+        return true;
+    }
+    char text[1024];
+    if (!module->LoadString(static_cast<uint32_t>(id), text, sizeof text)) return false;
+    *this = text;
+    return true;
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <iosfwd>
 
+class XDialog;
+class LoadedModule;
+
 class mystring {
 public:
     mystring() = default;
@@ -24,6 +27,11 @@ public:
     void StreamOut(std::ostream& out) const;
     // Reads that form; a length the stream cannot supply raises error 9 and leaves the string unchanged.
     void StreamIn(std::istream& in);
+
+    // The text of control id of a dialog; nothing changes when the dialog or control does not exist.
+    void GetDlgItemText(const XDialog* dialog, int id);
+    // String-table entry id of the module (the program's own when null); false, and unchanged, when missing.
+    bool Load(int id, const LoadedModule* module);
 
     // May be null.
     operator const char*() const { return mText; }

@@ -1,4 +1,5 @@
 #include "Engine/XDialog.h"
+#include "Engine/mystring.h"
 #include "Engine/XMessageBox.h"
 #include "Engine/XPlatGlobals.h"
 #include "Platform/HeadlessWindows.h"
@@ -232,6 +233,33 @@ TEST_F(DialogTest, ProcedureShapesTheBoxAndCheckBoxesToggle)
     EXPECT_EQ(script.Shown()[0].templateId, 9);
     EXPECT_EQ(script.Shown()[0].text, "changed");
     EXPECT_EQ(script.Shown()[0].checkBoxes, (std::vector<std::string>{"Again"}));
+}
+
+TEST_F(DialogTest, StringsTakeTheTextOfAControlOnlyWhenItExists)
+{
+    XDialogTemplate t;
+    t.width = 200;
+    t.height = 100;
+    t.controls = {{1, XControlKind::kButton, {10, 60, 80, 80}, "OK", true},
+                  {6, XControlKind::kStatic, {10, 5, 190, 20}, "Biscuit"}};
+    XDialogScript script;
+    XDialogScript::Install(&script);
+    script.Answer(1);
+    mystring name("before"), missing("kept");
+    XDialog::RunModal(t, [&](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) {
+            name.GetDlgItemText(&d, 6);
+            missing.GetDlgItemText(&d, 99);
+            return true;
+        }
+        if (e == XDialogEvent::kCommand && id == 1) d.End(1);
+        return e == XDialogEvent::kCommand;
+    });
+    XDialogScript::Install(nullptr);
+    EXPECT_STREQ(name, "Biscuit");
+    EXPECT_STREQ(missing, "kept");
+    missing.GetDlgItemText(nullptr, 6);
+    EXPECT_STREQ(missing, "kept");
 }
 
 TEST(DialogText, WrapsAtTheWidthAndBreaksOverlongWords)

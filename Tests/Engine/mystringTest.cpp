@@ -131,3 +131,13 @@ TEST(MyString, AssignAndAppendMayUseTheirOwnText)
     empty += nullptr;
     EXPECT_EQ(Text(empty), "");
 }
+
+TEST(Mystring, LoadTakesTheProgramsEntryAndKeepsTheTextWhenMissing)
+{
+    mystring s("kept");
+    EXPECT_TRUE(s.Load(7002, nullptr));
+    EXPECT_STREQ(s, "Logo");
+    EXPECT_FALSE(s.Load(4, nullptr));
+    EXPECT_FALSE(s.Load(-1, nullptr));
+    EXPECT_STREQ(s, "Logo");
+}
