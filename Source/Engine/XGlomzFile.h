@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "frames are used in their stored little-endian layout");
 
@@ -88,3 +89,32 @@ struct BallFrame {
     }
 };
 static_assert(sizeof(BallFrame) == glomzfile::kFrameHeaderSize && alignof(BallFrame) == 2);
+
+namespace glomzfile {
+
+struct FrameRecord {
+    std::vector<XPointRot3_16> balls;
+    std::vector<BallSizeChange> changes;
+};
+
+struct SetRecord {
+    std::vector<int16_t> sizes; // one per base ball
+    std::vector<FrameRecord> frames;
+    std::vector<int> groupEnds; // the frame after the last of each group
+    int firstFrame = 0;
+    int stand = 0;
+    int NumBalls() const { return int(sizes.size()); }
+};
+
+struct SetFiles {
+    std::vector<uint8_t> header;
+    std::vector<std::vector<uint8_t>> groups;
+};
+
+// The header and group files of a set, in the layouts the readers check. Writes what it is given, also sets the
+// readers refuse, so tests can make damaged files with it.
+SetFiles WriteSet(const SetRecord& set);
+// One frame as it stands in a group file.
+std::vector<uint8_t> WriteFrame(int numBalls, const FrameRecord& frame);
+
+} // namespace glomzfile

@@ -21,24 +21,9 @@ namespace balltest {
 
 using Vec = XTVector3<int32_t>;
 
-struct Frame {
-    std::vector<XPointRot3_16> balls;
-    std::vector<BallSizeChange> changes;
-};
-
-struct Set {
-    std::vector<int16_t> sizes;
-    std::vector<Frame> frames;
-    std::vector<int> groupEnds;
-    int firstFrame = 0;
-    int stand = 0;
-    int NumBalls() const { return int(sizes.size()); }
-};
-
-struct Files {
-    std::vector<uint8_t> header;
-    std::vector<std::vector<uint8_t>> groups;
-};
+using Frame = glomzfile::FrameRecord;
+using Set = glomzfile::SetRecord;
+using Files = glomzfile::SetFiles;
 
 inline XPointRot3_16 At(int x, int y, int z, int rx = 0, int ry = 0, int rz = 0)
 {
@@ -50,6 +35,7 @@ inline XPointRot3_16 At(int x, int y, int z, int rx = 0, int ry = 0, int rz = 0)
 
 inline Vec Pos(const XPointRot3_16& b) { return {b.x, b.y, b.z}; }
 
+// Little-endian fields for tests that damage a file.
 inline void Put16(std::vector<uint8_t>& out, size_t at, int v)
 {
     out[at] = uint8_t(v);
@@ -61,53 +47,10 @@ inline void Put32(std::vector<uint8_t>& out, size_t at, int64_t v)
     for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-inline std::vector<uint8_t> FrameBytes(int numBalls, const Frame& f)
-{
-    std::vector<uint8_t> out(glomzfile::FrameBytes(numBalls, int(f.changes.size())), 0);
-    std::memcpy(out.data() + glomzfile::kFrameHeaderSize, f.balls.data(), size_t(numBalls) * sizeof(XPointRot3_16));
-    const size_t count = size_t(glomzfile::kFrameHeaderSize + 10 * numBalls);
-    Put16(out, count, int(f.changes.size()));
-    for (size_t k = 0; k < f.changes.size(); ++k) {
-        Put16(out, count + 2 + 4 * k, f.changes[k].ball);
-        Put16(out, count + 4 + 4 * k, f.changes[k].delta);
-    }
-    return out;
-}
+inline std::vector<uint8_t> FrameBytes(int numBalls, const Frame& f) { return glomzfile::WriteFrame(numBalls, f); }
 
 // The header and group files of a set, laid out as the content tool lays them out.
-inline Files Write(const Set& set)
-{
-    using namespace glomzfile;
-    Files files;
-    const int frames = int(set.frames.size());
-    std::vector<uint8_t>& h = files.header;
-    h.assign(size_t(kFrameOffsetsAt + 4 * frames), 0);
-    Put16(h, kHeaderSizeAt, kHeaderSize);
-    Put16(h, kFrameHeaderSizeAt, kFrameHeaderSize);
-    Put16(h, kVersionAt, kVersion);
-    Put16(h, kNumBallsAt, set.NumBalls());
-    Put32(h, kFirstFrameAt, set.firstFrame);
-    Put32(h, kNumFramesAt, frames);
-    Put32(h, kStandFrameAt, set.stand);
-    for (int b = 0; b < set.NumBalls() && b < kMaxBaseBalls; ++b) Put16(h, size_t(kBaseSizesAt + 2 * b), set.sizes[size_t(b)]);
-    Put16(h, kNumGroupsAt, int(set.groupEnds.size()));
-    int start = 0;
-    for (size_t g = 0; g < set.groupEnds.size(); ++g) {
-        Put16(h, kGroupEndsAt + 2 * g, set.groupEnds[g]);
-        std::vector<uint8_t> group(kGroupDataAt, 0);
-        for (int i = start; i < set.groupEnds[g]; ++i) {
-            Put32(h, size_t(kFrameOffsetsAt + 4 * i), int64_t(group.size()));
-            const std::vector<uint8_t> bytes = FrameBytes(set.NumBalls(), set.frames[size_t(i)]);
-            group.insert(group.end(), bytes.begin(), bytes.end());
-        }
-        Put32(group, kGroupSizeAt, int64_t(group.size()));
-        Put16(group, kGroupVersionAt, kVersion);
-        std::memcpy(group.data() + kSignatureAt, kSignature, kSignatureSize);
-        files.groups.push_back(std::move(group));
-        start = set.groupEnds[g];
-    }
-    return files;
-}
+inline Files Write(const Set& set) { return glomzfile::WriteSet(set); }
 
 // n balls in a row along x, 10 apart, sizes 10; one frame per entry of `frames`, each moving every ball down by
 // the frame's index, grouped as given.

@@ -367,80 +367,25 @@ FrameSet MakeSmallSet()
 
 // ---- the stored layouts
 
-void Put16(std::vector<uint8_t>& out, size_t at, int v)
-{
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
+using Files = glomzfile::SetFiles;
 
-void Put32(std::vector<uint8_t>& out, size_t at, int64_t v)
+glomzfile::SetRecord Record(const FrameSet& set)
 {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-int NumBalls(const FrameSet& set) { return int(set.sizes.size()); }
-
-std::vector<uint8_t> FrameBytes(const FrameSet& set, const Frame& f)
-{
-    const int n = NumBalls(set);
-    std::vector<uint8_t> out(glomzfile::FrameBytes(n, int(f.changes.size())), 0);
-    for (int b = 0; b < n; ++b) {
-        const Ball& ball = f.balls[size_t(b)];
-        const size_t at = size_t(glomzfile::kFrameHeaderSize + 10 * b);
-        Put16(out, at, ball.p.x);
-        Put16(out, at + 2, ball.p.y);
-        Put16(out, at + 4, ball.p.z);
-        out[at + 6] = uint8_t(int8_t(ball.rx));
-        out[at + 7] = uint8_t(int8_t(ball.ry));
-        out[at + 8] = uint8_t(int8_t(ball.rz));
+    glomzfile::SetRecord record;
+    record.sizes = set.sizes;
+    record.groupEnds = set.groupEnds;
+    record.firstFrame = set.firstFrame;
+    record.stand = set.stand;
+    for (const Frame& f : set.frames) {
+        glomzfile::FrameRecord& out = record.frames.emplace_back();
+        out.changes = f.changes;
+        for (const Ball& b : f.balls)
+            out.balls.push_back({int16_t(b.p.x), int16_t(b.p.y), int16_t(b.p.z), int8_t(b.rx), int8_t(b.ry), int8_t(b.rz), 0});
     }
-    const size_t count = size_t(glomzfile::kFrameHeaderSize + 10 * n);
-    Put16(out, count, int(f.changes.size()));
-    for (size_t k = 0; k < f.changes.size(); ++k) {
-        Put16(out, count + 2 + 4 * k, f.changes[k].ball);
-        Put16(out, count + 4 + 4 * k, f.changes[k].delta);
-    }
-    return out;
+    return record;
 }
 
-struct Files {
-    std::vector<uint8_t> header;
-    std::vector<std::vector<uint8_t>> groups;
-};
-
-Files Write(const FrameSet& set)
-{
-    using namespace glomzfile;
-    Files files;
-    const int frames = int(set.frames.size());
-    files.header.assign(size_t(kFrameOffsetsAt + 4 * frames), 0);
-    std::vector<uint8_t>& h = files.header;
-    Put16(h, kHeaderSizeAt, kHeaderSize);
-    Put16(h, kFrameHeaderSizeAt, kFrameHeaderSize);
-    Put16(h, kVersionAt, kVersion);
-    Put16(h, kNumBallsAt, NumBalls(set));
-    Put32(h, kFirstFrameAt, set.firstFrame);
-    Put32(h, kNumFramesAt, frames);
-    Put32(h, kStandFrameAt, set.stand);
-    for (int b = 0; b < NumBalls(set); ++b) Put16(h, size_t(kBaseSizesAt + 2 * b), set.sizes[size_t(b)]);
-    Put16(h, kNumGroupsAt, int(set.groupEnds.size()));
-    int start = 0;
-    for (size_t g = 0; g < set.groupEnds.size(); ++g) {
-        Put16(h, kGroupEndsAt + 2 * g, set.groupEnds[g]);
-        std::vector<uint8_t> group(kGroupDataAt, 0);
-        for (int i = start; i < set.groupEnds[g]; ++i) {
-            Put32(h, size_t(kFrameOffsetsAt + 4 * i), int64_t(group.size()));
-            const std::vector<uint8_t> bytes = FrameBytes(set, set.frames[size_t(i)]);
-            group.insert(group.end(), bytes.begin(), bytes.end());
-        }
-        Put32(group, kGroupSizeAt, int64_t(group.size()));
-        Put16(group, kGroupVersionAt, kVersion);
-        std::memcpy(group.data() + kSignatureAt, kSignature, kSignatureSize);
-        files.groups.push_back(std::move(group));
-        start = set.groupEnds[g];
-    }
-    return files;
-}
+Files Write(const FrameSet& set) { return glomzfile::WriteSet(Record(set)); }
 
 bool Save(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
@@ -470,9 +415,10 @@ bool Verify(const std::string& folder, const std::string& base, const FrameSet& 
     XGlomzData data;
     data.InitGlomzData(folder.c_str(), base.c_str(), nullptr);
     data._LoadGlomzHeader();
-    if (data.GetNumBalls() != NumBalls(set) || data.GetNumFrames() != int(set.frames.size())) return false;
+    const glomzfile::SetRecord record = Record(set);
+    if (data.GetNumBalls() != record.NumBalls() || data.GetNumFrames() != int(set.frames.size())) return false;
     for (int i = 0; i < int(set.frames.size()); ++i) {
-        const std::vector<uint8_t> meant = FrameBytes(set, set.frames[size_t(i)]);
+        const std::vector<uint8_t> meant = glomzfile::WriteFrame(record.NumBalls(), record.frames[size_t(i)]);
         const BallFrame* got = data.GetRawFramePtr(set.firstFrame + i);
         const bool same = std::memcmp(got, meant.data(), meant.size()) == 0;
         data.ReleaseRawFramePtr(set.firstFrame + i);
