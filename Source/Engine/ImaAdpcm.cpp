@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int16_t kStepTable[89] = {
+const int16_t kImaStepTable[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
     31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
     130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
@@ -12,7 +10,9 @@ constexpr int16_t kStepTable[89] = {
     2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
     9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
-constexpr int8_t kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+const int8_t kImaIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+namespace {
 
 struct Channel {
     int32_t predictor;
@@ -20,13 +20,13 @@ struct Channel {
 
     int16_t Decode(uint8_t nibble)
     {
-        int32_t step = kStepTable[index];
+        int32_t step = kImaStepTable[index];
         int32_t diff = step >> 3;
         if (nibble & 4) diff += step;
         if (nibble & 2) diff += step >> 1;
         if (nibble & 1) diff += step >> 2;
         predictor = std::clamp(nibble & 8 ? predictor - diff : predictor + diff, -32768, 32767);
-        index = std::clamp(index + kIndexTable[nibble], 0, 88);
+        index = std::clamp(index + kImaIndexTable[nibble], 0, 88);
         return int16_t(predictor);
     }
 };

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+// The step sizes and the index moves of the format, shared by the decoder and our encoder.
+extern const int16_t kImaStepTable[89];
+extern const int8_t kImaIndexTable[16];
+
 struct ImaAdpcmLayout {
     uint16_t channels = 0;
     uint16_t blockAlign = 0;

@@ -3,6 +3,7 @@
 // is checked by loading it back through the engine's wave reader.
 #include "ContentCommand.h"
 
+#include "Engine/ImaAdpcm.h"
 #include "Engine/Wave.h"
 #include "Platform/Random.h"
 
@@ -135,14 +136,6 @@ std::vector<uint8_t> PcmFmt(uint32_t rate, uint16_t bits)
     return f;
 }
 
-constexpr int kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int kImaIndexShift[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 constexpr uint16_t kImaBlockAlign = 512;
 constexpr uint16_t kImaSamplesPerBlock = (kImaBlockAlign - 4) * 2 + 1;
 
@@ -168,7 +161,7 @@ std::vector<uint8_t> EncodeImaAdpcm(std::vector<int16_t> samples, std::vector<in
         decoded.push_back(int16_t(predictor));
         uint8_t pending = 0;
         for (size_t k = 1; k < count; ++k) {
-            const int step = kImaSteps[index];
+            const int step = kImaStepTable[index];
             int diff = samples[first + k] - predictor;
             uint8_t code = 0;
             if (diff < 0) {
@@ -191,7 +184,7 @@ std::vector<uint8_t> EncodeImaAdpcm(std::vector<int16_t> samples, std::vector<in
                 delta += step >> 2;
             }
             predictor = std::clamp(code & 8 ? predictor - delta : predictor + delta, -32768, 32767);
-            index = std::clamp(index + kImaIndexShift[code & 7], 0, 88);
+            index = std::clamp(index + kImaIndexTable[code & 7], 0, 88);
             decoded.push_back(int16_t(predictor));
             if (k % 2)
                 pending = code;
