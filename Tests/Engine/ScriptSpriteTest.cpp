@@ -122,7 +122,8 @@ TEST_F(ScriptSpriteTest, SoftResetInTheFirstFrameTurnsHard)
     sprite.PushStoredAction(0, -1, false);
     Run(1);
     sprite.ResetStack(eResetSoft, 5);
-    EXPECT_EQ(sprite.GetWalkBackLength(), 0);
+    // The hard path of a soft reset keeps the frames still to come (3 and 4) to ease back through.
+    EXPECT_EQ(sprite.GetWalkBackLength(), 2);
     EXPECT_EQ(sprite.GetBlockDepth(), 0);
     Run(2);
     EXPECT_EQ(sprite.GetCurrentAction(), -1);
