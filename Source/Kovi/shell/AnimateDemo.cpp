@@ -143,6 +143,11 @@ void AnimateDemo::Frame()
     mPet->PopScript();
     // What the step made is what is drawn.
     mPet->AdvanceToNextBallState(true);
+    // A pet whose script walks it out of the window comes back in on the other side.
+    XRect r = mPet->GetDrawRect();
+    if (r.right < 0) r.Offset(kWidth - r.left, 0);
+    else if (r.left > kWidth) r.Offset(-r.right, 0);
+    if (!(r == mPet->GetDrawRect())) mPet->SetDrawRect(r);
     mOnStage->SetDrawRect(mPet->GetDrawRect());
     tlvector<VrelSprite*> list;
     list.Append(mOnStage.get());
