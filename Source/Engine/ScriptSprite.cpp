@@ -98,6 +98,7 @@ void ScriptSprite::LoadScripts(const char* file, const char* child, const void* 
     ResetStack(eResetHard, 5);
     mCurAction = -1;
     mPlannedPos = mCurPos = mTables.GetHeader().neutral;
+    mSwingSprite = nullptr;
     mHeadTrackMode = 0;
     ResetParams();
 }
@@ -114,6 +115,7 @@ bool ScriptSprite::LoadDownloadedScripts(const char* file, const XLibraryList* l
 void ScriptSprite::UnloadDownloadedScripts()
 {
     mTables.UnloadDownloaded();
+    mRemoveDownloadRequest = false;
 }
 
 int ScriptSprite::GetGlueBall(int ball) const
@@ -746,7 +748,32 @@ void ScriptSprite::ActionDone()
     mCutAtOnce = true;
     mFudgers[0].SetAimDisabled(true);
     mRotationPivotBall = -2;
+    if (GetHasRemoveDownloadActionReqest() && !mEnvironment) RemoveDownloadedActionsWhenSafe();
     mCurAction = -1;
+}
+
+void ScriptSprite::RemoveDownloadedActionsWhenSafe()
+{
+    // Safe: an own action ends and no frame in view comes from the downloaded frames. Two safe ends in a row
+    // are needed, so that the action after an unsafe one has also been seen through.
+    const ActionRecord* r = mTables.GetAction(mCurAction);
+    bool safe = r && mCurAction >= 0 && mCurAction < mTables.GetTableSize() && r->downloaded == 0;
+    if (safe && mModel) {
+        if (XGlomzData* downloaded = mModel->GetDownloadedFrames()) {
+            for (int32_t frame : {mShown.frame, mNext.frame})
+                if (frame >= 0 && mModel->_GetRealData(frame, false) == downloaded) safe = false;
+        }
+    }
+    if (!safe) {
+        mSafeMark = false;
+    } else if (!mSafeMark) {
+        mSafeMark = true;
+    } else if (mStackListDepth == 0 && mCurStack && mCurStack->IsUsedUp()) {
+        platform::Trace(1, "#NOTE: calling UnloadDownloadedScripts because of m_HasRemoveDownloadActionReqest");
+        UnloadDownloadedScripts();
+    } else {
+        platform::Trace(1, "#NOTE: safe actions, but stack was not empty");
+    }
 }
 
 void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)

@@ -190,6 +190,7 @@ protected:
     void EndBlock(Stack& s, bool align, int& lineUpBall);
     void ActionStart(int32_t action);
     void ActionDone();
+    void RemoveDownloadedActionsWhenSafe();
     void PlayActionVerb(int32_t verb, Stack& s);
     int CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax);
     void StepLayers();
@@ -284,7 +285,9 @@ protected:
     bool mSwingRange = false;
     int32_t mSwingLength = 147;
     double mSwingDamping = 0.2;
+    // Raised by subclasses: unload the downloaded actions once nothing on show comes from them.
     bool mRemoveDownloadRequest = false;
+    bool mSafeMark = true;
     Area* mHostArea = nullptr;
     // The step's marks: requests that start once the step is done.
     bool mAlignGoThisStep = false;

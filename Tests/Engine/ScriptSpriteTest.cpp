@@ -4,6 +4,7 @@
 #include "Engine/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "TestFiles.h"
 
@@ -17,6 +18,7 @@ namespace {
 // Records the frames lined up and shown inside a step (alignScripts0) besides the step's own frame.
 class TracingSprite : public ScriptSprite {
 public:
+    void RequestRemovingDownloads() { mRemoveDownloadRequest = true; }
     void AdvanceToNextBallState(bool step) override
     {
         if (!step) aligned.push_back(GetNextBallState().frame);
@@ -318,6 +320,34 @@ TEST_F(ScriptSpriteTest, SnapshotsBringBackWhatTheStepsChanged)
         sprite.ResetStack(eResetHard, 0);
         Run(3);
     }
+}
+
+TEST_F(ScriptSpriteTest, DownloadedActionsGoAfterTwoOwnActionsInARow)
+{
+    testfiles::WriteFile(dir / "content" / "dl.txt", "positions 3 neutral 0 nochange -1 extra 0\n"
+                                                     "action number 100 start 0 end 0\nscript 80 81\n");
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "scp-asm", (dir / "content" / "dl.txt").string(),
+                                     (dir / "content" / "dl.scp").string()}),
+              0);
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const auto savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(dir / "content", dir / "user");
+    ASSERT_TRUE(sprite.LoadDownloadedScripts("\\dl.scp", nullptr));
+    resolver.SetRoots(savedContent, savedUser);
+    sprite.RequestRemovingDownloads();
+
+    EXPECT_EQ(Play(kDownloadedActionBase), (Frames{80, 81}));
+    EXPECT_EQ(Play(1), (Frames{1, 4})); // the first own action after a downloaded one
+    EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 1);
+    EXPECT_TRUE(sprite.GetHasRemoveDownloadActionReqest());
+    // Under a snapshot nothing is unloaded.
+    sprite.SaveEnvironment(false);
+    Play(1);
+    sprite.RestoreEnvironment();
+    EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 1);
+    EXPECT_EQ(Play(1), (Frames{1, 4}));
+    EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 0);
+    EXPECT_FALSE(sprite.GetHasRemoveDownloadActionReqest());
 }
 
 // A stage object standing in an area, to be kept on screen.
