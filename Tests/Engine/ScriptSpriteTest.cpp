@@ -360,13 +360,46 @@ public:
 class YardArea : public Area {
 public:
     YardArea() : Area("Yard") {}
+    int GetHorizonAt(const XPoint&) const override { return horizon; }
     void PlayFootstep(const XPoint& p, bool, EFoot foot, bool noPrints) const override
     {
         steps.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + " foot " + std::to_string(foot) +
                         (noPrints ? " no prints" : ""));
     }
     mutable std::vector<std::string> steps;
+    int horizon = 0;
 };
+
+// A character that keeps below the horizon.
+class WalkingSprite : public StandingSprite {
+public:
+    bool GetIsChrz() const override { return true; }
+    bool GetShouldIDoHorizon() const override { return true; }
+};
+
+TEST(ScriptSpriteStage, CharactersAboveTheHorizonComeDownToIt)
+{
+    NewGlobals();
+    YardArea yard;
+    yard.horizon = 300;
+    g_Oberon.AddArea(yard);
+    g_Oberon.SetNextArea("Yard");
+    g_Oberon.RunTransitions();
+    WalkingSprite pet;
+    pet.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    pet.SetHostArea(&yard);
+    // Without ball data every paw is at the centre of the shown rectangle, 150 above the horizon.
+    pet.SetDrawRect(XRect(100, 100, 200, 200));
+    XRect r(100, 100, 200, 200);
+    pet.DoLocationClipping(&r);
+    EXPECT_EQ(r, XRect(100, 250, 200, 350));
+    // A rectangle whose top is at or below the horizon stays.
+    r = XRect(100, 300, 200, 400);
+    pet.DoLocationClipping(&r);
+    EXPECT_EQ(r, XRect(100, 300, 200, 400));
+    g_Oberon.RemoveArea(yard);
+    DeleteGlobals();
+}
 
 TEST(ScriptSpriteStage, RectanglesOffThePlayAreaComeBackToItsEdge)
 {
@@ -449,6 +482,36 @@ TEST(ScriptSpriteStage, ControlLinksJoinBothSpritesOnlyInTheShiftModes)
         EXPECT_EQ(pet.GetHoldBall(), -1);
         EXPECT_EQ(toy.GetHoldBall(), -1);
     }
+}
+
+// Sprite code 1 names the ball it chases.
+class ChasingSprite : public ScriptSprite {
+public:
+    XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken t) override { return t == eTokenDefault ? ball : nullptr; }
+    XSprite* ball = nullptr;
+};
+
+TEST(ScriptSpriteStage, ATargetInsideTheFocusRectangleIsReported)
+{
+    ChasingSprite pet, ball;
+    pet.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    ball.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    pet.ball = &ball;
+    pet.SetDrawRect(XRect(0, 0, 100, 100));
+    const int32_t words[] = {eVerbTargetSprite4, 1, 100, 100, 4, 1, 2, 3, eVerbEndPos};
+    pet.PushScript(words, 0, pet.GetCurrentStack());
+    // Facing straight on, the 100 x 100 focus is centred on the pet's own point (50, 50).
+    struct Case {
+        XRect ball;
+        bool inFocus;
+    };
+    for (const Case& c : {Case{{80, 80, 100, 100}, true}, Case{{0, 0, 2, 2}, true}, Case{{190, 40, 210, 60}, false},
+                          Case{{90, 90, 110, 110}, false}}) {
+        ball.SetDrawRect(c.ball);
+        EXPECT_EQ((pet.PopScript() & kStepTargetInFocus) != 0, c.inFocus) << c.ball.left << "," << c.ball.top;
+    }
+    // The body turns towards the target: from (50, 50) to (100, 100) is down and to the right.
+    EXPECT_EQ(pet.GetFudger(kFudgerRotation).GetState(), kFudgeAim);
 }
 
 TEST(ScriptSpriteBare, WithoutScriptsNothingIsPushed)
