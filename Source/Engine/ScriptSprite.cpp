@@ -377,6 +377,7 @@ void ScriptSprite::ResetStack(ResetType type, int n)
 {
     mBlockDepth = 0;
     mDialogState = 0;
+    mDialogResume = -1;
     if (!mCurStack) return;
     const ActionRecord* cur = mTables.GetAction(mCurAction);
     // Only a soft reset that turns hard keeps its walk-back frames.
@@ -491,12 +492,6 @@ int ScriptSprite::GetNumDialogElements(long action)
 {
     const ActionRecord* r = mTables.GetAction(static_cast<int32_t>(action));
     return r ? r->dialogElements : 0;
-}
-
-void ScriptSprite::StopWaitingForOtherPet(ScriptSprite*)
-{
-    if (mDialogState == 2 || mDialogState == 3) mDialogState = 1;
-    else if (mDialogState == 4) mDialogState = 2;
 }
 
 void ScriptSprite::ResetLayeredAction(int layer)
@@ -781,13 +776,15 @@ void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)
     const int32_t a = TakeArg(s);
     const int32_t n = TakeArg(s);
     bool doneTalking = false;
+    int32_t doneTalkingFrames = -1; // doneTalking1's frame count; -1 for doneTalking0
     if (!s.IsUsedUp() && (s.Peek() == eVerbDoneTalking0 || s.Peek() == eVerbDoneTalking1)) {
         doneTalking = true;
-        if (s.Pop() == eVerbDoneTalking1) TakeArg(s);
+        if (s.Pop() == eVerbDoneTalking1) doneTalkingFrames = std::max(TakeArg(s), 0);
     }
     if (n > 0 || doneTalking) {
         if (!PushStackList()) return;
     }
+    const int pushedFrom = mCurStack->GetCount();
     for (int32_t k = 0; k < n && !mFault; ++k) {
         int script = -1;
         if (verb == eVerbPlayActionRecall2) {
@@ -798,10 +795,13 @@ void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)
             }
         }
         const int chosen = PushStoredAction(a, script, false);
-        if (verb == eVerbPlayActionStore2) SetLastScriptIndex(a, chosen);
+        if (verb == eVerbPlayActionStore2) {
+            SetLastScriptIndex(a, chosen);
+            if (ScriptSprite* other = GetOtherPet()) other->SetLastScriptIndex(a, chosen);
+        }
         if (mCurStack->GetCount() >= mCurStack->GetCapacity()) break;
     }
-    if (doneTalking) PushScriptElements({eVerbDoneTalking0});
+    if (doneTalking) PushDoneTalking(pushedFrom, doneTalkingFrames);
 }
 
 void ScriptSprite::SetEyesTarget(XPoint* point)
@@ -891,15 +891,6 @@ void ScriptSprite::UpdateFudgers()
     drive(11, mNext.lookY);
 }
 
-bool ScriptSprite::HandleSoundVerb(int32_t verb, Stack* stack)
-{
-    if (verb < eVerbSoundEmptyQueue0 || verb > eVerbSoundSetVolume1 || !stack) return false;
-    // The sprite's sound part takes these; here their arguments are read so the script stays in step.
-    const int n = ScriptVerbArgCount(verb);
-    for (int i = 0; i < n; ++i) TakeArg(*stack);
-    return true;
-}
-
 int32_t ScriptSprite::PopScript()
 {
     if (!mCurStack) return 0;
@@ -985,8 +976,8 @@ int32_t ScriptSprite::PopScript()
             if (mSwingRange) mSwingLength = (mDrawRect.bottom - mDrawRect.top) / 2;
             break;
         }
-        case eVerbDoneTalking0: ActionDone(), mDialogState = 0; break;
-        case eVerbDoneTalking1: TakeArg(s), mDialogState = 0; break;
+        case eVerbDoneTalking0: DoneTalking(); break;
+        case eVerbDoneTalking1: TakeArg(s), DoneTalking(); break;
         case eVerbEndBlock0: EndBlock(s, false, lineUpBall); break;
         case eVerbEndBlockAlign0: EndBlock(s, true, lineUpBall); break;
         case eVerbGlueScripts0: lineUpBall = GetGlueBall(-1); break;
@@ -1117,11 +1108,8 @@ int32_t ScriptSprite::PopScript()
             break;
         }
         case eVerbStartBlockElse0: OpenBlock(s, mBlockResult[mBlockDepth] == 0 ? 1 : 0); break;
-        case eVerbStartBlockDialogSynch0: OpenBlock(s, 999); break;
-        case eVerbStartBlockListen0:
-            mDialogState = 2;
-            OpenBlock(s, 999);
-            break;
+        case eVerbStartBlockDialogSynch0: OpenDialogBlock(s, false); break;
+        case eVerbStartBlockListen0: OpenDialogBlock(s, true); break;
         case eVerbTargetSprite4: {
             const int32_t o = TakeArg(s), wd = TakeArg(s), ht = TakeArg(s), d = TakeArg(s);
             if (o == 0) {
@@ -1563,6 +1551,12 @@ void ScriptSprite::CloneCopy(const ScriptSprite& source)
     mAdvanced = source.mAdvanced;
     mLastDrawPoint = source.mLastDrawPoint;
     mHostArea = source.mHostArea;
+    mDialogResume = source.mDialogResume;
+    mDialogStackList = source.mDialogStackList;
+    mDialogPlanned = source.mDialogPlanned;
+    mDialogBlockDepth = source.mDialogBlockDepth;
+    mSoundFX = source.mSoundFX;
+    mSoundPanSet = source.mSoundPanSet;
 
     mModel = source.mModel;
     mShown = source.mShown;

@@ -113,7 +113,6 @@ public:
     // A snapshot to come back to after trying steps out: the steps then neither sound, clip nor leave footprints.
     void SaveEnvironment(bool currentStackOnly);
     void RestoreEnvironment();
-    bool HasEnvironment() const { return mEnvironment != nullptr; }
     void ResetHeadEyes();
     void ResetEyes();
 
@@ -167,6 +166,11 @@ public:
     // The area holding the sprite; only a sprite standing in an area is clipped to it.
     Area* GetHostArea() const { return mHostArea; }
     void SetHostArea(Area* area) { mHostArea = area; }
+    // The effects the sound verbs set for the sprite's next sounds; the pan mark stays until a sound plays.
+    const XSoundFX& GetScriptSoundFX() const { return mSoundFX; }
+    bool GetSoundPanSet() const { return mSoundPanSet; }
+    // While a snapshot of the sprite is held its steps are a simulation: no sounds, clipping or footsteps.
+    bool HoldsEnvironment() const { return mEnvironment != nullptr; }
 
 protected:
     struct Layer {
@@ -194,6 +198,12 @@ protected:
     void PlayActionVerb(int32_t verb, Stack& s);
     int CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax);
     void StepLayers();
+    // Dialog turns: the other sprite of a dialog (never this one), ending this sprite's turn, the waiting blocks,
+    // and the doneTalking0 that a playAction verb leaves among the elements it pushed from `from` on.
+    ScriptSprite* GetOtherPet();
+    void DoneTalking();
+    void OpenDialogBlock(Stack& s, bool listen);
+    void PushDoneTalking(int from, int32_t frames);
     // A script asked for something the sprite cannot do: trace it and reset instead of going on.
     void ScriptFault(const char* what, long value);
     // The shell's play rectangle; the draw rectangle when there is no shell.
@@ -299,4 +309,12 @@ protected:
     ScriptTables mTables;
     bool mFault = false;
     bool mInPop = false;
+    // The waiting block last opened: where its script goes on after it, its stack list, the planned position
+    // and the block depth before it; -1 when no block waits.
+    int mDialogResume = -1;
+    int mDialogStackList = 0;
+    int32_t mDialogPlanned = 0;
+    int mDialogBlockDepth = 0;
+    XSoundFX mSoundFX;
+    bool mSoundPanSet = false;
 };

@@ -308,12 +308,12 @@ TEST_F(ScriptSpriteTest, SnapshotsBringBackWhatTheStepsChanged)
         Run(2);
         const XRect rect = sprite.GetDrawRect();
         sprite.SaveEnvironment(currentOnly);
-        ASSERT_TRUE(sprite.HasEnvironment());
+        ASSERT_TRUE(sprite.HoldsEnvironment());
         sprite.GetFudger(kFudgerXTrans).SetDriftTarget(7);
         const Frames tried = Run(3);
         EXPECT_NE(sprite.GetDrawRect(), rect);
         sprite.RestoreEnvironment();
-        EXPECT_FALSE(sprite.HasEnvironment());
+        EXPECT_FALSE(sprite.HoldsEnvironment());
         EXPECT_EQ(sprite.GetDrawRect(), rect);
         EXPECT_EQ(sprite.GetFudger(kFudgerXTrans).GetState(), kFudgeIdle);
         EXPECT_EQ(Run(3), tried) << currentOnly;
