@@ -25,7 +25,8 @@ protected:
         rendertest::LoadBuiltPalette();
         // The dog of the built root, with the fixture's walk as its scripts.
         fs::create_directories(root / "KviFiles");
-        fs::copy(fs::path(KOVI_BUILD_ROOT) / "KviFiles" / "Dog", root / "KviFiles" / "Dog", fs::copy_options::recursive);
+        fs::copy(fs::path(KOVI_BUILD_ROOT) / "KviFiles" / "Dog", root / "KviFiles" / "Dog",
+                 fs::copy_options::recursive);
         ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "scp-asm",
                                          std::string(KOVI_TEST_FIXTURES) + "/Kovi/AnimateFixtures/walk.txt",
                                          (root / "Walk.scp").string()}),
@@ -89,6 +90,18 @@ TEST_F(AnimateDemoTest, AnActionTheScriptsLackDrawsNothing)
     std::string error;
     EXPECT_FALSE(demo.DumpFramesTo(file.string(), &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(AnimateDemoTest, OurDogWalksWithItsOwnScripts)
+{
+    // The built root's dog with its default scripts; 539 is its walk.
+    EXPECT_EQ(RunAnimateDemo(windows, presenter, "dog", 539, 3, (dumps / "walk").string()), 0);
+    for (const char* name : {"frame-0001.png", "frame-0002.png", "frame-0003.png"})
+        EXPECT_TRUE(fs::is_regular_file(dumps / "walk" / name)) << name;
+    EXPECT_NE(testfiles::ReadFile(dumps / "walk" / "frame-0001.png"),
+              testfiles::ReadFile(dumps / "walk" / "frame-0003.png"));
+    EXPECT_EQ(RunAnimateDemo(windows, presenter, "dog", 99999999, 3, {}), 1);
+    EXPECT_EQ(RunAnimateDemo(windows, presenter, "cow", 0, 3, {}), 1);
 }
 
 TEST(AnimateDemoOptions, BreedActionAndFolderGoWithTheAnimationDemo)

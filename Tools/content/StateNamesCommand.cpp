@@ -43,7 +43,8 @@ bool ReadList(const std::string& path, std::vector<Table>& tables)
             const std::string n = Trim(text.substr(6));
             const long number = std::strtol(n.c_str(), &end, 10);
             if (n.empty() || *end || number < 0 || number > 65535) {
-                std::fprintf(stderr, "%s:%d: a table number from 0 to 65535, not \"%s\"\n", path.c_str(), line, n.c_str());
+                std::fprintf(stderr, "%s:%d: a table number from 0 to 65535, not \"%s\"\n", path.c_str(), line,
+                             n.c_str());
                 return false;
             }
             for (const Table& t : tables)

@@ -114,7 +114,8 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
             char* end = nullptr;
             errno = 0;
             const long n = std::strtol(action.c_str(), &end, 10);
-            if (errno != 0 || *end != 0 || n < 0 || n > INT32_MAX || !std::isdigit(static_cast<unsigned char>(action[0])))
+            if (errno != 0 || *end != 0 || n < 0 || n > INT32_MAX ||
+                !std::isdigit(static_cast<unsigned char>(action[0])))
                 return Failed("--action needs an action number, not " + action);
             result.options.action = n;
         }
