@@ -1214,15 +1214,12 @@ int32_t ScriptSprite::PopScript()
     }
     SetDrawRect(rect);
     if (flags & kStepStackRanOut) PushScriptElements({eVerbAlignScripts0});
-    // Both requests look ahead on the stack as it stands after this step.
-    if (mAlignGoThisStep) {
-        mAlignGoThisStep = false;
-        InitializeAlignRequest(rect);
-    }
-    if (mThrowThisStep) {
-        mThrowThisStep = false;
-        InitializeThrowRequest(rect);
-    }
+    // Both requests look ahead on the stack as it stands after this step. The align request tries steps out,
+    // which clear the marks: both are taken first.
+    const bool alignGo = mAlignGoThisStep, throwMe = mThrowThisStep;
+    mAlignGoThisStep = mThrowThisStep = false;
+    if (alignGo) InitializeAlignRequest(rect);
+    if (throwMe) InitializeThrowRequest(rect);
     return flags;
 }
 
@@ -1356,8 +1353,9 @@ void ScriptSprite::CheckForFootstepCues(unsigned long)
 
 void ScriptSprite::DoLocationClipping(XRect* rect)
 {
-    if (!rect || !GetIsVrel() || !mHostArea) return;
-    const XRect play = PlayRect();
+    const CShlGlobals* shell = Get_ShlGlobals();
+    if (!rect || !GetIsVrel() || !mHostArea || !shell) return;
+    const XRect play = shell->mShlRect;
     Area* area = g_Oberon.GetCurrentArea();
     if (area && GetIsChrz() && GetShouldIDoHorizon()) {
         const XPoint k((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2);

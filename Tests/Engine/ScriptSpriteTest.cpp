@@ -299,6 +299,11 @@ TEST_F(ScriptSpriteTest, AlignRequestsMoveTheRectangleOverTheFramesUpToTheStop)
     EXPECT_FALSE(sprite.IsAligning());
     EXPECT_EQ(Run(1), Frames{5});
     EXPECT_EQ(Centre(), XPoint(500, 300));
+    // A throw asked for in the step that starts an align request starts as well.
+    Push({eVerbAlignBallToPtSetup3, -11, 0, 0, eVerbAlignBallToPtGo0, eVerbThrowMe0, 1, 2, 3, eVerbActionDone0});
+    EXPECT_EQ(Run(1), Frames{1});
+    EXPECT_TRUE(sprite.IsAligning());
+    EXPECT_EQ(sprite.GetFudger(kFudgerTilt).GetState(), kFudgeAlign);
 }
 
 TEST_F(ScriptSpriteTest, SnapshotsBringBackWhatTheStepsChanged)
