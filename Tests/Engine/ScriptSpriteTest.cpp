@@ -519,6 +519,34 @@ TEST(ScriptSpriteStage, ATargetInsideTheFocusRectangleIsReported)
     EXPECT_EQ(pet.GetFudger(kFudgerRotation).GetState(), kFudgeAim);
 }
 
+TEST(ScriptSpriteStage, ASwingFollowsItsSpriteUntilDisabledOrThrown)
+{
+    ChasingSprite pet, hand;
+    pet.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    hand.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    pet.ball = &hand;
+    pet.SetDrawRect(XRect(0, 0, 100, 400));
+    hand.SetDrawRect(XRect(290, 110, 310, 130));
+    pet.SetSwingRange(true);
+    const int32_t swing[] = {eVerbEnableSwing1, 1, 1, 2, eVerbDisableSwing0, 3, eVerbEnableSwing1, 1, 4,
+                             eVerbThrowMe0, 5, eVerbEndPos};
+    pet.PushScript(swing, 0, pet.GetCurrentStack());
+    pet.PopScript();
+    // Roll swings towards -x, tilt towards -(y / 6); with the range flag the length is half the pet's height.
+    EXPECT_EQ(pet.GetSwingSprite(), &hand);
+    EXPECT_EQ(pet.GetSwingLength(), 200);
+    EXPECT_EQ(pet.GetFudger(kFudgerRoll).GetState(), kFudgeSwing);
+    EXPECT_EQ(pet.GetFudger(kFudgerRoll).GetTarget(), -300);
+    EXPECT_EQ(pet.GetFudger(kFudgerTilt).GetTarget(), -20);
+    pet.PopScript();
+    pet.PopScript();
+    EXPECT_EQ(pet.GetSwingSprite(), nullptr);
+    pet.PopScript();
+    EXPECT_EQ(pet.GetSwingSprite(), &hand);
+    pet.PopScript(); // a throw lets go of the swing
+    EXPECT_EQ(pet.GetSwingSprite(), nullptr);
+}
+
 TEST(ScriptSpriteBare, WithoutScriptsNothingIsPushed)
 {
     ScriptSprite sprite;
