@@ -3,7 +3,10 @@
 #include "Engine/XApex.h"
 #include "Engine/XMath.h"
 #include "Engine/XMemory.h"
+#include "Engine/XPlatGlobals.h"
 #include "Engine/Zavev.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
@@ -24,7 +27,14 @@ ScriptSprite::ScriptSprite()
     mNext.trailing[1] = 0;
 }
 
-ScriptSprite::~ScriptSprite() = default;
+ScriptSprite::~ScriptSprite()
+{
+    // A clone shares what it was made from; it frees none of it.
+    if (mIsClone) return;
+    delete mEnvironment;
+    for (Stack*& s : mMainStacks) delete s, s = nullptr;
+    for (Stack*& s : mLayerStacks) delete s, s = nullptr;
+}
 
 void ScriptSprite::InitScriptSprite(XGlomz* model, int number, ScriptSpriteInitMode mode)
 {
@@ -40,20 +50,22 @@ void ScriptSprite::InitScriptSprite(XGlomz* model, int number, ScriptSpriteInitM
     mNext = BallState();
     for (int32_t& r : mRandomTable) r = EngineRandom();
     for (int i = 0; i < kMaxMainStacks; ++i) {
-        mMainStacks[i].reset();
+        delete mMainStacks[i];
+        mMainStacks[i] = nullptr;
         if (i < mNumMainStacks) {
-            mMainStacks[i] = std::make_unique<Stack>();
+            mMainStacks[i] = new Stack();
             mMainStacks[i]->InitStack(mCapacity);
         }
     }
     for (int i = 0; i < kMaxLayers; ++i) {
-        mLayerStacks[i].reset();
+        delete mLayerStacks[i];
+        mLayerStacks[i] = nullptr;
         if (i < mNumLayerStacks) {
-            mLayerStacks[i] = std::make_unique<Stack>();
+            mLayerStacks[i] = new Stack();
             mLayerStacks[i]->InitStack(mCapacity);
         }
     }
-    mCurStack = mMainStacks[0].get();
+    mCurStack = mMainStacks[0];
     InitFudgers(mFudgers);
     ResetParams();
 }
@@ -86,6 +98,7 @@ void ScriptSprite::LoadScripts(const char* file, const char* child, const void* 
     ResetStack(eResetHard, 5);
     mCurAction = -1;
     mPlannedPos = mCurPos = mTables.GetHeader().neutral;
+    mSwingSprite = nullptr;
     mHeadTrackMode = 0;
     ResetParams();
 }
@@ -102,6 +115,7 @@ bool ScriptSprite::LoadDownloadedScripts(const char* file, const XLibraryList* l
 void ScriptSprite::UnloadDownloadedScripts()
 {
     mTables.UnloadDownloaded();
+    mRemoveDownloadRequest = false;
 }
 
 int ScriptSprite::GetGlueBall(int ball) const
@@ -297,7 +311,7 @@ bool ScriptSprite::PushStackList()
     mSavedPlanned[mStackListDepth] = mPlannedPos;
     mSavedAction[mStackListDepth] = mCurAction;
     ++mStackListDepth;
-    mCurStack = mMainStacks[mStackListDepth].get();
+    mCurStack = mMainStacks[mStackListDepth];
     mCurStack->Empty();
     mPlannedPos = mCurPos;
     return true;
@@ -307,7 +321,7 @@ bool ScriptSprite::PopStackList()
 {
     if (mStackListDepth <= 0) return false;
     --mStackListDepth;
-    mCurStack = mMainStacks[mStackListDepth].get();
+    mCurStack = mMainStacks[mStackListDepth];
     mPlannedPos = mSavedPlanned[mStackListDepth];
     mCurAction = mSavedAction[mStackListDepth];
     return true;
@@ -363,8 +377,11 @@ void ScriptSprite::ResetStack(ResetType type, int n)
 {
     mBlockDepth = 0;
     mDialogState = 0;
+    mDialogResume = -1;
     if (!mCurStack) return;
     const ActionRecord* cur = mTables.GetAction(mCurAction);
+    // Only a soft reset that turns hard keeps its walk-back frames.
+    const bool soft = type == eResetSoft;
     if (type == eResetSoft) {
         const bool transition = cur && cur->transition;
         if ((transition && mFrameCounter >= 2) || (!mCutAtOnce && mFrameCounter >= 2)) type = eResetFinish;
@@ -386,7 +403,7 @@ void ScriptSprite::ResetStack(ResetType type, int n)
         if (mStackListDepth > 0) {
             std::swap(mMainStacks[0], mMainStacks[mStackListDepth]);
             mStackListDepth = 0;
-            mCurStack = mMainStacks[0].get();
+            mCurStack = mMainStacks[0];
         }
         mPlannedPos = cur ? cur->endPos : mCurPos;
         PushScriptElements({eVerbDisableFudgeAim1, 0, eVerbResumeLayerRotation1, -1, eVerbAlignScripts0});
@@ -407,16 +424,16 @@ void ScriptSprite::ResetStack(ResetType type, int n)
         const int balls = mModel ? mModel->GetNumBalls() : 0;
         if (cur->glueBall >= 0 && cur->glueBall < balls) glue = cur->glueBall;
         mGlueBall = glue;
-        if (type == eResetHard) mWalkBackLength = 0;
+        if (!soft) mWalkBackLength = 0;
     } else {
         mPlannedPos = mCurPos;
     }
     mBlockDepth = 0;
     mSuppressNextTransition = false;
     mStackListDepth = 0;
-    mCurStack = mMainStacks[0].get();
+    mCurStack = mMainStacks[0];
     mCurStack->Empty();
-    mAlignArmed = mAlignActive = false;
+    mAlign.armed = mAlign.active = false;
     if (cur) PushScriptElements({eVerbActionDone0});
     PushScriptElements({eVerbDisableFudgeAim1, 0, eVerbGlueScriptsBall1, glue});
     for (Layer& l : mLayers) l.rotationSuspended = false;
@@ -429,14 +446,14 @@ void ScriptSprite::ResetParams()
     mTrackedSprite = nullptr;
     mSuppressNextTransition = false;
     mStackListDepth = 0;
-    mCurStack = mMainStacks[0].get();
+    mCurStack = mMainStacks[0];
     if (mCurStack) mCurStack->Empty();
     mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
     mNext.lookMode = 1;
     mNext.eyeEnlargement = 0;
     mEyesOnly = false;
     SetEyesTarget(nullptr);
-    mAlignArmed = mAlignActive = false;
+    mAlign.armed = mAlign.active = false;
     for (Fudger& f : mFudgers) f.Reset();
     mFocus[2] = 4;
     mCutAtOnce = true;
@@ -477,12 +494,6 @@ int ScriptSprite::GetNumDialogElements(long action)
     return r ? r->dialogElements : 0;
 }
 
-void ScriptSprite::StopWaitingForOtherPet(ScriptSprite*)
-{
-    if (mDialogState == 2 || mDialogState == 3) mDialogState = 1;
-    else if (mDialogState == 4) mDialogState = 2;
-}
-
 void ScriptSprite::ResetLayeredAction(int layer)
 {
     if (layer < 0 || layer >= kMaxLayers) return;
@@ -513,7 +524,7 @@ void ScriptSprite::PushLayeredAction(long action, int script, int count, int lay
     const int i = std::max(script % r->scriptCount, 0);
     const int32_t at = mTables.ScriptOffset(*r, i);
     const std::vector<int32_t>& pool = mTables.PoolOf(*r);
-    Stack* s = mLayerStacks[layer].get();
+    Stack* s = mLayerStacks[layer];
     const int32_t head[] = {eVerbSetLayeredBaseFrame2, baseFrame, layer, eVerbEndPos};
     PushScript(head, 0, s);
     PushScript(pool.data() + at + 1, pool[at] - 1, s);
@@ -642,7 +653,10 @@ void ScriptSprite::FudgerVerb(int32_t verb, Stack& s)
         default: break;
         }
     }
-    if (verb == eVerbAlignFudgeBallToPtSetup2) mAlignArmed = true;
+    if (verb == eVerbAlignFudgeBallToPtSetup2) {
+        mAlign.ball = -12;
+        mAlign.armed = true;
+    }
 }
 
 void ScriptSprite::SkipToEndOfLoop(Stack& s)
@@ -729,7 +743,32 @@ void ScriptSprite::ActionDone()
     mCutAtOnce = true;
     mFudgers[0].SetAimDisabled(true);
     mRotationPivotBall = -2;
+    if (GetHasRemoveDownloadActionReqest() && !mEnvironment) RemoveDownloadedActionsWhenSafe();
     mCurAction = -1;
+}
+
+void ScriptSprite::RemoveDownloadedActionsWhenSafe()
+{
+    // Safe: an own action ends and no frame in view comes from the downloaded frames. Two safe ends in a row
+    // are needed, so that the action after an unsafe one has also been seen through.
+    const ActionRecord* r = mTables.GetAction(mCurAction);
+    bool safe = r && mCurAction >= 0 && mCurAction < mTables.GetTableSize() && r->downloaded == 0;
+    if (safe && mModel) {
+        if (XGlomzData* downloaded = mModel->GetDownloadedFrames()) {
+            for (int32_t frame : {mShown.frame, mNext.frame})
+                if (frame >= 0 && mModel->_GetRealData(frame, false) == downloaded) safe = false;
+        }
+    }
+    if (!safe) {
+        mSafeMark = false;
+    } else if (!mSafeMark) {
+        mSafeMark = true;
+    } else if (mStackListDepth == 0 && mCurStack && mCurStack->IsUsedUp()) {
+        platform::Trace(1, "#NOTE: calling UnloadDownloadedScripts because of m_HasRemoveDownloadActionReqest");
+        UnloadDownloadedScripts();
+    } else {
+        platform::Trace(1, "#NOTE: safe actions, but stack was not empty");
+    }
 }
 
 void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)
@@ -737,13 +776,15 @@ void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)
     const int32_t a = TakeArg(s);
     const int32_t n = TakeArg(s);
     bool doneTalking = false;
+    int32_t doneTalkingFrames = -1; // doneTalking1's frame count; -1 for doneTalking0
     if (!s.IsUsedUp() && (s.Peek() == eVerbDoneTalking0 || s.Peek() == eVerbDoneTalking1)) {
         doneTalking = true;
-        if (s.Pop() == eVerbDoneTalking1) TakeArg(s);
+        if (s.Pop() == eVerbDoneTalking1) doneTalkingFrames = std::max(TakeArg(s), 0);
     }
     if (n > 0 || doneTalking) {
         if (!PushStackList()) return;
     }
+    const int pushedFrom = mCurStack->GetCount();
     for (int32_t k = 0; k < n && !mFault; ++k) {
         int script = -1;
         if (verb == eVerbPlayActionRecall2) {
@@ -754,10 +795,13 @@ void ScriptSprite::PlayActionVerb(int32_t verb, Stack& s)
             }
         }
         const int chosen = PushStoredAction(a, script, false);
-        if (verb == eVerbPlayActionStore2) SetLastScriptIndex(a, chosen);
+        if (verb == eVerbPlayActionStore2) {
+            SetLastScriptIndex(a, chosen);
+            if (ScriptSprite* other = GetOtherPet()) other->SetLastScriptIndex(a, chosen);
+        }
         if (mCurStack->GetCount() >= mCurStack->GetCapacity()) break;
     }
-    if (doneTalking) PushScriptElements({eVerbDoneTalking0});
+    if (doneTalking) PushDoneTalking(pushedFrom, doneTalkingFrames);
 }
 
 void ScriptSprite::SetEyesTarget(XPoint* point)
@@ -847,15 +891,6 @@ void ScriptSprite::UpdateFudgers()
     drive(11, mNext.lookY);
 }
 
-bool ScriptSprite::HandleSoundVerb(int32_t verb, Stack* stack)
-{
-    if (verb < eVerbSoundEmptyQueue0 || verb > eVerbSoundSetVolume1 || !stack) return false;
-    // The sprite's sound part takes these; here their arguments are read so the script stays in step.
-    const int n = ScriptVerbArgCount(verb);
-    for (int i = 0; i < n; ++i) TakeArg(*stack);
-    return true;
-}
-
 int32_t ScriptSprite::PopScript()
 {
     if (!mCurStack) return 0;
@@ -865,6 +900,7 @@ int32_t ScriptSprite::PopScript()
     mFault = false;
     int lineUpBall = -1;
     bool lookedAtUser = false;
+    mAlignGoThisStep = mThrowThisStep = false;
     int32_t flags = 0;
     XRect rect = mDrawRect;
 
@@ -910,10 +946,17 @@ int32_t ScriptSprite::PopScript()
         case eVerbActionDone0: ActionDone(); break;
         case eVerbAlignScripts0: mAlignFlag = true; break;
         case eVerbAlignBallToPtSetup3:
-            TakeArg(s), TakeArg(s), TakeArg(s);
-            mAlignArmed = true;
+            mAlign.ball = TakeArg(s);
+            mAlign.targetX = TakeArg(s);
+            mAlign.targetY = TakeArg(s);
+            mAlign.armed = true;
             break;
-        case eVerbAlignBallToPtGo0: mAlignArmed = false; break;
+        case eVerbAlignBallToPtGo0:
+            if (mAlign.armed) {
+                mAlign.armed = false;
+                mAlignGoThisStep = true;
+            }
+            break;
         case eVerbBlendToFrame3:
             mNext.frame = TakeArg(s);
             mNext.blendFrame = TakeArg(s);
@@ -927,10 +970,14 @@ int32_t ScriptSprite::PopScript()
             break;
         }
         case eVerbDebugCode1: platform::Trace(1, "You got a debug code of %ld", long(TakeArg(s))); break;
-        case eVerbDisableSwing0: break;
-        case eVerbEnableSwing1: TakeArg(s); break;
-        case eVerbDoneTalking0: ActionDone(), mDialogState = 0; break;
-        case eVerbDoneTalking1: TakeArg(s), mDialogState = 0; break;
+        case eVerbDisableSwing0: mSwingSprite = nullptr; break;
+        case eVerbEnableSwing1: {
+            mSwingSprite = GetSpritePtrFromGenericType(static_cast<EScriptSpriteToken>(TakeArg(s)));
+            if (mSwingRange) mSwingLength = (mDrawRect.bottom - mDrawRect.top) / 2;
+            break;
+        }
+        case eVerbDoneTalking0: DoneTalking(); break;
+        case eVerbDoneTalking1: TakeArg(s), DoneTalking(); break;
         case eVerbEndBlock0: EndBlock(s, false, lineUpBall); break;
         case eVerbEndBlockAlign0: EndBlock(s, true, lineUpBall); break;
         case eVerbGlueScripts0: lineUpBall = GetGlueBall(-1); break;
@@ -940,6 +987,8 @@ int32_t ScriptSprite::PopScript()
             XPoint p;
             p.x = TakeArg(s);
             p.y = TakeArg(s);
+            if (w == eVerbLookAtLocation2) ResetHeadEyes();
+            else ResetEyes();
             mTrackedSprite = nullptr;
             if (w == eVerbLookAtLocation2) SetHeadTarget(&p, 0);
             else SetEyesTarget(&p);
@@ -948,7 +997,9 @@ int32_t ScriptSprite::PopScript()
         case eVerbLookAtRandomPt0:
         case eVerbLookAtRandomPtEyes0: {
             // The play area; an empty one gives no point to look at.
-            const XRect play = mDrawRect;
+            const XRect play = PlayRect();
+            if (w == eVerbLookAtRandomPt0) ResetHeadEyes();
+            else ResetEyes();
             mTrackedSprite = nullptr;
             if (play.right <= play.left || play.bottom <= play.top) {
                 platform::Trace(1, "###WARNING: no area to look at");
@@ -964,6 +1015,7 @@ int32_t ScriptSprite::PopScript()
         case eVerbLookAtSprite1:
         case eVerbLookAtSpriteEyes1: {
             const int32_t o = TakeArg(s);
+            ResetHeadEyes();
             XSprite* sprite = GetSpritePtrFromGenericType(static_cast<EScriptSpriteToken>(o));
             if (!sprite) sprite = GetSpritePtrFromGenericType(eTokenDefault);
             mTrackedSprite = sprite;
@@ -971,6 +1023,7 @@ int32_t ScriptSprite::PopScript()
             break;
         }
         case eVerbLookAtUser0:
+            ResetHeadEyes();
             mFudgers[3].SetAimTarget(-mNext.rotationY);
             mFudgers[4].SetAimTarget(0);
             mTrackedSprite = nullptr;
@@ -979,10 +1032,12 @@ int32_t ScriptSprite::PopScript()
             lookedAtUser = true;
             break;
         case eVerbLookFoward0:
+            ResetHeadEyes();
             mTrackedSprite = nullptr;
             SetHeadTarget(nullptr, 0);
             break;
         case eVerbLookFowardEyes0:
+            ResetEyes();
             mTrackedSprite = nullptr;
             SetEyesTarget(nullptr);
             break;
@@ -1053,11 +1108,8 @@ int32_t ScriptSprite::PopScript()
             break;
         }
         case eVerbStartBlockElse0: OpenBlock(s, mBlockResult[mBlockDepth] == 0 ? 1 : 0); break;
-        case eVerbStartBlockDialogSynch0: OpenBlock(s, 999); break;
-        case eVerbStartBlockListen0:
-            mDialogState = 2;
-            OpenBlock(s, 999);
-            break;
+        case eVerbStartBlockDialogSynch0: OpenDialogBlock(s, false); break;
+        case eVerbStartBlockListen0: OpenDialogBlock(s, true); break;
         case eVerbTargetSprite4: {
             const int32_t o = TakeArg(s), wd = TakeArg(s), ht = TakeArg(s), d = TakeArg(s);
             if (o == 0) {
@@ -1075,6 +1127,7 @@ int32_t ScriptSprite::PopScript()
         case eVerbThrowMe0:
             mFudgers[2].StopFudging();
             mFudgers[1].StopFudging();
+            mThrowThisStep = true;
             break;
         case eVerbTailSetNeutral1:
         case eVerbTailSetRestoreNeutral1:
@@ -1098,11 +1151,21 @@ int32_t ScriptSprite::PopScript()
     if (mFault) {
         ResetStack(eResetHard, 0);
         mFault = false;
+        mAlignGoThisStep = mThrowThisStep = false;
     }
     ++mFrameCounter;
+    mNext.followBall = mRotationPivotBall;
     if (mCurStack->IsUsedUp()) {
         mPlannedPos = mCurPos;
         flags |= kStepStackRanOut;
+    }
+    if (mTargetSprite) {
+        XPoint p = mTargetSprite->GetDrawPoint();
+        SetTargetLocation(&p);
+        XRect focus;
+        MakeFocusRectBall(&focus, KeyBall(0), mFocus[0], mFocus[1], mFocus[2]);
+        if (p.x >= focus.left && p.x < focus.right && p.y >= focus.top && p.y < focus.bottom)
+            flags |= kStepTargetInFocus;
     }
     if (mMotionScaleAmount != 0) {
         mNext.blendFrame = mMotionScaleFrame;
@@ -1124,6 +1187,7 @@ int32_t ScriptSprite::PopScript()
         if (mEyesOnly) SetEyesTarget(&p);
         else SetHeadTarget(&p, GetIsBefore(*mTrackedSprite) ? -1 : GetIsBehind(*mTrackedSprite) ? 1 : 0);
     }
+    if (mSwingSprite) UpdateSwing();
     StepLayers();
     UpdateFudgers();
     const int align = mModel ? mModel->GetAlignment(mNext.frame) : 0;
@@ -1140,15 +1204,22 @@ int32_t ScriptSprite::PopScript()
             mModel->MoveFrameRect(rect, mNext, mShown);
         }
     }
+    if (mAlign.active) ProcessAlignRequest(rect);
     const int dy = mFudgers[13].InternalUpdate(0), dx = mFudgers[12].InternalUpdate(0);
     rect.left += dx, rect.right += dx, rect.top += dy, rect.bottom += dy;
     mLastDrawPoint = GetDrawPoint();
-    SetDrawRect(rect);
-    if (mTargetSprite) {
-        XPoint p = mTargetSprite->GetDrawPoint();
-        SetTargetLocation(&p);
+    if (!mEnvironment) {
+        DoLocationClipping(&rect);
+        CheckForFootstepCues(mCueMask);
     }
+    SetDrawRect(rect);
     if (flags & kStepStackRanOut) PushScriptElements({eVerbAlignScripts0});
+    // Both requests look ahead on the stack as it stands after this step. The align request tries steps out,
+    // which clear the marks: both are taken first.
+    const bool alignGo = mAlignGoThisStep, throwMe = mThrowThisStep;
+    mAlignGoThisStep = mThrowThisStep = false;
+    if (alignGo) InitializeAlignRequest(rect);
+    if (throwMe) InitializeThrowRequest(rect);
     return flags;
 }
 
@@ -1156,4 +1227,451 @@ void ScriptSprite::Draw(XRect*, XRect* where, XDrawPort* port, EStackDraw)
 {
     if (!mModel || !port || !where) return;
     mModel->DisplayGlomzFrame(*port, *where, mShown);
+}
+
+XRect ScriptSprite::PlayRect() const
+{
+    if (const CShlGlobals* g = Get_ShlGlobals()) return g->mShlRect;
+    return mDrawRect;
+}
+
+int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops)
+{
+    s.PushMark();
+    int frames = 0;
+    while (!s.IsUsedUp()) {
+        const int32_t w = s.TakeNumber();
+        if (w < kScriptVerbBase) {
+            ++frames;
+            continue;
+        }
+        if (std::find(stops.begin(), stops.end(), w) != stops.end()) break;
+        s.Skip(ScriptVerbArgCount(w));
+    }
+    s.PopMark();
+    return frames;
+}
+
+void ScriptSprite::ResetHeadEyes()
+{
+    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
+    mNext.lookMode = 1;
+    mNext.eyeEnlargement = 0;
+    mEyesOnly = false;
+    SetEyesTarget(nullptr);
+}
+
+void ScriptSprite::ResetEyes()
+{
+    mNext.lookMode = 1;
+    mNext.eyeEnlargement = 0;
+}
+
+void ScriptSprite::SetHeadTracking(bool on, XSprite* sprite, HeadTrackMode mode, int rate, bool eyesOnly)
+{
+    ResetHeadEyes();
+    mEyesOnly = eyesOnly;
+    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
+    mReverse = false;
+    if (on && sprite) {
+        mFudgers[kFudgerHeadRotation].SetAimRate(rate);
+        mFudgers[kFudgerHeadTilt].SetAimRate(rate);
+        mHeadTrackMode = mode;
+        mTrackedSprite = sprite;
+    } else {
+        SetHeadTarget(nullptr, 0);
+        mFudgers[kFudgerHeadRotation].Reset();
+        mFudgers[kFudgerHeadTilt].Reset();
+        mTrackedSprite = nullptr;
+    }
+    mFudgers[kFudgerHeadCock].SetAimTarget(0);
+}
+
+void ScriptSprite::SetEyesTracking(XSprite* sprite)
+{
+    mNext.lookMode = 1;
+    mNext.eyeEnlargement = 0;
+    mTrackedSprite = sprite;
+    mEyesOnly = true;
+}
+
+void ScriptSprite::MakeFocusRect(XRect* out, XPoint* point, int w, int h, int divisor)
+{
+    if (!out || !point) return;
+    // A zero divisor focuses on the point itself.
+    const int d = divisor != 0 ? int(std::sqrt(double(w) * w + double(h) * h)) / divisor : 0;
+    const int r = Normalize(mNext.rotationY), t = Normalize(mNext.tilt);
+    const int x = point->x - int(int64_t(theSinTablePtr[r]) * theCosTablePtr[t] * d / 65536);
+    const int y = point->y - int(int64_t(theSinTablePtr[t]) * d / 256);
+    *out = XRect(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+}
+
+void ScriptSprite::MakeFocusRectBall(XRect* out, int ball, int w, int h, int divisor)
+{
+    XPoint p = BallPoint(ball);
+    MakeFocusRect(out, &p, w, h, divisor);
+}
+
+XPoint ScriptSprite::GetBallPoint(int ball)
+{
+    return BallPoint(ball);
+}
+
+void ScriptSprite::SetBallPoint(int ball, XPoint point)
+{
+    const XPoint now = BallPoint(ball);
+    XPoint p = GetDrawPoint();
+    p.x += point.x - now.x;
+    p.y += point.y - now.y;
+    SetDrawPoint(p);
+}
+
+XPoint ScriptSprite::GetHoldPoint()
+{
+    if (mHoldBall == -1) return GetDrawPoint();
+    return BallPoint(mHoldBall);
+}
+
+bool ScriptSprite::GetIfPawIsInAir(EBFF bits)
+{
+    return (FrameFlags(mNext.frame) & bits) != 0;
+}
+
+void ScriptSprite::CheckForFootstepCues(unsigned long)
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return;
+    const bool noPrints = !GetShouldIDoFootprints();
+    for (int paw = 0; paw < 4; ++paw) {
+        const bool first = IsCued(19 + paw), second = IsCued(23 + paw);
+        if (!first && !second) continue;
+        const XPoint p = GetBallPoint(MapFromUBall(static_cast<UBall>(eUBallPaw1 + paw)));
+        area->PlayFootstep(p, GetIsRuvo(), first ? eFootFirst : eFootSecond, noPrints);
+    }
+    if (IsCued(27)) area->PlayFootstep(XPoint(GetDrawPoint().x, mDrawRect.bottom), GetIsRuvo(), eFootBody, noPrints);
+}
+
+void ScriptSprite::DoLocationClipping(XRect* rect)
+{
+    const CShlGlobals* shell = Get_ShlGlobals();
+    if (!rect || !GetIsVrel() || !mHostArea || !shell) return;
+    const XRect play = shell->mShlRect;
+    Area* area = g_Oberon.GetCurrentArea();
+    if (area && GetIsChrz() && GetShouldIDoHorizon()) {
+        const XPoint k((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2);
+        if (rect->top < area->GetHorizonAt(k)) {
+            const bool all = GetMustIDoHorizon() || rect->right - play.left < 5 || play.right - rect->left < 5;
+            int m = 0;
+            for (int paw = 0; paw < 4; ++paw) {
+                if (!all && GetIfPawIsInAir(static_cast<EBFF>(eBffPaw1InAir << paw))) continue;
+                const XPoint p = GetBallPoint(MapFromUBall(static_cast<UBall>(eUBallPaw1 + paw)));
+                m = std::max(m, area->GetHorizonAt(p) - p.y);
+            }
+            if (m > 0) rect->top += m, rect->bottom += m;
+        }
+    }
+    if (rect->right < play.left) rect->Offset(play.left - rect->right, 0);
+    if (rect->bottom < play.top) rect->Offset(0, play.top - rect->bottom);
+    if (rect->left > play.right) rect->Offset(play.right - rect->left, 0);
+    if (rect->top > play.bottom) rect->Offset(0, play.bottom - rect->top);
+}
+
+ScriptSprite* ScriptSprite::SetControlSprite(ScriptSprite* sprite, EShiftMode shift, EStackMode stack, int a, int b)
+{
+    if (mControlSprite) EndControlSprite();
+    mControlSprite = sprite;
+    // Both shift modes write into the other sprite: without one there is no link to make.
+    if (sprite && shift == eShiftCarry) {
+        sprite->mShifter = this;
+        sprite->mHoldBall = b;
+        mShiftSprite = sprite;
+        mHoldBall = a;
+        SetDirty(sprite->GetDrawRect(), false);
+    } else if (sprite && shift == eShiftCarried) {
+        mShifter = sprite;
+        mHoldBall = a;
+        sprite->mShiftSprite = this;
+        sprite->mHoldBall = b;
+        sprite->SetDirty(GetDrawRect(), false);
+    }
+    XGlomz::SetStackedSprite(mNext, sprite, stack, a);
+    return sprite;
+}
+
+ScriptSprite* ScriptSprite::EndControlSprite()
+{
+    if (mModel) XGlomz::EndStackedSprite(mNext);
+    mShiftSprite = nullptr;
+    mShifter = nullptr;
+    mHoldBall = -1;
+    ScriptSprite* c = mControlSprite;
+    if (c) {
+        c->mShiftSprite = nullptr;
+        c->mShifter = nullptr;
+        c->mHoldBall = -1;
+        mControlSprite = nullptr;
+    }
+    return c;
+}
+
+void ScriptSprite::UpdateShiftSprite()
+{
+    if (mShiftSprite && mHoldBall >= 0) mShiftSprite->Shift(GetHoldPoint());
+    if (mControlSprite) {
+        SetDirty(mControlSprite->GetDrawRect(), false);
+        SetDirty(mControlSprite->GetDirtyRegion(), false);
+    }
+}
+
+void ScriptSprite::SetXYZRotation(int tilt, int rotation, int roll, bool now)
+{
+    const std::pair<int, int> values[] = {{kFudgerTilt, tilt}, {kFudgerRotation, rotation}, {kFudgerRoll, roll}};
+    for (const auto& [i, v] : values) {
+        if (v < -128 || v > 128) continue;
+        if (now) {
+            mFudgers[i].SetFudgerNow(v);
+        } else {
+            mFudgers[i].SetAimDisabled(false);
+            mFudgers[i].SetAimTarget(v);
+        }
+    }
+}
+
+void ScriptSprite::GetXYZRotation(int* tilt, int* rotation, int* roll)
+{
+    if (tilt) *tilt = mFudgers[kFudgerTilt].GetValue();
+    if (rotation) *rotation = mFudgers[kFudgerRotation].GetValue();
+    if (roll) *roll = mFudgers[kFudgerRoll].GetValue();
+}
+
+void ScriptSprite::UpdateSwing()
+{
+    if (!mSwingSprite) return;
+    const XPoint p = mSwingSprite->GetDrawPoint();
+    if (mSwingRange) mSwingLength = std::max(mSwingLength, (mDrawRect.bottom - mDrawRect.top) / 2);
+    const int c = mModel && mModel->GetTiltConstant() != 0 ? mModel->GetTiltConstant() : 6;
+    mFudgers[kFudgerRoll].SetSwingTarget(-p.x, mSwingHeldX, mSwingLength, mSwingDamping);
+    mFudgers[kFudgerTilt].SetSwingTarget(-(p.y / c), mSwingHeldY, mSwingLength, mSwingDamping);
+}
+
+void ScriptSprite::PopScriptLight()
+{
+    if (mSwingSprite) UpdateSwing();
+    UpdateFudgers();
+    XRect rect = mDrawRect;
+    if (mModel) mModel->MoveFrameRect(rect, mNext, mShown);
+    mShown.stepCount = mNext.stepCount;
+    const bool differ = !mShown.SamePose(mNext);
+    if (differ || !(rect == mDrawRect)) SetDrawRect(rect);
+    mChanged = differ;
+    static_cast<BallPose&>(mShown) = static_cast<const BallPose&>(mNext);
+    mShown.trailing[1] = mNext.trailing[1];
+}
+
+void ScriptSprite::PopScriptOnHoldPoint()
+{
+    const XPoint before = GetHoldPoint();
+    PopScriptLight();
+    const XPoint after = GetHoldPoint();
+    if (after.x != before.x || after.y != before.y) {
+        XRect r = mDrawRect;
+        r.Offset(before.x - after.x, before.y - after.y);
+        SetDrawRect(r);
+    }
+}
+
+XSprite* ScriptSprite::Clone(bool currentStackOnly) const
+{
+    auto* clone = new ScriptSprite();
+    clone->mIsClone = true;
+    clone->mCurrentStackOnly = currentStackOnly;
+    clone->CloneCopy(*this);
+    return clone;
+}
+
+void ScriptSprite::RestoreFromClone(const XSprite* clone)
+{
+    if (const auto* c = dynamic_cast<const ScriptSprite*>(clone)) CloneCopy(*c);
+}
+
+void ScriptSprite::CloneCopy(const ScriptSprite& source)
+{
+    XSprite::CloneCopy(source);
+    std::copy(std::begin(source.mFudgers), std::end(source.mFudgers), std::begin(mFudgers));
+    mInitMode = source.mInitMode;
+    mCapacity = source.mCapacity;
+    mNumMainStacks = source.mNumMainStacks;
+    mNumLayerStacks = source.mNumLayerStacks;
+    mNumber = source.mNumber;
+    std::copy(std::begin(source.mLayers), std::end(source.mLayers), std::begin(mLayers));
+    mAlign = source.mAlign;
+    mAlignFlag = source.mAlignFlag;
+    mStackListDepth = source.mStackListDepth;
+    std::copy(std::begin(source.mSavedPlanned), std::end(source.mSavedPlanned), std::begin(mSavedPlanned));
+    std::copy(std::begin(source.mSavedAction), std::end(source.mSavedAction), std::begin(mSavedAction));
+    std::copy(std::begin(source.mWalkBack), std::end(source.mWalkBack), std::begin(mWalkBack));
+    mWalkBackLength = source.mWalkBackLength;
+    mWalkBackIndex = source.mWalkBackIndex;
+    mCurAction = source.mCurAction;
+    mFrameCounter = source.mFrameCounter;
+    mPlannedPos = source.mPlannedPos;
+    mCurPos = source.mCurPos;
+    mCutAtOnce = source.mCutAtOnce;
+    mSuppressNextTransition = source.mSuppressNextTransition;
+    mBlockDepth = source.mBlockDepth;
+    std::copy(std::begin(source.mBlockCount), std::end(source.mBlockCount), std::begin(mBlockCount));
+    std::copy(std::begin(source.mBlockStart), std::end(source.mBlockStart), std::begin(mBlockStart));
+    std::copy(std::begin(source.mBlockResult), std::end(source.mBlockResult), std::begin(mBlockResult));
+    mCueMask = source.mCueMask;
+    mLayerCueMask = source.mLayerCueMask;
+    mHeft = source.mHeft;
+    mThrowDecayStep = source.mThrowDecayStep;
+    mHeadTrackAcuteness = source.mHeadTrackAcuteness;
+    mHeadTrackAcutenessDefault = source.mHeadTrackAcutenessDefault;
+    mHeadTrackMode = source.mHeadTrackMode;
+    mReverse = source.mReverse;
+    mEyesOnly = source.mEyesOnly;
+    mRotationPivotBall = source.mRotationPivotBall;
+    std::copy(std::begin(source.mFocus), std::end(source.mFocus), std::begin(mFocus));
+    mSwingHeldX = source.mSwingHeldX;
+    mSwingHeldY = source.mSwingHeldY;
+    mSwingRange = source.mSwingRange;
+    mSwingLength = source.mSwingLength;
+    mSwingDamping = source.mSwingDamping;
+    mDialogState = source.mDialogState;
+    mGlueBall = source.mGlueBall;
+    mBlendFrame = source.mBlendFrame;
+    mBlendAmount = source.mBlendAmount;
+    std::copy(std::begin(source.mBlendOffset), std::end(source.mBlendOffset), std::begin(mBlendOffset));
+    mMotionScaleFrame = source.mMotionScaleFrame;
+    mMotionScaleAmount = source.mMotionScaleAmount;
+    mChanged = source.mChanged;
+    mAdvanced = source.mAdvanced;
+    mLastDrawPoint = source.mLastDrawPoint;
+    mHostArea = source.mHostArea;
+    mDialogResume = source.mDialogResume;
+    mDialogStackList = source.mDialogStackList;
+    mDialogPlanned = source.mDialogPlanned;
+    mDialogBlockDepth = source.mDialogBlockDepth;
+    mSoundFX = source.mSoundFX;
+    mSoundPanSet = source.mSoundPanSet;
+
+    mModel = source.mModel;
+    mShown = source.mShown;
+    mNext = source.mNext;
+    mControlSprite = source.mControlSprite;
+    mShiftSprite = source.mShiftSprite;
+    mShifter = source.mShifter;
+    mSwingSprite = source.mSwingSprite;
+    mTargetSprite = source.mTargetSprite;
+    mTrackedSprite = source.mTrackedSprite;
+    mHoldBall = source.mHoldBall;
+
+    mCurStack = source.mCurStack;
+    std::copy(std::begin(source.mMainStacks), std::end(source.mMainStacks), std::begin(mMainStacks));
+    std::copy(std::begin(source.mLayerStacks), std::end(source.mLayerStacks), std::begin(mLayerStacks));
+
+    auto eachStack = [&](bool (Stack::*op)()) {
+        for (Stack* s : mMainStacks)
+            if (s) (s->*op)();
+        for (Stack* s : mLayerStacks)
+            if (s) (s->*op)();
+    };
+    if (mIsClone) {
+        // Taking a snapshot: remember where the shared stacks stand.
+        if (mCurrentStackOnly) {
+            if (mCurStack) mCurStack->PushMark();
+        } else {
+            eachStack(&Stack::SaveState);
+        }
+    } else if (mEnvironment) {
+        if (mEnvironment->mCurrentStackOnly) {
+            if (mCurStack) mCurStack->PopMark();
+        } else {
+            eachStack(&Stack::RestoreState);
+        }
+    }
+}
+
+void ScriptSprite::SaveEnvironment(bool currentStackOnly)
+{
+    if (mEnvironment) return;
+    mEnvironment = static_cast<ScriptSprite*>(Clone(currentStackOnly));
+}
+
+void ScriptSprite::RestoreEnvironment()
+{
+    if (!mEnvironment) return;
+    RestoreFromClone(mEnvironment);
+    delete mEnvironment;
+    mEnvironment = nullptr;
+}
+
+void ScriptSprite::InitializeAlignRequest(XRect&)
+{
+    // Trying the steps out must not start another trial inside the first.
+    if (mSimulating || !mCurStack) return;
+    const int n = CountFramesTo(*mCurStack, {eVerbAlignBallToPtStop0, eVerbActionDone0, eVerbActionStart1});
+    if (n < 1) return;
+    for (Fudger& f : mFudgers) f.AlignOverStepsGo(n);
+    if (mAlign.ball == -12) return;
+    // The whole stacks are saved: the trial steps may push and compress, which a read mark does not survive.
+    SaveEnvironment(false);
+    mSimulating = true;
+    for (int i = 0; i < n; ++i) PopScript();
+    XPoint predicted;
+    if (mAlign.ball >= 0) predicted = BallPoint(mAlign.ball);
+    else if (mAlign.ball == -11)
+        predicted = XPoint((mDrawRect.left + mDrawRect.right) / 2, (mDrawRect.top + mDrawRect.bottom) / 2);
+    mSimulating = false;
+    const int32_t ball = mAlign.ball, x = mAlign.targetX, y = mAlign.targetY;
+    RestoreEnvironment();
+    mAlign.ball = ball;
+    mAlign.targetX = x;
+    mAlign.targetY = y;
+    mAlign.shiftX = float(x - predicted.x) / float(n);
+    mAlign.shiftY = float(y - predicted.y) / float(n);
+    mAlign.sumX = mAlign.sumY = 0;
+    mAlign.done = 0;
+    mAlign.planned = n;
+    mAlign.active = true;
+}
+
+void ScriptSprite::ProcessAlignRequest(XRect& rect)
+{
+    const float sumX = mAlign.sumX + mAlign.shiftX, sumY = mAlign.sumY + mAlign.shiftY;
+    const int dx = int(sumX) - int(mAlign.sumX), dy = int(sumY) - int(mAlign.sumY);
+    rect.Offset(dx, dy);
+    mAlign.sumX = sumX;
+    mAlign.sumY = sumY;
+    if (++mAlign.done >= mAlign.planned) mAlign.active = false;
+}
+
+void ScriptSprite::InitializeThrowRequest(XRect&)
+{
+    mSwingSprite = nullptr;
+    const int n = (mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}) : 0) - 1;
+    Fudger& tilt = mFudgers[kFudgerTilt];
+    Fudger& roll = mFudgers[kFudgerRoll];
+    if (n < 1) {
+        tilt.Reset();
+        roll.Reset();
+        return;
+    }
+    for (Fudger* f : {&tilt, &roll}) {
+        f->SetupAlign(0);
+        f->AlignOverStepsGo(n);
+    }
+    XPoint h[3];
+    if (const CShlGlobals* g = Get_ShlGlobals()) std::copy(g->mCursorHistory, g->mCursorHistory + 3, h);
+    auto speed = [](int a0, int a1, int a2) {
+        return std::clamp(int((a0 - a1) * 0.4) + int((a1 - a2) * 0.1), -125, 125);
+    };
+    const int vx = speed(h[0].x, h[1].x, h[2].x), vy = speed(h[0].y, h[1].y, h[2].y);
+    Fudger& xt = mFudgers[kFudgerXTrans];
+    Fudger& yt = mFudgers[kFudgerYTrans];
+    xt.SetDriftTarget(0);
+    yt.SetDriftTarget(20);
+    xt.DecayToTarget(0, vx, mThrowDecayStep);
+    yt.DecayToTarget(0, vy, mThrowDecayStep);
 }

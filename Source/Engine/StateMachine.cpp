@@ -5,6 +5,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <cstring>
 
 StateMachine::~StateMachine() = default;
@@ -41,24 +42,40 @@ void StateMachine::BaseNewState(int32_t state)
     --mSwitchDepth;
 }
 
+ErrorType StateMachine::ParseStateNames(const uint8_t* bytes, size_t size, int count, std::vector<int32_t>& table)
+{
+    table.clear();
+    if (size > 0 && !bytes) return kErrDataCorruption;
+    if (size > 0 && bytes[size - 1] != 0) return kErrDataCorruption;
+    // Every name takes at least its terminator, so no more names fit than there are bytes.
+    const size_t entries = std::min<size_t>(count > 0 ? size_t(count) : 0, size);
+    table.assign(entries, -1);
+    size_t at = 0;
+    for (size_t i = 0; i < entries && at < size; ++i) {
+        table[i] = int32_t(at);
+        const size_t length = std::strlen(reinterpret_cast<const char*>(bytes) + at);
+        if (length == 0) break;
+        at += length + 1;
+    }
+    return kErrNone;
+}
+
 void StateMachine::LoadStateNames(int resource, int count)
 {
     XMemory block;
     const ErrorType e = block.XLoadResource("STBL", resource, 0);
     if (e != kErrNone) KoviRaiseNumber(e, resource);
-    const char* bytes = static_cast<const char*>(block.XLock());
-    mNames.assign(bytes, bytes + (bytes ? block.size : 0));
-    mNames.push_back('\0'); // a last name without its terminator stays inside the block
-    block.XUnlock();
-    mNameTable.assign(count > 0 ? count : 0, -1);
-    int32_t at = 0;
-    for (int i = 0; i < count; ++i) {
-        if (at >= static_cast<int32_t>(mNames.size())) break;
-        mNameTable[i] = at;
-        const int32_t length = static_cast<int32_t>(std::strlen(mNames.data() + at));
-        if (length == 0) break;
-        at += length + 1;
+    const auto* bytes = static_cast<const uint8_t*>(block.XLock());
+    const size_t size = bytes ? size_t(block.size) : 0;
+    std::vector<int32_t> table;
+    const ErrorType parsed = ParseStateNames(bytes, size, count, table);
+    if (parsed != kErrNone) {
+        block.XUnlock();
+        KoviRaiseNumber(parsed, resource);
     }
+    mNames.assign(bytes, bytes + size);
+    block.XUnlock();
+    mNameTable = std::move(table);
 }
 
 const char* StateMachine::GetStateName(int32_t state) const

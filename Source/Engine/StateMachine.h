@@ -1,6 +1,9 @@
 // The state-number machine under every autonomous character: current and next state, the last ten states,
 // the entry time, and a Dispatch call when a state is left, entered, and once per update while it runs.
 #pragma once
+#include "Engine/XApex.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +27,10 @@ public:
 
     const int32_t* GetHistory() const { return mHistory; }
     uint32_t GetEntryTime() const { return mEntryTime; }
+    // Fills table with the offsets of the first count names of a run of zero-terminated names; the filling
+    // stops after an empty name or at the end of the run, and the rest stays -1. A run that does not end with its
+    // terminator is damaged (kErrDataCorruption) and leaves table empty.
+    static ErrorType ParseStateNames(const uint8_t* bytes, size_t size, int count, std::vector<int32_t>& table);
     // The name of a state from the loaded table, or null.
     const char* GetStateName(int32_t state) const;
     bool IsEntering() const { return mEntering; }

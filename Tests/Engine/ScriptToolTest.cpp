@@ -55,6 +55,32 @@ TEST(ScriptTool, AssemblesTheSameBytesAndRoundTrips)
               (std::vector<int32_t>{5, eVerbStartPos, 51, 52, eVerbEndPos}));
 }
 
+TEST(ScriptTool, ThroughRepeatsAnActionOverARunOfNumbers)
+{
+    testfiles::TempFolder dir;
+    testfiles::WriteFile(dir / "in.txt", std::string_view("positions 3 neutral 0 nochange -1\n"
+                                                          "action start 1 end 1 dialog 0\nscript 4\nscript 5 6\n"
+                                                          "through 3\n"
+                                                          "action start 2 end 2\nscript 7\n"));
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "scp-asm", (dir / "in.txt").string(),
+                                     (dir / "out.scp").string()}),
+              0);
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(dir / "out.scp");
+    const ScriptFileData data = ParseScriptFile(bytes.data(), bytes.size(), "out.scp");
+    ASSERT_EQ(data.actions.size(), 5u);
+    for (int32_t a = 0; a < 4; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(data.actions[size_t(a)].action, a);
+        EXPECT_EQ(data.actions[size_t(a)].scriptCount, 2);
+        EXPECT_EQ(data.actions[size_t(a)].startPos, 1);
+        EXPECT_EQ(data.actions[size_t(a)].dialogMode, 0);
+        EXPECT_EQ(data.actions[size_t(a)].poolOffset, 0) << "the scripts are shared";
+    }
+    EXPECT_EQ(data.actions[4].action, 4);
+    EXPECT_EQ(data.actions[4].startPos, 2);
+    EXPECT_EQ(data.pool.size(), 4u + 5u + 4u);
+}
+
 TEST(ScriptTool, RefusesMistakes)
 {
     const char* texts[] = {
@@ -66,6 +92,10 @@ TEST(ScriptTool, RefusesMistakes)
         "positions 1 neutral 0\naction start 0\nscript 1\n",                   // no end position
         "positions 1 neutral 0\naction start 0 end 0\nscript -4\n",            // not a frame
         "positions -1 neutral 0\naction start 0 end 0\nscript 1\n",            // the engine refuses it
+        "positions 1 neutral 0\naction start 0 end 0\nthrough 3\n",             // nothing to repeat
+        "positions 1 neutral 0\naction start 0 end 0\nscript 1\nthrough 3\nscript 2\n",  // script after through
+        "positions 1 neutral 0\naction start 0 end 0\nscript 1\naction start 0 end 0\nscript 2\nthrough 0\n",
+        "positions 1 neutral 0\naction number 5 start 0 end 0\nscript 1\nthrough 7\n", // not in its place
     };
     testfiles::TempFolder dir;
     for (const char* text : texts) {

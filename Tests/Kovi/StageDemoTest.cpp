@@ -75,7 +75,7 @@ TEST(StageDemo, OptionsNameTheDemoAndItsDump)
         std::vector<std::string> arguments;
         const char* error;
     };
-    for (const Bad& b : {Bad{{"--demo", "pets"}, "--demo knows only \"stage\", not pets"},
+    for (const Bad& b : {Bad{{"--demo", "pets"}, "--demo knows only \"stage\" and \"animate\", not pets"},
                          Bad{{"--demo"}, "--demo needs a name"},
                          Bad{{"--dump", "a.png"}, "--dump goes with --demo"},
                          Bad{{"--demo=stage", "--dump="}, "--dump needs a file"}}) {

@@ -4,6 +4,8 @@
 //   positions P  neutral N  nochange C  extra Q     the header words (any order, before the first action)
 //   action [number A] start S end E [transition] [glue G] [dialog D] [elements K]
 //   script WORD...                                  one script of the action above; may run over lines
+//   through N                                       repeats the action above as every action up to number N,
+//                                                   sharing its scripts (for runs of stand-ins)
 // Words of a script are frame numbers (decimal or 0x hex) and verb names from the verb table, each verb followed
 // by its arguments; "rand2 LOW HIGH" may stand for any number. Length word, startPos and endPos are added.
 // "word N" puts any 32-bit number in place (an unknown verb, say).
@@ -56,6 +58,7 @@ public:
             else if (w == "extra") out.header.extraPositions = Number();
             else if (w == "action") Action(out);
             else if (w == "script") Script(out);
+            else if (w == "through") Through(out);
             else Fail("unknown word \"" + w + "\"");
             if (!mError.empty()) return false;
         }
@@ -97,7 +100,24 @@ private:
             else break;
         }
         if (!haveStart || !haveEnd) Fail("action needs start and end");
+        mRepeated = false;
         out.actions.push_back(r);
+    }
+    void Through(ScriptFileData& out)
+    {
+        const int32_t last = Number();
+        if (!mError.empty()) return;
+        if (out.actions.empty() || out.actions.back().scriptCount == 0 || mRepeated)
+            return Fail("through needs an action with scripts");
+        const ActionRecord model = out.actions.back();
+        if (model.action != static_cast<int32_t>(out.actions.size()) - 1) return Fail("through after a numbered action");
+        if (last < model.action) return Fail("through " + std::to_string(last) + " lies before the action");
+        while (static_cast<int32_t>(out.actions.size()) <= last) {
+            ActionRecord r = model;
+            r.action = static_cast<int32_t>(out.actions.size());
+            out.actions.push_back(r);
+        }
+        mRepeated = true;
     }
     // One argument: a number, or rand2 and its two bounds.
     void Argument(std::vector<int32_t>& words)
@@ -114,10 +134,11 @@ private:
     void Script(ScriptFileData& out)
     {
         if (out.actions.empty()) return Fail("script before the first action");
+        if (mRepeated) return Fail("script after through");
         std::vector<int32_t> words{0, eVerbStartPos};
         while (More() && mError.empty()) {
             const std::string& w = mTokens[mAt].text;
-            if (w == "script" || w == "action") break;
+            if (w == "script" || w == "action" || w == "through") break;
             const int32_t verb = ScriptVerbByName(w.c_str());
             if (verb == eVerbStartPos || verb == eVerbEndPos) {
                 ++mAt;
@@ -145,6 +166,7 @@ private:
 
     std::vector<Token> mTokens;
     size_t mAt = 0;
+    bool mRepeated = false;
     std::string mError;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -29,7 +30,8 @@ bool IsSwitch(const std::string& argument)
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments)
 {
     ProgramOptionsResult result;
-    bool rootGiven = false, userGiven = false, framesGiven = false, demoGiven = false, dumpGiven = false;
+    bool rootGiven = false, userGiven = false, framesGiven = false, demoGiven = false, dumpGiven = false,
+         breedGiven = false, actionGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -60,7 +62,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         }
         bool* given = nullptr;
         std::string* target = nullptr;
-        std::string frames;
+        std::string frames, action;
         if (name == "--root") {
             given = &rootGiven;
             target = &result.options.root;
@@ -76,14 +78,22 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         } else if (name == "--dump") {
             given = &dumpGiven;
             target = &result.options.dump;
+        } else if (name == "--breed") {
+            given = &breedGiven;
+            target = &result.options.breed;
+        } else if (name == "--action") {
+            given = &actionGiven;
+            target = &action;
         } else {
             return Failed("unknown option: " + argument);
         }
         const bool isFrames = target == &frames;
-        const char* what = isFrames                          ? " needs a number of frames"
-                           : target == &result.options.demo ? " needs a name"
-                           : target == &result.options.dump ? " needs a file"
-                                                            : " needs a folder";
+        const char* what = isFrames                           ? " needs a number of frames"
+                           : target == &action                ? " needs an action number"
+                           : target == &result.options.demo  ? " needs a name"
+                           : target == &result.options.breed ? " needs a breed"
+                           : target == &result.options.dump  ? " needs a file"
+                                                             : " needs a folder";
         if (*given) return Failed(std::string(name) + " given twice");
         if (!hasValue) {
             if (i + 1 >= arguments.size()) return Failed(std::string(name) + what);
@@ -100,9 +110,22 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
                 return Failed("--frames needs a positive number, not " + frames);
             result.options.frames = n;
         }
+        if (target == &action) {
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(action.c_str(), &end, 10);
+            if (errno != 0 || *end != 0 || n < 0 || n > INT32_MAX ||
+                !std::isdigit(static_cast<unsigned char>(action[0])))
+                return Failed("--action needs an action number, not " + action);
+            result.options.action = n;
+        }
     }
-    if (demoGiven && result.options.demo != "stage")
-        return Failed("--demo knows only \"stage\", not " + result.options.demo);
+    if (demoGiven && result.options.demo != "stage" && result.options.demo != "animate")
+        return Failed("--demo knows only \"stage\" and \"animate\", not " + result.options.demo);
+    if ((breedGiven || actionGiven) && result.options.demo != "animate")
+        return Failed(std::string(breedGiven ? "--breed" : "--action") + " goes with --demo animate");
+    if (breedGiven && result.options.breed != "cat" && result.options.breed != "dog")
+        return Failed("--breed knows only cat and dog, not " + result.options.breed);
     if (dumpGiven && !demoGiven) return Failed("--dump goes with --demo");
     return result;
 }
@@ -120,7 +143,7 @@ std::string SystemCommandLine(const std::vector<std::string>& systemArguments)
 const char* ProgramUsage()
 {
     return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
-           "             [--demo stage [--dump FILE]]\n"
+           "             [--demo stage [--dump FILE]] [--demo animate [--breed cat|dog] [--action N] [--dump DIR]]\n"
            "             [/s | /a | /f | \"FILE.CAT\"]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else the program's folder)\n"
            "  --user DIR   the folder for adopted pets, photos and settings files\n"
@@ -129,7 +152,11 @@ const char* ProgramUsage()
            "               --frames says otherwise); boxes are answered at once and written to stderr\n"
            "  --frames N   end after N frames\n"
            "  --demo stage a tiled lawn with balls bouncing over it, drawn by the stage alone\n"
-           "  --dump FILE  with --demo: write what the window shows at the end as a PNG\n"
+           "  --dump FILE  with --demo stage: write what the window shows at the end as a PNG\n"
+           "  --demo animate\n"
+           "               one of our pets playing a script action over and over (--breed, default dog;\n"
+           "               --action, default 0)\n"
+           "  --dump DIR   with --demo animate: write every frame as DIR/frame-0001.png, ...\n"
            "  --print-settings\n"
            "               show where the settings are kept, the edition found and every setting\n"
            "  --help       show this text\n"

@@ -10,8 +10,11 @@ struct ProgramOptions {
     bool headless = false; // --headless
     bool printSettings = false; // --print-settings
     long frames = 0;       // --frames N: stop after N frames (0: run until closed)
-    std::string demo;      // --demo NAME: "stage" shows the compositor on its own
-    std::string dump;      // --dump FILE: with --demo, what the window shows at the end, as a PNG
+    std::string demo;      // --demo NAME: "stage" shows the compositor on its own, "animate" a pet playing
+    std::string dump;      // --dump FILE: with --demo stage, what the window shows at the end, as a PNG;
+                           // --dump DIR: with --demo animate, every frame as DIR/frame-0001.png ...
+    std::string breed = "dog"; // --breed cat|dog: with --demo animate, the pet shown
+    long action = 0;       // --action N: with --demo animate, the script action played
     std::vector<std::string> systemArguments; // every argument that does not begin with "--", in order
 };
 
@@ -23,8 +26,8 @@ struct ProgramOptionsResult {
     std::string error; // what was wrong, for Error
 };
 
-// The arguments after the program name. Both "--root DIR" and "--root=DIR" are accepted (likewise --user and
-// --frames); an option given twice, a missing or empty folder, a frame count that is not a positive number, or
+// The arguments after the program name. Both "--root DIR" and "--root=DIR" are accepted (likewise every option
+// with a value); an option given twice, a missing or empty folder, a frame count that is not a positive number, or
 // an unknown "--" option is an error.
 ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& arguments);
 

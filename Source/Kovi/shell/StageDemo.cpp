@@ -82,6 +82,11 @@ std::unique_ptr<Kovi5Filmstrip> LawnTile()
 
 } // namespace
 
+std::unique_ptr<Kovi5Filmstrip> DemoLawnTile()
+{
+    return LawnTile();
+}
+
 class StageDemo::Ball final : public VrelSprite {
 public:
     Ball(int index)

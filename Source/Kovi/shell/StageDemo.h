@@ -53,6 +53,9 @@ private:
     long mFrames = 0;
 };
 
+// The demos' lawn tile: squares of two greens with a few flowers.
+std::unique_ptr<Kovi5Filmstrip> DemoLawnTile();
+
 // The demo from start to end: the exit status.
 int RunStageDemo(platform::WindowSystem& windows, platform::WindowPresenter& presenter, long frames,
                  const std::string& dump);

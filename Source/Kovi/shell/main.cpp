@@ -6,6 +6,7 @@
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
 #include "Kovi/shell/ProgramSettings.h"
+#include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/StageDemo.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
@@ -92,7 +93,9 @@ int main(int argc, char** argv)
             });
             if (frames == 0) frames = kDefaultHeadlessFrames;
         }
-        const int code = RunStageDemo(*windows, presenter, frames, options.dump);
+        const int code = options.demo == "animate"
+                             ? RunAnimateDemo(*windows, presenter, options.breed, options.action, frames, options.dump)
+                             : RunStageDemo(*windows, presenter, frames, options.dump);
         platform::SetCurrentPresenter(nullptr);
         return code;
     }

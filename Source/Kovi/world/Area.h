@@ -1,11 +1,14 @@
 // A play scene as the shell and the world manager see it: its name, its window mode, whether pets may come out
 // in it and whether it lets the user quit. The scenes themselves build on it.
 #pragma once
+#include "Engine/XGeometry.h"
 #include "Engine/XPlatGlobals.h"
 #include "Platform/WindowMessages.h"
 
 #include <cstdint>
 #include <string>
+
+enum EFoot : int32_t;
 
 class Area {
 public:
@@ -34,6 +37,10 @@ public:
     virtual bool HandleWindozMessage(platform::WindowHandle, uint32_t, uintptr_t, intptr_t, intptr_t&) { return false; }
     virtual void EnterArea() {}
     virtual void LeaveArea() {}
+    // The y of the scene's horizon at a screen point; a plain area has none above the screen.
+    virtual int GetHorizonAt(const XPoint&) const { return 0; }
+    // A footstep at a screen point (the scenes with ground sounds and prints play it).
+    virtual void PlayFootstep(const XPoint&, bool /*isDog*/, EFoot, bool /*noFootprints*/) const {}
 
 private:
     std::string mName;
