@@ -179,7 +179,8 @@ void FlatClothingInfo::DoTakeOff()
     }
     if (mParsedBalls <= mBalls.GetCount()) mBalls.SetSize(mParsedBalls);
     mParsedBalls = -1;
-    for (int i = 0; i < mLines.GetCount(); ++i) {
+    // Two records may replace the same line, the second saving the first's: last replaced, first restored.
+    for (int i = mLines.GetCount() - 1; i >= 0; --i) {
         FlatLineRecord& r = mLines[i];
         if (r.replaced >= 0 && r.replaced < z->mNumLines && i < mSavedLines.GetCount()) z->mLines[r.replaced] = mSavedLines[i];
         r.replaced = -1;

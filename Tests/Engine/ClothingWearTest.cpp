@@ -503,6 +503,41 @@ TEST_F(ClothingWearTest, HolesInTheMiddleAndShorterTablesAtTheEnd)
     EXPECT_EQ(Tables(*mZavev, *mModel), before);
 }
 
+// Worn textures join the description's list; an item whose textures are not last leaves holes that go once
+// nothing follows them.
+TEST_F(ClothingWearTest, TexturesJoinTheListAndLeaveHoles)
+{
+    Load(true);
+    const int own = mZavev->GetNumTextures();
+    auto withTextures = [](EClothType type, std::initializer_list<const char*> names) {
+        FlatClothingInfo item;
+        item.type = type;
+        for (const char* name : names) std::strcpy(item.mTextures.Append().name, name);
+        FlatBallRecord r;
+        r.ball = 3;
+        r.texture = 0;
+        item.mBalls.Append(r);
+        return item;
+    };
+    Worn().AddTo(withTextures(kClothShirt, {"a.bmp", "b.bmp"}), mModel.get());
+    AddClothingInfo hat;
+    hat.type = kClothHat;
+    std::strcpy(hat.mTextures.Append().name, "c.bmp");
+    Worn().AddTo(hat, mModel.get());
+    EXPECT_EQ(Worn().GetFlat(0).mTextureBase, own);
+    EXPECT_EQ(Worn().GetAdded(0).mTextureBase, own + 2);
+    ASSERT_EQ(mZavev->GetNumTextures(), own + 3);
+    EXPECT_STREQ(mZavev->GetTexture(own + 2).name, "c.bmp");
+    EXPECT_EQ(mZavev->mTextureInfo[3].texture, -1) << "a texture that did not load is none";
+
+    Worn().RemoveSlot(kClothShirt);
+    ASSERT_EQ(mZavev->GetNumTextures(), own + 3) << "later numbers stay";
+    EXPECT_STREQ(mZavev->GetTexture(own).name, "");
+    EXPECT_STREQ(mZavev->GetTexture(own + 2).name, "c.bmp");
+    Worn().RemoveSlot(kClothHat);
+    EXPECT_EQ(mZavev->GetNumTextures(), own);
+}
+
 TEST_F(ClothingWearTest, ModelsThatAreNotPets)
 {
     Load(true, false);
