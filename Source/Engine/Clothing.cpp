@@ -160,11 +160,13 @@ void Clothing::AddTo(const ClothingInfo& item, XGlomz* model)
         platform::Trace(platform::kTraceWarning, "#### WARNING: clothing '%s' has no slot of its own", item.fileName);
         return;
     }
-    RemoveSlot(item.type, model);
+    // The item may be one of this set's own, which emptying the slot destroys.
+    const std::unique_ptr<ClothingInfo> kept(item.Clone());
+    RemoveSlot(kept->type, model);
     ClothingInfo* copy = nullptr;
-    if (const auto* flat = dynamic_cast<const FlatClothingInfo*>(&item))
+    if (const auto* flat = dynamic_cast<const FlatClothingInfo*>(kept.get()))
         copy = &mFlat.Append(*flat);
-    else if (const auto* added = dynamic_cast<const AddClothingInfo*>(&item))
+    else if (const auto* added = dynamic_cast<const AddClothingInfo*>(kept.get()))
         copy = &mAdded.Append(*added);
     if (!copy) return;
     // The copy is not worn on whatever the original is worn on.
@@ -174,6 +176,7 @@ void Clothing::AddTo(const ClothingInfo& item, XGlomz* model)
 
 void Clothing::AddTo(const Clothing& other)
 {
+    if (&other == this) return;
     for (const FlatClothingInfo& item : other.mFlat) AddTo(item, nullptr);
     for (const AddClothingInfo& item : other.mAdded) AddTo(item, nullptr);
 }

@@ -101,10 +101,10 @@ void FlatClothingInfo::DoPutOn()
     const int own = std::min(body + z->mNumAddBalls2, int(XSpeciesInfo::kMaxBalls));
     mParsedBalls = mBalls.GetCount();
 
-    int16_t first[XSpeciesInfo::kMaxBalls];
-    std::fill(std::begin(first), std::end(first), int16_t(-1));
+    int32_t first[XSpeciesInfo::kMaxBalls];
+    std::fill(std::begin(first), std::end(first), -1);
     for (int i = 0; i < mParsedBalls; ++i)
-        if (mBalls[i].ball >= 0 && mBalls[i].ball < own && first[mBalls[i].ball] < 0) first[mBalls[i].ball] = int16_t(i);
+        if (mBalls[i].ball >= 0 && mBalls[i].ball < own && first[mBalls[i].ball] < 0) first[mBalls[i].ball] = i;
     // Balls that hang on a repainted ball get the same paint.
     for (int e = 10; e < z->mNumAddBalls2 && body + e < own; ++e) {
         const int base = z->mAddBalls[e].base;

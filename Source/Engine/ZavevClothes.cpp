@@ -23,7 +23,7 @@ int32_t AddClamped(int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(in
 template <class IsFree>
 int FindRun(int from, int inUse, int count, int limit, IsFree isFree)
 {
-    for (int start = from; start <= inUse && start + count <= limit; ++start) {
+    for (int start = from; start <= std::max(inUse, from) && start + count <= limit; ++start) {
         int k = 0;
         while (k < count && (start + k >= inUse || isFree(start + k))) ++k;
         if (k == count) return start;

@@ -467,6 +467,12 @@ TEST_F(ClothingWearTest, AddingToATakenSlotReplacesTheWornItem)
     const AddClothingInfo& worn = Worn().GetAdded(0);
     EXPECT_EQ(worn.mFirstBall, mZavev->mNumAddBalls2) << "the old hat's slots were freed first";
     EXPECT_EQ(mZavev->mColor[mZavev->GetBaseBallCount() + worn.mFirstBall + 3], 53);
+    // Its own item again: the slot is emptied, and a copy taken before that goes back on.
+    Worn().AddTo(Worn().GetAdded(0), mModel.get());
+    ASSERT_EQ(Worn().GetNumAdded(), 1);
+    EXPECT_TRUE(Worn().GetAdded(0).IsWorn());
+    EXPECT_STREQ(Worn().GetAdded(0).fileName, "DogHat.txt");
+    EXPECT_EQ(Worn().GetAdded(0).mFirstBall, mZavev->mNumAddBalls2);
     Worn().TakeOffAll();
     EXPECT_EQ(Tables(*mZavev, *mModel), before);
 
