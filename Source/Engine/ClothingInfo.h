@@ -66,7 +66,7 @@ public:
     // Reads the next item of the current section; false at the end of the items (the type stays 0). The
     // base reads the type line and the texture list.
     virtual bool Parse(ZavevCache& cache, const XLibraryList* libs) = 0;
-    // What wearing does to a ball model comes with the ball model; until then these change nothing.
+    // What wearing does to the worn-on model's body description, and how taking off undoes it.
     virtual void DoPutOn() = 0;
     virtual void DoTakeOff() = 0;
     virtual int DoGetBaseBall() const = 0;
@@ -86,6 +86,10 @@ public:
     // One line of a body description's clothing list. An empty slot ("none") gives false and its type.
     bool InitFromLnz(const char* line, ESpecies species, EClothType& emptySlot);
     void Clear();
+
+    // Appends the item's textures to the model's list and changes the model; TakeOff undoes both.
+    void PutOn(XGlomz& model);
+    void TakeOff();
 
     bool IsWorn() const { return mWornOn != nullptr; }
     int CalcColorArea(int group, const Zavev& model) const;
@@ -117,6 +121,8 @@ struct FlatLineRecord {
 
 class FlatClothingInfo : public ClothingInfo {
 public:
+    // Also forgets what a put-on added and saved.
+    void ClearBeingWorn() override;
     const char* GetTag() const override { return "[Flat Clothing]"; }
     bool Parse(ZavevCache& cache, const XLibraryList* libs) override;
     void DoPutOn() override;
@@ -152,6 +158,8 @@ public:
     void DoTakeOff() override;
     int DoGetBaseBall() const override;
     ClothingInfo* Clone() const override { return new AddClothingInfo(*this); }
+    // True when the ball is one of the extra balls the worn item placed.
+    bool HasThisBall(int ball) const;
 
     BallAttachInfo mAttach;
     tlvector<int32_t> mColorSource;

@@ -148,6 +148,7 @@ public:
     int32_t GetFacing() const { return mNext.trailing[1]; }
     const ScriptTables& GetTables() const { return mTables; }
     Fudger& GetFudger(int i) { return mFudgers[i]; }
+    XGlomz* GetGlomz() const { return mModel; }
     BallState& GetNextBallState() { return mNext; }
     BallState& GetShownBallState() { return mShown; }
     int32_t GetLayerBaseFrame(int layer) const { return layer >= 0 && layer < kMaxLayers ? mLayers[layer].baseFrame : -1; }

@@ -116,6 +116,17 @@ struct TextureLookup {
     XTexture* texture = nullptr;
 };
 
+// How added clothing is scaled as it is placed: positions by `position`, ball sizes by `size`, then the breed's
+// offsets when it has them.
+struct XtraGlomzScale {
+    double position = 1.0;
+    double size = 1.0;
+    bool offset = false;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    int32_t dz = 0;
+};
+
 struct SOneInt {
     const char* key;
     int32_t* field;
@@ -210,6 +221,18 @@ public:
     static void ParseTexture(tlvector<TextureLookup>& list, ZavevCache& cache, const XLibraryList* libs);
     // One "[Zavev]" line; false when it does not name both balls.
     static bool ParseALineSpec(ZavevInfo& info, ZavevLine& fields, bool drawOverDefault, int defaultThickness);
+
+    // The list worn clothing appends its textures to.
+    tlvector<TextureLookup>& GetTextureList() { return mTextures; }
+    // Rebuilds every ball's line list from the line table.
+    void FixupLines();
+    // Registers line `line` with its two balls; false when a ball's list is full.
+    bool AddLineSpec(int line);
+    // Places the extra balls and lines of added clothing in the first free slots after the description's own;
+    // line ends count the given balls from 0. False (nothing placed) when the tables have no room.
+    bool AddXtraGlomz(const tlvector<BallAdd>& balls, const tlvector<ZavevInfo>& lines, const XtraGlomzScale& scale,
+                      int& firstBall, int& firstLine);
+    void RemoveXtraGlomz(int firstBall, int numBalls, int firstLine, int numLines);
 
     const Clothing* GetClothing() const { return mClothing; }
     Clothing* GetClothing() { return mClothing; }
@@ -309,6 +332,8 @@ private:
     void CleanTextureInfo();
     void FindUnusedColorGroups();
     void ResetBall(int ball);
+    // An extra-ball slot back as an unused one.
+    void ResetXtraSlot(int slot);
     void SetAreaOfBall(int ball, int area);
     int32_t ColorOfBall(int ball) const;
     void AverageMoves(const Zavev& second, int percent);

@@ -1,5 +1,6 @@
 #include "Kovi/pet/LnzInfo.h"
 
+#include "Engine/Clothing.h"
 #include "Engine/XApex.h"
 #include "Platform/PathResolver.h"
 #include "Support/TempFolder.h"
@@ -120,6 +121,41 @@ TEST(LnzInfoTest, MissingAncestorsAreNamedTogether)
         EXPECT_STREQ(XApex::theirErrorParamString2, "Gone.dog, Lost.cat");
     }
     EXPECT_EQ(info.GetAncestorLibraryList(), nullptr);
+    resolver.SetRoots(content, user);
+}
+
+TEST(LnzInfoTest, WornClothingIsWhatTheFileKeeps)
+{
+    TempFolder temp;
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const std::filesystem::path content = resolver.ContentRoot(), user = resolver.UserRoot();
+    resolver.SetRoots(temp.Path() / "content", temp.Path() / "user");
+    temp.Write("content/Test/Pet.lnz", "[Lnz Version]\n2\n[Species]\n1\n");
+
+    LnzInfo info;
+    Fill(info, 17);
+    std::ostringstream unchanged;
+    info.StreamOut(unchanged);
+    EXPECT_EQ(info.mClothes[kClothShirt].type, kClothShirt) << "no description: the entries stay";
+
+    info.mWorking.LoadZavevFile("\\Test\\Pet.lnz", nullptr, 1);
+    ASSERT_NE(info.mWorking.GetClothing(), nullptr);
+    std::ostringstream bare;
+    info.StreamOut(bare);
+    EXPECT_EQ(info.mClothes[kClothShirt].type, kClothShirt) << "nothing worn: the entries stay";
+
+    FlatClothingInfo hat;
+    hat.type = kClothHat;
+    std::strcpy(hat.moduleName, "KoviWear.clo");
+    std::strcpy(hat.fileName, "CatHat.txt");
+    info.mWorking.GetClothing()->AddTo(hat, nullptr);
+    std::ostringstream out;
+    info.StreamOut(out);
+    for (int type = 0; type < kClothTypeCount; ++type) {
+        EXPECT_EQ(info.mClothes[type].type, type == kClothHat ? kClothHat : kClothNone) << type;
+    }
+    EXPECT_STREQ(info.mClothes[kClothHat].moduleName, "KoviWear.clo");
+    EXPECT_STREQ(info.mClothes[kClothHat].fileName, "CatHat.txt");
     resolver.SetRoots(content, user);
 }
 

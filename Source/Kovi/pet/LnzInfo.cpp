@@ -1,5 +1,6 @@
 #include "Kovi/pet/LnzInfo.h"
 
+#include "Engine/Clothing.h"
 #include "Engine/XApex.h"
 #include "Engine/XLibraryList.h"
 #include "Engine/XPlatGlobals.h"
@@ -117,6 +118,10 @@ void LnzInfo::Load(const char* petName, const XLibraryList* petLibs, const char*
 
 void LnzInfo::StreamOut(std::ostream& out)
 {
+    // What the pet wears now is what its file keeps.
+    if (mWorking.IsValid())
+        if (const Clothing* clothing = mWorking.GetClothing(); clothing && clothing->GetNumFlat() + clothing->GetNumAdded() > 0)
+            clothing->GetSlotSpecs(mClothes);
     mAdult.StreamOutCache(out);
     mYoung.StreamOutCache(out);
     WriteU32(out, mSeed);
