@@ -241,6 +241,7 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     windows->SetTimer(mMenuWindow, kScrollTimerId, kScrollPeriodMs);
     windows->SetCapture(mMenuWindow);
     mFirstMove = true;
+    mPressSeen = false;
     mFirstPosition = windows->CursorPosition();
     mWidest = 0;
     mFirstVisible = 0;
@@ -377,8 +378,14 @@ void WinMenu::Choose(bool isRelease, XPoint client, bool fromKey)
 {
     if (!fromKey) {
         const XPoint screen(client.x + mWhere.left, client.y + mWhere.top);
-        // The release of the press that opened the menu chooses nothing.
+        // The release of the press that opened the menu chooses nothing, nor does the release of a press the
+        // menu has already answered (a greyed item beeps once per click).
         if (isRelease && mFirstMove && screen == mFirstPosition) return;
+        if (isRelease && mPressSeen) {
+            mPressSeen = false;
+            return;
+        }
+        mPressSeen = !isRelease;
         mFirstMove = false;
         mChosen = GetMenuMouseLoc(client);
     }

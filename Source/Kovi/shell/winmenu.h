@@ -158,6 +158,7 @@ private:
     bool mOverlay = false;
     bool mFirstMove = true;
     XPoint mFirstPosition; // screen
+    bool mPressSeen = false;
     std::unique_ptr<XDrawPort> mPort;
     bool mClassRegistered = false;
 
