@@ -8,6 +8,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/VrelSprite.h"
 #include "Platform/Beep.h"
 
 #include <cstring>
@@ -363,6 +364,10 @@ TEST_F(WinMenuTest, ATallMenuShowsWhatFitsAndScrollsFromTheEdgeStrip)
     Windows().PressKey(platform::kKeyDown);
     PumpPending();
     EXPECT_EQ(g_WinMenu->GetFirstVisible(), 0);
+    // The scroll timer leaves a choice made with the keys alone while the cursor rests away from the edges.
+    Windows().AdvanceClock(2 * WinMenu::kScrollPeriodMs);
+    PumpPending();
+    EXPECT_EQ(g_WinMenu->GetChosenItem(), 0);
     Windows().PressKey(platform::kKeyReturn);
     PumpPending();
     EXPECT_EQ(Commands(), std::vector<int>{3100});
@@ -526,6 +531,108 @@ TEST_F(WinMenuTest, ChoosingAnItemWithAMenuOpensThatMenu)
     EXPECT_EQ(g_WinMenu->GetOpenMenu(), g_WinMenu->GetCustomSceneMenu());
     EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(Get_ShlGlobals()->mPopupMenuUp);
+}
+
+// The item's pixel at a point of a 24-bit port, 0xRRGGBB.
+uint32_t PixelAt(XDrawPort& port, int x, int y)
+{
+    const uint8_t* p = port.GetBits() + size_t(port.GetSize().y - 1 - y) * port.GetRowBytes() + size_t(3 * x);
+    return uint32_t(p[2] << 16 | p[1] << 8 | p[0]);
+}
+
+uint32_t PaletteRgb(int index)
+{
+    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
+    return uint32_t(q.red << 16 | q.green << 8 | q.blue);
+}
+
+TEST_F(WinMenuTest, SpritePopupItemsShowTheirBoxesStampPictureAndGreying)
+{
+    auto picture = MakeIcon(4);
+    const uint32_t handle = XMenu::Create();
+    m_menus.push_back(handle);
+    XMenu& menu = *XMenu::Find(handle);
+    menu.AppendItem(3001, "Ball");
+    menu.ItemAt(0)->itemData = WinMenu::kItemStamp | WinMenu::kItemPinkBox | WinMenu::kItemBoxShown;
+    menu.AppendItem(3002, "Bone");
+    menu.ItemAt(1)->itemData = WinMenu::kItemBoxShown;
+    menu.ItemAt(1)->checkedBitmap = picture.get();
+    menu.AppendItem(3003, "Sock");
+    menu.ItemAt(2)->enabled = false;
+
+    // The chosen item grows to show its picture under its text.
+    WinMenu::MeasureItemRecord measure;
+    measure.menu = handle;
+    measure.position = 1;
+    g_WinMenu->DoWMMeasureItem(measure);
+    EXPECT_EQ(measure.height, WinMenu::kMenuHeight);
+    measure.chosen = true;
+    g_WinMenu->DoWMMeasureItem(measure);
+    EXPECT_EQ(measure.height, WinMenu::kMenuHeight + 24);
+
+    XDrawPort port;
+    const XRect size(0, 0, 150, 100);
+    port.XInitPort(&size, 24, false, true, false);
+    auto draw = [&](int position, bool selected, bool greyed) {
+        WinMenu::DrawItemRecord record;
+        record.port = &port;
+        record.rect = size;
+        record.menu = handle;
+        record.position = position;
+        record.id = menu.ItemAt(position)->id;
+        record.selected = selected;
+        record.greyed = greyed;
+        g_WinMenu->DoWMDrawItem(record);
+    };
+    const uint32_t highlight = PaletteRgb(XDrawPort::GetSysColorIndex(eSysHighlight));
+    const uint32_t menuColour = PaletteRgb(XDrawPort::GetSysColorIndex(eSysMenu));
+
+    draw(0, false, false);
+    EXPECT_EQ(PixelAt(port, 5, 5), 0xF09EB7u) << "pink box";
+    EXPECT_EQ(PixelAt(port, 57, 50), menuColour) << "no stamp unless chosen";
+    draw(0, true, false);
+    EXPECT_EQ(PixelAt(port, 57, 50), 0xFF0000u) << "the stamp paints its banner red";
+    EXPECT_EQ(PixelAt(port, 140, 90), highlight);
+
+    draw(1, false, false);
+    EXPECT_EQ(PixelAt(port, 5, 5), 0x82CAFFu) << "light-blue box";
+    draw(1, true, false);
+    // Centred across the item under the first line.
+    EXPECT_EQ(PixelAt(port, 75, WinMenu::kMenuHeight + 12), PixelAt(*picture, 12, 12));
+
+    draw(2, true, true);
+    EXPECT_EQ(PixelAt(port, 140, 90), 0u) << "a greyed chosen item is dithered";
+    EXPECT_EQ(PixelAt(port, 141, 90), highlight);
+}
+
+TEST_F(WinMenuTest, ColourItemsShowTheirRampAndMarkTheCurrentColour)
+{
+    struct PaintCan : VrelSprite {
+        int GetColor() const override { return 3; }
+    } can;
+    Get_ShlGlobals()->mPopupTarget = &can;
+    const uint32_t handle = XMenu::Create();
+    m_menus.push_back(handle);
+    XMenu& menu = *XMenu::Find(handle);
+    for (int id = IDM_POPUP_FIRST; id <= IDM_POPUP_LAST; ++id) menu.AppendItem(id, "");
+    XDrawPort port;
+    const XRect size(0, 0, 75, 18);
+    port.XInitPort(&size, 24, false, true, false);
+    for (int ramp : {2, 3}) {
+        WinMenu::DrawItemRecord record;
+        record.port = &port;
+        record.rect = size;
+        record.menu = handle;
+        record.position = ramp;
+        record.id = IDM_POPUP_FIRST + ramp;
+        g_WinMenu->DoWMDrawItem(record);
+        const int inner = 75 - 4;
+        for (int j = 0; j < 10; ++j)
+            EXPECT_EQ(PixelAt(port, 2 + j * inner / 10, 9), PaletteRgb(10 * ramp + j)) << ramp << " " << j;
+        const ESysColor back = ramp == 3 ? eSysHighlightText : eSysMenu;
+        EXPECT_EQ(PixelAt(port, 0, 0), PaletteRgb(XDrawPort::GetSysColorIndex(back))) << ramp;
+    }
+    Get_ShlGlobals()->mPopupTarget = nullptr;
 }
 
 TEST_F(WinMenuTest, OpenGotoMenuMatchesTheCommittedPicture)

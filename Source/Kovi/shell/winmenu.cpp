@@ -429,8 +429,13 @@ intptr_t WinMenu::DoMenuWndProc(platform::WindowHandle window, uint32_t message,
         if (IsMenuUp()) TrackMouse(platform::UnpackPoint(second));
         return 0;
     case platform::kMsgTimer:
-        if (first == kScrollTimerId && IsMenuUp() && windows)
-            TrackMouse(windows->ScreenToClient(window, windows->CursorPosition()));
+        // Only a cursor resting in an edge strip matters here: anywhere else the tick would take back a choice
+        // made with the keys.
+        if (first == kScrollTimerId && IsMenuUp() && windows) {
+            const XPoint cursor = windows->CursorPosition();
+            if (cursor.y < mArea.top + kEdgeStrip || cursor.y >= mArea.bottom - kEdgeStrip)
+                TrackMouse(windows->ScreenToClient(window, cursor));
+        }
         return 0;
     case platform::kMsgLeftDown:
     case platform::kMsgRightDown:
