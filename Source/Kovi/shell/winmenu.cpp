@@ -192,8 +192,6 @@ const char* WinMenu::GetGotoText(uintptr_t itemData) const
 
 XRect WinMenu::GetMenuRect() const { return IsMenuUp() ? mWhere : XRect(); }
 
-XRect WinMenu::VisibleArea() const { return mArea; }
-
 bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHandle owner)
 {
     platform::WindowSystem* windows = platform::Windows();

@@ -127,7 +127,6 @@ public:
 private:
     void MeasureMenu();
     int ComputeLastVisible(int first) const;
-    XRect VisibleArea() const;
     void Redraw();
     void DrawItem(XDrawPort& port, int index, bool selected, bool greyed);
     void FlashMenu();
