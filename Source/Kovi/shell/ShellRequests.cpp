@@ -87,15 +87,11 @@ void KoviApp::HandleTrackPopupMenu(const ShellRequest& request)
     if (!shl) return;
     shl->mPopupMenuUp = true;
     const XPoint where(shl->mPopupPosition.x + shl->mStageOrigin.x, shl->mPopupPosition.y + shl->mStageOrigin.y);
-    // Every popup is one of our drawn menus: a plain one shows its first submenu, or the menu itself when the
-    // drawn look is off or the display is in background mode.
+    // There are no platform menus: every popup is one of our drawn menus, a plain one showing its first submenu.
     uint32_t menu = request.menu;
-    const bool drawn = request.kind == eShlReqOwnerDrawnPopupMenu && shl->mOwnerDrawnPopup && shl->mShlMode != eShlBackground;
     if (request.kind == eShlReqPopupMenu)
         if (const XMenu* bar = XMenu::Find(request.menu)) menu = bar->GetSubMenu(0);
     if (g_WinMenu) g_WinMenu->TLTrackPopupMenu(menu, where, shl->mHwndCurrent);
-    if (!drawn)
-        platform::Trace(platform::kTraceShell, "Popup menu %u at %d,%d", menu, where.x, where.y);
     shl->mPopupPosition = XPoint();
     shl->mOwnerDrawnPopup = false;
     // The menu clears the flag when it closes; a menu that did not open leaves the buttons free.
