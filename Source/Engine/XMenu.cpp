@@ -1,5 +1,6 @@
 #include "Engine/XMenu.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -87,4 +88,18 @@ bool XMenu::SetItemCaption(int id, const std::string& caption)
     XMenuItem* item = FindItemHere(id);
     if (item) item->caption = caption;
     return item != nullptr;
+}
+
+XMenuItem* XMenu::ItemAt(int position)
+{
+    if (position < 0 || position >= GetItemCount()) return nullptr;
+    return &mItems[static_cast<size_t>(position)];
+}
+
+const XMenuItem* XMenu::ItemAt(int position) const { return const_cast<XMenu*>(this)->ItemAt(position); }
+
+void XMenu::InsertItem(int position, const XMenuItem& item)
+{
+    const size_t at = position < 0 ? 0 : std::min(static_cast<size_t>(position), mItems.size());
+    mItems.insert(mItems.begin() + static_cast<std::ptrdiff_t>(at), item);
 }

@@ -1,15 +1,24 @@
 // Menus as data: items with command ids, captions, an enabled state and submenus, named by handles as the
 // shell keeps them. Destroying a menu destroys its submenus.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class XDrawPort;
 
 struct XMenuItem {
     int id = 0;           // the command it sends; 0 for a separator or a submenu
     std::string caption;  // empty for a separator
     uint32_t submenu = 0; // a popup's menu handle
-    bool enabled = true;
+    bool enabled = true;  // false: greyed, and choosing it does nothing
+    // Drawn by the program's own menus rather than shown as plain text.
+    bool ownerDrawn = false;
+    uintptr_t itemData = 0;
+    // Pictures the item shows; owned by whoever made the menu, they must outlive it.
+    XDrawPort* checkedBitmap = nullptr;
+    XDrawPort* uncheckedBitmap = nullptr;
 };
 
 class XMenu {
@@ -28,6 +37,11 @@ public:
     uint32_t GetSubMenu(int position) const;
     int GetItemCount() const { return static_cast<int>(mItems.size()); }
     const std::vector<XMenuItem>& Items() const { return mItems; }
+    // By position; null outside the menu.
+    XMenuItem* ItemAt(int position);
+    const XMenuItem* ItemAt(int position) const;
+    // Inserts before `position`; a position past the end appends.
+    void InsertItem(int position, const XMenuItem& item);
 
     // By command id, in this menu or its submenus. False when there is no such item.
     bool EnableItem(int id, bool enabled);

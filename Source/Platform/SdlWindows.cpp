@@ -35,6 +35,8 @@ Key MapKey(SDL_Keycode sym)
     case SDLK_RSHIFT: return kKeyShift;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return kKeyControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kKeyAlt;
     default: break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>('A' + (sym - SDLK_a));

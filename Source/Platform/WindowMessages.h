@@ -78,6 +78,7 @@ enum Key : uint32_t {
     kKeyReturn = 0x0D,
     kKeyShift = 0x10,
     kKeyControl = 0x11,
+    kKeyAlt = 0x12,
     kKeyEscape = 0x1B,
     kKeySpace = 0x20,
     kKeyLeft = 0x25,

@@ -13,6 +13,7 @@
 #include "Engine/FindFiles.h"
 #include "Engine/XPlatGlobals.h"
 #include "Engine/xdownload.h"
+#include "Kovi/shell/winmenu.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
@@ -254,7 +255,11 @@ void DirSpyTask::Refresh()
     case eClothes: UpdateDownloadedToys("\\Resource\\Clothes", true); break;
     case eDogBreeds: UpdateDownloadedPets("\\Resource\\Ruvo", 1); break;
     case eCatBreeds: UpdateDownloadedPets("\\Resource\\Mauk", 0); break;
-    case eAreas: UpdateDownloadedAreas("\\Resource\\Area"); break;
+    case eAreas:
+        UpdateDownloadedAreas("\\Resource\\Area");
+        DownloadInfo::s_DownloadedUserArea.Find();
+        if (g_WinMenu) g_WinMenu->BuildGotoMenu();
+        break;
     default: break;
     }
 }

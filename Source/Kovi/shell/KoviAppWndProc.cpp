@@ -95,6 +95,8 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
     CShlGlobals* shl = Get_ShlGlobals();
     platform::WindowSystem* windows = platform::Windows();
     if (!shl || !windows) return TheDefWindowProc(window, message, first, second);
+    // An open menu takes the keys and closes on a click elsewhere before anyone else sees them.
+    if (g_WinMenu && g_WinMenu->FilterOwnerMessage(window, message, first, second)) return 0;
     if (!mWantToQuit) {
         intptr_t result = 0;
         if (g_Oberon.HandleWindozMessage(window, message, first, second, result)) return result;

@@ -3,8 +3,34 @@
 #include "Engine/XMenu.h"
 #include "Kovi/shell/KoviApp.h"
 
+namespace {
+
+uint32_t LoadGotoMenu()
+{
+    const uint32_t handle = XMenu::Create();
+    XMenu& bar = *XMenu::Find(handle);
+    XMenu& go = *XMenu::Find(bar.AppendPopup("&Goto"));
+    go.AppendItem(IDM_GOTO_FIRST, "Adoption Center");
+    go.AppendSeparator();
+    go.AppendSeparator();
+    go.AppendSeparator();
+    go.AppendItem(IDM_GOTO_EDITOR, "Editor");
+    go.AppendItem(IDM_GOTO_CUSTOM, "Custom Scenes");
+    go.AppendSeparator();
+    go.AppendItem(IDM_GOTO_LAST, "Desktop");
+    go.AppendSeparator();
+    go.AppendItem(IDM_POPUP_WEBSITE, "Kovi On The Web");
+    go.AppendItem(IDM_POPUP_PUBLISHER, "Kovi Publisher");
+    go.AppendSeparator();
+    go.AppendItem(IDM_POPUP_EXIT, "Exit");
+    return handle;
+}
+
+} // namespace
+
 uint32_t LoadKoviMenu(int resource)
 {
+    if (resource == kGotoMenuResource) return LoadGotoMenu();
     if (resource != kMainMenuResource) return 0;
     const uint32_t handle = XMenu::Create();
     XMenu& bar = *XMenu::Find(handle);

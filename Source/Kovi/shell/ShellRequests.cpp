@@ -1,3 +1,4 @@
+#include "Engine/XMenu.h"
 #include "Engine/XMessageBox.h"
 #include "Engine/XPlatGlobals.h"
 #include "Engine/XStrings.h"
@@ -86,16 +87,15 @@ void KoviApp::HandleTrackPopupMenu(const ShellRequest& request)
     if (!shl) return;
     shl->mPopupMenuUp = true;
     const XPoint where(shl->mPopupPosition.x + shl->mStageOrigin.x, shl->mPopupPosition.y + shl->mStageOrigin.y);
-    if (request.kind == eShlReqOwnerDrawnPopupMenu && shl->mOwnerDrawnPopup && shl->mShlMode != eShlBackground &&
-        g_WinMenu)
-        g_WinMenu->TLTrackPopupMenu(request.menu, where, shl->mHwndCurrent);
-    else
-        platform::Trace(platform::kTraceShell, "### Popup menu %u at %d,%d: the toolkit shows no menus yet",
-                        request.menu, where.x, where.y);
+    // There are no platform menus: every popup is one of our drawn menus, a plain one showing its first submenu.
+    uint32_t menu = request.menu;
+    if (request.kind == eShlReqPopupMenu)
+        if (const XMenu* bar = XMenu::Find(request.menu)) menu = bar->GetSubMenu(0);
+    if (g_WinMenu) g_WinMenu->TLTrackPopupMenu(menu, where, shl->mHwndCurrent);
     shl->mPopupPosition = XPoint();
     shl->mOwnerDrawnPopup = false;
-    // Tracking returns once the menu has closed.
-    shl->mPopupMenuUp = false;
+    // The menu clears the flag when it closes; a menu that did not open leaves the buttons free.
+    shl->mPopupMenuUp = g_WinMenu && g_WinMenu->IsMenuUp();
 }
 
 void KoviApp::HandleShlRequest_Photo()

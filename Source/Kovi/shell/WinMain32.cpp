@@ -16,6 +16,7 @@
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Area_ScreenSaver.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/GlobalKoviData.h"
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Match.h"
@@ -304,6 +305,9 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
     mPetModule = new PetModule();
     mPetModule->InitPetModule();
     XDrawPort::CloseScreenDrawPort();
+    // The scenes the world now knows.
+    DownloadInfo::s_DownloadedUserArea.Find();
+    if (g_WinMenu) g_WinMenu->BuildGotoMenu();
 
     DirSpyTask::CreateAllThreads();
     // No tactile-mouse driver exists on this platform, so there is no device to open.

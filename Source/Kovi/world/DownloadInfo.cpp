@@ -8,6 +8,7 @@
 DownloadInfo DownloadInfo::s_DownloadedToyz;
 DownloadInfo DownloadInfo::s_DownloadedKovi;
 DownloadInfo DownloadInfo::s_DownloadedArea;
+UserAreaFindFiles DownloadInfo::s_DownloadedUserArea;
 
 // The module folders are not scanned yet: the catalogue stays empty.
 void DownloadInfo::LoadAll() {}

@@ -2,6 +2,7 @@
 #pragma once
 #include "Engine/XStruct.h"
 #include "Kovi/world/LoadInfo.h"
+#include "Kovi/world/UserAreaFindFiles.h"
 
 #include <string>
 
@@ -35,4 +36,6 @@ public:
     static DownloadInfo s_DownloadedToyz; // load types 2 and 3
     static DownloadInfo s_DownloadedKovi; // load types 0 and 1
     static DownloadInfo s_DownloadedArea; // load type 4
+    // The user-made scenes in "\Resource\Area".
+    static UserAreaFindFiles s_DownloadedUserArea;
 };

@@ -1,10 +1,24 @@
 #include "Kovi/world/Oberon.h"
 
+#include "Engine/XDrawPort.h"
 #include "Engine/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
 #include "Platform/PathResolver.h"
 
+#include <cctype>
+
 Oberon g_Oberon;
+
+namespace {
+
+std::string IconKey(const char* name)
+{
+    std::string key(name ? name : "");
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
 
 Oberon::~Oberon() = default;
 
@@ -79,3 +93,17 @@ bool Oberon::HandleWindozMessage(platform::WindowHandle window, uint32_t message
 
 // No sprite has a place on the screen yet.
 void Oberon::FixSpritesOffscreen() {}
+
+XDrawPort* Oberon::LoadAreaIcon(const char* name) const
+{
+    auto it = mAreaIcons.find(IconKey(name));
+    return it == mAreaIcons.end() ? nullptr : it->second.get();
+}
+
+void Oberon::SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon)
+{
+    if (icon)
+        mAreaIcons[IconKey(name)] = std::move(icon);
+    else
+        mAreaIcons.erase(IconKey(name));
+}

@@ -5,8 +5,12 @@
 #include "Platform/WindowMessages.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 class Area;
+class XDrawPort;
 class VrelSprite;
 
 class Oberon {
@@ -39,12 +43,18 @@ public:
                              intptr_t& result);
     // Brings sprites outside the visible play rectangle back on screen.
     void FixSpritesOffscreen();
+    // The menu icon of an area or area group (letter case ignored), or null when it has none. Icons stay
+    // until replaced or the world manager ends.
+    XDrawPort* LoadAreaIcon(const char* name) const;
+    // Whoever loads an area gives its icon here; null takes it away.
+    void SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon);
 
 private:
     tlvector<VrelSprite*> mAllSprites;
     tlvector<Area*> mAreas;
     Area* mCurrentArea = nullptr;
     Area* mNextArea = nullptr;
+    std::map<std::string, std::unique_ptr<XDrawPort>> mAreaIcons; // by lower-case name
 };
 
 extern Oberon g_Oberon;

@@ -18,6 +18,8 @@ public:
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
     // The choice (0 to 13) made in the popup menu this sprite opened.
     virtual void SetColor(int) {}
+    // The choice shown as current when this sprite's popup menu opens; -1 for none.
+    virtual int GetColor() const { return -1; }
 
     // Unique among live sprites and adopted pets; -1 (65535) until one is given.
     int16_t GetSessionID() const { return mSessionID; }
