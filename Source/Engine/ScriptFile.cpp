@@ -69,7 +69,8 @@ void Put16(std::vector<uint8_t>& out, int32_t v)
 
 void PutSignature(std::vector<uint8_t>& out)
 {
-    out.insert(out.end(), kScriptSignature, kScriptSignature + kSignatureSize);
+    // Byte by byte: a range insert into an empty vector trips a false overflow warning in GCC 12.
+    for (size_t i = 0; i < kSignatureSize; ++i) out.push_back(static_cast<uint8_t>(kScriptSignature[i]));
 }
 
 bool IsTransition(const ActionRecord& r) { return r.transition != 0 && r.startPos != r.endPos; }
