@@ -1,15 +1,8 @@
 #include "Kovi/shell/AnimateDemo.h"
 
-#include "Engine/Kovi5Filmstrip.h"
 #include "Engine/ScriptSprite.h"
 #include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XPlatGlobals.h"
-#include "Kovi/shell/StageDemo.h"
 #include "Kovi/world/VrelSprite.h"
-#include "Platform/Framebuffer.h"
-#include "Platform/WindowPresenter.h"
-#include "Platform/WindowSystem.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -46,29 +39,14 @@ const AnimateDemo::Breed* AnimateDemo::FindBreed(const std::string& name)
 
 AnimateDemo::AnimateDemo(platform::WindowSystem& windows, platform::WindowPresenter& presenter, const Breed& breed,
                          long action, const std::string& scriptFile)
-    : mWindows(windows), mPresenter(presenter), mAction(action)
+    : mWindow(windows, presenter), mAction(action)
 {
-    if (!Get_ShlGlobals()) {
-        NewGlobals();
-        mOwnGlobals = true;
-    }
-    CShlGlobals& g = *Get_ShlGlobals();
-    g.mScreenRect = windows.ScreenRect();
-    g.mShlRect = XRect(0, 0, kWidth, kHeight);
-    g.mStageOrigin = XPoint();
-    g.mActive = true;
-
-    try {
-        mModel = new XGlomz();
-        mZavev.LoadZavevFile(breed.lnz, mModel, 1);
-        mModel->InitGlomz(breed.folder, &mZavev, breed.base);
-        mPet = std::make_unique<ScriptSprite>();
-        mPet->InitScriptSprite(mModel, 0, eScriptSpriteFull);
-        mPet->LoadScripts(scriptFile.empty() ? breed.scripts : scriptFile.c_str(), nullptr);
-    } catch (ErrorType) {
-        if (mOwnGlobals) DeleteGlobals();
-        throw;
-    }
+    mModel = new XGlomz();
+    mZavev.LoadZavevFile(breed.lnz, mModel, 1);
+    mModel->InitGlomz(breed.folder, &mZavev, breed.base);
+    mPet = std::make_unique<ScriptSprite>();
+    mPet->InitScriptSprite(mModel, 0, eScriptSpriteFull);
+    mPet->LoadScripts(scriptFile.empty() ? breed.scripts : scriptFile.c_str(), nullptr);
     BallState& next = mPet->GetNextBallState();
     next.commonScale = mZavev.mDefaultScales[0] * 256 / 100;
     next.sizeScale = mZavev.mDefaultScales[1] * 256 / 100;
@@ -81,54 +59,10 @@ AnimateDemo::AnimateDemo(platform::WindowSystem& windows, platform::WindowPresen
     mPet->SetDrawRect(XRect(left, top, left + frame.Width(), top + frame.Height()));
     mPet->PushStoredAction(mAction, -1, false);
     mOnStage = std::make_unique<OnStage>(*mPet);
-
-    platform::WindowDesc desc;
-    desc.title = "Kovi 5 - animation demo";
-    desc.rect = XRect(0, 0, kWidth, kHeight);
-    desc.procedure = [this](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
-        switch (id) {
-        case platform::kMsgTimer:
-            if (first == platform::kFrameTimerId) Frame();
-            return 0;
-        case platform::kMsgPaint: {
-            const XRect r = mWindows.TakePaintRect(w);
-            if (!r.IsEmpty()) mStage.SetDirty(r, false);
-            return 0;
-        }
-        case platform::kMsgDestroy:
-            mWindows.PostQuitMessage(0);
-            return 0;
-        default:
-            return mWindows.DefaultProcedure(w, id, first, second);
-        }
-    };
-    mWindow = windows.CreateWindow(desc);
-    if (mWindow == platform::kNoWindow) {
-        if (mOwnGlobals) DeleteGlobals();
-        KoviRaiseText(kErrGdi, "CreateWindow");
-    }
-    g.mHwndCurrent = g.mMainWindow = mWindow;
-    presenter.SetWindow(mWindow);
-    windows.ShowWindow(mWindow, platform::ShowCommand::kShow);
-
-    mScreen = std::make_unique<XDrawPort>();
-    mScreen->XInitScreenPort();
-    mStage.InitStage(true, true);
-    std::unique_ptr<Kovi5Filmstrip> tile = DemoLawnTile();
-    mStage.LoadTilePort(*tile);
-    g_Stage = &mStage;
+    mWindow.Open("Kovi 5 - animation demo", [this] { Frame(); });
 }
 
-AnimateDemo::~AnimateDemo()
-{
-    if (g_Stage == &mStage) g_Stage = nullptr;
-    mOnStage.reset();
-    mPet.reset();
-    mScreen.reset();
-    mPresenter.SetWindow(platform::kNoWindow);
-    if (mWindows.IsWindow(mWindow)) mWindows.DestroyWindow(mWindow);
-    if (mOwnGlobals) DeleteGlobals();
-}
+AnimateDemo::~AnimateDemo() = default;
 
 bool AnimateDemo::HasAction() const
 {
@@ -151,32 +85,20 @@ void AnimateDemo::Frame()
     mOnStage->SetDrawRect(mPet->GetDrawRect());
     tlvector<VrelSprite*> list;
     list.Append(mOnStage.get());
-    if (XDrawPort::OpenScreenDrawPort()) return;
-    mStage.DrawSprites(list);
-    XDrawPort::CloseScreenDrawPort();
+    if (!mWindow.Draw(list)) return;
     ++mFrames;
     if (mDumpFolder.empty() || !mDumpError.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04ld.png", mFrames);
     const std::string path = (std::filesystem::path(mDumpFolder) / name).string();
-    platform::Framebuffer shown;
     std::string error;
-    if (!mWindows.ReadPixels(mWindow, shown)) error = "the window cannot be read";
-    else if (!shown.WritePng(path, &error) && error.empty()) error = "cannot write it";
-    if (!error.empty()) mDumpError = path + ": " + error;
+    if (!mWindow.WritePng(path, &error)) mDumpError = path + ": " + error;
 }
 
 void AnimateDemo::Run(long frames)
 {
     const long until = frames > 0 ? mFrames + frames : 0;
-    mWindows.SetTimer(mWindow, platform::kFrameTimerId, platform::kFrameTimerPeriodMs);
-    platform::Message m;
-    while (mWindows.GetMessage(m)) {
-        mWindows.DispatchMessage(m);
-        if (until && mFrames >= until) break;
-        if (!mDumpError.empty()) break;
-    }
-    if (mWindows.IsWindow(mWindow)) mWindows.KillTimer(mWindow, platform::kFrameTimerId);
+    mWindow.Run([&] { return (until && mFrames >= until) || !mDumpError.empty(); });
 }
 
 bool AnimateDemo::DumpFramesTo(const std::string& folder, std::string* error)

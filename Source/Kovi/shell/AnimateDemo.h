@@ -2,15 +2,13 @@
 // the stage frame by frame into the program's window (headless on the virtual clock, each frame a PNG).
 #pragma once
 #include "Engine/XGlomz.h"
-#include "Engine/XStage.h"
 #include "Engine/Zavev.h"
-#include "Platform/WindowMessages.h"
+#include "Kovi/shell/DemoWindow.h"
 
 #include <memory>
 #include <string>
 
 class ScriptSprite;
-class XDrawPort;
 namespace platform {
 class WindowPresenter;
 class WindowSystem;
@@ -18,8 +16,8 @@ class WindowSystem;
 
 class AnimateDemo {
 public:
-    static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 768;
+    static constexpr int kWidth = DemoWindow::kWidth;
+    static constexpr int kHeight = DemoWindow::kHeight;
 
     // Where a breed's body, frames and scripts are found in the content root; null for a breed we do not have.
     struct Breed {
@@ -49,7 +47,7 @@ public:
     // Whether the scripts hold the action; without it no frame is drawn.
     bool HasAction() const;
     ScriptSprite& Pet() { return *mPet; }
-    XStage& Stage() { return mStage; }
+    XStage& Stage() { return mWindow.Stage(); }
     long FramesDrawn() const { return mFrames; }
     // The first dump that failed, empty while all went well.
     const std::string& DumpError() const { return mDumpError; }
@@ -57,12 +55,8 @@ public:
 private:
     class OnStage;
 
-    platform::WindowSystem& mWindows;
-    platform::WindowPresenter& mPresenter;
-    platform::WindowHandle mWindow = platform::kNoWindow;
-    bool mOwnGlobals = false;
-    std::unique_ptr<XDrawPort> mScreen;
-    XStage mStage;
+    // First, so the pet goes before the window and the globals.
+    DemoWindow mWindow;
     XTRefCountSmartPtr<XGlomz> mModel;
     Zavev mZavev;
     std::unique_ptr<ScriptSprite> mPet;

@@ -5,9 +5,6 @@
 #include "Engine/XDrawPort.h"
 #include "Engine/XPlatGlobals.h"
 #include "Kovi/world/VrelSprite.h"
-#include "Platform/Framebuffer.h"
-#include "Platform/WindowPresenter.h"
-#include "Platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kKey = 250;
-constexpr int kTile = 64;
 
 // Palette ramps of ten shades, lightest first: gold, ginger, pink, red, blue, violet, cream.
 constexpr int kRamps[] = {4, 5, 8, 9, 12, 13, 2};
@@ -57,35 +53,7 @@ std::unique_ptr<Kovi5Filmstrip> BallPicture(int diameter, int ramp)
     return picture;
 }
 
-// A lawn in squares of two greens with a few flowers.
-std::unique_ptr<Kovi5Filmstrip> LawnTile()
-{
-    auto tile = std::make_unique<Kovi5Filmstrip>(nullptr);
-    tile->CreateBlank(kTile, kTile, 24);
-    XBitmapBuffer& b = tile->GetPicture();
-    auto put = [&](int x, int y, int index) {
-        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
-        uint8_t* p = b.Row(uint32_t(y)) + 3 * x;
-        p[0] = q.blue, p[1] = q.green, p[2] = q.red;
-    };
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) put(x, y, Shade(11, ((x / 32 + y / 32) % 2) ? 2 : 3));
-    const XPoint flowers[] = {{9, 12}, {41, 20}, {25, 47}, {55, 54}};
-    for (size_t i = 0; i < std::size(flowers); ++i) {
-        const XPoint f = flowers[i];
-        const int petal = i % 2 ? 245 : Shade(8, 1);
-        put(f.x - 1, f.y, petal), put(f.x + 1, f.y, petal), put(f.x, f.y - 1, petal), put(f.x, f.y + 1, petal);
-        put(f.x, f.y, Shade(4, 2));
-    }
-    return tile;
-}
-
 } // namespace
-
-std::unique_ptr<Kovi5Filmstrip> DemoLawnTile()
-{
-    return LawnTile();
-}
 
 class StageDemo::Ball final : public VrelSprite {
 public:
@@ -117,63 +85,13 @@ private:
 };
 
 StageDemo::StageDemo(platform::WindowSystem& windows, platform::WindowPresenter& presenter)
-    : mWindows(windows), mPresenter(presenter)
+    : mWindow(windows, presenter)
 {
-    if (!Get_ShlGlobals()) {
-        NewGlobals();
-        mOwnGlobals = true;
-    }
-    CShlGlobals& g = *Get_ShlGlobals();
-    g.mScreenRect = windows.ScreenRect();
-    g.mShlRect = XRect(0, 0, kWidth, kHeight);
-    g.mStageOrigin = XPoint();
-    g.mActive = true;
-
-    platform::WindowDesc desc;
-    desc.title = "Kovi 5 - stage demo";
-    desc.rect = XRect(0, 0, kWidth, kHeight);
-    desc.procedure = [this](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
-        switch (id) {
-        case platform::kMsgTimer:
-            if (first == platform::kFrameTimerId) Frame();
-            return 0;
-        case platform::kMsgPaint: {
-            // Uncovered parts of the window are copied again with the next frame.
-            const XRect r = mWindows.TakePaintRect(w);
-            if (!r.IsEmpty()) mStage.SetDirty(r, false);
-            return 0;
-        }
-        case platform::kMsgDestroy:
-            mWindows.PostQuitMessage(0);
-            return 0;
-        default:
-            return mWindows.DefaultProcedure(w, id, first, second);
-        }
-    };
-    mWindow = windows.CreateWindow(desc);
-    if (mWindow == platform::kNoWindow) KoviRaiseText(kErrGdi, "CreateWindow");
-    g.mHwndCurrent = g.mMainWindow = mWindow;
-    presenter.SetWindow(mWindow);
-    windows.ShowWindow(mWindow, platform::ShowCommand::kShow);
-
-    mScreen = std::make_unique<XDrawPort>();
-    mScreen->XInitScreenPort();
-    mStage.InitStage(true, true);
-    std::unique_ptr<Kovi5Filmstrip> tile = LawnTile();
-    mStage.LoadTilePort(*tile);
+    mWindow.Open("Kovi 5 - stage demo", [this] { Frame(); });
     for (int i = 0; i < kBalls; ++i) mBalls.push_back(std::make_unique<Ball>(i));
-    g_Stage = &mStage;
 }
 
-StageDemo::~StageDemo()
-{
-    if (g_Stage == &mStage) g_Stage = nullptr;
-    mBalls.clear();
-    mScreen.reset();
-    mPresenter.SetWindow(platform::kNoWindow);
-    if (mWindows.IsWindow(mWindow)) mWindows.DestroyWindow(mWindow);
-    if (mOwnGlobals) DeleteGlobals();
-}
+StageDemo::~StageDemo() = default;
 
 void StageDemo::Frame()
 {
@@ -182,32 +100,18 @@ void StageDemo::Frame()
         b->Step();
         list.Append(b.get());
     }
-    if (XDrawPort::OpenScreenDrawPort()) return;
-    mStage.DrawSprites(list);
-    XDrawPort::CloseScreenDrawPort();
-    ++mFrames;
+    if (mWindow.Draw(list)) ++mFrames;
 }
 
 void StageDemo::Run(long frames)
 {
     const long until = frames > 0 ? mFrames + frames : 0;
-    mWindows.SetTimer(mWindow, platform::kFrameTimerId, platform::kFrameTimerPeriodMs);
-    platform::Message m;
-    while (mWindows.GetMessage(m)) {
-        mWindows.DispatchMessage(m);
-        if (until && mFrames >= until) break;
-    }
-    if (mWindows.IsWindow(mWindow)) mWindows.KillTimer(mWindow, platform::kFrameTimerId);
+    mWindow.Run([&] { return until && mFrames >= until; });
 }
 
 bool StageDemo::Dump(const std::string& path, std::string* error) const
 {
-    platform::Framebuffer shown;
-    if (!mWindows.ReadPixels(mWindow, shown)) {
-        if (error) *error = "the window cannot be read";
-        return false;
-    }
-    return shown.WritePng(path, error);
+    return mWindow.WritePng(path, error);
 }
 
 int RunStageDemo(platform::WindowSystem& windows, platform::WindowPresenter& presenter, long frames,

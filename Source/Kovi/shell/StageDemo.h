@@ -1,15 +1,12 @@
 // kovi5 --demo stage: a look at the compositor for newcomers. A tiled lawn with coloured balls bouncing over it,
 // drawn by the stage frame by frame into the program's window (headless on the virtual clock).
 #pragma once
-#include "Engine/XStage.h"
-#include "Platform/WindowMessages.h"
+#include "Kovi/shell/DemoWindow.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class Kovi5Filmstrip;
-class XDrawPort;
 namespace platform {
 class WindowPresenter;
 class WindowSystem;
@@ -19,8 +16,8 @@ class StageDemo {
 public:
     static constexpr int kBalls = 14;
     // The play area the demo's window shows.
-    static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 768;
+    static constexpr int kWidth = DemoWindow::kWidth;
+    static constexpr int kHeight = DemoWindow::kHeight;
 
     // Opens the window and makes the screen port, the stage with its tile and the balls. Raises the drawing
     // errors; the window layer's failure to make a window is error 2.
@@ -36,25 +33,17 @@ public:
     // Writes what the window shows as a PNG; false (and why) when it cannot.
     bool Dump(const std::string& path, std::string* error) const;
 
-    platform::WindowHandle Window() const { return mWindow; }
-    XStage& Stage() { return mStage; }
+    platform::WindowHandle Window() const { return mWindow.Window(); }
+    XStage& Stage() { return mWindow.Stage(); }
     long FramesDrawn() const { return mFrames; }
 
 private:
     class Ball;
 
-    platform::WindowSystem& mWindows;
-    platform::WindowPresenter& mPresenter;
-    platform::WindowHandle mWindow = platform::kNoWindow;
-    bool mOwnGlobals = false;
-    std::unique_ptr<XDrawPort> mScreen;
-    XStage mStage;
+    DemoWindow mWindow;
     std::vector<std::unique_ptr<Ball>> mBalls;
     long mFrames = 0;
 };
-
-// The demos' lawn tile: squares of two greens with a few flowers.
-std::unique_ptr<Kovi5Filmstrip> DemoLawnTile();
 
 // The demo from start to end: the exit status.
 int RunStageDemo(platform::WindowSystem& windows, platform::WindowPresenter& presenter, long frames,
