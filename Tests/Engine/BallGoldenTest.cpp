@@ -2,7 +2,7 @@
 // KOVI_UPDATE_GOLDEN=1 rewrites the pictures instead of comparing.
 #include "Engine/XGlomz.h"
 #include "Engine/Zavev.h"
-#include "PalettePng.h"
+#include "GoldenPicture.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "RenderTestSupport.h"
@@ -91,24 +91,7 @@ protected:
 
     void Compare(const std::string& name, const palettepng::Image& actual)
     {
-        const std::string path = std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/" + name;
-        const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            ASSERT_TRUE(palettepng::Write(path, actual)) << path;
-            return;
-        }
-        palettepng::Image expected;
-        ASSERT_TRUE(palettepng::Read(path, expected)) << "missing " << path << " (KOVI_UPDATE_GOLDEN=1 writes it)";
-        size_t differing = 0;
-        if (expected.width == actual.width && expected.height == actual.height)
-            for (size_t p = 0; p < actual.rgb.size(); p += 3)
-                differing += std::memcmp(&actual.rgb[p], &expected.rgb[p], 3) != 0;
-        if (expected.width != actual.width || expected.height != actual.height || differing) {
-            const std::string seen = std::string(KOVI_BUILD_ROOT) + "/../" + name;
-            palettepng::Write(seen, actual);
-            ADD_FAILURE() << name << ": " << differing << " pixels differ (size " << actual.width << "x" << actual.height
-                          << ", expected " << expected.width << "x" << expected.height << "); drawn: " << seen;
-        }
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/" + name, actual);
     }
 
     // Standing from four sides, a head turn, the tongue out, a step of the walk, seated, and eyes half shut.

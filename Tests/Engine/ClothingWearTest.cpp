@@ -8,7 +8,7 @@
 #include "Engine/XGlomz.h"
 #include "Engine/XLibraryList.h"
 #include "Engine/Zavev.h"
-#include "PalettePng.h"
+#include "GoldenPicture.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
@@ -152,20 +152,7 @@ protected:
 
     void Compare(const std::string& name, const palettepng::Image& actual)
     {
-        const std::string path = std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/" + name;
-        const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            ASSERT_TRUE(palettepng::Write(path, actual)) << path;
-            return;
-        }
-        palettepng::Image expected;
-        ASSERT_TRUE(palettepng::Read(path, expected)) << "missing " << path << " (KOVI_UPDATE_GOLDEN=1 writes it)";
-        const bool same = expected.width == actual.width && expected.height == actual.height && expected.rgb == actual.rgb;
-        if (!same) {
-            const std::string seen = std::string(KOVI_BUILD_ROOT) + "/../" + name;
-            palettepng::Write(seen, actual);
-            ADD_FAILURE() << name << " differs; drawn: " << seen;
-        }
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Engine/golden/" + name, actual);
     }
 
     // A pet sprite on the model, drawn at a fixed place in the standing pose.

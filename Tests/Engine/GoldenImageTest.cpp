@@ -4,7 +4,7 @@
 #include "Engine/XDrawPort.h"
 #include "Engine/XTexture.h"
 #include "Platform/Random.h"
-#include "PalettePng.h"
+#include "GoldenPicture.h"
 #include "RenderTestSupport.h"
 #include "SprTestSupport.h"
 
@@ -271,23 +271,5 @@ TEST(Golden, RenderedPictureMatchesTheCommittedOne)
     ASSERT_LE(used, kHeight);
     const Image actual = Capture(port, used);
 
-    const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(palettepng::Write(kGolden, actual)) << kGolden;
-        GTEST_SKIP() << "rewrote " << kGolden;
-    }
-    Image expected;
-    ASSERT_TRUE(palettepng::Read(kGolden, expected)) << "cannot read " << kGolden << " (KOVI_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(expected.width, actual.width);
-    ASSERT_EQ(expected.height, actual.height);
-    size_t differ = 0, first = 0;
-    for (size_t i = 0; i < actual.rgb.size(); i += 3)
-        if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] || actual.rgb[i + 2] != expected.rgb[i + 2])
-            first = differ++ ? first : i / 3;
-    if (differ) {
-        const std::string out = std::string(KOVI_BUILD_ROOT) + "/../render-actual.png";
-        palettepng::Write(out, actual);
-        FAIL() << differ << " pixels differ, the first at (" << first % actual.width << ", " << first / actual.width
-               << "); the picture drawn is in " << out;
-    }
+    palettepng::ExpectGolden(kGolden, actual);
 }

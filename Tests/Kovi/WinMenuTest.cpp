@@ -2,7 +2,7 @@
 // from the scene catalogue, and a picture of an open Goto menu.
 #include "ShellFixture.h"
 
-#include "Engine/PalettePng.h"
+#include "Engine/GoldenPicture.h"
 #include "Engine/XMenu.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/world/Area.h"
@@ -663,23 +663,7 @@ TEST_F(WinMenuTest, OpenGotoMenuMatchesTheCommittedPicture)
     EXPECT_EQ(m_presenter.ShownPixel(mid.x, mid.y), uint32_t(p[2] << 16 | p[1] << 8 | p[0]));
 
     const palettepng::Image actual = palettepng::Capture(*port);
-    const std::string golden = std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/goto_menu.png";
-    const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(palettepng::Write(golden, actual)) << golden;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
-    palettepng::Image expected;
-    ASSERT_TRUE(palettepng::Read(golden, expected)) << "cannot read " << golden << " (KOVI_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(expected.width, actual.width);
-    ASSERT_EQ(expected.height, actual.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < actual.rgb.size(); ++i) differ += actual.rgb[i] != expected.rgb[i];
-    if (differ) {
-        const std::string out = std::string(KOVI_BUILD_ROOT) + "/../goto_menu-actual.png";
-        palettepng::Write(out, actual);
-        FAIL() << differ << " channel values differ; the picture drawn is in " << out;
-    }
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/goto_menu.png", actual);
 }
 
 } // namespace
