@@ -887,6 +887,17 @@ void Zavev::CheckReferences() const
     }
 }
 
+void Zavev::TakeAddedBallLook(int ball, const BallAdd& a)
+{
+    mColor[ball] = mSavedColor[ball] = a.color;
+    mOutlineColor[ball] = a.outlineColor;
+    mFuzz[ball] = a.fuzz;
+    mColorGroup[ball] = a.colorGroup;
+    mOutline[ball] = a.outline;
+    mTextureInfo[ball].texture = a.texture;
+    mBodyArea[ball] = a.bodyArea;
+}
+
 void Zavev::FinishLoad()
 {
     CheckReferences();
@@ -894,14 +905,7 @@ void Zavev::FinishLoad()
     int largestGroup = -1;
     for (int k = 0; k < mNumAddBalls; ++k) {
         const BallAdd& a = mAddBalls[k];
-        const int ball = base + k;
-        mColor[ball] = mSavedColor[ball] = a.color;
-        mOutlineColor[ball] = a.outlineColor;
-        mFuzz[ball] = a.fuzz;
-        mColorGroup[ball] = a.colorGroup;
-        mOutline[ball] = a.outline;
-        mTextureInfo[ball].texture = a.texture;
-        mBodyArea[ball] = a.bodyArea;
+        TakeAddedBallLook(base + k, a);
         largestGroup = std::max(largestGroup, a.addGroup);
     }
     mNumAddGroups = largestGroup + 1;

@@ -328,6 +328,8 @@ private:
     void ParsePaintBalls();
     void ParseClothingAndFur();
     void FinishLoad();
+    // An added ball's colours, outline, texture and area become those of the model's ball it fills.
+    void TakeAddedBallLook(int ball, const BallAdd& a);
     void CheckReferences() const;
     void CleanTextureInfo();
     void FindUnusedColorGroups();

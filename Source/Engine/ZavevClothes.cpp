@@ -105,13 +105,7 @@ bool Zavev::AddXtraGlomz(const tlvector<BallAdd>& balls, const tlvector<ZavevInf
         mAddBalls[slot] = a;
         mOmitted[ball] = 0;
         mBallLines[ball] = BallLineList();
-        mColor[ball] = mSavedColor[ball] = a.color;
-        mOutlineColor[ball] = a.outlineColor;
-        mFuzz[ball] = a.fuzz;
-        mColorGroup[ball] = a.colorGroup;
-        mOutline[ball] = a.outline;
-        mTextureInfo[ball].texture = a.texture;
-        mBodyArea[ball] = a.bodyArea;
+        TakeAddedBallLook(ball, a);
     }
     mNumAddBalls = std::max(mNumAddBalls, firstBall + numBalls);
     for (int k = 0; k < mNumAddBalls; ++k) largestGroup = std::max(largestGroup, mAddBalls[k].addGroup);
