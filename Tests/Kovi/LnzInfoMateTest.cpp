@@ -44,7 +44,8 @@ public:
     void SetLooks(uint16_t breed, uint32_t seed, int size)
     {
         for (int trait : kBreedTraits) SetBreed(trait, breed, seed);
-        for (int set = 0; set < 2; ++set) mRecord.genome->GetChromosome(set, Genome::kLooks)[kTraitSize] = Allele(size, 0);
+        for (int set = 0; set < 2; ++set)
+            mRecord.genome->GetChromosome(set, Genome::kLooks)[kTraitSize] = Allele(size, 0);
     }
     void SetBreed(int trait, uint16_t breed, uint32_t seed)
     {
@@ -110,6 +111,9 @@ protected:
 
     void TearDown() override
     {
+        // The phenotypes the parents kept hold the breed modules.
+        m_first.mSeen = XPhenotype();
+        m_second.mSeen = XPhenotype();
         DownloadInfo::s_DownloadedKovi.Clear();
         XLibraryList::s_FreeDLLs();
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
@@ -164,6 +168,7 @@ TEST_F(LnzInfoMateTest, ChildListsItsPrimaryBreedFirstAndEachBreedOnce)
     EXPECT_TRUE(Contains(m_first.AncestorFile(kTraitPrimary), "Cat\\Tansy\\Tansy.lnz")) << m_first.AncestorFile(1);
     EXPECT_TRUE(Contains(m_first.AncestorFile(kTraitEars), "Dog\\Dapple\\Dapple.lnz"));
     EXPECT_EQ(m_first.mSeen.GetAncestorList().GetCount(), 2) << "one body per breed and seed";
+    EXPECT_EQ(m_first.mSeen.traits[kTraitSize], 90);
     EXPECT_EQ(m_first.mSeen.GetAncestorList()[m_first.mSeen.traits[kTraitEars]].GetRandSeed(), 55u);
 
     // The bodies were mixed from the phenotype, and the module list rebuilt from both breeds.
