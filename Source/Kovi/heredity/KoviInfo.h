@@ -3,8 +3,10 @@
 #pragma once
 #include "Engine/XDLink.h"
 #include "Engine/XStruct.h"
+#include "Kovi/heredity/Genome.h"
 
 #include <cstdint>
+#include <memory>
 
 class KoviInfo : public XSmartObject {
 public:
@@ -17,6 +19,9 @@ public:
     int32_t presenceWords[2] = {0, 0};
     // A young record kept inside its parent's file; never saved on its own.
     uint8_t isDependent = 0;
+    // Set for a pet of one breed through and through: a litter of two such parents of one breed is one too.
+    uint8_t sameBreed = 0;
+    std::unique_ptr<Genome> genome;
 
     // Builds the adopted-pet list from the "Adopted Kovi" folder.
     static void LoadAdoptedPets();

@@ -4,12 +4,25 @@
 #include "Engine/XApex.h"
 #include "Engine/XLibraryList.h"
 #include "Engine/XPlatGlobals.h"
+#include "Engine/XMath.h"
+#include "Engine/XStrings.h"
+#include "Engine/xdownload.h"
+#include "Kovi/heredity/Genome.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/XPhenotype.h"
+#include "Kovi/heredity/XSex.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Platform/Random.h"
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +34,56 @@ public:
 private:
     uint16_t mID;
 };
+
+const LoadInfo* FindBreed(uint16_t id)
+{
+    const LoadInfo* record = DownloadInfo::FindLoadInfo(kLoadTypeCat, MatchByID(id));
+    return record ? record : DownloadInfo::FindLoadInfo(kLoadTypeDog, MatchByID(id));
+}
+
+// A breed of a parent's genome, its module held while the child is made.
+struct MateBreed {
+    uint16_t id = 0;
+    std::string file;
+    bool isDog = false;
+    char tag[50] = {};
+    std::unique_ptr<XLibraryListSmall> libs;
+};
+
+// A breed trait's allele holds the breed's class identifier (65535 and -1: none) and the seed of its body.
+bool NamesBreed(const XPhenotype& phenotype, int trait, const Allele& allele)
+{
+    int min, max, def;
+    return phenotype.GetInfo(trait, min, max, def) == 1 && allele.value >= 0 && allele.value < 65535;
+}
+
+// The tag comes from a module and becomes a folder and a file name: it must stay one plain name.
+bool IsPlainName(std::string_view tag)
+{
+    return !tag.empty() && tag.find_first_of("\\/:") == std::string_view::npos &&
+           tag.find("..") == std::string_view::npos;
+}
+
+MateBreed MakeBreed(uint16_t id)
+{
+    MateBreed breed;
+    breed.id = id;
+    const LoadInfo* record = FindBreed(id);
+    if (!record) KoviRaiseNumber(kErrResourceNotFound, long(id));
+    breed.file.assign(record->DName, strnlen(record->DName, sizeof record->DName));
+    breed.isDog = record->loadType == kLoadTypeDog;
+    HINSTANCE module = CShlGlobals::LoadAndCheckLibrary(breed.file.c_str(), false, -1, -1);
+    if (!module) KoviRaiseText(kErrFileNotFound, breed.file.c_str());
+    breed.libs = std::make_unique<XLibraryListSmall>(module);
+    if (!XDownload::s_GetResourceTag(module, breed.tag, sizeof breed.tag) || !IsPlainName(breed.tag))
+        KoviRaiseText(kErrDataCorruption, breed.file.c_str());
+    return breed;
+}
+
+int PercentDraw() { return (platform::GlobalRandom().Next() >> 2) % 100; }
+
+// The looks traits that mutate now and then when pets breed.
+bool CanMutate(int trait) { return (trait >= kTraitEyeColor && trait <= 17) || trait == 19 || trait == 20; }
 
 void WriteU32(std::ostream& out, uint32_t v)
 {
@@ -164,4 +227,88 @@ void LnzInfo::StreamIn(const LnzInfo& other)
     delete mAncestorLibs;
     mAncestorLibs = other.mAncestorLibs ? other.mAncestorLibs->Clone() : nullptr;
     mAncestors = other.mAncestors;
+}
+
+void LnzInfo::Mate(const PetSprite& first, const PetSprite& second, bool& same, char* breedName, size_t breedNameSize)
+{
+    if (breedName && breedNameSize) breedName[0] = 0;
+    const KoviInfo* firstInfo = first.GetKoviInfo();
+    const KoviInfo* secondInfo = second.GetKoviInfo();
+    if (!firstInfo || !secondInfo || !firstInfo->genome || !secondInfo->genome) KoviRaise(kErrUndefined);
+
+    mSeed = uint32_t((platform::GlobalRandom().Next() >> 2) + 1);
+
+    mAncestors.Clear();
+    delete mAncestorLibs;
+    mAncestorLibs = nullptr;
+    XPhenotype phenotype;
+    std::vector<MateBreed> breeds;
+    auto findBreed = [&](int32_t id) -> MateBreed* {
+        for (MateBreed& b : breeds)
+            if (b.id == id) return &b;
+        return nullptr;
+    };
+    for (const KoviInfo* info : {firstInfo, secondInfo})
+        for (int set = 0; set < 2; ++set) {
+            const Chromosome& looks = info->genome->GetChromosome(set, Genome::kLooks);
+            for (int trait = kTraitSize; trait < std::min<int>(kTraitCount, looks.GetCount()); ++trait)
+                if (NamesBreed(phenotype, trait, looks[trait]) && !findBreed(looks[trait].value))
+                    breeds.push_back(MakeBreed(uint16_t(looks[trait].value)));
+        }
+
+    // Breed traits draw first, in trait order, so a breed's choice never hangs on how the numbers mix.
+    const Chromosome& a = firstInfo->genome->GetChromosome(0, Genome::kLooks);
+    const Chromosome& b = secondInfo->genome->GetChromosome(0, Genome::kLooks);
+    const int traits = std::min({int(kTraitCount), a.GetCount(), b.GetCount()});
+    LooksChromosome child;
+    int min, max, def;
+    for (int trait = kTraitSize; trait < traits; ++trait)
+        if (phenotype.GetInfo(trait, min, max, def) == 1) child[trait] = PercentDraw() < 50 ? a[trait] : b[trait];
+    for (int trait = kTraitSize; trait < traits; ++trait) {
+        if (phenotype.GetInfo(trait, min, max, def) == 1) continue;
+        int32_t fromFirst = a[trait].value;
+        // Either parent's allele would do: the mix picks between the two.
+        if (CanMutate(trait) && PercentDraw() < 10) fromFirst = rand2(min, max);
+        child[trait] = Allele(phenotype.MixNumericAllele(trait, fromFirst, b[trait].value), 0);
+    }
+
+    std::vector<const MateBreed*> breedOfAncestor;
+    for (int trait = kTraitSize; trait < traits; ++trait) {
+        const Allele& allele = child[trait];
+        const MateBreed* breed = NamesBreed(phenotype, trait, allele) ? findBreed(allele.value) : nullptr;
+        if (!breed) {
+            phenotype.SetTrait(trait, allele.value);
+            continue;
+        }
+        const std::string path = std::string(breed->isDog ? "\\KviFiles\\Dog\\" : "\\KviFiles\\Cat\\") + breed->tag +
+                                 "\\" + breed->tag + ".lnz";
+        const int index = phenotype.AppendAncestor(path.c_str(), uint32_t(allele.spread), breed->libs.get());
+        if (index == int(breedOfAncestor.size())) breedOfAncestor.push_back(breed);
+        phenotype.SetTrait(trait, index);
+    }
+    const int primary = phenotype.CalculatePrimaryBreed();
+    auto listBreed = [&](const MateBreed& breed) {
+        for (const Ancestor& known : mAncestors)
+            if (known.id == breed.id) return;
+        mAncestors.Append(Ancestor{breed.id, breed.file.c_str()});
+    };
+    if (primary >= 0 && primary < int(breedOfAncestor.size())) listBreed(*breedOfAncestor[size_t(primary)]);
+    for (int trait = kTraitSize; trait < traits; ++trait)
+        if (NamesBreed(phenotype, trait, child[trait])) listBreed(*findBreed(child[trait].value));
+    if (breedName && breedNameSize && mAncestors.GetCount() > 0) {
+        const char* text = mAncestors[0].file;
+        const std::string_view file = text ? text : "";
+        std::string_view name = file.substr(std::min(file.size(), file.find_last_of("\\/") + 1));
+        name = name.substr(0, name.find_last_of('.'));
+        SafeStringCopy(breedName, std::string(name).c_str(), breedNameSize);
+    }
+
+    first.DoDownloadPreBreeding(*this, phenotype, second);
+    second.DoDownloadPreBreeding(*this, phenotype, first);
+    if (!first.DoDownloadBreeding(*this, phenotype, second) && !second.DoDownloadBreeding(*this, phenotype, first))
+        DoLnzMate(mAdult, mYoung, phenotype, first.GetGlomz());
+
+    same = firstInfo->sameBreed && secondInfo->sameBreed && first.GetClassID() == second.GetClassID();
+
+    BuildAncestorLibraryList(nullptr, nullptr);
 }

@@ -5,9 +5,11 @@
 #include "Engine/Zavev.h"
 #include "Engine/mystring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
+class PetSprite;
 class XLibraryList;
 
 class LnzInfo {
@@ -36,6 +38,11 @@ public:
     // Error 70 naming every ancestor breed the catalogue lacks; the list is dropped then.
     void BuildAncestorLibraryList(const char* petName, const XLibraryList* petLibs);
     const XLibraryList* GetAncestorLibraryList() const { return mAncestorLibs; }
+
+    // Makes this the body list of the two parents' offspring: its seed, ancestor breeds and bodies. `same` tells
+    // whether both parents are of one breed through and through; the child's breed name goes to breedName.
+    // Error 4 or 6 for a parent's breed whose module cannot be made.
+    void Mate(const PetSprite& first, const PetSprite& second, bool& same, char* breedName, size_t breedNameSize);
 
     void StreamOut(std::ostream& out);
     // A file of another version carries 17 clothing entries; the eighteenth stays empty.

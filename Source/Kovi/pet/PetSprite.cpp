@@ -3,3 +3,8 @@
 bool PetSprite::GetIsDependent() const { return false; }
 
 bool PetSprite::GetIsBehindPetDoor() const { return false; }
+
+// The program's own breeds leave breeding to the body mixer.
+void PetSprite::DoDownloadPreBreeding(LnzInfo&, XPhenotype&, PetSprite const&) const {}
+
+bool PetSprite::DoDownloadBreeding(LnzInfo&, XPhenotype&, PetSprite const&) const { return false; }
