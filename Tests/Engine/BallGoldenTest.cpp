@@ -2,6 +2,7 @@
 // KOVI_UPDATE_GOLDEN=1 rewrites the pictures instead of comparing.
 #include "Engine/XGlomz.h"
 #include "Engine/Zavev.h"
+#include "DefaultPetSupport.h"
 #include "GoldenPicture.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kBackground = 11;
-constexpr int kMargin = 6;
 
 struct Cell {
     int frame = 0;
@@ -48,19 +47,12 @@ protected:
     {
         mModel = nullptr;
         mZavev = std::make_unique<Zavev>();
-        mModel = new XGlomz();
-        mZavev->LoadZavevFile(cat ? "\\KviFiles\\Cat\\Tansy\\Tansy.lnz" : "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", mModel, 1);
-        mModel->InitGlomz(cat ? "\\KviFiles\\Cat\\" : "\\KviFiles\\Dog\\", mZavev.get(), cat ? "Cat" : "Dog");
-        return *mModel;
+        return pettest::LoadDefaultPet(*mZavev, mModel, cat);
     }
 
     BallState Pose(const Cell& c)
     {
-        BallState s;
-        s.frame = c.frame;
-        s.rotationY = c.turn;
-        s.commonScale = mZavev->mDefaultScales[0] * 256 / 100;
-        s.sizeScale = mZavev->mDefaultScales[1] * 256 / 100;
+        BallState s = pettest::DefaultPose(*mZavev, c.frame, c.turn);
         if (c.setup) c.setup(*mModel, s);
         return s;
     }
@@ -68,25 +60,7 @@ protected:
     // One row of cells, each pet centred in a cell as large as the largest pose.
     palettepng::Image Sheet(const std::vector<Cell>& cells)
     {
-        int width = 0, height = 0;
-        for (const Cell& c : cells) {
-            BallState s = Pose(c);
-            mModel->GetCartesianCoordinates(s);
-            width = std::max(width, s.frameRect.Width());
-            height = std::max(height, s.frameRect.Height());
-        }
-        width += 2 * kMargin, height += 2 * kMargin;
-        XDrawPort port;
-        const XRect all(0, 0, width * int(cells.size()), height);
-        port.XInitPort(&all, 24, true, true, false);
-        port.XFillRect(all, kBackground);
-        for (size_t i = 0; i < cells.size(); ++i) {
-            BallState s = Pose(cells[i]);
-            mModel->GetCartesianCoordinates(s);
-            const int left = int(i) * width + (width - s.frameRect.Width()) / 2, top = (height - s.frameRect.Height()) / 2;
-            mModel->DisplayGlomzFrame(port, XRect(left, top, left + s.frameRect.Width(), top + s.frameRect.Height()), s);
-        }
-        return palettepng::Capture(port);
+        return pettest::PoseSheet(*mModel, cells.size(), [&](size_t i) { return Pose(cells[i]); });
     }
 
     void Compare(const std::string& name, const palettepng::Image& actual)

@@ -8,6 +8,7 @@
 #include "Engine/XGlomz.h"
 #include "Engine/XLibraryList.h"
 #include "Engine/Zavev.h"
+#include "DefaultPetSupport.h"
 #include "GoldenPicture.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr const char* kModule = "KoviWear.clo";
-constexpr int kBackground = 11;
-constexpr int kMargin = 6;
 constexpr int kCatHead = 24, kCatNeck = 36, kDogHead = 52, kDogNeck = 54;
 
 class PetSpriteDouble : public ScriptSprite {
@@ -96,10 +95,7 @@ protected:
         mModel = nullptr;
         mZavev = std::make_unique<Zavev>();
         mZavev->mIsPet = pet;
-        mModel = new XGlomz();
-        mZavev->LoadZavevFile(cat ? "\\KviFiles\\Cat\\Tansy\\Tansy.lnz" : "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", mModel, 1);
-        mModel->InitGlomz(cat ? "\\KviFiles\\Cat\\" : "\\KviFiles\\Dog\\", mZavev.get(), cat ? "Cat" : "Dog");
-        return *mModel;
+        return pettest::LoadDefaultPet(*mZavev, mModel, cat);
     }
 
     Clothing& Worn() { return *mZavev->GetClothing(); }
@@ -116,38 +112,12 @@ protected:
     std::unique_ptr<ClothingInfo> Collar() { return Item(mCat ? "CatCollar.txt" : "DogCollar.txt"); }
     std::unique_ptr<ClothingInfo> Hat() { return Item(mCat ? "CatHat.txt" : "DogHat.txt"); }
 
-    BallState Pose(int frame, int turn)
-    {
-        BallState s;
-        s.frame = frame;
-        s.rotationY = turn;
-        s.commonScale = mZavev->mDefaultScales[0] * 256 / 100;
-        s.sizeScale = mZavev->mDefaultScales[1] * 256 / 100;
-        return s;
-    }
+    BallState Pose(int frame, int turn) { return pettest::DefaultPose(*mZavev, frame, turn); }
 
     // The pet standing at a few turns, each centred in a cell as large as the largest pose.
     palettepng::Image Sheet(const std::vector<int>& turns)
     {
-        int width = 0, height = 0;
-        for (int turn : turns) {
-            BallState s = Pose(0, turn);
-            mModel->GetCartesianCoordinates(s);
-            width = std::max(width, s.frameRect.Width());
-            height = std::max(height, s.frameRect.Height());
-        }
-        width += 2 * kMargin, height += 2 * kMargin;
-        XDrawPort port;
-        const XRect all(0, 0, width * int(turns.size()), height);
-        port.XInitPort(&all, 24, true, true, false);
-        port.XFillRect(all, kBackground);
-        for (size_t i = 0; i < turns.size(); ++i) {
-            BallState s = Pose(0, turns[i]);
-            mModel->GetCartesianCoordinates(s);
-            const int left = int(i) * width + (width - s.frameRect.Width()) / 2, top = (height - s.frameRect.Height()) / 2;
-            mModel->DisplayGlomzFrame(port, XRect(left, top, left + s.frameRect.Width(), top + s.frameRect.Height()), s);
-        }
-        return palettepng::Capture(port);
+        return pettest::PoseSheet(*mModel, turns.size(), [&](size_t i) { return Pose(0, turns[i]); });
     }
 
     void Compare(const std::string& name, const palettepng::Image& actual)
