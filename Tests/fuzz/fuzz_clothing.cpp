@@ -1,8 +1,8 @@
 // Clothing files come with add-on modules anyone can write: any text must read as items or as none, and
 // every item read must hold only what its lists can index.
+#include "FuzzText.h"
 #include "Engine/ClothingInfo.h"
 #include "Engine/ZavevCache.h"
-#include "Platform/PathResolver.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +26,8 @@ void ReadAll(ZavevCache& cache, const char* key)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool rooted = [] {
-        platform::ThePathResolver().SetRoots("/nonexistent-kovi-fuzz/content", "/nonexistent-kovi-fuzz/user");
-        return true;
-    }();
-    (void)rooted;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    fuzztext::RootNowhere();
+    const std::string text = fuzztext::Text(data, size);
     if (text.empty()) return 0;
     ZavevCache cache;
     try {

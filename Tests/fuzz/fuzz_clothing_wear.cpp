@@ -1,5 +1,6 @@
 // Clothing from any module goes on a pet: whatever a clothing file says, putting its items on a small pet model,
 // drawing it and taking them off again must stay inside the tables and leave the description as it was.
+#include "FuzzText.h"
 #include "Engine/Clothing.h"
 #include "Engine/ClothingInfo.h"
 #include "Engine/XDrawPort.h"
@@ -84,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fs::path root = MakeRoot();
     platform::ThePathResolver().SetRoots(root, root.parent_path() / "user");
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    const std::string text = fuzztext::Text(data, size);
     if (text.empty()) return 0;
 
     std::vector<std::unique_ptr<ClothingInfo>> items;

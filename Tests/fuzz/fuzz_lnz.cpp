@@ -1,7 +1,7 @@
 // Body descriptions come from breed files anyone can write and from pet files: any bytes must load or fail
 // with an error, and whatever loads must write text that loads again to the same counts.
+#include "FuzzText.h"
 #include "Engine/Zavev.h"
-#include "Platform/PathResolver.h"
 
 #include <cstdint>
 #include <sstream>
@@ -37,13 +37,8 @@ int PaintBalls(const Zavev& z)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // No file may be reached: a text from a pet file never reads the default chain, and nothing is there.
-    static const bool rooted = [] {
-        platform::ThePathResolver().SetRoots("/nonexistent-kovi-fuzz/content", "/nonexistent-kovi-fuzz/user");
-        return true;
-    }();
-    (void)rooted;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    fuzztext::RootNowhere();
+    const std::string text = fuzztext::Text(data, size);
     if (text.empty()) return 0;
 
     Zavev first;
