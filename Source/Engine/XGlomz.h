@@ -226,6 +226,8 @@ public:
     void SetTiltBase(int base) { mTiltBase = base; }
 
 private:
+    // Every ball, group and eyelid back to the description's saved colours, textures reloaded.
+    void ResetToSavedColors();
     BallFrame* Scratch() const { return static_cast<BallFrame*>(mScratch->GetAddress()); }
     BallFrame* GenerateBlendFrame(BallFrame* frame, const BallState& state);
     BallFrame* GenerateDiffFrame(BallFrame* frame, int from, int to, bool unturned);

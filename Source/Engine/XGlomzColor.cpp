@@ -91,17 +91,23 @@ void XGlomz::SetGroupBallColor(int ball, int colorNumber)
     SetGroupColor(mZavev->mColorGroup[ball], colorNumber);
 }
 
+void XGlomz::ResetToSavedColors()
+{
+    Zavev& z = *mZavev;
+    for (uint8_t& mark : mRecolored) mark = 0;
+    for (int32_t& g : mGroupColor) g = -1;
+    for (int ball = 0; ball < kMaxBalls; ++ball) z.mColor[ball] = z.mSavedColor[ball];
+    z.mEyelidColor = z.mEyelidSavedColor;
+    LoadTextures(false);
+}
+
 void XGlomz::RestoreGlomzColor()
 {
     if (!mZavev) return;
     Zavev& z = *mZavev;
     Clothing* clothing = z.GetClothing();
     if (clothing) clothing->TakeOffAll();
-    for (uint8_t& mark : mRecolored) mark = 0;
-    for (int32_t& g : mGroupColor) g = -1;
-    for (int ball = 0; ball < kMaxBalls; ++ball) z.mColor[ball] = z.mSavedColor[ball];
-    z.mEyelidColor = z.mEyelidSavedColor;
-    LoadTextures(false);
+    ResetToSavedColors();
     if (clothing) clothing->PutOnAll(*this, false);
 }
 
@@ -128,11 +134,7 @@ void XGlomz::LoadChangedColors(const PetSavedColorInfo& record)
     Zavev& z = *mZavev;
     Clothing* clothing = z.GetClothing();
     if (clothing) clothing->TakeOffAll();
-    for (uint8_t& mark : mRecolored) mark = 0;
-    for (int32_t& g : mGroupColor) g = -1;
-    for (int ball = 0; ball < kMaxBalls; ++ball) z.mColor[ball] = z.mSavedColor[ball];
-    z.mEyelidColor = z.mEyelidSavedColor;
-    LoadTextures(false);
+    ResetToSavedColors();
     if (record.valid && !record.imported) {
         // The record comes from a pet file: only palette colours are taken.
         auto colour = [](int32_t c) { return c >= 0 && c <= 255; };
