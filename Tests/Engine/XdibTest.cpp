@@ -1,6 +1,7 @@
 #include "Engine/Xdib.h"
 
 #include "BmpMaker.h"
+#include "JpegMaker.h"
 #include "Engine/JpegReader.h"
 #include "Engine/XApex.h"
 #include "Engine/XDrawPort.h"
@@ -108,41 +109,9 @@ protected:
 // A JPEG made here with the encoder: RGB (or one grey component), best quality, no subsampling.
 std::vector<uint8_t> EncodeJpeg(int width, int height, bool grey, const std::function<uint32_t(int, int)>& rgb)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = rgb(x, y);
-            if (grey) {
-                row[x] = static_cast<JSAMPLE>(c & 255);
-            } else {
-                row[3 * x] = static_cast<JSAMPLE>(c >> 16), row[3 * x + 1] = static_cast<JSAMPLE>(c >> 8);
-                row[3 * x + 2] = static_cast<JSAMPLE>(c);
-            }
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    jpegmaker::Shape shape;
+    shape.width = width, shape.height = height, shape.grey = grey;
+    return jpegmaker::Make(shape, rgb);
 }
 
 } // namespace

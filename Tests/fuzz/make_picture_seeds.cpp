@@ -3,6 +3,7 @@
 //   g++ -std=c++20 -I Tests Tests/fuzz/make_picture_seeds.cpp -ljpeg -o /tmp/make_picture_seeds
 //   /tmp/make_picture_seeds Tests/fuzz/corpus
 #include "Engine/BmpMaker.h"
+#include "Engine/JpegMaker.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 
@@ -32,33 +32,16 @@ std::vector<uint8_t> Bmp(int bits, int width, int height, bool fileHeader = true
 
 std::vector<uint8_t> Jpeg(int width, int height, bool grey, bool progressive, int subsample)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    if (!grey) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = subsample;
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        for (int i = 0; i < width * info.input_components; ++i) row[i] = JSAMPLE((i * 29 + info.next_scanline * 13) & 255);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    jpegmaker::Shape shape;
+    shape.width = width, shape.height = height, shape.grey = grey, shape.quality = 75;
+    shape.lumaSampling = subsample, shape.progressive = progressive;
+    // Each sample of a row from its place in the row, so the components differ.
+    const int parts = grey ? 1 : 3;
+    return jpegmaker::Make(shape, [parts](int x, int y) {
+        uint32_t c = 0;
+        for (int k = 0; k < parts; ++k) c = c << 8 | uint32_t(((parts * x + k) * 29 + y * 13) & 255);
+        return c;
+    });
 }
 
 } // namespace
