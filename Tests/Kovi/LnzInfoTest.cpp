@@ -88,6 +88,8 @@ TEST(LnzInfoTest, DamagedRecordsAreDataCorruption)
     std::memset(&unended[14 + 196 + 4], 'x', 64 + 128);
     for (const std::string* bad : {&unbounded, &truncated}) {
         LnzInfo back;
+        Fill(back, 5);
+        back.mSeed = 77;
         std::istringstream in(*bad);
         try {
             back.StreamIn(in);
@@ -95,6 +97,10 @@ TEST(LnzInfoTest, DamagedRecordsAreDataCorruption)
         } catch (ErrorType e) {
             EXPECT_EQ(e, kErrDataCorruption);
         }
+        // Nothing of the damaged record is kept.
+        EXPECT_EQ(back.mSeed, 77u);
+        EXPECT_EQ(back.mClothes[5].type, EClothType(5));
+        EXPECT_EQ(back.mAncestors.GetCount(), 2);
     }
     LnzInfo back;
     std::istringstream in(unended);

@@ -202,10 +202,12 @@ void LnzInfo::StreamIn(std::istream& in, int32_t version)
     mAdult.StreamInCache(in);
     mYoung.StreamInCache(in);
     if (!in) KoviRaise(kErrDataCorruption);
-    mSeed = ReadU32(in);
+    // Read whole before anything is kept, so a damaged record leaves seed and clothing as they were.
+    const uint32_t seed = ReadU32(in);
     const int entries = version == kCurrentVersion ? kClothingEntries : kOldClothingEntries;
-    for (ClothingSpec& spec : mClothes) spec.Clear();
-    for (int i = 0; i < entries; ++i) ReadSpec(in, mClothes[i]);
+    ClothingSpec clothes[kClothingEntries];
+    for (ClothingSpec& spec : clothes) spec.Clear();
+    for (int i = 0; i < entries; ++i) ReadSpec(in, clothes[i]);
     const uint32_t count = ReadU32(in);
     if (count > uint32_t(kMaxAncestors)) KoviRaiseNumber(kErrDataCorruption, long(count));
     tlvector<Ancestor> ancestors{static_cast<int>(count)};
@@ -216,6 +218,8 @@ void LnzInfo::StreamIn(std::istream& in, int32_t version)
         a.id = uint16_t(id[0] | id[1] << 8);
         a.file.StreamIn(in);
     }
+    mSeed = seed;
+    std::copy(std::begin(clothes), std::end(clothes), std::begin(mClothes));
     mAncestors = ancestors;
 }
 
