@@ -327,48 +327,21 @@ bool ScriptSprite::PopStackList()
     return true;
 }
 
-int ScriptSprite::CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax)
-{
-    s.PushMark();
-    int frames = 0;
-    while (!s.IsUsedUp()) {
-        const int32_t w = s.TakeNumber();
-        if (w < kScriptVerbBase) {
-            if (collect && frames < collectMax) collect[frames] = w;
-            ++frames;
-            continue;
-        }
-        if (w == eVerbActionDone0 || (stopAtInterrupt && w == eVerbInterruptionsEnable0)) break;
-        s.Skip(ScriptVerbArgCount(w));
-    }
-    s.PopMark();
-    return frames;
-}
-
 int ScriptSprite::GetNumFramesRemainingInCurAction()
 {
-    return mCurStack ? CountFramesAhead(*mCurStack, false, nullptr, 0) : 0;
+    return mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}) : 0;
 }
 
 int ScriptSprite::GetLayeredFramesRemaining(int layer)
 {
     if (layer < 0 || layer >= mNumLayerStacks) return 0;
-    Stack& s = *mLayerStacks[layer];
-    s.PushMark();
-    int frames = 0;
-    while (!s.IsUsedUp()) {
-        const int32_t w = s.TakeNumber();
-        if (w < kScriptVerbBase) ++frames;
-        else s.Skip(ScriptVerbArgCount(w));
-    }
-    s.PopMark();
-    return frames;
+    return CountFramesTo(*mLayerStacks[layer], {});
 }
 
 void ScriptSprite::GetFirstAndLastFrames(int* first, int* last)
 {
     int32_t frames[kWalkBackMax];
-    const int n = mCurStack ? CountFramesAhead(*mCurStack, false, frames, kWalkBackMax) : 0;
+    const int n = mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}, frames, kWalkBackMax) : 0;
     if (first) *first = n ? frames[0] : -1;
     if (last) *last = n ? frames[std::min(n, kWalkBackMax) - 1] : -1;
 }
@@ -416,7 +389,8 @@ void ScriptSprite::ResetStack(ResetType type, int n)
     if (cur) {
         mWalkBackLength = 0;
         mWalkBackIndex = 0;
-        const int left = CountFramesAhead(*mCurStack, true, mWalkBack, kWalkBackMax);
+        const int left =
+            CountFramesTo(*mCurStack, {eVerbActionDone0, eVerbInterruptionsEnable0}, mWalkBack, kWalkBackMax);
         mWalkBackLength = std::min(left, kWalkBackMax);
         const int32_t pos = mFrameCounter >= left ? cur->endPos : cur->startPos;
         if (pos != mTables.GetHeader().noChange) mPlannedPos = mCurPos = pos;
@@ -1235,13 +1209,14 @@ XRect ScriptSprite::PlayRect() const
     return mDrawRect;
 }
 
-int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops)
+int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect, int collectMax)
 {
     s.PushMark();
     int frames = 0;
     while (!s.IsUsedUp()) {
         const int32_t w = s.TakeNumber();
         if (w < kScriptVerbBase) {
+            if (collect && frames < collectMax) collect[frames] = w;
             ++frames;
             continue;
         }

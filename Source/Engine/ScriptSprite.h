@@ -197,7 +197,6 @@ protected:
     void ActionDone();
     void RemoveDownloadedActionsWhenSafe();
     void PlayActionVerb(int32_t verb, Stack& s);
-    int CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax);
     void StepLayers();
     // Dialog turns: the other sprite of a dialog (never this one), ending this sprite's turn, the waiting blocks,
     // and the doneTalking0 that a playAction verb leaves among the elements it pushed from `from` on.
@@ -209,8 +208,9 @@ protected:
     void ScriptFault(const char* what, long value);
     // The shell's play rectangle; the draw rectangle when there is no shell.
     XRect PlayRect() const;
-    // The frame numbers ahead on s up to (not past) one of the stop verbs or the end, nothing consumed.
-    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops);
+    // The frame numbers ahead on s up to (not past) one of the stop verbs or the end, nothing consumed; the first
+    // collectMax of them go into collect when given.
+    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect = nullptr, int collectMax = 0);
     void InitializeAlignRequest(XRect& rect);
     void ProcessAlignRequest(XRect& rect);
     void InitializeThrowRequest(XRect& rect);
