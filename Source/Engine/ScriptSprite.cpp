@@ -422,11 +422,7 @@ void ScriptSprite::ResetParams()
     mStackListDepth = 0;
     mCurStack = mMainStacks[0];
     if (mCurStack) mCurStack->Empty();
-    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
-    mNext.lookMode = 1;
-    mNext.eyeEnlargement = 0;
-    mEyesOnly = false;
-    SetEyesTarget(nullptr);
+    ResetHeadEyes();
     mAlign.armed = mAlign.active = false;
     for (Fudger& f : mFudgers) f.Reset();
     mFocus[2] = 4;
@@ -1246,7 +1242,6 @@ void ScriptSprite::SetHeadTracking(bool on, XSprite* sprite, HeadTrackMode mode,
 {
     ResetHeadEyes();
     mEyesOnly = eyesOnly;
-    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
     mReverse = false;
     if (on && sprite) {
         mFudgers[kFudgerHeadRotation].SetAimRate(rate);
@@ -1264,8 +1259,7 @@ void ScriptSprite::SetHeadTracking(bool on, XSprite* sprite, HeadTrackMode mode,
 
 void ScriptSprite::SetEyesTracking(XSprite* sprite)
 {
-    mNext.lookMode = 1;
-    mNext.eyeEnlargement = 0;
+    ResetEyes();
     mTrackedSprite = sprite;
     mEyesOnly = true;
 }
