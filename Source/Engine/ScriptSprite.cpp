@@ -327,48 +327,21 @@ bool ScriptSprite::PopStackList()
     return true;
 }
 
-int ScriptSprite::CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax)
-{
-    s.PushMark();
-    int frames = 0;
-    while (!s.IsUsedUp()) {
-        const int32_t w = s.TakeNumber();
-        if (w < kScriptVerbBase) {
-            if (collect && frames < collectMax) collect[frames] = w;
-            ++frames;
-            continue;
-        }
-        if (w == eVerbActionDone0 || (stopAtInterrupt && w == eVerbInterruptionsEnable0)) break;
-        s.Skip(ScriptVerbArgCount(w));
-    }
-    s.PopMark();
-    return frames;
-}
-
 int ScriptSprite::GetNumFramesRemainingInCurAction()
 {
-    return mCurStack ? CountFramesAhead(*mCurStack, false, nullptr, 0) : 0;
+    return mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}) : 0;
 }
 
 int ScriptSprite::GetLayeredFramesRemaining(int layer)
 {
     if (layer < 0 || layer >= mNumLayerStacks) return 0;
-    Stack& s = *mLayerStacks[layer];
-    s.PushMark();
-    int frames = 0;
-    while (!s.IsUsedUp()) {
-        const int32_t w = s.TakeNumber();
-        if (w < kScriptVerbBase) ++frames;
-        else s.Skip(ScriptVerbArgCount(w));
-    }
-    s.PopMark();
-    return frames;
+    return CountFramesTo(*mLayerStacks[layer], {});
 }
 
 void ScriptSprite::GetFirstAndLastFrames(int* first, int* last)
 {
     int32_t frames[kWalkBackMax];
-    const int n = mCurStack ? CountFramesAhead(*mCurStack, false, frames, kWalkBackMax) : 0;
+    const int n = mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}, frames, kWalkBackMax) : 0;
     if (first) *first = n ? frames[0] : -1;
     if (last) *last = n ? frames[std::min(n, kWalkBackMax) - 1] : -1;
 }
@@ -416,7 +389,8 @@ void ScriptSprite::ResetStack(ResetType type, int n)
     if (cur) {
         mWalkBackLength = 0;
         mWalkBackIndex = 0;
-        const int left = CountFramesAhead(*mCurStack, true, mWalkBack, kWalkBackMax);
+        const int left =
+            CountFramesTo(*mCurStack, {eVerbActionDone0, eVerbInterruptionsEnable0}, mWalkBack, kWalkBackMax);
         mWalkBackLength = std::min(left, kWalkBackMax);
         const int32_t pos = mFrameCounter >= left ? cur->endPos : cur->startPos;
         if (pos != mTables.GetHeader().noChange) mPlannedPos = mCurPos = pos;
@@ -448,11 +422,7 @@ void ScriptSprite::ResetParams()
     mStackListDepth = 0;
     mCurStack = mMainStacks[0];
     if (mCurStack) mCurStack->Empty();
-    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
-    mNext.lookMode = 1;
-    mNext.eyeEnlargement = 0;
-    mEyesOnly = false;
-    SetEyesTarget(nullptr);
+    ResetHeadEyes();
     mAlign.armed = mAlign.active = false;
     for (Fudger& f : mFudgers) f.Reset();
     mFocus[2] = 4;
@@ -1235,13 +1205,14 @@ XRect ScriptSprite::PlayRect() const
     return mDrawRect;
 }
 
-int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops)
+int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect, int collectMax)
 {
     s.PushMark();
     int frames = 0;
     while (!s.IsUsedUp()) {
         const int32_t w = s.TakeNumber();
         if (w < kScriptVerbBase) {
+            if (collect && frames < collectMax) collect[frames] = w;
             ++frames;
             continue;
         }
@@ -1271,7 +1242,6 @@ void ScriptSprite::SetHeadTracking(bool on, XSprite* sprite, HeadTrackMode mode,
 {
     ResetHeadEyes();
     mEyesOnly = eyesOnly;
-    mHeadTrackAcuteness = mHeadTrackAcutenessDefault;
     mReverse = false;
     if (on && sprite) {
         mFudgers[kFudgerHeadRotation].SetAimRate(rate);
@@ -1289,8 +1259,7 @@ void ScriptSprite::SetHeadTracking(bool on, XSprite* sprite, HeadTrackMode mode,
 
 void ScriptSprite::SetEyesTracking(XSprite* sprite)
 {
-    mNext.lookMode = 1;
-    mNext.eyeEnlargement = 0;
+    ResetEyes();
     mTrackedSprite = sprite;
     mEyesOnly = true;
 }
@@ -1497,64 +1466,7 @@ void ScriptSprite::RestoreFromClone(const XSprite* clone)
 void ScriptSprite::CloneCopy(const ScriptSprite& source)
 {
     XSprite::CloneCopy(source);
-    std::copy(std::begin(source.mFudgers), std::end(source.mFudgers), std::begin(mFudgers));
-    mInitMode = source.mInitMode;
-    mCapacity = source.mCapacity;
-    mNumMainStacks = source.mNumMainStacks;
-    mNumLayerStacks = source.mNumLayerStacks;
-    mNumber = source.mNumber;
-    std::copy(std::begin(source.mLayers), std::end(source.mLayers), std::begin(mLayers));
-    mAlign = source.mAlign;
-    mAlignFlag = source.mAlignFlag;
-    mStackListDepth = source.mStackListDepth;
-    std::copy(std::begin(source.mSavedPlanned), std::end(source.mSavedPlanned), std::begin(mSavedPlanned));
-    std::copy(std::begin(source.mSavedAction), std::end(source.mSavedAction), std::begin(mSavedAction));
-    std::copy(std::begin(source.mWalkBack), std::end(source.mWalkBack), std::begin(mWalkBack));
-    mWalkBackLength = source.mWalkBackLength;
-    mWalkBackIndex = source.mWalkBackIndex;
-    mCurAction = source.mCurAction;
-    mFrameCounter = source.mFrameCounter;
-    mPlannedPos = source.mPlannedPos;
-    mCurPos = source.mCurPos;
-    mCutAtOnce = source.mCutAtOnce;
-    mSuppressNextTransition = source.mSuppressNextTransition;
-    mBlockDepth = source.mBlockDepth;
-    std::copy(std::begin(source.mBlockCount), std::end(source.mBlockCount), std::begin(mBlockCount));
-    std::copy(std::begin(source.mBlockStart), std::end(source.mBlockStart), std::begin(mBlockStart));
-    std::copy(std::begin(source.mBlockResult), std::end(source.mBlockResult), std::begin(mBlockResult));
-    mCueMask = source.mCueMask;
-    mLayerCueMask = source.mLayerCueMask;
-    mHeft = source.mHeft;
-    mThrowDecayStep = source.mThrowDecayStep;
-    mHeadTrackAcuteness = source.mHeadTrackAcuteness;
-    mHeadTrackAcutenessDefault = source.mHeadTrackAcutenessDefault;
-    mHeadTrackMode = source.mHeadTrackMode;
-    mReverse = source.mReverse;
-    mEyesOnly = source.mEyesOnly;
-    mRotationPivotBall = source.mRotationPivotBall;
-    std::copy(std::begin(source.mFocus), std::end(source.mFocus), std::begin(mFocus));
-    mSwingHeldX = source.mSwingHeldX;
-    mSwingHeldY = source.mSwingHeldY;
-    mSwingRange = source.mSwingRange;
-    mSwingLength = source.mSwingLength;
-    mSwingDamping = source.mSwingDamping;
-    mDialogState = source.mDialogState;
-    mGlueBall = source.mGlueBall;
-    mBlendFrame = source.mBlendFrame;
-    mBlendAmount = source.mBlendAmount;
-    std::copy(std::begin(source.mBlendOffset), std::end(source.mBlendOffset), std::begin(mBlendOffset));
-    mMotionScaleFrame = source.mMotionScaleFrame;
-    mMotionScaleAmount = source.mMotionScaleAmount;
-    mChanged = source.mChanged;
-    mAdvanced = source.mAdvanced;
-    mLastDrawPoint = source.mLastDrawPoint;
-    mHostArea = source.mHostArea;
-    mDialogResume = source.mDialogResume;
-    mDialogStackList = source.mDialogStackList;
-    mDialogPlanned = source.mDialogPlanned;
-    mDialogBlockDepth = source.mDialogBlockDepth;
-    mSoundFX = source.mSoundFX;
-    mSoundPanSet = source.mSoundPanSet;
+    static_cast<ScriptSpriteState&>(*this) = source;
 
     mModel = source.mModel;
     mShown = source.mShown;

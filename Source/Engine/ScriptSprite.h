@@ -37,7 +37,94 @@ constexpr int kRandomTableSize = 150;
 // The step result bits of PopScript.
 enum : int32_t { kStepStackRanOut = 1, kStepTargetInFocus = 2 };
 
-class ScriptSprite : public XSprite {
+// The plain state of a script sprite, which a snapshot copies as it stands; the links to other sprites, the
+// stacks and the loaded scripts stay in ScriptSprite.
+struct ScriptSpriteState {
+    struct Layer {
+        int32_t baseFrame = -1;
+        int32_t action = -1;
+        int32_t count = 0;
+        int32_t callbackResult = 0;
+        bool rotationSuspended = false;
+    };
+
+    // Moving ball b (-11: the rectangle's centre, -12: none) to a point over the frames up to the next stop.
+    struct AlignRequest {
+        bool active = false;
+        bool armed = false;
+        int32_t ball = -12;
+        int32_t targetX = 0;
+        int32_t targetY = 0;
+        float shiftX = 0, shiftY = 0;
+        float sumX = 0, sumY = 0;
+        int32_t done = 0;
+        int32_t planned = 0;
+    };
+
+    Fudger mFudgers[kNumFudgers];
+    ScriptSpriteInitMode mInitMode = eScriptSpriteFull;
+    int mCapacity = 5000;
+    int mNumMainStacks = 0;
+    int mNumLayerStacks = 0;
+    int mNumber = 0;
+    Layer mLayers[kMaxLayers];
+    int mStackListDepth = 0;
+    // Per main stack: the planned position and the action to come back to after a pushed stack list.
+    int32_t mSavedPlanned[kMaxMainStacks] = {};
+    int32_t mSavedAction[kMaxMainStacks] = {};
+    int32_t mWalkBack[kWalkBackMax] = {};
+    int mWalkBackLength = 0;
+    int mWalkBackIndex = 0;
+    int32_t mCurAction = -1;
+    int32_t mFrameCounter = 0;
+    int32_t mPlannedPos = -12;
+    int32_t mCurPos = -12;
+    bool mCutAtOnce = true;
+    bool mSuppressNextTransition = false;
+    int mBlockDepth = 0;
+    int32_t mBlockCount[kMaxBlockDepth + 1] = {};
+    int32_t mBlockStart[kMaxBlockDepth + 1] = {};
+    int32_t mBlockResult[kMaxBlockDepth + 1] = {};
+    uint32_t mCueMask = 0;
+    uint32_t mLayerCueMask = 0;
+    int32_t mHeft = 6;
+    int32_t mThrowDecayStep = 6;
+    int32_t mHeadTrackAcuteness = 24;
+    int32_t mHeadTrackAcutenessDefault = 24;
+    int32_t mHeadTrackMode = 0;
+    bool mReverse = false;
+    bool mEyesOnly = false;
+    int32_t mRotationPivotBall = -2;
+    int32_t mFocus[3] = {0, 0, 4};
+    bool mChanged = false;
+    bool mAdvanced = false;
+    XPoint mLastDrawPoint;
+    int32_t mGlueBall = -1;
+    int32_t mBlendFrame = -1;
+    int32_t mBlendAmount = 0;
+    int32_t mBlendOffset[3] = {};
+    int32_t mMotionScaleFrame = -1;
+    int32_t mMotionScaleAmount = 0;
+    bool mAlignFlag = false;
+    AlignRequest mAlign;
+    int32_t mDialogState = 0;
+    bool mSwingHeldX = false;
+    bool mSwingHeldY = false;
+    bool mSwingRange = false;
+    int32_t mSwingLength = 147;
+    double mSwingDamping = 0.2;
+    Area* mHostArea = nullptr;
+    // The waiting block last opened: where its script goes on after it, its stack list, the planned position
+    // and the block depth before it; -1 when no block waits.
+    int mDialogResume = -1;
+    int mDialogStackList = 0;
+    int32_t mDialogPlanned = 0;
+    int mDialogBlockDepth = 0;
+    XSoundFX mSoundFX;
+    bool mSoundPanSet = false;
+};
+
+class ScriptSprite : public XSprite, protected ScriptSpriteState {
 public:
     ScriptSprite();
     ~ScriptSprite() override;
@@ -174,14 +261,6 @@ public:
     bool HoldsEnvironment() const { return mEnvironment != nullptr; }
 
 protected:
-    struct Layer {
-        int32_t baseFrame = -1;
-        int32_t action = -1;
-        int32_t count = 0;
-        int32_t callbackResult = 0;
-        bool rotationSuspended = false;
-    };
-
     // The screen point of a ball in the next state; the draw point without a model.
     XPoint BallPoint(int ball);
     int KeyBall(int key) const;
@@ -197,7 +276,6 @@ protected:
     void ActionDone();
     void RemoveDownloadedActionsWhenSafe();
     void PlayActionVerb(int32_t verb, Stack& s);
-    int CountFramesAhead(Stack& s, bool stopAtInterrupt, int32_t* collect, int collectMax);
     void StepLayers();
     // Dialog turns: the other sprite of a dialog (never this one), ending this sprite's turn, the waiting blocks,
     // and the doneTalking0 that a playAction verb leaves among the elements it pushed from `from` on.
@@ -209,81 +287,22 @@ protected:
     void ScriptFault(const char* what, long value);
     // The shell's play rectangle; the draw rectangle when there is no shell.
     XRect PlayRect() const;
-    // The frame numbers ahead on s up to (not past) one of the stop verbs or the end, nothing consumed.
-    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops);
+    // The frame numbers ahead on s up to (not past) one of the stop verbs or the end, nothing consumed; the first
+    // collectMax of them go into collect when given.
+    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect = nullptr, int collectMax = 0);
     void InitializeAlignRequest(XRect& rect);
     void ProcessAlignRequest(XRect& rect);
     void InitializeThrowRequest(XRect& rect);
 
-    // Moving ball b (-11: the rectangle's centre, -12: none) to a point over the frames up to the next stop.
-    struct AlignRequest {
-        bool active = false;
-        bool armed = false;
-        int32_t ball = -12;
-        int32_t targetX = 0;
-        int32_t targetY = 0;
-        float shiftX = 0, shiftY = 0;
-        float sumX = 0, sumY = 0;
-        int32_t done = 0;
-        int32_t planned = 0;
-    };
-
-    Fudger mFudgers[kNumFudgers];
-    ScriptSpriteInitMode mInitMode = eScriptSpriteFull;
-    int mCapacity = 5000;
-    int mNumMainStacks = 0;
-    int mNumLayerStacks = 0;
-    int mNumber = 0;
-    Layer mLayers[kMaxLayers];
-    int mStackListDepth = 0;
     // Owned unless this sprite is a clone, which shares the stacks of the sprite it was made from.
     Stack* mMainStacks[kMaxMainStacks] = {};
     Stack* mCurStack = nullptr;
     Stack* mLayerStacks[kMaxLayers] = {};
-    // Per main stack: the planned position and the action to come back to after a pushed stack list.
-    int32_t mSavedPlanned[kMaxMainStacks] = {};
-    int32_t mSavedAction[kMaxMainStacks] = {};
     int mRandomIndex = 0;
     int32_t mRandomTable[kRandomTableSize] = {};
-    int32_t mWalkBack[kWalkBackMax] = {};
-    int mWalkBackLength = 0;
-    int mWalkBackIndex = 0;
-    int32_t mCurAction = -1;
-    int32_t mFrameCounter = 0;
-    int32_t mPlannedPos = -12;
-    int32_t mCurPos = -12;
-    bool mCutAtOnce = true;
-    bool mSuppressNextTransition = false;
-    int mBlockDepth = 0;
-    int32_t mBlockCount[kMaxBlockDepth + 1] = {};
-    int32_t mBlockStart[kMaxBlockDepth + 1] = {};
-    int32_t mBlockResult[kMaxBlockDepth + 1] = {};
-    uint32_t mCueMask = 0;
-    uint32_t mLayerCueMask = 0;
-    int32_t mHeft = 6;
-    int32_t mThrowDecayStep = 6;
-    int32_t mHeadTrackAcuteness = 24;
-    int32_t mHeadTrackAcutenessDefault = 24;
-    int32_t mHeadTrackMode = 0;
-    bool mReverse = false;
-    bool mEyesOnly = false;
-    int32_t mRotationPivotBall = -2;
-    int32_t mFocus[3] = {0, 0, 4};
     XGlomz* mModel = nullptr;
     BallState mShown;
     BallState mNext;
-    bool mChanged = false;
-    bool mAdvanced = false;
-    XPoint mLastDrawPoint;
-    int32_t mGlueBall = -1;
-    int32_t mBlendFrame = -1;
-    int32_t mBlendAmount = 0;
-    int32_t mBlendOffset[3] = {};
-    int32_t mMotionScaleFrame = -1;
-    int32_t mMotionScaleAmount = 0;
-    bool mAlignFlag = false;
-    AlignRequest mAlign;
-    int32_t mDialogState = 0;
     XTSmartPtr<XSprite> mTargetSprite;
     XTSmartPtr<XSprite> mTrackedSprite;
     XTSmartPtr<XSprite> mSwingSprite;
@@ -291,15 +310,9 @@ protected:
     XTSmartPtr<ScriptSprite> mShiftSprite;
     XTSmartPtr<ScriptSprite> mShifter;
     int32_t mHoldBall = -1;
-    bool mSwingHeldX = false;
-    bool mSwingHeldY = false;
-    bool mSwingRange = false;
-    int32_t mSwingLength = 147;
-    double mSwingDamping = 0.2;
     // Raised by subclasses: unload the downloaded actions once nothing on show comes from them.
     bool mRemoveDownloadRequest = false;
     bool mSafeMark = true;
-    Area* mHostArea = nullptr;
     // The step's marks: requests that start once the step is done.
     bool mAlignGoThisStep = false;
     bool mThrowThisStep = false;
@@ -310,12 +323,4 @@ protected:
     ScriptTables mTables;
     bool mFault = false;
     bool mInPop = false;
-    // The waiting block last opened: where its script goes on after it, its stack list, the planned position
-    // and the block depth before it; -1 when no block waits.
-    int mDialogResume = -1;
-    int mDialogStackList = 0;
-    int32_t mDialogPlanned = 0;
-    int mDialogBlockDepth = 0;
-    XSoundFX mSoundFX;
-    bool mSoundPanSet = false;
 };

@@ -52,7 +52,9 @@ void ScriptSprite::StopWaitingForOtherPet(ScriptSprite*)
     else return;
     if (mCurAction != -1 && mCurStack) {
         mWalkBackIndex = 0;
-        mWalkBackLength = std::min(CountFramesAhead(*mCurStack, true, mWalkBack, kWalkBackMax), 5);
+        const int left =
+            CountFramesTo(*mCurStack, {eVerbActionDone0, eVerbInterruptionsEnable0}, mWalkBack, kWalkBackMax);
+        mWalkBackLength = std::min(left, 5);
     }
     // Without a waiting block there is nothing to leave.
     const int d = mDialogStackList;
