@@ -96,6 +96,7 @@ TEST(ScriptTool, RefusesMistakes)
         "positions 1 neutral 0\naction start 0 end 0\nscript 1\nthrough 3\nscript 2\n",  // script after through
         "positions 1 neutral 0\naction start 0 end 0\nscript 1\naction start 0 end 0\nscript 2\nthrough 0\n",
         "positions 1 neutral 0\naction number 5 start 0 end 0\nscript 1\nthrough 7\n", // not in its place
+        "positions 1 neutral 0\naction start 0 end 0\nscript 1\nthrough 2000000000\n", // beyond own numbers
     };
     testfiles::TempFolder dir;
     for (const char* text : texts) {

@@ -112,6 +112,7 @@ private:
         const ActionRecord model = out.actions.back();
         if (model.action != static_cast<int32_t>(out.actions.size()) - 1) return Fail("through after a numbered action");
         if (last < model.action) return Fail("through " + std::to_string(last) + " lies before the action");
+        if (last >= kDownloadedActionBase) return Fail("through " + std::to_string(last) + " reaches the downloaded actions");
         while (static_cast<int32_t>(out.actions.size()) <= last) {
             ActionRecord r = model;
             r.action = static_cast<int32_t>(out.actions.size());
