@@ -7,7 +7,6 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -177,16 +176,12 @@ void FlatClothingInfo::DoTakeOff()
         RestoreBall(*z, saved);
         if (clothing) clothing->mBallFlags[saved.ball] = 0;
     }
-    if (mParsedBalls <= mBalls.GetCount()) mBalls.SetSize(mParsedBalls);
-    mParsedBalls = -1;
     // Two records may replace the same line, the second saving the first's: last replaced, first restored.
     for (int i = mLines.GetCount() - 1; i >= 0; --i) {
-        FlatLineRecord& r = mLines[i];
+        const FlatLineRecord& r = mLines[i];
         if (r.replaced >= 0 && r.replaced < z->mNumLines && i < mSavedLines.GetCount()) z->mLines[r.replaced] = mSavedLines[i];
-        r.replaced = -1;
     }
-    mSavedBalls.Free();
-    mSavedLines.Free();
+    // The item's own records are reset by ClearBeingWorn, which TakeOff calls next.
     z->FixupLines();
 }
 
@@ -210,7 +205,7 @@ void AddClothingInfo::DoPutOn()
     for (int i = 0; i < balls.GetCount(); ++i) {
         BallAdd& b = balls[i];
         if (i == 0) {
-            b.base = b.base == INT32_MIN ? 0 : std::abs(b.base);
+            b.base = DoGetBaseBall();
             if (!pet) {
                 b.base = 0;
                 b.x = b.y = b.z = 0;

@@ -336,6 +336,8 @@ private:
     void ResetBall(int ball);
     // An extra-ball slot back as an unused one.
     void ResetXtraSlot(int slot);
+    // Extra balls came or went: recounts the add groups and fixes the body areas.
+    void XtraBallsChanged();
     void SetAreaOfBall(int ball, int area);
     int32_t ColorOfBall(int ball) const;
     void AverageMoves(const Zavev& second, int percent);

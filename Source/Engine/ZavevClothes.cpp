@@ -65,11 +65,18 @@ void Zavev::ResetXtraSlot(int slot)
     const int ball = GetBaseBallCount() + slot;
     mAddBalls[slot] = BallAdd();
     ResetBall(ball);
-    mSavedColor[ball] = mColor[ball];
     mOmitted[ball] = 0;
     mBodyArea[ball] = kAreaNone;
     mBallLines[ball] = BallLineList();
     mTextureInfo[ball].paintBalls.Free();
+}
+
+void Zavev::XtraBallsChanged()
+{
+    int largestGroup = -1;
+    for (int k = 0; k < mNumAddBalls; ++k) largestGroup = std::max(largestGroup, mAddBalls[k].addGroup);
+    mNumAddGroups = largestGroup + 1;
+    FixupBodyAreas();
 }
 
 bool Zavev::AddXtraGlomz(const tlvector<BallAdd>& balls, const tlvector<ZavevInfo>& lines, const XtraGlomzScale& scale,
@@ -89,7 +96,6 @@ bool Zavev::AddXtraGlomz(const tlvector<BallAdd>& balls, const tlvector<ZavevInf
         return false;
     }
 
-    int largestGroup = -1;
     for (int k = 0; k < numBalls; ++k) {
         const int slot = firstBall + k, ball = base + slot;
         BallAdd a = balls[k];
@@ -108,9 +114,7 @@ bool Zavev::AddXtraGlomz(const tlvector<BallAdd>& balls, const tlvector<ZavevInf
         TakeAddedBallLook(ball, a);
     }
     mNumAddBalls = std::max(mNumAddBalls, firstBall + numBalls);
-    for (int k = 0; k < mNumAddBalls; ++k) largestGroup = std::max(largestGroup, mAddBalls[k].addGroup);
-    mNumAddGroups = largestGroup + 1;
-    FixupBodyAreas();
+    XtraBallsChanged();
 
     mNumLines = std::max(mNumLines, firstLine + numLines);
     for (int k = 0; k < numLines; ++k) {
@@ -139,10 +143,7 @@ void Zavev::RemoveXtraGlomz(int firstBall, int numBalls, int firstLine, int numL
         // Slots that drop off the end are left as they were before any clothing used them.
         while (mNumAddBalls > mNumAddBalls2 && mAddBalls[mNumAddBalls - 1].bodyArea == kAreaNone)
             ResetXtraSlot(--mNumAddBalls);
-        int largestGroup = -1;
-        for (int k = 0; k < mNumAddBalls; ++k) largestGroup = std::max(largestGroup, mAddBalls[k].addGroup);
-        mNumAddGroups = largestGroup + 1;
-        FixupBodyAreas();
+        XtraBallsChanged();
     }
     if (firstLine >= mNumLines2 && numLines > 0 && firstLine + numLines <= mNumLines) {
         for (int line = firstLine; line < firstLine + numLines; ++line) mLines[line].startBall = mLines[line].endBall = -1;

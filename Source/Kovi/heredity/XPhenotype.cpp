@@ -1,8 +1,8 @@
 #include "Kovi/heredity/XPhenotype.h"
 
+#include "Engine/XMath.h"
 #include "Engine/Zavev.h"
 #include "Platform/PathResolver.h"
-#include "Platform/Random.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,7 +91,7 @@ void XPhenotype::SetTrait(int trait, int value)
 // Until the phenotype's own mixing rules are built, a child takes either parent's value at even odds.
 int XPhenotype::MixNumericAllele(int, int a, int b) const
 {
-    return (platform::GlobalRandom().Next() >> 2) % 100 < 50 ? a : b;
+    return rand2(0, 99) < 50 ? a : b;
 }
 
 int XPhenotype::AppendAncestor(const char* fileName, uint32_t randSeed, const XLibraryList* libs)

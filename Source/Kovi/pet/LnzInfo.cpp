@@ -13,7 +13,6 @@
 #include "Kovi/heredity/XSex.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/DownloadInfo.h"
-#include "Platform/Random.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,8 +79,6 @@ MateBreed MakeBreed(uint16_t id)
     return breed;
 }
 
-int PercentDraw() { return (platform::GlobalRandom().Next() >> 2) % 100; }
-
 // The looks traits that mutate now and then when pets breed.
 bool CanMutate(int trait) { return (trait >= kTraitEyeColor && trait <= 17) || trait == 19 || trait == 20; }
 
@@ -142,8 +139,7 @@ void LnzInfo::BuildAncestorLibraryList(const char* petName, const XLibraryList* 
     std::string missing;
     if (mAncestors.GetCount() >= 2 || !petLibs) {
         for (const Ancestor& a : mAncestors) {
-            const LoadInfo* record = DownloadInfo::FindLoadInfo(kLoadTypeCat, MatchByID(a.id));
-            if (!record) record = DownloadInfo::FindLoadInfo(kLoadTypeDog, MatchByID(a.id));
+            const LoadInfo* record = FindBreed(a.id);
             HINSTANCE module = record ? CShlGlobals::LoadAndCheckLibrary(record->DName, false, -1, -1) : nullptr;
             if (!module) {
                 if (!missing.empty()) missing += ", ";
@@ -240,7 +236,7 @@ void LnzInfo::Mate(const PetSprite& first, const PetSprite& second, bool& same, 
     const KoviInfo* secondInfo = second.GetKoviInfo();
     if (!firstInfo || !secondInfo || !firstInfo->genome || !secondInfo->genome) KoviRaise(kErrUndefined);
 
-    mSeed = uint32_t((platform::GlobalRandom().Next() >> 2) + 1);
+    mSeed = uint32_t(rand2(1, 8192));
 
     mAncestors.Clear();
     delete mAncestorLibs;
@@ -267,12 +263,12 @@ void LnzInfo::Mate(const PetSprite& first, const PetSprite& second, bool& same, 
     LooksChromosome child;
     int min, max, def;
     for (int trait = kTraitSize; trait < traits; ++trait)
-        if (phenotype.GetInfo(trait, min, max, def) == 1) child[trait] = PercentDraw() < 50 ? a[trait] : b[trait];
+        if (phenotype.GetInfo(trait, min, max, def) == 1) child[trait] = rand2(0, 99) < 50 ? a[trait] : b[trait];
     for (int trait = kTraitSize; trait < traits; ++trait) {
         if (phenotype.GetInfo(trait, min, max, def) == 1) continue;
         int32_t fromFirst = a[trait].value;
         // Either parent's allele would do: the mix picks between the two.
-        if (CanMutate(trait) && PercentDraw() < 10) fromFirst = rand2(min, max);
+        if (CanMutate(trait) && rand2(0, 99) < 10) fromFirst = rand2(min, max);
         child[trait] = Allele(phenotype.MixNumericAllele(trait, fromFirst, b[trait].value), 0);
     }
 
@@ -300,11 +296,8 @@ void LnzInfo::Mate(const PetSprite& first, const PetSprite& second, bool& same, 
     for (int trait = kTraitSize; trait < traits; ++trait)
         if (NamesBreed(phenotype, trait, child[trait])) listBreed(*findBreed(child[trait].value));
     if (breedName && breedNameSize && mAncestors.GetCount() > 0) {
-        const char* text = mAncestors[0].file;
-        const std::string_view file = text ? text : "";
-        std::string_view name = file.substr(std::min(file.size(), file.find_last_of("\\/") + 1));
-        name = name.substr(0, name.find_last_of('.'));
-        SafeStringCopy(breedName, std::string(name).c_str(), breedNameSize);
+        const char* file = mAncestors[0].file;
+        SafeStringCopy(breedName, XSystem::basename(file ? file : "", '.'), breedNameSize);
     }
 
     first.DoDownloadPreBreeding(*this, phenotype, second);
