@@ -3,14 +3,13 @@
 #include "Engine/ClothingAdjustment.h"
 #include "Engine/ClothingInfo.h"
 #include "Engine/XGlomz.h"
+#include "Engine/XMath.h"
 #include "Engine/Zavev.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
 
 namespace {
-
-int32_t AddClamped(int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
 
 void SaveBall(const Zavev& z, int ball, FlatBallRecord& saved)
 {

@@ -3,6 +3,8 @@
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -85,6 +87,8 @@ int PickFrom6(int a, int b, int c, int d, int e, int f)
 }
 
 int MapValue(int a, int b, int percent) { return static_cast<int>(a + (int64_t(b) - a) * percent / 100); }
+
+int32_t AddClamped(int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
 
 int DiffAngle(int a, int b)
 {

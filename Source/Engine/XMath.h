@@ -27,6 +27,8 @@ int PickFrom5(int a, int b, int c, int d, int e);
 int PickFrom6(int a, int b, int c, int d, int e, int f);
 // a + (b - a) * percent / 100, truncated toward zero.
 int MapValue(int a, int b, int percent);
+// a + b held to the 32-bit range instead of wrapping.
+int32_t AddClamped(int32_t a, int32_t b);
 
 int DiffAngle(int a, int b);    // b - a made non-negative by whole turns
 int MinDiffAngle(int a, int b); // signed difference, -127 to 128

@@ -16,8 +16,6 @@ int32_t ScaledInt(double value)
     return RoundToInt(std::clamp(value, -1.0e9, 1.0e9));
 }
 
-int32_t AddClamped(int32_t a, int32_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
-
 // The first run of `count` free slots from `from`; free slots at the end may run on up to `limit`. -1 when
 // there is no room.
 template <class IsFree>
