@@ -14,12 +14,12 @@
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Beep.h"
 #include "Platform/FontRenderer.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,15 +56,6 @@ int TextWidth(const std::string& text)
 }
 
 int TextHeight() { return std::max(1, platform::FontRenderer::Instance().Measure(MenuFont(), "Ag", 2).height); }
-
-bool SameIgnoringCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 bool IsSeparator(const XMenuItem& item) { return item.id == 0 && item.caption.empty() && item.submenu == 0; }
 
@@ -851,8 +842,8 @@ void WinMenu::BuildGotoMenu()
     auto qualifies = [](const LoadInfo& info) {
         const std::string name(info.name, strnlen(info.name, sizeof info.name));
         const Area* area = g_Oberon.GetArea(name.c_str());
-        const bool offered = (area && !area->GetIsNeeded()) || SameIgnoringCase(name, "Family Room");
-        return offered && !(info.flags & 0x20) && !SameIgnoringCase(name, "Nursery");
+        const bool offered = (area && !area->GetIsNeeded()) || platform::SameNameIgnoringCase(name, "Family Room");
+        return offered && !(info.flags & 0x20) && !platform::SameNameIgnoringCase(name, "Nursery");
     };
     constexpr uint32_t kTravelFlag = 0x40;
     int home = 0, travel = 0;
