@@ -113,6 +113,14 @@ void DrawDisabledLine(XDrawPort& port, const std::string& text, int x, const XRe
     DrawTextLine(port, text, x, box, Sys(eSysButtonShadow));
 }
 
+// The etched line across a separator item.
+void DrawSeparator(XDrawPort& port, const XRect& r)
+{
+    port.XFillRect(r, Sys(eSysMenu));
+    port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
+    port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+}
+
 // Black through the dithered mask over [left, right) of the rectangle, in slices as wide as the mask.
 void DitherOver(XDrawPort& port, const XRect& r, int left)
 {
@@ -156,9 +164,6 @@ WinMenu::~WinMenu()
     if (mGotoBar) XMenu::Destroy(mGotoBar);
 }
 
-// Our window layer has no window classes: the menu window's procedure is given when it is made.
-void WinMenu::TLEnablePopupMenu() { mClassRegistered = true; }
-
 const std::vector<uint8_t>& WinMenu::CreateMonoDitheredMask()
 {
     static const std::vector<uint8_t> mask = [] {
@@ -190,10 +195,9 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     if (IsMenuUp() || !items || items->GetItemCount() == 0 || !windows) return true;
 
     mEnded = false;
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     mPosition = screen;
     mOwner = owner;
-    if (!mClassRegistered) TLEnablePopupMenu();
     windows->ReleaseCapture();
     mMenu = menu;
     mItemCount = items->GetItemCount();
@@ -321,15 +325,23 @@ void WinMenu::Redraw()
         const XMenuItem* item = Item(i);
         DrawItem(port, i, i == mChosen, item && !item->enabled);
     }
-    const XRect all[] = {XRect(0, 0, width, height)};
+    ShowPort();
+}
+
+void WinMenu::ShowPort()
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows || !mPort) return;
+    const int width = mWhere.Width(), height = mWhere.Height();
     platform::WindowPresenter* presenter = StagePresenter();
     if (mOverlay && presenter) {
         const XPoint at = windows->ScreenToClient(mOwner, {mWhere.left, mWhere.top});
         presenter->SetOverlay(reinterpret_cast<uintptr_t>(this), XRect(at.x, at.y, at.x + width, at.y + height),
-                              port.GetBits(), port.GetRowBytes());
+                              mPort->GetBits(), mPort->GetRowBytes());
         return;
     }
-    windows->Present(mMenuWindow, port.GetBits(), width, height, port.GetRowBytes(), all);
+    const XRect all[] = {XRect(0, 0, width, height)};
+    windows->Present(mMenuWindow, mPort->GetBits(), width, height, mPort->GetRowBytes(), all);
 }
 
 int WinMenu::GetMenuMouseLoc(XPoint client) const
@@ -356,7 +368,6 @@ void WinMenu::TrackMouse(XPoint client)
     if (changed) MeasureMenu();
     const int under = GetMenuMouseLoc(XPoint(screen.x - mWhere.left, screen.y - mWhere.top));
     if (under != mChosen) {
-        mPrevChosen = mChosen;
         mChosen = under;
         // The chosen item may grow.
         MeasureMenu();
@@ -398,7 +409,6 @@ void WinMenu::ScrollToChoice()
 void WinMenu::MoveChoice(int step)
 {
     if (mItemCount == 0) return;
-    mPrevChosen = mChosen;
     if (mChosen < 0)
         mChosen = step > 0 ? 0 : mItemCount - 1;
     else
@@ -490,27 +500,15 @@ void WinMenu::FlashMenu()
 {
     platform::WindowSystem* windows = platform::Windows();
     if (mChosen < 0 || !mPort || !windows) return;
-    platform::WindowPresenter* presenter = StagePresenter();
-    auto show = [&] {
-        const XRect all[] = {XRect(0, 0, mWhere.Width(), mWhere.Height())};
-        if (mOverlay && presenter) {
-            const XPoint at = windows->ScreenToClient(mOwner, {mWhere.left, mWhere.top});
-            presenter->SetOverlay(reinterpret_cast<uintptr_t>(this),
-                                  XRect(at.x, at.y, at.x + mWhere.Width(), at.y + mWhere.Height()), mPort->GetBits(),
-                                  mPort->GetRowBytes());
-        } else {
-            windows->Present(mMenuWindow, mPort->GetBits(), mWhere.Width(), mWhere.Height(), mPort->GetRowBytes(), all);
-        }
-    };
     DrawItem(*mPort, mChosen, true, true);
-    show();
+    ShowPort();
     // Whichever comes first: the program's clock or the wall clock (a test's clock stands still).
     const uint32_t start = windows->TickCount();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlashMs);
     while (windows->TickCount() - start < kFlashMs && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     DrawItem(*mPort, mChosen, true, false);
-    show();
+    ShowPort();
 }
 
 void WinMenu::CloseWindow()
@@ -555,7 +553,7 @@ void WinMenu::EndMenu()
     const platform::WindowHandle owner = mOwner;
     const XPoint where(mWhere.left, mWhere.top);
     CloseWindow();
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     if (!windows || !windows->IsWindow(owner)) return;
 
     // An item that holds a menu opens it in its place.
@@ -575,7 +573,7 @@ void WinMenu::KillMenuIfNeeded()
 {
     if (!IsMenuUp()) return;
     mEnded = true;
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     if (CShlGlobals* shl = Get_ShlGlobals()) shl->mPopupMenuUp = false;
     const platform::WindowHandle owner = mOwner;
     CloseWindow();
@@ -696,9 +694,7 @@ void WinMenu::DoWMDrawItem(const DrawItemRecord& record)
     if (!item) return;
 
     if (IsSeparator(*item)) {
-        port.XFillRect(r, Sys(eSysMenu));
-        port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
-        port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+        DrawSeparator(port, r);
         return;
     }
 
@@ -757,9 +753,7 @@ void WinMenu::DoWMDrawItemGotoMenu(const DrawItemRecord& record)
     const XMenuItem* item = menu ? menu->ItemAt(record.position) : nullptr;
     if (!item) return;
     if (item->id == kGotoSeparator) {
-        port.XFillRect(r, Sys(eSysMenu));
-        port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
-        port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+        DrawSeparator(port, r);
         return;
     }
     const bool chosen = record.selected, greyed = record.greyed;
