@@ -833,8 +833,10 @@ void WinMenu::BuildGotoMenu()
     }
     if (homeAt < 0) homeAt = travelAt = gotoMenu->GetItemCount();
 
-    auto qualifies = [](const LoadInfo& info) {
-        const std::string name(info.name, strnlen(info.name, sizeof info.name));
+    // A catalogue name fills its field without a terminator when it is as long as the field.
+    auto nameOf = [](const LoadInfo& info) { return std::string(info.name, strnlen(info.name, sizeof info.name)); };
+    auto qualifies = [&](const LoadInfo& info) {
+        const std::string name = nameOf(info);
         const Area* area = g_Oberon.GetArea(name.c_str());
         const bool offered = (area && !area->GetIsNeeded()) || platform::SameNameIgnoringCase(name, "Family Room");
         return offered && !(info.flags & 0x20) && !platform::SameNameIgnoringCase(name, "Nursery");
@@ -863,14 +865,15 @@ void WinMenu::BuildGotoMenu()
         const bool isTravel = (info.flags & kTravelFlag) != 0;
         int& left = isTravel ? travel : home;
         if (left <= 0) continue;
+        const std::string name = nameOf(info);
         char shown[256];
-        std::snprintf(shown, sizeof shown, "%.*s", static_cast<int>(strnlen(info.name, sizeof info.name)), info.name);
+        std::snprintf(shown, sizeof shown, "%s", name.c_str());
         if (shl) shl->TranslateANSIString(shown, sizeof shown);
         XMenuItem item;
         item.ownerDrawn = true;
         item.itemData = addText(shown);
         item.caption = shown;
-        item.checkedBitmap = g_Oberon.LoadAreaIcon(info.name);
+        item.checkedBitmap = iconOf(name);
         if (isTravel) {
             item.id = kTravelSceneFirst + travelAt;
             gotoMenu->InsertItem(travelAt, item);
