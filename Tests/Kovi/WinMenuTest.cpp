@@ -458,6 +458,24 @@ TEST_F(WinMenuTest, GotoMenuLeavesOutScenesThatAreNotOffered)
     EXPECT_EQ(texts, (std::vector<std::string>{"Family Room", "Lagoon"}));
 }
 
+TEST_F(WinMenuTest, ASceneNameFillingItsWholeFieldStillFindsItsIcon)
+{
+    const std::string name(sizeof LoadInfo{}.name, 'W');
+    AddScene(name, false, false);
+    g_Oberon.SetAreaIcon(name.c_str(), MakeIcon(3));
+    LoadInfo info;
+    std::memset(info.name, 'W', sizeof info.name); // no terminator: the next field follows at once
+    std::snprintf(info.BName, sizeof info.BName, "Wide");
+    DownloadInfo::s_DownloadedArea.Append(info);
+    SetWorkAreaHeight(768);
+    const XMenuItem* scene = nullptr;
+    for (const XMenuItem& item : XMenu::Find(g_WinMenu->GetGotoMenu())->Items())
+        if (item.id >= WinMenu::kHomeSceneFirst && item.id < WinMenu::kHomeGroup) scene = &item;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->checkedBitmap, g_Oberon.LoadAreaIcon(name.c_str()));
+    EXPECT_NE(scene->checkedBitmap, nullptr);
+}
+
 TEST_F(WinMenuTest, CustomScenesMenuWithoutScenesHoldsOneGreyedLine)
 {
     SetWorkAreaHeight(768);

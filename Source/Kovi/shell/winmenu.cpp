@@ -14,12 +14,12 @@
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Beep.h"
 #include "Platform/FontRenderer.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,15 +56,6 @@ int TextWidth(const std::string& text)
 }
 
 int TextHeight() { return std::max(1, platform::FontRenderer::Instance().Measure(MenuFont(), "Ag", 2).height); }
-
-bool SameIgnoringCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 bool IsSeparator(const XMenuItem& item) { return item.id == 0 && item.caption.empty() && item.submenu == 0; }
 
@@ -122,6 +113,14 @@ void DrawDisabledLine(XDrawPort& port, const std::string& text, int x, const XRe
     DrawTextLine(port, text, x, box, Sys(eSysButtonShadow));
 }
 
+// The etched line across a separator item.
+void DrawSeparator(XDrawPort& port, const XRect& r)
+{
+    port.XFillRect(r, Sys(eSysMenu));
+    port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
+    port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+}
+
 // Black through the dithered mask over [left, right) of the rectangle, in slices as wide as the mask.
 void DitherOver(XDrawPort& port, const XRect& r, int left)
 {
@@ -165,9 +164,6 @@ WinMenu::~WinMenu()
     if (mGotoBar) XMenu::Destroy(mGotoBar);
 }
 
-// Our window layer has no window classes: the menu window's procedure is given when it is made.
-void WinMenu::TLEnablePopupMenu() { mClassRegistered = true; }
-
 const std::vector<uint8_t>& WinMenu::CreateMonoDitheredMask()
 {
     static const std::vector<uint8_t> mask = [] {
@@ -199,10 +195,9 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     if (IsMenuUp() || !items || items->GetItemCount() == 0 || !windows) return true;
 
     mEnded = false;
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     mPosition = screen;
     mOwner = owner;
-    if (!mClassRegistered) TLEnablePopupMenu();
     windows->ReleaseCapture();
     mMenu = menu;
     mItemCount = items->GetItemCount();
@@ -330,15 +325,23 @@ void WinMenu::Redraw()
         const XMenuItem* item = Item(i);
         DrawItem(port, i, i == mChosen, item && !item->enabled);
     }
-    const XRect all[] = {XRect(0, 0, width, height)};
+    ShowPort();
+}
+
+void WinMenu::ShowPort()
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows || !mPort) return;
+    const int width = mWhere.Width(), height = mWhere.Height();
     platform::WindowPresenter* presenter = StagePresenter();
     if (mOverlay && presenter) {
         const XPoint at = windows->ScreenToClient(mOwner, {mWhere.left, mWhere.top});
         presenter->SetOverlay(reinterpret_cast<uintptr_t>(this), XRect(at.x, at.y, at.x + width, at.y + height),
-                              port.GetBits(), port.GetRowBytes());
+                              mPort->GetBits(), mPort->GetRowBytes());
         return;
     }
-    windows->Present(mMenuWindow, port.GetBits(), width, height, port.GetRowBytes(), all);
+    const XRect all[] = {XRect(0, 0, width, height)};
+    windows->Present(mMenuWindow, mPort->GetBits(), width, height, mPort->GetRowBytes(), all);
 }
 
 int WinMenu::GetMenuMouseLoc(XPoint client) const
@@ -365,7 +368,6 @@ void WinMenu::TrackMouse(XPoint client)
     if (changed) MeasureMenu();
     const int under = GetMenuMouseLoc(XPoint(screen.x - mWhere.left, screen.y - mWhere.top));
     if (under != mChosen) {
-        mPrevChosen = mChosen;
         mChosen = under;
         // The chosen item may grow.
         MeasureMenu();
@@ -407,7 +409,6 @@ void WinMenu::ScrollToChoice()
 void WinMenu::MoveChoice(int step)
 {
     if (mItemCount == 0) return;
-    mPrevChosen = mChosen;
     if (mChosen < 0)
         mChosen = step > 0 ? 0 : mItemCount - 1;
     else
@@ -499,27 +500,15 @@ void WinMenu::FlashMenu()
 {
     platform::WindowSystem* windows = platform::Windows();
     if (mChosen < 0 || !mPort || !windows) return;
-    platform::WindowPresenter* presenter = StagePresenter();
-    auto show = [&] {
-        const XRect all[] = {XRect(0, 0, mWhere.Width(), mWhere.Height())};
-        if (mOverlay && presenter) {
-            const XPoint at = windows->ScreenToClient(mOwner, {mWhere.left, mWhere.top});
-            presenter->SetOverlay(reinterpret_cast<uintptr_t>(this),
-                                  XRect(at.x, at.y, at.x + mWhere.Width(), at.y + mWhere.Height()), mPort->GetBits(),
-                                  mPort->GetRowBytes());
-        } else {
-            windows->Present(mMenuWindow, mPort->GetBits(), mWhere.Width(), mWhere.Height(), mPort->GetRowBytes(), all);
-        }
-    };
     DrawItem(*mPort, mChosen, true, true);
-    show();
+    ShowPort();
     // Whichever comes first: the program's clock or the wall clock (a test's clock stands still).
     const uint32_t start = windows->TickCount();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlashMs);
     while (windows->TickCount() - start < kFlashMs && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     DrawItem(*mPort, mChosen, true, false);
-    show();
+    ShowPort();
 }
 
 void WinMenu::CloseWindow()
@@ -564,7 +553,7 @@ void WinMenu::EndMenu()
     const platform::WindowHandle owner = mOwner;
     const XPoint where(mWhere.left, mWhere.top);
     CloseWindow();
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     if (!windows || !windows->IsWindow(owner)) return;
 
     // An item that holds a menu opens it in its place.
@@ -584,7 +573,7 @@ void WinMenu::KillMenuIfNeeded()
 {
     if (!IsMenuUp()) return;
     mEnded = true;
-    mChosen = mPrevChosen = -1;
+    mChosen = -1;
     if (CShlGlobals* shl = Get_ShlGlobals()) shl->mPopupMenuUp = false;
     const platform::WindowHandle owner = mOwner;
     CloseWindow();
@@ -705,9 +694,7 @@ void WinMenu::DoWMDrawItem(const DrawItemRecord& record)
     if (!item) return;
 
     if (IsSeparator(*item)) {
-        port.XFillRect(r, Sys(eSysMenu));
-        port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
-        port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+        DrawSeparator(port, r);
         return;
     }
 
@@ -766,9 +753,7 @@ void WinMenu::DoWMDrawItemGotoMenu(const DrawItemRecord& record)
     const XMenuItem* item = menu ? menu->ItemAt(record.position) : nullptr;
     if (!item) return;
     if (item->id == kGotoSeparator) {
-        port.XFillRect(r, Sys(eSysMenu));
-        port.XFillRect(XRect(r.left + 1, r.top + 3, r.right - 1, r.top + 4), Sys(eSysButtonShadow));
-        port.XFillRect(XRect(r.left + 1, r.top + 4, r.right - 1, r.top + 5), Sys(eSysHighlightText));
+        DrawSeparator(port, r);
         return;
     }
     const bool chosen = record.selected, greyed = record.greyed;
@@ -848,11 +833,13 @@ void WinMenu::BuildGotoMenu()
     }
     if (homeAt < 0) homeAt = travelAt = gotoMenu->GetItemCount();
 
-    auto qualifies = [](const LoadInfo& info) {
-        const std::string name(info.name, strnlen(info.name, sizeof info.name));
+    // A catalogue name fills its field without a terminator when it is as long as the field.
+    auto nameOf = [](const LoadInfo& info) { return std::string(info.name, strnlen(info.name, sizeof info.name)); };
+    auto qualifies = [&](const LoadInfo& info) {
+        const std::string name = nameOf(info);
         const Area* area = g_Oberon.GetArea(name.c_str());
-        const bool offered = (area && !area->GetIsNeeded()) || SameIgnoringCase(name, "Family Room");
-        return offered && !(info.flags & 0x20) && !SameIgnoringCase(name, "Nursery");
+        const bool offered = (area && !area->GetIsNeeded()) || platform::SameNameIgnoringCase(name, "Family Room");
+        return offered && !(info.flags & 0x20) && !platform::SameNameIgnoringCase(name, "Nursery");
     };
     constexpr uint32_t kTravelFlag = 0x40;
     int home = 0, travel = 0;
@@ -878,14 +865,15 @@ void WinMenu::BuildGotoMenu()
         const bool isTravel = (info.flags & kTravelFlag) != 0;
         int& left = isTravel ? travel : home;
         if (left <= 0) continue;
+        const std::string name = nameOf(info);
         char shown[256];
-        std::snprintf(shown, sizeof shown, "%.*s", static_cast<int>(strnlen(info.name, sizeof info.name)), info.name);
+        std::snprintf(shown, sizeof shown, "%s", name.c_str());
         if (shl) shl->TranslateANSIString(shown, sizeof shown);
         XMenuItem item;
         item.ownerDrawn = true;
         item.itemData = addText(shown);
         item.caption = shown;
-        item.checkedBitmap = g_Oberon.LoadAreaIcon(info.name);
+        item.checkedBitmap = iconOf(name);
         if (isTravel) {
             item.id = kTravelSceneFirst + travelAt;
             gotoMenu->InsertItem(travelAt, item);

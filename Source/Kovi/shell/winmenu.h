@@ -74,7 +74,6 @@ public:
     WinMenu(const WinMenu&) = delete;
     WinMenu& operator=(const WinMenu&) = delete;
 
-    void TLEnablePopupMenu();
     // Shows a menu with its top-left corner at a screen point and returns at once; the choice arrives later as
     // a command message to `owner`. Refused silently while a menu is up or for a menu without items.
     bool TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHandle owner);
@@ -128,6 +127,8 @@ private:
     void MeasureMenu();
     int ComputeLastVisible(int first) const;
     void Redraw();
+    // Puts the last drawn picture on the screen: over the owner's frames or in the menu's own window.
+    void ShowPort();
     void DrawItem(XDrawPort& port, int index, bool selected, bool greyed);
     void FlashMenu();
     // The item under a point in menu-window coordinates, or -1.
@@ -150,7 +151,6 @@ private:
     platform::WindowHandle mMenuWindow = platform::kNoWindow;
     bool mEnded = true;
     int mChosen = -1;
-    int mPrevChosen = -1;
     XPoint mPosition;
     XRect mWhere;        // the menu in screen coordinates
     XRect mArea;         // the area it is kept inside, screen coordinates
@@ -159,7 +159,6 @@ private:
     XPoint mFirstPosition; // screen
     bool mPressSeen = false;
     std::unique_ptr<XDrawPort> mPort;
-    bool mClassRegistered = false;
 
     // The Goto menu.
     uint32_t mGotoBar = 0;

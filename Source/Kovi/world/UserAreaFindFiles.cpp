@@ -1,14 +1,15 @@
 #include "Kovi/world/UserAreaFindFiles.h"
 
+#include "Engine/XStrings.h"
+
 void UserAreaFindFiles::Find() { FindFiles::Find("\\Resource\\Area", "*.env", 0); }
 
 std::string UserAreaFindFiles::GetUserAreaName(int index) const
 {
     char name[260];
     if (!GetFoundFileName(index, name, sizeof name)) return {};
-    std::string base(name);
-    const size_t dot = base.find_last_of('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
+    RemoveExtension(name);
+    return name;
 }
 
 bool UserAreaFindFiles::FoundAFile(const char*, const char*) { return false; }
