@@ -1,5 +1,5 @@
 // The program's own resource pack, linked into the program only.
-#include "Engine/ProgramModule.h"
+#include "Engine/files/ProgramModule.h"
 
 namespace {
 

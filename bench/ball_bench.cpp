@@ -1,9 +1,9 @@
 // One 67-ball pet (our default cat, walking) posed and drawn per iteration, against memset of the rectangle it
 // covers in the same 24-bit port. The pose changes every iteration, so nothing comes from the pose cache.
 // Runs on the content root the build writes (build/root), found beside the bench folder.
-#include "Engine/XDrawPort.h"
-#include "Engine/XGlomz.h"
-#include "Engine/Zavev.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
 
 #include <benchmark/benchmark.h>

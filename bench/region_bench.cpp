@@ -1,5 +1,5 @@
 // Cost of building one frame's dirty region against copying the same rectangles into a plain array.
-#include "Engine/XRegion.h"
+#include "Engine/core/XRegion.h"
 #include "Platform/Random.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // same spans, textured fills against memcpy of them (from rows as far apart as a texture's), thick
 // lines against memset of their rows, multi-frame art frames against memcpy of the pixels they cover.
 // Each benchmark reports its own time, the baseline's and their ratio.
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XTexture.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XTexture.h"
 #include "Platform/PathResolver.h"
 
 #include <benchmark/benchmark.h>

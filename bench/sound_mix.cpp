@@ -1,5 +1,5 @@
 // The mixer and the IMA ADPCM decoder against memcpy of the same bytes.
-#include "Engine/ImaAdpcm.h"
+#include "Engine/sound/ImaAdpcm.h"
 #include "Platform/AudioHeadless.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // One stage frame of moving 64 x 64 sprites on a 1024 x 768 play area, against redrawing without dirty rectangles
 // measured in the same run: the whole draw port restored from the background and the whole play area copied to
 // the screen port. Reports the frame, the baseline, their ratio and the frame's share of the 50 ms tick.
-#include "Engine/XDrawPort.h"
-#include "Engine/XPlatGlobals.h"
-#include "Engine/XStage.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/stage/XStage.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Presenter.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/XGeometry.h"
+#include "Platform/XGeometry.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Engine/XGeometry.h"
+#include "Platform/XGeometry.h"
 
 namespace platform {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/XGeometry.h"
 #include "Platform/Presenter.h"
 #include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
 
 namespace platform {
 

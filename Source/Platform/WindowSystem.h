@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Engine/XGeometry.h"
 #include "Platform/Framebuffer.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // A header followed by the first group file (the header's own size says where it ends): any bytes must load
 // or fail with an error, and every frame that loads must take a breed's shape changes, pose and draw.
-#include "Engine/XDrawPort.h"
-#include "Engine/XGlomz.h"
-#include "Engine/Zavev.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Ball frame headers come from breed modules and add-on content: any bytes must load or fail with an error,
 // and a header that loads must answer for its frames without reading past its tables.
-#include "Engine/XGlomzData.h"
+#include "Model/balls/XGlomzData.h"
 #include "Platform/PathResolver.h"
 
 #include <cstdint>

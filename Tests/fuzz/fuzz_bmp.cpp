@@ -1,8 +1,8 @@
 // The BMP reader, and what takes its DIBs, on arbitrary bytes; the same bytes also as a head-shot record.
-#include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XMemory.h"
-#include "Engine/Xdib.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XMemory.h"
+#include "Engine/pictures/Xdib.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Clothing files come with add-on modules anyone can write: any text must read as items or as none, and
 // every item read must hold only what its lists can index.
 #include "FuzzText.h"
-#include "Engine/ClothingInfo.h"
-#include "Engine/ZavevCache.h"
+#include "Model/clothes/ClothingInfo.h"
+#include "Model/description/ZavevCache.h"
 
 #include <cstdint>
 #include <string>

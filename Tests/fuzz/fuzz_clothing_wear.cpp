@@ -1,13 +1,13 @@
 // Clothing from any module goes on a pet: whatever a clothing file says, putting its items on a small pet model,
 // drawing it and taking them off again must stay inside the tables and leave the description as it was.
+#include "Engine/draw/XDrawPort.h"
 #include "FuzzText.h"
-#include "Engine/Clothing.h"
-#include "Engine/ClothingInfo.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XGlomz.h"
-#include "Engine/XGlomzFile.h"
-#include "Engine/Zavev.h"
-#include "Engine/ZavevCache.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/balls/XGlomzFile.h"
+#include "Model/clothes/Clothing.h"
+#include "Model/clothes/ClothingInfo.h"
+#include "Model/description/Zavev.h"
+#include "Model/description/ZavevCache.h"
 #include "Platform/PathResolver.h"
 
 #include <cstdint>

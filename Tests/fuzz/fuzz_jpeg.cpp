@@ -1,7 +1,7 @@
 // The JPEG decoder on arbitrary bytes: a whole 24-bit DIB or a refusal, never a crash or an exit.
-#include "Engine/JpegReader.h"
-#include "Engine/XMemory.h"
-#include "Engine/Xdib.h"
+#include "Engine/files/XMemory.h"
+#include "Engine/pictures/JpegReader.h"
+#include "Engine/pictures/Xdib.h"
 
 #include <cstdint>
 #include <cstdlib>

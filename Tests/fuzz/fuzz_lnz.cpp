@@ -1,7 +1,7 @@
 // Body descriptions come from breed files anyone can write and from pet files: any bytes must load or fail
 // with an error, and whatever loads must write text that loads again to the same counts.
 #include "FuzzText.h"
-#include "Engine/Zavev.h"
+#include "Model/description/Zavev.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,6 +1,6 @@
 // A pet's body lists come from its pet file: any bytes must read or fail with an error, and a record read must
 // write out and read back to the same bytes. The first byte picks the file version (18 or 17 clothing entries).
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
 #include "Kovi/pet/LnzInfo.h"
 
 #include <cstdint>

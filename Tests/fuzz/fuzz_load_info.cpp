@@ -1,7 +1,7 @@
 // Reads a module's item table (RCDATA 1003) and makes the load records of its items from it.
-#include "Engine/XApex.h"
-#include "Engine/xdownload.h"
-#include "Kovi/world/LoadInfo.h"
+#include "Engine/core/XApex.h"
+#include "Engine/files/LoadInfo.h"
+#include "Engine/files/xdownload.h"
 
 #include <cstdint>
 #include <cstring>

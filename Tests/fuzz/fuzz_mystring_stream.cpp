@@ -1,8 +1,8 @@
 // Reads string records until the data runs out. The first byte picks a seekable stream or a one-way stream,
 // so both ways of bounding the stored length are exercised.
-#include "Engine/XApex.h"
+#include "Engine/core/mystring.h"
+#include "Engine/core/XApex.h"
 #include "FuzzStreams.h"
-#include "Engine/mystring.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The reader of "pal.out" on arbitrary bytes: either 256 colours or error 9.
-#include "Engine/XApex.h"
-#include "Engine/XPalette.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XPalette.h"
 
 #include <cstdint>
 #include <cstdlib>

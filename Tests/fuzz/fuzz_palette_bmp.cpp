@@ -1,6 +1,6 @@
 // The reader of "palette.bmp" on arbitrary bytes: either a colour table or error 9.
-#include "Engine/XApex.h"
-#include "Engine/XPalette.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XPalette.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Pictures of a filmstrip on arbitrary bytes: as a BMP (indexed and true colour), as a packed bitmap, and
 // each drawn into small ports at places taken from the bytes.
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XApex.h"
-#include "Engine/XBitmapBuffer.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XMemory.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XMemory.h"
+#include "Engine/pictures/XBitmapBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>

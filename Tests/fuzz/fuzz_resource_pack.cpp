@@ -1,7 +1,7 @@
 // Resource packs come from module files: any bytes must give a pack or error 9, never a fault.
-#include "Engine/ResourcePack.h"
+#include "Engine/files/ResourcePack.h"
 
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A pet's saved colours come from its file: any bytes must read or fail with an error, and a record read
 // must write out and read back the same.
-#include "Engine/PetSavedColorInfo.h"
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
+#include "Model/balls/PetSavedColorInfo.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Script files come with add-on modules: any bytes must load or be refused, and whatever loads must answer
 // every lookup and transition search inside its tables.
-#include "Engine/ScriptFile.h"
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
+#include "Model/script/ScriptFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The sound-list parser on arbitrary text: the header, the folder rule and every entry's name must stay
 // inside the buffer and end in a name or a SoundMessage, whichever search order is set.
-#include "Engine/SoundMessage.h"
-#include "Engine/XMemory.h"
-#include "Engine/XSound.h"
+#include "Engine/files/XMemory.h"
+#include "Engine/sound/SoundMessage.h"
+#include "Engine/sound/XSound.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The ".spr" reader on arbitrary bytes: either error 9, or art whose every frame draws, clipped, and recolours.
-#include "Engine/FilmstripData.h"
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/FilmstripData.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
 
 #include <cstdint>
 #include <cstdlib>

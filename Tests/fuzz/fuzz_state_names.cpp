@@ -1,6 +1,6 @@
 // A state-name table: the first byte picks how many names are asked for, the rest is the table. Any bytes must
 // parse or be refused, and every offset handed out must point at a terminated name inside the table.
-#include "Engine/StateMachine.h"
+#include "Model/script/StateMachine.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Translation kits are text files anyone can edit: any bytes must parse, and no lookup may write past its buffer.
-#include "Engine/XPlatGlobals.h"
+#include "Engine/files/XPlatGlobals.h"
 
 #include <cstdint>
 #include <cstring>

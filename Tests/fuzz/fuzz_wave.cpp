@@ -1,5 +1,5 @@
 // The WAVE reader on arbitrary bytes: parsing and conversion must stay inside the image.
-#include "Engine/Wave.h"
+#include "Engine/sound/Wave.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Reads memory blocks in their stream form until the data runs out. The first byte picks a seekable stream or a
 // one-way stream, so both ways of bounding the stored size are exercised.
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
+#include "Engine/files/XMemory.h"
 #include "FuzzStreams.h"
-#include "Engine/XMemory.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Build and run by hand from the source tree:
 //   g++ -std=c++20 -I Tests Tests/fuzz/make_picture_seeds.cpp -ljpeg -o /tmp/make_picture_seeds
 //   /tmp/make_picture_seeds Tests/fuzz/corpus
-#include "Engine/BmpMaker.h"
-#include "Engine/JpegMaker.h"
+#include "Support/BmpMaker.h"
+#include "Support/JpegMaker.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // A small add-on module for the tests: the version export, an embedded resource pack and the item exports,
 // which build on the program's own classes. Built in variants (see CMakeLists.txt): no version export, a wrong
 // version, a damaged item table, a damaged pack, no item exports.
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XLibraryList.h"
-#include "Engine/xdownload.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/files/XLibraryList.h"
 #include "Platform/Module.h"
 
 #include <cstdint>

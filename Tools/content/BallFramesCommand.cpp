@@ -8,11 +8,11 @@
 // writes the same bytes.
 #include "ContentCommand.h"
 
-#include "Engine/XApex.h"
-#include "Engine/XGlomz.h"
-#include "Engine/XGlomzData.h"
-#include "Engine/XMath.h"
-#include "Engine/XSpeciesInfo.h"
+#include "Engine/core/XApex.h"
+#include "Engine/core/XMath.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/balls/XGlomzData.h"
+#include "Model/description/XSpeciesInfo.h"
 #include "Platform/PathResolver.h"
 
 #include <algorithm>

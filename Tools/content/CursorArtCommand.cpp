@@ -5,7 +5,7 @@
 // it sits, and in-betweens blend the poses at their ends.
 #include "ContentCommand.h"
 
-#include "Engine/XCursor.h"
+#include "Engine/stage/XCursor.h"
 
 #include <png.h>
 

@@ -2,9 +2,9 @@
 // so a new file can be checked before a pet wears it. Exits non-zero when the file cannot be loaded.
 #include "ContentCommand.h"
 
-#include "Engine/XApex.h"
-#include "Engine/XMemory.h"
-#include "Engine/Zavev.h"
+#include "Engine/core/XApex.h"
+#include "Engine/files/XMemory.h"
+#include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 

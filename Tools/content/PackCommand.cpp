@@ -8,8 +8,8 @@
 // only in letter case are the same key and refused as duplicates. A resource holds the file's bytes unchanged.
 #include "ContentCommand.h"
 
-#include "Engine/ResourcePack.h"
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
+#include "Engine/files/ResourcePack.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // kovi5-content palette OUTDIR: writes our game palette as palette.bmp and pal.out.
 #include "ContentCommand.h"
 
-#include "Engine/XApex.h"
-#include "Engine/XPalette.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XPalette.h"
 #include "Platform/SystemColors.h"
 
 #include <cstdio>

@@ -13,8 +13,8 @@
 // The output is loaded back through the engine before it is written.
 #include "ContentCommand.h"
 
-#include "Engine/ScriptFile.h"
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
+#include "Model/script/ScriptFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the program.
 #include "ContentCommand.h"
 
-#include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XGlomz.h"
-#include "Engine/Zavev.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 

@@ -3,8 +3,8 @@
 // is checked by loading it back through the engine's wave reader.
 #include "ContentCommand.h"
 
-#include "Engine/ImaAdpcm.h"
-#include "Engine/Wave.h"
+#include "Engine/sound/ImaAdpcm.h"
+#include "Engine/sound/Wave.h"
 #include "Platform/Random.h"
 
 #include <algorithm>

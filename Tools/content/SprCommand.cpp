@@ -11,12 +11,12 @@
 // The file is read back through the engine's reader and every frame drawn and compared.
 #include "ContentCommand.h"
 
-#include "Engine/FilmstripData.h"
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XPalette.h"
-#include "Engine/Xdib.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/FilmstripData.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/pictures/Xdib.h"
 #include "Platform/PathResolver.h"
 
 #include <png.h>

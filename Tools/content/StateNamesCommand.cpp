@@ -4,7 +4,7 @@
 // a comment line.
 #include "ContentCommand.h"
 
-#include "Engine/StateMachine.h"
+#include "Model/script/StateMachine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // kovi5-content: builds our own content in the engine's formats and checks it through the engine's readers.
 #include "ContentCommand.h"
 
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
 
 #include <cstdio>
 #include <cstring>

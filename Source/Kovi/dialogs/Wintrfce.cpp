@@ -1,7 +1,7 @@
 #include "Kovi/dialogs/Wintrfce.h"
 
-#include "Engine/XMessageBox.h"
-#include "Engine/XStrings.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Platform/Trace.h"
 

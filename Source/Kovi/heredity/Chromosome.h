@@ -1,6 +1,6 @@
 // A fixed-length list of alleles; a genome holds one of each kind in each of its two sets.
 #pragma once
-#include "Engine/XStruct.h"
+#include "Engine/core/XStruct.h"
 #include "Kovi/heredity/Allele.h"
 
 class Chromosome {

@@ -1,7 +1,7 @@
 // A pet's heredity: two sets of chromosomes, one from each parent, each a sprite, a behaviour and a looks
 // chromosome. Crossover, expression and the stream form come with the pet record.
 #pragma once
-#include "Engine/XStruct.h"
+#include "Engine/core/XStruct.h"
 #include "Kovi/heredity/Chromosome.h"
 
 class Genome {

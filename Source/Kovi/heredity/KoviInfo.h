@@ -1,8 +1,8 @@
 // The pet's persistent record, saved as its ".pet" file, and the adopted-pet store that lists the record of
 // every adopted pet. The store's loading and saving come with the pet files.
 #pragma once
-#include "Engine/XDLink.h"
-#include "Engine/XStruct.h"
+#include "Engine/core/XDLink.h"
+#include "Engine/core/XStruct.h"
 #include "Kovi/heredity/Genome.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Kovi/heredity/XPhenotype.h"
 
-#include "Engine/XMath.h"
-#include "Engine/Zavev.h"
+#include "Engine/core/XMath.h"
+#include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // A pet's looks as numbered traits: some name the ancestor body description a body part comes from, the
 // others are numbers (size, colours, offsets). Copies share one list of ancestor descriptions.
 #pragma once
-#include "Engine/XDLink.h"
-#include "Engine/XSpeciesInfo.h"
-#include "Engine/XStruct.h"
+#include "Engine/core/XDLink.h"
+#include "Engine/core/XStruct.h"
+#include "Model/description/XSpeciesInfo.h"
 
 #include <cstdint>
 

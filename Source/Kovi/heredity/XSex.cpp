@@ -1,9 +1,9 @@
 #include "Kovi/heredity/XSex.h"
 
-#include "Engine/XGlomz.h"
-#include "Engine/Zavev.h"
-#include "Engine/ZavevCache.h"
 #include "Kovi/heredity/XPhenotype.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
+#include "Model/description/ZavevCache.h"
 
 // Until the body-part mixer is built, the child takes the bodies of its primary ancestor.
 void DoLnzMate(Zavev& adult, Zavev& young, XPhenotype& phenotype, XGlomz* model)

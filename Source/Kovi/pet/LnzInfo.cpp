@@ -1,18 +1,18 @@
 #include "Kovi/pet/LnzInfo.h"
 
-#include "Engine/Clothing.h"
-#include "Engine/XApex.h"
-#include "Engine/XLibraryList.h"
-#include "Engine/XPlatGlobals.h"
-#include "Engine/XMath.h"
-#include "Engine/XStrings.h"
-#include "Engine/xdownload.h"
+#include "Engine/core/XApex.h"
+#include "Engine/core/XMath.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/Genome.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/XPhenotype.h"
 #include "Kovi/heredity/XSex.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Model/clothes/Clothing.h"
 
 #include <algorithm>
 #include <cstring>

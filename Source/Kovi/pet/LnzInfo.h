@@ -1,9 +1,9 @@
 // The body descriptions that make up one pet (working, adult and young), their seed, the clothing it wears
 // and its ancestor breeds with the modules that supply their art; kept in the pet's file.
 #pragma once
-#include "Engine/ClothingInfo.h"
-#include "Engine/Zavev.h"
-#include "Engine/mystring.h"
+#include "Engine/core/mystring.h"
+#include "Model/clothes/ClothingInfo.h"
+#include "Model/description/Zavev.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Kovi/shell/AnimateDemo.h"
 
-#include "Engine/ScriptSprite.h"
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Model/script/ScriptSprite.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // kovi5 --demo animate: one of our pets on the lawn, playing one of its script actions over and over, drawn by
 // the stage frame by frame into the program's window (headless on the virtual clock, each frame a PNG).
 #pragma once
-#include "Engine/XGlomz.h"
-#include "Engine/Zavev.h"
 #include "Kovi/shell/DemoWindow.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Kovi/shell/DemoWindow.h"
 
-#include "Engine/Kovi5Filmstrip.h"
-#include "Engine/XApex.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XPlatGlobals.h"
+#include "Engine/core/XApex.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Framebuffer.h"
 #include "Platform/WindowPresenter.h"

@@ -1,7 +1,7 @@
 // What the demos share: the shell globals sized to a 1024 x 768 play area, the program's window with the screen
 // port and a lawn-tiled stage, and the loop that draws a frame on every tick of the 50 ms clock.
 #pragma once
-#include "Engine/XStage.h"
+#include "Engine/stage/XStage.h"
 #include "Platform/WindowMessages.h"
 
 #include <functional>

@@ -10,9 +10,9 @@
 #include <vector>
 #include <system_error>
 
-#include "Engine/FindFiles.h"
-#include "Engine/XPlatGlobals.h"
-#include "Engine/xdownload.h"
+#include "Engine/files/FindFiles.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/PathResolver.h"

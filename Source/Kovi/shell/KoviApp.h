@@ -2,13 +2,13 @@
 // message pump with the 50 ms frame clock, and the shell requests run after each frame. One lives for the
 // whole process (g_KoviApp); the window procedure reaches the current one through GetKoviApp().
 #pragma once
-#include "Engine/XApex.h"
-#include "Engine/XGeometry.h"
-#include "Engine/XLibraryList.h"
-#include "Engine/XStruct.h"
+#include "Engine/core/XApex.h"
+#include "Engine/core/XStruct.h"
+#include "Engine/files/XLibraryList.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
 
 #include <cstdint>
 #include <memory>

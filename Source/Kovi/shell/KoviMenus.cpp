@@ -1,6 +1,6 @@
 #include "Kovi/shell/KoviMenus.h"
 
-#include "Engine/XMenu.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/shell/KoviApp.h"
 
 namespace {

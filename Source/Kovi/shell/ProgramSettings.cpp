@@ -1,9 +1,9 @@
 #include "Kovi/shell/ProgramSettings.h"
 
-#include "Engine/CDataFile.h"
-#include "Engine/KoviStrings.h"
-#include "Engine/XApex.h"
-#include "Engine/XPlatGlobals.h"
+#include "Engine/core/KoviStrings.h"
+#include "Engine/core/XApex.h"
+#include "Engine/files/CDataFile.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Platform/PathResolver.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "Kovi/shell/WarnErr.h"
 
-#include "Engine/XDialog.h"
-#include "Engine/XMessageBox.h"
-#include "Engine/XPlatGlobals.h"
-#include "Engine/XStrings.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Platform/Trace.h"
 

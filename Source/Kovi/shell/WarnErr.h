@@ -3,7 +3,7 @@
 // a shell request and shows after the frame (answer -2). Warnings have a "Don't Show this Message Again" switch
 // that the caller keeps in a setting.
 #pragma once
-#include "Engine/XApex.h"
+#include "Engine/core/XApex.h"
 #include "Platform/WindowMessages.h"
 
 #include <cstddef>

@@ -1,12 +1,12 @@
 // The process's entry: takes our own options, sets up the folders, the window layer (SDL, or headless on a
 // virtual clock) and the presenter, then hands the classic command line to WinMain.
-#include "Engine/ProgramModule.h"
-#include "Engine/XDialog.h"
+#include "Engine/files/ProgramModule.h"
+#include "Engine/ui/XDialog.h"
+#include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
 #include "Kovi/shell/ProgramSettings.h"
-#include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/StageDemo.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"

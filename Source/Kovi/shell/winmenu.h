@@ -3,8 +3,8 @@
 // message (or message 2145 when closed without a choice). Also builds and serves the Goto menu of scenes.
 // Main thread only.
 #pragma once
-#include "Engine/XGeometry.h"
 #include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
 
 #include <cstdint>
 #include <memory>

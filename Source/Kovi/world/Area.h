@@ -1,16 +1,15 @@
 // A play scene as the shell and the world manager see it: its name, its window mode, whether pets may come out
 // in it and whether it lets the user quit. The scenes themselves build on it.
 #pragma once
-#include "Engine/XGeometry.h"
-#include "Engine/XPlatGlobals.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Model/script/ScriptScene.h"
 #include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
 
 #include <cstdint>
 #include <string>
 
-enum EFoot : int32_t;
-
-class Area {
+class Area : public ScriptScene {
 public:
     // Flag word bit: the quit question may not end the program here.
     static constexpr uint32_t kForbidsQuit = 0x20;
@@ -38,9 +37,9 @@ public:
     virtual void EnterArea() {}
     virtual void LeaveArea() {}
     // The y of the scene's horizon at a screen point; a plain area has none above the screen.
-    virtual int GetHorizonAt(const XPoint&) const { return 0; }
+    int GetHorizonAt(const XPoint&) const override { return 0; }
     // A footstep at a screen point (the scenes with ground sounds and prints play it).
-    virtual void PlayFootstep(const XPoint&, bool /*isDog*/, EFoot, bool /*noFootprints*/) const {}
+    void PlayFootstep(const XPoint&, bool /*isDog*/, EFoot, bool /*noFootprints*/) const override {}
 
 private:
     std::string mName;

@@ -1,6 +1,6 @@
 #include "Kovi/world/Area_ScreenSaver.h"
 
-#include "Engine/XPlatGlobals.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 

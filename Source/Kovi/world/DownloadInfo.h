@@ -1,7 +1,7 @@
 // The content catalogue: the toys, clothes, breeds and areas that the add-on modules offer.
 #pragma once
-#include "Engine/XStruct.h"
-#include "Kovi/world/LoadInfo.h"
+#include "Engine/core/XStruct.h"
+#include "Engine/files/LoadInfo.h"
 #include "Kovi/world/UserAreaFindFiles.h"
 
 #include <string>

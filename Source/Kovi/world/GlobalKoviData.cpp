@@ -1,8 +1,8 @@
 #include "Kovi/world/GlobalKoviData.h"
 
-#include "Engine/XCursor.h"
-#include "Engine/XDrawPort.h"
-#include "Engine/XStage.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/stage/XCursor.h"
+#include "Engine/stage/XStage.h"
 
 #include <memory>
 

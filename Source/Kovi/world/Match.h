@@ -1,6 +1,6 @@
 // Sprite predicates: a Match says whether a sprite qualifies and screens whole lists of sprites.
 #pragma once
-#include "Engine/XStruct.h"
+#include "Engine/core/XStruct.h"
 
 class VrelSprite;
 

@@ -1,7 +1,7 @@
 #include "Kovi/world/Oberon.h"
 
-#include "Engine/XDrawPort.h"
-#include "Engine/XPlatGlobals.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
 #include "Platform/PathResolver.h"
 

@@ -1,7 +1,7 @@
 // The world manager: one global object, g_Oberon, that registers every sprite that exists and the areas that are
 // loaded, knows the area shown now and carries out changes of area. The frame run joins it with the world.
 #pragma once
-#include "Engine/XStruct.h"
+#include "Engine/core/XStruct.h"
 #include "Platform/WindowMessages.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Kovi/world/PetModule.h"
 
-#include "Engine/XDrawPort.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;

@@ -1,6 +1,6 @@
 #include "Kovi/world/UserAreaFindFiles.h"
 
-#include "Engine/XStrings.h"
+#include "Engine/core/XStrings.h"
 
 void UserAreaFindFiles::Find() { FindFiles::Find("\\Resource\\Area", "*.env", 0); }
 

@@ -1,6 +1,6 @@
 // The user-made scenes in the area folder, as the Goto menu and the area refresh list them.
 #pragma once
-#include "Engine/FindFiles.h"
+#include "Engine/files/FindFiles.h"
 
 #include <string>
 

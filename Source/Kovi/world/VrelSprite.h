@@ -2,7 +2,7 @@
 // what the shell and the stage ask of every sprite: its kind, its session identifier, its popup choice and its
 // drawing.
 #pragma once
-#include "Engine/XSprite.h"
+#include "Engine/stage/XSprite.h"
 
 #include <cstdint>
 

@@ -1,0 +1,322 @@
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XTexture.h"
+#include "Platform/SystemColors.h"
+#include "Support/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace rendertest;
+
+namespace {
+
+std::vector<int> Widths(int d)
+{
+    XDrawPort::_initStaticCircleLookup();
+    std::vector<int> w;
+    for (int k = 0; k < d; ++k) w.push_back(XDrawPort::sCircleWidthMemory[d * (d - 1) / 2 + k]);
+    return w;
+}
+
+CircleRenderBlock Disc(XRect box, int colour = 120, int mode = -1, int fuzz = 0)
+{
+    CircleRenderBlock b;
+    b.box = box;
+    b.color = colour;
+    b.color2 = 30;
+    b.mode = mode;
+    b.fuzz = fuzz;
+    return b;
+}
+
+std::map<uint32_t, int> Census(XDrawPort& port)
+{
+    std::map<uint32_t, int> count;
+    for (int y = 0; y < port.GetSize().y; ++y)
+        for (int x = 0; x < port.GetSize().x; ++x) ++count[Pixel24(port, x, y)];
+    return count;
+}
+
+XTexturePicture Flat(int size, uint8_t value)
+{
+    XTexturePicture p;
+    p.width = p.height = size;
+    p.rowBytes = (size + 3) & ~3;
+    p.bits.assign(static_cast<size_t>(p.rowBytes) * size, value);
+    return p;
+}
+
+class Circles : public ::testing::Test {
+protected:
+    void SetUp() override { LoadBuiltPalette(); }
+};
+
+} // namespace
+
+TEST_F(Circles, ExactRowTables)
+{
+    EXPECT_EQ(Widths(1), (std::vector<int>{1}));
+    EXPECT_EQ(Widths(4), (std::vector<int>{2, 4, 4, 2}));
+    EXPECT_EQ(Widths(5), (std::vector<int>{3, 5, 5, 5, 3}));
+    EXPECT_EQ(Widths(7), (std::vector<int>{3, 5, 7, 7, 7, 5, 3}));
+    for (int d = 1; d <= XDrawPort::kMaxCircle; ++d) {
+        const std::vector<int> w = Widths(d);
+        const int base = d * (d - 1) / 2;
+        for (int k = 0; k < d; ++k) {
+            ASSERT_EQ(w[k], w[d - 1 - k]) << "d " << d;
+            ASSERT_GE(w[k], 1) << "d " << d;
+            ASSERT_LE(w[k], d) << "d " << d;
+            const int exact = XDrawPort::sCircleDeltaOffsetMemory[0][base + k];
+            for (int t = 1; t < 8; ++t) {
+                const int m = std::min(t, (d + 1) / 2 - 1);
+                const int jitter = XDrawPort::sCircleDeltaOffsetMemory[t][base + k] - exact;
+                ASSERT_GE(jitter, -(m / 2)) << "d " << d << " table " << t;
+                ASSERT_LE(jitter, m - m / 2) << "d " << d << " table " << t;
+            }
+        }
+    }
+}
+
+TEST_F(Circles, SameDiscInPortsWhoseRowsAreNotWholeWords)
+{
+    for (int mode : {-1, 1, -2, 0, 3}) {
+        for (int fuzz : {0, 3}) {
+            XDrawPort wide, narrow;
+            MakePort(wide, 8, 7, 24);
+            MakePort(narrow, 5, 7, 24);
+            CircleRenderBlock a = Disc(XRect(0, 1, 5, 6), 120, mode, fuzz), b = a;
+            ASSERT_TRUE(wide.XFillCircleEx(&a));
+            ASSERT_TRUE(narrow.XFillCircleEx(&b));
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(Pixel24(wide, x, y), Pixel24(narrow, x, y)) << "mode " << mode << " fuzz " << fuzz
+                                                                          << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Circles, CoverageAndColoursByMode)
+{
+    const uint32_t fill = PaletteBGR(120), edge = PaletteBGR(30);
+    struct Case {
+        int mode;
+        int fill, edge;
+    };
+    // Diameter 7: rows 3, 5, 7, 7, 7, 5, 3 (37 pixels).
+    const Case cases[] = {{-1, 37, 0}, {1, 23, 14}, {2, 21, 16}, {-2, 30, 7}, {0, 30, 7}, {5, 0, 37}};
+    for (const Case& c : cases) {
+        XDrawPort port;
+        MakePort(port, 16, 16, 24);
+        CircleRenderBlock b = Disc(XRect(2, 2, 10, 10), 120, c.mode);
+        ASSERT_TRUE(port.XFillCircleEx(&b));
+        auto census = Census(port);
+        EXPECT_EQ(census[fill], c.fill) << "mode " << c.mode;
+        EXPECT_EQ(census[edge], c.edge) << "mode " << c.mode;
+        EXPECT_EQ(census[0], 256 - 37) << "mode " << c.mode;
+        // Emboss edges sit at the row ends: right for -2, left for 0.
+        if (c.mode == -2 || c.mode == 0)
+            for (int y = 2; y < 9; ++y) {
+                int first = -1, last = -1;
+                for (int x = 0; x < 16; ++x)
+                    if (Pixel24(port, x, y) != 0) last = x, first = first < 0 ? x : first;
+                EXPECT_EQ(Pixel24(port, c.mode == -2 ? last : first, y), edge) << "mode " << c.mode << " row " << y;
+            }
+    }
+
+    XDrawPort port;
+    MakePort(port, 16, 16, 24);
+    CircleRenderBlock zero = Disc(XRect(0, 0, 4, 4), 0), white = Disc(XRect(6, 6, 10, 10), 255);
+    port.XFillCircleEx(&zero);
+    port.XFillCircleEx(&white);
+    EXPECT_EQ(Pixel24(port, 1, 1), PaletteBGR(XDrawPort::sColorIndexTranslateTable[245]));
+    EXPECT_EQ(Pixel24(port, 7, 7), PaletteBGR(XDrawPort::sColorIndexTranslateTable[244]));
+}
+
+TEST_F(Circles, DegenerateAndOversizedBoxes)
+{
+    XDrawPort port;
+    MakePort(port, 140, 140, 24);
+    CircleRenderBlock one = Disc(XRect(3, 3, 5, 5));
+    ASSERT_TRUE(port.XFillCircleEx(&one));
+    EXPECT_EQ(Census(port)[PaletteBGR(120)], 1);
+    EXPECT_EQ(Pixel24(port, 3, 3), PaletteBGR(120));
+    CircleRenderBlock none = Disc(XRect(3, 3, 4, 4));
+    EXPECT_FALSE(port.XFillCircleEx(&none));
+    CircleRenderBlock outside = Disc(XRect(-1, 3, 5, 9));
+    EXPECT_FALSE(port.XFillCircleEx(&outside));
+    CircleRenderBlock odd = Disc(XRect(3, 3, 9, 9));
+    odd.kind = 7;
+    EXPECT_FALSE(port.XFillCircleEx(&odd));
+    EXPECT_EQ(Census(port)[PaletteBGR(120)], 1);
+
+    // Diameter 130: shrunk to a 128-pixel square about the same centre (diameter 127).
+    XDrawPort big;
+    MakePort(big, 140, 140, 24);
+    CircleRenderBlock huge = Disc(XRect(0, 0, 131, 131));
+    ASSERT_TRUE(big.XFillCircleEx(&huge));
+    int minX = 999, maxX = -1, minY = 999, maxY = -1;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 140; ++x)
+            if (Pixel24(big, x, y) != 0) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    EXPECT_EQ(minX, 1);
+    EXPECT_EQ(maxX, 127);
+    EXPECT_EQ(minY, 1);
+    EXPECT_EQ(maxY, 127);
+}
+
+TEST_F(Circles, RaggedRowsStayInsideTheBox)
+{
+    const uint32_t background = PaletteBGR(60);
+    for (int fuzz : {1, 3, 7}) {
+        for (int mode : {-1, 2, -2}) {
+            for (int d = 1; d <= 120; d += 7) {
+                XDrawPort port;
+                MakePort(port, 132, 132, 24);
+                port.XFillRect(XRect(0, 0, 132, 132), 60);
+                const XRect box(4, 4, 4 + d + 1, 4 + d + 1);
+                CircleRenderBlock b = Disc(box, 120, mode, fuzz);
+                port.XFillCircleEx(&b);
+                for (int y = 0; y < 132; ++y)
+                    for (int x = 0; x < 132; ++x)
+                        if (!box.Contains({x, y})) {
+                            ASSERT_EQ(Pixel24(port, x, y), background)
+                                << "d " << d << " fuzz " << fuzz << " mode " << mode << " at " << x << "," << y;
+                        }
+            }
+        }
+    }
+}
+
+TEST_F(Circles, ClippedDiscsStayInsideThePortAndTheClipDisc)
+{
+    XDrawPort alone, clipped;
+    MakePort(alone, 30, 30, 24);
+    MakePort(clipped, 30, 30, 24);
+    CircleRenderBlock clipDisc = Disc(XRect(5, 5, 25, 25));
+    ASSERT_TRUE(alone.XFillCircleEx(&clipDisc));
+    // A disc much larger than the port, reaching past every edge.
+    CircleRenderBlock big = Disc(XRect(-20, -20, 40, 40));
+    big.clip = &clipDisc;
+    ASSERT_TRUE(clipped.XFillCircleEx(&big));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(Pixel24(clipped, x, y), Pixel24(alone, x, y)) << x << "," << y;
+
+    // The clip's outline thickness narrows every span.
+    XDrawPort ring;
+    MakePort(ring, 30, 30, 24);
+    CircleRenderBlock thick = clipDisc;
+    thick.mode = 4; // three pixels of outline
+    CircleRenderBlock inner = Disc(XRect(-20, -20, 40, 40));
+    inner.clip = &thick;
+    ASSERT_TRUE(ring.XFillCircleEx(&inner));
+    EXPECT_EQ(Pixel24(ring, 15, 15), PaletteBGR(120));
+    EXPECT_EQ(Pixel24(ring, 6, 15), 0u);
+    EXPECT_LT(Census(ring)[PaletteBGR(120)], Census(alone)[PaletteBGR(120)]);
+
+    CircleRenderBlock far = Disc(XRect(50, 50, 60, 60));
+    CircleRenderBlock elsewhere = Disc(XRect(0, 0, 10, 10));
+    elsewhere.clip = &far;
+    EXPECT_FALSE(clipped.XFillCircleEx(&elsewhere));
+}
+
+TEST_F(Circles, TexturedDiscsUseTheShadeRuleAndWrapTheirWindow)
+{
+    XTexture texture(Flat(16, 40), "circle-flat", 64, 64, false, -1);
+    XDrawPort port;
+    MakePort(port, 50, 50, 24);
+    CircleRenderBlock b = Disc(XRect(0, 0, 41, 41));
+    b.texture = &texture;
+    b.shade = 3;
+    ASSERT_TRUE(port.XFillCircleEx(&b));
+    EXPECT_EQ(Pixel24(port, 20, 20), PaletteBGR(43));
+
+    XTexture low(Flat(16, 5), "circle-low", 64, 64, false, -1);
+    b.texture = &low;
+    b.shadeLowOnly = true;
+    b.shade = 100;
+    ASSERT_TRUE(port.XFillCircleEx(&b));
+    EXPECT_EQ(Pixel24(port, 20, 20), PaletteBGR(105));
+    b.texture = &texture;
+    ASSERT_TRUE(port.XFillCircleEx(&b));
+    EXPECT_EQ(Pixel24(port, 20, 20), PaletteBGR(40));
+
+    // Window of 40 over a 64-pixel texture tiled by 32: x = 12 + 64 * 40 / 128 = 32 passes the edge and
+    // wraps back one tile to 0; the stored offset follows.
+    int32_t offset[2] = {64, 0};
+    b.textureOffset = offset;
+    ASSERT_TRUE(port.XFillCircleEx(&b));
+    EXPECT_EQ(offset[0], (0 - 12) * 128 / 40);
+    EXPECT_EQ(offset[1], 0);
+
+    XTexture small(Flat(16, 40), "circle-small", 16, 16, false, -1);
+    b.texture = &small;
+    b.textureOffset = nullptr;
+    XDrawPort untouched;
+    MakePort(untouched, 50, 50, 24);
+    EXPECT_FALSE(untouched.XFillCircleEx(&b));
+    EXPECT_EQ(Census(untouched)[0], 2500);
+}
+
+TEST_F(Circles, ChordCutsSpecularsAndPlatformEllipses)
+{
+    auto drawn = [](XDrawPort& port) { return 400 - Census(port)[0]; };
+    XDrawPort full, top, slanted, none;
+    for (XDrawPort* p : {&full, &top, &slanted, &none}) MakePort(*p, 20, 20, 24);
+    CircleRenderBlock c = Disc(XRect(0, 0, 11, 11), 120, -4);
+    c.cut = 4;
+    c.angle = 128; // turned to 0: the whole disc
+    const std::vector<int> w = Widths(10);
+    int area = 0;
+    for (int v : w) area += v;
+    ASSERT_TRUE(full.XFillCircleEx(&c));
+    EXPECT_EQ(drawn(full), area);
+    c.angle = 0; // turned to 128: only the top cut - 1 rows
+    ASSERT_TRUE(top.XFillCircleEx(&c));
+    EXPECT_EQ(drawn(top), w[0] + w[1] + w[2]);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(Pixel24(top, x, 3), 0u);
+    c.angle = 64;
+    ASSERT_TRUE(slanted.XFillCircleEx(&c));
+    EXPECT_GT(drawn(slanted), 0);
+    EXPECT_LT(drawn(slanted), area);
+    c.cut = 1;
+    EXPECT_FALSE(none.XFillCircleEx(&c));
+    EXPECT_EQ(drawn(none), 0);
+
+    XDrawPort eye;
+    MakePort(eye, 40, 40, 24);
+    CircleRenderBlock s = Disc(XRect(0, 0, 31, 31), 120, -3);
+    ASSERT_TRUE(eye.XFillCircleEx(&s));
+    EXPECT_EQ(Pixel24(eye, 15, 28), PaletteBGR(244));
+    EXPECT_NE(Pixel24(eye, 10, 10), PaletteBGR(244));
+    EXPECT_EQ(Census(eye)[PaletteBGR(120)], 0);
+
+    XDrawPort ellipse;
+    MakePort(ellipse, 20, 20, 24);
+    CircleRenderBlock e = Disc(XRect(2, 2, 12, 12));
+    e.kind = 1;
+    ASSERT_TRUE(ellipse.XFillCircleEx(&e));
+    EXPECT_EQ(Pixel24(ellipse, 7, 7), PaletteBGR(120));
+    EXPECT_EQ(Pixel24(ellipse, 2, 7), PaletteBGR(30));
+    EXPECT_EQ(Pixel24(ellipse, 12, 7), PaletteBGR(30));
+}
+
+TEST_F(Circles, InverseColourTables)
+{
+    for (int i = 10; i <= 149; ++i) EXPECT_EQ(XDrawPort::sColorIndexTranslateTable[i], i);
+    for (int i : {244, 245, 1}) {
+        const XRGBQuad q = XAbstractDraw::theirIdealBitmap.colors[i];
+        EXPECT_EQ(XDrawPort::ITableLookup(q.red, q.green, q.blue), i);
+        EXPECT_EQ(XDrawPort::sColorIndexTranslateTable[i], i);
+    }
+    EXPECT_EQ(XDrawPort::ITableRampLookup(255, 255, 255), 10);
+    EXPECT_EQ(XDrawPort::ITableRampLookup(0, 0, 0), 29);
+    EXPECT_EQ(XDrawPort::ColorDistance(244, 245), 3 * 255 * 255);
+    EXPECT_EQ(XDrawPort::ColorDistance(57, 57), 0);
+    const platform::Rgb h = platform::SystemColor(platform::kSysColorHighlight);
+    const XRGBQuad at = XAbstractDraw::theirIdealBitmap.colors[XDrawPort::GetSysColorIndex(eSysHighlight)];
+    EXPECT_LT((at.red - h.red) * (at.red - h.red) + (at.green - h.green) * (at.green - h.green) +
+                  (at.blue - h.blue) * (at.blue - h.blue),
+              3 * 16 * 16);
+}

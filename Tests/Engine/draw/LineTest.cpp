@@ -1,0 +1,241 @@
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XTexture.h"
+#include "Platform/Random.h"
+#include "Platform/Trace.h"
+#include "Support/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace rendertest;
+
+namespace {
+
+LineRenderBlock Line(XPoint a, XPoint b, int w0, int w1, int mode = -1)
+{
+    LineRenderBlock l;
+    l.start = a;
+    l.end = b;
+    l.startWidth = w0;
+    l.endWidth = w1;
+    l.color = 120;
+    l.edgeColor = 30;
+    l.thirdColor = 60;
+    l.mode = mode;
+    return l;
+}
+
+int CountColumn(XDrawPort& port, int x, uint32_t colour)
+{
+    int n = 0;
+    for (int y = 0; y < port.GetSize().y; ++y) n += Pixel24(port, x, y) == colour;
+    return n;
+}
+
+int CountRow(XDrawPort& port, int y, uint32_t colour)
+{
+    int n = 0;
+    for (int x = 0; x < port.GetSize().x; ++x) n += Pixel24(port, x, y) == colour;
+    return n;
+}
+
+int Drawn(XDrawPort& port)
+{
+    int n = 0;
+    for (int y = 0; y < port.GetSize().y; ++y)
+        for (int x = 0; x < port.GetSize().x; ++x) n += Pixel24(port, x, y) != 0;
+    return n;
+}
+
+class Lines : public ::testing::Test {
+protected:
+    void SetUp() override { LoadBuiltPalette(); }
+};
+
+} // namespace
+
+TEST_F(Lines, ThickLineShapes)
+{
+    XDrawPort port;
+    MakePort(port, 50, 40, 24);
+    LineRenderBlock column = Line({10, 10}, {10, 30}, 1, 1);
+    port.XDrawLine(&column);
+    EXPECT_EQ(CountColumn(port, 10, PaletteBGR(120)), 21);
+    EXPECT_EQ(Drawn(port), 21);
+
+    XDrawPort wedge;
+    MakePort(wedge, 50, 40, 24);
+    LineRenderBlock w = Line({10, 20}, {40, 20}, 5, 1);
+    wedge.XDrawLine(&w);
+    EXPECT_EQ(CountColumn(wedge, 10, PaletteBGR(120)), 5);
+    EXPECT_EQ(CountColumn(wedge, 40, PaletteBGR(120)), 1);
+    for (int x = 11; x <= 40; ++x) EXPECT_LE(CountColumn(wedge, x, PaletteBGR(120)), CountColumn(wedge, x - 1, PaletteBGR(120)));
+
+    // Corners past the port are pulled onto its edge: the shape is squeezed, and still drawn.
+    XDrawPort edge;
+    MakePort(edge, 50, 40, 24);
+    edge.SetOrigin(5, 0);
+    LineRenderBlock off = Line({-30, 10}, {10, 10}, 3, 3);
+    edge.XDrawLine(&off);
+    EXPECT_EQ(CountColumn(edge, 0, PaletteBGR(120)), 3);
+    EXPECT_EQ(CountRow(edge, 10, PaletteBGR(120)), 16);
+
+    // Degenerate lines and unknown kinds or modes draw nothing.
+    XDrawPort nothing;
+    MakePort(nothing, 20, 20, 24);
+    LineRenderBlock dot = Line({5, 5}, {5, 5}, 1, 1);
+    nothing.XDrawLine(&dot);
+    LineRenderBlock badMode = Line({2, 2}, {15, 15}, 3, 3, 4);
+    nothing.XDrawLine(&badMode);
+    LineRenderBlock badKind = Line({2, 2}, {15, 15}, 3, 3);
+    badKind.kind = 5;
+    nothing.XDrawLine(&badKind);
+    EXPECT_EQ(Drawn(nothing), 0);
+}
+
+TEST_F(Lines, EdgedSpansAndOutlinedSides)
+{
+    XDrawPort port;
+    MakePort(port, 40, 40, 24);
+    // Width 3 vertical: every row is edge, fill, third colour from left to right.
+    LineRenderBlock edged = Line({10, 5}, {10, 25}, 3, 3, 0);
+    port.XDrawLine(&edged);
+    for (int y = 6; y < 25; ++y) {
+        EXPECT_EQ(Pixel24(port, 9, y), PaletteBGR(30)) << y;
+        EXPECT_EQ(Pixel24(port, 10, y), PaletteBGR(120)) << y;
+        EXPECT_EQ(Pixel24(port, 11, y), PaletteBGR(60)) << y;
+    }
+    // Spans below three pixels are all edge colour.
+    LineRenderBlock thin = Line({20, 5}, {20, 25}, 1, 1, 0);
+    port.XDrawLine(&thin);
+    EXPECT_EQ(CountColumn(port, 20, PaletteBGR(30)), 21);
+
+    XDrawPort sides;
+    MakePort(sides, 40, 40, 24);
+    LineRenderBlock outlined = Line({5, 20}, {30, 20}, 5, 5, 1);
+    sides.XDrawLine(&outlined);
+    EXPECT_EQ(CountRow(sides, 20, PaletteBGR(120)), 26);
+    EXPECT_GT(CountRow(sides, 22, PaletteBGR(30)) + CountRow(sides, 18, PaletteBGR(30)), 20);
+    EXPECT_GT(CountRow(sides, 22, PaletteBGR(60)) + CountRow(sides, 18, PaletteBGR(60)), 20);
+}
+
+TEST_F(Lines, RaggedEdgesMoveRowsWithoutResizingThemAndStayPut)
+{
+    LineRenderBlock ragged = Line({20, 5}, {20, 60}, 5, 5);
+    ragged.fuzz = 3;
+    XDrawPort first, second;
+    MakePort(first, 50, 70, 24);
+    MakePort(second, 50, 70, 24);
+    first.XDrawLine(&ragged);
+    second.XDrawLine(&ragged);
+    std::set<int> shifts;
+    for (int y = 5; y <= 60; ++y) {
+        int left = -1;
+        for (int x = 0; x < 50; ++x)
+            if (Pixel24(first, x, y) != 0) {
+                left = x;
+                break;
+            }
+        ASSERT_GE(left, 0);
+        EXPECT_EQ(CountRow(first, y, PaletteBGR(120)), 5) << y;
+        shifts.insert(left - 18);
+    }
+    for (int s : shifts) EXPECT_TRUE(s >= -1 && s <= 2) << s;
+    EXPECT_GT(shifts.size(), 1u);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 50; ++x) ASSERT_EQ(Pixel24(first, x, y), Pixel24(second, x, y));
+    for (int32_t j : Vertex4List::sJitter[3]) EXPECT_TRUE(j >= -1 && j <= 2) << j;
+}
+
+TEST_F(Lines, TexturedLinesReadTheirTextureOrSkipWhenItIsTooSmall)
+{
+    XTexturePicture pic;
+    pic.width = pic.height = 8;
+    pic.rowBytes = 8;
+    pic.bits.assign(64, 45);
+    XTexture texture(pic, "line-texture", 32, 32, false, -1);
+    XDrawPort port;
+    MakePort(port, 40, 40, 24);
+    LineRenderBlock l = Line({5, 10}, {25, 10}, 3, 3);
+    l.texture = &texture;
+    l.shade = 2;
+    port.XDrawLine(&l);
+    EXPECT_EQ(CountRow(port, 10, PaletteBGR(47)), 21);
+
+    std::vector<std::string> lines;
+    platform::SetTraceSink([&](unsigned, const char* line) { lines.emplace_back(line); });
+    XDrawPort skipped;
+    MakePort(skipped, 60, 40, 24);
+    LineRenderBlock longer = Line({2, 10}, {50, 10}, 3, 3);
+    longer.texture = &texture;
+    skipped.XDrawLine(&longer);
+    platform::SetTraceSink({});
+    EXPECT_EQ(Drawn(skipped), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Polygon too big for given texture");
+}
+
+TEST_F(Lines, OnePixelDashedAndCurvedLines)
+{
+    XDrawPort port;
+    MakePort(port, 40, 40, 24);
+    port.XDrawLine(XPoint(2, 3), XPoint(12, 8), 120);
+    EXPECT_EQ(Drawn(port), 11);
+    EXPECT_EQ(Pixel24(port, 2, 3), PaletteBGR(120));
+    EXPECT_EQ(Pixel24(port, 12, 8), PaletteBGR(120));
+    port.XDrawLine(XPoint(2, 3), XPoint(45, 8), 60);
+    EXPECT_EQ(Drawn(port), 11) << "an end outside the port draws nothing";
+
+    XDrawPort dashed;
+    MakePort(dashed, 40, 40, 24);
+    dashed.XDrawLine(XPoint(0, 5), XPoint(29, 5), 120, 0);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(Pixel24(dashed, 1 + i, 5), PaletteBGR(XDrawPort::TranslateColor((i / 10) % 2 ? 120 : 245))) << i;
+    dashed.XDrawLine(XPoint(30, 5), XPoint(60, 30), 120, 0); // leaves the port: clipped pixel by pixel
+
+    XDrawPort curve;
+    MakePort(curve, 40, 40, 24);
+    curve.XDrawCurveHack(XPoint(5, 5), XPoint(30, 25), 120);
+    const int dots = Drawn(curve);
+    EXPECT_GT(dots, 5);
+    EXPECT_LT(dots, 25);
+    EXPECT_EQ(Pixel24(curve, 5, 5), PaletteBGR(120));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (Pixel24(curve, x, y) != 0) {
+                EXPECT_TRUE(x >= 5 && x <= 30 && y >= 5 && y <= 25) << x << "," << y;
+            }
+    XDrawPort edge;
+    MakePort(edge, 10, 10, 24);
+    edge.XDrawCurveHack(XPoint(5, 5), XPoint(40, -30), 120);
+}
+
+TEST_F(Lines, WhiskersTwitchEverySixth)
+{
+    XDrawPort still;
+    MakePort(still, 40, 40, 24);
+    WhiskerRenderBlock w{1, {5, 20}, {35, 20}, 120};
+    still.XDrawWhiskerLine(w);
+    EXPECT_EQ(CountRow(still, 20, PaletteBGR(120)), 31);
+
+    std::set<int> ends;
+    for (int frame = 0; frame < 40; ++frame) {
+        XDrawPort twitch;
+        MakePort(twitch, 40, 40, 24);
+        WhiskerRenderBlock six{12, {5, 20}, {35, 20}, 120};
+        twitch.XDrawWhiskerLine(six);
+        for (int y = 0; y < 40; ++y)
+            if (Pixel24(twitch, 35, y) != 0) ends.insert(y);
+    }
+    // Sideways by j / 2 pixels here, j from -3 to 2, rounded half away from zero.
+    for (int y : ends) EXPECT_TRUE(y >= 19 && y <= 22) << y;
+    EXPECT_GT(ends.size(), 1u);
+
+    XDrawPort none;
+    MakePort(none, 10, 10, 24);
+    none.XDrawWhiskerLine(WhiskerRenderBlock{0, {3, 3}, {3, 3}, 120});
+    EXPECT_EQ(Drawn(none), 0);
+}

@@ -1,0 +1,339 @@
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/world/VrelSprite.h"
+#include "Platform/Presenter.h"
+#include "Platform/Trace.h"
+#include "Support/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace rendertest;
+
+namespace {
+
+constexpr int kW = 200;
+constexpr int kH = 150;
+
+// A rectangle of one palette colour that records every draw it is asked for.
+class BoxSprite : public VrelSprite {
+public:
+    BoxSprite(const XRect& r, int colour) : colour(colour) { SetDrawRect(r); }
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
+    {
+        clips.push_back(*clip);
+        XRect c;
+        c.Intersect(*clip, *where);
+        if (!c.IsEmpty()) port->XFillRect(c, colour);
+    }
+    int colour;
+    std::vector<XRect> clips;
+};
+
+platform::Rgb Colour(int index)
+{
+    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
+    return {q.red, q.green, q.blue};
+}
+
+class StageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadBuiltPalette();
+        platform::SetCurrentPresenter(&display);
+        NewGlobals();
+        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kW, kH);
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, kW, kH);
+        screen.XInitScreenPort();
+        XStage::theirLastBrightness = 1.0f;
+        g_Stage = &stage;
+        stage.InitStage(true, true);
+    }
+    void TearDown() override
+    {
+        g_Stage = nullptr;
+        DeleteGlobals();
+        platform::SetCurrentPresenter(nullptr);
+    }
+
+    void Frame(std::initializer_list<VrelSprite*> sprites)
+    {
+        tlvector<VrelSprite*> list;
+        for (VrelSprite* s : sprites) list.Append(s);
+        ASSERT_FALSE(XDrawPort::OpenScreenDrawPort());
+        stage.DrawSprites(list);
+        ASSERT_FALSE(XDrawPort::CloseScreenDrawPort());
+    }
+
+    platform::HeadlessPresenter display{1024, 768, 32};
+    XDrawPort screen;
+    XStage stage;
+};
+
+TEST_F(StageTest, AFrameWithNothingChangedCopiesNothing)
+{
+    BoxSprite box(XRect(10, 10, 30, 30), 60);
+    Frame({&box});
+    EXPECT_EQ(stage.GetLastPixels(), int64_t{kW} * kH) << "the first frame copies the whole play area";
+    EXPECT_EQ(display.Pixel(15, 15), Colour(60));
+    EXPECT_EQ(display.Pixel(50, 50), Colour(244));
+
+    const int presents = display.PresentCalls();
+    box.clips.clear();
+    for (int i = 0; i < 3; ++i) Frame({&box});
+    EXPECT_EQ(stage.GetLastBlits(), 0);
+    EXPECT_EQ(stage.GetLastPixels(), 0);
+    EXPECT_EQ(display.PresentCalls(), presents);
+    EXPECT_TRUE(box.clips.empty());
+}
+
+TEST_F(StageTest, AMovedSpriteRestoresBothPlacesAndDrawsOnce)
+{
+    const XRect a(10, 10, 30, 30), b(150, 100, 170, 120), c(10, 100, 30, 120);
+    BoxSprite box(a, 60);
+    Frame({&box});
+
+    box.clips.clear();
+    box.SetDrawRect(b);
+    Frame({&box});
+    ASSERT_EQ(box.clips.size(), 1u);
+    EXPECT_EQ(box.clips[0], b);
+    EXPECT_EQ(stage.GetLastPixels(), a.Area() + b.Area());
+    EXPECT_EQ(display.Pixel(15, 15), Colour(244)) << "A shows the background again";
+    EXPECT_EQ(display.Pixel(155, 105), Colour(60));
+    EXPECT_EQ(display.Pixel(10, 10), Colour(244));
+    EXPECT_EQ(display.Pixel(169, 119), Colour(60));
+
+    // Moving on, A is no longer touched.
+    box.clips.clear();
+    box.SetDrawRect(c);
+    Frame({&box});
+    ASSERT_EQ(box.clips.size(), 1u);
+    EXPECT_EQ(stage.GetLastPixels(), b.Area() + c.Area());
+    EXPECT_EQ(display.Pixel(155, 105), Colour(244));
+    EXPECT_EQ(display.Pixel(15, 105), Colour(60));
+}
+
+TEST_F(StageTest, ASpriteDrawsOncePerCrossingRectangleUnlessItChangedWhole)
+{
+    struct Case {
+        const char* what;
+        bool movedFlag;
+        int32_t movedWord;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"still: one draw per piece", false, 0, 3},
+        {"moved flag: the whole rectangle once", true, 0, 1},
+        {"moved word: the whole rectangle once", false, 1, 1},
+    };
+    const XRect box(40, 40, 140, 60);
+    const XRect crossing[3] = {XRect(45, 0, 50, kH), XRect(85, 0, 90, kH), XRect(125, 0, 130, kH)};
+    for (const Case& c : cases) {
+        BoxSprite sprite(box, 70);
+        Frame({&sprite});
+        sprite.clips.clear();
+        if (c.movedFlag) sprite.SetDirty(false);
+        sprite.SetMovedWord(c.movedWord);
+        for (const XRect& r : crossing) stage.SetDirty(r, false);
+        Frame({&sprite});
+        ASSERT_EQ(sprite.clips.size(), c.draws) << c.what;
+        if (c.draws == 1) {
+            EXPECT_EQ(sprite.clips[0], box) << c.what;
+        } else {
+            for (size_t i = 0; i < c.draws; ++i) {
+                XRect piece;
+                piece.Intersect(box, crossing[i]);
+                EXPECT_EQ(sprite.clips[i], piece) << c.what;
+            }
+        }
+        EXPECT_EQ(display.Pixel(47, 50), Colour(70)) << c.what;
+    }
+}
+
+TEST_F(StageTest, BrightnessHalvesEveryByteAndRedrawsEachFrame)
+{
+    BoxSprite box(XRect(10, 10, 60, 40), 90);
+    Frame({&box});
+    XDrawPort& port = *stage.GetDrawPort();
+    const std::vector<uint8_t> full(port.GetBits(), port.GetBits() + port.GetByteSize());
+
+    stage.SetBrightness(0.5f);
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame({&box});
+        EXPECT_EQ(stage.GetLastPixels(), int64_t{kW} * kH) << "a dimmed frame is copied whole";
+        for (int i = 0; i < port.GetByteSize(); ++i) ASSERT_EQ(port.GetBits()[i], full[i] / 2) << i;
+    }
+    const platform::Rgb bright = Colour(90);
+    EXPECT_EQ(display.Pixel(20, 20), (platform::Rgb{uint8_t(bright.red / 2), uint8_t(bright.green / 2),
+                                                    uint8_t(bright.blue / 2)}));
+
+    // Back to full brightness: one whole frame, then quiet again.
+    stage.SetBrightness(1.0f);
+    Frame({&box});
+    EXPECT_EQ(stage.GetLastPixels(), int64_t{kW} * kH);
+    EXPECT_EQ(display.Pixel(20, 20), bright);
+    Frame({&box});
+    EXPECT_EQ(stage.GetLastPixels(), 0);
+}
+
+TEST_F(StageTest, BackgroundSpritesLiveInTheSavePortAndTheFlagChoosesTheirRegion)
+{
+    BoxSprite floor(XRect(0, 100, kW, kH), 30);
+    floor.SetIsBackground(true);
+    BoxSprite ball(XRect(20, 90, 40, 110), 120);
+    Frame({&floor, &ball});
+    EXPECT_EQ(display.Pixel(5, 120), Colour(30));
+    EXPECT_EQ(display.Pixel(25, 105), Colour(120));
+
+    // A change outside the background is only copied again; the save port still holds the old floor.
+    floor.colour = 31;
+    stage.SetDirty(XRect(0, 120, 10, 130), false);
+    Frame({&floor, &ball});
+    EXPECT_EQ(display.Pixel(5, 125), Colour(30));
+
+    // Marked as background, the save port is rebuilt there and the floor drawn again.
+    floor.clips.clear();
+    stage.SetDirty(XRect(0, 120, 10, 130), true);
+    Frame({&floor, &ball});
+    EXPECT_EQ(display.Pixel(5, 125), Colour(31));
+    EXPECT_EQ(display.Pixel(15, 125), Colour(30)) << "only the marked rectangle is rebuilt";
+    ASSERT_EQ(floor.clips.size(), 1u);
+    EXPECT_EQ(floor.clips[0], XRect(0, 120, 10, 130));
+
+    // Without a background the fill colour shows where the ball was.
+    stage.SetNoBackground(true);
+    ball.SetDrawRect(XRect(100, 20, 120, 40));
+    Frame({&floor, &ball});
+    EXPECT_EQ(display.Pixel(25, 105), Colour(244));
+    EXPECT_EQ(display.Pixel(110, 30), Colour(120));
+}
+
+TEST_F(StageTest, FixStageHandsWhatTheSpriteCoveredToTheStage)
+{
+    BoxSprite ball(XRect(20, 20, 40, 40), 120);
+    BoxSprite rug(XRect(60, 60, 90, 90), 40);
+    rug.SetIsBackground(true);
+    Frame({&rug, &ball});
+
+    ball.FixStage();
+    rug.FixStage();
+    EXPECT_EQ(stage.GetScreenRegion().GetBounds(), XRect(20, 20, 40, 40));
+    EXPECT_EQ(stage.GetSaveRegion().GetBounds(), XRect(60, 60, 90, 90));
+    EXPECT_TRUE(ball.GetLastRect().IsNull());
+    EXPECT_EQ(ball.GetOldRegion().GetCount(), 0);
+
+    Frame({});
+    EXPECT_EQ(display.Pixel(30, 30), Colour(244));
+    EXPECT_EQ(display.Pixel(70, 70), Colour(244)) << "the rug is gone from the background too";
+}
+
+TEST_F(StageTest, PictureOfTheListedSpritesAlone)
+{
+    BoxSprite back(XRect(0, 0, kW, kH), 50);
+    back.SetIsBackground(true);
+    BoxSprite ball(XRect(20, 20, 30, 25), 120);
+    Frame({&back, &ball});
+
+    tlvector<VrelSprite*> only;
+    only.Append(&ball);
+    const std::vector<uint8_t> dib = stage.MakePicture(only, XRect(15, 15, 35, 30), 0);
+    ASSERT_EQ(dib.size(), 40u + 60 * 15);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = dib.data() + 40 + (14 - y) * 60 + 3 * x;
+        return platform::Rgb{p[2], p[1], p[0]};
+    };
+    EXPECT_EQ(pixel(0, 0), Colour(245));
+    EXPECT_EQ(pixel(5, 5), Colour(120));
+    EXPECT_EQ(pixel(14, 9), Colour(120));
+    EXPECT_EQ(pixel(15, 10), Colour(245));
+
+    // The scene goes on as before.
+    ball.SetDrawRect(XRect(120, 100, 130, 105));
+    Frame({&back, &ball});
+    EXPECT_EQ(display.Pixel(25, 22), Colour(50));
+    EXPECT_EQ(display.Pixel(125, 102), Colour(120));
+
+    const std::vector<uint8_t> shot = stage.MakePicture(only, XRect(-10, -10, 10, 10), 1);
+    ASSERT_EQ(shot.size(), 40u + 32 * 10) << "taken from the screen, cut to what it shows";
+}
+
+TEST_F(StageTest, SpritePlacement)
+{
+    BoxSprite a(XRect(-11, -11, 0, 0), 1);
+    EXPECT_EQ(a.GetDrawPoint(), XPoint(-5, -5)) << "halves truncate toward zero";
+    a.SetDrawPoint(XPoint(100, 50));
+    EXPECT_EQ(a.GetDrawRect(), XRect(94, 44, 105, 55));
+    a.SetHoldPoint(XPoint(0, 0));
+    EXPECT_EQ(a.GetDrawPoint(), XPoint(0, 0));
+    EXPECT_TRUE(a.GetRedraw());
+    EXPECT_TRUE(a.GetMovedFlag());
+
+    BoxSprite b(XRect(0, 0, 5, 5), 1), c(XRect(10, 0, 20, 5), 1), d(XRect(0, 0, 5, 9), 1);
+    EXPECT_FALSE(b.GetIsBefore(c));
+    EXPECT_FALSE(c.GetIsBefore(b));
+    EXPECT_FALSE(b.GetIsBehind(c));
+    EXPECT_TRUE(d.GetIsBefore(b));
+    EXPECT_TRUE(b.GetIsBehind(d));
+}
+
+TEST_F(StageTest, ProfilerReportsItsFigures)
+{
+    std::vector<std::string> lines;
+    platform::SetTraceSink([&](unsigned, const char* line) { lines.emplace_back(line); });
+    stage.DrawProfile(2, 3, 4);
+    platform::SetTraceSink({});
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Stage's Sprite Drawing Profiler:");
+    EXPECT_EQ(lines[1], "    Frames:       4");
+    EXPECT_EQ(lines[2].rfind("    Average Time: ", 0), 0u);
+    EXPECT_NE(lines[3], "    Total Blits:  0");
+    EXPECT_EQ(lines[4].rfind("    Total Pixels: ", 0), 0u);
+}
+
+TEST_F(StageTest, TheTileCoversTheStageOnAGridThatFollowsTheOrigin)
+{
+    // A 7 x 5 tile whose every pixel is told apart.
+    Kovi5Filmstrip tile(nullptr);
+    tile.CreateBlank(7, 5, 24);
+    XBitmapBuffer& picture = tile.GetPicture();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            uint8_t* p = picture.Row(uint32_t(y)) + 3 * x;
+            p[0] = uint8_t(10 * x), p[1] = uint8_t(10 * y), p[2] = 0x33;
+        }
+    auto tileAt = [](int x, int y) {
+        const int tx = ((x % 7) + 7) % 7, ty = ((y % 5) + 5) % 5;
+        return uint32_t(10 * tx) | uint32_t(10 * ty) << 8 | 0x330000u;
+    };
+    Get_ShlGlobals()->mStageOrigin = XPoint(3, 2);
+    // Without a save port the draw port is rebuilt straight from the tile, margin included.
+    stage.InitStage(false, true);
+    stage.LoadTilePort(tile);
+    ASSERT_NE(stage.GetTilePort(), nullptr);
+
+    BoxSprite ball(XRect(-40, -30, 12, 9), 120);
+    Frame({&ball});
+    ball.SetDrawRect(XRect(100, 100, 120, 120));
+    Frame({&ball});
+    XDrawPort& port = *stage.GetDrawPort();
+    for (int y = -30; y < 9; ++y)
+        for (int x = -40; x < 12; ++x)
+            ASSERT_EQ(Pixel24(port, x + XStage::kMargin, y + XStage::kMargin), tileAt(x + 3, y + 2)) << x << "," << y;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5) {
+            if (ball.GetDrawRect().Contains(XPoint(x, y))) continue;
+            ASSERT_EQ(Pixel24(port, x + XStage::kMargin, y + XStage::kMargin), tileAt(x + 3, y + 2)) << x << "," << y;
+        }
+
+    stage.KillTilePort();
+    EXPECT_EQ(stage.GetTilePort(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+#include "Engine/core/mystring.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Platform/HeadlessWindows.h"
+#include "Platform/WindowPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// A headless screen with a stage window that the presenter shows frames in.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_presenter.SetWindow(m_stage);
+        SetCurrentPresenter(&m_presenter);
+        m_windows.ShowWindow(m_stage, ShowCommand::kShow);
+        NewGlobals();
+        Get_ShlGlobals()->mHwndCurrent = m_stage;
+        PaintFrame(0x102030);
+    }
+    void TearDown() override
+    {
+        XDialogScript::Install(nullptr);
+        SetCurrentPresenter(nullptr);
+        DeleteGlobals();
+    }
+
+    WindowHandle MakeStage()
+    {
+        WindowDesc desc;
+        desc.title = "stage";
+        desc.rect = {0, 0, 800, 600};
+        desc.procedure = [this](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
+            m_stageMessages.push_back(id);
+            return m_windows.DefaultProcedure(w, id, first, second);
+        };
+        return m_windows.CreateWindow(desc);
+    }
+
+    // A whole frame of one colour, as the stage would present it.
+    void PaintFrame(uint32_t rgb)
+    {
+        const int w = 800, h = 600, rowBytes = w * 3;
+        std::vector<uint8_t> bits(size_t(rowBytes) * h);
+        for (size_t i = 0; i < bits.size(); i += 3) {
+            bits[i] = uint8_t(rgb), bits[i + 1] = uint8_t(rgb >> 8), bits[i + 2] = uint8_t(rgb >> 16);
+        }
+        const Rect all{0, 0, w, h};
+        m_presenter.Present({bits.data(), w, h, rowBytes, 24, nullptr}, &all, 1);
+    }
+
+    // Runs `whenIdle` each time the pump waits; the first call sees the box already showing.
+    void OnIdle(std::function<void()> whenIdle) { m_windows.SetIdleHandler(std::move(whenIdle)); }
+
+    // The screen point at the middle of a control of the running box (its window is the stage here).
+    XPoint Middle(int id)
+    {
+        XDialog* d = XDialog::Current();
+        XRect r = d->ItemRect(id);
+        XRect box = d->WindowRect();
+        XPoint client(box.left + (r.left + r.right) / 2, box.top + XDialog::kTitleHeight + (r.top + r.bottom) / 2);
+        return m_windows.ClientToScreen(d->HostWindow(), client);
+    }
+
+    HeadlessWindowSystem m_windows;
+    WindowPresenter m_presenter{m_windows};
+    std::vector<uint32_t> m_stageMessages;
+    WindowHandle m_stage = MakeStage();
+};
+
+TEST_F(DialogTest, ScriptAnswersByControlIdAndRecordsWhatWasShown)
+{
+    XDialogScript script;
+    XDialogScript::Install(&script);
+    script.Answer(kIdNo);
+    EXPECT_EQ(XMessageBox(kNoWindow, "Really?", "Question", kMbYesNo | kMbIconQuestion), kIdNo);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    const XDialogRecord& r = script.Shown()[0];
+    EXPECT_EQ(r.title, "Question");
+    EXPECT_EQ(r.text, "Really?");
+    EXPECT_EQ(r.buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(r.pressed, (std::vector<int>{kIdNo}));
+    EXPECT_TRUE(r.answered);
+    EXPECT_FALSE(m_presenter.HasOverlay(0)) << "nothing is left on the stage";
+}
+
+TEST_F(DialogTest, ButtonSetsAndWhatClosingAnswers)
+{
+    struct Case {
+        uint32_t style;
+        std::vector<std::string> buttons;
+        int closed;
+    };
+    const Case cases[] = {
+        {kMbOk, {"OK"}, kIdOk},
+        {kMbOkCancel | kMbIconStop, {"OK", "Cancel"}, kIdCancel},
+        {kMbYesNo, {"Yes", "No"}, kIdNo},
+        {kMbYesNoCancel | kMbIconExclamation, {"Yes", "No", "Cancel"}, kIdCancel},
+        {kMbRetryCancel, {"Retry", "Cancel"}, kIdCancel},
+        {0xE, {"OK"}, kIdOk},
+    };
+    for (const Case& c : cases) {
+        XDialogScript script;
+        XDialogScript::Install(&script);
+        // A press of a button the box does not have, or of its text, changes nothing.
+        script.Answer({kIdRetry + 100, kMessageBoxTextId});
+        EXPECT_EQ(XMessageBox(kNoWindow, "text", "title", c.style), c.closed) << c.style;
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].buttons, c.buttons) << c.style;
+        EXPECT_FALSE(script.Shown()[0].answered);
+    }
+}
+
+TEST_F(DialogTest, ModalBoxBlocksInANestedPumpUntilClicked)
+{
+    m_windows.SetTimer(m_stage, 7, 50);
+    int idleCalls = 0;
+    bool sawBox = false;
+    OnIdle([&] {
+        ++idleCalls;
+        if (idleCalls < 4) {
+            // The stage keeps ticking (and drawing) behind the box; the box stays on top.
+            if (XDialog* d = XDialog::Current()) {
+                PaintFrame(0x405060);
+                XRect box = d->WindowRect();
+                EXPECT_EQ(m_presenter.ShownPixel(box.left + 4, box.bottom - 4), 0xD4D0C8u);
+                EXPECT_EQ(m_presenter.ShownPixel(box.left - 4, box.top), 0x405060u);
+                sawBox = d->HostWindow() == m_stage;
+            }
+            m_windows.AdvanceToNextTimer();
+            return;
+        }
+        m_windows.Click(MouseButton::kLeft, Middle(kIdCancel));
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "Go on?", "Title", kMbOkCancel), kIdCancel);
+    EXPECT_TRUE(sawBox);
+    EXPECT_EQ(std::count(m_stageMessages.begin(), m_stageMessages.end(), uint32_t(kMsgTimer)), 3);
+    EXPECT_EQ(std::count(m_stageMessages.begin(), m_stageMessages.end(), uint32_t(kMsgLeftDown)), 0)
+        << "the box takes the clicks meant for it";
+    EXPECT_EQ(m_presenter.ShownPixel(400, 300), 0x405060u) << "the frame shows again where the box was";
+}
+
+TEST_F(DialogTest, KeysPressTheDefaultButtonOrClose)
+{
+    OnIdle([&] { m_windows.PressKey(kKeyReturn); });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbYesNo | kMbDefaultButton2), kIdNo);
+    OnIdle([&] { m_windows.PressKey(kKeyEscape); });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbYesNoCancel), kIdCancel);
+}
+
+TEST_F(DialogTest, PressOutsideTheButtonAndReleaseDoesNothing)
+{
+    int step = 0;
+    OnIdle([&] {
+        switch (step++) {
+        case 0:
+            m_windows.PressButton(MouseButton::kLeft, Middle(kIdOk));
+            m_windows.ReleaseButton(MouseButton::kLeft, {2, 2});
+            break;
+        default:
+            m_windows.Click(MouseButton::kLeft, Middle(kIdOk));
+            break;
+        }
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbOk), kIdOk);
+    EXPECT_EQ(step, 2);
+}
+
+TEST_F(DialogTest, WithoutAWindowToHoldItTheBoxGetsItsOwn)
+{
+    m_windows.ShowWindow(m_stage, ShowCommand::kMinimise);
+    WindowHandle host = kNoWindow;
+    OnIdle([&] {
+        XDialog* d = XDialog::Current();
+        host = d->HostWindow();
+        EXPECT_NE(host, m_stage);
+        EXPECT_TRUE(m_windows.IsVisible(host));
+        m_windows.Click(MouseButton::kLeft, Middle(kIdOk));
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbOk), kIdOk);
+    EXPECT_FALSE(m_windows.IsWindow(host));
+}
+
+TEST_F(DialogTest, QuitEndsTheBoxAndReachesTheOuterPump)
+{
+    OnIdle([&] { m_windows.PostQuitMessage(3); });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbYesNo), kIdNo);
+    Message m;
+    OnIdle({});
+    EXPECT_FALSE(m_windows.GetMessage(m));
+    EXPECT_EQ(m.first, 3u);
+}
+
+TEST_F(DialogTest, ProcedureShapesTheBoxAndCheckBoxesToggle)
+{
+    XDialogTemplate t;
+    t.id = 9;
+    t.title = "T";
+    t.width = 200;
+    t.height = 100;
+    t.controls = {{1, XControlKind::kButton, {10, 60, 80, 80}, "OK", true},
+                  {5, XControlKind::kCheckBox, {10, 30, 190, 45}, "Again"},
+                  {6, XControlKind::kStatic, {10, 5, 190, 20}, "text"}};
+    XDialogScript script;
+    XDialogScript::Install(&script);
+    script.Answer({5, 5, 5, 1});
+    bool checked = false;
+    int result = XDialog::RunModal(t, [&](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) {
+            d.SetItemText(6, "changed");
+            d.Resize(220, 120);
+            return true;
+        }
+        if (e == XDialogEvent::kCommand && id == 1) {
+            checked = d.IsItemChecked(5);
+            d.End(42);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(checked) << "three presses leave it checked";
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].templateId, 9);
+    EXPECT_EQ(script.Shown()[0].text, "changed");
+    EXPECT_EQ(script.Shown()[0].checkBoxes, (std::vector<std::string>{"Again"}));
+}
+
+TEST_F(DialogTest, StringsTakeTheTextOfAControlOnlyWhenItExists)
+{
+    XDialogTemplate t;
+    t.width = 200;
+    t.height = 100;
+    t.controls = {{1, XControlKind::kButton, {10, 60, 80, 80}, "OK", true},
+                  {6, XControlKind::kStatic, {10, 5, 190, 20}, "Biscuit"}};
+    XDialogScript script;
+    XDialogScript::Install(&script);
+    script.Answer(1);
+    mystring name("before"), missing("kept");
+    XDialog::RunModal(t, [&](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) {
+            name.GetDlgItemText(&d, 6);
+            missing.GetDlgItemText(&d, 99);
+            return true;
+        }
+        if (e == XDialogEvent::kCommand && id == 1) d.End(1);
+        return e == XDialogEvent::kCommand;
+    });
+    XDialogScript::Install(nullptr);
+    EXPECT_STREQ(name, "Biscuit");
+    EXPECT_STREQ(missing, "kept");
+    missing.GetDlgItemText(nullptr, 6);
+    EXPECT_STREQ(missing, "kept");
+}
+
+TEST(DialogText, WrapsAtTheWidthAndBreaksOverlongWords)
+{
+    const int line = XDialog::MeasureText("x", 100);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(XDialog::MeasureText("one two three four five six", 10000), line);
+    EXPECT_GT(XDialog::MeasureText("one two three four five six", 60), 2 * line);
+    EXPECT_EQ(XDialog::MeasureText("a\nb\r\nc", 1000), 3 * line);
+    const XPoint block = XDialog::MeasureTextBlock(std::string(200, 'w'), 100);
+    EXPECT_LE(block.x, 100);
+    EXPECT_GT(block.y, 3 * line);
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include "ShellFixture.h"
+
+#include "Engine/core/KoviStrings.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+
+namespace shelltest {
+namespace {
+
+std::vector<int32_t> Kinds(const KoviApp::CommandList& list)
+{
+    std::vector<int32_t> kinds;
+    for (int i = 0; i < list.GetCount(); ++i) kinds.push_back(list[i].kind);
+    return kinds;
+}
+
+TEST(CommandList, ErrorsAndWarningsWaitInOrderOtherKindsKeepOneSlot)
+{
+    struct Case {
+        std::vector<int32_t> pushed;
+        std::vector<int32_t> waiting;
+    };
+    const Case cases[] = {
+        {{15, 16}, {16}},
+        {{6, 6, 7}, {6, 6, 7}},
+        {{6, 15, 6, 7, 16}, {6, 16, 6, 7}},
+        {{1, 7, 2, 3}, {3, 7}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        KoviApp::CommandList list;
+        for (int32_t kind : c.pushed) {
+            ShellRequest r;
+            r.kind = kind;
+            r.index = kind * 10;
+            list.Push(r);
+        }
+        EXPECT_EQ(Kinds(list), c.waiting) << testing::PrintToString(c.pushed);
+        for (int i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list[i].index, list[i].kind * 10) << "copied whole";
+    }
+}
+
+class ShellRequestTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        StartAndRunClock();
+        platform::SetLaunchRecorder([this](const platform::LaunchRequest& r) {
+            m_launched.push_back(r);
+            return m_launchWorks;
+        });
+    }
+    void Queue(int32_t kind, int32_t index = 0)
+    {
+        ShellRequest r;
+        r.kind = kind;
+        r.index = index;
+        m_app.mCommandList.Push(r);
+    }
+    void Send(int commandId) { m_windows.SendMessage(MainWindow(), platform::kMsgCommand, commandId, 0); }
+    void WriteLink(const char* name, const std::string& text)
+    {
+        testfiles::WriteFile(m_content / "Resource" / "Online" / name, text);
+    }
+
+    std::vector<platform::LaunchRequest> m_launched;
+    bool m_launchWorks = true;
+};
+
+TEST_F(ShellRequestTest, RequestsQueuedWhileRunningWaitForTheNextFrame)
+{
+    // The first error's box asks for another box: it waits for the next frame.
+    bool asked = false;
+    m_script.SetObserver([&](const XDialogRecord&) {
+        if (asked) return;
+        asked = true;
+        m_app.mInFrame = true;
+        WarnErr::ErrorMessage(kErrUndefined, 5500, 5501);
+        m_app.mInFrame = false;
+    });
+    m_app.mInFrame = true;
+    WarnErr::ErrorMessage(kErrDataCorruption, 5500, 5501);
+    m_app.mInFrame = false;
+    Queue(eShlReqLast + 1);
+    Queue(1000);
+    m_app.HandleShlRequests();
+    EXPECT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(Kinds(m_app.mCommandList), std::vector<int32_t>{eShlReqErrorBox});
+    m_app.HandleShlRequests();
+    EXPECT_EQ(m_script.Shown().size(), 2u);
+    EXPECT_EQ(m_app.mCommandList.GetCount(), 0);
+}
+
+TEST_F(ShellRequestTest, QuitQuestion)
+{
+    const int modalBoxes = Get_ShlGlobals()->mModalBoxCount;
+    m_script.Answer(kIdNo);
+    EXPECT_FALSE(m_app.HandleCloseRequest(MainWindow()));
+    EXPECT_FALSE(m_app.mWantToQuit);
+    EXPECT_EQ(Get_ShlGlobals()->mModalBoxCount, modalBoxes);
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+
+    // A scene that may not be left keeps the program running, and the answer says so.
+    Area stay("Crib");
+    stay.SetFlags(Area::kForbidsQuit);
+    g_Oberon.AddArea(stay);
+    g_Oberon.SetNextArea("Crib");
+    g_Oberon.RunTransitions();
+    m_script.Answer(kIdYes);
+    EXPECT_FALSE(m_app.HandleCloseRequest(MainWindow()));
+    EXPECT_FALSE(m_app.mWantToQuit);
+    g_Oberon.RemoveArea(stay);
+
+    const platform::WindowHandle main = MainWindow();
+    m_script.Answer(kIdYes);
+    EXPECT_TRUE(m_app.HandleCloseRequest(main));
+    EXPECT_TRUE(m_app.mWantToQuit);
+    EXPECT_FALSE(m_windows.IsWindow(main));
+    EXPECT_TRUE(PumpPending()) << "the quit message follows";
+}
+
+TEST_F(ShellRequestTest, CloseButtonAsksAfterTheFrame)
+{
+    m_script.Answer(kIdYes);
+    m_windows.ClickCloseButton(MainWindow());
+    PumpPending();
+    EXPECT_TRUE(m_script.Shown().empty());
+    Tick();
+    EXPECT_TRUE(m_quitSeen);
+}
+
+TEST_F(ShellRequestTest, WebLinksOpenOnlyWebAddressesOfTheProgramsOwnLinkFiles)
+{
+    Get_DlgGlobals()->mConfirmWebLaunch = false;
+    struct Case {
+        const char* file; // null: no link file at all
+        bool opened;
+        ErrorType error;
+    };
+    const Case cases[] = {
+        {"[InternetShortcut]\r\nURL=https://kovi.example/news\r\n", true, kErrNone},
+        {"[InternetShortcut]\nURL=HTTP://kovi.example/\n", true, kErrNone},
+        {"[InternetShortcut]\nURL=javascript:alert(1)\n", false, kErrBrowserLaunch},
+        {"[InternetShortcut]\nURL=file:///etc/passwd\n", false, kErrBrowserLaunch},
+        {"[InternetShortcut]\nURL=http:///etc/passwd\n", false, kErrBrowserLaunch},
+        {"[InternetShortcut]\nURL=https://kovi.example/a b\n", false, kErrBrowserLaunch},
+        {"[InternetShortcut]\nURL=--help\n", false, kErrBrowserLaunch},
+        {"[Other]\nURL=https://kovi.example/\n", false, kErrBrowserLaunch},
+        {nullptr, false, kErrUrlFileNotFound},
+    };
+    for (const Case& c : cases) {
+        fs::remove(m_content / "Resource" / "Online" / "tlvnews.url");
+        if (c.file) WriteLink("tlvnews.url", c.file);
+        m_launched.clear();
+        m_script.Shown().clear();
+        Queue(eShlReqWebNews);
+        m_app.HandleShlRequests();
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        ASSERT_EQ(m_launched.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(m_launched[0].program, "xdg-open");
+            EXPECT_TRUE(m_launched[0].searchPath);
+            ASSERT_EQ(m_launched[0].arguments.size(), 1u);
+            EXPECT_TRUE(m_launched[0].arguments[0].find("kovi.example") != std::string::npos);
+        }
+        if (c.error == kErrNone) {
+            EXPECT_TRUE(m_script.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(m_script.Shown().size(), 1u);
+        EXPECT_EQ(m_script.Shown()[0].title, "Error Opening Web Page");
+        char format[64];
+        std::snprintf(format, sizeof format, "%.20s", KoviStringTableLookup(kErrorStringBase + c.error));
+        EXPECT_NE(m_script.Shown()[0].text.find(format), std::string::npos) << m_script.Shown()[0].text;
+        if (c.error == kErrUrlFileNotFound) {
+            EXPECT_NE(m_script.Shown()[0].text.find("tlvnews.url"), std::string::npos) << "names the file";
+        }
+    }
+
+    // No program to open it with.
+    WriteLink("tlvnews.url", "[InternetShortcut]\nURL=https://kovi.example/\n");
+    m_launchWorks = false;
+    m_script.Shown().clear();
+    m_app.GoToWeb(7852);
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_NE(m_script.Shown()[0].text.find("You do not appear to have a Web Browser"), std::string::npos);
+}
+
+TEST_F(ShellRequestTest, WebLinksAskFirstWhileTheConfirmationIsOn)
+{
+    WriteLink("tlvkovi.url", "[InternetShortcut]\nURL=https://kovi.example/\n");
+    ASSERT_TRUE(Get_DlgGlobals()->mConfirmWebLaunch);
+    m_script.Answer(kIdNo);
+    Send(IDM_WEB_SITE);
+    EXPECT_TRUE(m_launched.empty());
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    m_script.Answer(kIdYes);
+    Send(IDM_WEB_SITE);
+    ASSERT_EQ(m_launched.size(), 1u);
+    EXPECT_EQ(m_launched[0].arguments, std::vector<std::string>{"https://kovi.example/"});
+}
+
+TEST_F(ShellRequestTest, CompanionProgramHasNoCounterpartAndSaysSo)
+{
+    Send(IDM_WEB_PUBLISHER);
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(m_script.Shown()[0].title, "Error Opening Kovi Publisher");
+    EXPECT_NE(m_script.Shown()[0].text.find("publisher.exe"), std::string::npos);
+    EXPECT_TRUE(m_launched.empty());
+}
+
+TEST_F(ShellRequestTest, PopupAndPhotoRequests)
+{
+    CShlGlobals& shl = *Get_ShlGlobals();
+    shl.mPopupPosition = XPoint(40, 30);
+    shl.mOwnerDrawnPopup = true;
+    Queue(eShlReqOwnerDrawnPopupMenu);
+    m_app.HandleShlRequests();
+    EXPECT_FALSE(shl.mPopupMenuUp) << "buttons count again once the menu is gone";
+    EXPECT_EQ(shl.mPopupPosition, XPoint());
+    EXPECT_FALSE(shl.mOwnerDrawnPopup);
+
+    CDlgGlobals& dlg = *Get_DlgGlobals();
+    dlg.mPhotoLock = true;
+    Queue(eShlReqPhoto);
+    m_app.HandleShlRequests();
+    EXPECT_FALSE(dlg.mPhotoRequest) << "no photos while locked";
+    dlg.mPhotoLock = false;
+    dlg.mPhotoType = 3;
+    Queue(eShlReqPhoto);
+    m_app.HandleShlRequests();
+    EXPECT_TRUE(dlg.mPhotoRequest);
+    Tick();
+    EXPECT_TRUE(Traced("The photo dialog (3)"));
+    EXPECT_FALSE(dlg.mPhotoRequest);
+}
+
+} // namespace
+} // namespace shelltest
