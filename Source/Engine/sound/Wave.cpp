@@ -211,7 +211,7 @@ bool CWave::DecodeImaAdpcm()
     }
 
     size_t frames = decoded.size() / layout.channels;
-    // The last block is written whole; the count the file declares says where the sound ends within it.
+    // A last block can hold more than the sound (padding, a filler for a lone nibble): the file's count ends it.
     if (m_dwFactSamples > 0 && m_dwFactSamples < frames) frames = m_dwFactSamples;
     if (layout.channels == 2)
         for (size_t i = 0; i < frames; ++i) decoded[i] = int16_t((decoded[2 * i] + decoded[2 * i + 1]) / 2);
