@@ -213,6 +213,8 @@ std::vector<uint8_t> MakeWave(const Recipe& r, std::vector<int16_t>& expected)
         return Riff(PcmFmt(r.rate, 8), nullptr, data);
     case Encoding::kImaAdpcm: {
         data = EncodeImaAdpcm(samples, expected);
+        // The reader stops at the count in "fact": a sample added to fill a last lone nibble is never played.
+        expected.resize(samples.size());
         std::vector<uint8_t> fmt;
         Put16(fmt, kWaveFormatImaAdpcm);
         Put16(fmt, 1);

@@ -49,7 +49,8 @@ TEST(SoundContent, ToolWritesTheSameAudibleSoundsEveryRun)
         const WaveFormat& f = wave.GetFormat();
         double peak = 0, energy = 0;
         const size_t n = wave.GetDataSize() / (f.wBitsPerSample / 8);
-        EXPECT_NEAR(1000.0 * double(n) / f.nSamplesPerSec, double(e.ms), 1.0);
+        // Every sample the recipe made and nothing after it, compressed or not.
+        EXPECT_EQ(n, size_t(uint64_t(e.ms) * f.nSamplesPerSec / 1000));
         for (size_t i = 0; i < n; ++i) {
             const double s = f.wBitsPerSample == 16
                                  ? int16_t(uint16_t(wave.GetData()[2 * i] | wave.GetData()[2 * i + 1] << 8)) / 32768.0
