@@ -465,6 +465,8 @@ void VrelSprite::ClipToPlaypen()
         current->GetWorldBoundary(bounds);
     else if (const CShlGlobals* g = Get_ShlGlobals())
         bounds = g->mShlRect;
+    // Without a play area there is nothing to keep the sprite inside.
+    if (bounds.IsEmpty()) return;
     XRect r = mDrawRect;
     if (r.right > bounds.right) r.Offset(bounds.right - r.right, 0);
     if (r.bottom > bounds.bottom) r.Offset(0, bounds.bottom - r.bottom);
