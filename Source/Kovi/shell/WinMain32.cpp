@@ -21,6 +21,7 @@
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/VrelSprite.h"
 #include "Kovi/world/PetModule.h"
 #include "Platform/Launch.h"
 #include "Platform/PathResolver.h"
@@ -402,6 +403,7 @@ void KoviApp::Cleanup()
 
     delete mPetModule;
     mPetModule = nullptr;
+    VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
     KoviIcons::Kill();
     if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();

@@ -24,7 +24,7 @@ const char* const g_AdjectiveNames[eAdjCount + 8] = {
     // The words of the neighbouring enumerations that share the table.
     "Negative", "Neutral", "Positive", "None", "FirstBase", "SecondBase", "ThirdBase", "HomeRun"};
 
-XSound VrelSprite::s_Sound;
+std::unique_ptr<XSound> VrelSprite::s_Sound;
 bool VrelSprite::s_SoundInit = false;
 XTSmartPtr<VrelSprite> VrelSprite::s_UserGrab;
 XTSmartPtr<VrelSprite> VrelSprite::s_UserStop;
@@ -571,8 +571,17 @@ DxSHandle VrelSprite::PlaySoundIndex(int index, bool loop, int volume, int pan, 
 bool VrelSprite::LoadSharedSounds()
 {
     if (theirFoleySink) return true;
-    if (!s_SoundInit) s_SoundInit = s_Sound.XSoundInit(kSharedSoundList);
+    if (!s_SoundInit) {
+        if (!s_Sound) s_Sound = std::make_unique<XSound>();
+        s_SoundInit = s_Sound->XSoundInit(kSharedSoundList);
+    }
     return s_SoundInit;
+}
+
+void VrelSprite::FreeSharedSounds()
+{
+    s_Sound.reset();
+    s_SoundInit = false;
 }
 
 void VrelSprite::PlayFoley(int index)
@@ -581,7 +590,7 @@ void VrelSprite::PlayFoley(int index)
     if (theirFoleySink)
         theirFoleySink(*this, index);
     else if (s_SoundInit)
-        s_Sound.XSoundPlay(index, GetScriptSoundFX(), this);
+        s_Sound->XSoundPlay(index, GetScriptSoundFX(), this);
 }
 
 int VrelSprite::FoleyEntry(EFoleySound sound, EFlavor flavour)
@@ -627,7 +636,7 @@ void VrelSprite::PlayFoleySound(EFoleySound sound, EFlavor flavour)
     if (flavour == -1) flavour = GetAdjValue(eAdjFlavor);
     const int entry = FoleyEntry(sound, flavour);
     if (entry < 0) return;
-    if ((sound == 17 || sound == 18) && !theirFoleySink && s_SoundInit) s_Sound.XSoundStopGroup(this);
+    if ((sound == 17 || sound == 18) && !theirFoleySink && s_SoundInit) s_Sound->XSoundStopGroup(this);
     PlayFoley(entry);
 }
 
