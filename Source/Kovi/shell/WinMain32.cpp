@@ -21,6 +21,7 @@
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/VrelSprite.h"
 #include "Kovi/world/PetModule.h"
 #include "Platform/Launch.h"
 #include "Platform/PathResolver.h"
@@ -397,9 +398,12 @@ void KoviApp::Cleanup()
         if (Get_DlgGlobals() && mInitStage >= 1) Get_DlgGlobals()->SaveGlobals();
     }
     if (shl) shl->mShuttingDown = true;
+    // Hosts keep their contents before anything is torn down; their destructors never save.
+    if (mInitStage == 2 && !mInFrame && !(ssv && ssv->mRunning)) g_Oberon.PersistHosts();
 
     delete mPetModule;
     mPetModule = nullptr;
+    VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
     KoviIcons::Kill();
     if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
