@@ -1,6 +1,7 @@
 #include "Kovi/world/SurfaceMap.h"
 
 #include "Engine/core/XApex.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Support/SprTestSupport.h"
 
@@ -299,4 +300,20 @@ TEST_F(SurfaceMapTest, SceneFilesAreReadThroughTheModuleList)
     EXPECT_THROW(SurfaceMap("\\Art\\Sprites\\Area\\Garden\\Broken.srf", nullptr), ErrorType);
     EXPECT_EQ(XApex::theirError, kErrDataCorruption);
     XApex::ClearError();
+}
+
+TEST_F(SurfaceMapTest, TheDebugViewFillsEachCellInItsKindsColour)
+{
+    XDrawPort port;
+    const XRect r(0, 0, 4, 6);
+    port.XInitPort(&r, 8, false, true, false);
+    std::memset(port.GetBits(), 1, size_t(port.GetByteSize()));
+    const std::vector<uint8_t> cells{8, 11, 3, 14, 12, 13};
+    const SurfaceMap map(3, 2, 2, cells.data(), nullptr, nullptr);
+    map.SeeAllSurfaces(&port);
+    // Rows are stored bottom up.
+    auto pixel = [&](int x, int y) { return port.GetBits()[(5 - y) * port.GetRowBytes() + x]; };
+    const int expected[3][2] = {{244, 249}, {3, 252}, {250, 251}};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(x, y), expected[y / 2][x / 2]) << x << "," << y;
 }
