@@ -528,6 +528,26 @@ TEST_F(SavedHostTest, PersistingKeepsOrForgetsContentsAndDestructionWritesNothin
     EXPECT_FALSE(Has("Host Quiet's ListSize"));
 }
 
+TEST_F(SavedHostTest, TheWorldPersistsAMarkedContainerBeforeDeletingIt)
+{
+    TestArea& yard = MakeArea("Yard");
+    auto* box = new Shelf;
+    std::strcpy(box->GetLoadInfo().name, "Chest");
+    box->SetSessionID(400);
+    box->InitHost(eOpenAll, false, 0);
+    box->SetKeepContents(true);
+    g_Oberon.AddVrel(*box);
+    yard.AddVrel(*box, -1);
+    ToySprite& ball = Toy("Ball", 401);
+    box->AddVrel(ball, -1);
+    box->SetShouldIBeDeleted(true);
+
+    g_Oberon.DeleteMarkedVrels();
+    EXPECT_EQ(g_DataFile.GetInstTLInt("Host Chest 400's ListSize", 0), 1);
+    EXPECT_EQ(yard.GetHostSize(0), 0);
+    EXPECT_TRUE(ball.GetShouldIBeDeleted());
+}
+
 TEST_F(SavedHostTest, ADestroyedHostMarksWhatItHeldForDeletion)
 {
     MakeArea("Crib");
