@@ -4,6 +4,8 @@
 #include "Engine/core/XDLink.h"
 #include "Engine/core/XStruct.h"
 #include "Engine/files/LoadInfo.h"
+#include "Kovi/heredity/AssociationMatrix.h"
+#include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/heredity/Genome.h"
 
 #include <cstdint>
@@ -23,6 +25,10 @@ public:
     // Set for a pet of one breed through and through: a litter of two such parents of one breed is one too.
     uint8_t sameBreed = 0;
     std::unique_ptr<Genome> genome;
+    // What the pet has learned, and its inherited attitudes towards sprites and goals.
+    std::unique_ptr<AssociationMatrix> associations;
+    std::unique_ptr<SpriteDescriptor> spriteAttitudes;
+    std::unique_ptr<GoalDescriptor> goalAttitudes;
 
     // Builds the adopted-pet list from the "Adopted Kovi" folder.
     static void LoadAdoptedPets();
