@@ -32,7 +32,15 @@ StreamReader::StreamReader(std::istream& in) : mIn(in)
         return;
     }
     mSized = true;
-    mLeft = static_cast<uint64_t>(end - here);
+    mEnd = static_cast<int64_t>(end);
+}
+
+bool StreamReader::MayHave(uint64_t count) const
+{
+    if (!mSized) return true;
+    const std::istream::pos_type here = mIn.tellg();
+    if (here == std::istream::pos_type(-1)) return false;
+    return static_cast<int64_t>(here) <= mEnd && count <= static_cast<uint64_t>(mEnd - static_cast<int64_t>(here));
 }
 
 void StreamReader::Fail()
@@ -41,15 +49,11 @@ void StreamReader::Fail()
     KoviRaise(kErrDataCorruption);
 }
 
-void StreamReader::Took(size_t count) { mLeft = count < mLeft ? mLeft - count : 0; }
-
 void StreamReader::Bytes(void* to, size_t count)
 {
     if (count == 0) return;
-    if (!MayHave(count)) Fail();
     mIn.read(static_cast<char*>(to), static_cast<std::streamsize>(count));
     if (static_cast<size_t>(mIn.gcount()) != count) Fail();
-    Took(count);
 }
 
 uint8_t StreamReader::U8()

@@ -27,13 +27,13 @@ public:
     [[noreturn]] void Fail();
 
 private:
-    // Whether count bytes may still be there (always, for a stream that cannot tell its size).
-    bool MayHave(uint64_t count) const { return !mSized || count <= mLeft; }
-    void Took(size_t count);
+    // Whether count bytes may still be there (always, for a stream that cannot tell its size). Measured from
+    // where the stream stands now, so readers of nested parts on one stream all see what is left.
+    bool MayHave(uint64_t count) const;
 
     std::istream& mIn;
     bool mSized = false;
-    uint64_t mLeft = 0;
+    int64_t mEnd = 0;
 };
 
 class StreamWriter {

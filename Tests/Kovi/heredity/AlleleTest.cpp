@@ -235,12 +235,13 @@ TEST(DataValue, AssignmentBringsTheSourceUpToDateAndLeavesTheDueTick)
     source.decayPeriod = 1;
     source.nextDecayTick = DataValue::Now() - 60;
     DataValue target;
-    target.nextDecayTick = 7;
+    const uint64_t due = DataValue::Now() + 50;
+    target.nextDecayTick = due;
     target = source;
     EXPECT_EQ(source.offset, 2);
     EXPECT_EQ(target.offset, 2);
     EXPECT_EQ(target.decayPeriod, 1);
-    EXPECT_EQ(target.nextDecayTick, 7u);
+    EXPECT_EQ(target.nextDecayTick, due);
     EXPECT_TRUE(target == source);
     target.decayPeriod = 2;
     EXPECT_FALSE(target == source);
