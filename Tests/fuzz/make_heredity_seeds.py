@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the heredity readers (genome, attitudes, associations, vet history, family tree,
-comments) into corpus/<name>/. Each seed starts with the byte that picks the stream: 0 seekable, 1 one-way."""
+comments, the whole pet record) into corpus/<name>/. Each seed starts with the byte that picks the stream:
+0 seekable, 1 one-way (the pet record's bit 1 picks the older version)."""
 import os
 import struct
 
@@ -69,11 +70,59 @@ def ancestry_node(name, breed, adopter, female, mother=None, father=None, depth=
     return out
 
 
+SECTION = b"t.o.lvanekoviIII\0"
+ATTITUDES = b"ToLvAnEkOvIIII\0"
+
+
+def saved_colours():
+    return bytes([1, 0]) + i32(-1) + i32(512) + bytes(512) + i32(15) + i32(*([-1] * 15)) + i32(512) + i32(*([-1] * 512))
+
+
+def body_list(entries=18, seed=4242):
+    empty_description = b"\0" + struct.pack("<I", 0x03BBCCAA)
+    clothing = b"".join(i32(0) + bytes(64) + bytes(128) for _ in range(entries))
+    return empty_description * 2 + struct.pack("<I", seed) + clothing + i32(0)
+
+
+def pet_record(older=False, pregnant=False, young=0, comments=1):
+    out = SECTION + bytes([1]) + i32(*range(100, 106)) + i32(107, 108) + bytes([0]) + i32(*([1700000000] * 8))
+    out += bytes(2400) + i32(50, 50, 50, 0, 0, 0, 10, 0, 31) + i32(0x1234) + saved_colours() + i32(0)
+    out += SECTION + body_list(17 if older else 18) + SECTION
+    out += bytes([1, 0, 0, 1 if pregnant else 0]) + vet_history() + genome()
+    litter = 2 if pregnant else 0
+    if not older:
+        out += i32(litter)
+    if pregnant:
+        count = 1 if older else litter
+        out += genome() + b"".join(body_list(17 if older else 18, 11) for _ in range(count))
+        out += ancestry_node(b"", b"", b"", True) + i32(1700001000) + bytes([1])
+    out += SECTION + descriptor([data_value(50 + i, 5) for i in range(41)])
+    out += descriptor([data_value(50, 0, period=3) for _ in range(22)]) + matrix() + ATTITUDES
+    out += i32(77) + ancestry_node(b"Biscuit", b"Terrier", b"Ann", False) + text(b"Ann")
+    out += text(b"Good dog") + i32(5) + i32(comments) + (text(b"Ate the sofa") + i32(6)) * comments
+    out += bytes([1 if young else 0])
+    for _ in range(young):
+        out += pet_record(older, comments=0)
+    if not older:
+        out += i32(*([3] * 10)) + i32(1) + bytes(16) + bytes([1, 0, 0, 0])
+    out += i32(123456, 0, 1700002000) + bytes([1])
+    mate = bytes(range(16)) + i32(1700003000, 2)
+    out += i32(1) + mate + i32(0) + i32(2) + mate + mate
+    return out
+
+
 def main():
     gran = ancestry_node(b"Gran", b"Setter", b"", True)
     mum = ancestry_node(b"Mum", b"Setter", b"Ann", True, mother=gran, depth=2)
     dad = ancestry_node(b"Dad", b"", b"", False)
     corpora = {
+        "pet_record": {
+            "plain": pet_record(),
+            "pregnant": pet_record(pregnant=True),
+            "with_young": pet_record(pregnant=True, young=2),
+            "older": pet_record(older=True),
+            "cut": pet_record()[:9000],
+        },
         "genome": {
             "default": genome(),
             "short": genome(2, 30, 0),
@@ -110,9 +159,10 @@ def main():
         folder = os.path.join(HERE, name)
         os.makedirs(folder, exist_ok=True)
         for seed, data in seeds.items():
+            older = 2 if seed == "older" else 0
             for mode, tag in ((0, "seek"), (1, "pipe")):
                 with open(os.path.join(folder, f"{seed}_{tag}"), "wb") as f:
-                    f.write(bytes([mode]) + data)
+                    f.write(bytes([mode | older]) + data)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -241,5 +242,18 @@ TEST(KoviInfoStream, ALitterCountBeyondFourIsNotARecordOfOurs)
         KoviInfo back;
         std::istringstream in(bad);
         EXPECT_EQ(Raised([&] { back.StreamIn(in); }), kErrDataCorruption) << count;
+    }
+}
+
+TEST(KoviInfoStream, TheFuzzSeedsWrittenByTheSeedGeneratorAreRecordsOfOurs)
+{
+    for (const char* name : {"plain_seek", "pregnant_seek", "with_young_seek", "older_seek"}) {
+        std::ifstream file(std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_record/" + name, std::ios::binary);
+        ASSERT_TRUE(file) << name;
+        const int32_t version = file.get() & 2 ? kVersion2 : LnzInfo::kCurrentVersion;
+        KoviInfo r;
+        EXPECT_EQ(Raised([&] { r.StreamIn(file, version); }), kErrNone) << name;
+        EXPECT_EQ(r.petNumber, 123456) << name;
+        EXPECT_STREQ(r.ownerName ? r.ownerName->GetText() : "", "Ann") << name;
     }
 }
