@@ -10,7 +10,8 @@
 class GoalToken {
 public:
     GoalToken() = default;
-    GoalToken(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2)
+    // The engine's constructor; the three goal values are not read here.
+    GoalToken(int goal, int priority, XTSmartPtr<VrelSprite> sprite1, XTSmartPtr<VrelSprite> sprite2, int, int, int)
         : kind(goal), target1(sprite1), target2(sprite2), priority(priority)
     {
     }

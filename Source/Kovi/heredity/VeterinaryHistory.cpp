@@ -1,6 +1,7 @@
 #include "Kovi/heredity/VeterinaryHistory.h"
 
 #include "Engine/core/StreamReader.h"
+#include "Kovi/heredity/KoviInfo.h"
 
 #include <ctime>
 #include <memory>
@@ -76,6 +77,11 @@ BiorhythmInfo::BiorhythmInfo() : time(XTimestamp::Now()) {}
 BiorhythmInfo::BiorhythmInfo(const int32_t (&v)[kCount]) : time(XTimestamp::Now())
 {
     for (int i = 0; i < kCount; ++i) values[i] = v[i];
+}
+
+BiorhythmInfo::BiorhythmInfo(const KoviInfo& record) : time(XTimestamp::Now())
+{
+    for (int i = 0; i < kCount && i < record.biorhythms.GetCount(); ++i) values[i] = record.biorhythms[i].GetVal();
 }
 
 void BiorhythmInfo::WriteRecord(StreamWriter& out) const
@@ -156,7 +162,13 @@ void VeterinaryHistory::Record(uint32_t code, int value, long minSeconds)
 
 void VeterinaryHistory::RecordBiorhythms(const int32_t (&values)[BiorhythmInfo::kCount])
 {
-    auto snapshot = std::make_unique<BiorhythmInfo>(values);
+    Keep(std::make_unique<BiorhythmInfo>(values));
+}
+
+void VeterinaryHistory::RecordBiorhythms(const KoviInfo& record) { Keep(std::make_unique<BiorhythmInfo>(record)); }
+
+void VeterinaryHistory::Keep(std::unique_ptr<BiorhythmInfo> snapshot)
+{
     if (snapshots.GetCount() > 0 && DayOfYear(snapshots[snapshots.GetCount() - 1]->time) == DayOfYear(snapshot->time))
         return;
     while (snapshots.GetCount() >= kMaxSnapshots) {

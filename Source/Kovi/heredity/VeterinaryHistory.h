@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
+class KoviInfo;
 class StreamReader;
 class StreamWriter;
 
@@ -57,6 +59,8 @@ public:
     BiorhythmInfo();
     // Now, the given values.
     explicit BiorhythmInfo(const int32_t (&values)[kCount]);
+    // Now, the record's biorhythms.
+    explicit BiorhythmInfo(const KoviInfo& record);
 
     // The nine values, then the time.
     void StreamOut(std::ostream& out) const;
@@ -85,6 +89,7 @@ public:
     void Record(uint32_t code, int value, long minSeconds);
     // Takes the day's snapshot of the nine biorhythm values unless one was taken on this day of the year.
     void RecordBiorhythms(const int32_t (&values)[BiorhythmInfo::kCount]);
+    void RecordBiorhythms(const KoviInfo& record);
     // Moves the series' timestamps by delta seconds; snapshot times stay.
     void SynchTime(long delta);
     // The index of the series with that code, or -1.
@@ -99,4 +104,6 @@ public:
 
 private:
     void Free();
+    // Appends the day's snapshot unless one was taken on this day of the year, dropping the oldest of ten.
+    void Keep(std::unique_ptr<BiorhythmInfo> snapshot);
 };

@@ -129,7 +129,7 @@ TEST_F(PersonalityTest, FearAndAttractionNeedBothTheAttitudeAndTheAssociation)
 TEST_F(PersonalityTest, RewardsReachBothSpritesButNeverThePetItself)
 {
     TestToy ball(40, 3);
-    m_personality.ReinforceAssociation(GoalToken(-1, 50, &ball, &m_pet), true, false);
+    m_personality.ReinforceAssociation(GoalToken(-1, 50, &ball, &m_pet, 0, 0, 0), true, false);
     XTimestamp ts;
     EXPECT_EQ(Matrix().GetAssociation(Personality::IdentifierOf(&ball), ts), 4);
     // The pet itself stands as no sprite: the anonymous key takes the reward.
@@ -137,11 +137,11 @@ TEST_F(PersonalityTest, RewardsReachBothSpritesButNeverThePetItself)
     EXPECT_EQ(Matrix().LookUpSpriteKey(Personality::IdentifierOf(&m_pet)), -1);
     EXPECT_GE(Matrix().LookUpGoalKey(AssociationMatrix::kNoGoalClassId), 0);
 
-    m_personality.ReinforceAssociation(GoalToken(-1, 50, &ball, nullptr), false, true);
+    m_personality.ReinforceAssociation(GoalToken(-1, 50, &ball, nullptr, 0, 0, 0), false, true);
     EXPECT_EQ(Matrix().GetAssociation(Personality::IdentifierOf(&ball), ts), 3);
-    EXPECT_EQ(m_personality.GetAttitudeTowardsGoal(GoalToken(-1, 50, &ball, nullptr)), 53);
+    EXPECT_EQ(m_personality.GetAttitudeTowardsGoal(GoalToken(-1, 50, &ball, nullptr, 0, 0, 0)), 53);
     // Without a target the goal's associations are averaged: (3 + 3) / 2.
-    EXPECT_EQ(m_personality.GetAttitudeTowardsGoal(GoalToken(-1, 50, nullptr, nullptr)), 53);
+    EXPECT_EQ(m_personality.GetAttitudeTowardsGoal(GoalToken(-1, 50, nullptr, nullptr, 0, 0, 0)), 53);
     // A number no goal is registered at counts as no goal.
     EXPECT_EQ(GetGoalClassID(57), AssociationMatrix::kNoGoalClassId);
 }

@@ -1,6 +1,7 @@
 #include "Kovi/heredity/VeterinaryHistory.h"
 
 #include "HereditySupport.h"
+#include "Kovi/heredity/KoviInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,16 @@ TEST_F(VeterinaryHistoryTest, SnapshotsAreDailyAndTheLastTenAreKept)
     EXPECT_NE(m_history.snapshots[0]->time.GetTime(), first);
     EXPECT_EQ(m_history.snapshots[0]->values[8], 1);
     EXPECT_EQ(m_history.snapshots[9]->values[8], 10);
+
+    // A snapshot of a record takes its nine biorhythms.
+    KoviInfo record;
+    record.biorhythms[KoviInfoPOD::kNeglect].SetVal(44);
+    VeterinaryHistory fromRecord;
+    fromRecord.RecordBiorhythms(record);
+    ASSERT_EQ(fromRecord.snapshots.GetCount(), 1);
+    EXPECT_EQ(fromRecord.snapshots[0]->values[0], 50);
+    EXPECT_EQ(fromRecord.snapshots[0]->values[6], 10);
+    EXPECT_EQ(fromRecord.snapshots[0]->values[7], 44);
 
     // A year on, the same day of the year counts as the same day.
     VeterinaryHistory yearly;
