@@ -1,6 +1,9 @@
 #include "Kovi/heredity/AssociationMatrix.h"
 
 #include "Engine/core/StreamReader.h"
+#include "Kovi/heredity/GoalTokenLink.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/VrelSprite.h"
 
 #include <algorithm>
 #include <utility>
@@ -36,6 +39,15 @@ void ReadAffinity(StreamReader& in, AffinityDescriptor& d)
 }
 
 } // namespace
+
+SpriteIdentifier SpriteIdentifier::Of(const VrelSprite* sprite)
+{
+    SpriteIdentifier id;
+    if (!sprite) return id;
+    if (sprite->GetIsKovi()) id.guid = sprite->GetLoadInfo().guid;
+    id.classId = int16_t(sprite->GetClassID());
+    return id;
+}
 
 bool AssociationKey::Holds(int index) const
 {
@@ -132,6 +144,24 @@ int AssociationMatrix::GetGoalAssociation(int16_t goalClassId, const SpriteIdent
     int shared;
     if (s < 0 || !spriteKeys[s].FindIntersection(goalKeys[g], shared)) return 0;
     return values[shared];
+}
+
+void AssociationMatrix::ReinforceAssociation(const VrelSprite* sprite, int16_t goalClassId, int delta)
+{
+    ReinforceAssociation(SpriteIdentifier::Of(sprite), goalClassId, delta);
+}
+
+int AssociationMatrix::GetAssociation(const VrelSprite* sprite, XTimestamp& ts) const
+{
+    return GetAssociation(SpriteIdentifier::Of(sprite), ts);
+}
+
+int AssociationMatrix::GetAssociation(const GoalToken& token, XTimestamp& ts) const
+{
+    const VrelSprite* target = token.target1;
+    const SpriteIdentifier id = SpriteIdentifier::Of(target);
+    const bool none = !target || target == Get_EmptySprite();
+    return GetGoalAssociation(GetGoalClassID(token.kind), none ? nullptr : &id, ts);
 }
 
 int AssociationMatrix::FindRelation(const XGUID& guid) const

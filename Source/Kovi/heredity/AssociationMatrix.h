@@ -9,12 +9,18 @@
 #include <cstdint>
 #include <iosfwd>
 
+class GoalToken;
+class VrelSprite;
+
 // Who a sprite is to the matrix: a pet by its identifier, anything else by its class alone.
 struct SpriteIdentifier {
     XGUID guid;
     int16_t classId = -1;
 
     bool operator==(const SpriteIdentifier& o) const { return guid == o.guid && classId == o.classId; }
+
+    // A pet by its GUID and class, anything else by its class alone; no sprite is the anonymous identity.
+    static SpriteIdentifier Of(const VrelSprite* sprite);
 };
 
 // The value indices of one sprite's or one goal's associations.
@@ -89,6 +95,11 @@ public:
     // Without a target: the mean of the goal's associations and their latest time. With one: the association of
     // the target with the goal, ts 0. 0 when there is none.
     int GetGoalAssociation(int16_t goalClassId, const SpriteIdentifier* target, XTimestamp& ts) const;
+
+    // The same for a sprite (null for none) and for a goal request, whose target is its first sprite.
+    void ReinforceAssociation(const VrelSprite* sprite, int16_t goalClassId, int delta);
+    int GetAssociation(const VrelSprite* sprite, XTimestamp& ts) const;
+    int GetAssociation(const GoalToken& token, XTimestamp& ts) const;
 
     // Index of the key, or -1.
     int LookUpSpriteKey(const SpriteIdentifier& id) const;

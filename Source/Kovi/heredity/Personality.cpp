@@ -53,14 +53,7 @@ GoalDescriptor* Personality::GetGoalAttitudes() const
 
 bool Personality::IsNoSprite(const VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
-SpriteIdentifier Personality::IdentifierOf(const VrelSprite* sprite)
-{
-    SpriteIdentifier id;
-    if (!sprite) return id;
-    if (sprite->GetIsKovi()) id.guid = sprite->GetLoadInfo().guid;
-    id.classId = int16_t(sprite->GetClassID());
-    return id;
-}
+SpriteIdentifier Personality::IdentifierOf(const VrelSprite* sprite) { return SpriteIdentifier::Of(sprite); }
 
 SpriteDescriptor Personality::DescribeSprite(const VrelSprite& sprite)
 {
@@ -100,13 +93,7 @@ int Personality::GetAttitudeTowardsGoal(const GoalToken& token, XTimestamp& ts) 
     const GoalDescriptor* attitudes = GetGoalAttitudes();
     const int inherited = attitudes ? attitudes->Similarity(GoalDescriptor()) : 50;
     const AssociationMatrix* matrix = GetMatrix();
-    int learned = 0;
-    if (matrix) {
-        VrelSprite* target = token.target1;
-        const SpriteIdentifier id = IdentifierOf(target);
-        learned = matrix->GetGoalAssociation(GetGoalClassID(token.kind), IsNoSprite(target) ? nullptr : &id, ts);
-    }
-    return CalcAttitudeTowardsGoal(inherited, learned);
+    return CalcAttitudeTowardsGoal(inherited, matrix ? matrix->GetAssociation(token, ts) : 0);
 }
 
 int Personality::CalcAttitudeTowardsGoal(int a, int b) { return Clamp100(int64_t(a) + b); }

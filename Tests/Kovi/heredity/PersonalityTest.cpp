@@ -161,6 +161,11 @@ TEST_F(PersonalityTest, ToysOfOneClassAreKnownTogetherAndPetsOneByOne)
     EXPECT_FALSE(m_personality.DoIKnowOfSprite(&fido));
     EXPECT_EQ(Matrix().spriteKeys.GetCount(), 2);
     EXPECT_EQ(Matrix().values[0], 0);
+    // The matrix takes the sprites themselves too: a toy of the same class shares the first one's key.
+    Matrix().ReinforceAssociation(&second, 20001, 6);
+    XTimestamp ts;
+    EXPECT_EQ(Matrix().GetAssociation(&first, ts), 3);
+    EXPECT_EQ(Matrix().GetAssociation(static_cast<VrelSprite*>(nullptr), ts), 0);
 
     m_personality.ForgetAboutSprite(&rex);
     EXPECT_FALSE(m_personality.DoIKnowOfSprite(&rex));
