@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -241,14 +242,14 @@ void AssociationMatrix::DeleteSpriteKey(const SpriteIdentifier& id)
     int gone = LookUpSpriteKey(id);
     if (gone < 0) return;
     const SpriteIdentifier anonymousId;
-    tlvector<int32_t> folded;
+    std::vector<int32_t> folded;
     if (!(id == anonymousId)) {
         int anonymous = LookUpSpriteKey(anonymousId);
         if (anonymous < 0) {
             spriteKeys.Append().id = anonymousId;
             anonymous = spriteKeys.GetCount() - 1;
         }
-        const tlvector<int32_t> moving = spriteKeys[gone].indices;
+        const std::vector<int32_t> moving(spriteKeys[gone].indices.begin(), spriteKeys[gone].indices.end());
         for (int32_t v : moving) {
             const int g = FindGoalKeyFor(v);
             int kept = -1;
@@ -262,16 +263,17 @@ void AssociationMatrix::DeleteSpriteKey(const SpriteIdentifier& id)
             // Two feelings about one goal become one: their mean, stamped with the later time.
             values[kept] = int32_t((int64_t(values[kept]) + values[v]) / 2);
             times[kept] = std::max(times[kept], times[v]);
-            folded.Append(v);
+            folded.push_back(v);
         }
     } else {
         // Forgetting the anonymous sprite itself: its associations have nobody left to pass to.
-        folded = spriteKeys[gone].indices;
+        folded.assign(spriteKeys[gone].indices.begin(), spriteKeys[gone].indices.end());
     }
     spriteKeys.RemoveAt(gone);
+    // Highest first, each once, so the indices still to remove stay where they are.
     std::sort(folded.begin(), folded.end());
-    for (int k = folded.GetCount() - 1; k >= 0; --k)
-        if (k + 1 == folded.GetCount() || folded[k] != folded[k + 1]) RemoveValue(folded[k]);
+    folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+    for (auto v = folded.rbegin(); v != folded.rend(); ++v) RemoveValue(*v);
     for (int k = goalKeys.GetCount() - 1; k >= 0; --k)
         if (goalKeys[k].indices.GetCount() == 0) goalKeys.RemoveAt(k);
 }
