@@ -2,7 +2,6 @@
 // list. Subclasses watch the search folder by folder and accept or refuse each file through the two hooks.
 #pragma once
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,6 @@ public:
     // character (or none at the end of the name or before a dot), "name.*" also matches "name", "*." names
     // without a dot.
     static bool NameMatches(const char* pattern, const char* name);
-
-    // Folders given as "\Folder" or "Folder" are found under this root, as the program's own paths are.
-    static void SetRootFolder(const std::filesystem::path& root);
 
     int m_FoundCount = 0;
 
