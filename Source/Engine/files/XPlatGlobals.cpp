@@ -3,6 +3,7 @@
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XUserMessages.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/InitGaugeHost.h"
 #include "Engine/files/ProgramModule.h"
@@ -506,7 +507,11 @@ void CShlGlobals::MakeVersionString(char* out, int version)
     std::snprintf(out + n, 16 - static_cast<size_t>(n), "%c%u", letter, v & 0xFF);
 }
 
-void CShlGlobals::SetShlRect(const XRect& rect) { mShlRect = XRect(0, 0, rect.Width(), rect.Height()); }
+void CShlGlobals::SetShlRect(const XRect& rect)
+{
+    mShlRect = XRect(0, 0, rect.Width(), rect.Height());
+    if (XDrawPort::theirScreenDrawPort) XDrawPort::theirScreenDrawPort->ResizeScreenPort(rect.Width(), rect.Height());
+}
 
 int CShlGlobals::DoMessageBox2(uint32_t owner, int stringId, const char* text, unsigned style)
 {
