@@ -126,6 +126,8 @@ public:
     void HandleShlRequests();
     void HandleTrackPopupMenu(const ShellRequest& request);
     void HandleShlRequest_Photo();
+    // The quit question. True when it was answered Yes: the main window is closed, or the current scene may not
+    // be left and nothing more happens.
     bool HandleCloseRequest(platform::WindowHandle window);
     void GoToWeb(int stringId);
     void DoIDM_WEB_PUBLISHER();
