@@ -1,6 +1,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/DxSound.h"
+#include "Engine/sound/MMouseDevice.h"
 #include "Engine/sound/SoundMessage.h"
 #include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
@@ -403,7 +404,12 @@ void KoviApp::OnActivateApp(bool active)
 {
     CShlGlobals* shl = Get_ShlGlobals();
     if (!shl) return;
-    // No tactile-mouse driver exists on this platform, so there is no device to switch.
+    if (shl->mTactileMouse) {
+        if (active)
+            shl->mTactileMouse->Enable();
+        else
+            shl->mTactileMouse->Disable();
+    }
     const bool becameActive = active && !shl->mActive;
     shl->mActive = active;
     if (shl->mOnlySoundInFront) MuteAllSounds(!active);

@@ -2,6 +2,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/sound/MMouseDevice.h"
 #include "Engine/stage/XStage.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
@@ -310,7 +311,8 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
     if (g_WinMenu) g_WinMenu->BuildGotoMenu();
 
     DirSpyTask::CreateAllThreads();
-    // No tactile-mouse driver exists on this platform, so there is no device to open.
+    // Without a driver the device stays closed and says so once.
+    if (shl.mTactileMouse) shl.mTactileMouse->Open(nullptr);
     shl.EndInitGasGuage();
     if (mStartMode != eCmdScreenSaver) DestroySplashScreen();
 

@@ -1,8 +1,10 @@
 #include "ShellFixture.h"
 
+#include "Engine/sound/MMouseDevice.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/ControlDevice.h"
 #include "Platform/ProfileFile.h"
 
 #include <algorithm>
@@ -267,6 +269,51 @@ TEST_F(ShellTest, StartupBuildsTheWindowsAndStartsItsStages)
     EXPECT_EQ(XDrawPort::theirScreenDrawPort, nullptr);
     EXPECT_FALSE(m_windows.IsWindow(shl.mMainWindow));
     EXPECT_FALSE(m_windows.IsWindow(m_app.mAuxWindow));
+}
+
+// A tactile mouse's driver that records the codes it is sent.
+struct TactileDriver : platform::ControlDevice {
+    std::vector<uint32_t>* codes;
+    explicit TactileDriver(std::vector<uint32_t>* c) : codes(c) {}
+    bool Control(uint32_t code, const void*, uint32_t, void*, uint32_t, uint32_t*) override
+    {
+        codes->push_back(code);
+        return true;
+    }
+};
+
+TEST_F(ShellTest, TheTactileMouseIsOpenedAtStartUpAndFollowsActivation)
+{
+    // Without a driver: there, not present, and everything else goes on.
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Get_ShlGlobals()->mTactileMouse, nullptr);
+    EXPECT_FALSE(Get_ShlGlobals()->mTactileMouse->IsOpen());
+    m_app.Cleanup();
+    DeleteGlobals();
+
+    std::vector<std::string> opened;
+    std::vector<uint32_t> codes;
+    platform::SetControlDeviceOpener([&](const char* name, platform::ControlDeviceError*) {
+        opened.push_back(name);
+        return std::make_unique<TactileDriver>(&codes);
+    });
+    KoviApp app;
+    app.SetInstanceFolder((m_temp / "run").string());
+    NewGlobals();
+    SetProgramName("/opt/kovi/kovi5");
+    ASSERT_TRUE(app.Startup(GetProgramModule(), "", SW_SHOWNORMAL));
+    EXPECT_EQ(opened, std::vector<std::string>{"MMouse.VxD"});
+    EXPECT_TRUE(Get_ShlGlobals()->mTactileMouse->IsOpen());
+    // Every window of the program hears of the switch; each time the device is told the same.
+    m_windows.SetActive(false);
+    for (bool active : {true, false}) {
+        codes.clear();
+        m_windows.SetActive(active);
+        ASSERT_FALSE(codes.empty());
+        for (uint32_t code : codes) EXPECT_EQ(code, active ? MMouseDevice::eEnable : MMouseDevice::eDisable);
+    }
+    app.Cleanup();
+    platform::SetControlDeviceOpener(nullptr);
 }
 
 TEST_F(ShellTest, ControlAndShiftOfferToResetTheSettings)
