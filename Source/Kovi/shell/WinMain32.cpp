@@ -3,6 +3,7 @@
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/MMouseDevice.h"
+#include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
@@ -75,6 +76,22 @@ void ReleaseProcessObjects()
 } // namespace
 
 KoviApp g_KoviApp;
+
+namespace {
+
+// Icon resource 100 of the program's module, in the cursors' art format; none when it is missing or bad.
+platform::IconHandle LoadProgramIcon(platform::WindowSystem& windows, HINSTANCE module)
+{
+    const auto bytes = module ? module->FindResource(uint32_t(kIconResource), "ICON") : std::nullopt;
+    platform::CursorPicture picture;
+    if (!bytes || !XCursor::DecodeArt(bytes->data(), bytes->size(), picture)) {
+        platform::Trace(platform::kTraceWarning, "#### WARNING: the program's icon is missing");
+        return platform::kNoIcon;
+    }
+    return windows.CreateIcon(picture.bgra.data(), picture.width, picture.height);
+}
+
+} // namespace
 
 KoviApp& GetKoviApp() { return g_currentApp ? *g_currentApp : g_KoviApp; }
 
@@ -190,12 +207,13 @@ bool KoviApp::ZapRegistry() const
 
 void KoviApp::RegisterWindowClass()
 {
-    // The program carries no icon of its own yet.
-    if (CShlGlobals* shl = Get_ShlGlobals()) shl->mClassIcon = 0;
     mClassRegistered = true;
     platform::WindowSystem* windows = platform::Windows();
+    CShlGlobals* shl = Get_ShlGlobals();
+    if (shl) shl->mClassIcon = windows ? LoadProgramIcon(*windows, shl->mInstance) : platform::kNoIcon;
     if (!windows) return;
     platform::WindowDesc aux;
+    aux.icon = shl ? shl->mClassIcon : platform::kNoIcon;
     aux.title = " FOO";
     aux.rect = XRect(-100, -100, -20, -20);
     aux.style = platform::WindowStyle::kPopup;
@@ -213,8 +231,10 @@ void KoviApp::CreateMainWindow()
     desc.title = title;
     desc.rect = XRect(0, 0, 375, 300);
     desc.procedure = &KoviApp::WndProcEntry;
+    desc.icon = shl.mClassIcon;
     const platform::WindowHandle main = windows->CreateWindow(desc);
     if (main == platform::kNoWindow) KoviRaiseText(kErrGdi, "CreateWindow");
+    windows->SetUserData(main, kKoviWindowTag);
     shl.mMainWindow = shl.mHwndCurrent = main;
     shl.SetShlRect(shl.mWorkArea);
     windows->SetTitle(mAuxWindow, std::string(" ") + title);
@@ -292,8 +312,7 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
 
     if (!XSystem::CheckACMAvail()) return false;
     if (shl.mStartInFullscreen && mStartMode == eCmdNormal) mStartMode = eCmdFullScreen;
-    // The program has no keyboard shortcuts of its own yet.
-    mAccelerators = 0;
+    mAccelerators = LoadKoviAccelerators(kAcceleratorResource).empty() ? 0 : kAcceleratorResource;
     CreateMainWindow();
     InitMenus();
 
@@ -409,12 +428,15 @@ void KoviApp::Cleanup()
     WarnErr::ForgetPending();
     if (mExitError != kErrNone) {
         if (windows && shl) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        // Nothing of the hidden window may stay on the screen behind the box.
+        if (windows) windows->RepaintAll();
         XApex::theirError = mExitError;
         WarnErr::CantRunMessage();
     }
 
     if (shl) {
         if (windows) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        if (windows) windows->DestroyIcon(shl->mClassIcon);
         shl->mClassIcon = 0;
         XMenu::Destroy(shl->mMainMenu);
         shl->mMainMenu = 0;
