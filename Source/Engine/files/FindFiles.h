@@ -20,8 +20,10 @@ public:
     virtual bool FoundAFile(const char* relativeFolder, const char* fileName);
     virtual ~FindFiles();
 
-    // Depth 0 searches the folder alone, depth n also n levels of subfolders. Answers false when the search was
-    // stopped (or the folder or pattern does not fit). The process's current folder is never changed.
+    // Depth 0 searches the folder alone, depth n also n levels of subfolders. The folder is a program path
+    // ("\Resource\Area", found under its root whatever the letter case) or a native absolute one. Answers false
+    // when the search was stopped (or the folder or pattern does not fit). The process's current folder is never
+    // changed.
     bool Find(const char* folder, const char* pattern, int depth);
 
     // Each copies into out (outSize bytes, always terminated) and answers false for a bad index or a text that
