@@ -32,7 +32,8 @@ bool XSystem::NonTestingKeyIsPressed(int key)
     // Every window of the program belongs to the main thread, so one of them in front while the program is the
     // active one means the keyboard is ours.
     const platform::WindowSystem* windows = platform::Windows();
-    if (!windows || key <= 0 || !windows->IsActive() || windows->ForegroundWindow() == platform::kNoWindow) return false;
+    if (!windows || key <= 0 || !windows->IsActive() || windows->ForegroundWindow() == platform::kNoWindow)
+        return false;
     return windows->IsKeyDown(static_cast<platform::Key>(key));
 }
 

@@ -64,21 +64,6 @@ platform::WindowPresenter* StagePresenter()
     return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
 }
 
-// Ends the objects that outlive the pump: the drawn menus and the three settings objects.
-void ReleaseProcessObjects()
-{
-    delete g_WinMenu;
-    g_WinMenu = nullptr;
-    WarnErr::ForgetPending();
-    DeleteGlobals();
-}
-
-} // namespace
-
-KoviApp g_KoviApp;
-
-namespace {
-
 // Icon resource 100 of the program's module, in the cursors' art format; none when it is missing or bad.
 platform::IconHandle LoadProgramIcon(platform::WindowSystem& windows, HINSTANCE module)
 {
@@ -91,7 +76,18 @@ platform::IconHandle LoadProgramIcon(platform::WindowSystem& windows, HINSTANCE 
     return windows.CreateIcon(picture.bgra.data(), picture.width, picture.height);
 }
 
+// Ends the objects that outlive the pump: the drawn menus and the three settings objects.
+void ReleaseProcessObjects()
+{
+    delete g_WinMenu;
+    g_WinMenu = nullptr;
+    WarnErr::ForgetPending();
+    DeleteGlobals();
+}
+
 } // namespace
+
+KoviApp g_KoviApp;
 
 KoviApp& GetKoviApp() { return g_currentApp ? *g_currentApp : g_KoviApp; }
 

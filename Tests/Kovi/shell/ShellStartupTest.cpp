@@ -275,7 +275,8 @@ TEST_F(ShellTest, StartupBuildsTheWindowsAndStartsItsStages)
 TEST_F(ShellTest, TheMainWindowCarriesTheProgramsTagIconAndKeys)
 {
     // The program's own pack as the build made it, with the icon.
-    const std::vector<uint8_t> pack = testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT).parent_path() / "Content/program/Program.pak");
+    const std::vector<uint8_t> pack =
+        testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT).parent_path() / "Content/program/Program.pak");
     HINSTANCE own = LoadedModule::OpenEmbedded(pack, "program pack");
     ASSERT_NE(own, nullptr);
     Get_ShlGlobals()->mInstance = own;
