@@ -187,6 +187,20 @@ TEST_F(XDownloadTest, ItemsAreBuiltByTheirModuleAndKeepItLoaded)
     EXPECT_EQ(Queued(), 0);
 }
 
+TEST_F(XDownloadTest, AnItemIsBuiltFromTheModuleItsRecordNames)
+{
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kTestBall);
+    XLibraryList::s_FreeDLLs();
+    // Another module whose name differs only in letter case: the catalogue's lookup ignores case, the folder not.
+    const fs::path toyz = m_temp / "content" / "Resource" / "Toyz";
+    Install("NoItems.toy", toyz / "TESTBALL.toy");
+
+    XDownload* item = XDownload::DLLNew(kLoadTypeToy, "\\Resource\\Toyz\\TESTBALL.toy", 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetLibraryList()->GetInstanceList()[0]->Path(), fs::canonical(toyz / "TestBall.toy"));
+    delete item;
+}
+
 TEST_F(XDownloadTest, FilmstripArtIsFoundByTheToyName)
 {
     struct Case {
