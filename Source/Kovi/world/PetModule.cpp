@@ -1,6 +1,7 @@
 #include "Kovi/world/PetModule.h"
 
 #include "Engine/draw/XDrawPort.h"
+#include "Kovi/world/Host.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;
@@ -19,4 +20,5 @@ void PetModule::DoDrawFrame()
         const XPoint origin = screen->GetOrigin();
         screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
     }
+    Host::RetryFailedSaves();
 }
