@@ -87,6 +87,7 @@ struct Installer {
         ScriptScene::SetCurrentSource(CurrentScene);
         LoadInfo::SetSessionIDSource(GetNewSessionID);
         XMenu::InstallLoader(LoadKoviMenu);
+        LoadInfo::SetDisplayNameSource(DownloadInfo::GetDisplayName);
     }
 } theInstaller;
 
