@@ -3,10 +3,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
+
+static_assert(std::endian::native == std::endian::little, "pixel copies move whole words");
 
 // Window sizes are bounded; a buffer beyond this is a caller's fault, not a picture.
 static constexpr int kMaxSide = 16384;
@@ -68,11 +71,18 @@ bool Framebuffer::CopyRects(const BgrBuffer& buffer, std::span<const XRect> rect
         for (int y = c.top; y < c.bottom; ++y) {
             const uint8_t* src = buffer.Row(y) + static_cast<size_t>(c.left) * 3;
             uint8_t* dst = &rgb[(static_cast<size_t>(y + origin.y) * width + c.left + origin.x) * 3];
-            for (int x = c.left; x < c.right; ++x, src += 3, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
+            // One load and one store a pixel; the byte past each read and write belongs to the next pixel, so
+            // the last pixel goes byte by byte.
+            const int last = c.right - 1;
+            for (int x = c.left; x < last; ++x, src += 3, dst += 3) {
+                uint32_t bgr;
+                std::memcpy(&bgr, src, 4);
+                const uint32_t rgbFirst = __builtin_bswap32(bgr) >> 8;
+                std::memcpy(dst, &rgbFirst, 4);
             }
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
         }
     }
     return true;
