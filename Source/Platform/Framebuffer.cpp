@@ -71,18 +71,21 @@ bool Framebuffer::CopyRects(const BgrBuffer& buffer, std::span<const XRect> rect
         for (int y = c.top; y < c.bottom; ++y) {
             const uint8_t* src = buffer.Row(y) + static_cast<size_t>(c.left) * 3;
             uint8_t* dst = &rgb[(static_cast<size_t>(y + origin.y) * width + c.left + origin.x) * 3];
-            // One load and one store a pixel; the byte past each read and write belongs to the next pixel, so
-            // the last pixel goes byte by byte.
-            const int last = c.right - 1;
-            for (int x = c.left; x < last; ++x, src += 3, dst += 3) {
-                uint32_t bgr;
-                std::memcpy(&bgr, src, 4);
-                const uint32_t rgbFirst = __builtin_bswap32(bgr) >> 8;
-                std::memcpy(dst, &rgbFirst, 4);
+            // Two pixels a load and a store; the two bytes written past them belong to the next pixel, so the
+            // last pixel or two go byte by byte.
+            int x = c.left;
+            for (; x + 2 < c.right; x += 2, src += 6, dst += 6) {
+                uint64_t bgr;
+                std::memcpy(&bgr, src, 8);
+                const uint64_t reversed = __builtin_bswap64(bgr); // bytes: ? ? r1 g1 b1 r0 g0 b0
+                const uint64_t two = reversed >> 40 | (reversed >> 16 & 0xFFFFFFu) << 24;
+                std::memcpy(dst, &two, 8);
             }
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
+            for (; x < c.right; ++x, src += 3, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
         }
     }
     return true;

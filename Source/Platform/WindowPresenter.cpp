@@ -27,6 +27,22 @@ inline void PutThree(uint8_t* out, uint32_t v)
     out[0] = static_cast<uint8_t>(v), out[1] = static_cast<uint8_t>(v >> 8), out[2] = static_cast<uint8_t>(v >> 16);
 }
 
+// The low three bytes of four pixels, packed into exactly twelve bytes with two stores.
+inline void PutTwelve(uint8_t* out, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    const uint64_t low = uint64_t{a & 0xFFFFFFu} | uint64_t{b & 0xFFFFFFu} << 24 | uint64_t{c} << 48;
+    const uint32_t high = (c >> 16 & 0xFFu) | d << 8;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+}
+
+inline uint32_t Word(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 // Turns rows of a picture of any depth into blue-green-red bytes; an 8-bit picture goes through a table of its
 // palette made once per frame.
 class RowConverter {
@@ -48,8 +64,11 @@ public:
         switch (m_view.depth) {
         case 8: {
             const uint8_t* src = row + x0;
-            for (int x = x0; x < last; ++x, out += 3) PutFour(out, m_table[*src++]);
-            PutThree(out, m_table[*src]);
+            int x = x0;
+            for (; x + 4 <= x1; x += 4, src += 4, out += 12)
+                PutTwelve(out, m_table[src[0]], m_table[src[1]], m_table[src[2]], m_table[src[3]]);
+            for (; x < last; ++x, out += 3) PutFour(out, m_table[*src++]);
+            if (x < x1) PutThree(out, m_table[*src]);
             break;
         }
         case 16:
@@ -65,13 +84,11 @@ public:
             break;
         default: {
             const uint8_t* src = row + 4 * static_cast<size_t>(x0);
-            uint32_t v;
-            for (int x = x0; x < last; ++x, src += 4, out += 3) {
-                std::memcpy(&v, src, 4);
-                PutFour(out, v);
-            }
-            std::memcpy(&v, src, 4);
-            PutThree(out, v);
+            int x = x0;
+            for (; x + 4 <= x1; x += 4, src += 16, out += 12)
+                PutTwelve(out, Word(src), Word(src + 4), Word(src + 8), Word(src + 12));
+            for (; x < last; ++x, src += 4, out += 3) PutFour(out, Word(src));
+            if (x < x1) PutThree(out, Word(src));
             break;
         }
         }
