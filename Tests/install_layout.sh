@@ -10,7 +10,7 @@ for f in bin/kovi5 share/kovi5/Resource/translationkit.txt share/applications/ko
          share/icons/hicolor/128x128/apps/kovi5.png; do
   [ -e "$dest/usr/$f" ] || { echo "not installed: /usr/$f"; exit 1; }
 done
-grep -qx 'Exec=kovi5' "$dest/usr/share/applications/kovi5.desktop"
+grep -qx 'Exec=/usr/bin/kovi5' "$dest/usr/share/applications/kovi5.desktop"
 grep -qx 'Icon=kovi5' "$dest/usr/share/applications/kovi5.desktop"
 mkdir "$dest/run"
 env -u KOVI_ROOT KOVI_USER="$dest/user" XDG_CONFIG_HOME="$dest/config" XDG_RUNTIME_DIR="$dest/run" \
