@@ -40,9 +40,10 @@ platform::WindowSystem* g_windows = nullptr;
 platform::WindowHandle g_window = platform::kNoWindow;
 std::atomic<uint32_t> g_nextThreadId{0x5000};
 
-// How often a waiting watcher looks at the stop event by itself (a change or LockAllAndStop wakes it at once):
-// well inside the stop budget, and rare enough that six idle watchers cost nothing to speak of.
+// How often a waiting watcher looks at the stop event by itself. A change or LockAllAndStop wakes it at once,
+// so with its wake-up descriptor this is only a safety net; without one it must stay well inside the stop budget.
 constexpr uint32_t kPollMs = 100;
+constexpr uint32_t kWokenPollMs = 1000;
 static_assert(kPollMs * 2 < DirSpyTask::kStopBudgetMs);
 // How long a folder must stay unchanged before its changes are reported.
 constexpr uint32_t kQuietMs = 30;
@@ -145,7 +146,7 @@ void DirSpyTask::Run()
         // Wait for a change or the stop; the slice keeps shutdown prompt. The wait is on the notifications
         // themselves, so an idle watcher wakes nobody else.
         pollfd changesOrStop[] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        poll(changesOrStop, m_wake >= 0 ? 2 : 1, static_cast<int>(kPollMs));
+        poll(changesOrStop, m_wake >= 0 ? 2 : 1, static_cast<int>(m_wake >= 0 ? kWokenPollMs : kPollMs));
         if (m_stop.IsSet()) break;
         if (!DrainNotifications(fd)) continue;
         // A copy or save comes as several notifications: wait for the folder to go quiet, so they give one report.
