@@ -24,6 +24,6 @@ public:
     // Undoes what the previous goal left behind when another takes the top of the stack.
     virtual void CleanUpAfterPreviousGoal();
 
-    // The state the behaviour trace last saw this character enter; -1 before the first.
-    int32_t mTracedState = -1;
+    // The state the behaviour trace last saw this character enter; every character starts in state 0.
+    int32_t mTracedState = 0;
 };
