@@ -1,6 +1,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 
 tlvector<XTSmartPtr<KoviInfo>> KoviInfo::s_AdoptedPetKoviInfo;
+tlvector<LoadInfo> KoviInfo::s_AdoptedPetLoadInfo;
 
 KoviInfo::~KoviInfo() = default;
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/core/XDLink.h"
 #include "Engine/core/XStruct.h"
+#include "Engine/files/LoadInfo.h"
 #include "Kovi/heredity/Genome.h"
 
 #include <cstdint>
@@ -32,4 +33,6 @@ public:
 
     // The records of the adopted pets; a pet's index here names it throughout the program.
     static tlvector<XTSmartPtr<KoviInfo>> s_AdoptedPetKoviInfo;
+    // The load records of the adopted pets, parallel to s_AdoptedPetKoviInfo.
+    static tlvector<LoadInfo> s_AdoptedPetLoadInfo;
 };

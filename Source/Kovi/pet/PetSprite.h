@@ -38,15 +38,15 @@ public:
     void SetGoalManager(GoalManager* manager);
 
     // A young pet that goes with its mother.
-    virtual bool GetIsDependent() const;
-    virtual bool GetIsBehindPetDoor() const;
+    bool GetIsDependent() const override;
+    bool GetIsBehindPetDoor() const override;
 
     // The breed module's hook, run for each parent before a child's bodies are made.
     virtual void DoDownloadPreBreeding(LnzInfo& child, XPhenotype& phenotype, PetSprite const& other) const;
     // True when the breed module has built the child's bodies itself.
     virtual bool DoDownloadBreeding(LnzInfo& child, XPhenotype& phenotype, PetSprite const& other) const;
-    // The breed's class identifier; 65535 while unset.
-    virtual uint16_t GetClassID() const { return mClassID; }
+    // The pet's index in the adopted-pet list (matched by its record's GUID), or -1.
+    int GetMyAdoptedPetIndex(bool) const;
 
     KoviInfo* GetKoviInfo() const { return mKoviInfo.get(); }
     void SetKoviInfo(KoviInfo* info) { mKoviInfo = info; }
@@ -58,7 +58,6 @@ public:
     uint32_t mPetFlags = 0;
 
 protected:
-    uint16_t mClassID = 65535;
     XGlomz* mGlomz = nullptr;
 
 private:

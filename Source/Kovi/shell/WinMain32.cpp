@@ -397,6 +397,8 @@ void KoviApp::Cleanup()
         if (Get_DlgGlobals() && mInitStage >= 1) Get_DlgGlobals()->SaveGlobals();
     }
     if (shl) shl->mShuttingDown = true;
+    // Hosts keep their contents before anything is torn down; their destructors never save.
+    if (mInitStage == 2 && !mInFrame && !(ssv && ssv->mRunning)) g_Oberon.PersistHosts();
 
     delete mPetModule;
     mPetModule = nullptr;

@@ -1,7 +1,9 @@
 // A play scene as the shell and the world manager see it: its name, its window mode, whether pets may come out
-// in it and whether it lets the user quit. The scenes themselves build on it.
+// in it and whether it lets the user quit, and the host of the sprites that stand in it. The scenes themselves
+// build on it.
 #pragma once
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/world/Host.h"
 #include "Model/script/ScriptScene.h"
 #include "Platform/WindowMessages.h"
 #include "Platform/XGeometry.h"
@@ -9,13 +11,16 @@
 #include <cstdint>
 #include <string>
 
-class Area : public ScriptScene {
+class Sprite_Hole;
+class VrelSprite;
+
+class Area : public ScriptScene, public Host {
 public:
     // Flag word bit: the quit question may not end the program here.
     static constexpr uint32_t kForbidsQuit = 0x20;
 
     explicit Area(std::string name) : mName(std::move(name)) {}
-    virtual ~Area();
+    ~Area() override;
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;
 
@@ -40,6 +45,14 @@ public:
     int GetHorizonAt(const XPoint&) const override { return 0; }
     // A footstep at a screen point (the scenes with ground sounds and prints play it).
     void PlayFootstep(const XPoint&, bool /*isDog*/, EFoot, bool /*noFootprints*/) const override {}
+    // The ground's sound class at a point: 0 hard, 1 and 2 soft, 3 none.
+    virtual int GetSurfaceAdjAt(const XPoint&) const { return 0; }
+    // The rectangle sprites of this area are kept inside.
+    virtual void GetWorldBoundary(XRect& bounds) const;
+    // Moves an unheld physical sprite of this area for one frame; a plain area moves nothing.
+    virtual void DoPhysics(VrelSprite*) {}
+    // A hole where the ground takes one; a plain area makes none.
+    virtual Sprite_Hole* MakeHoleHere(const XPoint&) const { return nullptr; }
 
 private:
     std::string mName;

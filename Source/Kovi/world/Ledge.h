@@ -1,12 +1,15 @@
-// A walkable ledge of a scene: its rectangle (the top is its height) and how many pets stand on it.
+// A rectangle of a scene on which pets and toys can stand (a shelf, a table top).
 #pragma once
 #include "Engine/core/XDLink.h"
 #include "Platform/XGeometry.h"
 
-#include <cstdint>
-
 class Ledge : public XSmartObject {
 public:
-    XRect mRect;
-    int32_t mOccupants = 0;
+    explicit Ledge(const XRect& bounds = XRect()) : mBounds(bounds) {}
+    ~Ledge() override;
+
+    const XRect& GetBounds() const { return mBounds; }
+
+protected:
+    XRect mBounds;
 };

@@ -3,6 +3,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/VrelSprite.h"
 #include "Platform/PathResolver.h"
 
 #include <cctype>
@@ -27,7 +28,38 @@ VrelSprite& Oberon::AddVrel(VrelSprite& sprite)
     for (VrelSprite* s : mAllSprites)
         if (s == &sprite) return sprite;
     mAllSprites.Append(&sprite);
+    sprite.SetRegistered(true);
     return sprite;
+}
+
+void Oberon::MoveVrelToHost(VrelSprite& sprite, Host& host, int place) const
+{
+    if (sprite.GetInHost() == &host) return;
+    if (Host* old = sprite.GetInHost()) old->RemVrel(sprite);
+    host.AddVrel(sprite, place);
+}
+
+void Oberon::MoveVrelToHere(VrelSprite& sprite, int place) const
+{
+    if (mCurrentArea) MoveVrelToHost(sprite, *mCurrentArea, place);
+}
+
+void Oberon::DeleteMarkedVrels()
+{
+    for (int i = mAllSprites.GetCount() - 1; i >= 0; --i) {
+        if (i >= mAllSprites.GetCount()) continue;
+        VrelSprite* sprite = mAllSprites[i];
+        if (!sprite->GetShouldIBeDeleted()) continue;
+        sprite->PersistContents();
+        // The destructor takes the sprite out of the list (and marks what it holds).
+        delete sprite;
+    }
+}
+
+void Oberon::PersistHosts()
+{
+    for (Area* area : mAreas) area->PersistContents();
+    for (VrelSprite* sprite : mAllSprites) sprite->PersistContents();
 }
 
 VrelSprite& Oberon::RemVrel(VrelSprite& sprite)
@@ -107,3 +139,5 @@ void Oberon::SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon)
     else
         mAreaIcons.erase(IconKey(name));
 }
+
+void PushEventToAllKovi(int, VrelSprite*, VrelSprite*, VrelSprite*) {}

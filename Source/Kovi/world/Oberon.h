@@ -10,6 +10,7 @@
 #include <string>
 
 class Area;
+class Host;
 class XDrawPort;
 class VrelSprite;
 
@@ -17,13 +18,21 @@ class Oberon {
 public:
     virtual ~Oberon();
 
-    // Appends the sprite to the all-sprites list unless it is there already.
+    // Appends the sprite to the all-sprites list unless it is there already, and marks it registered.
     VrelSprite& AddVrel(VrelSprite& sprite);
     // Takes the sprite out of the all-sprites list.
     VrelSprite& RemVrel(VrelSprite& sprite);
 
     // Every registered sprite, in order of registration.
     const tlvector<VrelSprite*>& GetAllSprites() const { return mAllSprites; }
+    // Takes the sprite out of its host and puts it into `host` at `place` (-1: on top).
+    void MoveVrelToHost(VrelSprite& sprite, Host& host, int place) const;
+    // The same into the current area; nothing while there is none.
+    void MoveVrelToHere(VrelSprite& sprite, int place) const;
+    // Deletes the registered sprites marked for deletion, each after its host part persisted its contents.
+    void DeleteMarkedVrels();
+    // Has every area and registered sprite persist its contents (at shutdown).
+    void PersistHosts();
 
     // Areas are registered by whoever loads them and taken out before they die.
     void AddArea(Area& area);
@@ -58,3 +67,7 @@ private:
 };
 
 extern Oberon g_Oberon;
+
+// Tells every pet (except `except`) that an event happened, with its two sprites. The pets' event queues come
+// with the pet; until then nobody listens.
+void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite* except);

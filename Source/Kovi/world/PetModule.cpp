@@ -2,6 +2,7 @@
 
 #include "Engine/draw/XDrawPort.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/world/Host.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;
@@ -20,4 +21,5 @@ void PetModule::DoDrawFrame()
         const XPoint origin = screen->GetOrigin();
         screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
     }
+    Host::RetryFailedSaves();
 }

@@ -1,22 +1,640 @@
 #include "Kovi/world/VrelSprite.h"
 
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Ledge.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/StochasticsManager.h"
+#include "Platform/Random.h"
 
-VrelSprite::~VrelSprite() = default;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-void VrelSprite::Draw(XRect*, XRect*, XDrawPort*, EStackDraw) {}
+const char* const g_AdjectiveNames[eAdjCount + 8] = {
+    "Type",     "Chrz",       "Toyz",     "Prop",        "Part",     "3D",        "Color",      "Flavor",
+    "Size",     "Mass",       "Friction", "Tasty",       "Edible",   "Fatty",     "Liquid",     "Drug",
+    "Medicine", "Aphrodisiac", "Discipline", "Chew",     "Tug",      "Density",   "Thickness",  "Soft",
+    "Fuzzy",    "Round",      "Bounce",   "Swatty",      "Pretty",   "Vain",      "Paint",      "Groom",
+    "BadNoisy", "NiceNoisy",  "Flies",    "Rideable",    "Mouselike", "Negative", "Neutral",    "Positive",
+    "None",     "FirstBase",  "SecondBase", "ThirdBase", "HomeRun"};
+
+XSound VrelSprite::s_Sound;
+bool VrelSprite::s_SoundInit = false;
+XTSmartPtr<VrelSprite> VrelSprite::s_UserGrab;
+XTSmartPtr<VrelSprite> VrelSprite::s_UserStop;
+XTSmartPtr<VrelSprite> VrelSprite::s_CursorSprite;
+
+namespace {
+
+constexpr int kGrabHistorySize = 8;
+constexpr int kRectHistorySize = 5;
+constexpr int16_t kFirstSessionID = 100;
+constexpr const char* kSharedSoundList = "\\Art\\AutoBuild\\Sounds_Global.txt";
+
+// The C library's random number shifted right by 2, as every chance of the stage draws it.
+int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
+
+// Whether `other` stands after `sprite` in the current area's draw order (every sprite, nested ones included).
+bool ComesAfterInCurrentArea(const VrelSprite& sprite, const XSprite& other)
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return false;
+    tlvector<VrelSprite*> list;
+    area->GetHostList(list, Match(), kHostAll);
+    int mine = -1, theirs = -1;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == &sprite) mine = i;
+        if (static_cast<const XSprite*>(list[i]) == &other) theirs = i;
+    }
+    return mine >= 0 && theirs > mine;
+}
+
+bool ShuttingDown()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g && g->mShuttingDown;
+}
+
+} // namespace
+
+VrelSprite::VrelSprite()
+{
+    std::fill(std::begin(mAdjValues), std::end(mAdjValues), -1);
+    mAdjValues[eAdjDensity] = 50;
+    mAdjValues[eAdjThickness] = 0;
+    mGrabHistory.reserve(kGrabHistorySize);
+    mRectHistory.resize(kRectHistorySize);
+}
+
+VrelSprite::~VrelSprite()
+{
+    if (s_UserGrab.get() == this) s_UserGrab = nullptr;
+    delete mFilmstrip;
+    mFilmstrip = nullptr;
+    if (!ShuttingDown()) PushEventToAllKovi(11, this, this, this);
+    delete mLedge;
+    mLedge = nullptr;
+    // A host that still lists the sprite forgets it: the slot goes null as if it had been taken out.
+    if (Host* host = mInHost) {
+        for (VrelSprite*& slot : host->mSprites)
+            if (slot == this) slot = nullptr;
+    }
+    g_Oberon.RemVrel(*this);
+}
+
+void VrelSprite::DoInitDownload(LoadInfo const& info, XLibraryList* list)
+{
+    ScriptSprite::DoInitDownload(info, list);
+    mLoadInfo = info;
+    mLoadInfo.id = -1;
+    mClassID = static_cast<uint16_t>(info.id);
+}
+
+LoadInfo const& VrelSprite::SetLoadInfo(LoadInfo const& info)
+{
+    if (&info != &mLoadInfo) {
+        mLoadInfo.id = info.id;
+        mLoadInfo.guid = info.guid;
+        if (mClassID == 65535) {
+            std::memcpy(mLoadInfo.name, info.name, sizeof mLoadInfo.name);
+            std::memcpy(mLoadInfo.BName, info.BName, sizeof mLoadInfo.BName);
+            std::memcpy(mLoadInfo.DName, info.DName, sizeof mLoadInfo.DName);
+            mLoadInfo.loadType = info.loadType;
+            mLoadInfo.stamp = info.stamp;
+        }
+        if (GetIsKovi()) std::memcpy(mLoadInfo.name, info.name, sizeof mLoadInfo.name);
+    }
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (g && g->mScreenSaverRunning && GetIsKovi()) SetSessionID(GetNewSessionID(4000));
+    mClassID = GetClassID();
+    FixSessionID();
+    return mLoadInfo;
+}
+
+void VrelSprite::InitVrelSprite(LoadInfo const& info, EType type)
+{
+    SetLoadInfo(info);
+    SetAdjValue(eAdjType, type);
+}
+
+int16_t VrelSprite::FixSessionID()
+{
+    const int16_t id = GetSessionID();
+    bool clash = id < kFirstSessionID;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (sprite != this && sprite->GetSessionID() == id) clash = true;
+    if (clash) SetSessionID(GetNewSessionID(std::max(id, kFirstSessionID)));
+    return GetSessionID();
+}
 
 int16_t GetNewSessionID(int16_t start)
 {
-    // The adopted-pet store's records are to be walked the same way once the store keeps them.
+    tlvector<VrelSprite*> sprites(g_Oberon.GetAllSprites());
     int16_t candidate = start;
-    for (bool collided = true; collided;) {
-        collided = false;
-        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+    const auto raise = [&candidate] {
+        candidate = candidate >= INT16_MAX ? kFirstSessionID : int16_t(candidate + 1);
+    };
+    // Bounded so that a world with every identifier taken still ends.
+    for (int pass = 0; pass <= INT16_MAX; ++pass) {
+        bool collided = false;
+        for (VrelSprite* sprite : sprites)
             if (sprite->GetSessionID() == candidate) {
-                candidate = int16_t(candidate + 1);
+                raise();
                 collided = true;
             }
+        for (const LoadInfo& record : KoviInfo::s_AdoptedPetLoadInfo)
+            if (record.id == candidate) {
+                raise();
+                collided = true;
+            }
+        if (!collided) break;
     }
     return candidate;
+}
+
+const char* VrelSprite::GetInHostName() const
+{
+    const Host* host = mInHost;
+    return host ? host->GetHostName() : nullptr;
+}
+
+Ledge* VrelSprite::SetLedge(Ledge* ledge)
+{
+    if (ledge != mLedge) delete mLedge;
+    mLedge = ledge;
+    return mLedge;
+}
+
+void VrelSprite::SetFilmstrip(Kovi5Filmstrip* filmstrip)
+{
+    if (filmstrip != mFilmstrip) delete mFilmstrip;
+    mFilmstrip = filmstrip;
+    mFilmstripChanged = true;
+}
+
+int VrelSprite::GetAdjValue(EAdj adj) const { return adj >= 0 && adj < eAdjCount ? mAdjValues[adj] : -1; }
+
+int VrelSprite::SetAdjValue(EAdj adj, int value)
+{
+    if (adj >= 0 && adj < eAdjCount) mAdjValues[adj] = value;
+    return value;
+}
+
+
+void VrelSprite::RunClicks()
+{
+    Host::RunClicks();
+    mPreviousGrabber = mGrabbing.get();
+    if (mPendingGrabber) {
+        mPreviousGrabber = mPendingGrabber.get();
+        mPendingGrabber = nullptr;
+    }
+    if (!mGrabable) return;
+    Host* host = mInHost;
+    if (host && host->GetOpenMode() == eOpenAll) {
+        if (GetGrabbed()) RunClicksGrabbed(nullptr);
+        if (GetDropped()) RunClicksDropped(nullptr, nullptr);
+    }
+}
+
+void VrelSprite::RunAlways()
+{
+    Host::RunAlways();
+    mFrameFlag = true;
+    mFilmstripChanged = true;
+    mBounced = false;
+    if (mGrabHistory.size() >= kGrabHistorySize) mGrabHistory.pop_back();
+    mGrabHistory.insert(mGrabHistory.begin(), GetDrawRect());
+}
+
+void VrelSprite::RunUpdate()
+{
+    Host::RunUpdate();
+    VrelSprite* holder = mGrabbing;
+    if (holder && holder == s_CursorSprite.get())
+        RunUpdateGrabbed();
+    else if (!holder && GetPhysical() && dynamic_cast<Area*>(mInHost.get()))
+        DoPhysics();
+}
+
+void VrelSprite::AddVrelExtraCode(VrelSprite&)
+{
+    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get())) holder->FixRects(true);
+    SetDirty(true);
+}
+
+void VrelSprite::RemVrelExtraCode(VrelSprite& sprite) { VrelSprite::AddVrelExtraCode(sprite); }
+
+void VrelSprite::UpdateFilmstripAndRect()
+{
+    XRect rect = GetDrawRect();
+    if (mFilmstripChanged) {
+        mFilmstripChanged = false;
+        if (mFilmstrip && mFilmstrip->Update(rect)) {
+            SetDrawRect(rect);
+            if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get())) holder->FixRects(true);
+        }
+    }
+    FixRects(false);
+}
+
+
+void VrelSprite::SetDrawRect(const XRect& r)
+{
+    mMovedRect = true;
+    mGrabRect = XRect();
+    mDrawRect = r;
+    SetDirty(true);
+    ClipToPlaypen();
+}
+
+XPoint VrelSprite::SetDrawPoint(XPoint p)
+{
+    mMovedRect = true;
+    mGrabRect = XRect();
+    const XPoint c = mDrawRect.GetCenter();
+    mDrawRect.Offset(p.x - c.x, p.y - c.y);
+    SetDirty(true);
+    ClipToPlaypen();
+    return mDrawRect.GetCenter();
+}
+
+XPoint VrelSprite::GetHoldPoint() { return ScriptSprite::GetHoldPoint(); }
+
+XPoint VrelSprite::SetHoldPoint(XPoint p)
+{
+    mMovedRect = true;
+    mGrabRect = XRect();
+    const XPoint h = GetHoldPoint();
+    mDrawRect.Offset(p.x - h.x, p.y - h.y);
+    SetDirty(true);
+    ClipToPlaypen();
+    return ScriptSprite::GetHoldPoint();
+}
+
+void VrelSprite::SetDirty(const XRegion& region, bool redraw)
+{
+    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get()))
+        holder->SetDirty(region, redraw);
+    else
+        XSprite::SetDirty(region, redraw);
+}
+
+void VrelSprite::SetDirty(const XRect& r, bool redraw)
+{
+    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get()))
+        holder->SetDirty(r, redraw);
+    else
+        XSprite::SetDirty(r, redraw);
+}
+
+void VrelSprite::SetDirty(bool redraw)
+{
+    auto* holder = dynamic_cast<VrelSprite*>(mInHost.get());
+    if (!holder) {
+        XSprite::SetDirty(redraw);
+        return;
+    }
+    if (mMoved) holder->SetDirty(GetDrawRect(), redraw);
+    holder->SetDirty(mDirtyRegion, redraw);
+}
+
+void VrelSprite::SetShouldIBeDeleted(bool on)
+{
+    if (on && mRegistered)
+        if (Area* crib = g_Oberon.GetArea("Crib")) g_Oberon.MoveVrelToHost(*this, *crib, -1);
+    XSprite::SetShouldIBeDeleted(on);
+}
+
+void VrelSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
+{
+    if (mFilmstrip) mFilmstrip->DrawFilmstripImage(short(mFilmstrip->GetCurrentFrame()), port, where, clip, 253);
+}
+
+
+void VrelSprite::RunClicksGrabbed(const char*)
+{
+    PlayFoleySound(0, -1);
+    PushEventToAllKovi(2, this, mGrabbing, nullptr);
+}
+
+void VrelSprite::RunClicksDropped(const char*, const char*)
+{
+    if (mSpeed < 30.0) {
+        PlayFoleySound(1, -1);
+        PushEventToAllKovi(3, this, mPreviousGrabber, nullptr);
+    } else {
+        PushEventToAllKovi(5, this, mPreviousGrabber, nullptr);
+    }
+}
+
+// The hand's motion of the sprite comes with the cursor sprite.
+void VrelSprite::RunUpdateGrabbed() {}
+
+EDrop VrelSprite::GetDropTest(const VrelSprite& dropped) const
+{
+    const XRect rect = GetDrawRect();
+    bool over = rect.Contains(dropped.GetDrawRect().GetCenter());
+    if (!over)
+        if (const CShlGlobals* g = Get_ShlGlobals()) over = rect.Contains(g->mCursorHistory[0]);
+    if (!over) return eDropNo;
+    return dynamic_cast<Area*>(mInHost.get()) ? eDropRefuse : eDropNo;
+}
+
+VrelSprite* VrelSprite::SetGrabbing(VrelSprite* holder, VrelSprite* pending)
+{
+    VrelSprite* cursor = s_CursorSprite;
+    if (cursor && mGrabbing.get() == cursor && s_UserGrab) s_UserGrab = nullptr;
+    if (holder && holder == cursor) {
+        if (s_UserGrab.get() != this) s_UserGrab = this;
+        mDragOffset = false;
+        mSavedDepth = mDepth;
+        mDepth = 10000;
+        mHeldMarker = true;
+        mTarget = nullptr;
+        mTargetRelation = -1;
+    }
+    if (holder) {
+        mFalling = false;
+        mPhysicsState = 1;
+    } else {
+        mDepth = mSavedDepth;
+    }
+    if (mGrabbing.get() != holder) mGrabbing = holder;
+    if (mPendingGrabber.get() != pending) mPendingGrabber = pending;
+    return mGrabbing;
+}
+
+void VrelSprite::AttachedToGrabbing()
+{
+    SetGrabbing(s_CursorSprite, nullptr);
+    if (const CShlGlobals* g = Get_ShlGlobals()) SetHoldPoint(g->mCursorHistory[0]);
+}
+
+XPoint VrelSprite::SetGrabPoint(XPoint& p)
+{
+    const XPoint c = mGrabRect.GetCenter();
+    mGrabRect.Offset(p.x - c.x, p.y - c.y);
+    return p;
+}
+
+bool VrelSprite::WasClicked()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!g || mGrabbing || s_UserGrab || s_UserStop) return false;
+    if (!(g->mLeftButtonHistory[0] && !g->mLeftButtonHistory[1])) return false;
+    if (!GetDrawRect().Contains(g->mCursorHistory[0])) return false;
+    s_UserStop = this;
+    if (CShlGlobals* shl = Get_ShlGlobals()) shl->mClickCountdown = 10;
+    return true;
+}
+
+VrelSprite* GetSpriteHoldingThis(VrelSprite* sprite)
+{
+    VrelSprite* cursor = VrelSprite::s_CursorSprite;
+    if (!sprite) return nullptr;
+    if (cursor && (sprite == cursor || sprite->GetGrabbing() == cursor)) return cursor;
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return nullptr;
+    tlvector<VrelSprite*> pets;
+    area->GetHostList(pets, KoviMatch(), 0);
+    for (VrelSprite* pet : pets)
+        if (pet->GetControlSprite() == sprite) return pet;
+    return nullptr;
+}
+
+void VrelSprite::SetUsed(VrelSprite* user)
+{
+    if (mFilmstrip && mFilmstrip->GetCommentIndex("UsedA") >= 0) {
+        Stack* queue = mFilmstrip->GetQueue();
+        if (!queue || queue->GetRemaining() <= 0) {
+            mFilmstrip->PushGroup("UsedA");
+            mFilmstrip->PushGroup("RestingA");
+        }
+        PlayFoleySound(1, -1);
+        return;
+    }
+    SetGrabbing(nullptr, user);
+    if (mSpeed < 30.0) PlayFoleySound(1, -1);
+}
+
+
+bool VrelSprite::GetIsBefore(const XSprite& other, bool inList) const
+{
+    const auto* vrel = dynamic_cast<const VrelSprite*>(&other);
+    if (!inList) return vrel && mDepthFix > vrel->mDepthFix;
+    return !ComesAfterInCurrentArea(*this, other);
+}
+
+bool VrelSprite::GetIsBehind(const XSprite& other, bool inList) const
+{
+    const auto* vrel = dynamic_cast<const VrelSprite*>(&other);
+    if (!inList) return vrel && mDepthFix < vrel->mDepthFix;
+    return ComesAfterInCurrentArea(*this, other);
+}
+
+bool VrelSprite::GetIsInside(const VrelSprite& container) const
+{
+    Host* host = mInHost;
+    if (!host || dynamic_cast<Area*>(host)) return false;
+    auto* holder = dynamic_cast<VrelSprite*>(host);
+    if (!holder) return false;
+    return holder == &container || holder->GetIsInside(container);
+}
+
+bool VrelSprite::GetIsInHere() const
+{
+    Area* area = dynamic_cast<Area*>(mInHost.get());
+    return area && area == g_Oberon.GetCurrentArea();
+}
+
+bool VrelSprite::GetContainsPet() const { return mHostInitialized && GetHostSize(KoviMatch(), 0) > 0; }
+
+void VrelSprite::ClipToPlaypen()
+{
+    if (!GetClipable()) return;
+    auto* area = dynamic_cast<Area*>(mInHost.get());
+    if (!area) return;
+    XRect bounds;
+    if (Area* current = g_Oberon.GetCurrentArea())
+        current->GetWorldBoundary(bounds);
+    else if (const CShlGlobals* g = Get_ShlGlobals())
+        bounds = g->mShlRect;
+    XRect r = mDrawRect;
+    if (r.right > bounds.right) r.Offset(bounds.right - r.right, 0);
+    if (r.bottom > bounds.bottom) r.Offset(0, bounds.bottom - r.bottom);
+    if (r.left < bounds.left) r.Offset(bounds.left - r.left, 0);
+    if (r.top < bounds.top) r.Offset(0, bounds.top - r.top);
+    if (r == mDrawRect) return;
+    const int dx = r.left - mDrawRect.left, dy = r.top - mDrawRect.top;
+    mMovedRect = true;
+    mDrawRect = r;
+    SetDirty(true);
+    if (!mGrabRect.IsNull()) {
+        XRect grab = mGrabRect;
+        grab.Offset(dx, dy);
+        SetGrabRect(grab);
+    }
+}
+
+void VrelSprite::AddInHostExtraCode(Host&) {}
+
+void VrelSprite::RemInHostExtraCode(Host&, const char*, const char*) {}
+
+
+XTPoint<double> VrelSprite::GetVelocity() { return {mSpeed * std::cos(mAngle), mSpeed * std::sin(mAngle)}; }
+
+XTPoint<double> VrelSprite::SetVelocity(double speed, double angle)
+{
+    mSpeed = speed;
+    mAngle = angle;
+    mRemainderX = mRemainderY = 0;
+    return GetVelocity();
+}
+
+XTPoint<double> VrelSprite::SetVelocity(XTPoint<double> v)
+{
+    mSpeed = std::hypot(v.x, v.y);
+    mAngle = v.x == 0 && v.y == 0 ? 0.0 : std::atan2(v.y, v.x);
+    mRemainderX = mRemainderY = 0;
+    return v;
+}
+
+XTPoint<int> VrelSprite::SetVelocity(XTPoint<int> v)
+{
+    SetVelocity(XTPoint<double>(v.x, v.y));
+    return v;
+}
+
+XTPoint<double> VrelSprite::AddVelocity(double speed, double angle)
+{
+    return AddVelocity(XTPoint<double>(speed * std::cos(angle), speed * std::sin(angle)));
+}
+
+XTPoint<double> VrelSprite::AddVelocity(XTPoint<double> v) { return SetVelocity(GetVelocity() + v); }
+
+void VrelSprite::DoPhysics()
+{
+    if (Area* area = g_Oberon.GetCurrentArea()) area->DoPhysics(this);
+}
+
+// The floor, ledge and perspective rules come with the scenes' physics.
+void VrelSprite::DoDefaultPhysics(bool) {}
+
+void VrelSprite::Do2DPhysics() {}
+
+void VrelSprite::SmoothPolarOffset(double distance, double angle)
+{
+    mRemainderX += distance * std::cos(angle);
+    mRemainderY += distance * std::sin(angle);
+    const int dx = int(std::trunc(mRemainderX)), dy = int(std::trunc(mRemainderY));
+    if (dx == 0 && dy == 0) return;
+    mRemainderX -= dx;
+    mRemainderY -= dy;
+    XRect r = GetDrawRect();
+    r.Offset(dx, dy);
+    SetDrawRect(r);
+}
+
+// Shelves that throw out what they hold come with the furniture.
+void VrelSprite::SpurtFromShelf(int, int) {}
+
+
+DxSHandle VrelSprite::PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const
+{
+    XSoundFX fx;
+    fx.mLoop = loop;
+    fx.mVolume = volume;
+    fx.mPan = pan;
+    fx.mFrequency = frequency;
+    return const_cast<VrelSprite*>(this)->XSoundPlay(index, fx, this);
+}
+
+bool VrelSprite::LoadSharedSounds()
+{
+    if (theirFoleySink) return true;
+    if (!s_SoundInit) s_SoundInit = s_Sound.XSoundInit(kSharedSoundList);
+    return s_SoundInit;
+}
+
+void VrelSprite::PlayFoley(int index)
+{
+    if (index < 0) return;
+    if (theirFoleySink)
+        theirFoleySink(*this, index);
+    else if (s_SoundInit)
+        s_Sound.XSoundPlay(index, GetScriptSoundFX(), this);
+}
+
+int VrelSprite::FoleyEntry(EFoleySound sound, EFlavor flavour)
+{
+    // Columns: flavour 8; 10, 17, 19, 21; 11, 12, 23; 13; any other. Each entry is a base and a count.
+    struct Pick {
+        int base, count;
+    };
+    static constexpr Pick kContact[5][5] = {
+        {{42, 3}, {35, 4}, {45, 3}, {39, 3}, {26, 2}}, {{29, 3}, {16, 7}, {32, 3}, {23, 3}, {26, 2}},
+        {{10, 6}, {0, 5}, {10, 6}, {5, 5}, {26, 2}},   {{50, 8}, {48, 2}, {58, 4}, {50, 2}, {48, 2}},
+        {{29, 3}, {16, 7}, {32, 3}, {23, 3}, {26, 2}},
+    };
+    int column = 4;
+    switch (flavour) {
+    case 8: column = 0; break;
+    case 10: case 17: case 19: case 21: column = 1; break;
+    case 11: case 12: case 23: column = 2; break;
+    case 13: column = 3; break;
+    default: break;
+    }
+    if (sound >= 0 && sound <= 4) {
+        const Pick p = kContact[sound][column];
+        return p.base + RandomDraw() % p.count;
+    }
+    if (column != 4) return -1;
+    switch (sound) {
+    case 15: return 62;
+    case 16: return 63;
+    case 17: return 65 + RandomDraw() % 4;
+    case 18: return 64;
+    case 19: return 69;
+    case 20: return 70;
+    case 21: return 71;
+    default: return -1;
+    }
+}
+
+void VrelSprite::PlayFoleySound(EFoleySound sound, EFlavor flavour)
+{
+    if (!LoadSharedSounds()) return;
+    if (sound == 1) PlaySurfaceContactSound();
+    if (flavour == -1) flavour = GetAdjValue(eAdjFlavor);
+    const int entry = FoleyEntry(sound, flavour);
+    if (entry < 0) return;
+    if ((sound == 17 || sound == 18) && !theirFoleySink && s_SoundInit) s_Sound.XSoundStopGroup(this);
+    PlayFoley(entry);
+}
+
+void VrelSprite::PlaySurfaceContactSound()
+{
+    if (!theirFoleySink && !s_SoundInit) return;
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return;
+    const int surface = area->GetSurfaceAdjAt(GetDrawPoint());
+    if (surface == 0)
+        PlayFoley(79 + RandomDraw() % 7);
+    else if (surface == 1 || surface == 2)
+        PlayFoley(72 + RandomDraw() % 7);
+}
+
+bool VrelSprite::percentChance(int percent) const { return RandomDraw() % 100 < percent; }
+
+bool VrelSprite::percentChance(int percent, const char* label) const
+{
+    if (!mStochastics) return percentChance(percent);
+    mStochastics->RegisterLabel(label, percent);
+    return percentChance(mStochastics->GetLabelValue(label));
 }

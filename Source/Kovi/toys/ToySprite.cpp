@@ -1,0 +1,3 @@
+#include "Kovi/toys/ToySprite.h"
+
+void ToySprite::InitToy(bool, Host*) {}

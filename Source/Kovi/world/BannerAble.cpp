@@ -1,0 +1,5 @@
+#include "Kovi/world/BannerAble.h"
+
+BannerAble::~BannerAble() = default;
+
+bool BannerAble::GetBannerDataFromFile(const char*, tlvector<Banner>&) const { return false; }

@@ -1,0 +1,3 @@
+#include "Kovi/world/Ledge.h"
+
+Ledge::~Ledge() = default;
