@@ -134,7 +134,7 @@ int SBehaviorRegistry::RegisterState(const State& state, const XLibraryList* lis
     return Register(s_registeredStates, s_stateClassNames, state, list);
 }
 
-void SBehaviorRegistry::DispatchState(CharacterSprite& pet, bool entering, bool leaving, int state)
+void SBehaviorRegistry::DispatchStateNoted(CharacterSprite& pet, bool entering, bool leaving, int state)
 {
     if (BehaviorChecker::IsOn()) BehaviorChecker::NoteState(pet, state);
     if (!Inside(s_registeredStates, state)) {

@@ -4,7 +4,9 @@
 #pragma once
 #include "Engine/core/XStruct.h"
 #include "Engine/files/XLibraryList.h"
+#include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
+#include "Kovi/behaviour/engine/State.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +16,6 @@ class Goal;
 class GoalToken;
 class Plan;
 class PlanToken;
-class State;
 
 class SBehaviorRegistry {
 public:
@@ -31,8 +32,16 @@ public:
     static int RegisterPlan(const Plan& plan, const XLibraryList* list);
     static int RegisterState(const State& state, const XLibraryList* list);
 
-    // Run the prototype's Execute; a number outside the registry or an empty slot does nothing.
-    static void DispatchState(CharacterSprite& pet, bool entering, bool leaving, int state);
+    // Run the prototype's Execute; a number outside the registry or an empty slot does nothing. States are
+    // dispatched for every pet every frame, so that one is inline and leaves the rare cases out of line.
+    static void DispatchState(CharacterSprite& pet, bool entering, bool leaving, int state)
+    {
+        if (BehaviorChecker::IsOn() || entering || unsigned(state) >= unsigned(s_registeredStates.GetCount())) {
+            DispatchStateNoted(pet, entering, leaving, state);
+            return;
+        }
+        if (State* prototype = s_registeredStates.GetData()[state]) prototype->Execute(pet, false, leaving);
+    }
     static void DispatchGoal(CharacterSprite& pet, GoalToken& token, int goal);
     static void DispatchPlan(CharacterSprite& pet, PlanToken& token, int plan);
 
@@ -65,6 +74,8 @@ public:
     static tlvector<State*, char const*> s_registeredStates;
 
 private:
+    // DispatchState with the checker, the trace of a state entered and the numbers outside the registry.
+    static void DispatchStateNoted(CharacterSprite& pet, bool entering, bool leaving, int state);
     // The built-in behaviours in their numbered order; each lives beside its family's classes.
     static void RegisterDefaultGoals();
     static void RegisterDefaultPlans();
