@@ -21,6 +21,8 @@ bool BehaviorTrace::Open(const std::string& path, std::string* error)
         if (error) *error = std::strerror(errno);
         return false;
     }
+    // Line by line, so a run that stops early keeps what it traced.
+    std::setvbuf(file, nullptr, _IOLBF, 0);
     theirFile = file;
     theirOn = true;
     return true;
