@@ -57,8 +57,10 @@ void BehaviorTrace::StateLine(const CharacterSprite& pet, int from, int to)
     Write(line);
 }
 
-void BehaviorTrace::GoalLine(const CharacterSprite& pet, const char* verb, int slot, int goal, int priority)
+void BehaviorTrace::GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority)
 {
+    static const char* const kVerbs[] = {"add", "start", "interrupt", "resume", "finish", "delete"};
+    const char* verb = kVerbs[int(event)];
     const char* name = goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::GetGoalStringName(goal)
                                                                              : nullptr;
     char line[256];
