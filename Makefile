@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test build build-test deps bench clean
+.PHONY: run test build build-test deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -25,5 +25,13 @@ test: build-test
 bench: build
 	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done
 
+# Every fuzz entry under libFuzzer for FUZZ_SECONDS each; what they find lands in build-fuzz/findings/.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps fuzz
+	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVI_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

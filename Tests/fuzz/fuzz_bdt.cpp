@@ -80,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int first = model->GetFirstFrame();
     const int end = model->GetNumGroups() > 0 ? first + std::min(model->GetNumFrames(), 8) : first;
     for (int frame = first; frame < end; ++frame) {
+        // Frame numbers reach 0x40000000: the pose's own numbers are taken from the frame's low bits.
+        const int spin = frame & 255;
         BallState state;
         state.frame = frame;
         state.commonScale = 200 + frame % 100;
         state.sizeScale = 300;
-        state.rotationY = frame * 37;
-        state.rotationX = frame * 11;
+        state.rotationY = spin * 37;
+        state.rotationX = spin * 11;
         state.headYaw = 20;
         state.lid[0] = state.lid[1] = 60;
         state.lidTilt[0] = 5;

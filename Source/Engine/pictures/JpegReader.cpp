@@ -60,6 +60,9 @@ bool Decode(jpeg_decompress_struct& info, ErrorHook& hook, const uint8_t* data, 
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
+    // A few bytes can claim gigabytes of pixels, which the decoder would pad out row by row.
+    if (PictureTooLarge(info.image_width, info.image_height, (uint64_t{info.image_width} * 3 + 3) & ~uint64_t{3}))
+        ERREXIT1(&info, JERR_IMAGE_TOO_BIG, static_cast<int>(kMaxPictureSide));
     // Greyscale and colour alike come out as three samples a pixel, so no row is overrun.
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

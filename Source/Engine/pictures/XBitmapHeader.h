@@ -3,6 +3,17 @@
 #pragma once
 #include <cstdint>
 
+// The largest picture the readers decode, far beyond any the program shows: a bigger claim is refused before
+// anything is allocated for it.
+constexpr uint64_t kMaxPictureSide = 16384;
+constexpr uint64_t kMaxPictureBytes = uint64_t{64} << 20;
+
+// Whether a picture of these sides, with rows of rowBytes, passes those limits.
+inline bool PictureTooLarge(uint64_t width, uint64_t height, uint64_t rowBytes)
+{
+    return width > kMaxPictureSide || height > kMaxPictureSide || rowBytes * height > kMaxPictureBytes;
+}
+
 struct XBitmapInfoHeader {
     uint32_t biSize = 40;
     int32_t biWidth = 0;

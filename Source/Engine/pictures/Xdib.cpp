@@ -301,7 +301,8 @@ ErrorType ReadBmpBytes(const uint8_t* data, size_t size, DibBlock& out)
     const int colors = DibNumColors(h);
     if (colors > MaxColors(h.biBitCount)) return kErrInvalidBmp;
     const uint64_t row = RowBytes(h.biBitCount, h.biWidth);
-    if (row > kMaxDibSize) return kErrInvalidBmp;
+    if (PictureTooLarge(static_cast<uint64_t>(h.biWidth), static_cast<uint64_t>(h.biHeight), row))
+        return kErrInvalidBmp;
     const uint64_t image = row * static_cast<uint64_t>(h.biHeight);
     const uint64_t dibSize = kInfoSize + 4 * static_cast<uint64_t>(colors) + image;
     if (dibSize > kMaxDibSize) return kErrInvalidBmp;

@@ -216,8 +216,8 @@ DxSHandle CDxSound::PlayCachedSound(const char* name, const CDxSoundFX& fx, cons
     try {
         AgeAllSounds();
         si.m_dwAge = 0;
+        // Loops only this time when asked: the slot keeps the loop flag it was cached with.
         if (si.m_pDSBuff->Play(fx.GetLoop()) != kAudioOk) SOUND_RAISE("s_aSI[nSlot].Play(rFX) Failed");
-        si.m_FX.SetLoop(fx.GetLoop());
         si.m_bPaused = false;
         if (!si.m_Handle.m_pOwner) si.m_Handle.m_pOwner = this;
         return si.m_Handle;

@@ -45,6 +45,7 @@ void CWave::Init()
     m_szName[0] = '\0';
     m_Image.clear();
     m_Data.clear();
+    m_dwFactSamples = 0;
     m_dwLength = 0;
     m_wBitsPerSample = 16;
 }
@@ -110,6 +111,7 @@ bool CWave::UnpackRiff()
     m_bHasFormat = false;
     m_FormatExtra.clear();
     m_Data.clear();
+    m_dwFactSamples = 0;
     m_dwLength = 0;
 
     const uint8_t* img = m_Image.data();
@@ -152,6 +154,8 @@ bool CWave::UnpackRiff()
         } else if (std::memcmp(id, "data", 4) == 0) {
             m_Data.assign(b, b + chunkSize);
             haveData = true;
+        } else if (std::memcmp(id, "fact", 4) == 0 && chunkSize >= 4) {
+            m_dwFactSamples = Get32(b);
         }
         pos = body + chunkSize + (chunkSize & 1);
     }
@@ -206,7 +210,9 @@ bool CWave::DecodeImaAdpcm()
         return false;
     }
 
-    const size_t frames = decoded.size() / layout.channels;
+    size_t frames = decoded.size() / layout.channels;
+    // A last block can hold more than the sound (padding, a filler for a lone nibble): the file's count ends it.
+    if (m_dwFactSamples > 0 && m_dwFactSamples < frames) frames = m_dwFactSamples;
     if (layout.channels == 2)
         for (size_t i = 0; i < frames; ++i) decoded[i] = int16_t((decoded[2 * i] + decoded[2 * i + 1]) / 2);
     decoded.resize(frames);

@@ -64,6 +64,8 @@ private:
     char m_szName[kMaxName] = {};
     std::vector<uint8_t> m_Image;
     std::vector<uint8_t> m_Data;
+    // The sample frames a compressed sound's "fact" chunk declares; 0 when it gives none.
+    uint32_t m_dwFactSamples = 0;
     uint32_t m_dwLength = 0;
     uint16_t m_wBitsPerSample = 16;
 };

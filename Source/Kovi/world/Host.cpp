@@ -366,27 +366,43 @@ const char* Host::GetHostTabs()
 void Host::FixZOrder(bool force)
 {
     if (!mHostInitialized || mFixedSpots) return;
-    // The work list is the host's own vector with its free slots dropped.
-    int n = 0;
-    for (int i = 0; i < mSprites.GetCount(); ++i)
-        if (mSprites[i]) mSprites[n++] = mSprites[i];
-    mSprites.SetSize(n);
-    for (int pass = 0; pass < n; ++pass)
+    // The work list is the host's own vector with its free slots dropped; each entry's rectangle and key are
+    // read once, as nothing moves while the list is sorted. The scratch is shared: children sort after it is done.
+    struct Entry {
+        VrelSprite* sprite;
+        XRect rect;
+        int key;
+        bool held;
+    };
+    static std::vector<Entry> work;
+    work.clear();
+    for (VrelSprite* sprite : mSprites)
+        if (sprite) work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker});
+    const int n = int(work.size());
+    for (int pass = 0; pass < n; ++pass) {
+        bool swapped = false;
         for (int i = 1; i < n; ++i) {
-            VrelSprite* a = mSprites[i - 1];
-            VrelSprite* b = mSprites[i];
+            const Entry& a = work[size_t(i - 1)];
+            const Entry& b = work[size_t(i)];
             // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth.
-            if (!force && !a->mHeldMarker && !b->mHeldMarker && Overlap(a->GetDrawRect(), b->GetDrawRect()))
-                continue;
-            if (DepthKey(*a) > DepthKey(*b)) std::swap(mSprites[i - 1], mSprites[i]);
+            if (!force && !a.held && !b.held && Overlap(a.rect, b.rect)) continue;
+            if (a.key > b.key) {
+                std::swap(work[size_t(i - 1)], work[size_t(i)]);
+                swapped = true;
+            }
         }
+        // A pass without a swap leaves the list as every later pass would.
+        if (!swapped) break;
+    }
+    mSprites.SetSize(n);
+    for (int i = 0; i < n; ++i) mSprites[i] = work[size_t(i)].sprite;
     int marks = 0;
     for (VrelSprite* sprite : mSprites) {
         VrelSprite* target = sprite->mTarget;
         sprite->mPlacementMark = target && target->mInHost.get() == this;
         if (sprite->mPlacementMark) ++marks;
     }
-    for (int round = 0; round <= marks; ++round) {
+    for (int round = 0; marks > 0 && round <= marks; ++round) {
         int index = 0;
         while (index < n && !mSprites[index]->mPlacementMark) ++index;
         if (index == n) break;

@@ -21,5 +21,6 @@ void PetModule::DoDrawFrame()
         const XPoint origin = screen->GetOrigin();
         screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
     }
+    g_Oberon.DeleteMarkedVrels();
     Host::RetryFailedSaves();
 }

@@ -4,6 +4,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Match.h"
@@ -16,14 +17,14 @@
 #include <cstring>
 
 const char* const g_AdjectiveNames[eAdjCount + 8] = {
-    "Type",     "Chrz",       "Toyz",     "Prop",        "Part",     "3D",        "Color",      "Flavor",
-    "Size",     "Mass",       "Friction", "Tasty",       "Edible",   "Fatty",     "Liquid",     "Drug",
-    "Medicine", "Aphrodisiac", "Discipline", "Chew",     "Tug",      "Density",   "Thickness",  "Soft",
-    "Fuzzy",    "Round",      "Bounce",   "Swatty",      "Pretty",   "Vain",      "Paint",      "Groom",
-    "BadNoisy", "NiceNoisy",  "Flies",    "Rideable",    "Mouselike", "Negative", "Neutral",    "Positive",
-    "None",     "FirstBase",  "SecondBase", "ThirdBase", "HomeRun"};
+    "Type", "Chrz", "Toyz", "Prop", "Part", "3D", "Color", "Flavor", "Size", "Mass", "Friction", "Tasty", "Edible",
+    "Fatty", "Liquid", "Drug", "Medicine", "Aphrodisiac", "Discipline", "Chew", "Tug", "Density", "Thickness", "Soft",
+    "Fuzzy", "Round", "Bounce", "Swatty", "Pretty", "Vain", "Paint", "Groom", "BadNoisy", "NiceNoisy", "Flies",
+    "Rideable", "Mouselike",
+    // The words of the neighbouring enumerations that share the table.
+    "Negative", "Neutral", "Positive", "None", "FirstBase", "SecondBase", "ThirdBase", "HomeRun"};
 
-XSound VrelSprite::s_Sound;
+std::unique_ptr<XSound> VrelSprite::s_Sound;
 bool VrelSprite::s_SoundInit = false;
 XTSmartPtr<VrelSprite> VrelSprite::s_UserGrab;
 XTSmartPtr<VrelSprite> VrelSprite::s_UserStop;
@@ -465,6 +466,8 @@ void VrelSprite::ClipToPlaypen()
         current->GetWorldBoundary(bounds);
     else if (const CShlGlobals* g = Get_ShlGlobals())
         bounds = g->mShlRect;
+    // Without a play area there is nothing to keep the sprite inside.
+    if (bounds.IsEmpty()) return;
     XRect r = mDrawRect;
     if (r.right > bounds.right) r.Offset(bounds.right - r.right, 0);
     if (r.bottom > bounds.bottom) r.Offset(0, bounds.bottom - r.bottom);
@@ -482,9 +485,19 @@ void VrelSprite::ClipToPlaypen()
     }
 }
 
-void VrelSprite::AddInHostExtraCode(Host&) {}
+void VrelSprite::AddInHostExtraCode(Host& host)
+{
+    VrelSprite* carryingCase = Get_g_Case();
+    if (mPreviousGrabber && carryingCase && &host == static_cast<Host*>(carryingCase))
+        PushEventToAllKovi(1, this, mPreviousGrabber, nullptr);
+}
 
-void VrelSprite::RemInHostExtraCode(Host&, const char*, const char*) {}
+void VrelSprite::RemInHostExtraCode(Host& host, const char*, const char*)
+{
+    VrelSprite* carryingCase = Get_g_Case();
+    if (mGrabbing && carryingCase && &host == static_cast<Host*>(carryingCase))
+        PushEventToAllKovi(0, this, mGrabbing, nullptr);
+}
 
 
 XTPoint<double> VrelSprite::GetVelocity() { return {mSpeed * std::cos(mAngle), mSpeed * std::sin(mAngle)}; }
@@ -558,8 +571,17 @@ DxSHandle VrelSprite::PlaySoundIndex(int index, bool loop, int volume, int pan, 
 bool VrelSprite::LoadSharedSounds()
 {
     if (theirFoleySink) return true;
-    if (!s_SoundInit) s_SoundInit = s_Sound.XSoundInit(kSharedSoundList);
+    if (!s_SoundInit) {
+        if (!s_Sound) s_Sound = std::make_unique<XSound>();
+        s_SoundInit = s_Sound->XSoundInit(kSharedSoundList);
+    }
     return s_SoundInit;
+}
+
+void VrelSprite::FreeSharedSounds()
+{
+    s_Sound.reset();
+    s_SoundInit = false;
 }
 
 void VrelSprite::PlayFoley(int index)
@@ -568,7 +590,7 @@ void VrelSprite::PlayFoley(int index)
     if (theirFoleySink)
         theirFoleySink(*this, index);
     else if (s_SoundInit)
-        s_Sound.XSoundPlay(index, GetScriptSoundFX(), this);
+        s_Sound->XSoundPlay(index, GetScriptSoundFX(), this);
 }
 
 int VrelSprite::FoleyEntry(EFoleySound sound, EFlavor flavour)
@@ -614,7 +636,7 @@ void VrelSprite::PlayFoleySound(EFoleySound sound, EFlavor flavour)
     if (flavour == -1) flavour = GetAdjValue(eAdjFlavor);
     const int entry = FoleyEntry(sound, flavour);
     if (entry < 0) return;
-    if ((sound == 17 || sound == 18) && !theirFoleySink && s_SoundInit) s_Sound.XSoundStopGroup(this);
+    if ((sound == 17 || sound == 18) && !theirFoleySink && s_SoundInit) s_Sound->XSoundStopGroup(this);
     PlayFoley(entry);
 }
 

@@ -12,6 +12,7 @@
 #include "Model/script/ScriptSprite.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Kovi5Filmstrip;
@@ -249,9 +250,11 @@ public:
     bool GetFrameFlag() const { return mFrameFlag; }
     void SetFrameFlag(bool on) { mFrameFlag = on; }
 
-    // The shared foley sound list ("\Art\AutoBuild\Sounds_Global.txt"), loaded on first use.
-    static XSound s_Sound;
+    // The shared foley sound list ("\Art\AutoBuild\Sounds_Global.txt"), loaded on first use and freed by
+    // FreeSharedSounds while the sound device still runs.
+    static std::unique_ptr<XSound> s_Sound;
     static bool s_SoundInit;
+    static void FreeSharedSounds();
     // The sprite in the user's hand, and the one that took this frame's click.
     static XTSmartPtr<VrelSprite> s_UserGrab;
     static XTSmartPtr<VrelSprite> s_UserStop;

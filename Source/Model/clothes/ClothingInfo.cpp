@@ -130,8 +130,16 @@ bool ClothingInfo::InitFromFile(tlvector<ClothingInfo*>& out, const char* file, 
     if (!work) return false;
     CopyName(work->fileName, sizeof work->fileName, file);
     if (module) CopyName(work->moduleName, sizeof work->moduleName, module);
-    while (work->Parse(cache, libs))
-        if (filter == kClothNone || filter == work->type) out.Append(work->Clone());
+    const int before = out.GetCount();
+    try {
+        while (work->Parse(cache, libs))
+            if (filter == kClothNone || filter == work->type) out.Append(work->Clone());
+    } catch (ErrorType) {
+        // A damaged file is refused whole; the error was traced where it was found.
+        for (int i = before; i < out.GetCount(); ++i) delete out[i];
+        out.SetSize(before);
+        XApex::ClearError();
+    }
     return out.GetCount() > 0;
 }
 
@@ -173,12 +181,17 @@ bool ClothingInfo::InitFromLnz(const char* line, ESpecies species, EClothType& e
         return false;
     }
     bool found = false;
-    if (cache.SetFilePosition(GetTag()))
-        while (Parse(cache, libs.get()))
-            if (type == listed) {
-                found = true;
-                break;
-            }
+    try {
+        if (cache.SetFilePosition(GetTag()))
+            while (Parse(cache, libs.get()))
+                if (type == listed) {
+                    found = true;
+                    break;
+                }
+    } catch (ErrorType) {
+        XApex::ClearError();
+        return false;
+    }
     return found && type >= kClothShirt;
 }
 

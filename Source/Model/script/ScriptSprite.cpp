@@ -338,10 +338,10 @@ int ScriptSprite::GetLayeredFramesRemaining(int layer)
 
 void ScriptSprite::GetFirstAndLastFrames(int* first, int* last)
 {
-    int32_t frames[kWalkBackMax];
-    const int n = mCurStack ? CountFramesTo(*mCurStack, {eVerbActionDone0}, frames, kWalkBackMax) : 0;
-    if (first) *first = n ? frames[0] : -1;
-    if (last) *last = n ? frames[std::min(n, kWalkBackMax) - 1] : -1;
+    int32_t firstFrame = -1, lastFrame = -1;
+    if (mCurStack) CountFramesTo(*mCurStack, {eVerbActionDone0}, &firstFrame, 1, &lastFrame);
+    if (first) *first = firstFrame;
+    if (last) *last = lastFrame;
 }
 
 void ScriptSprite::ResetStack(ResetType type, int n)
@@ -676,7 +676,7 @@ void ScriptSprite::ActionStart(int32_t action)
     mFrameCounter = 0;
     const ActionRecord* r = mTables.GetAction(action);
     if (!r) return;
-    if (r->glueBall == -2) mCutAtOnce = true;
+    mCutAtOnce = r->glueBall == -2;
     if (r->startPos != mTables.GetHeader().noChange) mCurPos = r->startPos;
     if (mDialogState == 0) {
         switch (r->dialogMode) {
@@ -1028,14 +1028,20 @@ int32_t ScriptSprite::PopScript()
             break;
         }
         case eVerbPlayTransitionToAction1: PushTransitionToAction(TakeArg(s)); break;
-        case eVerbSetBlendOffset3: TakeArg(s), TakeArg(s), TakeArg(s); break;
+        case eVerbSetBlendOffset3: {
+            const int32_t frame = TakeArg(s), blendFrame = TakeArg(s);
+            SetBlendOffset(frame, blendFrame, TakeArg(s));
+            break;
+        }
         case eVerbSetMotionScale1:
             mMotionScaleFrame = mNext.frame;
             mMotionScaleAmount = TakeArg(s);
+            ClearBlendOffset();
             break;
         case eVerbSetMotionScale2:
             mMotionScaleFrame = TakeArg(s);
             mMotionScaleAmount = TakeArg(s);
+            ClearBlendOffset();
             break;
         case eVerbSetRotationPivotBall1: mRotationPivotBall = TakeArg(s); break;
         case eVerbSetLayeredBaseFrame2: {
@@ -1147,7 +1153,11 @@ int32_t ScriptSprite::PopScript()
     }
     if (mWalkBackIndex < mWalkBackLength) {
         mNext.blendFrame = mWalkBack[mWalkBackIndex++];
-        if (mWalkBackIndex == 1) mWalkBackLength = std::min(mWalkBackLength, std::max(GetNumFramesRemainingInCurAction(), 1));
+        if (mWalkBackIndex == 1) {
+            // The eased-back frames are shifted so that the glue ball stays where the new frame has it.
+            SetBlendOffset(mNext.frame, mNext.blendFrame, GetGlueBall(mGlueBall));
+            mWalkBackLength = std::min(mWalkBackLength, std::max(GetNumFramesRemainingInCurAction(), 1));
+        }
         mNext.blendPercent = mWalkBackIndex * 100 / (mWalkBackLength + 1);
     }
     if (mTrackedSprite) {
@@ -1203,7 +1213,8 @@ XRect ScriptSprite::PlayRect() const
     return mDrawRect;
 }
 
-int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect, int collectMax)
+int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect, int collectMax,
+                                int32_t* lastFrame)
 {
     s.PushMark();
     int frames = 0;
@@ -1211,6 +1222,7 @@ int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, 
         const int32_t w = s.TakeNumber();
         if (w < kScriptVerbBase) {
             if (collect && frames < collectMax) collect[frames] = w;
+            if (lastFrame) *lastFrame = w;
             ++frames;
             continue;
         }
@@ -1220,6 +1232,18 @@ int ScriptSprite::CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, 
     s.PopMark();
     return frames;
 }
+
+void ScriptSprite::SetBlendOffset(int32_t frame, int32_t blendFrame, int ball)
+{
+    XTVector3<int32_t> offset;
+    if (mModel && mModel->_GetRealData(frame, false) && mModel->_GetRealData(blendFrame, false))
+        offset = mModel->GetRawOffset(frame, blendFrame, ball);
+    mNext.blendOffsetX = offset.x;
+    mNext.blendOffsetY = offset.y;
+    mNext.blendOffsetZ = offset.z;
+}
+
+void ScriptSprite::ClearBlendOffset() { mNext.blendOffsetX = mNext.blendOffsetY = mNext.blendOffsetZ = 0; }
 
 void ScriptSprite::ResetHeadEyes()
 {

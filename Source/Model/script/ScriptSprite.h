@@ -102,7 +102,6 @@ struct ScriptSpriteState {
     int32_t mGlueBall = -1;
     int32_t mBlendFrame = -1;
     int32_t mBlendAmount = 0;
-    int32_t mBlendOffset[3] = {};
     int32_t mMotionScaleFrame = -1;
     int32_t mMotionScaleAmount = 0;
     bool mAlignFlag = false;
@@ -288,8 +287,13 @@ protected:
     // The shell's play rectangle; the draw rectangle when there is no shell.
     XRect PlayRect() const;
     // The frame numbers ahead on s up to (not past) one of the stop verbs or the end, nothing consumed; the first
-    // collectMax of them go into collect when given.
-    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect = nullptr, int collectMax = 0);
+    // collectMax of them go into collect and the last into lastFrame, when given.
+    int CountFramesTo(Stack& s, std::initializer_list<int32_t> stops, int32_t* collect = nullptr, int collectMax = 0,
+                      int32_t* lastFrame = nullptr);
+    // The next state's blend offset becomes how far the ball lies in `frame` from where it lies in `blendFrame`
+    // (the raw offset), or none when the model lacks either frame or the ball.
+    void SetBlendOffset(int32_t frame, int32_t blendFrame, int ball);
+    void ClearBlendOffset();
     void InitializeAlignRequest(XRect& rect);
     void ProcessAlignRequest(XRect& rect);
     void InitializeThrowRequest(XRect& rect);

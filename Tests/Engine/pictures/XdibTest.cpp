@@ -403,6 +403,60 @@ TEST_F(PictureFiles, OpenDibDecodesJpegNamesAndRaises65ForBadOnes)
     }
 }
 
+TEST_F(PictureFiles, PicturesTooLargeToUseAreRefusedWith65)
+{
+    // A frame header claiming other dimensions: the scan behind it is far too short, which the decoder pads.
+    auto claiming = [](int width, int height) {
+        std::vector<uint8_t> jpeg = EncodeJpeg(16, 16, false, [](int x, int y) { return uint32_t(x * 9 + y * 700); });
+        for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+                jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+                break;
+            }
+        return jpeg;
+    };
+    auto bmp = [](int bits, int width, int height) {
+        bmpmaker::Shape shape;
+        shape.bits = bits, shape.width = 1, shape.height = 1;
+        std::vector<uint8_t> bytes = bmpmaker::Make(shape);
+        bmpmaker::Put32(bytes, 18, uint32_t(width));
+        bmpmaker::Put32(bytes, 22, uint32_t(height));
+        bytes.resize(bytes.size() - 4 + size_t(bmpmaker::RowBytes(bits, width)) * size_t(height));
+        bmpmaker::Put32(bytes, 2, uint32_t(bytes.size()));
+        return bytes;
+    };
+    const auto flat = [](int, int) { return 0x336699u; };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {"Wide.jpg", EncodeJpeg(16384, 8, false, flat), true},
+        {"Wider.jpg", EncodeJpeg(16385, 8, false, flat), false},
+        {"Tall.jpg", EncodeJpeg(8, 16385, true, flat), false},
+        {"Claims1.8GB.jpg", claiming(55557, 10751), false},
+        {"Claims69MB.jpg", claiming(4800, 4800), false},
+        {"Wide.bmp", bmp(1, 16384, 1), true},
+        {"Wider.bmp", bmp(1, 16385, 1), false},
+        {"Tall.bmp", bmp(8, 4, 16385), false},
+        {"Holds67MB.bmp", bmp(32, 4096, 4097), false},
+    };
+    for (const auto& c : cases) {
+        testfiles::WriteFile(temp / "content" / "Art" / c.name, c.bytes);
+        const std::string name = std::string("\\Art\\") + c.name;
+        try {
+            EXPECT_TRUE(XOpenDIB(name.c_str(), nullptr, true)) << c.name;
+            EXPECT_TRUE(c.accepted) << c.name << " was read";
+        } catch (ErrorType e) {
+            EXPECT_FALSE(c.accepted) << c.name << " was refused";
+            EXPECT_EQ(e, kErrInvalidBmp) << c.name;
+            EXPECT_EQ(XApex::theirErrorParamString1, name) << c.name;
+            XApex::ClearError();
+        }
+    }
+}
+
 TEST(Dib, RemapChangesTheKeyPixelsAndTheTargetEntryOnly)
 {
     DistinctGamePalette();

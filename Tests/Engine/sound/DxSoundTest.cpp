@@ -123,6 +123,26 @@ TEST_F(DxSoundTest, SameRequestReusesSlotAndSerialAnyDifferenceTakesAnother)
     EXPECT_EQ(CDxSound::GetBuffersUsed(), used + 1);
 }
 
+TEST_F(DxSoundTest, LoopedReplayOfACachedSoundLeavesItsStoredLoopFlagAlone)
+{
+    const auto samples = Pattern(100);
+    DxSHandle h = Play("once", samples);
+    ASSERT_TRUE(h.IsValid());
+    DxSHandle looped = sound->PlayCachedSound("once", CDxSoundFX(0, 0, 0, true), nullptr);
+    ASSERT_TRUE(looped.IsValid());
+    device->AdvanceFrames(1000);
+    EXPECT_TRUE(sound->GetIsPlaying(looped)) << "the replay itself loops as asked";
+
+    // Played again by its handle, the sound plays as it was cached: once.
+    sound->Stop(looped);
+    device->ClearOutput();
+    sound->Play(looped);
+    device->AdvanceFrames(1000);
+    EXPECT_FALSE(sound->GetIsPlaying(looped));
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(L(i), samples[i]) << i;
+    for (size_t i = samples.size(); i < 1000; ++i) ASSERT_EQ(L(i), 0) << i;
+}
+
 TEST_F(DxSoundTest, FullTableRecyclesSilentSlotsFirstThenTheLeastRecentlyPlayed)
 {
     const CDxSoundFX loop(0, 0, 0, true);

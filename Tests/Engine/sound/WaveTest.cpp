@@ -106,6 +106,44 @@ TEST(Wave, ImaAdpcmBecomesMono22050PcmOfExactlyTheConvertedSamples)
     EXPECT_NEAR(pcm[w.GetDataSize() / 2 - 1], 3000, 200);
 }
 
+TEST(Wave, ImaAdpcmEndsAtTheSampleCountOfItsFactChunk)
+{
+    // Written as our content tool writes it: the last block padded to its full size, the true length in "fact".
+    std::vector<int16_t> signal(505 + 101);
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] = int16_t(9000 * std::sin(i * 0.07));
+    imatest::Encoded e = imatest::Encode(signal, 1, 256);
+    std::vector<uint8_t> padded = e.bytes;
+    padded.resize(2 * 256, 0);
+    std::vector<uint8_t> spb;
+    Put16(spb, 505);
+    const Chunk fmt = FmtChunk(kWaveFormatImaAdpcm, 1, 22050, 4, 256, spb);
+    auto fact = [](uint32_t n) {
+        Chunk c{"fact", {}};
+        Put32(c.body, n);
+        return c;
+    };
+    CWave w;
+    ASSERT_TRUE(Load(w, Riff({fmt, fact(uint32_t(signal.size())), DataChunk(padded)})));
+    EXPECT_EQ(Bytes(w), Samples16(e.decoded));
+    EXPECT_EQ(w.GetLength(), signal.size() * 2 * 1000 / 22050); // of the bytes, as for every wave
+
+    // A count beyond the data, or none at all, keeps every decoded sample.
+    for (const std::vector<Chunk>& chunks : {std::vector<Chunk>{fmt, fact(100000), DataChunk(padded)},
+                                             std::vector<Chunk>{fmt, fact(0), DataChunk(padded)},
+                                             std::vector<Chunk>{fmt, DataChunk(padded)}}) {
+        ASSERT_TRUE(Load(w, Riff(chunks)));
+        EXPECT_EQ(w.GetDataSize(), 2u * 505 * 2);
+    }
+
+    // Stereo at half the rate: the count is of frames before mixing and stretching.
+    std::vector<int16_t> stereo(2 * (65 + 20), 4000);
+    imatest::Encoded s = imatest::Encode(stereo, 2, 72);
+    std::vector<uint8_t> full = s.bytes;
+    full.resize(2 * 72, 0);
+    ASSERT_TRUE(Load(w, Riff({FmtChunk(kWaveFormatImaAdpcm, 2, 11025, 4, 72, {}, true), fact(85), DataChunk(full)})));
+    EXPECT_EQ(w.GetDataSize(), 85u * 2 * 2);
+}
+
 TEST(Wave, BadImagesAreRefused)
 {
     const std::vector<uint8_t> data = Samples16(Ramp(16));

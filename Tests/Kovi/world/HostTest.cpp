@@ -185,6 +185,40 @@ TEST_F(HostTest, AFixedSpotHostAnswersOneEntryPerSpotWithFlagOne)
     EXPECT_EQ(shelf.GetHostSize(0), 1);
 }
 
+TEST_F(HostTest, StockToysAreRefusedWithoutRoomOrAModuleThatBuildsThem)
+{
+    Shelf shelf;
+    shelf.InitHost(eOpenAll, true, 2);
+    VrelSprite& one = MakeSprite("One", 100);
+    shelf.AddVrel(one, 0);
+    EXPECT_EQ(shelf.InitFillToyz("Ball", 0, 0), nullptr);  // the spot is taken
+    EXPECT_EQ(shelf.InitFillToyz("Ball", 0, 7), nullptr);  // there is no such spot
+    EXPECT_EQ(shelf.InitFillToyz("Ball", 0, 1), nullptr);  // no module offers it
+    EXPECT_EQ(shelf.InitFillToyz("Ball", 0, XPoint(5, 5)), nullptr);
+    VrelSprite& two = MakeSprite("Two", 101);
+    shelf.AddVrel(two, 1);
+    EXPECT_EQ(shelf.InitFillToyz("Ball", 0, XPoint(5, 5)), nullptr); // full
+    const std::string longName(300, 'b');
+    EXPECT_EQ(shelf.InitFillToyz(longName.c_str(), 0, XPoint(5, 5)), nullptr);
+    EXPECT_EQ(shelf.GetHostSize(0), 2);
+}
+
+TEST_F(HostTest, ASpriteGivenASpotOutsideAFixedHostTakesTheFirstFreeOne)
+{
+    Shelf shelf;
+    shelf.InitHost(eOpenAll, true, 2);
+    VrelSprite& one = MakeSprite("One", 100);
+    VrelSprite& two = MakeSprite("Two", 101);
+    VrelSprite& three = MakeSprite("Three", 102);
+    shelf.AddVrel(one, 1);
+    shelf.AddVrel(two, -1);
+    shelf.AddVrel(three, 9);
+    tlvector<VrelSprite*> list;
+    shelf.GetHostList(list, Match(), kHostFixedSpots);
+    EXPECT_EQ(Names(list), "Two One Three ");
+    EXPECT_EQ(three.GetHostIndex(), 2);
+}
+
 TEST_F(HostTest, DepthOrderLeavesStillOverlappingSpritesAloneAndSortsTheRest)
 {
     struct Case {
@@ -526,6 +560,26 @@ TEST_F(SavedHostTest, PersistingKeepsOrForgetsContentsAndDestructionWritesNothin
         m_sprites.back().release();
     }
     EXPECT_FALSE(Has("Host Quiet's ListSize"));
+}
+
+TEST_F(SavedHostTest, TheWorldPersistsAMarkedContainerBeforeDeletingIt)
+{
+    TestArea& yard = MakeArea("Yard");
+    auto* box = new Shelf;
+    std::strcpy(box->GetLoadInfo().name, "Chest");
+    box->SetSessionID(400);
+    box->InitHost(eOpenAll, false, 0);
+    box->SetKeepContents(true);
+    g_Oberon.AddVrel(*box);
+    yard.AddVrel(*box, -1);
+    ToySprite& ball = Toy("Ball", 401);
+    box->AddVrel(ball, -1);
+    box->SetShouldIBeDeleted(true);
+
+    g_Oberon.DeleteMarkedVrels();
+    EXPECT_EQ(g_DataFile.GetInstTLInt("Host Chest 400's ListSize", 0), 1);
+    EXPECT_EQ(yard.GetHostSize(0), 0);
+    EXPECT_TRUE(ball.GetShouldIBeDeleted());
 }
 
 TEST_F(SavedHostTest, ADestroyedHostMarksWhatItHeldForDeletion)

@@ -159,6 +159,30 @@ TEST_F(ClothingInfoTest, SectionsDecideTheKindAndEndEndsTheList)
     EXPECT_EQ(ClothingInfo::InitFromFile("\\Clothes\\Missing.txt", nullptr, kClothNone, kSpeciesCat, nullptr), nullptr);
 }
 
+TEST_F(ClothingInfoTest, AFileWithABadTextureLineIsRefusedWhole)
+{
+    // The hat before the bad line reads well, yet nothing of a damaged file is taken.
+    const std::string bad = "[Flat Clothing]\nHat\nend\nend\nend\nend\nShirt\nfur.bmp 0 0 0\nend\nend\nend\nend\n";
+    tlvector<ClothingInfo*> out;
+    ASSERT_EQ(Items(kFlatFile).size(), 2u);
+    ClothingInfo::InitFromFile(out, "\\Clothes\\Test.clo.txt", "Test.clo", kClothNone, kSpeciesDog, nullptr);
+    ASSERT_EQ(out.GetCount(), 2);
+    Put("\\Clothes\\Bad.clo.txt", bad);
+    mWarnings.clear();
+    EXPECT_TRUE(ClothingInfo::InitFromFile(out, "\\Clothes\\Bad.clo.txt", "Bad.clo", kClothNone, kSpeciesDog, nullptr))
+        << "what the list held before stays";
+    EXPECT_EQ(out.GetCount(), 2);
+    for (ClothingInfo* item : out) delete item;
+    EXPECT_EQ(ClothingInfo::InitFromFile("\\Clothes\\Bad.clo.txt", "Bad.clo", kClothHat, kSpeciesDog, nullptr), nullptr);
+
+    // Reported once for each load, and handled: no error is left standing.
+    int reported = 0;
+    for (const std::string& w : mWarnings) reported += w.find("texture 'fur.bmp' of size 0 x 0") != std::string::npos;
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(XApex::theirError, kErrNone);
+    EXPECT_EQ(XApex::lastClearedError, kErrDataCorruption);
+}
+
 TEST_F(ClothingInfoTest, TypeNamesAreExactAndCaseSensitive)
 {
     for (int type = 1; type < kClothTypeCount; ++type)

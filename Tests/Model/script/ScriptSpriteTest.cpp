@@ -3,9 +3,11 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
+#include "Model/balls/XGlomz.h"
 #include "Model/script/ScriptSprite.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Support/BallTestSupport.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,52 @@ TEST_F(ScriptSpriteTest, SoftResetInTheFirstFrameTurnsHard)
     EXPECT_EQ(sprite.GetBlockDepth(), 0);
     Run(2);
     EXPECT_EQ(sprite.GetCurrentAction(), -1);
+}
+
+TEST_F(ScriptSpriteTest, SoftResetAfterTwoFramesLetsTheActionFinishUnlessItCutsAtOnce)
+{
+    // Action 0 glues to ball 0: two frames in, a soft reset plays the rest of it without looping.
+    sprite.PushStoredAction(0, -1, false);
+    EXPECT_EQ(Run(2), (Frames{1, 2, 3}));
+    sprite.ResetStack(eResetSoft, 5);
+    EXPECT_EQ(sprite.GetWalkBackLength(), 0);
+    EXPECT_EQ(Run(1), Frames{4});
+    EXPECT_EQ(sprite.GetCurrentAction(), 0);
+    Run(1);
+    EXPECT_EQ(sprite.GetCurrentAction(), -1);
+    EXPECT_EQ(sprite.GetPlannedPosition(), 0);
+
+    // Action 10 cuts at once: the same reset ends it at once and eases back from the frame it had left.
+    sprite.PushStoredAction(10, -1, false);
+    EXPECT_EQ(Run(2), (Frames{70, 71, 72}));
+    sprite.ResetStack(eResetSoft, 5);
+    EXPECT_EQ(sprite.GetWalkBackLength(), 1);
+    EXPECT_EQ(Run(2), Frames{});
+    EXPECT_EQ(sprite.GetCurrentAction(), -1);
+
+    // The flag follows each action: the one after a cut-at-once action finishes again.
+    sprite.PushStoredAction(0, -1, false);
+    Run(2);
+    sprite.ResetStack(eResetSoft, 5);
+    EXPECT_EQ(Run(1), Frames{4});
+}
+
+TEST_F(ScriptSpriteTest, FirstAndLastFramesReachTheActionsEndPastAHundredFrames)
+{
+    Push({eVerbSequence2, 200, 349, eVerbActionDone0, 5});
+    const int before = sprite.GetStackRemaining();
+    int first = 0, last = 0;
+    sprite.GetFirstAndLastFrames(&first, &last);
+    EXPECT_EQ(first, 200);
+    EXPECT_EQ(last, 349);
+    EXPECT_EQ(sprite.GetStackRemaining(), before) << "nothing is taken";
+
+    sprite.ResetStack(eResetHard, 0);
+    Run(3);
+    Push({eVerbActionDone0, 5});
+    sprite.GetFirstAndLastFrames(&first, &last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
 }
 
 TEST_F(ScriptSpriteTest, ScriptsAskingTooMuchAreResetNotObeyed)
@@ -556,6 +604,73 @@ TEST(ScriptSpriteBare, WithoutScriptsNothingIsPushed)
     EXPECT_EQ(sprite.PopScript(), kStepStackRanOut);
     // One main stack only: a pushed stack list is refused.
     EXPECT_FALSE(sprite.PushStackList());
+}
+
+// A sprite on a small ball model whose frame f holds every ball f pixels lower: the glue ball moves from frame
+// to frame, so a blend is only right when its second frame is shifted by the glue ball's offset.
+class ScriptSpriteBlendTest : public balltest::BallTest {
+protected:
+    void SetUp() override
+    {
+        balltest::BallTest::SetUp();
+        PutSet(balltest::Write(balltest::Row(3, 12, {12})));
+        XGlomz& model = MakeModel(balltest::PlainLnz(3));
+        Put("\\blend.txt", "positions 3 neutral 0 nochange -1 extra 0\n"
+                           "action start 0 end 0 glue 1\nscript 0 1 2 3 4 5\n"
+                           "action start 0 end 0\nscript 9 9 9 9 9 9\n");
+        ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "scp-asm", HostPath("\\blend.txt").string(),
+                                         HostPath("\\blend.scp").string()}),
+                  0);
+        bytes = testfiles::ReadFile(HostPath("\\blend.scp"));
+        sprite.InitScriptSprite(&model, 0, eScriptSpriteFull);
+        sprite.LoadScripts("blend.scp", nullptr, bytes.data(), long(bytes.size()));
+        while (!(sprite.PopScript() & kStepStackRanOut)) {
+        }
+    }
+    balltest::Vec Offset()
+    {
+        const BallState& s = sprite.GetNextBallState();
+        return {s.blendOffsetX, s.blendOffsetY, s.blendOffsetZ};
+    }
+
+    std::vector<uint8_t> bytes;
+    ScriptSprite sprite;
+};
+
+TEST_F(ScriptSpriteBlendTest, BlendOffsetIsSetByItsVerbAndClearedByMotionScale)
+{
+    // The first frame is lined up with the one shown, as after every run-out.
+    const int32_t words[] = {4, eVerbSetBlendOffset3, 5, 2, 1, 4, eVerbSetMotionScale2, 3, 50, 4,
+                             eVerbSetBlendOffset3, 2, 7, 0, 4, eVerbSetMotionScale1, 0, 4, eVerbEndPos};
+    sprite.PushScript(words, 0, sprite.GetCurrentStack());
+    sprite.PopScript();
+    EXPECT_EQ(Offset(), balltest::Vec(0, 3, 0));
+    sprite.PopScript();
+    EXPECT_EQ(Offset(), balltest::Vec(0, 0, 0));
+    sprite.PopScript();
+    EXPECT_EQ(Offset(), balltest::Vec(0, -5, 0));
+    sprite.PopScript();
+    EXPECT_EQ(Offset(), balltest::Vec(0, 0, 0));
+}
+
+TEST_F(ScriptSpriteBlendTest, WalkBackBlendsKeepTheGlueBallWhereTheNewFrameHasIt)
+{
+    sprite.PushStoredAction(0, -1, false);
+    sprite.PopScript();
+    sprite.ResetStack(eResetSoft, 5);
+    ASSERT_GT(sprite.GetWalkBackLength(), 0);
+    const int32_t from = sprite.GetWalkBack()[0];
+    sprite.PushStoredAction(1, -1, false);
+    sprite.PopScript();
+    const BallState& next = sprite.GetNextBallState();
+    ASSERT_EQ(next.frame, 9);
+    ASSERT_EQ(next.blendFrame, from);
+    // Ball 1, the action's glue ball, lies 9 - from pixels lower in the new frame than in the blended one.
+    EXPECT_EQ(Offset(), balltest::Vec(0, 9 - from, 0));
+    // The offset stays while the rest of the walk-back is blended.
+    sprite.PopScript();
+    EXPECT_NE(sprite.GetNextBallState().blendFrame, from);
+    EXPECT_EQ(Offset(), balltest::Vec(0, 9 - from, 0));
 }
 
 } // namespace

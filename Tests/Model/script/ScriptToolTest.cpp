@@ -43,7 +43,7 @@ TEST(ScriptTool, AssemblesTheSameBytesAndRoundTrips)
 
     ScriptTables t;
     t.Load(a.data(), a.size(), "a.scp", nullptr, 0, nullptr);
-    EXPECT_EQ(t.GetActionCount(), 10);
+    EXPECT_EQ(t.GetActionCount(), 11);
     EXPECT_EQ(t.GetTransition(1, 2), 5);
     const ActionRecord* two = t.GetAction(8);
     ASSERT_NE(two, nullptr);
