@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/AssociationMatrix.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Random.h"
@@ -90,7 +91,7 @@ struct Setup {
         searcher = std::make_unique<BenchPet>();
         for (int n = 0; n < SBehaviorRegistry::GetGoalCount(); n += 3)
             searcher->record.associations->ReinforceAssociation(static_cast<const VrelSprite*>(nullptr),
-                                                                SBehaviorRegistry::GetGoalClassID(n), n % 7 - 3);
+                                                                GetGoalClassID(n), n % 7 - 3);
     }
     // A new frame for the goal managers' per-frame count.
     void NextFrame() { ++Get_ShlGlobals()->mFrameCount; }

@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/heredity/AssociationMatrix.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/Personality.h"
 #include "Platform/Clock.h"
@@ -61,7 +62,7 @@ public:
 inline void InstallGoal(int number, ScriptedGoal::ExecuteFn execute, ScriptedGoal::FilterFn filter = {},
                         bool blocksSearch = false)
 {
-    ScriptedGoal goal(SBehaviorRegistry::GetGoalClassID(number), SBehaviorRegistry::GetGoalStringName(number));
+    ScriptedGoal goal(GetGoalClassID(number), SBehaviorRegistry::GetGoalStringName(number));
     goal.execute = std::move(execute);
     goal.filter = std::move(filter);
     goal.SetFlag(Goal::kBlockSearchFlag, blocksSearch);
@@ -126,7 +127,7 @@ public:
     void LearnGoal(int goal, int delta)
     {
         record.associations->ReinforceAssociation(static_cast<const VrelSprite*>(nullptr),
-                                                  SBehaviorRegistry::GetGoalClassID(goal), delta);
+                                                  GetGoalClassID(goal), delta);
     }
 
     KoviInfo record;

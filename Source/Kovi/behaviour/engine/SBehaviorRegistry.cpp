@@ -201,13 +201,6 @@ Goal* SBehaviorRegistry::GetGoalByClassID(short classID)
     return nullptr;
 }
 
-int16_t SBehaviorRegistry::GetGoalClassID(int goal)
-{
-    const Goal* prototype = Inside(s_registeredGoals, goal) ? s_registeredGoals[goal] : nullptr;
-    constexpr int16_t kBaseGoalClassID = 20000;
-    return prototype ? prototype->GetClassID() : kBaseGoalClassID;
-}
-
 State* SBehaviorRegistry::GetStateByClassID(short classID)
 {
     for (State* state : s_registeredStates)

@@ -8,7 +8,6 @@
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/behaviour/engine/State.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,6 @@ public:
     static const char* GetPlanClassName(int plan);
 
     static Goal* GetGoalByClassID(short classID);
-    // The class id of the goal registered at the number: 20000, the base's, for -1, a number outside the registry
-    // or an empty slot.
-    static int16_t GetGoalClassID(int goal);
     static State* GetStateByClassID(short classID);
     // The first plan whose plan-name field equals the argument (every built-in plan holds -1 there).
     static Plan* GetPlanByPlanName(PetPlanName planName);
