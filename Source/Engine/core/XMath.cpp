@@ -58,7 +58,9 @@ int64_t rand2Wide(int64_t a, int64_t b)
     if (b <= a) return a;
     uint64_t bits = 0;
     for (int i = 0; i < 4; ++i) bits = (bits << 15) | uint64_t(platform::GlobalRandom().Next() & 0x7FFF);
-    return a + int64_t(bits % (uint64_t(b) - uint64_t(a) + 1));
+    const uint64_t span = uint64_t(b) - uint64_t(a);
+    const uint64_t offset = span == UINT64_MAX ? bits : bits % (span + 1);
+    return int64_t(uint64_t(a) + offset);
 }
 
 int randNonInclusive2(int a, int b)

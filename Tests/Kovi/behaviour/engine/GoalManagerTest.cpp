@@ -186,6 +186,22 @@ TEST_F(GoalManagerTest, WithNoGoalWantedTheSearchSaysSoAndAddsNothing)
     EXPECT_TRUE(Slots(pet.Goals()).empty());
 }
 
+TEST_F(GoalManagerTest, AnIdlePetSearchesForItsNextGoalWhenItsStackIsEmpty)
+{
+    InstallGoal(eGoalIdle, RunsPlan(ePlanPlayFetch), [](int& priority) {
+        priority = 40;
+        return 3;
+    });
+    InstallPlan(ePlanPlayFetch, {});
+    PetSprite pet;
+    EXPECT_EQ(pet.GetActiveGoal(), nullptr);
+    pet.GetGoalManager()->SetGoalProcessing(true);
+    pet.GetGoalManager()->UpdateGoals();
+    EXPECT_EQ(Slots(*pet.GetGoalManager()), (Stack{{eGoalIdle, 40}}));
+    EXPECT_EQ(pet.GetActiveGoal(), SBehaviorRegistry::s_registeredGoals[eGoalIdle]);
+    EXPECT_EQ(pet.GetGoalManager()->GetGoal(0).status, eGoalRunning);
+}
+
 TEST_F(GoalManagerTest, TheSearchNeedsSpritesThePetKnowsAndNoBlockingGoal)
 {
     struct Case {
