@@ -76,8 +76,8 @@ struct Setup {
         SBehaviorRegistry::Initialize();
         for (int n = 0; n < SBehaviorRegistry::GetGoalCount(); ++n) {
             const Goal* old = SBehaviorRegistry::s_registeredGoals[n];
-            delete SBehaviorRegistry::ReplaceGoal(BenchGoal(old->GetClassID(), old->GetName(), true, old->GetOwnerTag()),
-                                                  n);
+            const BenchGoal goal(old->GetClassID(), old->GetName(), true, old->GetOwnerTag());
+            delete SBehaviorRegistry::ReplaceGoal(goal, n);
         }
         delete SBehaviorRegistry::ReplacePlan(BenchPlan(eNoPlan, "watchClouds", kDefaultOwnerTag), ePlanWatchClouds);
         platform::GlobalRandom().Seed(99);

@@ -323,7 +323,9 @@ void GoalManager::SearchAndAddGoal(GoalSearchContext context, EventName event, V
     const Goal* running = mOwner->GetActiveGoal();
     if (running && running->GetFlag(Goal::kBlockSearchFlag)) return;
     const Personality* personality = mOwner->GetPersonality();
-    const auto knows = [personality](VrelSprite* sprite) { return personality && personality->DoIKnowOfSprite(sprite); };
+    const auto knows = [personality](VrelSprite* sprite) {
+        return personality && personality->DoIKnowOfSprite(sprite);
+    };
     if (IsRealSprite(target1) && !force && !knows(target1)) return;
     if (IsRealSprite(target2) && !knows(target2)) return;
     NewResetToDoList();
