@@ -335,4 +335,27 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesKeepTheRecordsFlagsAndPassOverRefusedModul
     DeleteGlobals();
 }
 
+// A change in one module folder refreshes that folder's list only, and the lists are sorted again after it.
+TEST_F(DirSpyTaskTest, AModuleFolderChangeRefreshesItsListAndSortsTheLists)
+{
+    m_root.Write("Resource/Toyz/Ball.toy", "listed");
+    m_root.Write("Resource/Toyz/Cube.toy", "listed");
+    DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
+    toys.Clear();
+    toys.Append(Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
+    toys.Append(Record(200, "\\Resource\\Toyz\\Cube.toy", kLoadTypeToy));
+    DownloadInfo::s_DownloadedKovi.Clear();
+    DownloadInfo::s_DownloadedKovi.Append(Record(1, "\\Resource\\Ruvo\\Gone.dog", kLoadTypeDog));
+    Start();
+    m_root.Write("Resource/Toyz/Junk.toy", "not a module");
+
+    HandleAll(FirstAndAfter());
+    EXPECT_EQ(TraceCount("refreshing \\Resource\\Toyz"), 1);
+    EXPECT_EQ(TraceCount("refreshing \\Resource\\Ruvo"), 0);
+    EXPECT_EQ(Paths(toys), (std::vector<std::string>{"\\Resource\\Toyz\\Cube.toy", "\\Resource\\Toyz\\Ball.toy"}));
+    EXPECT_EQ(DownloadInfo::s_DownloadedKovi.GetCount(), 1) << "the breed folder was not rescanned";
+    toys.Clear();
+    DownloadInfo::s_DownloadedKovi.Clear();
+}
+
 } // namespace
