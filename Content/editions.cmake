@@ -24,8 +24,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   add_custom_command(OUTPUT ${pack}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-    COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
     ${icons}
+    COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
     COMMAND kovi5-content pack ${work} ${pack}
     DEPENDS kovi5-content kovi_intro_module
     VERBATIM)
