@@ -1,10 +1,13 @@
 #include "Kovi/pet/PetSprite.h"
 
+#include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/Personality.h"
+#include "Kovi/toys/EmptySprite.h"
 
-PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>(this)) {}
+PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>()) { mGoalManager->InitGoalManager(this); }
 
 PetSprite::~PetSprite() = default;
 
@@ -21,6 +24,29 @@ void PetSprite::DispatchGoals(int goal, GoalToken& token) { SBehaviorRegistry::D
 void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPlan(*this, token, token.kind); }
 
 void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
+
+void PetSprite::GenerateNewGoal()
+{
+    GoalManager* goals = GetGoalManager();
+    if (!goals) return;
+    const Goal* running = GetActiveGoal();
+    if (running && running->GetFlag(Goal::kBlockSearchFlag)) return;
+    const bool idling = percentChance(50) || goals->GetActiveGoalToken()->kind == -1;
+    goals->SearchAndAddGoal(idling ? eSearchIdling : eSearchPersonality, eNoEvent, Get_EmptySprite(),
+                            Get_EmptySprite(), false);
+}
+
+Goal* PetSprite::GetActiveGoal() const
+{
+    const int goal = mGoalManager ? int(mGoalManager->GetActiveGoalToken()->kind) : -1;
+    return goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::s_registeredGoals[goal] : nullptr;
+}
+
+Personality* PetSprite::GetPersonality() const
+{
+    if (!mPersonality) mPersonality = std::make_unique<Personality>(const_cast<PetSprite*>(this));
+    return mPersonality.get();
+}
 
 bool PetSprite::GetIsDependent() const { return false; }
 

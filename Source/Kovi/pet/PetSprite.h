@@ -14,6 +14,7 @@ class LnzInfo;
 class XGlomz;
 class XPhenotype;
 class GoalManager;
+class Personality;
 
 class PetSprite : public CharacterSprite {
 public:
@@ -36,6 +37,15 @@ public:
     GoalManager* GetGoalManager() const { return mGoalManager.get(); }
     // Takes the manager (a test puts its own in).
     void SetGoalManager(GoalManager* manager);
+    // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
+    void GenerateNewGoal() override;
+    // The prototype of the goal in slot 0 of the goal stack.
+    Goal* GetActiveGoal() const override;
+    // Made for the pet when first asked; it reads the pet's record.
+    Personality* GetPersonality() const override;
+    WatchWindow* GetGoalWatchWindow() const override { return mWatchWindow; }
+    // Not owned; null closes the view.
+    void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
 
     // A young pet that goes with its mother.
     bool GetIsDependent() const override;
@@ -74,4 +84,6 @@ private:
     XTSmartPtr<KoviInfo> mKoviInfo;
     PetStateMachine mStateMachine{*this};
     std::unique_ptr<GoalManager> mGoalManager;
+    mutable std::unique_ptr<Personality> mPersonality;
+    WatchWindow* mWatchWindow = nullptr;
 };
