@@ -1,15 +1,16 @@
 #include "Kovi/world/PetModule.h"
 
 #include "Engine/draw/XDrawPort.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/world/Host.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;
 
-PetModule::~PetModule() = default;
+PetModule::~PetModule() { SBehaviorRegistry::Finalize(); }
 
-// The world's areas, mouse and behaviours come with their subsystems.
-void PetModule::InitPetModule() {}
+// The world's areas and mouse come with their subsystems.
+void PetModule::InitPetModule() { SBehaviorRegistry::Initialize(); }
 
 // Until the stage draws the world, a frame is an empty lawn.
 void PetModule::DoDrawFrame()
