@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     }
     platform::WindowPresenter presenter(*windows);
     platform::SetCurrentPresenter(&presenter);
+    // Headless, frames are shown only to be written out as pictures.
+    if (options.headless && options.dump.empty()) presenter.SetShowing(false);
 
     if (!options.demo.empty()) {
         long frames = options.frames;
