@@ -1,31 +1,45 @@
-// Cost of showing one whole 1024 x 768 frame in the window (the stage's 32-bit pixels converted, a box laid over
-// them, handed to the headless window layer), against memcpy of the same pixels.
+// Cost of showing one whole 1024 x 768 frame in the window (the stage's pixels converted to 24 bits, a box laid
+// over them or not, handed to the headless window layer), against memcpy of the frame's own bytes and of its
+// 24-bit bytes, both measured in the same run. Each figure is the best of its runs.
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowPresenter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-void BM_MemcpyBaseline(benchmark::State& state)
+// Nanoseconds of one memcpy of `bytes`: the best of several timed batches.
+double MemcpyNs(size_t bytes)
 {
-    std::vector<uint8_t> from(size_t(kWidth) * kHeight * 4, 7), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
+    std::vector<uint8_t> from(bytes, 7), to(bytes);
+    double best = 1e30;
+    for (int batch = 0; batch < 7; ++batch) {
+        const int reps = 30;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+    return best;
 }
 
+// Arguments: the frame's depth (8 with a palette, or 32) and whether a box lies over it.
 void BM_PresentWholeFrame(benchmark::State& state)
 {
+    const int depth = static_cast<int>(state.range(0));
     platform::HeadlessWindowSystem windows;
     platform::WindowDesc desc;
     desc.rect = {0, 0, kWidth, kHeight};
@@ -33,22 +47,34 @@ void BM_PresentWholeFrame(benchmark::State& state)
     windows.ShowWindow(window, platform::ShowCommand::kShow);
     platform::WindowPresenter presenter(windows);
     presenter.SetWindow(window);
-    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 4, 7);
-    if (state.range(0)) {
-        std::vector<uint8_t> box(size_t(360) * 3 * 150, 200);
-        presenter.SetOverlay(1, XRect(332, 309, 692, 459), box.data(), 360 * 3);
-    }
+    const int rowBytes = kWidth * depth / 8;
+    std::vector<uint8_t> frame(size_t(rowBytes) * kHeight);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 >> 3);
+    platform::Rgb palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    std::vector<uint8_t> box(size_t(360) * 3 * 150, 200);
+    if (state.range(1)) presenter.SetOverlay(1, XRect(332, 309, 692, 459), box.data(), 360 * 3);
     const platform::Rect all{0, 0, kWidth, kHeight};
-    const platform::PixelView view{frame.data(), kWidth, kHeight, kWidth * 4, 32, nullptr};
+    const platform::PixelView view{frame.data(), kWidth, kHeight, rowBytes, depth, palette};
+
+    const double ownBytes = MemcpyNs(frame.size());
+    const double bgrBytes = MemcpyNs(size_t(kWidth) * 3 * kHeight);
+    // The best single present, like the baselines: other work on the machine only ever adds time.
+    double per = 1e30;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         presenter.Present(view, &all, 1);
         benchmark::ClobberMemory();
+        per = std::min(per, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
+    state.counters["present_ns"] = per;
+    state.counters["memcpy_frame_ns"] = ownBytes;
+    state.counters["memcpy_24bit_ns"] = bgrBytes;
+    state.counters["ratio_frame"] = per / ownBytes;
+    state.counters["ratio_24bit"] = per / bgrBytes;
 }
 
 } // namespace
 
-BENCHMARK(BM_MemcpyBaseline);
-BENCHMARK(BM_PresentWholeFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_PresentWholeFrame)->ArgNames({"depth", "box"})->Args({32, 0})->Args({32, 1})->Args({8, 0})->Args({8, 1});
 BENCHMARK_MAIN();

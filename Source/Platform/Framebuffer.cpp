@@ -3,10 +3,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
+
+static_assert(std::endian::native == std::endian::little, "pixel copies move whole words");
 
 // Window sizes are bounded; a buffer beyond this is a caller's fault, not a picture.
 static constexpr int kMaxSide = 16384;
@@ -68,7 +71,17 @@ bool Framebuffer::CopyRects(const BgrBuffer& buffer, std::span<const XRect> rect
         for (int y = c.top; y < c.bottom; ++y) {
             const uint8_t* src = buffer.Row(y) + static_cast<size_t>(c.left) * 3;
             uint8_t* dst = &rgb[(static_cast<size_t>(y + origin.y) * width + c.left + origin.x) * 3];
-            for (int x = c.left; x < c.right; ++x, src += 3, dst += 3) {
+            // Two pixels a load and a store; the two bytes written past them belong to the next pixel, so the
+            // last pixel or two go byte by byte.
+            int x = c.left;
+            for (; x + 2 < c.right; x += 2, src += 6, dst += 6) {
+                uint64_t bgr;
+                std::memcpy(&bgr, src, 8);
+                const uint64_t reversed = __builtin_bswap64(bgr); // bytes: ? ? r1 g1 b1 r0 g0 b0
+                const uint64_t two = reversed >> 40 | (reversed >> 16 & 0xFFFFFFu) << 24;
+                std::memcpy(dst, &two, 8);
+            }
+            for (; x < c.right; ++x, src += 3, dst += 3) {
                 dst[0] = src[2];
                 dst[1] = src[1];
                 dst[2] = src[0];

@@ -79,6 +79,7 @@ void HeadlessWindowSystem::OnFront(WindowState&)
 bool HeadlessWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects,
                                      XPoint origin)
 {
+    for (const XRect& r : rects) m_presentedPixels += int64_t(r.Width()) * r.Height();
     Framebuffer& pixels = m_pixels[state.handle];
     pixels.Resize(state.rect.Width(), state.rect.Height());
     return pixels.CopyRects(buffer, rects, origin);

@@ -54,6 +54,8 @@ public:
 
     // The window's framebuffer; null for no window.
     const Framebuffer* Pixels(WindowHandle window) const;
+    // How many pixels present calls have handed to the windows so far (rectangles as asked, before clipping).
+    int64_t PresentedPixels() const { return m_presentedPixels; }
 
 protected:
     bool OnCreate(WindowState& state) override;
@@ -70,6 +72,7 @@ private:
     XRect m_screen{0, 0, 1024, 768};
     std::function<void()> m_idle;
     std::map<WindowHandle, Framebuffer> m_pixels;
+    int64_t m_presentedPixels = 0;
 };
 
 } // namespace platform

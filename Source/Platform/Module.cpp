@@ -1,10 +1,13 @@
 #include "Platform/Module.h"
 
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +37,33 @@ bool IsUnder(const fs::path& path, const fs::path& folder)
     return f == folder.end() && p != path.end();
 }
 
+// The modules built into the program; a folder watcher may load modules on its own thread.
+std::mutex theirStaticLock;
+std::vector<std::shared_ptr<const StaticModule>> theirStaticModules;
+
+std::shared_ptr<const StaticModule> FindStaticModule(std::string_view fileName)
+{
+    std::lock_guard lock(theirStaticLock);
+    for (const auto& module : theirStaticModules)
+        if (SameNameIgnoringCase(module->fileName, fileName)) return module;
+    return nullptr;
+}
+
 } // namespace
+
+void RegisterStaticModule(StaticModule module)
+{
+    auto shared = std::make_shared<const StaticModule>(std::move(module));
+    std::lock_guard lock(theirStaticLock);
+    std::erase_if(theirStaticModules, [&](const auto& m) { return SameNameIgnoringCase(m->fileName, shared->fileName); });
+    theirStaticModules.push_back(std::move(shared));
+}
+
+void UnregisterStaticModule(std::string_view fileName)
+{
+    std::lock_guard lock(theirStaticLock);
+    std::erase_if(theirStaticModules, [&](const auto& m) { return SameNameIgnoringCase(m->fileName, fileName); });
+}
 
 const char* ModuleStatusText(ModuleStatus status)
 {
@@ -95,8 +124,10 @@ Module& Module::operator=(Module&& other) noexcept
     if (this != &other) {
         Close();
         m_handle = other.m_handle;
+        m_static = std::move(other.m_static);
         m_path = std::move(other.m_path);
         other.m_handle = nullptr;
+        other.m_static = nullptr;
         other.m_path.clear();
     }
     return *this;
@@ -105,6 +136,11 @@ Module& Module::operator=(Module&& other) noexcept
 ModuleStatus Module::Open(const ModuleFolders& folders, const fs::path& path, Module& out)
 {
     out.Close();
+    if (auto builtIn = FindStaticModule(path.filename().string())) {
+        out.m_static = std::move(builtIn);
+        out.m_path = path;
+        return ModuleStatus::kLoaded;
+    }
     fs::path real;
     ModuleStatus status = folders.Locate(path, true, &real);
     if (status != ModuleStatus::kLoaded) return status;
@@ -134,14 +170,34 @@ ModuleStatus Module::RequireVersion(uint32_t expected) const
 
 void* Module::Symbol(const char* name) const
 {
+    if (m_static) {
+        for (const StaticModule::Export& e : m_static->exports)
+            if (name && e.name == name) return e.address;
+        return nullptr;
+    }
     if (!m_handle) return nullptr;
     ::dlerror();
     return ::dlsym(m_handle, name);
 }
 
+bool Module::Pack(std::span<const uint8_t>* bytes) const
+{
+    if (m_static && m_static->pack.data()) {
+        *bytes = m_static->pack;
+        return true;
+    }
+    auto accessor = reinterpret_cast<ModulePackFunction>(Symbol(kModulePackExport));
+    if (!accessor) return false;
+    uint32_t size = 0;
+    const uint8_t* data = accessor(&size);
+    *bytes = {data, data ? size : 0};
+    return true;
+}
+
 void Module::Close()
 {
     if (m_handle) ::dlclose(m_handle);
+    m_static = nullptr;
     m_handle = nullptr;
     m_path.clear();
 }

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Marks a module's entry points: C names, visible from outside the module.
@@ -50,6 +54,38 @@ private:
     std::vector<std::filesystem::path> m_folders;
 };
 
+// A code module built into the program (tests build items this way without a shared library on disk). It
+// answers for its file name wherever a module is asked for, before the folders are searched, letter case ignored.
+struct StaticModule {
+    struct Export {
+        std::string name;
+        void* address;
+    };
+    std::string fileName;
+    std::vector<Export> exports;
+    // The embedded resource pack; without one the pack export, when there is one, is asked.
+    std::span<const uint8_t> pack;
+};
+
+// Registers a module, replacing one of the same file name. Modules open on the replaced one keep it.
+void RegisterStaticModule(StaticModule module);
+void UnregisterStaticModule(std::string_view fileName);
+
+// Registered for the life of the object.
+class StaticModuleRegistration {
+public:
+    explicit StaticModuleRegistration(StaticModule module) : m_fileName(module.fileName)
+    {
+        RegisterStaticModule(std::move(module));
+    }
+    ~StaticModuleRegistration() { UnregisterStaticModule(m_fileName); }
+    StaticModuleRegistration(const StaticModuleRegistration&) = delete;
+    StaticModuleRegistration& operator=(const StaticModuleRegistration&) = delete;
+
+private:
+    std::string m_fileName;
+};
+
 // One loaded code module; closing it unloads the code, so nothing of it may be used afterwards.
 class Module {
 public:
@@ -60,19 +96,24 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    // Loads the module when the folders allow it; `out` is left closed otherwise.
+    // Loads the module when the folders allow it; `out` is left closed otherwise. A module built into the
+    // program under the path's file name is taken first; its path stays the one asked for.
     static ModuleStatus Open(const ModuleFolders& folders, const std::filesystem::path& path, Module& out);
 
     // kLoaded when the version export answers `expected`; the caller closes a refused module.
     ModuleStatus RequireVersion(uint32_t expected) const;
 
     void* Symbol(const char* name) const;
-    bool IsOpen() const { return m_handle != nullptr; }
+    // The module's embedded resource pack; false when it has none.
+    bool Pack(std::span<const uint8_t>* bytes) const;
+    bool IsOpen() const { return m_handle != nullptr || m_static != nullptr; }
+    bool IsBuiltIn() const { return m_static != nullptr; }
     const std::filesystem::path& Path() const { return m_path; }
     void Close();
 
 private:
     void* m_handle = nullptr;
+    std::shared_ptr<const StaticModule> m_static;
     std::filesystem::path m_path;
 };
 

@@ -214,18 +214,39 @@ PathResolver& ThePathResolver()
     return resolver;
 }
 
+bool HoldsContent(const fs::path& folder)
+{
+    const std::string resource = FindEntryIgnoringCase(folder, "Resource");
+    if (resource.empty()) return false;
+    const std::string kit = FindEntryIgnoringCase(folder / resource, "translationkit.txt");
+    std::error_code ec;
+    return !kit.empty() && fs::is_regular_file(folder / resource / kit, ec);
+}
+
 RootChoice ChooseRoots(const char* rootOption, const char* userOption, const EnvironmentLookup& environment,
                        const fs::path& executableFolder)
 {
     auto given = [](const char* value) { return value && *value; };
     RootChoice choice;
 
-    if (given(rootOption))
-        choice.content = rootOption;
-    else if (const char* env = environment("KOVI_ROOT"); given(env))
-        choice.content = env;
-    else
-        choice.content = executableFolder;
+    std::string chosenBy;
+    if (given(rootOption)) {
+        choice.tried = {NormalRoot(rootOption)};
+        chosenBy = " (--root)";
+    } else if (const char* env = environment("KOVI_ROOT"); given(env)) {
+        choice.tried = {NormalRoot(env)};
+        chosenBy = " (KOVI_ROOT)";
+    } else {
+        choice.tried = {NormalRoot(executableFolder / "root"), NormalRoot(executableFolder / ".." / "share" / "kovi5")};
+    }
+    const auto found = std::find_if(choice.tried.begin(), choice.tried.end(), HoldsContent);
+    choice.content = found != choice.tried.end() ? *found : choice.tried.front();
+    if (found == choice.tried.end()) {
+        choice.error = "no content found in ";
+        for (size_t i = 0; i < choice.tried.size(); ++i)
+            choice.error += (i ? " or " : "") + choice.tried[i].string();
+        choice.error += chosenBy + "; choose the content folder with --root DIR or KOVI_ROOT=DIR";
+    }
 
     if (given(userOption)) {
         choice.user = userOption;
@@ -236,11 +257,9 @@ RootChoice ChooseRoots(const char* rootOption, const char* userOption, const Env
         choice.user = fs::path(xdg) / "kovi5";
     } else if (const char* home = HomeFolder(environment)) {
         choice.user = fs::path(home) / ".local" / "share" / "kovi5";
-    } else {
+    } else if (choice.error.empty()) {
         choice.error = "no home folder: give the user folder with --user DIR or KOVI_USER";
     }
-
-    choice.content = NormalRoot(choice.content);
     choice.user = NormalRoot(choice.user);
     return choice;
 }

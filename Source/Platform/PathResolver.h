@@ -68,15 +68,21 @@ std::string FindEntryIgnoringCase(const std::filesystem::path& folder, std::stri
 struct RootChoice {
     std::filesystem::path content;
     std::filesystem::path user;
-    std::string error; // set when no user root could be found
+    // The content folders looked at, in order; content is the first that holds the content, else the first.
+    std::vector<std::filesystem::path> tried;
+    std::string error; // one line, set when no folder holds the content or no user root could be found
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// Content root: option, else KOVI_ROOT, else the executable's folder. User root: option, else KOVI_USER,
+// Content root: the option, else KOVI_ROOT (a folder chosen so is the only one tried), else `root` beside the
+// executable (what the build makes), else the installed `../share/kovi5`. User root: option, else KOVI_USER,
 // else $XDG_DATA_HOME/kovi5, else ~/.local/share/kovi5. Null or empty options count as not given.
 RootChoice ChooseRoots(const char* rootOption, const char* userOption, const EnvironmentLookup& environment,
                        const std::filesystem::path& executableFolder);
+
+// Whether a folder holds the program's content (the text every run reads first).
+bool HoldsContent(const std::filesystem::path& folder);
 
 // The folder that holds the running program file.
 std::filesystem::path ExecutableFolder();

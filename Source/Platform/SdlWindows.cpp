@@ -128,6 +128,9 @@ bool SdlWindowSystem::Start(std::string* error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's pixels go straight to the display; otherwise SDL would load a graphics driver to try whether
+    // it could show them through one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return false;
@@ -260,8 +263,10 @@ void SdlWindowSystem::OnCapture(WindowHandle window)
 bool SdlWindowSystem::EnsureTexture(WindowState& state, Native& native)
 {
     if (!native.renderer) {
-        native.renderer = SDL_CreateRenderer(native.window, -1, 0);
-        if (!native.renderer) native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_SOFTWARE);
+        // The stage is drawn by our own code and scaled by whole steps: SDL's software renderer does that
+        // without loading a graphics driver, which would hold more memory than the whole program.
+        native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!native.renderer) native.renderer = SDL_CreateRenderer(native.window, -1, 0);
         if (!native.renderer) {
             Trace(kTraceError, "no renderer for window \"%s\": %s", state.title.c_str(), SDL_GetError());
             return false;
@@ -308,8 +313,14 @@ bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std
         for (int y = c.top; y < c.bottom; ++y) {
             const uint8_t* src = buffer.Row(y) + static_cast<size_t>(c.left) * 3;
             auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y - c.top) * pitch);
-            for (int x = 0; x < target.w; ++x, src += 3)
-                dst[x] = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+            // Whole-word loads; the byte past each belongs to the next pixel, so the last pixel goes by bytes.
+            const int last = target.w - 1;
+            for (int x = 0; x < last; ++x, src += 3) {
+                uint32_t bgr;
+                std::memcpy(&bgr, src, 4);
+                dst[x] = 0xFF000000u | (bgr & 0xFFFFFFu);
+            }
+            dst[last] = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
         }
         SDL_UnlockTexture(native->texture);
     }

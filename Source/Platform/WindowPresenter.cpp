@@ -1,6 +1,7 @@
 #include "Platform/WindowPresenter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Platform/WindowSystem.h"
@@ -13,33 +14,90 @@ uint8_t* RowOf(std::vector<uint8_t>& buffer, int height, int rowBytes, int y)
     return buffer.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
 }
 
-// One row of a picture of any depth as blue-green-red bytes.
-void ConvertRow(const PixelView& v, int y, int x0, int x1, uint8_t* out)
+// Writes the low three bytes of v at out with one store; the fourth byte lands on the next pixel, which is
+// written after it.
+inline void PutFour(uint8_t* out, uint32_t v)
 {
-    const uint8_t* row = v.bits + static_cast<size_t>(v.height - 1 - y) * v.rowBytes;
-    switch (v.depth) {
-    case 8:
-        for (int x = x0; x < x1; ++x, out += 3) {
-            const Rgb c = v.palette ? v.palette[row[x]] : Rgb{row[x], row[x], row[x]};
-            out[0] = c.blue, out[1] = c.green, out[2] = c.red;
-        }
-        break;
-    case 16:
-        for (int x = x0; x < x1; ++x, out += 3) {
-            const unsigned p = row[2 * x] | (row[2 * x + 1] << 8);
-            out[0] = static_cast<uint8_t>((p << 3) & 0xF8);
-            out[1] = static_cast<uint8_t>((p >> 2) & 0xF8);
-            out[2] = static_cast<uint8_t>((p >> 7) & 0xF8);
-        }
-        break;
-    case 24:
-        std::memcpy(out, row + 3 * x0, static_cast<size_t>(x1 - x0) * 3);
-        break;
-    default:
-        for (const uint8_t* p = row + 4 * x0; p < row + 4 * x1; p += 4, out += 3) out[0] = p[0], out[1] = p[1], out[2] = p[2];
-        break;
-    }
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(out, &v, 4);
 }
+
+inline void PutThree(uint8_t* out, uint32_t v)
+{
+    out[0] = static_cast<uint8_t>(v), out[1] = static_cast<uint8_t>(v >> 8), out[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// The low three bytes of four pixels, packed into exactly twelve bytes with two stores.
+inline void PutTwelve(uint8_t* out, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    const uint64_t low = uint64_t{a & 0xFFFFFFu} | uint64_t{b & 0xFFFFFFu} << 24 | uint64_t{c} << 48;
+    const uint32_t high = (c >> 16 & 0xFFu) | d << 8;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 8, &high, 4);
+}
+
+inline uint32_t Word(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Turns rows of a picture of any depth into blue-green-red bytes; an 8-bit picture goes through a table of its
+// palette made once per frame.
+class RowConverter {
+public:
+    explicit RowConverter(const PixelView& v) : m_view(v)
+    {
+        if (v.depth != 8) return;
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = v.palette ? v.palette[i] : Rgb{uint8_t(i), uint8_t(i), uint8_t(i)};
+            m_table[i] = uint32_t{c.blue} | uint32_t{c.green} << 8 | uint32_t{c.red} << 16;
+        }
+    }
+
+    // Pixels x0 to x1 (x0 < x1) of row y (counted from the top).
+    void Convert(int y, int x0, int x1, uint8_t* out) const
+    {
+        const uint8_t* row = m_view.bits + static_cast<size_t>(m_view.height - 1 - y) * m_view.rowBytes;
+        const int last = x1 - 1;
+        switch (m_view.depth) {
+        case 8: {
+            const uint8_t* src = row + x0;
+            int x = x0;
+            for (; x + 4 <= x1; x += 4, src += 4, out += 12)
+                PutTwelve(out, m_table[src[0]], m_table[src[1]], m_table[src[2]], m_table[src[3]]);
+            for (; x < last; ++x, out += 3) PutFour(out, m_table[*src++]);
+            if (x < x1) PutThree(out, m_table[*src]);
+            break;
+        }
+        case 16:
+            for (int x = x0; x < x1; ++x, out += 3) {
+                const unsigned p = row[2 * x] | (row[2 * x + 1] << 8);
+                out[0] = static_cast<uint8_t>((p << 3) & 0xF8);
+                out[1] = static_cast<uint8_t>((p >> 2) & 0xF8);
+                out[2] = static_cast<uint8_t>((p >> 7) & 0xF8);
+            }
+            break;
+        case 24:
+            std::memcpy(out, row + 3 * x0, static_cast<size_t>(x1 - x0) * 3);
+            break;
+        default: {
+            const uint8_t* src = row + 4 * static_cast<size_t>(x0);
+            int x = x0;
+            for (; x + 4 <= x1; x += 4, src += 16, out += 12)
+                PutTwelve(out, Word(src), Word(src + 4), Word(src + 8), Word(src + 12));
+            for (; x < last; ++x, src += 4, out += 3) PutFour(out, Word(src));
+            if (x < x1) PutThree(out, Word(src));
+            break;
+        }
+        }
+    }
+
+private:
+    const PixelView& m_view;
+    uint32_t m_table[256] = {};
+};
 
 bool KnownDepth(int depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 32; }
 
@@ -60,6 +118,15 @@ void WindowPresenter::SetWindow(WindowHandle window)
     std::fill(m_shown.begin(), m_shown.end(), 0);
 }
 
+void WindowPresenter::SetShowing(bool on)
+{
+    m_showing = on;
+    if (on) return;
+    std::vector<uint8_t>().swap(m_frame);
+    std::vector<uint8_t>().swap(m_shown);
+    m_width = m_height = m_rowBytes = 0;
+}
+
 bool WindowPresenter::HasWindow() const { return m_window != kNoWindow && m_windows.IsWindow(m_window); }
 
 bool WindowPresenter::IsMinimised() const { return m_windows.IsMinimised(m_window); }
@@ -76,13 +143,16 @@ void WindowPresenter::Grow(int width, int height)
     height = std::max(height, m_height);
     if (width == m_width && height == m_height) return;
     const int rowBytes = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> frame(static_cast<size_t>(rowBytes) * height), shown(frame.size());
-    for (int y = 0; y < m_height; ++y) {
-        std::memcpy(RowOf(frame, height, rowBytes, y), RowOf(m_frame, m_height, m_rowBytes, y), size_t(m_width) * 3);
-        std::memcpy(RowOf(shown, height, rowBytes, y), RowOf(m_shown, m_height, m_rowBytes, y), size_t(m_width) * 3);
-    }
-    m_frame.swap(frame);
-    m_shown.swap(shown);
+    auto grown = [&](const std::vector<uint8_t>& from) {
+        std::vector<uint8_t> to(static_cast<size_t>(rowBytes) * height);
+        if (!from.empty())
+            for (int y = 0; y < m_height; ++y)
+                std::memcpy(RowOf(to, height, rowBytes, y), from.data() + size_t(m_height - 1 - y) * m_rowBytes,
+                            size_t(m_width) * 3);
+        return to;
+    };
+    m_frame = grown(m_frame);
+    if (!m_shown.empty()) m_shown = grown(m_shown);
     m_width = width;
     m_height = height;
     m_rowBytes = rowBytes;
@@ -90,8 +160,11 @@ void WindowPresenter::Grow(int width, int height)
 
 void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int count)
 {
-    if (!picture.bits || !KnownDepth(picture.depth) || picture.width <= 0 || picture.height <= 0 || !rects) return;
+    if (!m_showing || !picture.bits || !KnownDepth(picture.depth) || picture.width <= 0 || picture.height <= 0 ||
+        !rects)
+        return;
     Grow(picture.width, picture.height);
+    const RowConverter converter(picture);
     std::vector<XRect> shown;
     shown.reserve(static_cast<size_t>(std::max(count, 0)));
     const XRect bounds(0, 0, picture.width, picture.height);
@@ -100,7 +173,7 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
         r.Intersect(XRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom), bounds);
         if (r.IsEmpty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
-            ConvertRow(picture, y, r.left, r.right, RowOf(m_frame, m_height, m_rowBytes, y) + size_t(r.left) * 3);
+            converter.Convert(y, r.left, r.right, RowOf(m_frame, m_height, m_rowBytes, y) + size_t(r.left) * 3);
         shown.push_back(r);
     }
     Show(shown.data(), static_cast<int>(shown.size()));
@@ -108,12 +181,17 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
 
 void WindowPresenter::Show(const XRect* rects, int count)
 {
+    if (!m_showing) return;
+    if (!m_overlays.empty() && m_shown.size() != m_frame.size()) m_shown = m_frame;
     const XRect bounds(0, 0, m_width, m_height);
     std::vector<XRect> clipped;
     for (int i = 0; i < count; ++i) {
         XRect r;
         r.Intersect(rects[i], bounds);
         if (r.IsEmpty()) continue;
+        clipped.push_back(r);
+        // Without overlays the frame itself is what the window shows.
+        if (m_overlays.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
             std::memcpy(RowOf(m_shown, m_height, m_rowBytes, y) + size_t(r.left) * 3,
                         RowOf(m_frame, m_height, m_rowBytes, y) + size_t(r.left) * 3, size_t(r.Width()) * 3);
@@ -129,10 +207,9 @@ void WindowPresenter::Show(const XRect* rects, int count)
                             size_t(part.Width()) * 3);
             }
         }
-        clipped.push_back(r);
     }
     if (clipped.empty() || !HasWindow()) return;
-    m_windows.Present(m_window, m_shown.data(), m_width, m_height, m_rowBytes, clipped);
+    m_windows.Present(m_window, ShownBuffer().data(), m_width, m_height, m_rowBytes, clipped);
 }
 
 void WindowPresenter::SetOverlay(uintptr_t key, const XRect& where, const uint8_t* bits, int rowBytes)
@@ -151,6 +228,7 @@ void WindowPresenter::SetOverlay(uintptr_t key, const XRect& where, const uint8_
     it->where = where;
     it->rowBytes = rowBytes;
     it->bits.assign(bits, bits + size_t(rowBytes) * where.Height());
+    if (!m_showing) return;
     // Grown to the window as well, so a box over a window larger than the last frame still shows.
     const XRect client = m_windows.RestoredRect(m_window);
     Grow(std::max(where.right, client.Width()), std::max(where.bottom, client.Height()));
@@ -165,6 +243,7 @@ void WindowPresenter::RemoveOverlay(uintptr_t key)
     const XRect where = it->where;
     m_overlays.erase(it);
     Show(&where, 1);
+    if (m_overlays.empty()) std::vector<uint8_t>().swap(m_shown);
 }
 
 bool WindowPresenter::HasOverlay(uintptr_t key) const
@@ -175,7 +254,7 @@ bool WindowPresenter::HasOverlay(uintptr_t key) const
 uint32_t WindowPresenter::ShownPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    const uint8_t* p = m_shown.data() + size_t(m_height - 1 - y) * m_rowBytes + size_t(x) * 3;
+    const uint8_t* p = ShownBuffer().data() + size_t(m_height - 1 - y) * m_rowBytes + size_t(x) * 3;
     return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 

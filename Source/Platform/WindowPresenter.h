@@ -23,6 +23,11 @@ public:
     void SetWindow(WindowHandle window);
     WindowHandle Window() const { return m_window; }
 
+    // Off, frames and boxes are dropped at once and nothing reaches the window layer: a headless run that
+    // writes no picture has nobody to show them to.
+    void SetShowing(bool on);
+    bool IsShowing() const { return m_showing; }
+
     bool HasWindow() const override;
     bool IsMinimised() const override;
     int ScreenWidth() const override;
@@ -51,14 +56,16 @@ private:
     void Grow(int width, int height);
     // Composes the rectangles (clipped to the buffers) and hands them to the window layer.
     void Show(const XRect* rects, int count);
+    const std::vector<uint8_t>& ShownBuffer() const { return m_overlays.empty() ? m_frame : m_shown; }
 
     WindowSystem& m_windows;
     WindowHandle m_window = kNoWindow;
     int m_width = 0;
     int m_height = 0;
     int m_rowBytes = 0;
-    std::vector<uint8_t> m_frame; // the last frame's pixels
-    std::vector<uint8_t> m_shown; // the frame with the overlays, as handed to the window layer
+    bool m_showing = true;
+    std::vector<uint8_t> m_frame; // the last frame's pixels, handed to the window layer as they are without overlays
+    std::vector<uint8_t> m_shown; // while there are overlays: the frame with them, as handed to the window layer
     std::vector<Overlay> m_overlays; // bottom first
 };
 

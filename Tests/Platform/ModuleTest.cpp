@@ -182,3 +182,57 @@ TEST(ModuleFolderList, NoFoldersRefuseEverything)
     EXPECT_EQ(Module::Open(ModuleFolders({temp / "nope"}), temp / "TestBall.toy", module),
               ModuleStatus::kOutsideModuleFolders);
 }
+
+namespace {
+uint32_t BuiltInVersion() { return 77; }
+uint32_t OtherVersion() { return 78; }
+const uint8_t kBuiltInPack[] = {'p', 'a', 'c', 'k'};
+} // namespace
+
+TEST_F(ModuleLoading, BuiltInModuleAnswersBeforeTheFoldersAndOnlyWhileRegistered)
+{
+    Module kept;
+    {
+        platform::StaticModuleRegistration registration(platform::StaticModule{
+            "testball.TOY", {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)}}, kBuiltInPack});
+        // Found by the file name, even where no file is.
+        for (const fs::path& path : {Mods("TestBall.toy"), Mods("sub/TestBall.toy"), m_temp / "nowhere" / "testball.toy"}) {
+            Module module;
+            ASSERT_EQ(Module::Open(m_folders, path, module), ModuleStatus::kLoaded) << path;
+            EXPECT_TRUE(module.IsBuiltIn());
+            EXPECT_EQ(module.Path(), path);
+            EXPECT_EQ(module.RequireVersion(77), ModuleStatus::kLoaded);
+            EXPECT_EQ(module.Symbol("GetKoviResourcePack"), nullptr);
+            EXPECT_EQ(module.Symbol(nullptr), nullptr);
+            std::span<const uint8_t> pack;
+            ASSERT_TRUE(module.Pack(&pack));
+            EXPECT_EQ(pack.data(), kBuiltInPack);
+            EXPECT_EQ(pack.size(), sizeof kBuiltInPack);
+        }
+        ASSERT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), kept), ModuleStatus::kLoaded);
+
+        // A second registration of the name replaces the first; the module already open keeps its own.
+        platform::RegisterStaticModule(
+            {"TestBall.toy", {{"GetDLLVersion", reinterpret_cast<void*>(&OtherVersion)}}, {}});
+        Module replaced;
+        ASSERT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), replaced), ModuleStatus::kLoaded);
+        EXPECT_EQ(replaced.RequireVersion(78), ModuleStatus::kLoaded);
+        std::span<const uint8_t> none;
+        EXPECT_FALSE(replaced.Pack(&none)) << "no pack and no pack export";
+        EXPECT_EQ(kept.RequireVersion(77), ModuleStatus::kLoaded);
+        Module other;
+        EXPECT_EQ(Module::Open(m_folders, Mods("Other.toy"), other), ModuleStatus::kNotFound);
+    }
+    EXPECT_EQ(kept.RequireVersion(77), ModuleStatus::kLoaded);
+    kept.Close();
+    EXPECT_FALSE(kept.IsOpen());
+
+    // Gone with its registration: the file in the folder is loaded again.
+    Module module;
+    ASSERT_EQ(Module::Open(m_folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded);
+    EXPECT_FALSE(module.IsBuiltIn());
+    std::span<const uint8_t> pack;
+    EXPECT_TRUE(module.Pack(&pack));
+    EXPECT_NE(pack.data(), kBuiltInPack);
+    EXPECT_EQ(Module::Open(m_folders, m_temp / "nowhere" / "testball.toy", module), ModuleStatus::kNotFound);
+}

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::PathResolver;
@@ -188,9 +189,9 @@ TEST(PathResolverRoots, ChoiceFollowsOptionsThenEnvironmentThenDefaults)
         {"/opt/r", "/srv/u", {{"KOVI_ROOT", "/e/r"}, {"KOVI_USER", "/e/u"}, {"HOME", "/h"}}, "/opt/r", "/srv/u"},
         {nullptr, nullptr, {{"KOVI_ROOT", "/e/r"}, {"KOVI_USER", "/e/u"}, {"HOME", "/h"}}, "/e/r", "/e/u"},
         {"", "", {{"KOVI_ROOT", "/e/r/"}, {"KOVI_USER", "/e/./u"}}, "/e/r", "/e/u"},
-        {nullptr, nullptr, {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/h"}}, "/bin/dir", "/x/data/kovi5"},
-        {nullptr, nullptr, {{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/bin/dir", "/h/.local/share/kovi5"},
-        {nullptr, nullptr, {{"KOVI_USER", ""}, {"HOME", "/h"}}, "/bin/dir", "/h/.local/share/kovi5"},
+        {nullptr, nullptr, {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/h"}}, "/bin/dir/root", "/x/data/kovi5"},
+        {nullptr, nullptr, {{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/bin/dir/root", "/h/.local/share/kovi5"},
+        {nullptr, nullptr, {{"KOVI_USER", ""}, {"HOME", "/h"}}, "/bin/dir/root", "/h/.local/share/kovi5"},
     };
     for (const Case& c : cases) {
         auto env = [&](const char* name) -> const char* {
@@ -201,13 +202,58 @@ TEST(PathResolverRoots, ChoiceFollowsOptionsThenEnvironmentThenDefaults)
         SCOPED_TRACE(std::string(c.content) + " " + c.user);
         EXPECT_EQ(choice.content, c.content);
         EXPECT_EQ(choice.user, c.user);
-        EXPECT_TRUE(choice.error.empty());
+        // None of these folders holds content.
+        EXPECT_EQ(choice.tried.front(), choice.content);
+        EXPECT_FALSE(choice.error.empty());
     }
     // A relative option is taken from the current folder, once, at start.
     platform::RootChoice relative =
         platform::ChooseRoots("root", "user", [](const char*) -> const char* { return nullptr; }, "/bin/dir");
     EXPECT_EQ(relative.content, fs::current_path() / "root");
     EXPECT_EQ(relative.user, fs::current_path() / "user");
+}
+
+TEST(PathResolverRoots, ContentRootIsTheFirstDefaultFolderThatHoldsTheContentOrAsChosen)
+{
+    TempFolder temp;
+    const fs::path bin = temp.Path() / "prefix" / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(temp.Path() / "empty");
+    const fs::path beside = bin / "root", installed = temp.Path() / "prefix" / "share" / "kovi5";
+    auto holds = [&](const fs::path& folder, const char* kit) {
+        fs::create_directories(folder / "Resource");
+        std::ofstream(folder / "Resource" / kit) << "kit";
+    };
+    std::map<std::string, std::string> environment = {{"HOME", "/h"}};
+    auto env = [&](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+    };
+    auto choose = [&](const char* option) { return platform::ChooseRoots(option, nullptr, env, bin); };
+
+    // Nothing anywhere: one line naming both defaults and how to choose.
+    platform::RootChoice none = choose(nullptr);
+    EXPECT_EQ(none.tried, (std::vector<fs::path>{beside, installed}));
+    EXPECT_EQ(none.error.find('\n'), std::string::npos);
+    for (const fs::path& p : none.tried) EXPECT_NE(none.error.find(p.string()), std::string::npos) << none.error;
+    EXPECT_NE(none.error.find("--root"), std::string::npos);
+    EXPECT_NE(none.error.find("KOVI_ROOT"), std::string::npos);
+
+    // The installed content, found in any letter case; the build's root beside the program comes first.
+    holds(installed, "TranslationKit.TXT");
+    EXPECT_EQ(choose(nullptr).content, installed);
+    EXPECT_TRUE(choose(nullptr).error.empty());
+    holds(beside, "translationkit.txt");
+    EXPECT_EQ(choose(nullptr).content, beside);
+
+    // A folder chosen by name is the only one tried, even when a default would do.
+    environment["KOVI_ROOT"] = (temp.Path() / "empty").string();
+    platform::RootChoice chosen = choose(nullptr);
+    EXPECT_EQ(chosen.tried, std::vector<fs::path>{temp.Path() / "empty"});
+    EXPECT_NE(chosen.error.find("KOVI_ROOT"), std::string::npos);
+    EXPECT_EQ(choose(beside.c_str()).content, beside);
+    EXPECT_TRUE(choose(beside.c_str()).error.empty());
+    EXPECT_FALSE(choose((temp.Path() / "nowhere").c_str()).error.empty());
 }
 
 } // namespace

@@ -44,7 +44,7 @@ struct Recipe {
     Voice voices[3];
 };
 
-// The set the build writes; the default sound list names them.
+// The set the build writes beside the foley sounds; the toys' sound lists name them.
 constexpr Recipe kRecipes[] = {
     {"squeak", Encoding::kPcm16, 22050, 140, 8, 0, 40, {{Shape::kSine, 1700, 2800, 0.6}}},
     {"thump", Encoding::kPcm8, 11025, 200, 2, 60, 20,
@@ -54,6 +54,86 @@ constexpr Recipe kRecipes[] = {
     {"yip", Encoding::kPcm16, 22050, 90, 4, 0, 25, {{Shape::kSquare, 600, 900, 0.3}}},
     {"rustle", Encoding::kImaAdpcm, 22050, 350, 60, 0, 150, {{Shape::kNoise, 0.35, 0, 0.4}}},
 };
+
+// The foley sounds of the shared sound list, in list order: one kind of sound for each group of entries that the
+// stage objects choose among (by what happened and the object's flavour), heard in `count` variants pitched
+// around the kind in steps of `semitones`. Written as KIND_N.wav, N from 1.
+struct FoleyKind {
+    int first; // the group's first entry in the list
+    int count;
+    double semitones;
+    Recipe recipe;
+};
+
+constexpr FoleyKind kFoley[] = {
+    // Contacts (sound 2) by flavour group.
+    {0, 5, 2, {"rattle", Encoding::kPcm16, 22050, 180, 3, 60, 30, {{Shape::kNoise, 0.5, 0, 0.45}}}},
+    {5, 5, 2, {"crinkle", Encoding::kPcm16, 22050, 220, 5, 90, 40, {{Shape::kNoise, 0.85, 0, 0.35}}}},
+    {10, 6, 2, {"clink", Encoding::kPcm16, 22050, 160, 1, 50, 20,
+                {{Shape::kSine, 2400, 2400, 0.35}, {Shape::kSine, 3600, 3600, 0.2}}}},
+    // Let go and bounces (sounds 1 and 4).
+    {16, 7, 2, {"thud", Encoding::kPcm8, 11025, 200, 2, 60, 20,
+                {{Shape::kSine, 120, 50, 0.8}, {Shape::kNoise, 0.15, 0, 0.25}}}},
+    {23, 3, 3, {"pat", Encoding::kPcm16, 22050, 120, 2, 35, 20,
+                {{Shape::kSine, 200, 120, 0.5}, {Shape::kNoise, 0.25, 0, 0.3}}}},
+    // The entries any flavour falls back on; the third is spare.
+    {26, 3, 2, {"tap", Encoding::kPcm16, 22050, 70, 1, 15, 10, {{Shape::kSine, 900, 700, 0.6}}}},
+    {29, 3, 3, {"knock", Encoding::kPcm16, 22050, 150, 1, 40, 20,
+                {{Shape::kSine, 320, 260, 0.6}, {Shape::kNoise, 0.3, 0, 0.2}}}},
+    {32, 3, 3, {"plonk", Encoding::kPcm16, 22050, 250, 2, 80, 40,
+                {{Shape::kSine, 520, 480, 0.45}, {Shape::kSine, 1040, 960, 0.2}}}},
+    // Taken by the hand (sound 0).
+    {35, 4, 2, {"pluck", Encoding::kPcm16, 22050, 90, 3, 30, 20, {{Shape::kSine, 1200, 1800, 0.5}}}},
+    {39, 3, 3, {"swish", Encoding::kPcm16, 22050, 200, 40, 0, 80, {{Shape::kNoise, 0.6, 0, 0.4}}}},
+    {42, 3, 3, {"grip", Encoding::kPcm16, 22050, 60, 2, 20, 15,
+                {{Shape::kSquare, 300, 360, 0.25}, {Shape::kNoise, 0.4, 0, 0.15}}}},
+    {45, 3, 3, {"clack", Encoding::kPcm16, 22050, 90, 1, 20, 15,
+                {{Shape::kSine, 1500, 1400, 0.4}, {Shape::kNoise, 0.9, 0, 0.25}}}},
+    // Sound 3.
+    {48, 2, 3, {"roll", Encoding::kImaAdpcm, 22050, 500, 60, 0, 150, {{Shape::kNoise, 0.1, 0, 0.5}}}},
+    {50, 8, 2, {"ring", Encoding::kImaAdpcm, 22050, 600, 3, 180, 50,
+                {{Shape::kSine, 880, 880, 0.45}, {Shape::kSine, 1320, 1320, 0.2}}}},
+    {58, 4, 3, {"ding", Encoding::kImaAdpcm, 22050, 400, 2, 120, 50, {{Shape::kSine, 1760, 1760, 0.5}}}},
+    // The special sounds 15, 16, 18, 17 and 19 to 21.
+    {62, 1, 0, {"whistle", Encoding::kPcm16, 22050, 400, 30, 0, 80, {{Shape::kSine, 1000, 2000, 0.4}}}},
+    {63, 1, 0, {"boing", Encoding::kPcm16, 22050, 350, 3, 150, 50,
+                {{Shape::kSine, 200, 600, 0.5}, {Shape::kSquare, 100, 300, 0.1}}}},
+    {64, 1, 0, {"pop", Encoding::kPcm16, 22050, 80, 1, 25, 15, {{Shape::kSine, 700, 200, 0.7}}}},
+    {65, 4, 2, {"chirp", Encoding::kPcm16, 22050, 90, 4, 0, 25, {{Shape::kSquare, 600, 900, 0.3}}}},
+    {69, 3, 4, {"toot", Encoding::kPcm16, 22050, 300, 15, 0, 60, {{Shape::kSquare, 440, 440, 0.2}}}},
+    // Steps on soft ground (surfaces 1 and 2) and on hard ground (surface 0).
+    {72, 7, 1.5, {"scuff", Encoding::kPcm16, 22050, 110, 10, 40, 30, {{Shape::kNoise, 0.2, 0, 0.5}}}},
+    {79, 7, 1.5, {"step", Encoding::kPcm16, 22050, 90, 1, 25, 20,
+                  {{Shape::kNoise, 0.5, 0, 0.35}, {Shape::kSine, 150, 110, 0.4}}}},
+};
+// Every entry the foley sounds can play: 0 to 85.
+constexpr int kFoleyEntries = 86;
+
+constexpr bool FoleyGroupsFollowEachOther()
+{
+    int next = 0;
+    for (const FoleyKind& k : kFoley) {
+        if (k.first != next || k.count < 1) return false;
+        next += k.count;
+    }
+    return next == kFoleyEntries;
+}
+static_assert(FoleyGroupsFollowEachOther(), "the foley groups fill the list's entries in order");
+
+// The kind moved by a pitch ratio: tones by frequency, noise by the brightness of its filter.
+Recipe Pitched(const Recipe& kind, double ratio)
+{
+    Recipe r = kind;
+    for (Voice& v : r.voices) {
+        if (v.shape == Shape::kNoise)
+            v.f0 = std::clamp(v.f0 * ratio, 0.02, 0.95);
+        else {
+            v.f0 *= ratio;
+            v.f1 *= ratio;
+        }
+    }
+    return r;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -262,25 +342,47 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
     return ok && !ec;
 }
 
+bool WriteSound(const Recipe& r, const fs::path& dir)
+{
+    std::vector<int16_t> expected;
+    const std::vector<uint8_t> image = MakeWave(r, expected);
+    if (!Check(r, image, expected)) {
+        std::fprintf(stderr, "kovi5-content sounds: %s does not read back as written\n", r.name);
+        return false;
+    }
+    const fs::path path = dir / (std::string(r.name) + ".wav");
+    if (!WriteFile(path, image)) {
+        std::fprintf(stderr, "kovi5-content sounds: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 int Run(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kovi5-content sounds OUTDIR\n");
+    if (args.size() != 1 && args.size() != 2) {
+        std::fprintf(stderr, "usage: kovi5-content sounds OUTDIR [LIST]\n");
         return 1;
     }
     const fs::path dir = args[0];
     std::error_code ec;
     fs::create_directories(dir, ec);
-    for (const Recipe& r : kRecipes) {
-        std::vector<int16_t> expected;
-        const std::vector<uint8_t> image = MakeWave(r, expected);
-        if (!Check(r, image, expected)) {
-            std::fprintf(stderr, "kovi5-content sounds: %s does not read back as written\n", r.name);
-            return 1;
+    for (const Recipe& r : kRecipes)
+        if (!WriteSound(r, dir)) return 1;
+
+    std::string list = "Sounds root path=Art\\Sounds\n";
+    for (const FoleyKind& kind : kFoley)
+        for (int i = 0; i < kind.count; ++i) {
+            const std::string name = std::string(kind.recipe.name) + "_" + std::to_string(i + 1);
+            Recipe r = Pitched(kind.recipe, std::exp2((i - (kind.count - 1) / 2.0) * kind.semitones / 12));
+            r.name = name.c_str();
+            if (!WriteSound(r, dir)) return 1;
+            list += name + ".wav\n";
         }
-        const fs::path path = dir / (std::string(r.name) + ".wav");
-        if (!WriteFile(path, image)) {
-            std::fprintf(stderr, "kovi5-content sounds: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (args.size() == 2) {
+        fs::create_directories(fs::path(args[1]).parent_path(), ec);
+        if (!WriteFile(args[1], std::vector<uint8_t>(list.begin(), list.end()))) {
+            std::fprintf(stderr, "kovi5-content sounds: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
             return 1;
         }
     }
@@ -289,5 +391,7 @@ int Run(const std::vector<std::string>& args)
 
 } // namespace
 
-ContentCommand g_sounds("sounds", "OUTDIR  write our short sounds (squeak, thump, chime, yip, rustle) as WAVE files",
+ContentCommand g_sounds("sounds",
+                        "OUTDIR [LIST]  write our short sounds (squeak, thump, chime, yip, rustle) and the foley "
+                        "sounds as WAVE files, and the shared sound list naming the foley sounds",
                         Run);

@@ -27,15 +27,13 @@ LoadedModule* LoadedModule::LoadCode(const platform::ModuleFolders& folders, con
     if (result != ModuleStatus::kLoaded) return Report(result, status);
     module->m_path = module->m_code.Path();
 
-    auto accessor = reinterpret_cast<platform::ModulePackFunction>(module->m_code.Symbol(platform::kModulePackExport));
-    if (!accessor) {
+    std::span<const uint8_t> bytes;
+    if (!module->m_code.Pack(&bytes)) {
         platform::Trace(platform::kTraceNote, "Module %s has no resources", path.c_str());
     } else {
-        uint32_t size = 0;
-        const uint8_t* bytes = accessor(&size);
         std::string what = module->m_path.string();
         try {
-            module->m_pack = ResourcePack::OpenView({bytes, bytes ? size : 0}, what.c_str());
+            module->m_pack = ResourcePack::OpenView(bytes, what.c_str());
         } catch (ErrorType) {
             XApex::ClearError();
             platform::Trace(platform::kTraceWarning, "Module refused: %s (%s)", path.c_str(),

@@ -451,7 +451,9 @@ HINSTANCE CShlGlobals::LoadAndCheckLibrary(const char* relativePath, bool asData
 
     const platform::PathResolver& resolver = platform::ThePathResolver();
     platform::ResolvedPath where = resolver.ResolveForReading(full);
-    if (!where.Ok()) {
+    // A code module missing on disk may be built into the program: the module loader looks for it first.
+    const bool maybeBuiltIn = !asData && where.status == platform::PathStatus::Missing;
+    if (!where.Ok() && !maybeBuiltIn) {
         platform::Trace(platform::kTraceWarning, "#### WARNING: module %s %s", relativePath,
                         where.Refused() ? "refused: its name leaves the program's folders" : "not found");
         return nullptr;

@@ -173,6 +173,8 @@ public:
     bool mPetModuleFlag = false;
     int mPetModuleWord = 0;
 
+    // Frames drawn since start: the number of the frame being drawn, the first being 0.
+    uint32_t mFrameCount = 0;
     // Input history, entry 0 the newest.
     bool mRightButtonHistory[10] = {};
     bool mLeftButtonHistory[10] = {};

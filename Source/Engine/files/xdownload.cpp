@@ -161,7 +161,8 @@ XDownload* XDownload::DLLNew(ELoadType type, char const* moduleName, int item)
     const int factoryType = info->loadType == kLoadTypeDog ? int(kLoadTypeDog) : int(type);
     const char* factoryName = s_ProcName[factoryType];
 
-    HINSTANCE module = CShlGlobals::LoadAndCheckLibrary(moduleName, false, -1, -1);
+    // The record names the module that offered the item: the caller's spelling of the path only found it.
+    HINSTANCE module = CShlGlobals::LoadAndCheckLibrary(info->DName, false, -1, -1);
     if (!module) return nullptr;
     auto factory = reinterpret_cast<XDownloadFactory>(module->Symbol(factoryName));
     if (!factory) {

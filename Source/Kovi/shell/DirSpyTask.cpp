@@ -1,5 +1,6 @@
 #include "Kovi/shell/DirSpyTask.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -39,8 +40,10 @@ platform::WindowSystem* g_windows = nullptr;
 platform::WindowHandle g_window = platform::kNoWindow;
 std::atomic<uint32_t> g_nextThreadId{0x5000};
 
-// How often a waiting watcher looks at its notifications and the stop event.
-constexpr uint32_t kPollMs = 20;
+// How often a waiting watcher looks at the stop event (a change wakes it at once): well inside the stop
+// budget, and rare enough that six idle watchers cost nothing to speak of.
+constexpr uint32_t kPollMs = 100;
+static_assert(kPollMs * 2 < DirSpyTask::kStopBudgetMs);
 // How long a folder must stay unchanged before its changes are reported.
 constexpr uint32_t kQuietMs = 30;
 
@@ -135,8 +138,11 @@ void DirSpyTask::Run()
     platform::Event* stopOrEnable[] = {&m_stop, &m_enable};
     platform::Event* stopOrRelease[] = {&m_stop, &m_release};
     for (;;) {
-        // Wait for a change or the stop; the slice keeps shutdown prompt.
-        if (m_stop.Wait(kPollMs)) break;
+        // Wait for a change or the stop; the slice keeps shutdown prompt. The wait is on the notifications
+        // themselves, so an idle watcher wakes nobody else.
+        pollfd changes{fd, POLLIN, 0};
+        poll(&changes, 1, static_cast<int>(kPollMs));
+        if (m_stop.IsSet()) break;
         if (!DrainNotifications(fd)) continue;
         // A copy or save comes as several notifications: wait for the folder to go quiet, so they give one report.
         bool stopped = false;

@@ -84,6 +84,7 @@ struct Installer {
         XDownload::SetCatalogueLookup(FindInCatalogue);
         ScriptScene::SetCurrentSource(CurrentScene);
         LoadInfo::SetSessionIDSource(GetNewSessionID);
+        LoadInfo::SetDisplayNameSource(DownloadInfo::GetDisplayName);
     }
 } theInstaller;
 

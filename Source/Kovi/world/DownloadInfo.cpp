@@ -19,6 +19,11 @@ bool DownloadInfo::_MatchByDLL::IsEqual(LoadInfo const& info) const
            platform::SameNameIgnoringCase(std::string_view(info.DName, strnlen(info.DName, sizeof info.DName)), mPath);
 }
 
+bool DownloadInfo::_MatchByName::IsEqual(LoadInfo const& info) const
+{
+    return std::string_view(info.BName, strnlen(info.BName, sizeof info.BName)) == mName;
+}
+
 LoadInfo const* DownloadInfo::FindLoadInfo(_Match const& match) const
 {
     for (const LoadInfo& info : *this)
@@ -36,4 +41,23 @@ LoadInfo const* DownloadInfo::FindLoadInfo(ELoadType type, _Match const& match)
     case kLoadTypeArea: return s_DownloadedArea.FindLoadInfo(match);
     default: return nullptr;
     }
+}
+
+const char* DownloadInfo::GetDisplayName(const char* baseName, ELoadType type)
+{
+    if (!baseName) return "";
+    // Type -1 asks for a breed of either kind.
+    class ByNameAndType : public _MatchByName {
+    public:
+        ByNameAndType(const char* name, ELoadType type) : _MatchByName(name), mType(type) {}
+        bool IsEqual(LoadInfo const& info) const override
+        {
+            return (mType == kLoadTypeNone || info.loadType == mType) && _MatchByName::IsEqual(info);
+        }
+
+    private:
+        ELoadType mType;
+    };
+    LoadInfo const* info = FindLoadInfo(type == kLoadTypeNone ? kLoadTypeCat : type, ByNameAndType(baseName, type));
+    return info ? info->displayName : baseName;
 }

@@ -8,6 +8,7 @@
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "TestFiles.h"
@@ -185,6 +186,92 @@ TEST_F(XDownloadTest, ItemsAreBuiltByTheirModuleAndKeepItLoaded)
     XLibraryList::s_FreeDLLs();
     EXPECT_EQ(XDownload::DLLNew(kLoadTypeToy, noItems.DName, 0), nullptr);
     EXPECT_EQ(Queued(), 0);
+}
+
+TEST_F(XDownloadTest, AnItemIsBuiltFromTheModuleItsRecordNames)
+{
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kTestBall);
+    XLibraryList::s_FreeDLLs();
+    // Another module whose name differs only in letter case: the catalogue's lookup ignores case, the folder not.
+    const fs::path toyz = m_temp / "content" / "Resource" / "Toyz";
+    Install("NoItems.toy", toyz / "TESTBALL.toy");
+
+    XDownload* item = XDownload::DLLNew(kLoadTypeToy, "\\Resource\\Toyz\\TESTBALL.toy", 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetLibraryList()->GetInstanceList()[0]->Path(), fs::canonical(toyz / "TestBall.toy"));
+    delete item;
+}
+
+uint32_t BuiltInVersion() { return platform::kModuleInterfaceVersion; }
+
+int BuiltInGetLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path, XLibraryList* list)
+{
+    const bool added = XDownload::GetDefaultLoadInfoFromDLL(records, type, path, list);
+    delete list;
+    return added;
+}
+
+// The pack of a module whose base name is `baseName`, offering items (name, class ID), made with our content tool.
+std::vector<uint8_t> ItemPack(const fs::path& work, const std::string& baseName,
+                              const std::vector<std::pair<std::string, int>>& items)
+{
+    const fs::path folder = work / ("pack " + baseName);
+    fs::remove_all(folder);
+    WriteFile(folder / "strings.txt", "1000\t" + items.at(0).first + "\n1001\t" + baseName + "\n");
+    std::vector<std::string> command = {KOVI_CONTENT_TOOL, "item-table", (folder / "#1003.RCDATA").string()};
+    for (const auto& [name, id] : items) command.insert(command.end(), {name, std::to_string(id), "0"});
+    EXPECT_EQ(testfiles::RunProgram(command), 0);
+    EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pack", folder.string(), (work / (baseName + ".pak")).string()}), 0);
+    return testfiles::ReadFile(work / (baseName + ".pak"));
+}
+
+TEST_F(XDownloadTest, ToyAndClothingModulesListOnlyTheirOwnKindOfMainItem)
+{
+    const std::vector<uint8_t> hat = ItemPack(m_temp.Path(), "Hat", {{"Hat", 15000}, {"Ball In Hat", 2201}});
+    const std::vector<uint8_t> ball = ItemPack(m_temp.Path(), "Ball", {{"Ball", 14999}, {"Cap", 15001}, {"Bell", 2202}});
+    struct Case {
+        const char* module;
+        const std::vector<uint8_t>& pack;
+        std::vector<int16_t> listed;
+    };
+    const Case cases[] = {
+        {"\\Resource\\Toyz\\Hat.toy", hat, {}},
+        {"\\Resource\\Clothes\\Hat.clo", hat, {15000, 2201}},
+        {"\\Resource\\Clothes\\Ball.CLO", ball, {}},
+        // Extra items are not held to the module's kind.
+        {"\\Resource\\Toyz\\Ball.Toy", ball, {14999, 15001, 2202}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        const std::string path = c.module;
+        const std::string file = path.substr(path.rfind('\\') + 1);
+        platform::StaticModuleRegistration registration(platform::StaticModule{
+            file,
+            {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)},
+             {"GetLoadInfo", reinterpret_cast<void*>(&BuiltInGetLoadInfo)}},
+            c.pack});
+        tlvector<LoadInfo> records;
+        XDownload::GetLoadInfoFromDLL(records, kLoadTypeToy, c.module);
+        ASSERT_EQ(records.GetCount(), int(c.listed.size()));
+        for (int k = 0; k < records.GetCount(); ++k) {
+            EXPECT_EQ(records[k].id, c.listed[k]);
+            EXPECT_EQ(records[k].itemNumber, k);
+            EXPECT_STREQ(records[k].DName, c.module);
+        }
+        XLibraryList::s_FreeDLLs();
+    }
+
+    // A second module whose main item has a class ID already listed adds nothing.
+    const std::vector<uint8_t> twin = ItemPack(m_temp.Path(), "Twin", {{"Twin", 2101}});
+    platform::StaticModuleRegistration registration(platform::StaticModule{
+        "Twin.toy",
+        {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)},
+         {"GetLoadInfo", reinterpret_cast<void*>(&BuiltInGetLoadInfo)}},
+        twin});
+    tlvector<LoadInfo> records;
+    XDownload::GetLoadInfoFromDLL(records, kLoadTypeToy, kTestBall);
+    XDownload::GetLoadInfoFromDLL(records, kLoadTypeToy, "\\Resource\\Toyz\\Twin.toy");
+    EXPECT_EQ(records.GetCount(), 2);
 }
 
 TEST_F(XDownloadTest, FilmstripArtIsFoundByTheToyName)

@@ -1,5 +1,6 @@
 // Our own sounds: the content tool writes the same bytes every time, each file reads back as a sound of the
-// length meant, and the default content root holds them loose, in its sound pack and in the shared list.
+// length meant, and the default content root holds them loose and in its sound pack, with the shared list naming
+// a foley sound for each entry the stage objects play.
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/sound/Wave.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -62,10 +65,18 @@ TEST(SoundContent, ToolWritesTheSameAudibleSoundsEveryRun)
         EXPECT_LT(peak, 0.99) << "clipped";
         EXPECT_GT(std::sqrt(energy / double(n)), 0.02);
     }
+    // The foley sounds too, every one.
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp / "a")) {
+        ++files;
+        EXPECT_EQ(testfiles::ReadFile(entry.path()), testfiles::ReadFile(temp / "b" / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_EQ(files, std::size(kSounds) + 86);
     EXPECT_NE(testfiles::RunProgram({KOVI_CONTENT_TOOL, "sounds"}), 0);
 }
 
-TEST(SoundContent, ContentRootListsItsSoundsLooseAndInTheSoundPack)
+TEST(SoundContent, SharedListNamesAFoleySoundForEveryEntryLooseAndInTheSoundPack)
 {
     const fs::path root = KOVI_BUILD_ROOT;
     XMemory list;
@@ -75,20 +86,30 @@ TEST(SoundContent, ContentRootListsItsSoundsLooseAndInTheSoundPack)
     list.XUnlock();
     char folder[XSound::kPathSize];
     const int32_t count = XSound::ParseSoundList(list, "Sounds_Global.txt", false, folder);
-    ASSERT_EQ(count, int32_t(std::size(kSounds)));
+    // Entries 0 to 85 are the ones the stage objects' foley and surface sounds play.
+    ASSERT_EQ(count, 86);
     EXPECT_STREQ(folder, "\\Art\\Sounds");
 
     HINSTANCE pack =
         LoadedModule::LoadData(platform::ModuleFolders({root / "Resource"}), root / "Resource" / "Kovi 5 Snd.pack");
     ASSERT_NE(pack, nullptr);
+    std::set<std::string> kinds;
     for (int32_t i = 0; i < count; ++i) {
-        SCOPED_TRACE(kSounds[i].name);
+        SCOPED_TRACE(i);
         const std::string name = XSound::MakeSoundName(list, folder, count, i);
-        EXPECT_EQ(name, "\\Art\\Sounds\\" + std::string(kSounds[i].name) + ".wav");
-        const std::vector<uint8_t> loose = testfiles::ReadFile(root / "Art/Sounds" / (std::string(kSounds[i].name) + ".wav"));
-        auto packed = pack->FindResource(kSounds[i].name, "WAV");
+        ASSERT_EQ(name.rfind("\\Art\\Sounds\\", 0), 0u) << name;
+        const std::string file = name.substr(std::strlen("\\Art\\Sounds\\"));
+        kinds.insert(file.substr(0, file.rfind('_')));
+        const std::vector<uint8_t> loose = testfiles::ReadFile(root / "Art/Sounds" / file);
+        CWave wave;
+        EXPECT_TRUE(wave.Create(file.c_str(), loose.data(), uint32_t(loose.size())));
+        auto packed = pack->FindResource(file.substr(0, file.size() - 4), "WAV");
         ASSERT_TRUE(packed.has_value());
         EXPECT_EQ(std::vector<uint8_t>(packed->begin(), packed->end()), loose);
     }
+    // One kind for each group the foley sounds choose among.
+    EXPECT_EQ(kinds.size(), 22u);
+    // The base sounds the toys' own lists name are in the pack as well.
+    for (const Expected& e : kSounds) EXPECT_TRUE(pack->FindResource(e.name, "WAV").has_value()) << e.name;
     LoadedModule::Free(pack);
 }

@@ -49,8 +49,9 @@ TEST(XSoundDisk, ListEntryPlaysThroughTheRealBackend)
     if (!started) GTEST_SKIP() << "no SDL disk audio driver";
 
     CWave wave;
-    const std::vector<uint8_t> image = testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT) / "Art/Sounds/squeak.wav");
-    ASSERT_TRUE(wave.Create("squeak", image.data(), uint32_t(image.size())));
+    // Entry 0 of the shared list.
+    const std::vector<uint8_t> image = testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT) / "Art/Sounds/rattle_1.wav");
+    ASSERT_TRUE(wave.Create("rattle_1", image.data(), uint32_t(image.size())));
     ASSERT_EQ(wave.GetFormat().wBitsPerSample, 16);
     std::vector<int16_t> sound(wave.GetDataSize() / 2);
     std::memcpy(sound.data(), wave.GetData(), sound.size() * 2);

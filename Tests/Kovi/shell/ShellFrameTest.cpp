@@ -83,6 +83,26 @@ TEST_F(ShellFrameTest, EachTickDrawsOneFramePresentedInTheWindow)
     m_module = nullptr;
 }
 
+TEST_F(ShellFrameTest, AnEmptyLawnIsShownOnceThenOnlyWhereTheWindowAsks)
+{
+    delete m_app.mPetModule;
+    m_app.mPetModule = new PetModule();
+    m_module = nullptr;
+    Tick();
+    const XRect client = m_windows.RestoredRect(MainWindow());
+    const int64_t whole = m_windows.PresentedPixels();
+    EXPECT_GE(whole, int64_t(client.Width()) * client.Height());
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(m_windows.PresentedPixels(), whole) << "nothing moved, nothing is drawn or shown";
+
+    const XRect uncovered(100, 50, 130, 60);
+    m_windows.Expose(MainWindow(), &uncovered);
+    Tick();
+    EXPECT_EQ(m_windows.PresentedPixels() - whole, uncovered.Area()) << "just the part the window asked for";
+    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[PetModule::kEmptyStageColour];
+    EXPECT_EQ(m_presenter.ShownPixel(110, 55), uint32_t(q.red) << 16 | uint32_t(q.green) << 8 | q.blue);
+}
+
 TEST_F(ShellFrameTest, EachModalBoxSkipsOneTick)
 {
     WarnErr::ErrorMessage(kErrUndefined, 5500, 5501);

@@ -1,0 +1,214 @@
+#include "Kovi/toys/ToySprite.h"
+
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Audio.h"
+#include "Platform/Module.h"
+#include "Platform/PathResolver.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A toy that notes what InitToy runs, in order, and whether the world had it at each step.
+class RecordingToy : public ToySprite {
+public:
+    void InitToyResources() override
+    {
+        m_steps.push_back("resources");
+        ToySprite::InitToyResources();
+    }
+    void InitToyExtraCode(bool isNew, Host* host) override
+    {
+        m_steps.push_back(std::string("extra ") + (isNew ? "new" : "restored") + (host ? " in host" : ""));
+        m_registeredInExtra = GetRegistered();
+    }
+    void InitToyHostStuff() override
+    {
+        m_steps.push_back("host");
+        m_registeredInHost = GetRegistered();
+    }
+    std::vector<std::string> m_steps;
+    bool m_registeredInExtra = true;
+    bool m_registeredInHost = false;
+};
+
+// The exports of a module built into the test program; its pack is the test toy module's.
+uint32_t BuiltInVersion() { return platform::kModuleInterfaceVersion; }
+
+int BuiltInGetLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path, XLibraryList* list)
+{
+    const bool added = XDownload::GetDefaultLoadInfoFromDLL(records, type, path, list);
+    delete list;
+    return added;
+}
+
+XDownload* BuiltInGetSprite(LoadInfo const& info, XLibraryList* list)
+{
+    auto* toy = new RecordingToy;
+    toy->InitDownload(info, list);
+    return toy;
+}
+
+class ToySpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        m_savedContent = resolver.ContentRoot();
+        m_savedUser = resolver.UserRoot();
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+    }
+    void TearDown() override
+    {
+        DownloadInfo::s_DownloadedToyz.Clear();
+        XLibraryList::s_FreeDLLs();
+        DeleteGlobals();
+        platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
+    }
+
+    // The shell takes its root from the resolver when it starts.
+    void UseContentRoot(const fs::path& content)
+    {
+        platform::ThePathResolver().SetRoots(content, m_temp / "user");
+        NewGlobals();
+    }
+
+    // Builds every item the module offers and brings it to life as a new toy.
+    std::vector<std::unique_ptr<ToySprite>> BuildAll(const char* module)
+    {
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module);
+        std::vector<std::unique_ptr<ToySprite>> toys;
+        for (int item = 0; item < DownloadInfo::s_DownloadedToyz.GetCount(); ++item) {
+            std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeToy, module, item));
+            auto* toy = dynamic_cast<ToySprite*>(built.get());
+            EXPECT_NE(toy, nullptr) << module << " item " << item;
+            if (!toy) continue;
+            built.release();
+            toy->InitToy(true, nullptr);
+            toys.emplace_back(toy);
+        }
+        return toys;
+    }
+
+    static bool InWorld(const VrelSprite* sprite)
+    {
+        const auto& all = g_Oberon.GetAllSprites();
+        return std::find(all.begin(), all.end(), sprite) != all.end();
+    }
+
+    testfiles::TempFolder m_temp;
+    fs::path m_savedContent, m_savedUser;
+};
+
+TEST_F(ToySpriteTest, ToysOfABuiltInModuleComeToLifeInOrder)
+{
+    const std::vector<uint8_t> pack = testfiles::ReadFile(fs::path(KOVI_TEST_MODULES) / "TestBall.pak");
+    platform::StaticModuleRegistration registration(platform::StaticModule{
+        "TestBall.toy",
+        {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)},
+         {"GetLoadInfo", reinterpret_cast<void*>(&BuiltInGetLoadInfo)},
+         {"GetSprite", reinterpret_cast<void*>(&BuiltInGetSprite)}},
+        pack});
+    // The module is nowhere on disk; only the toy's art is, under its name (string 1002).
+    const std::string noGroups(4, '\0');
+    for (const char* art : {"testball.spr", "testball_Away.spr"})
+        testfiles::WriteFile(m_temp / "content" / "Art" / "Sprites" / "Toyz" / "testball" / art, noGroups);
+    UseContentRoot(m_temp / "content");
+
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\TestBall.toy");
+    ASSERT_EQ(toys.size(), 2u);
+    const uint16_t classes[] = {2101, 2102};
+    for (size_t i = 0; i < toys.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* toy = dynamic_cast<RecordingToy*>(toys[i].get());
+        ASSERT_NE(toy, nullptr);
+        EXPECT_EQ(toy->m_steps, (std::vector<std::string>{"resources", "extra new", "host"}));
+        EXPECT_FALSE(toy->m_registeredInExtra) << "its own code runs before the world has it";
+        EXPECT_TRUE(toy->m_registeredInHost);
+        EXPECT_TRUE(InWorld(toy));
+        EXPECT_TRUE(toy->GetIsToyz());
+        EXPECT_EQ(toy->GetClassID(), classes[i]);
+        EXPECT_EQ(toy->GetAdjValue(eAdjType), ToySprite::kToyType);
+        EXPECT_GE(toy->GetSessionID(), 100);
+        EXPECT_EQ(toy->GetToyName(), "testball");
+        ASSERT_NE(toy->GetFilmstrip(), nullptr);
+        EXPECT_TRUE(toy->GetFilmstrip()->IsLoaded());
+        ASSERT_NE(toy->GetAwayFilmstrip(), nullptr);
+        EXPECT_TRUE(toy->GetAwayFilmstrip()->IsLoaded());
+        EXPECT_FALSE(toy->IsInitialized()) << "no sound list: a silent toy";
+    }
+    EXPECT_NE(toys[0]->GetSessionID(), toys[1]->GetSessionID());
+    const VrelSprite* first = toys[0].get();
+    toys.clear();
+    EXPECT_FALSE(InWorld(first));
+}
+
+TEST_F(ToySpriteTest, ToyWithoutItsArtRaisesTheFilmstripsError)
+{
+    const std::vector<uint8_t> pack = testfiles::ReadFile(fs::path(KOVI_TEST_MODULES) / "TestBall.pak");
+    platform::StaticModuleRegistration registration(platform::StaticModule{
+        "TestBall.toy",
+        {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)},
+         {"GetLoadInfo", reinterpret_cast<void*>(&BuiltInGetLoadInfo)},
+         {"GetSprite", reinterpret_cast<void*>(&BuiltInGetSprite)}},
+        pack});
+    UseContentRoot(m_temp / "content");
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\TestBall.toy");
+    std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeToy, "\\Resource\\Toyz\\TestBall.toy", 0));
+    auto* toy = dynamic_cast<ToySprite*>(built.get());
+    ASSERT_NE(toy, nullptr);
+    EXPECT_THROW(toy->InitToy(true, nullptr), ErrorType);
+    EXPECT_EQ(XApex::theirError, kErrAssetNotFound);
+    XApex::ClearError();
+    EXPECT_FALSE(InWorld(toy));
+}
+
+TEST_F(ToySpriteTest, OurToyModuleOffersABallAndABlockDrawnFromItsOwnArt)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\Kovi Toys.toy");
+    ASSERT_EQ(DownloadInfo::s_DownloadedToyz.GetCount(), 2);
+    const LoadInfo& ball = DownloadInfo::s_DownloadedToyz[0];
+    const LoadInfo& block = DownloadInfo::s_DownloadedToyz[1];
+    EXPECT_STREQ(ball.name, "Ball");
+    EXPECT_STREQ(ball.BName, "Kovi Toys");
+    EXPECT_STREQ(ball.displayName, "Bouncy Ball");
+    EXPECT_EQ(ball.id, 4101);
+    EXPECT_STREQ(block.name, "Block");
+    EXPECT_EQ(block.id, 4102);
+    EXPECT_EQ(block.itemNumber, 1);
+    EXPECT_FALSE(ball.IsClothingSpec() || block.IsClothingSpec());
+
+    ASSERT_EQ(toys.size(), 2u);
+    for (const auto& toy : toys) {
+        SCOPED_TRACE(toy->GetLoadInfo().name);
+        EXPECT_EQ(toy->GetToyName(), "KoviToys");
+        Kovi5Filmstrip* art = toy->GetFilmstrip();
+        ASSERT_NE(art, nullptr);
+        for (const char* group : {"RestingA", "GrabbedA", "DroppedA"}) EXPECT_GE(art->GetCommentIndex(group), 0) << group;
+        EXPECT_EQ(art->GetNumFrames(), 5);
+        ASSERT_NE(toy->GetAwayFilmstrip(), nullptr);
+        EXPECT_GE(toy->GetAwayFilmstrip()->GetCommentIndex("AwayA"), 0);
+        EXPECT_TRUE(toy->IsInitialized());
+        EXPECT_EQ(toy->GetSoundCount(), 2);
+        // The away picture is the smaller one.
+        EXPECT_LT(toy->GetAwayFilmstrip()->GetBounds(short(0)).Width(), art->GetBounds(short(0)).Width());
+    }
+    // Each item has art of its own.
+    EXPECT_NE(toys[0]->GetFilmstrip()->GetData(), toys[1]->GetFilmstrip()->GetData());
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// kovi5-content toy-art OUTDIR: draws the toys of our toy module, a ball and a block, as PNG frames with a
+// manifest for the spr command for each art file: NAME.txt (groups "RestingA", "GrabbedA" and "DroppedA", a
+// squash and a bounce as the toy lands) and NAME_Away.txt (group "AwayA", the small picture a container shows).
+// Frames stand on their bottom centre. Colours are plain ones the spr command maps to the game palette.
+#include "ContentCommand.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    double r, g, b;
+};
+
+struct Toy {
+    const char* name;
+    bool round;
+    Rgb colour;
+};
+
+constexpr Toy kToys[] = {
+    {"Ball", true, {220, 40, 40}},
+    {"Block", false, {235, 180, 60}},
+};
+
+// One picture of a toy: its size in pixels, squashed (height against width) and lifted off its bottom edge.
+struct Pose {
+    const char* file;
+    int side;
+    double squash;
+    int lift;
+};
+
+struct Group {
+    const char* name;
+    std::vector<Pose> frames;
+};
+
+struct Canvas {
+    int width, height;
+    std::vector<uint8_t> rgba;
+    Canvas(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
+    void Put(int x, int y, Rgb c)
+    {
+        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+        p[0] = uint8_t(std::clamp(c.r, 0.0, 255.0));
+        p[1] = uint8_t(std::clamp(c.g, 0.0, 255.0));
+        p[2] = uint8_t(std::clamp(c.b, 0.0, 255.0));
+        p[3] = 255;
+    }
+};
+
+Rgb Shade(Rgb c, double light) { return {c.r * light, c.g * light, c.b * light}; }
+
+// The toy fills a box of side x side*squash standing on the canvas's bottom edge, `lift` pixels up.
+Canvas Draw(const Toy& toy, const Pose& pose)
+{
+    const int width = pose.side + 2, height = int(std::lround(pose.side * 1.25)) + 2;
+    Canvas canvas(width, height);
+    const double w = pose.side, h = pose.side * pose.squash;
+    const double left = (width - w) / 2, bottom = height - 1 - pose.lift, top = bottom - h;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Position inside the box, -1 to 1 across.
+            const double u = (x + 0.5 - left) / w * 2 - 1, v = (y + 0.5 - top) / h * 2 - 1;
+            if (toy.round) {
+                const double d = u * u + v * v;
+                if (d > 1) continue;
+                // Lit from the upper left, with a highlight, and a dark rim.
+                const double z = std::sqrt(1 - d);
+                const double light = 0.35 + 0.65 * std::max(0.0, (-0.5 * u - 0.6 * v + 0.62 * z));
+                const double spot = std::pow(std::max(0.0, 1 - std::hypot(u + 0.35, v + 0.4) * 3), 2);
+                Rgb c = Shade(toy.colour, light);
+                c = {c.r + 255 * spot, c.g + 255 * spot, c.b + 255 * spot};
+                canvas.Put(x, y, d > 0.86 ? Shade(toy.colour, 0.3) : c);
+            } else {
+                if (std::fabs(u) > 1 || std::fabs(v) > 1) continue;
+                // A cube seen a little from above: the top face a lighter band, the right side darker.
+                const bool edge = std::fabs(u) > 0.9 || std::fabs(v) > 0.9;
+                const double light = v < -0.45 ? 1.15 : u > 0.45 ? 0.7 : 0.95;
+                const bool grain = (int(std::floor((v + 1) * 6)) % 2 == 0) && v >= -0.45 && u <= 0.45;
+                canvas.Put(x, y, edge ? Shade(toy.colour, 0.35) : Shade(toy.colour, light * (grain ? 0.92 : 1)));
+            }
+        }
+    return canvas;
+}
+
+bool WritePng(const fs::path& path, const Canvas& canvas)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(canvas.width);
+    image.height = png_uint_32(canvas.height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, canvas.rgba.data(), 0, nullptr) != 0;
+}
+
+bool WriteArt(const fs::path& out, const Toy& toy, const std::string& art, const std::vector<Group>& groups)
+{
+    std::ofstream manifest(out / (art + ".txt"));
+    manifest << "# " << toy.name << ", drawn by kovi5-content toy-art\n";
+    for (const Group& group : groups) {
+        manifest << "group " << group.name << '\n';
+        for (const Pose& pose : group.frames) {
+            const Canvas canvas = Draw(toy, pose);
+            const std::string file = std::string(toy.name) + "_" + pose.file + ".png";
+            if (!WritePng(out / file, canvas)) {
+                std::fprintf(stderr, "toy-art: cannot write %s\n", (out / file).c_str());
+                return false;
+            }
+            manifest << "frame " << file << ' ' << -(canvas.width / 2) << ' ' << -canvas.height << '\n';
+        }
+    }
+    if (!manifest.flush()) {
+        std::fprintf(stderr, "toy-art: cannot write %s.txt\n", art.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content toy-art OUTDIR\n");
+        return 1;
+    }
+    const fs::path out = args[0];
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    constexpr int kSide = 36, kAwaySide = 22;
+    const std::vector<Group> main = {
+        {"RestingA", {{"rest", kSide, 1.0, 0}}},
+        {"GrabbedA", {{"held", kSide, 1.08, 2}}},
+        {"DroppedA", {{"land", kSide, 0.8, 0}, {"bounce", kSide, 1.05, 4}, {"settle", kSide, 0.95, 0}}},
+    };
+    const std::vector<Group> away = {{"AwayA", {{"away", kAwaySide, 1.0, 0}}}};
+    for (const Toy& toy : kToys)
+        if (!WriteArt(out, toy, toy.name, main) || !WriteArt(out, toy, std::string(toy.name) + "_Away", away))
+            return 1;
+    return 0;
+}
+
+const ContentCommand kToyArt("toy-art", "OUTDIR  draw our toy module's ball and block as PNGs with spr manifests", Run);
+
+} // namespace
