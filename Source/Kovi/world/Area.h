@@ -54,6 +54,10 @@ public:
     // A hole where the ground takes one; a plain area makes none.
     virtual Sprite_Hole* MakeHoleHere(const XPoint&) const { return nullptr; }
 
+protected:
+    // Areas that learn their name after construction (those a module builds).
+    void SetName(std::string name) { mName = std::move(name); }
+
 private:
     std::string mName;
     uint32_t mFlags = 0;
