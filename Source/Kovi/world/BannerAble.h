@@ -28,4 +28,7 @@ public:
     virtual XLibraryList const* GetLibraryListForBanner() const = 0;
     // Reads the captions of a caption file; false when there are none. Captions come with the banner sprite.
     virtual bool GetBannerDataFromFile(const char* file, tlvector<Banner>& out) const;
+
+    // The pending event caption, shown once by the banner sprite.
+    static Banner s_BEvent;
 };

@@ -8,9 +8,13 @@
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/pictures/Xdib.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Hole.h"
 #include "Engine/stage/XStage.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
@@ -193,18 +197,30 @@ std::unique_ptr<Kovi5Filmstrip> DownloadArea::LoadAreaIcon(const char* name) con
 {
     if (!name || !IsSafeFileName(name)) return nullptr;
     const std::string path = std::string(kAreaFolder) + name + "\\Icon_" + name + ".bmp";
-    auto icon = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
     try {
-        if (!icon->LoadBMP(path.c_str())) return nullptr;
+        XMemory file(GetLibraryList());
+        if (file.XLoadFromFile(path.c_str(), "rb", 0, false) != kErrNone) return nullptr;
+        DibBlock dib;
+        DibLayout layout;
+        const auto* bytes = static_cast<const uint8_t*>(file.XLock());
+        const ErrorType read = ReadBmpBytes(bytes, size_t(file.size), dib);
+        file.XUnlock();
+        if (read != kErrNone || !GetDibLayout(dib.data(), dib.size(), layout)) return nullptr;
+        // The icon's clear colour, before its colours meet the program palette.
+        if (layout.header.biBitCount == 8)
+            for (size_t i = layout.bitsOffset; i < layout.bitsOffset + layout.imageSize; ++i)
+                if (dib[i] == 253) dib[i] = 231;
+        XMemory remapped;
+        remapped.XAllocate(long(dib.size()), 0);
+        std::memcpy(remapped.XLock(), dib.data(), dib.size());
+        remapped.XUnlock();
+        auto icon = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
+        if (!icon->LoadBMP(&remapped)) return nullptr;
+        return icon;
     } catch (ErrorType) {
         XApex::ClearError();
         return nullptr;
     }
-    XBitmapBuffer& picture = icon->GetPicture();
-    if (picture.bitsPerPixel == 8)
-        for (uint8_t& pixel : picture.pixels)
-            if (pixel == 253) pixel = 231;
-    return icon;
 }
 
 const char* DownloadArea::EditionString(int number, std::string& scratch)
@@ -266,10 +282,37 @@ const Banner* DownloadArea::ChooseBanner(const tlvector<Banner>& banners)
     return &banners[Draw() % banners.GetCount()];
 }
 
-// Visiting pets come with the pets themselves; until then no scene has one, and no random number is drawn.
-PetSprite* DownloadArea::CreateHostCharacter(char*, short, char*, char*, char*, bool, short, char*, char*, char*, bool)
+// A visitor is built like any breed item and never saved with the scene. Naming it, its first steps in the scene
+// and its notice to the photo album come with the pets themselves.
+PetSprite* DownloadArea::CreateHostCharacter(char*, short dogBreed, char*, char* dogBanners, char*, bool,
+                                             short catBreed, char*, char* catBanners, char*, bool)
 {
-    return nullptr;
+    const CShlGlobals* g = Get_ShlGlobals();
+    Area* here = g_Oberon.GetCurrentArea();
+    if (!g || g->mNoHostsInScene || !here || here->GetHostSize(KoviMatch(), 0) >= 3) return nullptr;
+    if (Draw() % 100 <= 84 || Draw() % 100 <= 84) return nullptr;
+    bool dog = g->mRunMode == CShlGlobals::kRunModeRuvo;
+    if (g->mRunMode == CShlGlobals::kRunModeKovi) dog = Draw() % 2 == 0;
+    const short breed = dog ? dogBreed : catBreed;
+    const char* banners = dog ? dogBanners : catBanners;
+    LoadInfo const* record = DownloadInfo::FindLoadInfo(dog ? kLoadTypeDog : kLoadTypeCat,
+                                                        DownloadInfo::_MatchByClassID(breed));
+    if (!record) return nullptr;
+    LoadInfo info = *record;
+    info.id = GetNewSessionID(kVisitorClass);
+    XDownload* built = XDownload::DLLNew(info.loadType, info.DName, info.itemNumber);
+    auto* pet = dynamic_cast<PetSprite*>(built);
+    if (!pet) {
+        delete built;
+        return nullptr;
+    }
+    pet->SetLoadInfo(info);
+    pet->GetLoadInfo().flags |= 0x200;
+    if (breed != 1020 && breed != 1021) g_Oberon.MoveVrelToHere(*pet, -1);
+    tlvector<Banner> events;
+    if (banners) pet->GetBannerDataFromFile(banners, events);
+    if (const Banner* event = ChooseBanner(events)) BannerAble::s_BEvent = *event;
+    return pet;
 }
 
 void TransitionArea::RealInitArea()

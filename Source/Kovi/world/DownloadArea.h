@@ -71,9 +71,11 @@ public:
     // "\Art\Sprites\Area\NAME\About_NAME.txt": each line the number of a string of the edition's resource
     // modules; the strings joined by line breaks into the buffer. Null when the file or a string is missing.
     virtual char* LoadAreaAboutText(const char* name, char* buffer, int size) const;
-    // A visiting pet, now and then; null while pets cannot be built here.
-    virtual PetSprite* CreateHostCharacter(char* dogClass, short dogID, char* dogName, char* dogBanners,
-                                           char* dogExtra, bool dogFlag, short catID, char* catName,
+    // Now and then a visiting pet of the dog or the cat breed given (by the edition; either in the combined one),
+    // with one of the captions of its banner file as the pending event caption. Null when "No Hosts in Scene"
+    // is on, the scene has three pets or more, the draws say no, or the breed cannot be built.
+    virtual PetSprite* CreateHostCharacter(char* scene, short dogBreed, char* dogName, char* dogBanners,
+                                           char* dogExtra, bool dogFlag, short catBreed, char* catName,
                                            char* catBanners, char* catExtra, bool catFlag);
 
     // Switches a module sets in its factory, before the scene initialises.

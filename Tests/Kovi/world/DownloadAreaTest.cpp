@@ -1,6 +1,8 @@
 #include "Kovi/world/DownloadArea.h"
 
 #include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XAbstractDraw.h"
+#include "Engine/draw/XPalette.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XMemory.h"
@@ -202,6 +204,35 @@ TEST_F(DownloadAreaTest, ABannerIsChosenOnlyFromAListThatHasOne)
     EXPECT_STREQ(chosen->text, "hello");
 }
 
+TEST_F(DownloadAreaTest, AVisitorComesOnlyWhenHostsAreWantedAndTheDrawsSaySo)
+{
+    ListeningArea area;
+    g_Oberon.AddArea(area);
+    g_Oberon.SetNextArea(area.GetName().c_str());
+    g_Oberon.RunTransitions();
+    char none[] = "";
+    auto visit = [&] { return area.CreateHostCharacter(none, 1101, none, none, none, false, 1001, none, none, none, false); };
+
+    Get_ShlGlobals()->mNoHostsInScene = true;
+    platform::Random before = platform::GlobalRandom();
+    EXPECT_EQ(visit(), nullptr);
+    EXPECT_EQ(platform::GlobalRandom().Next(), before.Next()) << "no draw while hosts are not wanted";
+
+    // A seed whose first two draws pass: the breed is looked up, and without it in the catalogue nobody comes.
+    Get_ShlGlobals()->mNoHostsInScene = false;
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        platform::Random r(seed);
+        if ((r.Next() >> 2) % 100 > 84 && (r.Next() >> 2) % 100 > 84) break;
+    }
+    platform::GlobalRandom().Seed(seed);
+    EXPECT_EQ(visit(), nullptr);
+    platform::Random after(seed);
+    after.Next(), after.Next();
+    EXPECT_NE(platform::GlobalRandom().Next(), after.Next()) << "the edition's coin was tossed too";
+    g_Oberon.RemoveArea(area);
+}
+
 TEST_F(DownloadAreaTest, AboutTextsJoinTheirStringsAndFailOnAMissingOne)
 {
     auto lookup = [](int number, std::string& scratch) -> const char* {
@@ -285,6 +316,11 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
     HINSTANCE rez = LoadedModule::LoadData(platform::ModuleFolders({root / "Resource"}), root / "Resource" / "Kovi 5 Rez.pack");
     ASSERT_NE(rez, nullptr);
     Get_ShlGlobals()->mResourceModules.Append(rez);
+    // Pictures meet the program palette, ours.
+    XRGBQuad savedPalette[256];
+    std::memcpy(savedPalette, XAbstractDraw::theirIdealBitmap.colors, sizeof savedPalette);
+    const std::vector<uint8_t> paletteFile = testfiles::ReadFile(root / "Art" / "palette.bmp");
+    ReadPaletteBmp(paletteFile.data(), paletteFile.size(), XAbstractDraw::theirIdealBitmap.colors);
 
     const struct {
         const char* name;
@@ -351,6 +387,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
     }
     Get_ShlGlobals()->mResourceModules.Clear();
     LoadedModule::Free(rez);
+    std::memcpy(XAbstractDraw::theirIdealBitmap.colors, savedPalette, sizeof savedPalette);
 }
 
 } // namespace
