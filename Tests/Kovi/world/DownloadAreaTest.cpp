@@ -15,6 +15,7 @@
 #include "Platform/Audio.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
 #include "Platform/Random.h"
 #include "TestFiles.h"
 
@@ -304,6 +305,24 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
     }
     g_Oberon.RemoveArea(*transition);
     g_Oberon.RemoveArea(lawn);
+}
+
+TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
+{
+    TransitionArea transition;
+    LoadInfo info(-1, "Trn");
+    transition.InitDownload(info, nullptr);
+    EXPECT_EQ(transition.GetName(), "Trn");
+    PlainArea other("Other");
+    g_Oberon.AddArea(other);
+    std::string trace;
+    platform::SetTraceSink([&trace](unsigned, const char* line) { trace += line + std::string("\n"); });
+    transition.EnterArea();
+    for (int frame = 0; frame < 3; ++frame) transition.RunUpdate();
+    platform::SetTraceSink({});
+    EXPECT_EQ(g_Oberon.GetNextArea(), nullptr);
+    EXPECT_EQ(trace, "Transition \"Trn\" has no scene to go to\n");
+    g_Oberon.RemoveArea(other);
 }
 
 // Our three scenes, as the program finds them in the content root it builds.
