@@ -66,8 +66,6 @@ Oberon::~Oberon() = default;
 
 void Oberon::InitOberon()
 {
-    char name[256] = "Family Room";
-
     auto* crib = new Area_Crib;
     crib->InitArea();
 
@@ -102,14 +100,18 @@ void Oberon::InitOberon()
 
     LoadArea();
     if (g_WinMenu) g_WinMenu->BuildGotoMenu();
+    EnterStartArea(*home[0]);
+}
 
-    g_DataFile.GetInstData(kAreaKey, name, sizeof name - 1, CDataFile::kTypeString);
-    name[sizeof name - 1] = '\0';
+void Oberon::EnterStartArea(Area& fallback)
+{
+    char name[256] = "Family Room";
+    if (!g_DataFile.GetInstCString(kAreaKey, name, sizeof name)) std::snprintf(name, sizeof name, "Family Room");
     char untranslated[256];
     Untranslate(untranslated, name);
     Area* start = GetArea(untranslated);
     // The nursery is never where the program starts.
-    if (!start || strcasecmp(start->GetName(), "Nursery") == 0) start = home[0];
+    if (!start || strcasecmp(start->GetName(), "Nursery") == 0) start = &fallback;
     mCurrentArea = start;
     mPreviousArea = start;
     mNextArea = start;
@@ -140,8 +142,7 @@ void Oberon::KillOberon()
     if (Area* current = mCurrentArea) {
         current->ExitArea();
         if (std::strcmp(current->GetName(), "Screen Saver") != 0) {
-            const char* name = current->GetName();
-            g_DataFile.SetInstData(kAreaKey, name, std::strlen(name) + 1, CDataFile::kTypeString);
+            g_DataFile.SetInstCString(kAreaKey, current->GetName());
         }
     }
     mCurrentArea = nullptr;

@@ -29,6 +29,8 @@ public:
     // Builds the world: the crib, the fixed sprites, the home scenes, the catalogue's scenes, and enters the
     // scene saved at the last shutdown (else the Family Room). Error 6 when a home scene's module is missing.
     void InitOberon();
+    // Enters the area saved at the last shutdown, or `fallback` when it is gone or is the nursery.
+    void EnterStartArea(Area& fallback);
     // Builds the areas of the content catalogue and the user-made areas that no area has the name of yet.
     void LoadArea();
 
