@@ -3,7 +3,7 @@
 #include "Engine/core/KoviStrings.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/WarnErr.h"
-#include "Kovi/world/Area.h"
+#include "Kovi/world/Area_Crib.h"
 #include "Kovi/world/Oberon.h"
 
 namespace shelltest {
@@ -105,7 +105,8 @@ TEST_F(ShellRequestTest, QuitQuestion)
     EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
 
     // A scene that may not be left keeps the program running, and the answer says so.
-    Area stay("Crib");
+    Area_Crib stay;
+    stay.SetName("Crib");
     stay.SetFlags(Area::kForbidsQuit);
     g_Oberon.AddArea(stay);
     g_Oberon.SetNextArea("Crib");
