@@ -222,10 +222,6 @@ protected:
     bool mMiniGameEnabled = false;
     int32_t mMiniGameKind = 0;
 
-protected:
-    // Areas that learn their name after construction (those a module builds).
-    void SetName(std::string name) { mName = std::move(name); }
-
 private:
     uint32_t mFlags = 0;
 };

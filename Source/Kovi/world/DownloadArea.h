@@ -1,7 +1,8 @@
 // The play scenes that area modules (".env") build: a DownloadArea finds its pictures, sounds, captions and surface
-// map in its module under the scene's folder name, answers the ground queries from the surface map, plays
-// footsteps and leaves prints, holes and dirt. A TransitionArea is a short scene between two others that goes on
-// to its target after a number of frames. A module sets its scene's switches through the setters in its factory.
+// map in its module under the scene's folder name, shares one saved window place with all module scenes, answers
+// the ground queries from the surface map, plays footsteps and leaves prints, holes and dirt, and now and then
+// brings a visiting pet. A TransitionArea is a short scene between two others that goes on to its target after a
+// number of frames. A module sets its scene's switches through the setters in its factory, before InitDownload.
 // Add-on modules build on these classes: keep the virtual operations in their order.
 #pragma once
 #include "Engine/sound/XSound.h"
@@ -10,27 +11,27 @@
 #include "Kovi/world/SurfaceMap.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 class Kovi5Filmstrip;
 class PetSprite;
-class Sprite_Dirt;
 class XMemory;
 
 class DownloadArea : public Area, public XSound, public BannerAble {
 public:
     // Where module scenes keep their files: "\Art\Sprites\Area\" N "\" ..., N the scene's folder (string 1002).
     static constexpr const char* kAreaFolder = "\\Art\\Sprites\\Area\\";
+    // The instance-data key of the window place all module scenes share.
+    static constexpr const char* kAreaLocKey = "DownloadArea's AreaRect";
     // Session identifier classes of what a scene makes.
     static constexpr int16_t kHoleAndDirtClass = 2000;
     static constexpr int16_t kVisitorClass = 3000;
     static constexpr int16_t kFootprintClass = 4000;
-    // The longest About text.
+    // The longest string of an About text.
     static constexpr int kMaxAboutString = 2048;
 
-    DownloadArea();
+    DownloadArea() = default;
+    // Saves the shared window place (when it holds one) and empties it.
     ~DownloadArea() override;
 
     // XDownload: keeps the module list and the record, reads the folder name N (string 1002; a name that would
@@ -40,37 +41,45 @@ public:
     XLibraryList const* GetLibraryListForBanner() const override { return GetLibraryList(); }
 
     // Area
-    bool GetIsNeeded() const override { return (GetLoadInfo().flags & 0x4) != 0; }
+    // Loads the sound list, the captions and the surface map of the scene's folder and the shared window place,
+    // then takes the steps of every area (registered, a host, its regions, its saved contents).
+    void RealInitArea() override;
+    XDrawPort* LoadAreaIcon(const char* name) const override;
+    void MoveMyWindow(bool show) override;
+    void AdjustNormalOrigin() const override;
+    // The area's own leaving: every area's steps.
+    void RealExitArea() override { Area::RealExitArea(); }
+    int HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
+                            intptr_t& result) override;
+    // DoInitDownload initialises a module scene.
+    void InitArea() override {}
+    // The night (with day and night), weather (with a weather background) and day pictures from the module; the
+    // day picture becomes the stage's tile.
+    void LoadBackground() override;
+    char* LoadAreaAboutText(const char* name, char* buffer, int size) const override;
+    XLibraryList const* GetAreaLibraryList() const override { return GetLibraryList(); }
+    ESurface GetSurfaceAt(const XPoint& p) override { return mSurfaces.GetSurfaceAt(p); }
+    ESurfaceAdj GetSurfaceAdjAt(const XPoint& p) const override;
     int GetHorizonAt(const XPoint& p) const override { return mSurfaces.GetHorizonAt(p); }
-    void PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const override;
-    int GetSurfaceAdjAt(const XPoint& p) const override;
+    int GetLowestHorizonAt(int x1, int x2) const override { return mSurfaces.GetLowestHorizonAt(x1, x2); }
+    int GetSmoothHorizonAt(const XPoint& p) const override;
+    bool GetIsNeeded() const override { return (mLoadInfo.flags & 0x4) != 0; }
+    int GetTheWallAt(const XPoint& p) const override { return mSurfaces.GetTheWallAt(p); }
+    double GetBounceyAt(const XPoint& p, double speed) const override { return mSurfaces.GetBounceyAt(p, speed); }
     Sprite_Hole* MakeHoleHere(const XPoint& p) const override;
+    Sprite_Dirt* MakeDirtHere(const XPoint& p) const override;
+    void ShowMyWindow() const override;
+    void PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const override;
+    void SeeAllSurfaces() override;
 
     // The operations this class adds, in slot order.
-    // Loads the sound list, the captions and the surface map of the scene's folder.
-    virtual void RealInitArea();
-    virtual bool GetIsTravelEnv() const { return (GetLoadInfo().flags & 0x40) != 0; }
-    // The name of the hole the ground takes at p ("D1", "G1", "S1"); false where none can be dug.
+    virtual bool GetIsTravelEnv() const { return (mLoadInfo.flags & 0x40) != 0; }
+    // The name of the hole the ground takes at p ("D1", "G1", "S1") into out (room for 3); false where none.
     virtual bool GetHoleTypeName(const XPoint& p, char* out) const;
     // Entry `index` of the scene's sound list; an invalid handle when it does not play.
     virtual DxSHandle PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const;
     // The same, only while "Play Area Sounds" is on.
     virtual DxSHandle PlaySoundIndexMaybe(int index, bool loop, int volume, int pan, int frequency) const;
-    virtual Sprite_Dirt* MakeDirtHere(const XPoint& p) const;
-    virtual int GetSurfaceAt(const XPoint& p) const { return mSurfaces.GetSurfaceAt(p); }
-    virtual int GetTheWallAt(const XPoint& p) const { return mSurfaces.GetTheWallAt(p); }
-    virtual int GetLowestHorizonAt(int x1, int x2) const { return mSurfaces.GetLowestHorizonAt(x1, x2); }
-    virtual int GetSmoothHorizonAt(const XPoint& p) const;
-    virtual double GetBounceyAt(const XPoint& p, double speed) const { return mSurfaces.GetBounceyAt(p, speed); }
-    // The module list, where the scene's files are found.
-    virtual XLibraryList const* GetAreaLibraryList() const { return GetLibraryList(); }
-    // Loads the night, weather and day pictures that the switches ask for; false when the day picture is missing.
-    virtual bool LoadBackground();
-    // "\Art\Sprites\Area\NAME\Icon_NAME.bmp" from the module, its index 253 shown as 231; null when missing.
-    virtual std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const;
-    // "\Art\Sprites\Area\NAME\About_NAME.txt": each line the number of a string of the edition's resource
-    // modules; the strings joined by line breaks into the buffer. Null when the file or a string is missing.
-    virtual char* LoadAreaAboutText(const char* name, char* buffer, int size) const;
     // Now and then a visiting pet of the dog or the cat breed given (by the edition; either in the combined one),
     // with one of the captions of its banner file as the pending event caption. Null when "No Hosts in Scene"
     // is on, the scene has three pets or more, the draws say no, or the breed cannot be built.
@@ -78,21 +87,41 @@ public:
                                            char* dogExtra, bool dogFlag, short catBreed, char* catName,
                                            char* catBanners, char* catExtra, bool catFlag);
 
-    // Switches a module sets in its factory, before the scene initialises.
+    // Marks the pet as a visitor: never saved with the scene it visits.
+    static void SetHostCharacterInfo(PetSprite* pet);
+
+    // Switches a module sets in its factory, before InitDownload.
     void SetDayNightEnabled(bool on) { mDayNightEnabled = on; }
     void SetWeatherBackground(bool on) { mHasWeatherBackground = on; }
+    void SetWeather(bool first, bool second, uint8_t param)
+    {
+        mWeatherFlags[0] = first;
+        mWeatherFlags[1] = second;
+        mWeatherParam = param;
+    }
+    void SetWeatherSwitch(bool on) { mWeatherSwitch = on; }
+    void SetMiniGame(bool on, int32_t kind)
+    {
+        mMiniGameEnabled = on;
+        mMiniGameKind = kind;
+    }
+    void SetLoveMood(int32_t mood) { mLoveMood = mood; }
+    void SetGroundDepths(int32_t nearDepth, int32_t farDepth)
+    {
+        mNearDepth = nearDepth;
+        mFarDepth = farDepth;
+    }
     bool GetDayNightEnabled() const { return mDayNightEnabled; }
     bool GetHasWeatherBackground() const { return mHasWeatherBackground; }
 
     const std::string& GetFolderName() const { return mFolder; }
-    const std::string& GetDayPath() const { return mDayPath; }
-    const std::string& GetNightPath() const { return mNightPath; }
-    const std::string& GetWeatherPath() const { return mWeatherPath; }
+    const char* GetDayPath() const { return mDayPath; }
+    const char* GetNightPath() const { return mNightPath; }
+    const char* GetWeatherPath() const { return mWeatherPath; }
     const SurfaceMap& GetSurfaceMap() const { return mSurfaces; }
     const tlvector<Banner>& GetBanners() const { return mBanners; }
     // The pictures LoadBackground found: 0 day, 1 night, 2 weather; null when not loaded.
-    Kovi5Filmstrip* GetBackground(int variant) const;
-    LoadInfo const& GetLoadInfo() const { return mLoadInfo; }
+    Kovi5Filmstrip* GetBackground(int variant) const { return variant >= 0 && variant < 3 ? mPictures[variant] : nullptr; }
 
     // The sound class of each ground kind (16 kinds); footsteps and the surface query read it.
     static int32_t SurfaceSoundClass(int kind);
@@ -101,36 +130,37 @@ public:
     // The About text of a list already read: see LoadAreaAboutText. The lookup answers a string's text or null.
     using StringLookup = const char* (*)(int number, std::string& scratch);
     static char* ComposeAboutText(XMemory& list, char* buffer, int size, StringLookup lookup);
-    // The edition's resource modules' string `number`.
+    // String `number` of the edition's resource modules.
     static const char* EditionString(int number, std::string& scratch);
+
+    // The one window place of all module scenes.
+    static AreaLocationData s_AreaLoc;
 
 protected:
     // "\Art\Sprites\Area\N\" + prefix + N + suffix.
     std::string ScenePath(const char* prefix, const char* suffix) const;
+    // Loads the scene's sound list and the shared window place (the part transitions share).
+    void InitSoundsAndPlace();
 
-    LoadInfo mLoadInfo;
     std::string mFolder;
-    std::string mDayPath, mNightPath, mWeatherPath;
-    bool mDayNightEnabled = false;
-    bool mHasWeatherBackground = false;
     tlvector<Banner> mBanners;
     SurfaceMap mSurfaces;
-    std::unique_ptr<Kovi5Filmstrip> mBackgrounds[3];
 };
 
 class TransitionArea : public DownloadArea {
 public:
     TransitionArea() = default;
 
-    // Loads the sound list only: a transition keeps no captions, no surface map and no contents.
+    // The sound list and the window place only: a transition keeps no captions, no surface map and no contents.
     void RealInitArea() override;
-    void LoadToyz() override {}
-    bool SaveToyz(bool) override { return false; }
-    bool GetKoviMenuEnabled() const override { return false; }
-    // Starts the count: the first visit's frame count the first time, the later one after.
-    void EnterArea() override;
     // Counts a frame; once the count passes the limit the world goes on to the target.
     void RunUpdate() override;
+    void LoadToyz() override {}
+    bool SaveToyz(bool) override { return false; }
+    // Starts the count (the first visit's frame count the first time, the later one after) and shows the scene.
+    void RealGoToArea() override;
+    void RealExitArea() override;
+    bool GetKoviMenuEnabled() const override { return false; }
 
     // Frame counts a module sets in its factory (0 unless set).
     void SetFrameCounts(int32_t firstVisit, int32_t laterVisits)

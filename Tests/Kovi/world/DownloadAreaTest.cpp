@@ -2,7 +2,9 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XAbstractDraw.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
+#include "Engine/files/CDataFile.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XMemory.h"
@@ -51,6 +53,8 @@ public:
 class PlainArea : public Area {
 public:
     explicit PlainArea(const char* name) : Area(name) {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
 };
 
 class DownloadAreaTest : public ::testing::Test {
@@ -209,7 +213,7 @@ TEST_F(DownloadAreaTest, AVisitorComesOnlyWhenHostsAreWantedAndTheDrawsSaySo)
 {
     ListeningArea area;
     g_Oberon.AddArea(area);
-    g_Oberon.SetNextArea(area.GetName().c_str());
+    g_Oberon.SetNextArea(area.GetName());
     g_Oberon.RunTransitions();
     char none[] = "";
     auto visit = [&] { return area.CreateHostCharacter(none, 1101, none, none, none, false, 1001, none, none, none, false); };
@@ -232,6 +236,29 @@ TEST_F(DownloadAreaTest, AVisitorComesOnlyWhenHostsAreWantedAndTheDrawsSaySo)
     after.Next(), after.Next();
     EXPECT_NE(platform::GlobalRandom().Next(), after.Next()) << "the edition's coin was tossed too";
     g_Oberon.RemoveArea(area);
+}
+
+TEST_F(DownloadAreaTest, ModuleScenesShareOneWindowPlaceSavedWhenASceneGoes)
+{
+    DownloadArea::s_AreaLoc = AreaLocationData();
+    {
+        ListeningArea first;
+        first.InitDownload(LoadInfo(-1, "First"), nullptr);
+        ASSERT_FALSE(DownloadArea::s_AreaLoc.IsEmpty()) << "a new place when none was saved";
+        DownloadArea::s_AreaLoc.rect = XRect(10, 20, 610, 520);
+        ListeningArea second;
+        second.InitDownload(LoadInfo(-1, "Second"), nullptr);
+        EXPECT_EQ(DownloadArea::s_AreaLoc.rect, XRect(10, 20, 610, 520)) << "the place is shared";
+    }
+    EXPECT_TRUE(DownloadArea::s_AreaLoc.IsEmpty());
+    uint8_t bytes[AreaLocationData::kSize] = {};
+    ASSERT_TRUE(g_DataFile.GetInstData(DownloadArea::kAreaLocKey, bytes, sizeof bytes, CDataFile::kTypeBinary));
+    AreaLocationData saved;
+    ASSERT_TRUE(saved.Read(bytes, sizeof bytes));
+    EXPECT_EQ(saved.rect, XRect(10, 20, 610, 520));
+    ListeningArea third;
+    third.InitDownload(LoadInfo(-1, "Third"), nullptr);
+    EXPECT_EQ(DownloadArea::s_AreaLoc.rect, XRect(10, 20, 610, 520)) << "read back by the next scene";
 }
 
 TEST_F(DownloadAreaTest, AboutTextsJoinTheirStringsAndFailOnAMissingOne)
@@ -282,28 +309,28 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
     std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path, 0));
     auto* transition = dynamic_cast<TransitionArea*>(built.get());
     ASSERT_NE(transition, nullptr);
-    EXPECT_EQ(transition->GetName(), "LawnTrn");
+    EXPECT_STREQ(transition->GetName(), "LawnTrn");
     EXPECT_EQ(transition->GetFolderName(), "") << "a folder name that climbs out is refused";
     EXPECT_FALSE(transition->GetKoviMenuEnabled());
 
     PlainArea lawn("Lawn");
     g_Oberon.AddArea(lawn);
-    g_Oberon.AddArea(*transition);
+    EXPECT_EQ(g_Oberon.GetArea("LawnTrn"), transition) << "it registers itself";
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
         ASSERT_TRUE(g_Oberon.SetNextArea("LawnTrn"));
         g_Oberon.RunTransitions();
+        EXPECT_EQ(transition->GetFrameLimit(), visit == 0 ? 2 : 1);
         const int frames = visit == 0 ? 2 : 1;
         for (int frame = 0; frame < frames; ++frame) {
             transition->RunUpdate();
-            EXPECT_EQ(g_Oberon.GetNextArea(), nullptr) << "frame " << frame;
+            EXPECT_EQ(g_Oberon.GetNextArea(), transition) << "frame " << frame;
         }
         transition->RunUpdate();
         EXPECT_EQ(g_Oberon.GetNextArea(), &lawn);
         g_Oberon.RunTransitions();
         EXPECT_EQ(g_Oberon.GetCurrentArea(), &lawn);
     }
-    g_Oberon.RemoveArea(*transition);
     g_Oberon.RemoveArea(lawn);
 }
 
@@ -312,16 +339,19 @@ TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
     TransitionArea transition;
     LoadInfo info(-1, "Trn");
     transition.InitDownload(info, nullptr);
-    EXPECT_EQ(transition.GetName(), "Trn");
+    EXPECT_STREQ(transition.GetName(), "Trn");
     PlainArea other("Other");
     g_Oberon.AddArea(other);
     std::string trace;
     platform::SetTraceSink([&trace](unsigned, const char* line) { trace += line + std::string("\n"); });
-    transition.EnterArea();
+    transition.GoToArea();
     for (int frame = 0; frame < 3; ++frame) transition.RunUpdate();
     platform::SetTraceSink({});
-    EXPECT_EQ(g_Oberon.GetNextArea(), nullptr);
-    EXPECT_EQ(trace, "Transition \"Trn\" has no scene to go to\n");
+    EXPECT_NE(g_Oberon.GetNextArea(), &other);
+    const std::string line = "Transition \"Trn\" has no scene to go to\n";
+    const size_t first = trace.find(line);
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "said once";
     g_Oberon.RemoveArea(other);
 }
 
@@ -362,7 +392,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path.c_str(), 0));
         auto* area = dynamic_cast<DownloadArea*>(built.get());
         ASSERT_NE(area, nullptr);
-        EXPECT_EQ(area->GetName(), scene.name);
+        EXPECT_STREQ(area->GetName(), scene.name);
         EXPECT_EQ(area->GetFolderName(), scene.name);
         EXPECT_TRUE(area->GetIsNeeded());
         EXPECT_EQ(area->GetDayNightEnabled(), scene.night);
@@ -378,7 +408,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         // Every footstep index is in the list.
         EXPECT_EQ(area->GetSoundCount(), 260);
 
-        ASSERT_TRUE(area->LoadBackground());
+        area->LoadBackground();
         for (int variant = 0; variant < 2; ++variant) {
             Kovi5Filmstrip* picture = area->GetBackground(variant);
             if (variant == 1 && !scene.night) {
@@ -389,14 +419,22 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
             EXPECT_EQ(picture->GetPicture().width, 1024u);
             EXPECT_EQ(picture->GetPicture().height, 768u);
         }
-        std::unique_ptr<Kovi5Filmstrip> icon = area->LoadAreaIcon(scene.name);
+        std::unique_ptr<XDrawPort> icon(area->LoadAreaIcon(scene.name));
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->GetPicture().width, 32u);
-        ASSERT_EQ(icon->GetPicture().bitsPerPixel, 8u);
+        EXPECT_EQ(icon->GetBounds(), XRect(0, 0, 32, 32));
+        ASSERT_EQ(icon->GetDepth(), 24);
         {
-            const auto& pixels = icon->GetPicture().pixels;
-            EXPECT_EQ(std::count(pixels.begin(), pixels.end(), uint8_t(253)), 0);
-            EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(231)), 0) << "its clear bands show as 231";
+            // The clear bands above and below the picture show the menu colour, and nothing shows the key.
+            const XRGBQuad& menu = XAbstractDraw::theirIdealBitmap.colors[231];
+            const uint8_t* bits = icon->GetBits();
+            int menuPixels = 0, keyPixels = 0;
+            for (int i = 0; i < 32 * 32; ++i) {
+                const uint8_t* bgr = bits + 3 * i;
+                menuPixels += bgr[0] == menu.blue && bgr[1] == menu.green && bgr[2] == menu.red;
+                keyPixels += bgr[0] == 255 && bgr[1] == 0 && bgr[2] == 255;
+            }
+            EXPECT_EQ(keyPixels, 0);
+            EXPECT_GE(menuPixels, 2 * 4 * 32) << "its clear bands show in the menu colour";
         }
         char about[1024];
         const char* text = area->LoadAreaAboutText(scene.name, about, sizeof about);
