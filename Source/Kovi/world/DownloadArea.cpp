@@ -49,6 +49,9 @@ const char* PrintName(int kind)
 
 int Draw() { return platform::GlobalRandom().Next() >> 2; }
 
+// "\Art\Sprites\Area\" N "\Sounds_Area_" N ".txt" is the longest path of a scene.
+static_assert(18 + 2 * DownloadArea::kMaxFolderName + 17 < CShlGlobals::kPathSize);
+
 } // namespace
 
 AreaLocationData DownloadArea::s_AreaLoc;
@@ -79,8 +82,9 @@ void DownloadArea::DoInitDownload(LoadInfo const& info, XLibraryList* list)
         char tag[256];
         if (XDownload::s_GetResourceTag(modules[0], tag, sizeof tag)) mFolder = tag;
     }
-    // The folder name comes from the module and becomes part of every path of the scene.
-    if (!mFolder.empty() && !IsSafeFileName(mFolder)) {
+    // The folder name comes from the module and becomes part of every path of the scene, twice: it must stay one
+    // plain name and leave every path whole.
+    if (!mFolder.empty() && !IsSafeFileName(mFolder, kMaxFolderName)) {
         platform::Trace(platform::kTraceNote, "Scene \"%s\": folder name \"%s\" refused", info.BName, mFolder.c_str());
         mFolder.clear();
     }
@@ -116,8 +120,9 @@ void DownloadArea::RealInitArea()
             if (!loaded.IsEmpty())
                 mSurfaces.SetSurfaceMap(loaded.GetRows(), loaded.GetColumns(), loaded.GetCellSize(), loaded.GetCells(),
                                         loaded.GetHorizon(), loaded.GetWallRow());
-        } catch (ErrorType) {
+        } catch (ErrorType e) {
             // A damaged map leaves the scene without one.
+            platform::Trace(platform::kTraceNote, "Scene \"%s\": surface map refused (error %d)", GetName(), int(e));
             XApex::ClearError();
         }
     }

@@ -27,6 +27,8 @@ public:
     static constexpr int16_t kHoleAndDirtClass = 2000;
     static constexpr int16_t kVisitorClass = 3000;
     static constexpr int16_t kFootprintClass = 4000;
+    // The longest folder name: the longest path of the scene, which holds it twice, stays within a path's size.
+    static constexpr size_t kMaxFolderName = 100;
     // The longest string of an About text.
     static constexpr int kMaxAboutString = 2048;
 
