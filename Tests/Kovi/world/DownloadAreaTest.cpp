@@ -19,6 +19,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/Random.h"
+#include "Platform/SettingsStore.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,10 @@ protected:
         m_savedUser = resolver.UserRoot();
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         resolver.SetRoots(m_temp / "content", m_temp / "user");
+        // What the scenes save goes to a settings store of the test's own.
+        m_store = std::make_unique<platform::SettingsStore>(m_temp / "settings");
+        CDataFile::SetStore(m_store.get());
+        CDataFile::SetKeysFolder(m_temp / "Keys");
         NewGlobals();
     }
     void TearDown() override
@@ -74,6 +79,8 @@ protected:
         DownloadInfo::s_DownloadedArea.Clear();
         XLibraryList::s_FreeDLLs();
         DeleteGlobals();
+        CDataFile::SetStore(nullptr);
+        CDataFile::SetKeysFolder({});
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
     }
 
@@ -91,6 +98,7 @@ protected:
     }
 
     testfiles::TempFolder m_temp;
+    std::unique_ptr<platform::SettingsStore> m_store;
     fs::path m_savedContent, m_savedUser;
     std::vector<VrelSprite*> m_made;
 };
