@@ -3,6 +3,7 @@
 #include "Engine/core/XApex.h"
 #include "Engine/core/XMath.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/files/CDataFile.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XLibraryList.h"
@@ -14,10 +15,13 @@
 #include "Kovi/toys/Sprite_Hole.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/toys/Sprite_Hart.h"
+#include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
+#include "Platform/WindowSystem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +50,17 @@ int Draw() { return platform::GlobalRandom().Next() >> 2; }
 
 DownloadArea::DownloadArea() : Area("") {}
 
-DownloadArea::~DownloadArea() = default;
+AreaLocationData DownloadArea::s_AreaLoc;
+
+DownloadArea::~DownloadArea()
+{
+    if (!s_AreaLoc.IsEmpty()) {
+        uint8_t bytes[AreaLocationData::kSize];
+        s_AreaLoc.Write(bytes);
+        g_DataFile.SetInstData(kAreaLocKey, bytes, sizeof bytes, CDataFile::kTypeBinary);
+        s_AreaLoc = AreaLocationData();
+    }
+}
 
 int32_t DownloadArea::SurfaceSoundClass(int kind) { return kind >= 0 && kind < 16 ? kSurfaceSoundClass[kind] : 0; }
 
@@ -59,7 +73,7 @@ void DownloadArea::DoInitDownload(LoadInfo const& info, XLibraryList* list)
 {
     XSound::DoInitDownload(info, list);
     mLoadInfo = info;
-    SetName(info.BName);
+    mLoadInfo.loadType = kLoadTypeArea;
     mFolder.clear();
     HINSTANCE const* modules = list ? list->GetInstanceList() : nullptr;
     if (modules && modules[0]) {
@@ -71,15 +85,29 @@ void DownloadArea::DoInitDownload(LoadInfo const& info, XLibraryList* list)
         platform::Trace(platform::kTraceNote, "Scene \"%s\": folder name \"%s\" refused", info.BName, mFolder.c_str());
         mFolder.clear();
     }
-    mDayPath = ScenePath("", ".bmp");
-    mNightPath = mDayNightEnabled ? ScenePath("", "n.bmp") : std::string();
-    mWeatherPath = mHasWeatherBackground ? ScenePath("", "r.bmp") : std::string();
+    const auto keep = [](char (&out)[CShlGlobals::kPathSize], const std::string& path) {
+        std::snprintf(out, sizeof out, "%s", path.size() < sizeof out ? path.c_str() : "");
+    };
+    keep(mDayPath, ScenePath("", ".bmp"));
+    keep(mNightPath, mDayNightEnabled ? ScenePath("", "n.bmp") : std::string());
+    keep(mWeatherPath, mHasWeatherBackground ? ScenePath("", "r.bmp") : std::string());
     RealInitArea();
 }
 
 void DownloadArea::RealInitArea()
 {
-    if (mFolder.empty()) return;
+    if (s_AreaLoc.IsEmpty()) {
+        int32_t width = 0, height = 0;
+        GetMaxWindowSize(width, height);
+        s_AreaLoc.rect = XRect(0, 0, width, height);
+        LoadAreaLoc(kAreaLocKey, s_AreaLoc);
+    }
+    if (!mFolder.empty()) LoadSceneFiles();
+    Area::RealInitArea();
+}
+
+void DownloadArea::LoadSceneFiles()
+{
     XSoundInit(ScenePath("Sounds_Area_", ".txt").c_str());
     mBanners.Clear();
     GetBannerDataFromFile(ScenePath("BEvent_", ".txt").c_str(), mBanners);
@@ -173,24 +201,61 @@ Sprite_Dirt* DownloadArea::MakeDirtHere(const XPoint& p) const
 
 Kovi5Filmstrip* DownloadArea::GetBackground(int variant) const
 {
-    return variant >= 0 && variant < 3 ? mBackgrounds[variant].get() : nullptr;
+    return variant >= 0 && variant < 3 ? mPictures[variant] : nullptr;
 }
 
-bool DownloadArea::LoadBackground()
+void DownloadArea::LoadBackground()
 {
-    const std::string* paths[3] = {&mDayPath, &mNightPath, &mWeatherPath};
+    const char* paths[3] = {mDayPath, mNightPath, mWeatherPath};
     for (int variant = 2; variant >= 0; --variant) {
-        mBackgrounds[variant].reset();
-        if (paths[variant]->empty() || mFolder.empty()) continue;
+        delete mPictures[variant];
+        mPictures[variant] = nullptr;
+        if (!paths[variant][0] || mFolder.empty()) continue;
         auto picture = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
         try {
-            if (picture->LoadBMP(paths[variant]->c_str())) mBackgrounds[variant] = std::move(picture);
+            if (picture->LoadBMP(paths[variant])) mPictures[variant] = picture.release();
         } catch (ErrorType) {
             XApex::ClearError();
         }
     }
-    if (mBackgrounds[0] && g_Stage) g_Stage->LoadTilePort(*mBackgrounds[0]);
-    return mBackgrounds[0] != nullptr;
+    if (!g_Stage) return;
+    if (mPictures[0])
+        g_Stage->LoadTilePort(*mPictures[0]);
+    else
+        g_Stage->KillTilePort();
+    g_Stage->SetFullRedraw();
+}
+
+void DownloadArea::ShowMyWindow() const
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!g || !windows || !windows->IsWindow(g->mMainWindow)) return;
+    windows->ShowWindow(g->mMainWindow, s_AreaLoc.minimised ? platform::ShowCommand::kMinimise
+                                                            : platform::ShowCommand::kShow);
+    windows->BringToFront(g->mMainWindow);
+}
+
+void DownloadArea::MoveMyWindow(bool show)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!g || !windows || !windows->IsWindow(g->mMainWindow) || windows->IsMinimised(g->mMainWindow)) return;
+    if (!s_AreaLoc.IsEmpty()) windows->MoveWindow(g->mMainWindow, s_AreaLoc.rect);
+    if (!show) windows->ShowWindow(g->mMainWindow, platform::ShowCommand::kHide);
+}
+
+void DownloadArea::AdjustNormalOrigin() const { Area::AdjustNormalOrigin(s_AreaLoc); }
+
+void DownloadArea::RealExitArea() { Area::RealExitArea(); }
+
+int DownloadArea::HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first,
+                                      intptr_t second, intptr_t&)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (g && message == platform::kMsgWindowMoved && window == g->mMainWindow)
+        RealCheckForWindowChanges(s_AreaLoc, window, message, first, second);
+    return 0;
 }
 
 std::unique_ptr<Kovi5Filmstrip> DownloadArea::LoadAreaIcon(const char* name) const
@@ -318,6 +383,9 @@ PetSprite* DownloadArea::CreateHostCharacter(char*, short dogBreed, char*, char*
 void TransitionArea::RealInitArea()
 {
     if (!mFolder.empty()) XSoundInit(ScenePath("Sounds_Area_", ".txt").c_str());
+    g_Oberon.AddArea(*this);
+    InitHost(eOpenAll, false, 0);
+    SetAdjRegion();
 }
 
 std::string TransitionArea::TargetName(const std::string& name)
@@ -325,19 +393,41 @@ std::string TransitionArea::TargetName(const std::string& name)
     return name.size() > 3 ? name.substr(0, name.size() - 3) : std::string();
 }
 
-void TransitionArea::EnterArea()
+void TransitionArea::RealGoToArea()
 {
+    s_WMWinPosNoUpdate = true;
+    if (CShlGlobals* g = Get_ShlGlobals()) g->mShlMode = GetShlMode();
     mFrameCount = 0;
     mFrameLimit = mFirstVisit ? mFirstVisitFrames : mLaterVisitFrames;
     mFirstVisit = false;
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (dlg && windows && windows->IsWindow(dlg->mPhotoDialog))
+        windows->ShowWindow(dlg->mPhotoDialog, platform::ShowCommand::kHide);
     LoadBackground();
+    ApplyVariant(eVariantDay);
+    if (VrelSprite* cursor = Get_g_CursorSprite()) g_Oberon.MoveVrelToHost(*cursor, *this, -1);
+    MoveMyWindow(true);
+    if (GetShowWind()) ShowMyWindow();
+    InitTempVrel();
+    g_Oberon.FixSpritesOffscreen();
+    FixZOrder(true);
+    s_WMWinPosNoUpdate = false;
+}
+
+void TransitionArea::RealExitArea()
+{
+    KillTempVrel();
+    if (VrelSprite* heart = Get_g_Hart())
+        if (Area* crib = g_Oberon.GetArea("Crib")) g_Oberon.MoveVrelToHost(*heart, *crib, -1);
 }
 
 void TransitionArea::RunUpdate()
 {
     Host::RunUpdate();
+    RunLairCovers();
     if (++mFrameCount <= mFrameLimit) return;
     const std::string target = TargetName(GetName());
     if ((target.empty() || !g_Oberon.SetNextArea(target.c_str())) && mFrameCount == mFrameLimit + 1)
-        platform::Trace(platform::kTraceNote, "Transition \"%s\" has no scene to go to", GetName().c_str());
+        platform::Trace(platform::kTraceNote, "Transition \"%s\" has no scene to go to", GetName());
 }

@@ -40,15 +40,39 @@ public:
     XLibraryList const* GetLibraryListForBanner() const override { return GetLibraryList(); }
 
     // Area
+    // Loads the sound list, the captions and the surface map of the scene's folder and the shared window place,
+    // then registers the scene.
+    void RealInitArea() override;
+    // "\Art\Sprites\Area\NAME\Icon_NAME.bmp" from the module, its index 253 shown as 231; null when missing.
+    std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const override;
+    // Places the main window at the place all module scenes share (unless it is minimised).
+    void MoveMyWindow(bool show) override;
+    void AdjustNormalOrigin() const override;
+    void RealExitArea() override;
+    int HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
+                            intptr_t& result) override;
+    // A module scene is initialised by its module (DoInitDownload).
+    void InitArea() override {}
+    // Loads the night, weather and day pictures that the switches ask for; the day picture becomes the tile.
+    void LoadBackground() override;
+    // "\Art\Sprites\Area\NAME\About_NAME.txt": each line the number of a string of the edition's resource
+    // modules; the strings joined by line breaks into the buffer. Null when the file or a string is missing.
+    char* LoadAreaAboutText(const char* name, char* buffer, int size) const override;
+    XLibraryList const* GetAreaLibraryList() const override { return GetLibraryList(); }
+    int GetSurfaceAt(const XPoint& p) const override { return mSurfaces.GetSurfaceAt(p); }
+    int GetLowestHorizonAt(int x1, int x2) const override { return mSurfaces.GetLowestHorizonAt(x1, x2); }
+    int GetSmoothHorizonAt(const XPoint& p) const override;
+    int GetTheWallAt(const XPoint& p) const override { return mSurfaces.GetTheWallAt(p); }
+    double GetBounceyAt(const XPoint& p, double speed) const override { return mSurfaces.GetBounceyAt(p, speed); }
     bool GetIsNeeded() const override { return (GetLoadInfo().flags & 0x4) != 0; }
     int GetHorizonAt(const XPoint& p) const override { return mSurfaces.GetHorizonAt(p); }
     void PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const override;
     int GetSurfaceAdjAt(const XPoint& p) const override;
     Sprite_Hole* MakeHoleHere(const XPoint& p) const override;
+    Sprite_Dirt* MakeDirtHere(const XPoint& p) const override;
+    void ShowMyWindow() const override;
 
     // The operations this class adds, in slot order.
-    // Loads the sound list, the captions and the surface map of the scene's folder.
-    virtual void RealInitArea();
     virtual bool GetIsTravelEnv() const { return (GetLoadInfo().flags & 0x40) != 0; }
     // The name of the hole the ground takes at p ("D1", "G1", "S1"); false where none can be dug.
     virtual bool GetHoleTypeName(const XPoint& p, char* out) const;
@@ -56,21 +80,6 @@ public:
     virtual DxSHandle PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const;
     // The same, only while "Play Area Sounds" is on.
     virtual DxSHandle PlaySoundIndexMaybe(int index, bool loop, int volume, int pan, int frequency) const;
-    virtual Sprite_Dirt* MakeDirtHere(const XPoint& p) const;
-    virtual int GetSurfaceAt(const XPoint& p) const { return mSurfaces.GetSurfaceAt(p); }
-    virtual int GetTheWallAt(const XPoint& p) const { return mSurfaces.GetTheWallAt(p); }
-    virtual int GetLowestHorizonAt(int x1, int x2) const { return mSurfaces.GetLowestHorizonAt(x1, x2); }
-    virtual int GetSmoothHorizonAt(const XPoint& p) const;
-    virtual double GetBounceyAt(const XPoint& p, double speed) const { return mSurfaces.GetBounceyAt(p, speed); }
-    // The module list, where the scene's files are found.
-    virtual XLibraryList const* GetAreaLibraryList() const { return GetLibraryList(); }
-    // Loads the night, weather and day pictures that the switches ask for; false when the day picture is missing.
-    virtual bool LoadBackground();
-    // "\Art\Sprites\Area\NAME\Icon_NAME.bmp" from the module, its index 253 shown as 231; null when missing.
-    virtual std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const;
-    // "\Art\Sprites\Area\NAME\About_NAME.txt": each line the number of a string of the edition's resource
-    // modules; the strings joined by line breaks into the buffer. Null when the file or a string is missing.
-    virtual char* LoadAreaAboutText(const char* name, char* buffer, int size) const;
     // Now and then a visiting pet of the dog or the cat breed given (by the edition; either in the combined one),
     // with one of the captions of its banner file as the pending event caption. Null when "No Hosts in Scene"
     // is on, the scene has three pets or more, the draws say no, or the breed cannot be built.
@@ -85,14 +94,18 @@ public:
     bool GetHasWeatherBackground() const { return mHasWeatherBackground; }
 
     const std::string& GetFolderName() const { return mFolder; }
-    const std::string& GetDayPath() const { return mDayPath; }
-    const std::string& GetNightPath() const { return mNightPath; }
-    const std::string& GetWeatherPath() const { return mWeatherPath; }
+    const char* GetDayPath() const { return mDayPath; }
+    const char* GetNightPath() const { return mNightPath; }
+    const char* GetWeatherPath() const { return mWeatherPath; }
     const SurfaceMap& GetSurfaceMap() const { return mSurfaces; }
     const tlvector<Banner>& GetBanners() const { return mBanners; }
     // The pictures LoadBackground found: 0 day, 1 night, 2 weather; null when not loaded.
     Kovi5Filmstrip* GetBackground(int variant) const;
     LoadInfo const& GetLoadInfo() const { return mLoadInfo; }
+
+    // The one window place of all module scenes, kept under kAreaLocKey.
+    static AreaLocationData s_AreaLoc;
+    static constexpr const char* kAreaLocKey = "DownloadArea's AreaRect";
 
     // The sound class of each ground kind (16 kinds); footsteps and the surface query read it.
     static int32_t SurfaceSoundClass(int kind);
@@ -105,17 +118,14 @@ public:
     static const char* EditionString(int number, std::string& scratch);
 
 protected:
+    // The sound list, captions and surface map of the scene's folder.
+    void LoadSceneFiles();
     // "\Art\Sprites\Area\N\" + prefix + N + suffix.
     std::string ScenePath(const char* prefix, const char* suffix) const;
 
-    LoadInfo mLoadInfo;
     std::string mFolder;
-    std::string mDayPath, mNightPath, mWeatherPath;
-    bool mDayNightEnabled = false;
-    bool mHasWeatherBackground = false;
     tlvector<Banner> mBanners;
     SurfaceMap mSurfaces;
-    std::unique_ptr<Kovi5Filmstrip> mBackgrounds[3];
 };
 
 class TransitionArea : public DownloadArea {
@@ -127,8 +137,10 @@ public:
     void LoadToyz() override {}
     bool SaveToyz(bool) override { return false; }
     bool GetKoviMenuEnabled() const override { return false; }
-    // Starts the count: the first visit's frame count the first time, the later one after.
-    void EnterArea() override;
+    // Starts the count (the first visit's frame count the first time, the later one after), shows the picture
+    // and the window; no pets, case or mice come along.
+    void RealGoToArea() override;
+    void RealExitArea() override;
     // Counts a frame; once the count passes the limit the world goes on to the target.
     void RunUpdate() override;
 

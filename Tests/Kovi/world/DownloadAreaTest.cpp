@@ -50,6 +50,8 @@ public:
 class PlainArea : public Area {
 public:
     explicit PlainArea(const char* name) : Area(name) {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
 };
 
 class DownloadAreaTest : public ::testing::Test {
@@ -208,7 +210,7 @@ TEST_F(DownloadAreaTest, AVisitorComesOnlyWhenHostsAreWantedAndTheDrawsSaySo)
 {
     ListeningArea area;
     g_Oberon.AddArea(area);
-    g_Oberon.SetNextArea(area.GetName().c_str());
+    g_Oberon.SetNextArea(area.GetName());
     g_Oberon.RunTransitions();
     char none[] = "";
     auto visit = [&] { return area.CreateHostCharacter(none, 1101, none, none, none, false, 1001, none, none, none, false); };
@@ -281,7 +283,7 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
     std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path, 0));
     auto* transition = dynamic_cast<TransitionArea*>(built.get());
     ASSERT_NE(transition, nullptr);
-    EXPECT_EQ(transition->GetName(), "LawnTrn");
+    EXPECT_STREQ(transition->GetName(), "LawnTrn");
     EXPECT_EQ(transition->GetFolderName(), "") << "a folder name that climbs out is refused";
     EXPECT_FALSE(transition->GetKoviMenuEnabled());
 
@@ -295,7 +297,7 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
         const int frames = visit == 0 ? 2 : 1;
         for (int frame = 0; frame < frames; ++frame) {
             transition->RunUpdate();
-            EXPECT_EQ(g_Oberon.GetNextArea(), nullptr) << "frame " << frame;
+            EXPECT_EQ(g_Oberon.GetNextArea(), transition) << "frame " << frame;
         }
         transition->RunUpdate();
         EXPECT_EQ(g_Oberon.GetNextArea(), &lawn);
@@ -343,7 +345,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path.c_str(), 0));
         auto* area = dynamic_cast<DownloadArea*>(built.get());
         ASSERT_NE(area, nullptr);
-        EXPECT_EQ(area->GetName(), scene.name);
+        EXPECT_STREQ(area->GetName(), scene.name);
         EXPECT_EQ(area->GetFolderName(), scene.name);
         EXPECT_TRUE(area->GetIsNeeded());
         EXPECT_EQ(area->GetDayNightEnabled(), scene.night);
@@ -359,7 +361,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         // Every footstep index is in the list.
         EXPECT_EQ(area->GetSoundCount(), 260);
 
-        ASSERT_TRUE(area->LoadBackground());
+        area->LoadBackground();
         for (int variant = 0; variant < 2; ++variant) {
             Kovi5Filmstrip* picture = area->GetBackground(variant);
             if (variant == 1 && !scene.night) {
