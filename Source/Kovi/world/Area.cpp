@@ -318,6 +318,8 @@ void Area::RealGoToArea()
 
 void Area::RealExitArea()
 {
+    // A fade ends with the area that ran it.
+    if (g_Stage) g_Stage->SetBrightness(1.0f);
     mDayNight.reset();
     const CShlGlobals* g = Get_ShlGlobals();
     mVariant = (g && g->mDayNightMode == AreaDayNight::kModeNight) ? eVariantNight : eVariantDay;
