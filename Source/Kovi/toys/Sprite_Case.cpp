@@ -2,7 +2,7 @@
 
 #include "Platform/Trace.h"
 
-Sprite_Case* g_Case = nullptr;
+XTSmartPtr<Sprite_Case> g_Case;
 
 Sprite_Case* Get_g_Case() { return g_Case; }
 

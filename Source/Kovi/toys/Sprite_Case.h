@@ -24,5 +24,5 @@ private:
 };
 
 // The global carrying case, or null while there is none; the world manager makes it at start-up.
-extern Sprite_Case* g_Case;
+extern XTSmartPtr<Sprite_Case> g_Case;
 Sprite_Case* Get_g_Case();

@@ -1,5 +1,6 @@
 #include "Kovi/world/Area.h"
 
+#include "Engine/core/XApex.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
@@ -136,6 +137,8 @@ void Area::RemVrelExtraCode(VrelSprite& sprite)
 }
 
 void Area::InitArea() { RealInitArea(); }
+
+std::unique_ptr<Kovi5Filmstrip> Area::LoadAreaIcon(const char*) const { return nullptr; }
 
 void Area::RealInitArea()
 {
@@ -315,6 +318,8 @@ void Area::RealGoToArea()
 
 void Area::RealExitArea()
 {
+    // A fade ends with the area that ran it.
+    if (g_Stage) g_Stage->SetBrightness(1.0f);
     mDayNight.reset();
     const CShlGlobals* g = Get_ShlGlobals();
     mVariant = (g && g->mDayNightMode == AreaDayNight::kModeNight) ? eVariantNight : eVariantDay;
@@ -386,9 +391,8 @@ void Area::ShowMyWindow() const
 
 void Area::LoadBackground()
 {
-    if (!g_Stage) return;
     if (!UsesBackground()) {
-        g_Stage->KillTilePort();
+        if (g_Stage) g_Stage->KillTilePort();
         return;
     }
     CShlGlobals* g = Get_ShlGlobals();
@@ -399,15 +403,17 @@ void Area::LoadBackground()
         try {
             loaded = picture->LoadFilmstrip(path);
         } catch (ErrorType) {
+            XApex::ClearError();
             loaded = false;
         }
     }
     if (!loaded) {
         // A wallpaper that cannot be shown gives way to the logo the next time.
         if (g) std::snprintf(g->mPlaypenWallpaper, sizeof g->mPlaypenWallpaper, "%s", kDefaultWallpaper);
-        g_Stage->KillTilePort();
+        if (g_Stage) g_Stage->KillTilePort();
         return;
     }
+    if (!g_Stage) return;
     g_Stage->LoadTilePort(*picture);
     g_Stage->SetFullRedraw();
 }
@@ -513,7 +519,8 @@ void Area::RunUpdate()
     if (mMiniGameEnabled && mMiniGame && mMiniGame->GetIsRunning()) mMiniGame->RunUpdate();
     RunFirstVisitHelp();
     RunBackground();
-    RunBannerAndLairs();
+    RunBanner();
+    RunLairCovers();
 }
 
 void Area::RunFirstVisitHelp()
@@ -593,7 +600,7 @@ void Area::RunBackground()
     if (g_Stage) g_Stage->SetBrightness(mFadeLevel);
 }
 
-void Area::RunBannerAndLairs()
+void Area::RunBanner()
 {
     const CShlGlobals* g = Get_ShlGlobals();
     if (!g) return;
@@ -605,9 +612,13 @@ void Area::RunBannerAndLairs()
             if (Area* crib = g_Oberon.GetArea("Crib")) g_Oberon.MoveVrelToHost(*banner, *crib, -1);
         }
     }
-    if (g->mCoverMouseHole != mCoverMouseHole) {
-        mCoverMouseHole = g->mCoverMouseHole;
-        for (Sprite_Lair* lair : mLairs)
-            if (lair) lair->FixFrame(mCoverMouseHole);
-    }
+}
+
+void Area::RunLairCovers()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!g || g->mCoverMouseHole == mCoverMouseHole) return;
+    mCoverMouseHole = g->mCoverMouseHole;
+    for (Sprite_Lair* lair : mLairs)
+        if (lair) lair->FixFrame(mCoverMouseHole);
 }

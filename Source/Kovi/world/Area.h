@@ -73,7 +73,8 @@ public:
     virtual void RealInitArea() = 0;
     // Reads the saved window location under `key` into loc (what loc holds when nothing is saved).
     virtual void LoadAreaLoc(const char* key, AreaLocationData& loc);
-    virtual XDrawPort* LoadAreaIcon(const char*) const { return nullptr; }
+    // The area's menu icon; null in the base.
+    virtual std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const;
     // window switches
     virtual bool GetMoveCase() const { return true; }
     virtual bool GetMoveKovi() const { return true; }
@@ -114,7 +115,7 @@ public:
     virtual const XLibraryList* GetAreaLibraryList() const { return nullptr; }
     virtual void GetLedgeList(tlvector<XTSmartPtr<Ledge>>& out, bool, bool all) const;
     virtual const XRegion& GetAdjRegion(EAreaAdj adj) const;
-    virtual ESurface GetSurfaceAt(const XPoint&) { return 0; }
+    virtual ESurface GetSurfaceAt(const XPoint&) const { return 0; }
     // The ground's sound class at a point: 0 hard, 1 and 2 soft, 3 none.
     virtual ESurfaceAdj GetSurfaceAdjAt(const XPoint&) const { return 0; }
     // The y of the scene's horizon at a screen point; a plain area has none above the screen.
@@ -187,7 +188,8 @@ protected:
     // One step of the background choice and its fade.
     void RunBackground();
     void RunFirstVisitHelp();
-    void RunBannerAndLairs();
+    void RunBanner();
+    void RunLairCovers();
 
     // Scene modules set the switches below before the area is entered; the base values are these.
     std::unique_ptr<XSmartObject> mTempObject;

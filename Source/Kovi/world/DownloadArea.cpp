@@ -1,8 +1,8 @@
 #include "Kovi/world/DownloadArea.h"
 
 #include "Engine/core/XApex.h"
+#include "Engine/core/XMath.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
-#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/SafeFileName.h"
@@ -10,24 +10,21 @@
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/pictures/Xdib.h"
-#include "Engine/stage/XStage.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Foot.h"
-#include "Kovi/toys/Sprite_Hart.h"
 #include "Kovi/toys/Sprite_Hole.h"
-#include "Kovi/toys/Sprite_Lair.h"
-#include "Kovi/world/CursorSprite.h"
+#include "Engine/stage/XStage.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/toys/Sprite_Hart.h"
+#include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -49,20 +46,20 @@ const char* PrintName(int kind)
 
 int Draw() { return platform::GlobalRandom().Next() >> 2; }
 
-// "\Art\Sprites\Area\" N "\Sounds_Area_" N ".txt" is the longest path of a scene.
-static_assert(18 + 2 * DownloadArea::kMaxFolderName + 17 < CShlGlobals::kPathSize);
-
 } // namespace
+
+DownloadArea::DownloadArea() : Area("") {}
 
 AreaLocationData DownloadArea::s_AreaLoc;
 
 DownloadArea::~DownloadArea()
 {
-    if (s_AreaLoc.IsEmpty()) return;
-    uint8_t bytes[AreaLocationData::kSize];
-    s_AreaLoc.Write(bytes);
-    g_DataFile.SetInstData(kAreaLocKey, bytes, sizeof bytes, CDataFile::kTypeBinary);
-    s_AreaLoc = AreaLocationData();
+    if (!s_AreaLoc.IsEmpty()) {
+        uint8_t bytes[AreaLocationData::kSize];
+        s_AreaLoc.Write(bytes);
+        g_DataFile.SetInstData(kAreaLocKey, bytes, sizeof bytes, CDataFile::kTypeBinary);
+        s_AreaLoc = AreaLocationData();
+    }
 }
 
 int32_t DownloadArea::SurfaceSoundClass(int kind) { return kind >= 0 && kind < 16 ? kSurfaceSoundClass[kind] : 0; }
@@ -76,89 +73,54 @@ void DownloadArea::DoInitDownload(LoadInfo const& info, XLibraryList* list)
 {
     XSound::DoInitDownload(info, list);
     mLoadInfo = info;
+    mLoadInfo.loadType = kLoadTypeArea;
     mFolder.clear();
     HINSTANCE const* modules = list ? list->GetInstanceList() : nullptr;
     if (modules && modules[0]) {
         char tag[256];
         if (XDownload::s_GetResourceTag(modules[0], tag, sizeof tag)) mFolder = tag;
     }
-    // The folder name comes from the module and becomes part of every path of the scene, twice: it must stay one
-    // plain name and leave every path whole.
-    if (!mFolder.empty() && !IsSafeFileName(mFolder, kMaxFolderName)) {
+    // The folder name comes from the module and becomes part of every path of the scene.
+    if (!mFolder.empty() && !IsSafeFileName(mFolder)) {
         platform::Trace(platform::kTraceNote, "Scene \"%s\": folder name \"%s\" refused", info.BName, mFolder.c_str());
         mFolder.clear();
     }
-    const auto setPath = [](char (&path)[CShlGlobals::kPathSize], const std::string& value) {
-        std::snprintf(path, sizeof path, "%s", value.c_str());
+    const auto keep = [](char (&out)[CShlGlobals::kPathSize], const std::string& path) {
+        std::snprintf(out, sizeof out, "%s", path.size() < sizeof out ? path.c_str() : "");
     };
-    setPath(mDayPath, mFolder.empty() ? std::string() : ScenePath("", ".bmp"));
-    setPath(mNightPath, mFolder.empty() || !mDayNightEnabled ? std::string() : ScenePath("", "n.bmp"));
-    setPath(mWeatherPath, mFolder.empty() || !mHasWeatherBackground ? std::string() : ScenePath("", "r.bmp"));
+    keep(mDayPath, ScenePath("", ".bmp"));
+    keep(mNightPath, mDayNightEnabled ? ScenePath("", "n.bmp") : std::string());
+    keep(mWeatherPath, mHasWeatherBackground ? ScenePath("", "r.bmp") : std::string());
     RealInitArea();
 }
 
-void DownloadArea::InitSoundsAndPlace()
+void DownloadArea::RealInitArea()
 {
-    if (!mFolder.empty()) XSoundInit(ScenePath("Sounds_Area_", ".txt").c_str());
     if (s_AreaLoc.IsEmpty()) {
         int32_t width = 0, height = 0;
         GetMaxWindowSize(width, height);
         s_AreaLoc.rect = XRect(0, 0, width, height);
         LoadAreaLoc(kAreaLocKey, s_AreaLoc);
     }
-}
-
-void DownloadArea::RealInitArea()
-{
-    InitSoundsAndPlace();
-    mBanners.Clear();
-    mSurfaces.Clear();
-    if (!mFolder.empty()) {
-        GetBannerDataFromFile(ScenePath("BEvent_", ".txt").c_str(), mBanners);
-        try {
-            SurfaceMap loaded(ScenePath("", ".srf").c_str(), GetLibraryList());
-            if (!loaded.IsEmpty())
-                mSurfaces.SetSurfaceMap(loaded.GetRows(), loaded.GetColumns(), loaded.GetCellSize(), loaded.GetCells(),
-                                        loaded.GetHorizon(), loaded.GetWallRow());
-        } catch (ErrorType e) {
-            // A damaged map leaves the scene without one.
-            platform::Trace(platform::kTraceNote, "Scene \"%s\": surface map refused (error %d)", GetName(), int(e));
-            XApex::ClearError();
-        }
-    }
+    if (!mFolder.empty()) LoadSceneFiles();
     Area::RealInitArea();
 }
 
-void DownloadArea::ShowMyWindow() const
+void DownloadArea::LoadSceneFiles()
 {
-    const CShlGlobals* g = Get_ShlGlobals();
-    platform::WindowSystem* windows = platform::Windows();
-    if (!g || !windows || !windows->IsWindow(g->mMainWindow)) return;
-    windows->ShowWindow(g->mMainWindow, s_AreaLoc.minimised ? platform::ShowCommand::kMinimise : platform::ShowCommand::kShow);
-    windows->BringToFront(g->mMainWindow);
-}
-
-void DownloadArea::MoveMyWindow(bool show)
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    platform::WindowSystem* windows = platform::Windows();
-    if (!g || !windows || !windows->IsWindow(g->mMainWindow) || windows->IsMinimised(g->mMainWindow)) return;
-    if (!s_AreaLoc.IsEmpty()) windows->MoveWindow(g->mMainWindow, s_AreaLoc.rect);
-    if (!show) windows->ShowWindow(g->mMainWindow, platform::ShowCommand::kHide);
-}
-
-void DownloadArea::AdjustNormalOrigin() const { Area::AdjustNormalOrigin(s_AreaLoc); }
-
-int DownloadArea::HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first,
-                                      intptr_t second, intptr_t&)
-{
-    if (message == platform::kMsgWindowMoved) RealCheckForWindowChanges(s_AreaLoc, window, message, first, second);
-    return 0;
-}
-
-void DownloadArea::SeeAllSurfaces()
-{
-    if (g_Stage) mSurfaces.SeeAllSurfaces(g_Stage->GetDrawPort());
+    XSoundInit(ScenePath("Sounds_Area_", ".txt").c_str());
+    mBanners.Clear();
+    GetBannerDataFromFile(ScenePath("BEvent_", ".txt").c_str(), mBanners);
+    try {
+        SurfaceMap loaded(ScenePath("", ".srf").c_str(), GetLibraryList());
+        mSurfaces.SetSurfaceMap(loaded.GetRows(), loaded.GetColumns(), loaded.GetCellSize(), loaded.GetCells(),
+                                loaded.GetHorizon(), loaded.GetWallRow());
+        if (loaded.IsEmpty()) mSurfaces.Clear();
+    } catch (ErrorType) {
+        // A damaged map leaves the scene without one; the error was traced by the reader.
+        XApex::ClearError();
+        mSurfaces.Clear();
+    }
 }
 
 int DownloadArea::GetSmoothHorizonAt(const XPoint&) const
@@ -168,9 +130,9 @@ int DownloadArea::GetSmoothHorizonAt(const XPoint&) const
     return mSurfaces.GetSmoothHorizon();
 }
 
-ESurfaceAdj DownloadArea::GetSurfaceAdjAt(const XPoint& p) const
+int DownloadArea::GetSurfaceAdjAt(const XPoint& p) const
 {
-    switch (SurfaceSoundClass(mSurfaces.GetSurfaceAt(p))) {
+    switch (SurfaceSoundClass(GetSurfaceAt(p))) {
     case 3: return 0;
     case 1:
     case 2:
@@ -200,7 +162,7 @@ DxSHandle DownloadArea::PlaySoundIndexMaybe(int index, bool loop, int volume, in
 // Footsteps come in groups of ten variants: by the ground's sound class, then dogs after cats, then the foot.
 void DownloadArea::PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const
 {
-    const int kind = mSurfaces.GetSurfaceAt(p);
+    const int kind = GetSurfaceAt(p);
     PlaySoundIndex(10 * (SurfaceSoundClass(kind) + 4 * (3 * int(isDog) + int(foot))) + Draw() % 10, false, 100, 0, 0);
     if (foot == eFootBody || noFootprints) return;
     const char* print = PrintName(kind);
@@ -212,7 +174,7 @@ void DownloadArea::PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool no
 
 bool DownloadArea::GetHoleTypeName(const XPoint& p, char* out) const
 {
-    const int kind = mSurfaces.GetSurfaceAt(p);
+    const int kind = GetSurfaceAt(p);
     if (kind != 1 && kind != 2 && kind != 11) return false;
     std::strcpy(out, PrintName(kind));
     return true;
@@ -230,11 +192,16 @@ Sprite_Hole* DownloadArea::MakeHoleHere(const XPoint& p) const
 
 Sprite_Dirt* DownloadArea::MakeDirtHere(const XPoint& p) const
 {
-    const int kind = mSurfaces.GetSurfaceAt(p);
+    const int kind = GetSurfaceAt(p);
     auto* dirt = new Sprite_Dirt;
     dirt->InitDirt(GetNewSessionID(kHoleAndDirtClass), p, kind == 2 ? "Grass" : kind == 11 ? "Sand" : "Dirt");
     g_Oberon.MoveVrelToHost(*dirt, const_cast<DownloadArea&>(*this), -1);
     return dirt;
+}
+
+Kovi5Filmstrip* DownloadArea::GetBackground(int variant) const
+{
+    return variant >= 0 && variant < 3 ? mPictures[variant] : nullptr;
 }
 
 void DownloadArea::LoadBackground()
@@ -243,7 +210,7 @@ void DownloadArea::LoadBackground()
     for (int variant = 2; variant >= 0; --variant) {
         delete mPictures[variant];
         mPictures[variant] = nullptr;
-        if (!paths[variant][0]) continue;
+        if (!paths[variant][0] || mFolder.empty()) continue;
         auto picture = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
         try {
             if (picture->LoadBMP(paths[variant])) mPictures[variant] = picture.release();
@@ -251,20 +218,70 @@ void DownloadArea::LoadBackground()
             XApex::ClearError();
         }
     }
-    if (mPictures[0] && g_Stage) {
+    if (!g_Stage) return;
+    if (mPictures[0])
         g_Stage->LoadTilePort(*mPictures[0]);
-        g_Stage->SetFullRedraw();
-    }
+    else
+        g_Stage->KillTilePort();
+    g_Stage->SetFullRedraw();
 }
 
-XDrawPort* DownloadArea::LoadAreaIcon(const char* name) const
+void DownloadArea::ShowMyWindow() const
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!g || !windows || !windows->IsWindow(g->mMainWindow)) return;
+    windows->ShowWindow(g->mMainWindow, s_AreaLoc.minimised ? platform::ShowCommand::kMinimise
+                                                            : platform::ShowCommand::kShow);
+    windows->BringToFront(g->mMainWindow);
+}
+
+void DownloadArea::MoveMyWindow(bool show)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (!g || !windows || !windows->IsWindow(g->mMainWindow) || windows->IsMinimised(g->mMainWindow)) return;
+    if (!s_AreaLoc.IsEmpty()) windows->MoveWindow(g->mMainWindow, s_AreaLoc.rect);
+    if (!show) windows->ShowWindow(g->mMainWindow, platform::ShowCommand::kHide);
+}
+
+void DownloadArea::AdjustNormalOrigin() const { Area::AdjustNormalOrigin(s_AreaLoc); }
+
+void DownloadArea::RealExitArea() { Area::RealExitArea(); }
+
+int DownloadArea::HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first,
+                                      intptr_t second, intptr_t&)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (g && message == platform::kMsgWindowMoved && window == g->mMainWindow)
+        RealCheckForWindowChanges(s_AreaLoc, window, message, first, second);
+    return 0;
+}
+
+std::unique_ptr<Kovi5Filmstrip> DownloadArea::LoadAreaIcon(const char* name) const
 {
     if (!name || !IsSafeFileName(name)) return nullptr;
     const std::string path = std::string(kAreaFolder) + name + "\\Icon_" + name + ".bmp";
     try {
-        std::unique_ptr<XMemory> dib = XOpenDIB(path.c_str(), GetLibraryList(), false);
-        if (!dib || !XRemapDibColor(dib.get(), XDrawPort::kTransparent, kColorMenu)) return nullptr;
-        return XBitmapFromDib(dib.get()).release();
+        XMemory file(GetLibraryList());
+        if (file.XLoadFromFile(path.c_str(), "rb", 0, false) != kErrNone) return nullptr;
+        DibBlock dib;
+        DibLayout layout;
+        const auto* bytes = static_cast<const uint8_t*>(file.XLock());
+        const ErrorType read = ReadBmpBytes(bytes, size_t(file.size), dib);
+        file.XUnlock();
+        if (read != kErrNone || !GetDibLayout(dib.data(), dib.size(), layout)) return nullptr;
+        // The icon's clear colour, before its colours meet the program palette.
+        if (layout.header.biBitCount == 8)
+            for (size_t i = layout.bitsOffset; i < layout.bitsOffset + layout.imageSize; ++i)
+                if (dib[i] == 253) dib[i] = 231;
+        XMemory remapped;
+        remapped.XAllocate(long(dib.size()), 0);
+        std::memcpy(remapped.XLock(), dib.data(), dib.size());
+        remapped.XUnlock();
+        auto icon = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
+        if (!icon->LoadBMP(&remapped)) return nullptr;
+        return icon;
     } catch (ErrorType) {
         XApex::ClearError();
         return nullptr;
@@ -370,7 +387,7 @@ PetSprite* DownloadArea::CreateHostCharacter(char*, short dogBreed, char*, char*
 
 void TransitionArea::RealInitArea()
 {
-    InitSoundsAndPlace();
+    if (!mFolder.empty()) XSoundInit(ScenePath("Sounds_Area_", ".txt").c_str());
     g_Oberon.AddArea(*this);
     InitHost(eOpenAll, false, 0);
     SetAdjRegion();
@@ -383,9 +400,8 @@ std::string TransitionArea::TargetName(const std::string& name)
 
 void TransitionArea::RealGoToArea()
 {
-    CShlGlobals* g = Get_ShlGlobals();
     s_WMWinPosNoUpdate = true;
-    if (g) g->mShlMode = GetShlMode();
+    if (CShlGlobals* g = Get_ShlGlobals()) g->mShlMode = GetShlMode();
     mFrameCount = 0;
     mFrameLimit = mFirstVisit ? mFirstVisitFrames : mLaterVisitFrames;
     mFirstVisit = false;
@@ -394,27 +410,14 @@ void TransitionArea::RealGoToArea()
     if (dlg && windows && windows->IsWindow(dlg->mPhotoDialog))
         windows->ShowWindow(dlg->mPhotoDialog, platform::ShowCommand::kHide);
     LoadBackground();
+    ApplyVariant(eVariantDay);
     if (VrelSprite* cursor = Get_g_CursorSprite()) g_Oberon.MoveVrelToHost(*cursor, *this, -1);
     MoveMyWindow(true);
-    ShowMyWindow();
+    if (GetShowWind()) ShowMyWindow();
     InitTempVrel();
     g_Oberon.FixSpritesOffscreen();
     FixZOrder(true);
     s_WMWinPosNoUpdate = false;
-}
-
-void TransitionArea::RunUpdate()
-{
-    Host::RunUpdate();
-    if (const CShlGlobals* g = Get_ShlGlobals(); g && g->mCoverMouseHole != mCoverMouseHole) {
-        mCoverMouseHole = g->mCoverMouseHole;
-        for (Sprite_Lair* lair : mLairs)
-            if (lair) lair->FixFrame(mCoverMouseHole);
-    }
-    if (++mFrameCount <= mFrameLimit) return;
-    const std::string target = TargetName(GetName());
-    if ((target.empty() || !g_Oberon.SetNextArea(target.c_str())) && mFrameCount == mFrameLimit + 1)
-        platform::Trace(platform::kTraceNote, "Transition \"%s\" has no scene to go to", GetName());
 }
 
 void TransitionArea::RealExitArea()
@@ -422,4 +425,14 @@ void TransitionArea::RealExitArea()
     KillTempVrel();
     if (VrelSprite* heart = Get_g_Hart())
         if (Area* crib = g_Oberon.GetArea("Crib")) g_Oberon.MoveVrelToHost(*heart, *crib, -1);
+}
+
+void TransitionArea::RunUpdate()
+{
+    Host::RunUpdate();
+    RunLairCovers();
+    if (++mFrameCount <= mFrameLimit) return;
+    const std::string target = TargetName(GetName());
+    if ((target.empty() || !g_Oberon.SetNextArea(target.c_str())) && mFrameCount == mFrameLimit + 1)
+        platform::Trace(platform::kTraceNote, "Transition \"%s\" has no scene to go to", GetName());
 }

@@ -1,8 +1,7 @@
 // The play scenes that area modules (".env") build: a DownloadArea finds its pictures, sounds, captions and surface
-// map in its module under the scene's folder name, shares one saved window place with all module scenes, answers
-// the ground queries from the surface map, plays footsteps and leaves prints, holes and dirt, and now and then
-// brings a visiting pet. A TransitionArea is a short scene between two others that goes on to its target after a
-// number of frames. A module sets its scene's switches through the setters in its factory, before InitDownload.
+// map in its module under the scene's folder name, answers the ground queries from the surface map, plays
+// footsteps and leaves prints, holes and dirt. A TransitionArea is a short scene between two others that goes on
+// to its target after a number of frames. A module sets its scene's switches through the setters in its factory.
 // Add-on modules build on these classes: keep the virtual operations in their order.
 #pragma once
 #include "Engine/sound/XSound.h"
@@ -11,29 +10,27 @@
 #include "Kovi/world/SurfaceMap.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Kovi5Filmstrip;
 class PetSprite;
+class Sprite_Dirt;
 class XMemory;
 
 class DownloadArea : public Area, public XSound, public BannerAble {
 public:
     // Where module scenes keep their files: "\Art\Sprites\Area\" N "\" ..., N the scene's folder (string 1002).
     static constexpr const char* kAreaFolder = "\\Art\\Sprites\\Area\\";
-    // The instance-data key of the window place all module scenes share.
-    static constexpr const char* kAreaLocKey = "DownloadArea's AreaRect";
     // Session identifier classes of what a scene makes.
     static constexpr int16_t kHoleAndDirtClass = 2000;
     static constexpr int16_t kVisitorClass = 3000;
     static constexpr int16_t kFootprintClass = 4000;
-    // The longest folder name: the longest path of the scene, which holds it twice, stays within a path's size.
-    static constexpr size_t kMaxFolderName = 100;
-    // The longest string of an About text.
+    // The longest About text.
     static constexpr int kMaxAboutString = 2048;
 
-    DownloadArea() = default;
-    // Saves the shared window place (when it holds one) and empties it.
+    DownloadArea();
     ~DownloadArea() override;
 
     // XDownload: keeps the module list and the record, reads the folder name N (string 1002; a name that would
@@ -44,39 +41,40 @@ public:
 
     // Area
     // Loads the sound list, the captions and the surface map of the scene's folder and the shared window place,
-    // then takes the steps of every area (registered, a host, its regions, its saved contents).
+    // then registers the scene.
     void RealInitArea() override;
-    XDrawPort* LoadAreaIcon(const char* name) const override;
+    // "\Art\Sprites\Area\NAME\Icon_NAME.bmp" from the module, its index 253 shown as 231; null when missing.
+    std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const override;
+    // Places the main window at the place all module scenes share (unless it is minimised).
     void MoveMyWindow(bool show) override;
     void AdjustNormalOrigin() const override;
-    // The area's own leaving: every area's steps.
-    void RealExitArea() override { Area::RealExitArea(); }
+    void RealExitArea() override;
     int HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
                             intptr_t& result) override;
-    // DoInitDownload initialises a module scene.
+    // A module scene is initialised by its module (DoInitDownload).
     void InitArea() override {}
-    // The night (with day and night), weather (with a weather background) and day pictures from the module; the
-    // day picture becomes the stage's tile.
+    // Loads the night, weather and day pictures that the switches ask for; the day picture becomes the tile.
     void LoadBackground() override;
+    // "\Art\Sprites\Area\NAME\About_NAME.txt": each line the number of a string of the edition's resource
+    // modules; the strings joined by line breaks into the buffer. Null when the file or a string is missing.
     char* LoadAreaAboutText(const char* name, char* buffer, int size) const override;
     XLibraryList const* GetAreaLibraryList() const override { return GetLibraryList(); }
-    ESurface GetSurfaceAt(const XPoint& p) override { return mSurfaces.GetSurfaceAt(p); }
-    ESurfaceAdj GetSurfaceAdjAt(const XPoint& p) const override;
-    int GetHorizonAt(const XPoint& p) const override { return mSurfaces.GetHorizonAt(p); }
+    int GetSurfaceAt(const XPoint& p) const override { return mSurfaces.GetSurfaceAt(p); }
     int GetLowestHorizonAt(int x1, int x2) const override { return mSurfaces.GetLowestHorizonAt(x1, x2); }
     int GetSmoothHorizonAt(const XPoint& p) const override;
-    bool GetIsNeeded() const override { return (mLoadInfo.flags & 0x4) != 0; }
     int GetTheWallAt(const XPoint& p) const override { return mSurfaces.GetTheWallAt(p); }
     double GetBounceyAt(const XPoint& p, double speed) const override { return mSurfaces.GetBounceyAt(p, speed); }
+    bool GetIsNeeded() const override { return (GetLoadInfo().flags & 0x4) != 0; }
+    int GetHorizonAt(const XPoint& p) const override { return mSurfaces.GetHorizonAt(p); }
+    void PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const override;
+    int GetSurfaceAdjAt(const XPoint& p) const override;
     Sprite_Hole* MakeHoleHere(const XPoint& p) const override;
     Sprite_Dirt* MakeDirtHere(const XPoint& p) const override;
     void ShowMyWindow() const override;
-    void PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const override;
-    void SeeAllSurfaces() override;
 
     // The operations this class adds, in slot order.
-    virtual bool GetIsTravelEnv() const { return (mLoadInfo.flags & 0x40) != 0; }
-    // The name of the hole the ground takes at p ("D1", "G1", "S1") into out (room for 3); false where none.
+    virtual bool GetIsTravelEnv() const { return (GetLoadInfo().flags & 0x40) != 0; }
+    // The name of the hole the ground takes at p ("D1", "G1", "S1"); false where none can be dug.
     virtual bool GetHoleTypeName(const XPoint& p, char* out) const;
     // Entry `index` of the scene's sound list; an invalid handle when it does not play.
     virtual DxSHandle PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const;
@@ -92,7 +90,7 @@ public:
     // Marks the pet as a visitor: never saved with the scene it visits.
     static void SetHostCharacterInfo(PetSprite* pet);
 
-    // Switches a module sets in its factory, before InitDownload.
+    // Switches a module sets in its factory, before the scene initialises.
     void SetDayNightEnabled(bool on) { mDayNightEnabled = on; }
     void SetWeatherBackground(bool on) { mHasWeatherBackground = on; }
     void SetWeather(bool first, bool second, uint8_t param)
@@ -123,7 +121,12 @@ public:
     const SurfaceMap& GetSurfaceMap() const { return mSurfaces; }
     const tlvector<Banner>& GetBanners() const { return mBanners; }
     // The pictures LoadBackground found: 0 day, 1 night, 2 weather; null when not loaded.
-    Kovi5Filmstrip* GetBackground(int variant) const { return variant >= 0 && variant < 3 ? mPictures[variant] : nullptr; }
+    Kovi5Filmstrip* GetBackground(int variant) const;
+    LoadInfo const& GetLoadInfo() const { return mLoadInfo; }
+
+    // The one window place of all module scenes, kept under kAreaLocKey.
+    static AreaLocationData s_AreaLoc;
+    static constexpr const char* kAreaLocKey = "DownloadArea's AreaRect";
 
     // The sound class of each ground kind (16 kinds); footsteps and the surface query read it.
     static int32_t SurfaceSoundClass(int kind);
@@ -132,17 +135,14 @@ public:
     // The About text of a list already read: see LoadAreaAboutText. The lookup answers a string's text or null.
     using StringLookup = const char* (*)(int number, std::string& scratch);
     static char* ComposeAboutText(XMemory& list, char* buffer, int size, StringLookup lookup);
-    // String `number` of the edition's resource modules.
+    // The edition's resource modules' string `number`.
     static const char* EditionString(int number, std::string& scratch);
 
-    // The one window place of all module scenes.
-    static AreaLocationData s_AreaLoc;
-
 protected:
+    // The sound list, captions and surface map of the scene's folder.
+    void LoadSceneFiles();
     // "\Art\Sprites\Area\N\" + prefix + N + suffix.
     std::string ScenePath(const char* prefix, const char* suffix) const;
-    // Loads the scene's sound list and the shared window place (the part transitions share).
-    void InitSoundsAndPlace();
 
     std::string mFolder;
     tlvector<Banner> mBanners;
@@ -153,16 +153,17 @@ class TransitionArea : public DownloadArea {
 public:
     TransitionArea() = default;
 
-    // The sound list and the window place only: a transition keeps no captions, no surface map and no contents.
+    // Loads the sound list only: a transition keeps no captions, no surface map and no contents.
     void RealInitArea() override;
-    // Counts a frame; once the count passes the limit the world goes on to the target.
-    void RunUpdate() override;
     void LoadToyz() override {}
     bool SaveToyz(bool) override { return false; }
-    // Starts the count (the first visit's frame count the first time, the later one after) and shows the scene.
+    bool GetKoviMenuEnabled() const override { return false; }
+    // Starts the count (the first visit's frame count the first time, the later one after), shows the picture
+    // and the window; no pets, case or mice come along.
     void RealGoToArea() override;
     void RealExitArea() override;
-    bool GetKoviMenuEnabled() const override { return false; }
+    // Counts a frame; once the count passes the limit the world goes on to the target.
+    void RunUpdate() override;
 
     // Frame counts a module sets in its factory (0 unless set).
     void SetFrameCounts(int32_t firstVisit, int32_t laterVisits)

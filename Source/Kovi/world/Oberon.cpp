@@ -70,9 +70,10 @@ void Oberon::InitOberon()
     crib->InitArea();
 
     // The fixed sprites, each registered and kept in the crib.
-    g_Case = new Sprite_Case;
-    g_Case->InitCase(GetNewSessionID(1000));
-    AddVrel(*g_Case);
+    auto* carryingCase = new Sprite_Case;
+    g_Case = carryingCase;
+    carryingCase->InitCase(GetNewSessionID(1000));
+    AddVrel(*carryingCase);
     auto* heart = new Sprite_Hart;
     heart->InitHart(GetNewSessionID(1000));
     AddVrel(*heart);
@@ -157,6 +158,14 @@ void Oberon::KillOberon()
         }
         area->PersistContents();
         delete area;
+    }
+    // What the areas held and did not take with them goes now, and no scene's picture stays on the stage.
+    FixShouldIBeDeleted();
+    g_PlaysceneEditor = nullptr;
+    if (g_Stage) {
+        g_Stage->KillTilePort();
+        g_Stage->SetBrightness(1.0f);
+        g_Stage->SetFullRedraw();
     }
 }
 

@@ -7,10 +7,18 @@
 
 PetModule::PetModule() = default;
 
-PetModule::~PetModule() { SBehaviorRegistry::Finalize(); }
+PetModule::~PetModule()
+{
+    g_Oberon.KillOberon();
+    SBehaviorRegistry::Finalize();
+}
 
 // The world's mouse comes with its subsystem.
-void PetModule::InitPetModule() { SBehaviorRegistry::Initialize(); }
+void PetModule::InitPetModule()
+{
+    SBehaviorRegistry::Initialize();
+    g_Oberon.InitOberon();
+}
 
 // A tick that changes the area draws nothing; otherwise the world runs its current area, and the stage redraws
 // and presents only what changed, so when nothing moves a frame costs next to nothing.

@@ -106,10 +106,10 @@ TEST_F(ShellRequestTest, QuitQuestion)
 
     // A scene that may not be left keeps the program running, and the answer says so.
     Area_Crib stay;
-    stay.SetName("Crib");
+    stay.SetName("Kennel");
     stay.SetFlags(Area::kForbidsQuit);
     g_Oberon.AddArea(stay);
-    g_Oberon.SetNextArea("Crib");
+    g_Oberon.SetNextArea("Kennel");
     g_Oberon.RunTransitions();
     m_script.Answer(kIdYes);
     EXPECT_FALSE(m_app.HandleCloseRequest(MainWindow()));

@@ -62,7 +62,7 @@ protected:
         platform::SetBeepRecorder([this] { ++m_beeps; });
         ASSERT_TRUE(Start());
         ASSERT_NE(g_WinMenu, nullptr);
-        // The scenes these tests offer are their own, not the installed ones the start listed.
+        // The menu lists only the scenes each test offers, not those of the content root.
         DownloadInfo::s_DownloadedArea.Clear();
         // The stage area receives what the menu answers.
         m_stage = AddScene("Stage", true, false);

@@ -388,6 +388,18 @@ TEST_F(AreaTest, WallpaperNamesStayInsideTheWallpaperFolder)
         EXPECT_STREQ(path, "");
     }
     EXPECT_FALSE(MakeWallpaperPath(std::string(300, 'a').c_str(), path, sizeof path));
+
+    // A wallpaper setting that names no picture inside the folder gives way to the logo.
+    struct Papered : SceneArea {
+        using SceneArea::SceneArea;
+        bool UsesBackground() const override { return true; }
+    } room("Room");
+    for (const char* bad : {"..\\..\\Keys\\secret", "Missing Paper"}) {
+        SCOPED_TRACE(bad);
+        std::snprintf(Get_ShlGlobals()->mPlaypenWallpaper, CShlGlobals::kPathSize, "%s", bad);
+        room.LoadBackground();
+        EXPECT_STREQ(Get_ShlGlobals()->mPlaypenWallpaper, "Logo");
+    }
 }
 
 } // namespace

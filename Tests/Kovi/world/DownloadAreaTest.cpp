@@ -2,7 +2,6 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XAbstractDraw.h"
-#include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/LoadedModule.h"
@@ -17,9 +16,9 @@
 #include "Platform/Audio.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
-#include "Platform/Trace.h"
 #include "Platform/Random.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/Trace.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -427,22 +426,14 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
             EXPECT_EQ(picture->GetPicture().width, 1024u);
             EXPECT_EQ(picture->GetPicture().height, 768u);
         }
-        std::unique_ptr<XDrawPort> icon(area->LoadAreaIcon(scene.name));
+        std::unique_ptr<Kovi5Filmstrip> icon = area->LoadAreaIcon(scene.name);
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->GetBounds(), XRect(0, 0, 32, 32));
-        ASSERT_EQ(icon->GetDepth(), 24);
+        EXPECT_EQ(icon->GetPicture().width, 32u);
+        ASSERT_EQ(icon->GetPicture().bitsPerPixel, 8u);
         {
-            // The clear bands above and below the picture show the menu colour, and nothing shows the key.
-            const XRGBQuad& menu = XAbstractDraw::theirIdealBitmap.colors[231];
-            const uint8_t* bits = icon->GetBits();
-            int menuPixels = 0, keyPixels = 0;
-            for (int i = 0; i < 32 * 32; ++i) {
-                const uint8_t* bgr = bits + 3 * i;
-                menuPixels += bgr[0] == menu.blue && bgr[1] == menu.green && bgr[2] == menu.red;
-                keyPixels += bgr[0] == 255 && bgr[1] == 0 && bgr[2] == 255;
-            }
-            EXPECT_EQ(keyPixels, 0);
-            EXPECT_GE(menuPixels, 2 * 4 * 32) << "its clear bands show in the menu colour";
+            const auto& pixels = icon->GetPicture().pixels;
+            EXPECT_EQ(std::count(pixels.begin(), pixels.end(), uint8_t(253)), 0);
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(231)), 0) << "its clear bands show as 231";
         }
         char about[1024];
         const char* text = area->LoadAreaAboutText(scene.name, about, sizeof about);

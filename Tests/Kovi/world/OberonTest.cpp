@@ -100,8 +100,15 @@ protected:
 
 TEST_F(OberonTest, ASwitchTickDrawsNothingAndRunsExitDeletionEnterDeletion)
 {
-    LoggingArea& yard = MakeLoggingArea("Yard");
-    LoggingArea& porch = MakeLoggingArea("Porch");
+    // The module's end deletes every area, so these belong to the world.
+    auto* yardArea = new LoggingArea("Yard");
+    auto* porchArea = new LoggingArea("Porch");
+    for (LoggingArea* area : {yardArea, porchArea}) {
+        g_Oberon.AddArea(*area);
+        area->InitHost(eOpenAll, false, 0);
+    }
+    LoggingArea& yard = *yardArea;
+    LoggingArea& porch = *porchArea;
     Enter(yard);
     Mortal* old = Registered<Mortal>("Old", 200);
     Mortal* fresh = Registered<Mortal>("Fresh", 201);
@@ -119,6 +126,10 @@ TEST_F(OberonTest, ASwitchTickDrawsNothingAndRunsExitDeletionEnterDeletion)
     g_log.clear();
     module.DoDrawFrame();
     EXPECT_EQ(g_log, "update Porch; ") << "the next tick runs the new area";
+    g_log.clear();
+    g_Oberon.KillOberon();
+    EXPECT_EQ(g_log, "exit Porch; ");
+    EXPECT_EQ(g_Oberon.GetAreas().GetCount(), 0);
 }
 
 TEST_F(OberonTest, ChoosingTheCurrentAreaChangesNothing)
