@@ -231,6 +231,9 @@ void DownloadArea::ShowMyWindow() const
     const CShlGlobals* g = Get_ShlGlobals();
     platform::WindowSystem* windows = platform::Windows();
     if (!g || !windows || !windows->IsWindow(g->mMainWindow)) return;
+    // Shown normally, the window stands at the place module scenes share.
+    if (!s_AreaLoc.minimised && !s_AreaLoc.IsEmpty() && !windows->IsMinimised(g->mMainWindow))
+        windows->MoveWindow(g->mMainWindow, s_AreaLoc.rect);
     windows->ShowWindow(g->mMainWindow, s_AreaLoc.minimised ? platform::ShowCommand::kMinimise
                                                             : platform::ShowCommand::kShow);
     windows->BringToFront(g->mMainWindow);
