@@ -26,8 +26,10 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     ${icons}
     COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
+    # The texts our scenes show: their About texts and event captions.
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt ${work}/strings.txt
     COMMAND kovi5-content pack ${work} ${pack}
-    DEPENDS kovi5-content kovi_intro_module
+    DEPENDS kovi5-content kovi_intro_module ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt
     VERBATIM)
   set(work ${KOVI_EDITION_WORK}/${word}Snd)
   set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")

@@ -226,6 +226,10 @@ public:
     bool mStartInFullscreen = false;
 
     char mPlaypenWallpaper[kPathSize] = {};
+    // "Day-Night Mode" as the scenes' day and night clock last read it (0 day, 1 cycle, 2 real time, 3 night).
+    int mDayNightMode = 1;
+    // The string a notice asked for during a frame shows (kMsgPendingNotice and its shell request).
+    int mPendingMessage = 0;
     // Used by the areas and the carrying case.
     bool mAreaFlag = true;
     int mAreaWord = -1;

@@ -63,9 +63,15 @@ public:
     // The frame data of the pet's ball model; null until it has one.
     XGlomz* GetGlomz() const { return mGlomz; }
 
+    // Leaving a scene resets the pet; entering one tells it where it is now.
+    virtual void ResetPet() {}
+    virtual void SwitchToNewEnvironment() {}
+
     // Flag word bit: the destructor does not save the pet (it was saved already).
     static constexpr uint32_t kDontSaveInDestructor = 0x200;
     uint32_t mPetFlags = 0;
+    // The session ID of the sprite that lives and dies with this pet; 65535 for none.
+    uint16_t mLinkedSpriteID = 65535;
 
 protected:
     XGlomz* mGlomz = nullptr;

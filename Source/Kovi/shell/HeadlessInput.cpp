@@ -1,7 +1,10 @@
 #include "Kovi/shell/HeadlessInput.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XMenu.h"
+#include "Kovi/shell/winmenu.h"
 #include "Platform/HeadlessWindows.h"
+#include "Platform/Trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +69,22 @@ bool ToButton(const std::string& word, platform::MouseButton& button)
     return true;
 }
 
+// The main window gets the command of the Go To item that names the scene, as when the user chooses it.
+void ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& scene)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const XMenu* menu = g_WinMenu ? XMenu::Find(g_WinMenu->GetGotoMenu()) : nullptr;
+    if (shl && menu)
+        for (const XMenuItem& item : menu->Items()) {
+            const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : item.caption.c_str();
+            if (item.id != 0 && text && scene == text) {
+                windows.PostMessage(shl->mMainWindow, platform::kMsgCommand, uintptr_t(item.id), 0);
+                return;
+            }
+        }
+    platform::Trace(platform::kTraceShell, "### The Go To menu has no scene \"%s\"", scene.c_str());
+}
+
 } // namespace
 
 bool HeadlessInput::Parse(const std::string& text, std::string* error)
@@ -102,11 +121,20 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
                 return bad("key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, "
                            "up, right, down");
             e.kind = Kind::kKey;
+        } else if (action == "goto") {
+            // The scene's name is the rest of the line, blanks inside it kept.
+            const size_t at = line.find("goto");
+            std::string scene = line.substr(at + 4);
+            scene.erase(0, scene.find_first_not_of(" \t"));
+            scene.erase(scene.find_last_not_of(" \t\r") + 1);
+            if (scene.empty()) return bad("goto needs the name of a scene");
+            e.kind = Kind::kGoTo;
+            e.scene = scene;
         } else if (action == "double-click") {
             if (arguments != 0) return bad("double-click takes nothing more");
             e.kind = Kind::kDoubleClick;
         } else {
-            return bad("unknown action \"" + action + "\" (move, press, release, key or double-click)");
+            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click or goto)");
         }
         events.push_back(e);
     }
@@ -158,6 +186,9 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
         case Kind::kDoubleClick:
             windows.Click(platform::MouseButton::kLeft, cursor);
             windows.Click(platform::MouseButton::kLeft, cursor);
+            break;
+        case Kind::kGoTo:
+            ChooseScene(windows, e.scene);
             break;
         }
     }

@@ -1,6 +1,6 @@
 // Timed user input for headless runs, read from a text file: one event a line, "F move X Y", "F press left|right",
-// "F release left|right", "F key NAME", "F double-click", F being the frame and X Y a point of the stage; "#"
-// starts a comment. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
+// "F release left|right", "F key NAME", "F double-click", "F goto SCENE", F being the frame and X Y a point of the
+// stage; "#" starts a comment. "goto" chooses the scene of that name from the Go To menu. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
 // frame it names.
 #pragma once
 #include "Platform/WindowMessages.h"
@@ -15,13 +15,14 @@ class HeadlessWindowSystem;
 
 class HeadlessInput {
 public:
-    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick };
+    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo };
     struct Event {
         long frame = 0;
         Kind kind = Kind::kMove;
         XPoint point;
         platform::MouseButton button = platform::MouseButton::kLeft;
         platform::Key key = platform::kKeyNone;
+        std::string scene; // kGoTo
     };
 
     // False, keeping nothing, when a line is bad; error names the line and what is wrong with it.

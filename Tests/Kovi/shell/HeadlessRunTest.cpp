@@ -53,7 +53,7 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
          "line 2: key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, up, right, "
          "down"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
-        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key or double-click)"},
+        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
