@@ -180,6 +180,8 @@ public:
     // The tactile mouse's driver connection: always made, opened by start-up, closed while there is no driver.
     std::unique_ptr<MMouseDevice> mTactileMouse;
 
+    // Frames drawn since start: the number of the frame being drawn, the first being 0.
+    uint32_t mFrameCount = 0;
     // Input history, entry 0 the newest.
     bool mRightButtonHistory[10] = {};
     bool mLeftButtonHistory[10] = {};

@@ -1,5 +1,27 @@
 #include "Kovi/pet/PetSprite.h"
 
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+
+PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>(this)) {}
+
+PetSprite::~PetSprite() = default;
+
+void PetSprite::NewState(int state) { mStateMachine.BaseNewState(state); }
+
+// States, goals and plans map to themselves.
+void PetSprite::Dispatch(bool entering, bool leaving)
+{
+    SBehaviorRegistry::DispatchState(*this, entering, leaving, mStateMachine.GetCurState());
+}
+
+void PetSprite::DispatchGoals(int goal, GoalToken& token) { SBehaviorRegistry::DispatchGoal(*this, token, goal); }
+
+void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPlan(*this, token, token.kind); }
+
+void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
+
 bool PetSprite::GetIsDependent() const { return false; }
 
 bool PetSprite::GetIsBehindPetDoor() const { return false; }

@@ -2,15 +2,16 @@
 
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/stage/XStage.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/world/Host.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;
 
-PetModule::~PetModule() = default;
+PetModule::~PetModule() { SBehaviorRegistry::Finalize(); }
 
-// The world's areas, mouse and behaviours come with their subsystems.
-void PetModule::InitPetModule() {}
+// The world's areas and mouse come with their subsystems.
+void PetModule::InitPetModule() { SBehaviorRegistry::Initialize(); }
 
 // Until the stage draws the world, a frame is an empty lawn. The stage redraws and presents only what changed
 // (the first frame, a part of the window uncovered), so when nothing moves a frame costs next to nothing.
