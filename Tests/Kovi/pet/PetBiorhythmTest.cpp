@@ -2,6 +2,8 @@
 // activity; and the tests built on them (asleep, grown-up voice, offspring due, ages).
 #include "PetActionSupport.h"
 
+#include "Kovi/heredity/AncestryInfo.h"
+
 namespace pettest {
 namespace {
 
@@ -191,6 +193,35 @@ TEST_F(PetBiorhythmTest, AgesFiftyAndThirtyMakeAGrownPetAndAYoungOne)
     EXPECT_FALSE(b.AmIAChildToYou(&a));
     // A sprite that is no pet counts as 50: never a parent to anyone.
     EXPECT_FALSE(b.AmIAChildToYou(nullptr));
+}
+
+TEST_F(PetBiorhythmTest, ParentAndChildAreKnownByTheParentOfTheirSexInTheChildsFamilyTree)
+{
+    auto identify = [](TestPet& pet, uint8_t id, bool female) {
+        KoviInfo& record = *pet.GetKoviInfo();
+        record.isFemale = female;
+        record.ancestry = std::make_unique<AncestryInfo>(female, false);
+        record.ancestry->guid.bytes[0] = id;
+    };
+    TestPet& mother = MakePet(0);
+    TestPet& father = MakePet(0);
+    TestPet& kitten = MakePet(0);
+    TestPet& stranger = MakePet(0);
+    identify(mother, 1, true);
+    identify(father, 2, false);
+    identify(kitten, 3, false);
+    auto* mothersNode = new AncestryInfo(true, false);
+    mothersNode->guid.bytes[0] = 1;
+    kitten.GetKoviInfo()->ancestry->AdoptMother(mothersNode);
+
+    EXPECT_TRUE(kitten.AmIYourChild(mother));
+    EXPECT_TRUE(mother.AmIYourParent(kitten));
+    // The father's entry is missing, and a pet without a family tree is nobody's relation.
+    EXPECT_FALSE(kitten.AmIYourChild(father));
+    EXPECT_FALSE(father.AmIYourParent(kitten));
+    EXPECT_FALSE(kitten.AmIYourChild(stranger));
+    EXPECT_FALSE(stranger.AmIYourParent(kitten));
+    EXPECT_FALSE(mother.AmIYourChild(kitten));
 }
 
 } // namespace
