@@ -1,8 +1,7 @@
 #include "Kovi/heredity/AssociationMatrix.h"
 
 #include "Engine/core/StreamReader.h"
-#include "Kovi/behaviour/engine/InteractionToken.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/VrelSprite.h"
 
@@ -163,7 +162,7 @@ int AssociationMatrix::GetAssociation(const GoalToken& token, XTimestamp& ts) co
     const VrelSprite* target = token.target1;
     const SpriteIdentifier id = SpriteIdentifier::Of(target);
     const bool none = !target || target == Get_EmptySprite();
-    return GetGoalAssociation(SBehaviorRegistry::GetGoalClassID(token.kind), none ? nullptr : &id, ts);
+    return GetGoalAssociation(GetGoalClassID(token.kind), none ? nullptr : &id, ts);
 }
 
 int AssociationMatrix::FindRelation(const XGUID& guid) const

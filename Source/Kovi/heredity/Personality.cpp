@@ -1,7 +1,6 @@
 #include "Kovi/heredity/Personality.h"
 
 #include "Engine/core/XMath.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -197,7 +196,7 @@ void Personality::ReinforceAssociation(const GoalToken& token, bool positive, bo
         if (self && sprite->GetSessionID() == self->GetSessionID()) return nullptr;
         return sprite;
     };
-    const int16_t goal = SBehaviorRegistry::GetGoalClassID(token.kind);
+    const int16_t goal = GetGoalClassID(token.kind);
     const int delta = CalcReinforcementStrength(positive, weak);
     matrix->ReinforceAssociation(IdentifierOf(forMatrix(token.target1)), goal, delta);
     matrix->ReinforceAssociation(IdentifierOf(forMatrix(token.target2)), goal, delta);

@@ -5,7 +5,7 @@
 #include "Engine/core/XDLink.h"
 #include "Engine/core/XTimestamp.h"
 #include "Kovi/heredity/AssociationMatrix.h"
-#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 
 #include <cstdint>
 

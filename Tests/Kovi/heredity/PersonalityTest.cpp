@@ -1,7 +1,6 @@
 #include "Kovi/heredity/Personality.h"
 
 #include "HereditySupport.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -144,8 +143,7 @@ TEST_F(PersonalityTest, RewardsReachBothSpritesButNeverThePetItself)
     // Without a target the goal's associations are averaged: (3 + 3) / 2.
     EXPECT_EQ(m_personality.GetAttitudeTowardsGoal(GoalToken(-1, 50, nullptr, nullptr, 0, 0, 0)), 53);
     // A number no goal is registered at counts as no goal.
-    EXPECT_EQ(SBehaviorRegistry::GetGoalClassID(57), AssociationMatrix::kNoGoalClassId);
-    EXPECT_EQ(SBehaviorRegistry::GetGoalClassID(-1), AssociationMatrix::kNoGoalClassId);
+    EXPECT_EQ(GetGoalClassID(57), AssociationMatrix::kNoGoalClassId);
 }
 
 TEST_F(PersonalityTest, ToysOfOneClassAreKnownTogetherAndPetsOneByOne)

@@ -194,12 +194,6 @@ const char* SBehaviorRegistry::GetGoalClassName(int goal) { return NameAt(s_goal
 
 const char* SBehaviorRegistry::GetPlanClassName(int plan) { return NameAt(s_planClassNames, plan); }
 
-int16_t SBehaviorRegistry::GetGoalClassID(int goal)
-{
-    const Goal* prototype = unsigned(goal) < unsigned(s_registeredGoals.GetCount()) ? s_registeredGoals[goal] : nullptr;
-    return prototype ? prototype->GetClassID() : int16_t(20000);
-}
-
 Goal* SBehaviorRegistry::GetGoalByClassID(short classID)
 {
     for (Goal* goal : s_registeredGoals)

@@ -54,9 +54,6 @@ public:
     static const char* GetPlanClassName(int plan);
 
     static Goal* GetGoalByClassID(short classID);
-    // The class id of the goal registered at that number: 20000 for -1, a number outside the registry or an
-    // empty slot.
-    static int16_t GetGoalClassID(int goal);
     static State* GetStateByClassID(short classID);
     // The first plan whose plan-name field equals the argument (every built-in plan holds -1 there).
     static Plan* GetPlanByPlanName(PetPlanName planName);
