@@ -60,6 +60,8 @@ protected:
         platform::SetBeepRecorder([this] { ++m_beeps; });
         ASSERT_TRUE(Start());
         ASSERT_NE(g_WinMenu, nullptr);
+        // The scenes these tests offer are their own, not the installed ones the start listed.
+        DownloadInfo::s_DownloadedArea.Clear();
         // The stage area receives what the menu answers.
         m_stage = AddScene("Stage", true, false);
         g_Oberon.SetNextArea("Stage");
