@@ -221,8 +221,7 @@ void PetSprite::MakeVocalSound(VrelSprite* sprite)
 
     int relation = 50;
     bool markA = false, markB = false, markC = false;
-    if (sprite && IsThisAPet(sprite)) {
-        auto* other = static_cast<PetSprite*>(sprite);
+    if (auto* other = IsThisAPet(sprite) ? dynamic_cast<PetSprite*>(sprite) : nullptr) {
         if (!AmIAnAdultToYou(other) && !AmIAChildToYou(other)) {
             AffinityDescriptor affinity;
             Personality(this).GetAffinity(other->GetLoadInfo().guid, affinity);
@@ -368,8 +367,8 @@ bool PetSprite::AmIYoungerThanYou(VrelSprite* other) const
 
 bool PetSprite::AmIAChildToYou(VrelSprite* other) const
 {
-    if (!IsThisAPet(other)) return false;
-    return static_cast<PetSprite*>(other)->AmIAnAdultToYou(const_cast<PetSprite*>(this));
+    auto* pet = IsThisAPet(other) ? dynamic_cast<PetSprite*>(other) : nullptr;
+    return pet && pet->AmIAnAdultToYou(const_cast<PetSprite*>(this));
 }
 
 namespace {
@@ -415,7 +414,7 @@ tlvector<XBrain>* PetSprite::GetBiorhythms() const
 
 int PetSprite::GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which)
 {
-    const auto* pet = sprite && sprite->GetIsKovi() ? static_cast<const PetSprite*>(sprite) : nullptr;
+    const auto* pet = dynamic_cast<const PetSprite*>(sprite);
     tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
     if (!drives || which < 0 || which >= eBioCount) return 50;
     return (*drives)[which].GetVal();
@@ -423,7 +422,7 @@ int PetSprite::GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which)
 
 void PetSprite::SetPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int value)
 {
-    auto* pet = sprite && sprite->GetIsKovi() ? static_cast<PetSprite*>(sprite) : nullptr;
+    auto* pet = dynamic_cast<PetSprite*>(sprite);
     tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
     if (drives && which >= 0 && which < eBioCount) (*drives)[which].SetVal(value);
 }

@@ -132,7 +132,7 @@ public:
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
     void SetPetIAmCarrying(PetSprite* pet) { mPetIAmCarrying = pet; }
-    PetSprite* GetPetIAmCarrying() const { return static_cast<PetSprite*>(mPetIAmCarrying.get()); }
+    PetSprite* GetPetIAmCarrying() const { return mPetIAmCarrying; }
     virtual void EyesSad() {}
     virtual void EyesTired() {}
     virtual void EyesMean() {}
@@ -168,7 +168,7 @@ private:
     PetStateMachine mStateMachine{*this};
     std::unique_ptr<GoalManager> mGoalManager;
     PurrLevel mPurrLevel = 0;
-    XTSmartPtr<VrelSprite> mPetIAmCarrying;
+    XTSmartPtr<PetSprite> mPetIAmCarrying;
     int32_t mLastEventSlot = -1;
     // Read on the first voice action.
     std::unique_ptr<VoiceTable> mVoiceTable;
