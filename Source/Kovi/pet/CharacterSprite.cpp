@@ -23,3 +23,24 @@ const char* CharacterSprite::GetPlanStringName(int plan) const
 bool CharacterSprite::MaybeAddPauseGoal(int) { return false; }
 
 void CharacterSprite::CleanUpAfterPreviousGoal() {}
+
+void CharacterSprite::GenerateNewGoal() {}
+
+void CharacterSprite::FilterGoal(int, int*, VrelSprite*, VrelSprite*) {}
+
+bool CharacterSprite::AreWeAsleep() const { return false; }
+
+Goal* CharacterSprite::GetActiveGoal() const { return nullptr; }
+
+Personality* CharacterSprite::GetPersonality() const { return nullptr; }
+
+bool CharacterSprite::IsSpriteInContainer1(VrelSprite*) const { return false; }
+
+WatchWindow* CharacterSprite::GetGoalWatchWindow() const { return nullptr; }
+
+void CharacterSprite::RequestRemoveDownloadedScripts()
+{
+    mDownloadAction = false;
+    mRemoveDownloadRequest = true;
+    mDownloadedScriptsGoal = -1;
+}

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+class Goal;
 class GoalToken;
+class Personality;
 class PlanToken;
+class WatchWindow;
 
 class CharacterSprite : public VrelSprite {
 public:
@@ -24,6 +27,29 @@ public:
     // Undoes what the previous goal left behind when another takes the top of the stack.
     virtual void CleanUpAfterPreviousGoal();
 
+    // What the goal manager asks of its owner; only pets have one, so the bodies here answer for no goals.
+    // Called while the goal stack is empty: adds a goal or runs a goal search.
+    virtual void GenerateNewGoal();
+    // May change the priority of a goal about to be added, and the priorities already on the stack.
+    virtual void FilterGoal(int goal, int* priority, VrelSprite* target1, VrelSprite* target2);
+    // A sleeping character takes only goals of priority 100.
+    virtual bool AreWeAsleep() const;
+    // The running goal's prototype; null when none runs.
+    virtual Goal* GetActiveGoal() const;
+    // Null for a character without one: it knows no sprite and feels neutral about every goal.
+    virtual Personality* GetPersonality() const;
+    virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
+    // The developer window that shows the goal stack; null unless one is open.
+    virtual WatchWindow* GetGoalWatchWindow() const;
+
+    int GetDownloadedScriptCount() const { return GetTables().GetDownloadedCount(); }
+    // The downloaded actions may not be played any more and go once nothing on show comes from them.
+    void RequestRemoveDownloadedScripts();
+
     // The state the behaviour trace last saw this character enter; every character starts in state 0.
     int32_t mTracedState = 0;
+    // The goal the downloaded actions were loaded for; -1 none.
+    int32_t mDownloadedScriptsGoal = -1;
+    // Cleared when the downloaded actions may no longer be played.
+    bool mDownloadAction = true;
 };

@@ -2,19 +2,21 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/Personality.h"
+#include "Kovi/toys/EmptySprite.h"
 #include "Platform/Clock.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
 #include <iterator>
 
-PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>(this)) {}
+PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>()) { mGoalManager->InitGoalManager(this); }
 
 PetSprite::~PetSprite() = default;
 
@@ -31,6 +33,29 @@ void PetSprite::DispatchGoals(int goal, GoalToken& token) { SBehaviorRegistry::D
 void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPlan(*this, token, token.kind); }
 
 void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
+
+void PetSprite::GenerateNewGoal()
+{
+    GoalManager* goals = GetGoalManager();
+    if (!goals) return;
+    const Goal* running = GetActiveGoal();
+    if (running && running->GetFlag(Goal::kBlockSearchFlag)) return;
+    const bool idling = percentChance(50) || goals->GetActiveGoalToken()->kind == -1;
+    goals->SearchAndAddGoal(idling ? eSearchIdling : eSearchPersonality, eNoEvent, Get_EmptySprite(),
+                            Get_EmptySprite(), false);
+}
+
+Goal* PetSprite::GetActiveGoal() const
+{
+    const int goal = mGoalManager ? int(mGoalManager->GetActiveGoalToken()->kind) : -1;
+    return goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::s_registeredGoals[goal] : nullptr;
+}
+
+Personality* PetSprite::GetPersonality() const
+{
+    if (!mPersonality) mPersonality = std::make_unique<Personality>(const_cast<PetSprite*>(this));
+    return mPersonality.get();
+}
 
 bool PetSprite::GetIsDependent() const { return false; }
 
@@ -224,7 +249,7 @@ void PetSprite::MakeVocalSound(VrelSprite* sprite)
     if (auto* other = IsThisAPet(sprite) ? dynamic_cast<PetSprite*>(sprite) : nullptr) {
         if (!AmIAnAdultToYou(other) && !AmIAChildToYou(other)) {
             AffinityDescriptor affinity;
-            Personality(this).GetAffinity(other->GetLoadInfo().guid, affinity);
+            GetPersonality()->GetAffinity(other->GetLoadInfo().guid, affinity);
             markA = affinity.type == 2;
             markB = affinity.type == 0 && affinity.modifier == 5;
             markC = affinity.type == 0 && affinity.modifier != 5;
@@ -330,13 +355,11 @@ void PetSprite::PetGetsTiredAndHungry(int energy, int food)
 // Sleep-walking is asleep; sleeping alone or together is asleep while the goal's first value says so.
 bool PetSprite::AreWeAsleep() const
 {
-    const GoalToken* goal = GetActiveGoal();
+    const GoalToken* goal = mGoalManager ? mGoalManager->GetActiveGoalToken() : nullptr;
     if (!goal) return false;
     if (goal->kind == eGoalSleepWalk) return true;
     return (goal->kind == eGoalSleep || goal->kind == eGoalSleepTogether) && goal->parameters[0] == 1;
 }
-
-const GoalToken* PetSprite::GetActiveGoal() const { return nullptr; }
 
 bool PetSprite::CanISoundAdult() const
 {

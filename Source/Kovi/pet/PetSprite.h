@@ -17,6 +17,7 @@ class LnzInfo;
 class XGlomz;
 class XPhenotype;
 class GoalManager;
+class Personality;
 class XBrain;
 
 // The nine biorhythm drives of a pet's record.
@@ -53,6 +54,15 @@ public:
     GoalManager* GetGoalManager() const { return mGoalManager.get(); }
     // Takes the manager (a test puts its own in).
     void SetGoalManager(GoalManager* manager);
+    // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
+    void GenerateNewGoal() override;
+    // The prototype of the goal in slot 0 of the goal stack.
+    Goal* GetActiveGoal() const override;
+    // Made for the pet when first asked; it reads the pet's record.
+    Personality* GetPersonality() const override;
+    WatchWindow* GetGoalWatchWindow() const override { return mWatchWindow; }
+    // Not owned; null closes the view.
+    void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
 
     // A young pet that goes with its mother.
     bool GetIsDependent() const override;
@@ -103,7 +113,8 @@ public:
     // Biorhythms: configured (and kept or reset) when the record is taken into the pet, worn down by activity.
     virtual void LoadPetBiorhythms();
     virtual void PetGetsTiredAndHungry(int energy, int food);
-    virtual bool AreWeAsleep() const;
+    // The running goal decides: sleep-walking, or sleeping alone or together while its first value is 1.
+    bool AreWeAsleep() const override;
     virtual bool CanISoundAdult() const;
     bool IsOffspringDue() const;
     // Ages compared: grown (50 or more) against young (30 or less).
@@ -144,8 +155,6 @@ public:
     uint32_t mPetFlags = 0;
 
 protected:
-    // The goal the goal manager runs (its slot 0), or null; asleep or awake is decided by it.
-    virtual const GoalToken* GetActiveGoal() const;
     // 0 a cat, any other kind a dog.
     bool IsCat() const { return GetAdjValue(eAdjChrz) == 0; }
     bool IsValidSpeciesAction(int action) const;
@@ -167,6 +176,8 @@ private:
     XTSmartPtr<KoviInfo> mKoviInfo;
     PetStateMachine mStateMachine{*this};
     std::unique_ptr<GoalManager> mGoalManager;
+    mutable std::unique_ptr<Personality> mPersonality;
+    WatchWindow* mWatchWindow = nullptr;
     PurrLevel mPurrLevel = 0;
     XTSmartPtr<PetSprite> mPetIAmCarrying;
     int32_t mLastEventSlot = -1;

@@ -22,7 +22,7 @@ public:
         calls.push_back(on ? "goals on" : "goals off");
         GoalManager::SetGoalProcessing(on);
     }
-    void SetPlanStepStatus(int status) override { calls.push_back("step " + std::to_string(status)); }
+    void SetPlanStepStatus(PlanStatus status) override { calls.push_back("step " + std::to_string(status)); }
     void PlanSuccess() override { calls.push_back("plan success"); }
     void PlanFailure() override { calls.push_back("plan failure"); }
     std::vector<std::string> calls;

@@ -1,8 +1,9 @@
 // The least pet for the action, voice and biorhythm tests: our cat's or dog's scripts from the built content
 // root (played without a ball model), a record for its drives, and every push onto the script stack and its
-// layers recorded. Its traits, running goal and feelings are what the test sets.
+// layers recorded. Its traits and feelings are what the test sets.
 #pragma once
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -52,7 +53,6 @@ public:
         return it == traits.end() ? 50 : it->second;
     }
     bool AmIHostChar() const override { return hostCharacter; }
-    const GoalToken* GetActiveGoal() const override { return activeGoal.kind == -1 ? nullptr : &activeGoal; }
     int GetEmotionValueTowardsSprite(int kind, VrelSprite*) const override
     {
         const auto it = emotions.find(kind);
@@ -71,7 +71,6 @@ public:
     std::map<int, int> traits;
     std::map<int, int> emotions;
     bool hostCharacter = false;
-    GoalToken activeGoal;
 };
 
 // Species: 0 cat, 1 dog.

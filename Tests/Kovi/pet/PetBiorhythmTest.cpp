@@ -135,9 +135,10 @@ TEST_F(PetBiorhythmTest, TheRunningGoalDecidesWhetherThePetSleeps)
         bool asleep;
     } const cases[] = {{eGoalSleepWalk, 0, true}, {eGoalSleep, 1, true}, {eGoalSleep, 0, false},
                        {eGoalSleepTogether, 1, true}, {eGoalSleepTogether, 2, false}, {12, 1, false}};
+    GoalToken& running = *pet.GetGoalManager()->GetActiveGoalToken();
     for (const Case& c : cases) {
-        pet.activeGoal.kind = c.goal;
-        pet.activeGoal.parameters[0] = c.parameter;
+        running.kind = c.goal;
+        running.parameters[0] = c.parameter;
         EXPECT_EQ(pet.AreWeAsleep(), c.asleep) << c.goal << " " << c.parameter;
     }
 }

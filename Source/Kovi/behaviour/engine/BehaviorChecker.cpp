@@ -98,6 +98,14 @@ void BehaviorChecker::NoteGoalManagerDepth(const CharacterSprite& pet, int depth
              "the goal manager re-entered " + std::to_string(depth) + " deep, past its cap of " + std::to_string(cap));
 }
 
+void BehaviorChecker::NoteGoalManagerCalls(const CharacterSprite& pet, int calls, int cap)
+{
+    if (calls > cap)
+        Fail(PetID(pet), 'd',
+             "the goal manager was entered " + std::to_string(calls) + " times in one frame, past its cap of " +
+                 std::to_string(cap));
+}
+
 void BehaviorChecker::EndFrame()
 {
     const long frame = BehaviorTrace::Frame();

@@ -2,7 +2,7 @@
 //   a: every state, goal and plan number dispatched is inside the registry;
 //   b: in a goal stack the used slots come first, priorities do not rise, and no used slot has priority 0 or less;
 //   c: goal processing is back on within 600 frames after a pet was last in a state that turns it off;
-//   d: the goal manager never re-enters deeper than its cap.
+//   d: the goal manager never re-enters deeper than its cap, nor is entered more often in a frame than its cap.
 // Each failure names the frame, the pet and the rule. Callers test IsOn() first.
 #pragma once
 #include <functional>
@@ -28,6 +28,7 @@ public:
     static void CheckGoalStack(const CharacterSprite& pet, const GoalToken* slots, int count);
     static void NoteGoalProcessing(const CharacterSprite& pet, bool on);
     static void NoteGoalManagerDepth(const CharacterSprite& pet, int depth, int cap);
+    static void NoteGoalManagerCalls(const CharacterSprite& pet, int calls, int cap);
     // Rule c for every pet seen so far.
     static void EndFrame();
 

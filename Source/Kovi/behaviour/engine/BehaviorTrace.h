@@ -2,6 +2,8 @@
 //   <frame> <pet id> state <from> <to> # <from class> <to class>
 //   <frame> <pet id> goal add|start|interrupt|resume|finish|delete <slot> <goal> <priority> # <goal name>
 //   <frame> <pet id> plan <plan> <step> <status> # <plan name>
+//     (step is the step index, step number × 4 + phase; a line whenever an update moves the index or the status
+//     other than from an entered step to its run phase)
 //   <frame> <pet id> goals on|off
 // The frame is the shell's frame count, the pet id its session identifier. Callers test IsOn() first, so the
 // trace costs one load of a flag when it is off; it never draws a random number.
