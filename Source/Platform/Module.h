@@ -63,7 +63,8 @@ struct StaticModule {
     };
     std::string fileName;
     std::vector<Export> exports;
-    // The embedded resource pack; without one the pack export, when there is one, is asked.
+    // The embedded resource pack, which must outlive the registration and every module opened on it; without
+    // one the pack export, when there is one, is asked.
     std::span<const uint8_t> pack;
 };
 

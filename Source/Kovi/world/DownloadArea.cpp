@@ -344,6 +344,11 @@ char* DownloadArea::LoadAreaAboutText(const char* name, char* buffer, int size) 
     return ComposeAboutText(list, buffer, size, &EditionString);
 }
 
+void DownloadArea::SetHostCharacterInfo(PetSprite* pet)
+{
+    if (pet) pet->GetLoadInfo().flags |= 0x200;
+}
+
 const Banner* DownloadArea::ChooseBanner(const tlvector<Banner>& banners)
 {
     if (banners.GetCount() < 1) return nullptr;
@@ -375,7 +380,7 @@ PetSprite* DownloadArea::CreateHostCharacter(char*, short dogBreed, char*, char*
         return nullptr;
     }
     pet->SetLoadInfo(info);
-    pet->GetLoadInfo().flags |= 0x200;
+    SetHostCharacterInfo(pet);
     if (breed != 1020 && breed != 1021) g_Oberon.MoveVrelToHere(*pet, -1);
     tlvector<Banner> events;
     if (banners) pet->GetBannerDataFromFile(banners, events);

@@ -87,9 +87,30 @@ public:
                                            char* dogExtra, bool dogFlag, short catBreed, char* catName,
                                            char* catBanners, char* catExtra, bool catFlag);
 
+    // Marks the pet as a visitor: never saved with the scene it visits.
+    static void SetHostCharacterInfo(PetSprite* pet);
+
     // Switches a module sets in its factory, before the scene initialises.
     void SetDayNightEnabled(bool on) { mDayNightEnabled = on; }
     void SetWeatherBackground(bool on) { mHasWeatherBackground = on; }
+    void SetWeather(bool first, bool second, uint8_t param)
+    {
+        mWeatherFlags[0] = first;
+        mWeatherFlags[1] = second;
+        mWeatherParam = param;
+    }
+    void SetWeatherSwitch(bool on) { mWeatherSwitch = on; }
+    void SetMiniGame(bool on, int32_t kind)
+    {
+        mMiniGameEnabled = on;
+        mMiniGameKind = kind;
+    }
+    void SetLoveMood(int32_t mood) { mLoveMood = mood; }
+    void SetGroundDepths(int32_t nearDepth, int32_t farDepth)
+    {
+        mNearDepth = nearDepth;
+        mFarDepth = farDepth;
+    }
     bool GetDayNightEnabled() const { return mDayNightEnabled; }
     bool GetHasWeatherBackground() const { return mHasWeatherBackground; }
 

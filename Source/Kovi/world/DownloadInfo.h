@@ -46,7 +46,7 @@ public:
         int mItem;
     };
 
-    // A breed flagged so sorts after every other breed.
+    // A breed with this flag sorts after every breed without it.
     static constexpr uint32_t kBreedLastFlag = 0x8;
 
     // Builds every list by scanning the module folders; the run mode decides which breed folders count.

@@ -3,6 +3,7 @@
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XAbstractDraw.h"
 #include "Engine/draw/XPalette.h"
+#include "Engine/files/CDataFile.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XMemory.h"
@@ -16,6 +17,8 @@
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/Trace.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,10 @@ protected:
         m_savedUser = resolver.UserRoot();
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         resolver.SetRoots(m_temp / "content", m_temp / "user");
+        // What the scenes save goes to a settings store of the test's own.
+        m_store = std::make_unique<platform::SettingsStore>(m_temp / "settings");
+        CDataFile::SetStore(m_store.get());
+        CDataFile::SetKeysFolder(m_temp / "Keys");
         NewGlobals();
     }
     void TearDown() override
@@ -71,6 +78,8 @@ protected:
         DownloadInfo::s_DownloadedArea.Clear();
         XLibraryList::s_FreeDLLs();
         DeleteGlobals();
+        CDataFile::SetStore(nullptr);
+        CDataFile::SetKeysFolder({});
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
     }
 
@@ -88,6 +97,7 @@ protected:
     }
 
     testfiles::TempFolder m_temp;
+    std::unique_ptr<platform::SettingsStore> m_store;
     fs::path m_savedContent, m_savedUser;
     std::vector<VrelSprite*> m_made;
 };
@@ -235,6 +245,29 @@ TEST_F(DownloadAreaTest, AVisitorComesOnlyWhenHostsAreWantedAndTheDrawsSaySo)
     g_Oberon.RemoveArea(area);
 }
 
+TEST_F(DownloadAreaTest, ModuleScenesShareOneWindowPlaceSavedWhenASceneGoes)
+{
+    DownloadArea::s_AreaLoc = AreaLocationData();
+    {
+        ListeningArea first;
+        first.InitDownload(LoadInfo(-1, "First"), nullptr);
+        ASSERT_FALSE(DownloadArea::s_AreaLoc.IsEmpty()) << "a new place when none was saved";
+        DownloadArea::s_AreaLoc.rect = XRect(10, 20, 610, 520);
+        ListeningArea second;
+        second.InitDownload(LoadInfo(-1, "Second"), nullptr);
+        EXPECT_EQ(DownloadArea::s_AreaLoc.rect, XRect(10, 20, 610, 520)) << "the place is shared";
+    }
+    EXPECT_TRUE(DownloadArea::s_AreaLoc.IsEmpty());
+    uint8_t bytes[AreaLocationData::kSize] = {};
+    ASSERT_TRUE(g_DataFile.GetInstData(DownloadArea::kAreaLocKey, bytes, sizeof bytes, CDataFile::kTypeBinary));
+    AreaLocationData saved;
+    ASSERT_TRUE(saved.Read(bytes, sizeof bytes));
+    EXPECT_EQ(saved.rect, XRect(10, 20, 610, 520));
+    ListeningArea third;
+    third.InitDownload(LoadInfo(-1, "Third"), nullptr);
+    EXPECT_EQ(DownloadArea::s_AreaLoc.rect, XRect(10, 20, 610, 520)) << "read back by the next scene";
+}
+
 TEST_F(DownloadAreaTest, AboutTextsJoinTheirStringsAndFailOnAMissingOne)
 {
     auto lookup = [](int number, std::string& scratch) -> const char* {
@@ -289,11 +322,12 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
 
     PlainArea lawn("Lawn");
     g_Oberon.AddArea(lawn);
-    g_Oberon.AddArea(*transition);
+    EXPECT_EQ(g_Oberon.GetArea("LawnTrn"), transition) << "it registers itself";
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
         ASSERT_TRUE(g_Oberon.SetNextArea("LawnTrn"));
         g_Oberon.RunTransitions();
+        EXPECT_EQ(transition->GetFrameLimit(), visit == 0 ? 2 : 1);
         const int frames = visit == 0 ? 2 : 1;
         for (int frame = 0; frame < frames; ++frame) {
             transition->RunUpdate();
@@ -304,8 +338,28 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
         g_Oberon.RunTransitions();
         EXPECT_EQ(g_Oberon.GetCurrentArea(), &lawn);
     }
-    g_Oberon.RemoveArea(*transition);
     g_Oberon.RemoveArea(lawn);
+}
+
+TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
+{
+    TransitionArea transition;
+    LoadInfo info(-1, "Trn");
+    transition.InitDownload(info, nullptr);
+    EXPECT_STREQ(transition.GetName(), "Trn");
+    PlainArea other("Other");
+    g_Oberon.AddArea(other);
+    std::string trace;
+    platform::SetTraceSink([&trace](unsigned, const char* line) { trace += line + std::string("\n"); });
+    transition.GoToArea();
+    for (int frame = 0; frame < 3; ++frame) transition.RunUpdate();
+    platform::SetTraceSink({});
+    EXPECT_NE(g_Oberon.GetNextArea(), &other);
+    const std::string line = "Transition \"Trn\" has no scene to go to\n";
+    const size_t first = trace.find(line);
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "said once";
+    g_Oberon.RemoveArea(other);
 }
 
 // Our three scenes, as the program finds them in the content root it builds.
