@@ -1,16 +1,24 @@
-# Run with cmake -P: draws the cursor's images with the content tool and turns each into its resource's art.
+# Run with cmake -P: draws pictures with one of the content tool's art commands and turns each into its
+# resource's art.
 #   TOOL  the content tool    PALETTE  the game palette (palette.bmp)
-#   WORK  a scratch folder    OUT      the folder of finished "#NUMBER.CURSOR" resources
+#   WORK  a scratch folder    OUT      the folder of finished "#NUMBER.TYPE" resources
+#   ART   the art command (cursor-art unless given)    TYPE  the resource type (CURSOR unless given)
+if(NOT ART)
+  set(ART cursor-art)
+endif()
+if(NOT TYPE)
+  set(TYPE CURSOR)
+endif()
 file(REMOVE_RECURSE ${WORK} ${OUT})
 file(MAKE_DIRECTORY ${WORK} ${OUT})
-execute_process(COMMAND ${TOOL} cursor-art ${WORK} RESULT_VARIABLE result)
+execute_process(COMMAND ${TOOL} ${ART} ${WORK} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cursor-art failed")
+  message(FATAL_ERROR "${ART} failed")
 endif()
 file(GLOB manifests ${WORK}/*.txt)
 foreach(manifest IN LISTS manifests)
   get_filename_component(number ${manifest} NAME_WE)
-  execute_process(COMMAND ${TOOL} spr ${manifest} ${PALETTE} "${OUT}/#${number}.CURSOR" RESULT_VARIABLE result)
+  execute_process(COMMAND ${TOOL} spr ${manifest} ${PALETTE} "${OUT}/#${number}.${TYPE}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "spr failed on ${manifest}")
   endif()

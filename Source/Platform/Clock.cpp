@@ -8,12 +8,11 @@ namespace {
 
 std::atomic<ClockSource*> g_source{nullptr};
 
-uint32_t SystemMilliseconds()
+uint64_t SystemMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 } // namespace
@@ -21,7 +20,13 @@ uint32_t SystemMilliseconds()
 uint32_t MillisecondClock()
 {
     ClockSource* source = g_source.load(std::memory_order_acquire);
-    return source ? source->Milliseconds() : SystemMilliseconds();
+    return source ? source->Milliseconds() : static_cast<uint32_t>(SystemMilliseconds());
+}
+
+uint64_t MillisecondCount()
+{
+    ClockSource* source = g_source.load(std::memory_order_acquire);
+    return source ? source->Milliseconds64() : SystemMilliseconds();
 }
 
 LocalTimeValue LocalTime()
@@ -54,6 +59,12 @@ uint32_t VirtualClock::Milliseconds()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<uint32_t>(m_startMilliseconds + m_elapsed);
+}
+
+uint64_t VirtualClock::Milliseconds64()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_startMilliseconds + m_elapsed;
 }
 
 int64_t VirtualClock::Seconds()

@@ -9,6 +9,8 @@ namespace platform {
 
 // Milliseconds of a monotonic clock, modulo 2^32: compare two readings by unsigned subtraction.
 uint32_t MillisecondClock();
+// The same clock as a 64-bit count that never wraps, for intervals that must outlast 49 days.
+uint64_t MillisecondCount();
 
 struct LocalTimeValue {
     int64_t seconds = 0; // seconds since 1970-01-01 00:00:00 UTC, as time_t
@@ -20,6 +22,8 @@ class ClockSource {
 public:
     virtual ~ClockSource() = default;
     virtual uint32_t Milliseconds() = 0;
+    // A source that only counts 32 bits answers that count.
+    virtual uint64_t Milliseconds64() { return Milliseconds(); }
     virtual int64_t Seconds() = 0;
 };
 
@@ -32,6 +36,7 @@ public:
     void Advance(uint64_t milliseconds);
 
     uint32_t Milliseconds() override;
+    uint64_t Milliseconds64() override;
     int64_t Seconds() override;
 
 private:

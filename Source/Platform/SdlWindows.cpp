@@ -20,6 +20,23 @@ constexpr int kBaseHeight = 768;
 
 int FloorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
+// A surface of a top-down blue, green, red, alpha picture, each pixel drawn as a square of `scale` pixels;
+// alpha below 128 is see-through. Null when SDL cannot make it.
+SDL_Surface* MakePictureSurface(const std::vector<uint8_t>& bgra, int width, int height, int scale)
+{
+    const int w = width * scale, h = height * scale;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &bgra[(size_t(y / scale) * width + x / scale) * 4];
+            row[x] = p[3] >= 128 ? 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0] : 0;
+        }
+    }
+    return surface;
+}
+
 Key MapKey(SDL_Keycode sym)
 {
     switch (sym) {
@@ -31,6 +48,7 @@ Key MapKey(SDL_Keycode sym)
     case SDLK_RIGHT: return kKeyRight;
     case SDLK_UP: return kKeyUp;
     case SDLK_DOWN: return kKeyDown;
+    case SDLK_F1: return kKeyF1;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return kKeyShift;
     case SDLK_LCTRL:
@@ -63,6 +81,7 @@ protected:
     bool OnCreate(WindowState& state) override;
     void OnDestroy(WindowState& state) override;
     void OnTitle(WindowState& state) override;
+    void OnIcon(WindowState& state, const IconPicture* picture) override;
     void OnShow(WindowState& state) override;
     void OnMove(WindowState& state) override;
     void OnFront(WindowState& state) override;
@@ -224,6 +243,20 @@ void SdlWindowSystem::OnTitle(WindowState& state)
     if (Native* native = NativeOf(state.handle)) SDL_SetWindowTitle(native->window, state.title.c_str());
 }
 
+void SdlWindowSystem::OnIcon(WindowState& state, const IconPicture* picture)
+{
+    Native* native = NativeOf(state.handle);
+    if (!native || !picture) return;
+    SDL_Surface* surface = MakePictureSurface(picture->bgra, picture->width, picture->height, 1);
+    if (!surface) {
+        Trace(kTraceError, "window icon cannot be made: %s", SDL_GetError());
+        return;
+    }
+    // The window keeps its own copy.
+    SDL_SetWindowIcon(native->window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void SdlWindowSystem::OnShow(WindowState& state)
 {
     Native* native = NativeOf(state.handle);
@@ -372,17 +405,8 @@ bool SdlWindowSystem::OnCreateCursor(CursorHandle cursor, const CursorPicture& p
         made = SDL_CreateSystemCursor(kShapes[static_cast<int>(picture.shape)]);
     } else {
         // Drawn at the windows' scale, so the hand keeps its size against the stage.
-        const int s = m_scale, w = picture.width * s, h = picture.height * s;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface) {
-            for (int y = 0; y < h; ++y) {
-                auto* row =
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch);
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t* p = &picture.bgra[(size_t(y / s) * picture.width + x / s) * 4];
-                    row[x] = p[3] >= 128 ? 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0] : 0;
-                }
-            }
+        const int s = m_scale;
+        if (SDL_Surface* surface = MakePictureSurface(picture.bgra, picture.width, picture.height, s)) {
             made = SDL_CreateColorCursor(surface, picture.hotSpot.x * s, picture.hotSpot.y * s);
             SDL_FreeSurface(surface);
         }

@@ -89,6 +89,7 @@ enum Key : uint32_t {
     kKeyUp = 0x26,
     kKeyRight = 0x27,
     kKeyDown = 0x28,
+    kKeyF1 = 0x70,
 };
 
 // Second parameter of a key message for a held key's repeat.

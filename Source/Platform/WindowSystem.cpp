@@ -78,6 +78,10 @@ WindowHandle WindowSystem::CreateWindow(const WindowDesc& desc)
     state->style = desc.style;
     state->procedure = desc.procedure;
     if (!OnCreate(*state)) return kNoWindow;
+    if (const IconPicture* icon = FindIcon(desc.icon)) {
+        state->icon = desc.icon;
+        OnIcon(*state, icon);
+    }
     ++m_nextHandle;
     WindowHandle handle = state->handle;
     m_windows[handle] = std::move(state);
@@ -121,6 +125,65 @@ std::string WindowSystem::Title(WindowHandle window) const
 {
     const WindowState* state = Find(window);
     return state ? state->title : std::string();
+}
+
+bool WindowSystem::SetUserData(WindowHandle window, uintptr_t data)
+{
+    WindowState* state = Find(window);
+    if (!state) return false;
+    state->userData = data;
+    return true;
+}
+
+uintptr_t WindowSystem::UserData(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->userData : 0;
+}
+
+IconHandle WindowSystem::CreateIcon(const uint8_t* bgra, int width, int height)
+{
+    if (!bgra || width <= 0 || height <= 0 || width > 256 || height > 256) return kNoIcon;
+    IconPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bgra.assign(bgra, bgra + size_t(width) * height * 4);
+    const IconHandle handle = m_nextIcon++;
+    m_icons.emplace(handle, std::move(picture));
+    return handle;
+}
+
+void WindowSystem::DestroyIcon(IconHandle icon)
+{
+    if (!m_icons.count(icon)) return;
+    for (auto& [handle, state] : m_windows)
+        if (state->icon == icon) {
+            state->icon = kNoIcon;
+            OnIcon(*state, nullptr);
+        }
+    m_icons.erase(icon);
+}
+
+const IconPicture* WindowSystem::FindIcon(IconHandle icon) const
+{
+    auto it = m_icons.find(icon);
+    return it == m_icons.end() ? nullptr : &it->second;
+}
+
+bool WindowSystem::SetIcon(WindowHandle window, IconHandle icon)
+{
+    WindowState* state = Find(window);
+    const IconPicture* picture = FindIcon(icon);
+    if (!state || (icon != kNoIcon && !picture)) return false;
+    state->icon = icon;
+    OnIcon(*state, picture);
+    return true;
+}
+
+IconHandle WindowSystem::Icon(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->icon : kNoIcon;
 }
 
 void WindowSystem::RaiseToTop(WindowHandle window)
@@ -425,6 +488,17 @@ XRect WindowSystem::TakePaintRect(WindowHandle window)
     XRect r = state->invalid;
     state->invalid = XRect();
     return r.IsEmpty() ? XRect() : r;
+}
+
+void WindowSystem::RepaintAll()
+{
+    const std::vector<WindowHandle> order = m_zOrder;
+    for (WindowHandle handle : order) {
+        const WindowState* state = Find(handle);
+        if (!state || !state->visible || state->minimised) continue;
+        InvalidateRect(handle);
+        SendMessage(handle, kMsgPaint, 0, 0);
+    }
 }
 
 bool WindowSystem::Present(WindowHandle window, const uint8_t* bits, int width, int height, int rowBytes,

@@ -52,11 +52,23 @@ struct CursorPicture {
     std::vector<uint8_t> bgra;
 };
 
+// 0 is "no icon".
+using IconHandle = uint32_t;
+constexpr IconHandle kNoIcon = 0;
+
+// A window's icon: top-down blue, green, red, alpha rows (alpha below 128 is see-through).
+struct IconPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bgra;
+};
+
 struct WindowDesc {
     std::string title;
     XRect rect;  // the client area in screen coordinates
     WindowStyle style = WindowStyle::kOverlapped;
     WindowProcedure procedure;  // empty: DefaultProcedure
+    IconHandle icon = kNoIcon;
 };
 
 class WindowSystem {
@@ -82,6 +94,15 @@ public:
     bool IsWindow(WindowHandle window) const;
     bool SetTitle(WindowHandle window, const std::string& title);
     std::string Title(WindowHandle window) const;
+    // A word the program keeps with the window (0 until set).
+    bool SetUserData(WindowHandle window, uintptr_t data);
+    uintptr_t UserData(WindowHandle window) const;
+    // Icons live until destroyed; a window shows the one it was given (destroying it leaves the window without).
+    IconHandle CreateIcon(const uint8_t* bgra, int width, int height);
+    void DestroyIcon(IconHandle icon);
+    const IconPicture* FindIcon(IconHandle icon) const;
+    bool SetIcon(WindowHandle window, IconHandle icon);
+    IconHandle Icon(WindowHandle window) const;
     // Minimising sends kMsgSize with kSizeMinimised, restoring sends kMsgSize with kSizeRestored and the size.
     // Showing or restoring also brings the window to the front.
     bool ShowWindow(WindowHandle window, ShowCommand command);
@@ -134,6 +155,8 @@ public:
     void InvalidateRect(WindowHandle window, const XRect* rect = nullptr);
     // The area to repaint in client coordinates (empty when none); the window counts as painted afterwards.
     XRect TakePaintRect(WindowHandle window);
+    // The whole screen is repainted: every shown window is invalidated and paints itself now, front first.
+    void RepaintAll();
 
     // Shows the given rectangles (buffer coordinates) of a 24-bit bottom-up blue-green-red buffer whose (0, 0)
     // lands at origin in the client area. False for a bad buffer or window; pixels outside either are skipped.
@@ -176,6 +199,8 @@ protected:
         bool minimised = false;
         bool destroying = false;
         XRect invalid;  // client coordinates; empty when painted
+        uintptr_t userData = 0;
+        IconHandle icon = kNoIcon;
     };
 
     WindowState* Find(WindowHandle window);
@@ -200,6 +225,8 @@ protected:
     virtual bool OnCreate(WindowState&) { return true; }
     virtual void OnDestroy(WindowState&) {}
     virtual void OnTitle(WindowState&) {}
+    // The window's icon changed; null when it has none.
+    virtual void OnIcon(WindowState&, const IconPicture*) {}
     virtual void OnShow(WindowState&) {}
     virtual void OnMove(WindowState&) {}
     virtual void OnFront(WindowState&) {}
@@ -272,6 +299,8 @@ private:
 
     XPoint m_cursor;
     std::map<CursorHandle, CursorPicture> m_cursors;
+    std::map<IconHandle, IconPicture> m_icons;
+    IconHandle m_nextIcon = 1;
     CursorHandle m_nextCursor = 1;
     CursorHandle m_shownCursor = kNoCursor;
     bool m_cursorVisible = true;

@@ -35,6 +35,16 @@ TEST(VirtualClock, MillisecondsWrapAtTwoToThe32AndDifferencesSurvive)
     EXPECT_EQ(platform::LocalTime().seconds, 1000 + (0x20 + (int64_t{1} << 32)) / 1000);
 }
 
+TEST(VirtualClock, TheSixtyFourBitCountGoesOnPastTheWrap)
+{
+    platform::VirtualClock clock(0xFFFFFFF0u, 0);
+    InstalledClock installed(&clock);
+    EXPECT_EQ(platform::MillisecondCount(), 0xFFFFFFF0u);
+    clock.Advance(0x20);
+    EXPECT_EQ(platform::MillisecondCount(), uint64_t{0x100000010});
+    EXPECT_EQ(uint32_t(platform::MillisecondCount()), platform::MillisecondClock());
+}
+
 TEST(VirtualClock, WallTimeAdvancesByWholeSecondsOfElapsedTime)
 {
     platform::VirtualClock clock(5, 1000);

@@ -347,6 +347,56 @@ TEST_F(HeadlessWindows, MinimiseAndRestoreSendSizesAndRepaint)
     EXPECT_TRUE(sys.TakePaintRect(w).IsEmpty());
 }
 
+TEST_F(HeadlessWindows, RepaintAllPaintsEveryShownWindowAtOnce)
+{
+    WindowHandle shown = MakeWindow({0, 0, 100, 80});
+    WindowHandle hidden = MakeWindow({200, 0, 300, 80});
+    WindowHandle minimised = MakeWindow({400, 0, 500, 80});
+    sys.ShowWindow(shown, ShowCommand::kShow);
+    sys.ShowWindow(minimised, ShowCommand::kMinimise);
+    Drain();
+    sent.clear();
+    sys.RepaintAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].window, shown);
+    EXPECT_EQ(sent[0].id, kMsgPaint);
+    EXPECT_TRUE(Drain().empty()) << "painted, nothing left waiting";
+    (void)hidden;
+}
+
+TEST_F(HeadlessWindows, WindowsKeepAWordAndAnIcon)
+{
+    const std::vector<uint8_t> picture(16 * 16 * 4, 0xFF);
+    const IconHandle icon = sys.CreateIcon(picture.data(), 16, 16);
+    ASSERT_NE(icon, kNoIcon);
+    EXPECT_EQ(sys.CreateIcon(picture.data(), 0, 16), kNoIcon);
+    EXPECT_EQ(sys.CreateIcon(nullptr, 16, 16), kNoIcon);
+
+    WindowDesc desc;
+    desc.rect = {0, 0, 50, 50};
+    desc.icon = icon;
+    const WindowHandle with = sys.CreateWindow(desc);
+    const WindowHandle without = MakeWindow({0, 0, 50, 50});
+    EXPECT_EQ(sys.Icon(with), icon);
+    EXPECT_EQ(sys.Icon(without), kNoIcon);
+    EXPECT_TRUE(sys.SetIcon(without, icon));
+    EXPECT_FALSE(sys.SetIcon(without, icon + 1)) << "no such icon";
+    ASSERT_NE(sys.FindIcon(icon), nullptr);
+    EXPECT_EQ(sys.FindIcon(icon)->width, 16);
+    // An icon destroyed leaves its windows without one.
+    sys.DestroyIcon(icon);
+    EXPECT_EQ(sys.FindIcon(icon), nullptr);
+    EXPECT_EQ(sys.Icon(with), kNoIcon);
+    EXPECT_EQ(sys.Icon(without), kNoIcon);
+
+    EXPECT_EQ(sys.UserData(with), 0u);
+    EXPECT_TRUE(sys.SetUserData(with, 0x3ACBBCA3));
+    EXPECT_EQ(sys.UserData(with), 0x3ACBBCA3u);
+    sys.DestroyWindow(with);
+    EXPECT_FALSE(sys.SetUserData(with, 1));
+    EXPECT_EQ(sys.UserData(with), 0u);
+}
+
 TEST_F(HeadlessWindows, ResizeAndDisplayChangeReachTheProcedure)
 {
     WindowHandle w = MakeWindow({0, 0, 375, 300});

@@ -26,8 +26,13 @@ TEST(SdlWindows, OpensTicksPresentsAndClosesWithoutADisplay)
         if (id == kMsgDestroy) sys->PostQuitMessage(0);
         return sys->DefaultProcedure(w, id, first, second);
     };
+    // The window carries an icon from the start.
+    const std::vector<uint8_t> picture(32 * 32 * 4, 0xC0);
+    desc.icon = sys->CreateIcon(picture.data(), 32, 32);
+    ASSERT_NE(desc.icon, kNoIcon);
     WindowHandle w = sys->CreateWindow(desc);
     ASSERT_NE(w, kNoWindow);
+    EXPECT_EQ(sys->Icon(w), desc.icon);
     ASSERT_TRUE(sys->ShowWindow(w, ShowCommand::kShow));
     ASSERT_TRUE(sys->SetTimer(w, kFrameTimerId, 10));
 

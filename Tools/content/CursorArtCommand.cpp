@@ -3,11 +3,10 @@
 // command, N being the image's resource number. The hand is a white glove with a black outline, built from a
 // palm, four fingers and a thumb; each image sets how far each finger is curled, how the hand turns and where
 // it sits, and in-betweens blend the poses at their ends.
+#include "ArtPng.h"
 #include "ContentCommand.h"
 
 #include "Engine/stage/XCursor.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,16 +188,6 @@ std::vector<uint8_t> Draw(const Hand& h)
     return rgba;
 }
 
-bool WritePng(const fs::path& path, const std::vector<uint8_t>& rgba)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kSide;
-    image.height = kSide;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() != 1) return 2;
@@ -215,7 +204,7 @@ int Run(const std::vector<std::string>& args)
         }
     for (int n : images) {
         const std::string base = std::to_string(n + XCursor::kResourceBase);
-        if (!WritePng(out / (base + ".png"), Draw(Image(n)))) {
+        if (!WriteRgbaPng(out / (base + ".png"), Draw(Image(n)), kSide, kSide)) {
             std::fprintf(stderr, "cursor-art: cannot write %s\n", (out / (base + ".png")).c_str());
             return 1;
         }

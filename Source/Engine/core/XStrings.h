@@ -34,7 +34,7 @@ public:
     static bool Stat(const char* path, struct stat& info);
     static bool DoesDirectoryExist(const char* path);
     static bool DoesFileExist(const char* path);
-    // The key is down now while the program's window has the focus. False until the window layer answers.
+    // The key (a key code of the window layer) is down now and a window of the program has the focus.
     static bool NonTestingKeyIsPressed(int key);
     // Whether start-up may go on as far as sound decoding goes. Our own decoder handles every sound format we
     // ship, so the answer is always yes.

@@ -1,6 +1,7 @@
 #include "Engine/core/XStrings.h"
 
 #include "Platform/PathResolver.h"
+#include "Platform/WindowSystem.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,14 @@ bool XSystem::DoesFileExist(const char* path)
     return Stat(path, info) && !S_ISDIR(info.st_mode);
 }
 
-bool XSystem::NonTestingKeyIsPressed(int) { return false; }
+bool XSystem::NonTestingKeyIsPressed(int key)
+{
+    // Every window of the program belongs to the main thread, so one of them in front while the program is the
+    // active one means the keyboard is ours.
+    const platform::WindowSystem* windows = platform::Windows();
+    if (!windows || key <= 0 || !windows->IsActive() || windows->ForegroundWindow() == platform::kNoWindow)
+        return false;
+    return windows->IsKeyDown(static_cast<platform::Key>(key));
+}
 
 bool XSystem::CheckACMAvail() { return true; }

@@ -1,5 +1,7 @@
 #include "Engine/core/XTimestamp.h"
 
+#include "Platform/Clock.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -83,3 +85,5 @@ time_t XTimestamp::asctime(const char* text)
     if (value != time_t(-1)) mTime = value;
     return value;
 }
+
+XTimestamp XTimestamp::Now() { return XTimestamp(time_t(platform::LocalTime().seconds)); }

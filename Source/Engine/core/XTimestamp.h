@@ -13,6 +13,8 @@ public:
     time_t asctime(const char* text);
 
     time_t GetTime() const { return mTime; }
+    // The current time from the program's clock.
+    static XTimestamp Now();
 
 private:
     time_t mTime;

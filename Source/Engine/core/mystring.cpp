@@ -4,11 +4,13 @@
 #include "Engine/ui/XDialog.h"
 
 #include "Engine/core/KoviStrings.h"
+#include "Engine/core/StreamReader.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +33,6 @@ char* Duplicate(const char* text) { return text ? Duplicate(text, std::strlen(te
 constexpr size_t kFormatBuffer = 2096;
 constexpr size_t kTableBuffer = 1024;
 constexpr size_t kTableFormat = 512;
-constexpr size_t kStreamChunk = 64 * 1024;
 
 } // namespace
 
@@ -115,38 +116,10 @@ void mystring::StreamOut(std::ostream& out) const
 
 void mystring::StreamIn(std::istream& in)
 {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), 4)) KoviRaise(kErrDataCorruption);
-    int32_t length = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                          uint32_t(bytes[3]) << 24);
-    if (length < 0) KoviRaise(kErrDataCorruption);
-
-    std::istream::pos_type here = in.tellg();
-    if (here != std::istream::pos_type(-1)) {
-        in.seekg(0, std::ios::end);
-        std::istream::pos_type end = in.tellg();
-        in.seekg(here);
-        if (end == std::istream::pos_type(-1) || !in || end - here < length) KoviRaise(kErrDataCorruption);
-        char* text = new char[size_t(length) + 1];
-        if (!in.read(text, length)) {
-            delete[] text;
-            KoviRaise(kErrDataCorruption);
-        }
-        text[length] = 0;
-        Adopt(text);
-        return;
-    }
-
-    // A stream that cannot tell its size: the buffer only grows with the data that actually arrives.
-    std::string data;
-    while (data.size() < size_t(length)) {
-        size_t want = std::min(kStreamChunk, size_t(length) - data.size());
-        size_t at = data.size();
-        data.resize(at + want);
-        in.read(data.data() + at, std::streamsize(want));
-        if (size_t(in.gcount()) != want) KoviRaise(kErrDataCorruption);
-    }
-    Adopt(Duplicate(data.data(), data.size()));
+    StreamReader reader(in);
+    char* text = reader.Text(INT32_MAX);
+    // A stored empty text reads as an empty string, not as the null one.
+    Adopt(text ? text : Duplicate("", 0));
 }
 
 void mystring::GetDlgItemText(const XDialog* dialog, int id)

@@ -201,6 +201,28 @@ void XDrawPort::XInitScreenPort()
     BuildHiColorTable(depth);
 }
 
+void XDrawPort::ResizeScreenPort(int width, int height)
+{
+    const int64_t rowBytes = (int64_t{m_depth} / 8 * width + 3) & ~int64_t{3};
+    if (width < 0 || height < 0 || rowBytes * height > INT32_MAX) {
+        platform::Trace(platform::kTraceError, "####Error: the screen port cannot take %d x %d", width, height);
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    m_rowBytes = static_cast<int>(rowBytes);
+    m_byteSize = m_rowBytes * height;
+    // Grown only when needed, so a smaller window keeps the same buffer.
+    if (m_store.size() < static_cast<size_t>(m_byteSize)) m_store.resize(static_cast<size_t>(m_byteSize));
+    std::fill(m_store.begin(), m_store.end(), uint8_t{0});
+    m_bits = m_store.data();
+    if (m_hiStore.empty() && m_depth > 8) {
+        m_hiBits = m_bits;
+        m_hiRowBytes = m_rowBytes;
+    }
+    m_screenChanges.clear();
+}
+
 bool XDrawPort::OpenScreenDrawPort()
 {
     const platform::Presenter* presenter = platform::CurrentPresenter();

@@ -65,6 +65,9 @@ public:
     void XInitPort(const XRect* r, int depth, bool circleTables, bool bitsWanted, bool hiColor);
     // Makes this the screen port: a buffer of the play rectangle at the screen's depth.
     void XInitScreenPort();
+    // The play rectangle changed size: the port takes the new width and height at its depth, with row bytes
+    // and image size to match. What it held is cleared; the window repaints after a resize.
+    void ResizeScreenPort(int width, int height);
 
     XPoint GetSize() const { return {m_width, m_height}; }
     int GetByteSize() const { return m_byteSize; }

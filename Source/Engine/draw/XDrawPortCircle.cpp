@@ -316,7 +316,11 @@ bool XDrawPort::XFillCircleEx(CircleRenderBlock* block)
     CircleRenderBlock work = *block;
     work.fuzz = fuzz;
     bool result = true;
-    if (work.mode == -4) {
+    // A clipped disc is drawn by the clipped fill whatever its mode: chord cuts and speculars are not
+    // dispatched, so nothing reaches outside the clip disc.
+    if (work.clip) {
+        result = FillCircleCore(work, box);
+    } else if (work.mode == -4) {
         work.angle = NormalizeAngle(128 - work.angle);
         result = XFillRotatedCircle(work, box);
     } else if (work.mode == -3) {

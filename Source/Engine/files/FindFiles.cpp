@@ -1,11 +1,13 @@
 #include "Engine/files/FindFiles.h"
 
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -84,12 +86,6 @@ private:
     std::vector<bool> m_tried;
 };
 
-std::filesystem::path& RootFolder()
-{
-    static std::filesystem::path root;
-    return root;
-}
-
 std::string NativeSeparators(std::string s)
 {
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -118,8 +114,6 @@ FindFiles::~FindFiles() = default;
 bool FindFiles::FoundFileProgress(const char*) { return true; }
 bool FindFiles::FoundAFile(const char*, const char*) { return true; }
 
-void FindFiles::SetRootFolder(const std::filesystem::path& root) { RootFolder() = root; }
-
 bool FindFiles::NameMatches(const char* pattern, const char* name)
 {
     if (!pattern || !name) return false;
@@ -138,20 +132,19 @@ bool FindFiles::Find(const char* folder, const char* pattern, int depth)
     std::snprintf(m_Folder, sizeof m_Folder, "%s", folder);
     std::snprintf(m_Pattern, sizeof m_Pattern, "%s", pattern);
 
-    std::string given = NativeSeparators(m_Folder);
+    // A native absolute path stands as it is; the program's own names ("\\Resource\\Area", "Adopted Kovi") are
+    // found under their root, letter case ignored, like every other path of the program.
     std::filesystem::path base;
-    // The program's own "\Folder" form is relative to the root (the current folder while there is none); a
-    // native absolute path stands as it is.
-    bool fromRoot = folder[0] == '\\' || !std::filesystem::path(given).is_absolute();
-    if (fromRoot) {
-        size_t skip = given.find_first_not_of('/');
-        given = skip == std::string::npos ? std::string() : given.substr(skip);
-        if (!RootFolder().empty()) given = (RootFolder() / given).string();
+    if (folder[0] == '/') {
+        base = folder;
+    } else {
+        const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(m_Folder);
+        if (where.Refused()) {
+            platform::Trace(platform::kTraceFile, "FindFiles: %s leaves the program's folders, not searched", m_Folder);
+            return FoundFileProgress(m_Folder);
+        }
+        base = where.path;
     }
-    // Made absolute once, so that a hook changing the current folder cannot move the search.
-    std::error_code ec;
-    base = std::filesystem::absolute(given.empty() ? std::string(".") : given, ec);
-    if (ec) base = given;
     std::string baseText = base.string();
     if (!baseText.empty() && baseText.back() != '/') baseText += '/';
 

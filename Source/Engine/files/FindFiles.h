@@ -2,7 +2,6 @@
 // list. Subclasses watch the search folder by folder and accept or refuse each file through the two hooks.
 #pragma once
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,10 @@ public:
     virtual bool FoundAFile(const char* relativeFolder, const char* fileName);
     virtual ~FindFiles();
 
-    // Depth 0 searches the folder alone, depth n also n levels of subfolders. Answers false when the search was
-    // stopped (or the folder or pattern does not fit). The process's current folder is never changed.
+    // Depth 0 searches the folder alone, depth n also n levels of subfolders. The folder is a program path
+    // ("\Resource\Area", found under its root whatever the letter case) or a native absolute one. Answers false
+    // when the search was stopped (or the folder or pattern does not fit). The process's current folder is never
+    // changed.
     bool Find(const char* folder, const char* pattern, int depth);
 
     // Each copies into out (outSize bytes, always terminated) and answers false for a bad index or a text that
@@ -35,9 +36,6 @@ public:
     // character (or none at the end of the name or before a dot), "name.*" also matches "name", "*." names
     // without a dot.
     static bool NameMatches(const char* pattern, const char* name);
-
-    // Folders given as "\Folder" or "Folder" are found under this root, as the program's own paths are.
-    static void SetRootFolder(const std::filesystem::path& root);
 
     int m_FoundCount = 0;
 

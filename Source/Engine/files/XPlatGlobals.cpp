@@ -3,10 +3,13 @@
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XUserMessages.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/InitGaugeHost.h"
 #include "Engine/files/ProgramModule.h"
 #include "Engine/files/XMemory.h"
+#include "Engine/sound/MMouseDevice.h"
+#include "Engine/ui/XMenu.h"
 #include "Platform/Clock.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
@@ -288,7 +291,8 @@ void SetInitGaugeHost(InitGaugeHost* host) { g_InitGaugeHost = host; }
 InitGaugeHost* GetInitGaugeHost() { return g_InitGaugeHost; }
 
 // Without an instance of its own the shell stands on the program's module, so its resources are found.
-CShlGlobals::CShlGlobals(HINSTANCE instance) : mInstance(instance ? instance : GetProgramModule())
+CShlGlobals::CShlGlobals(HINSTANCE instance)
+    : mTactileMouse(std::make_unique<MMouseDevice>()), mInstance(instance ? instance : GetProgramModule())
 {
     platform::LocalTimeValue now = platform::LocalTime();
     mTimeFirstLaunched = mThisLaunch = static_cast<int32_t>(now.seconds);
@@ -303,6 +307,8 @@ CShlGlobals::CShlGlobals(HINSTANCE instance) : mInstance(instance ? instance : G
 
 CShlGlobals::~CShlGlobals()
 {
+    mTactileMouse.reset();
+    if (mPopupMenu) XMenu::Destroy(mPopupMenu);
     for (HINSTANCE module : mResourceModules)
         if (module != mInstance) LoadedModule::Free(module);
     for (HINSTANCE module : mSoundModules) LoadedModule::Free(module);
@@ -508,7 +514,19 @@ void CShlGlobals::MakeVersionString(char* out, int version)
     std::snprintf(out + n, 16 - static_cast<size_t>(n), "%c%u", letter, v & 0xFF);
 }
 
-void CShlGlobals::SetShlRect(const XRect& rect) { mShlRect = XRect(0, 0, rect.Width(), rect.Height()); }
+void CShlGlobals::SetShlRect(const XRect& rect)
+{
+    mShlRect = XRect(0, 0, rect.Width(), rect.Height());
+    if (XDrawPort::theirScreenDrawPort) XDrawPort::theirScreenDrawPort->ResizeScreenPort(rect.Width(), rect.Height());
+}
+
+uint32_t CShlGlobals::LoadPopupMenu(int id)
+{
+    if (mPopupMenu) XMenu::Destroy(mPopupMenu);
+    mPopupMenu = XMenu::Load(id);
+    const XMenu* menu = XMenu::Find(mPopupMenu);
+    return menu ? menu->GetSubMenu(0) : 0;
+}
 
 int CShlGlobals::DoMessageBox2(uint32_t owner, int stringId, const char* text, unsigned style)
 {

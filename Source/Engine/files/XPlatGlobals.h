@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class MMouseDevice;
 class VrelSprite;
 class XMemory;
 
@@ -93,6 +95,9 @@ public:
     static void MakeVersionString(char* out, int version);
 
     void SetShlRect(const XRect& rect);
+    // Loads menu `id` as the popup menu (replacing the one loaded before) and answers its first submenu; 0 when
+    // there is no such menu.
+    uint32_t LoadPopupMenu(int id);
     // A message box through the dialogs' string message box.
     int DoMessageBox2(uint32_t owner, int stringId, const char* text, unsigned style);
 
@@ -172,6 +177,8 @@ public:
     // Used by the pet module, the clothes closet and the pet-door states.
     bool mPetModuleFlag = false;
     int mPetModuleWord = 0;
+    // The tactile mouse's driver connection: always made, opened by start-up, closed while there is no driver.
+    std::unique_ptr<MMouseDevice> mTactileMouse;
 
     // Frames drawn since start: the number of the frame being drawn, the first being 0.
     uint32_t mFrameCount = 0;

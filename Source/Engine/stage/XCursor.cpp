@@ -109,6 +109,11 @@ bool DecodeCursorArt(const uint8_t* bytes, size_t size, platform::CursorPicture&
 
 } // namespace
 
+bool XCursor::DecodeArt(const uint8_t* bytes, size_t size, platform::CursorPicture& out)
+{
+    return DecodeCursorArt(bytes, size, out);
+}
+
 XPoint XCursor::HotSpotOffset(CursorType shown)
 {
     for (const Offset& o : kHotSpots)

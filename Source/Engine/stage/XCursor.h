@@ -5,6 +5,7 @@
 #include "Engine/core/Stack.h"
 #include "Platform/XGeometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -19,6 +20,7 @@ using ResetCursorType = int32_t;
 
 namespace platform {
 class WindowSystem;
+struct CursorPicture;
 }
 
 class XCursor {
@@ -38,6 +40,10 @@ public:
     static constexpr CursorType kSizeNorthSouth = -97;
     static constexpr CursorType kSizeNorthWestSouthEast = -96;
     static constexpr CursorType kSizeNorthEastSouthWest = -95;
+
+    // Frame 0 of art in the cursors' format (multi-frame art) as blue, green, red, alpha rows, its hot spot
+    // where the frame's origin lies; false for art that does not read. The program's icon is drawn the same way.
+    static bool DecodeArt(const uint8_t* bytes, size_t size, platform::CursorPicture& out);
 
     // Each starts at a pose and ends at one, kEndMark after its last entry.
     static const CursorType kSequences[kSequenceCount][kSequenceSize];

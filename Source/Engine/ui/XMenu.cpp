@@ -14,6 +14,7 @@ std::map<uint32_t, std::unique_ptr<XMenu>>& Menus()
 }
 
 uint32_t g_nextHandle = 1;
+XMenu::Loader g_loader = nullptr;
 
 } // namespace
 
@@ -40,6 +41,10 @@ bool XMenu::Destroy(uint32_t handle)
         if (item.submenu) Destroy(item.submenu);
     return true;
 }
+
+void XMenu::InstallLoader(Loader loader) { g_loader = loader; }
+
+uint32_t XMenu::Load(int resource) { return g_loader ? g_loader(resource) : 0; }
 
 void XMenu::AppendItem(int id, const std::string& caption) { mItems.push_back({id, caption}); }
 

@@ -31,6 +31,11 @@ public:
     // Null for an unknown or destroyed handle.
     static XMenu* Find(uint32_t handle);
     static bool Destroy(uint32_t handle);
+    // The program's menus by resource number, built by the loader the game installs; 0 for an unknown number
+    // or before a loader is installed.
+    using Loader = uint32_t (*)(int resource);
+    static void InstallLoader(Loader loader);
+    static uint32_t Load(int resource);
 
     uint32_t Handle() const { return mHandle; }
     void AppendItem(int id, const std::string& caption);

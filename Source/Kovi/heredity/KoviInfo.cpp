@@ -1,9 +1,318 @@
 #include "Kovi/heredity/KoviInfo.h"
 
+#include "Engine/core/StreamReader.h"
+#include "Engine/pictures/Xdib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
 tlvector<XTSmartPtr<KoviInfo>> KoviInfo::s_AdoptedPetKoviInfo;
 tlvector<LoadInfo> KoviInfo::s_AdoptedPetLoadInfo;
 
-KoviInfo::~KoviInfo() = default;
+namespace {
+
+// Each written with its terminating zero.
+constexpr char kSectionSignature[] = "t.o.lvanekoviIII";
+constexpr char kAttitudeSignature[] = "ToLvAnEkOvIIII";
+constexpr int32_t kVersion2 = 0x0ACB0002;
+
+constexpr int32_t kStartBiorhythms[KoviInfoPOD::kBiorhythms] = {50, 50, 50, 0, 0, 0, 10, 0, 0};
+
+template <size_t N>
+void WriteSignature(StreamWriter& out, const char (&signature)[N])
+{
+    out.Bytes(signature, N);
+}
+
+template <size_t N>
+void CheckSignature(StreamReader& in, const char (&signature)[N])
+{
+    char read[N];
+    in.Bytes(read, N);
+    if (std::memcmp(read, signature, N) != 0) in.Fail();
+}
+
+void WriteMateRecord(StreamWriter& out, const KoviInfo::MateRecord& r)
+{
+    out.Bytes(r.guid.bytes, sizeof r.guid.bytes);
+    out.I32(r.time);
+    out.I32(r.value);
+}
+
+} // namespace
+
+KoviInfoPOD::KoviInfoPOD()
+{
+    biorhythms.SetSize(kBiorhythms);
+    for (int i = 0; i < kBiorhythms; ++i) biorhythms[i].SetVal(kStartBiorhythms[i]);
+}
+
+void KoviInfoPOD::WriteRecord(StreamWriter& out) const
+{
+    WriteSignature(out, kSectionSignature);
+    out.U8(agedToday);
+    for (int i = 0; i < kHeaderWords; ++i)
+        if (i != kPlayNeglectLimit) out.I32(header[i]);
+    out.U8(headerFlag);
+    for (int32_t t : times) out.I32(t);
+    out.Bytes(block, kBlockBytes);
+    for (const XBrain& b : biorhythms) out.I32(b.GetVal());
+    out.I32(instanceStamp);
+}
+
+void KoviInfoPOD::ReadRecord(StreamReader& in)
+{
+    // The section signature opens the part but is not checked here.
+    char signature[sizeof kSectionSignature];
+    in.Bytes(signature, sizeof signature);
+    agedToday = in.U8();
+    for (int i = 0; i < kHeaderWords; ++i)
+        if (i != kPlayNeglectLimit) header[i] = in.I32();
+    headerFlag = in.U8();
+    for (int32_t& t : times) t = in.I32();
+    in.Bytes(block, kBlockBytes);
+    for (XBrain& b : biorhythms) b.SetVal(in.I32());
+    instanceStamp = in.I32();
+}
+
+void KoviInfoPOD::StreamOut(std::ostream& out) const
+{
+    StreamWriter writer(out);
+    WriteRecord(writer);
+    savedColors.StreamOut(out);
+}
+
+void KoviInfoPOD::StreamIn(std::istream& in)
+{
+    KoviInfoPOD read(*this);
+    StreamReader reader(in);
+    read.ReadRecord(reader);
+    read.savedColors.StreamIn(in);
+    *this = read;
+}
+
+KoviInfoPODandThumb::~KoviInfoPODandThumb() { delete thumbnail; }
+
+void KoviInfoPODandThumb::StreamOut(std::ostream& out) const
+{
+    KoviInfoPOD::StreamOut(out);
+    StreamWriter(out).I32(0);
+}
+
+void KoviInfoPODandThumb::StreamIn(std::istream& in)
+{
+    KoviInfoPOD::StreamIn(in);
+    StreamReader(in).I32();
+}
+
+KoviInfo::KoviInfo() = default;
+
+KoviInfo::~KoviInfo() { FreeComments(); }
+
+void KoviInfo::FreeComments()
+{
+    for (CommentInfo* c : commentList) delete c;
+    commentList.Clear();
+}
+
+bool KoviInfo::IsAdopted() const { return !ancestry || !ancestry->mother; }
+
+void KoviInfo::StreamOut(std::ostream& out) const { WriteBody(out); }
+
+void KoviInfo::WriteBody(std::ostream& out) const
+{
+    StreamWriter w(out);
+    KoviInfoPODandThumb::StreamOut(out);
+    WriteSignature(w, kSectionSignature);
+    lnzInfo.StreamOut(out);
+    WriteSignature(w, kSectionSignature);
+    w.U8(isFemale);
+    w.U8(isNeutered);
+    w.U8(isDependent);
+    w.Bool(GetIsPregnant());
+    // A part the record lacks goes out empty: the reader reads every part, and a file it cannot read loses the pet.
+    (vetHistory ? *vetHistory : VeterinaryHistory()).StreamOut(out);
+    (genome ? *genome : Genome()).StreamOut(out);
+    w.I32(litterCount);
+    if (GetIsPregnant()) {
+        litterGenome->StreamOut(out);
+        for (int i = 0; i < std::clamp(litterCount, 0, kMostYoung); ++i) {
+            if (litterLnz[i]) litterLnz[i]->StreamOut(out);
+            else LnzInfo().StreamOut(out);
+        }
+        (litterAncestry ? *litterAncestry : AncestryInfo()).StreamOut(out);
+        w.I32(conceptionTime);
+        w.U8(litterFlag);
+    }
+    WriteSignature(w, kSectionSignature);
+    (spriteAttitudes ? *spriteAttitudes : SpriteDescriptor()).StreamOut(out);
+    (goalAttitudes ? *goalAttitudes : GoalDescriptor()).StreamOut(out);
+    (associations ? *associations : AssociationMatrix()).StreamOut(out);
+    WriteSignature(w, kAttitudeSignature);
+    w.I32(matchmakerId);
+    (ancestry ? *ancestry : AncestryInfo()).StreamOut(out);
+    (ownerName ? *ownerName : TextInfo()).StreamOut(out);
+    (comment ? *comment : CommentInfo()).StreamOut(out);
+    w.I32(commentList.GetCount());
+    for (const CommentInfo* c : commentList) c->StreamOut(out);
+    w.Bool(offspring[0] != nullptr);
+    if (offspring[0])
+        for (int i = 0; i < std::clamp(litterCount, 0, kMostYoung); ++i) {
+            // A missing young record in the middle stands as an empty one, so the reader stays in step.
+            if (offspring[i]) offspring[i]->WriteBody(out);
+            else KoviInfo().WriteBody(out);
+        }
+    for (int32_t r : miniGameResults) w.I32(r);
+    w.I32(readoptCount);
+    w.Bytes(runawayTime, sizeof runawayTime);
+    w.U8(happyCertificate);
+    const uint8_t padding[3] = {};
+    w.Bytes(padding, sizeof padding);
+    w.I32(petNumber);
+    w.I32(initTimes[0]);
+    w.I32(initTimes[1]);
+    w.U8(initByte);
+    for (const tlvector<MateRecord>& list : mateRecords) {
+        w.I32(list.GetCount());
+        for (const MateRecord& r : list) WriteMateRecord(w, r);
+    }
+}
+
+void KoviInfo::StreamIn(std::istream& in) { StreamIn(in, LnzInfo::kCurrentVersion); }
+
+void KoviInfo::StreamIn(std::istream& in, int32_t version)
+{
+    auto read = std::make_unique<KoviInfo>();
+    // What the stream does not hold stays the record's own.
+    read->header[kPlayNeglectLimit] = header[kPlayNeglectLimit];
+    read->ReadBody(in, version, 0);
+    TakeFrom(*read);
+}
+
+void KoviInfo::ReadBody(std::istream& in, int32_t version, int nesting)
+{
+    StreamReader r(in);
+    if (nesting > kMostNesting) r.Fail();
+    KoviInfoPODandThumb::StreamIn(in);
+    CheckSignature(r, kSectionSignature);
+    lnzInfo.StreamIn(in, version);
+    CheckSignature(r, kSectionSignature);
+    isFemale = r.U8();
+    isNeutered = r.U8();
+    isDependent = r.U8();
+    const bool pregnant = r.Bool();
+    vetHistory = std::make_unique<VeterinaryHistory>();
+    vetHistory->StreamIn(in);
+    genome = std::make_unique<Genome>();
+    genome->StreamIn(in);
+    if (version == kVersion2) litterCount = pregnant ? 1 : 0;
+    else litterCount = r.I32();
+    if (litterCount < 0 || litterCount > kMostYoung) r.Fail();
+    if (pregnant) {
+        litterGenome = std::make_unique<Genome>();
+        litterGenome->StreamIn(in);
+        for (int i = 0; i < litterCount; ++i) {
+            litterLnz[i] = std::make_unique<LnzInfo>();
+            litterLnz[i]->StreamIn(in, version);
+        }
+        litterAncestry = std::make_unique<AncestryInfo>();
+        litterAncestry->StreamIn(in);
+        conceptionTime = r.I32();
+        litterFlag = r.U8();
+    }
+    CheckSignature(r, kSectionSignature);
+    spriteAttitudes = std::make_unique<SpriteDescriptor>();
+    spriteAttitudes->StreamIn(in);
+    goalAttitudes = std::make_unique<GoalDescriptor>();
+    goalAttitudes->StreamIn(in);
+    associations = std::make_unique<AssociationMatrix>();
+    associations->StreamIn(in);
+    CheckSignature(r, kAttitudeSignature);
+    matchmakerId = r.I32();
+    ancestry = std::make_unique<AncestryInfo>();
+    ancestry->StreamIn(in);
+    ownerName = std::make_unique<TextInfo>();
+    ownerName->StreamIn(in);
+    comment = std::make_unique<CommentInfo>();
+    comment->StreamIn(in);
+    // The smallest comment is an empty text and its time.
+    const int32_t comments = r.Count(kMostComments, 8);
+    for (int32_t i = 0; i < comments; ++i) {
+        auto c = std::make_unique<CommentInfo>();
+        c->StreamIn(in);
+        commentList.Append(c.release());
+    }
+    if (r.Bool())
+        for (int i = 0; i < litterCount; ++i) {
+            offspring[i] = std::make_unique<KoviInfo>();
+            offspring[i]->ReadBody(in, version, nesting + 1);
+        }
+    if (version != kVersion2) {
+        for (int32_t& v : miniGameResults) v = r.I32();
+        readoptCount = r.I32();
+        r.Bytes(runawayTime, sizeof runawayTime);
+        happyCertificate = r.U8();
+        uint8_t padding[3];
+        r.Bytes(padding, sizeof padding);
+    }
+    petNumber = r.I32();
+    initTimes[0] = r.I32();
+    initTimes[1] = r.I32();
+    initByte = r.U8();
+    for (tlvector<MateRecord>& list : mateRecords) {
+        list.SetSize(r.Count(kMostMateRecords, 24));
+        for (MateRecord& m : list) {
+            r.Bytes(m.guid.bytes, sizeof m.guid.bytes);
+            m.time = r.I32();
+            m.value = r.I32();
+        }
+    }
+}
+
+void KoviInfo::TakeFrom(KoviInfo& read)
+{
+    KoviInfoPOD::operator=(read);
+    // The body list is not copyable: it moves over through its own stream, which the read one has passed.
+    std::stringstream lnz;
+    read.lnzInfo.StreamOut(lnz);
+    lnzInfo.StreamIn(lnz);
+    vetHistory = std::move(read.vetHistory);
+    associations = std::move(read.associations);
+    spriteAttitudes = std::move(read.spriteAttitudes);
+    goalAttitudes = std::move(read.goalAttitudes);
+    genome = std::move(read.genome);
+    litterCount = read.litterCount;
+    litterGenome = std::move(read.litterGenome);
+    litterAncestry = std::move(read.litterAncestry);
+    conceptionTime = read.conceptionTime;
+    litterFlag = read.litterFlag;
+    for (int i = 0; i < kMostYoung; ++i) {
+        litterLnz[i] = std::move(read.litterLnz[i]);
+        offspring[i] = std::move(read.offspring[i]);
+    }
+    isFemale = read.isFemale;
+    isNeutered = read.isNeutered;
+    isDependent = read.isDependent;
+    ancestry = std::move(read.ancestry);
+    ownerName = std::move(read.ownerName);
+    comment = std::move(read.comment);
+    FreeComments();
+    std::swap(commentList, read.commentList);
+    petNumber = read.petNumber;
+    initTimes[0] = read.initTimes[0];
+    initTimes[1] = read.initTimes[1];
+    initByte = read.initByte;
+    for (int i = 0; i < 3; ++i) mateRecords[i] = read.mateRecords[i];
+    matchmakerId = read.matchmakerId;
+    std::copy(std::begin(read.miniGameResults), std::end(read.miniGameResults), std::begin(miniGameResults));
+    readoptCount = read.readoptCount;
+    std::memcpy(runawayTime, read.runawayTime, sizeof runawayTime);
+    happyCertificate = read.happyCertificate;
+}
 
 // The pet files are not read yet: the list stays as it is.
 void KoviInfo::LoadAdoptedPets() {}

@@ -1,5 +1,6 @@
 #include "Kovi/pet/LnzInfo.h"
 
+#include "Engine/core/StreamReader.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XMath.h"
 #include "Engine/core/XStrings.h"
@@ -82,31 +83,18 @@ MateBreed MakeBreed(uint16_t id)
 // The looks traits that mutate now and then when pets breed.
 bool CanMutate(int trait) { return (trait >= kTraitEyeColor && trait <= 17) || trait == 19 || trait == 20; }
 
-void WriteU32(std::ostream& out, uint32_t v)
+void WriteSpec(StreamWriter& out, const ClothingSpec& spec)
 {
-    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    out.write(b, 4);
+    out.U32(uint32_t(spec.type));
+    out.Bytes(spec.moduleName, sizeof spec.moduleName);
+    out.Bytes(spec.fileName, sizeof spec.fileName);
 }
 
-uint32_t ReadU32(std::istream& in)
+void ReadSpec(StreamReader& in, ClothingSpec& spec)
 {
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char*>(b), 4)) KoviRaise(kErrDataCorruption);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void WriteSpec(std::ostream& out, const ClothingSpec& spec)
-{
-    WriteU32(out, uint32_t(spec.type));
-    out.write(spec.moduleName, sizeof spec.moduleName);
-    out.write(spec.fileName, sizeof spec.fileName);
-}
-
-void ReadSpec(std::istream& in, ClothingSpec& spec)
-{
-    spec.type = EClothType(int32_t(ReadU32(in)));
-    if (!in.read(spec.moduleName, sizeof spec.moduleName) || !in.read(spec.fileName, sizeof spec.fileName))
-        KoviRaise(kErrDataCorruption);
+    spec.type = EClothType(in.I32());
+    in.Bytes(spec.moduleName, sizeof spec.moduleName);
+    in.Bytes(spec.fileName, sizeof spec.fileName);
     // Names from a file are always ended inside their fields.
     spec.moduleName[sizeof spec.moduleName - 1] = 0;
     spec.fileName[sizeof spec.fileName - 1] = 0;
@@ -183,12 +171,12 @@ void LnzInfo::StreamOut(std::ostream& out)
             clothing->GetSlotSpecs(mClothes);
     mAdult.StreamOutCache(out);
     mYoung.StreamOutCache(out);
-    WriteU32(out, mSeed);
-    for (const ClothingSpec& spec : mClothes) WriteSpec(out, spec);
-    WriteU32(out, uint32_t(mAncestors.GetCount()));
+    StreamWriter writer(out);
+    writer.U32(mSeed);
+    for (const ClothingSpec& spec : mClothes) WriteSpec(writer, spec);
+    writer.U32(uint32_t(mAncestors.GetCount()));
     for (const Ancestor& a : mAncestors) {
-        const char id[2] = {char(a.id), char(a.id >> 8)};
-        out.write(id, 2);
+        writer.I16(int16_t(a.id));
         a.file.StreamOut(out);
     }
 }
@@ -199,19 +187,18 @@ void LnzInfo::StreamIn(std::istream& in, int32_t version)
     mYoung.StreamInCache(in);
     if (!in) KoviRaise(kErrDataCorruption);
     // Read whole before anything is kept, so a damaged record leaves seed and clothing as they were.
-    const uint32_t seed = ReadU32(in);
+    StreamReader reader(in);
+    const uint32_t seed = reader.U32();
     const int entries = version == kCurrentVersion ? kClothingEntries : kOldClothingEntries;
     ClothingSpec clothes[kClothingEntries];
     for (ClothingSpec& spec : clothes) spec.Clear();
-    for (int i = 0; i < entries; ++i) ReadSpec(in, clothes[i]);
-    const uint32_t count = ReadU32(in);
-    if (count > uint32_t(kMaxAncestors)) KoviRaiseNumber(kErrDataCorruption, long(count));
-    tlvector<Ancestor> ancestors{static_cast<int>(count)};
-    for (uint32_t i = 0; i < count; ++i) {
-        unsigned char id[2];
-        if (!in.read(reinterpret_cast<char*>(id), 2)) KoviRaise(kErrDataCorruption);
+    for (int i = 0; i < entries; ++i) ReadSpec(reader, clothes[i]);
+    // Each ancestor is at least its number and an empty name.
+    const int32_t count = reader.Count(kMaxAncestors, 2 + 4);
+    tlvector<Ancestor> ancestors{count};
+    for (int32_t i = 0; i < count; ++i) {
         Ancestor& a = ancestors.Append();
-        a.id = uint16_t(id[0] | id[1] << 8);
+        a.id = uint16_t(reader.I16());
         a.file.StreamIn(in);
     }
     mSeed = seed;

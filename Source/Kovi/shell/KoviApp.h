@@ -62,6 +62,7 @@ enum EKoviMenuCommand : int {
 inline constexpr const char* kKoviWindowClass = "Kovi 5 Shell Window Class by Tolvane";
 // The main window's user-data word.
 inline constexpr uint32_t kKoviWindowTag = 0x3ACBBCA3;
+inline constexpr int kIconResource = 100;
 inline constexpr int kMainMenuResource = 120;
 inline constexpr int kAcceleratorResource = 125;
 
@@ -115,6 +116,8 @@ public:
     int Run();
     // Runs the pump until the quit message; answers its code.
     int RunPump();
+    // A key of the accelerator table pressed: its command goes to the main window. Answers whether it did.
+    bool TranslateAccelerator(const platform::Message& message);
     void DoDrawFrame();
     void PrepareDrawFrame(bool shift);
     void OnFrameTimer();
@@ -126,6 +129,8 @@ public:
     void HandleShlRequests();
     void HandleTrackPopupMenu(const ShellRequest& request);
     void HandleShlRequest_Photo();
+    // The quit question. True when it was answered Yes: the main window is closed, or the current scene may not
+    // be left and nothing more happens.
     bool HandleCloseRequest(platform::WindowHandle window);
     void GoToWeb(int stringId);
     void DoIDM_WEB_PUBLISHER();

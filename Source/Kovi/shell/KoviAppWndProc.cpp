@@ -1,6 +1,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/DxSound.h"
+#include "Engine/sound/MMouseDevice.h"
 #include "Engine/sound/SoundMessage.h"
 #include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
@@ -9,6 +10,7 @@
 #include "Kovi/heredity/Import.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/KoviMenus.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -110,6 +112,7 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
         break;
     case platform::kMsgDestroy:
         if (window == shl->mMainWindow) {
+            windows->DestroyIcon(shl->mClassIcon);
             shl->mClassIcon = 0;
             XMenu::Destroy(shl->mMainMenu);
             shl->mMainMenu = 0;
@@ -306,9 +309,26 @@ int KoviApp::RunPump()
     platform::WindowSystem* windows = platform::Windows();
     if (!windows) return 0;
     platform::Message m;
-    // The photo dialog and keyboard shortcuts join the pump when they exist.
-    while (windows->GetMessage(m)) windows->DispatchMessage(m);
+    // The photo dialog joins the pump when it exists.
+    while (windows->GetMessage(m))
+        if (!TranslateAccelerator(m)) windows->DispatchMessage(m);
     return static_cast<int>(static_cast<intptr_t>(m.first));
+}
+
+bool KoviApp::TranslateAccelerator(const platform::Message& message)
+{
+    platform::WindowSystem* windows = platform::Windows();
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!mAccelerators || !windows || !shl || message.id != platform::kMsgKeyDown) return false;
+    for (const KoviAccelerator& key : LoadKoviAccelerators(static_cast<int>(mAccelerators))) {
+        if (key.key != message.first || key.control != windows->IsKeyDown(platform::kKeyControl) ||
+            key.shift != windows->IsKeyDown(platform::kKeyShift) || key.alt != windows->IsKeyDown(platform::kKeyAlt))
+            continue;
+        // The high word marks a command that came from an accelerator.
+        windows->SendMessage(shl->mMainWindow, platform::kMsgCommand, uintptr_t(key.command) | 0x10000u, 0);
+        return true;
+    }
+    return false;
 }
 
 int KoviApp::Run()
@@ -404,7 +424,12 @@ void KoviApp::OnActivateApp(bool active)
 {
     CShlGlobals* shl = Get_ShlGlobals();
     if (!shl) return;
-    // No tactile-mouse driver exists on this platform, so there is no device to switch.
+    if (shl->mTactileMouse) {
+        if (active)
+            shl->mTactileMouse->Enable();
+        else
+            shl->mTactileMouse->Disable();
+    }
     const bool becameActive = active && !shl->mActive;
     shl->mActive = active;
     if (shl->mOnlySoundInFront) MuteAllSounds(!active);

@@ -65,3 +65,13 @@ uint32_t LoadKoviMenu(int resource)
     help.AppendItem(IDM_HELP_ABOUT, "&About...");
     return handle;
 }
+
+std::span<const KoviAccelerator> LoadKoviAccelerators(int resource)
+{
+    // The menus list no shortcut keys of their own: F1 opens the help, as users expect of a Help menu.
+    static constexpr KoviAccelerator kMainKeys[] = {
+        {platform::kKeyF1, false, false, false, IDM_HELP_HELP},
+    };
+    if (resource == kAcceleratorResource) return kMainKeys;
+    return {};
+}

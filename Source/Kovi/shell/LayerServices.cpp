@@ -1,13 +1,15 @@
 // The game's answers to what the layers below ask of it: message boxes for the engine, the catalogue for
-// module factories, session ids for new records, the content the settings load, and the scene script sprites
-// stand in. Installed as the
+// module factories, session ids for new records, the content the settings load, the scene script sprites
+// stand in, and the menus by number. Installed as the
 // program (or a test) starts, before anything below can ask.
 #include "Engine/core/XUserMessages.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviMenus.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -84,6 +86,7 @@ struct Installer {
         XDownload::SetCatalogueLookup(FindInCatalogue);
         ScriptScene::SetCurrentSource(CurrentScene);
         LoadInfo::SetSessionIDSource(GetNewSessionID);
+        XMenu::InstallLoader(LoadKoviMenu);
         LoadInfo::SetDisplayNameSource(DownloadInfo::GetDisplayName);
     }
 } theInstaller;

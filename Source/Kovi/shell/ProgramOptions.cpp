@@ -153,6 +153,9 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         return Failed("--breed knows only cat and dog, not " + result.options.breed);
     if (dumpGiven && !demoGiven && !result.options.headless) return Failed("--dump goes with --demo or --headless");
     if (inputGiven && !result.options.headless) return Failed("--input goes with --headless");
+    // The demos run on their own, without the program's input or pets.
+    if (demoGiven && (inputGiven || result.options.checkBehaviour))
+        return Failed(std::string(inputGiven ? "--input" : "--check-behaviour") + " does not go with --demo");
     if (result.options.checkBehaviour && !result.options.headless)
         return Failed("--check-behaviour goes with --headless");
     return result;

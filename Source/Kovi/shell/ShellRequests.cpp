@@ -125,8 +125,8 @@ bool KoviApp::HandleCloseRequest(platform::WindowHandle window)
     const int answer = XMessageBox(shl->mMainWindow, KoviString(8375), "", kMbYesNo | kMbIconQuestion);
     --shl->mModalBoxCount;
     if (answer != kIdYes) return false;
-    // A scene that may not be left keeps the program running, and says so by the answer.
-    if (const Area* area = g_Oberon.GetCurrentArea(); area && (area->GetFlags() & Area::kForbidsQuit)) return false;
+    // A scene that may not be left takes the Yes and keeps the program running.
+    if (const Area* area = g_Oberon.GetCurrentArea(); area && (area->GetFlags() & Area::kForbidsQuit)) return true;
     if (window != shl->mMainWindow || !windows) return false;
     windows->ShowWindow(window, platform::ShowCommand::kHide);
     SetWantToQuit();

@@ -2,6 +2,8 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/sound/MMouseDevice.h"
+#include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
@@ -61,6 +63,18 @@ platform::ShowCommand ToShowCommand(int showCommand)
 platform::WindowPresenter* StagePresenter()
 {
     return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
+}
+
+// Icon resource 100 of the program's module, in the cursors' art format; none when it is missing or bad.
+platform::IconHandle LoadProgramIcon(platform::WindowSystem& windows, HINSTANCE module)
+{
+    const auto bytes = module ? module->FindResource(uint32_t(kIconResource), "ICON") : std::nullopt;
+    platform::CursorPicture picture;
+    if (!bytes || !XCursor::DecodeArt(bytes->data(), bytes->size(), picture)) {
+        platform::Trace(platform::kTraceWarning, "#### WARNING: the program's icon is missing");
+        return platform::kNoIcon;
+    }
+    return windows.CreateIcon(picture.bgra.data(), picture.width, picture.height);
 }
 
 // Ends the objects that outlive the pump: the drawn menus and the three settings objects.
@@ -190,12 +204,13 @@ bool KoviApp::ZapRegistry() const
 
 void KoviApp::RegisterWindowClass()
 {
-    // The program carries no icon of its own yet.
-    if (CShlGlobals* shl = Get_ShlGlobals()) shl->mClassIcon = 0;
     mClassRegistered = true;
     platform::WindowSystem* windows = platform::Windows();
+    CShlGlobals* shl = Get_ShlGlobals();
+    if (shl) shl->mClassIcon = windows ? LoadProgramIcon(*windows, shl->mInstance) : platform::kNoIcon;
     if (!windows) return;
     platform::WindowDesc aux;
+    aux.icon = shl ? shl->mClassIcon : platform::kNoIcon;
     aux.title = " FOO";
     aux.rect = XRect(-100, -100, -20, -20);
     aux.style = platform::WindowStyle::kPopup;
@@ -213,8 +228,10 @@ void KoviApp::CreateMainWindow()
     desc.title = title;
     desc.rect = XRect(0, 0, 375, 300);
     desc.procedure = &KoviApp::WndProcEntry;
+    desc.icon = shl.mClassIcon;
     const platform::WindowHandle main = windows->CreateWindow(desc);
     if (main == platform::kNoWindow) KoviRaiseText(kErrGdi, "CreateWindow");
+    windows->SetUserData(main, kKoviWindowTag);
     shl.mMainWindow = shl.mHwndCurrent = main;
     shl.SetShlRect(shl.mWorkArea);
     windows->SetTitle(mAuxWindow, std::string(" ") + title);
@@ -292,8 +309,7 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
 
     if (!XSystem::CheckACMAvail()) return false;
     if (shl.mStartInFullscreen && mStartMode == eCmdNormal) mStartMode = eCmdFullScreen;
-    // The program has no keyboard shortcuts of its own yet.
-    mAccelerators = 0;
+    mAccelerators = LoadKoviAccelerators(kAcceleratorResource).empty() ? 0 : kAcceleratorResource;
     CreateMainWindow();
     InitMenus();
 
@@ -311,7 +327,8 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
     if (g_WinMenu) g_WinMenu->BuildGotoMenu();
 
     DirSpyTask::CreateAllThreads();
-    // No tactile-mouse driver exists on this platform, so there is no device to open.
+    // Without a driver the device stays closed and says so once.
+    if (shl.mTactileMouse) shl.mTactileMouse->Open(nullptr);
     shl.EndInitGasGuage();
     if (mStartMode != eCmdScreenSaver) DestroySplashScreen();
 
@@ -411,12 +428,15 @@ void KoviApp::Cleanup()
     WarnErr::ForgetPending();
     if (mExitError != kErrNone) {
         if (windows && shl) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        // Nothing of the hidden window may stay on the screen behind the box.
+        if (windows) windows->RepaintAll();
         XApex::theirError = mExitError;
         WarnErr::CantRunMessage();
     }
 
     if (shl) {
         if (windows) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
+        if (windows) windows->DestroyIcon(shl->mClassIcon);
         shl->mClassIcon = 0;
         XMenu::Destroy(shl->mMainMenu);
         shl->mMainMenu = 0;

@@ -1,4 +1,5 @@
 #include "Engine/core/XStrings.h"
+#include "Platform/HeadlessWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,31 @@ TEST(XStringsTest, GetKoviStringCutsToTheBuffer)
     std::strcpy(buffer, "stale");
     EXPECT_EQ(GetKoviString(-12345, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
+}
+
+TEST(XStringsTest, KeysCountOnlyWhileTheProgramHasTheFocus)
+{
+    EXPECT_FALSE(XSystem::NonTestingKeyIsPressed(platform::kKeyControl)) << "no window layer";
+    platform::HeadlessWindowSystem windows;
+    platform::WindowDesc desc;
+    desc.rect = XRect(0, 0, 100, 80);
+    const platform::WindowHandle window = windows.CreateWindow(desc);
+    windows.ShowWindow(window, platform::ShowCommand::kShow);
+    windows.SetActive(true);
+
+    windows.PressKey(platform::kKeyControl);
+    EXPECT_TRUE(XSystem::NonTestingKeyIsPressed(platform::kKeyControl));
+    EXPECT_FALSE(XSystem::NonTestingKeyIsPressed(platform::kKeyShift));
+    windows.ReleaseKey(platform::kKeyControl);
+    EXPECT_FALSE(XSystem::NonTestingKeyIsPressed(platform::kKeyControl));
+
+    // Held while another program is in front, or with no window of ours in front: not ours.
+    windows.PressKey(platform::kKeyShift);
+    windows.SetActive(false);
+    windows.PressKey(platform::kKeyShift);
+    EXPECT_FALSE(XSystem::NonTestingKeyIsPressed(platform::kKeyShift));
+    windows.SetActive(true);
+    windows.PressKey(platform::kKeyShift);
+    windows.ShowWindow(window, platform::ShowCommand::kHide);
+    EXPECT_FALSE(XSystem::NonTestingKeyIsPressed(platform::kKeyShift));
 }

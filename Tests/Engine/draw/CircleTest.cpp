@@ -215,6 +215,28 @@ TEST_F(Circles, ClippedDiscsStayInsideThePortAndTheClipDisc)
     EXPECT_EQ(Pixel24(ring, 6, 15), 0u);
     EXPECT_LT(Census(ring)[PaletteBGR(120)], Census(alone)[PaletteBGR(120)]);
 
+    // The clip holds in every mode: chord cuts and speculars are cut to the clip disc like plain discs.
+    for (int mode : {-4, -3, -2, 0, 1, 3}) {
+        XDrawPort shape, cut;
+        MakePort(shape, 60, 60, 24);
+        MakePort(cut, 60, 60, 24);
+        CircleRenderBlock small = Disc(XRect(20, 20, 31, 31));
+        ASSERT_TRUE(shape.XFillCircleEx(&small));
+        CircleRenderBlock wide = Disc(XRect(5, 5, 56, 56), 120, mode);
+        wide.cut = 20;
+        wide.angle = 40;
+        wide.clip = &small;
+        ASSERT_TRUE(cut.XFillCircleEx(&wide)) << "mode " << mode;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                if (Pixel24(cut, x, y) == 0) continue;
+                ++(Pixel24(shape, x, y) == 0 ? outside : inside);
+            }
+        EXPECT_EQ(outside, 0) << "mode " << mode;
+        EXPECT_GT(inside, 0) << "mode " << mode;
+    }
+
     CircleRenderBlock far = Disc(XRect(50, 50, 60, 60));
     CircleRenderBlock elsewhere = Disc(XRect(0, 0, 10, 10));
     elsewhere.clip = &far;

@@ -198,6 +198,43 @@ TEST(DrawPort, CopyBitsConvertsDepthsAndPresentsOnTheScreenPort)
     DeleteGlobals();
 }
 
+TEST(DrawPort, TheScreenPortFollowsThePlayRectangle)
+{
+    LoadBuiltPalette();
+    platform::HeadlessPresenter display(1024, 768, 24);
+    PresenterScope scope(&display);
+    NewGlobals();
+    CShlGlobals& shl = *Get_ShlGlobals();
+    shl.mShlRect = XRect(0, 0, 40, 30);
+    XDrawPort composed;
+    MakePort(composed, 200, 200, 24);
+    composed.XFillRect(XRect(0, 0, 200, 200), 120);
+    {
+        XDrawPort screen;
+        screen.XInitScreenPort();
+        // A resized window: wider, then narrower; the row length is rounded to 4 bytes at the screen's depth.
+        for (const XRect& window : {XRect(10, 20, 111, 70), XRect(0, 0, 21, 13), XRect(0, 0, 150, 120)}) {
+            shl.SetShlRect(window);
+            const int width = window.Width(), height = window.Height();
+            EXPECT_EQ(shl.mShlRect, XRect(0, 0, width, height));
+            EXPECT_EQ(screen.GetSize(), XPoint(width, height));
+            EXPECT_EQ(screen.GetRowBytes(), (3 * width + 3) & ~3);
+            EXPECT_EQ(screen.GetByteSize(), height * ((3 * width + 3) & ~3));
+            // Its last row and column can be drawn and shown.
+            ASSERT_FALSE(XDrawPort::OpenScreenDrawPort());
+            composed.XCopyBits(&screen, XRect(0, 0, width, height), XRect(0, 0, width, height));
+            EXPECT_EQ(Pixel24(screen, width - 1, height - 1), PaletteBGR(120));
+            EXPECT_FALSE(XDrawPort::CloseScreenDrawPort());
+            const XRGBQuad q = XAbstractDraw::theirIdealBitmap.colors[120];
+            EXPECT_EQ(display.Pixel(width - 1, height - 1), (platform::Rgb{q.red, q.green, q.blue}));
+        }
+    }
+    // Without a screen port only the rectangle changes.
+    shl.SetShlRect(XRect(0, 0, 64, 48));
+    EXPECT_EQ(shl.mShlRect, XRect(0, 0, 64, 48));
+    DeleteGlobals();
+}
+
 TEST(DrawPort, ScreenBelowTheMinimumSizeIsRefused)
 {
     LoadBuiltPalette();

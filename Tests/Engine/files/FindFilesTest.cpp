@@ -1,4 +1,5 @@
 #include "Engine/files/FindFiles.h"
+#include "Platform/PathResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -99,14 +100,17 @@ protected:
             std::ofstream(m_dir / f) << "x";
         }
         m_cwd = fs::current_path();
+        platform::PathResolver& roots = platform::ThePathResolver();
+        m_content = roots.ContentRoot();
+        m_user = roots.UserRoot();
     }
     void TearDown() override
     {
         fs::current_path(m_cwd);
-        FindFiles::SetRootFolder({});
+        platform::ThePathResolver().SetRoots(m_content, m_user);
         fs::remove_all(m_dir);
     }
-    fs::path m_dir, m_cwd;
+    fs::path m_dir, m_cwd, m_content, m_user;
 };
 
 TEST_F(FindFilesTest, DepthDecidesHowFarDownTheSearchGoes)
@@ -155,22 +159,49 @@ TEST_F(FindFilesTest, HooksRefuseFilesOrStopTheSearch)
     fs::current_path(m_dir / "sub");
     Recorder moving;
     moving.moveCurrentFolder = true;
-    EXPECT_TRUE(moving.Find(".", "*.pet", 1));
+    EXPECT_TRUE(moving.Find((m_dir / "sub").c_str(), "*.pet", 1));
     EXPECT_EQ(moving.Found(), (std::vector<std::string>{"c.pet", "deep\\d.pet"}));
 }
 
-TEST_F(FindFilesTest, ProgramPathsAreFoundUnderTheRoot)
+TEST_F(FindFilesTest, ProgramPathsAreFoundUnderTheirRootWhateverTheCurrentFolder)
 {
-    FindFiles::SetRootFolder(m_dir);
-    for (const char* folder : {"\\sub", "sub", "\\sub\\"}) {
-        Recorder r;
-        EXPECT_TRUE(r.Find(folder, "*.pet", 0));
-        EXPECT_EQ(r.Found(), std::vector<std::string>{"c.pet"}) << folder;
+    // The program's own roots, as start-up chooses them; the process's current folder is elsewhere.
+    for (const char* f : {"Resource/Area/Mine.env", "Resource/Area/notes.txt", "user/Adopted Kovi/Rex.pet"}) {
+        fs::create_directories((m_dir / f).parent_path());
+        std::ofstream(m_dir / f) << "x";
     }
+    platform::ThePathResolver().SetRoots(m_dir, m_dir / "user");
+    fs::current_path(fs::temp_directory_path());
+
+    struct Case {
+        const char* folder;
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"\\Resource\\Area", "*.env", {"Mine.env"}},
+        {"\\resource\\AREA\\", "*.env", {"Mine.env"}},
+        {"Resource/Area", "*.env", {"Mine.env"}},
+        {"\\sub", "*.pet", {"c.pet"}},
+        {"SUB", "*.pet", {"c.pet"}},
+        {"\\Adopted Kovi", "*.pet", {"Rex.pet"}},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        EXPECT_TRUE(r.Find(c.folder, c.pattern, 0)) << c.folder;
+        EXPECT_EQ(r.Found(), c.found) << c.folder;
+    }
+
     Recorder missing;
     EXPECT_TRUE(missing.Find("\\No Such Folder", "*.*", 3));
     EXPECT_EQ(missing.m_FoundCount, 0);
     EXPECT_EQ(missing.folders.size(), 1u);
+
+    // A name that climbs out of the roots is never listed.
+    Recorder climbing;
+    EXPECT_TRUE(climbing.Find("..\\..", "*.*", 0));
+    EXPECT_EQ(climbing.m_FoundCount, 0);
+    EXPECT_TRUE(climbing.offered.empty());
 }
 
 TEST_F(FindFilesTest, ResultsCopyOutSafely)

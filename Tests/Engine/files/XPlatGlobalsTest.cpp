@@ -4,8 +4,12 @@
 #include "Engine/files/Kovifopen.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/sound/MMouseDevice.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/KoviMenus.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
@@ -863,6 +867,26 @@ TEST_F(GlobalsTest, ShellRectangleStartsAtTheOrigin)
     CShlGlobals& shl = Shl();
     shl.SetShlRect(XRect(30, 40, 830, 640));
     EXPECT_EQ(shl.mShlRect, XRect(0, 0, 800, 600));
+}
+
+TEST_F(GlobalsTest, PopupMenusLoadByNumberAndTheTactileMouseIsThereButNotPresent)
+{
+    CShlGlobals& shl = Shl();
+    const uint32_t scenes = shl.LoadPopupMenu(kGotoMenuResource);
+    const XMenu* popup = XMenu::Find(scenes);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->ItemAt(0)->caption, "Adoption Center");
+    EXPECT_EQ(XMenu::Find(shl.mPopupMenu)->GetSubMenu(0), scenes);
+    // A second load replaces the first; an unknown number loads nothing.
+    const uint32_t first = shl.mPopupMenu;
+    EXPECT_NE(shl.LoadPopupMenu(kMainMenuResource), 0u);
+    EXPECT_EQ(XMenu::Find(first), nullptr);
+    EXPECT_EQ(shl.LoadPopupMenu(4321), 0u);
+    EXPECT_EQ(shl.mPopupMenu, 0u);
+
+    ASSERT_NE(shl.mTactileMouse, nullptr);
+    EXPECT_FALSE(shl.mTactileMouse->IsOpen());
+    EXPECT_EQ(shl.mTactileMouse->SetForce(0.5f), 0);
 }
 
 TEST(TranslationKit, PairsAreParsedInPlace)

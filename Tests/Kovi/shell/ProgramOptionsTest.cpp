@@ -69,6 +69,8 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
         {{"--trace-behaviour"}, "--trace-behaviour needs a file"},
         {{"--dump", "end.png"}, "--dump goes with --demo or --headless"},
         {{"--check-behaviour"}, "--check-behaviour goes with --headless"},
+        {{"--headless", "--demo=stage", "--input=i"}, "--input does not go with --demo"},
+        {{"--headless", "--demo=animate", "--check-behaviour"}, "--check-behaviour does not go with --demo"},
     };
     for (const Case& c : cases) {
         ProgramOptionsResult r = ParseProgramOptions(c.arguments);

@@ -104,7 +104,7 @@ TEST_F(ShellRequestTest, QuitQuestion)
     ASSERT_EQ(m_script.Shown().size(), 1u);
     EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
 
-    // A scene that may not be left keeps the program running, and the answer says so.
+    // A scene that may not be left takes the Yes and does nothing more: the program and its window stay.
     Area_Crib stay;
     stay.SetName("Kennel");
     stay.SetFlags(Area::kForbidsQuit);
@@ -112,8 +112,10 @@ TEST_F(ShellRequestTest, QuitQuestion)
     g_Oberon.SetNextArea("Kennel");
     g_Oberon.RunTransitions();
     m_script.Answer(kIdYes);
-    EXPECT_FALSE(m_app.HandleCloseRequest(MainWindow()));
+    EXPECT_TRUE(m_app.HandleCloseRequest(MainWindow()));
     EXPECT_FALSE(m_app.mWantToQuit);
+    EXPECT_TRUE(m_windows.IsWindow(MainWindow()));
+    EXPECT_EQ(Get_ShlGlobals()->mModalBoxCount, modalBoxes);
     g_Oberon.RemoveArea(stay);
 
     const platform::WindowHandle main = MainWindow();

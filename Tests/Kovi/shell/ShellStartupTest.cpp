@@ -1,8 +1,11 @@
 #include "ShellFixture.h"
 
+#include "Engine/files/LoadedModule.h"
+#include "Engine/sound/MMouseDevice.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/ControlDevice.h"
 #include "Platform/ProfileFile.h"
 
 #include <algorithm>
@@ -267,6 +270,115 @@ TEST_F(ShellTest, StartupBuildsTheWindowsAndStartsItsStages)
     EXPECT_EQ(XDrawPort::theirScreenDrawPort, nullptr);
     EXPECT_FALSE(m_windows.IsWindow(shl.mMainWindow));
     EXPECT_FALSE(m_windows.IsWindow(m_app.mAuxWindow));
+}
+
+TEST_F(ShellTest, TheMainWindowCarriesTheProgramsTagIconAndKeys)
+{
+    // The program's own pack as the build made it, with the icon.
+    const std::vector<uint8_t> pack =
+        testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT).parent_path() / "Content/program/Program.pak");
+    HINSTANCE own = LoadedModule::OpenEmbedded(pack, "program pack");
+    ASSERT_NE(own, nullptr);
+    Get_ShlGlobals()->mInstance = own;
+    ASSERT_TRUE(Start());
+    const CShlGlobals& shl = *Get_ShlGlobals();
+    EXPECT_EQ(m_windows.UserData(shl.mMainWindow), kKoviWindowTag);
+
+    const platform::IconPicture* icon = m_windows.FindIcon(shl.mClassIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
+    EXPECT_EQ(icon->bgra[(16 * 32 + 16) * 4 + 3], 255) << "the face is solid in the middle";
+    EXPECT_EQ(icon->bgra[3], 0) << "and see-through in the corner";
+    EXPECT_EQ(m_windows.Icon(shl.mMainWindow), shl.mClassIcon);
+    EXPECT_EQ(m_windows.Icon(m_app.mAuxWindow), shl.mClassIcon);
+
+    // F1 is the accelerator of the Help menu's help item; other keys go to the window as they are.
+    EXPECT_EQ(m_app.mAccelerators, uint32_t(kAcceleratorResource));
+    m_windows.PressKey(platform::kKeyF1);
+    m_windows.ReleaseKey(platform::kKeyF1);
+    m_windows.PressKey(platform::kKeySpace);
+    m_app.RunPump();
+    EXPECT_TRUE(Traced("Help (0)"));
+    EXPECT_TRUE(Get_DlgGlobals()->mPhotoRequest) << "Space still reaches the window";
+
+    const platform::IconHandle classIcon = shl.mClassIcon;
+    m_app.Cleanup();
+    EXPECT_EQ(m_windows.FindIcon(classIcon), nullptr) << "the class icon goes with the window";
+    DeleteGlobals();
+    LoadedModule::Free(own);
+}
+
+TEST_F(ShellTest, AnExitErrorRepaintsTheScreenBeforeItsBox)
+{
+    ASSERT_TRUE(Start());
+    // Another window of the program on the screen: it repaints before the box comes up.
+    std::vector<size_t> boxesWhenPainted;
+    platform::WindowDesc desc;
+    desc.rect = XRect(500, 400, 600, 480);
+    desc.procedure = [&](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
+        if (id == platform::kMsgPaint) {
+            boxesWhenPainted.push_back(m_script.Shown().size());
+            m_windows.TakePaintRect(w);
+            return 0;
+        }
+        return m_windows.DefaultProcedure(w, id, first, second);
+    };
+    const platform::WindowHandle other = m_windows.CreateWindow(desc);
+    m_windows.ShowWindow(other, platform::ShowCommand::kShow);
+    PumpPending();
+    boxesWhenPainted.clear();
+
+    m_app.mExitError = kErrGdi;
+    m_app.Cleanup();
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(boxesWhenPainted, std::vector<size_t>{0});
+    m_windows.DestroyWindow(other);
+}
+
+// A tactile mouse's driver that records the codes it is sent.
+struct TactileDriver : platform::ControlDevice {
+    std::vector<uint32_t>* codes;
+    explicit TactileDriver(std::vector<uint32_t>* c) : codes(c) {}
+    bool Control(uint32_t code, const void*, uint32_t, void*, uint32_t, uint32_t*) override
+    {
+        codes->push_back(code);
+        return true;
+    }
+};
+
+TEST_F(ShellTest, TheTactileMouseIsOpenedAtStartUpAndFollowsActivation)
+{
+    // Without a driver: there, not present, and everything else goes on.
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Get_ShlGlobals()->mTactileMouse, nullptr);
+    EXPECT_FALSE(Get_ShlGlobals()->mTactileMouse->IsOpen());
+    m_app.Cleanup();
+    DeleteGlobals();
+
+    std::vector<std::string> opened;
+    std::vector<uint32_t> codes;
+    platform::SetControlDeviceOpener([&](const char* name, platform::ControlDeviceError*) {
+        opened.push_back(name);
+        return std::make_unique<TactileDriver>(&codes);
+    });
+    KoviApp app;
+    app.SetInstanceFolder((m_temp / "run").string());
+    NewGlobals();
+    SetProgramName("/opt/kovi/kovi5");
+    ASSERT_TRUE(app.Startup(GetProgramModule(), "", SW_SHOWNORMAL));
+    EXPECT_EQ(opened, std::vector<std::string>{"MMouse.VxD"});
+    EXPECT_TRUE(Get_ShlGlobals()->mTactileMouse->IsOpen());
+    // Every window of the program hears of the switch; each time the device is told the same.
+    m_windows.SetActive(false);
+    for (bool active : {true, false}) {
+        codes.clear();
+        m_windows.SetActive(active);
+        ASSERT_FALSE(codes.empty());
+        for (uint32_t code : codes) EXPECT_EQ(code, active ? MMouseDevice::eEnable : MMouseDevice::eDisable);
+    }
+    app.Cleanup();
+    platform::SetControlDeviceOpener(nullptr);
 }
 
 TEST_F(ShellTest, ControlAndShiftOfferToResetTheSettings)

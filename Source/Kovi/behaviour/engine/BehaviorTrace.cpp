@@ -21,6 +21,8 @@ bool BehaviorTrace::Open(const std::string& path, std::string* error)
         if (error) *error = std::strerror(errno);
         return false;
     }
+    // Line by line, so a run that stops early keeps what it traced.
+    std::setvbuf(file, nullptr, _IOLBF, 0);
     theirFile = file;
     theirOn = true;
     return true;
@@ -55,8 +57,10 @@ void BehaviorTrace::StateLine(const CharacterSprite& pet, int from, int to)
     Write(line);
 }
 
-void BehaviorTrace::GoalLine(const CharacterSprite& pet, const char* verb, int slot, int goal, int priority)
+void BehaviorTrace::GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority)
 {
+    static const char* const kVerbs[] = {"add", "start", "interrupt", "resume", "finish", "delete"};
+    const char* verb = kVerbs[int(event)];
     const char* name = goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::GetGoalStringName(goal)
                                                                              : nullptr;
     char line[256];

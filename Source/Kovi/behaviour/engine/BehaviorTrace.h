@@ -14,6 +14,9 @@ class CharacterSprite;
 
 class BehaviorTrace {
 public:
+    // What happened to a goal-stack slot.
+    enum class GoalEvent { kAdd, kStart, kInterrupt, kResume, kFinish, kDelete };
+
     static bool IsOn() { return theirOn; }
     // Writes the trace to a new file; false (and why) when it cannot be made.
     static bool Open(const std::string& path, std::string* error);
@@ -23,7 +26,7 @@ public:
     static void Close();
 
     static void StateLine(const CharacterSprite& pet, int from, int to);
-    static void GoalLine(const CharacterSprite& pet, const char* verb, int slot, int goal, int priority);
+    static void GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority);
     static void PlanLine(const CharacterSprite& pet, int plan, int step, int status);
     static void GoalProcessingLine(const CharacterSprite& pet, bool on);
 

@@ -1,7 +1,8 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 
+#include "Platform/Clock.h"
+
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 
 InteractionToken::InteractionToken(int kind, XTSmartPtr<VrelSprite> target1, XTSmartPtr<VrelSprite> target2)
@@ -137,4 +138,5 @@ void GoalRequestToken::Initialize()
     priority = 0;
 }
 
-GoalHistoryToken::GoalHistoryToken() : time(std::time(nullptr)) {}
+// Now by the program's clock, so headless runs on the virtual clock keep the same history.
+GoalHistoryToken::GoalHistoryToken() : time(time_t(platform::LocalTime().seconds)) {}

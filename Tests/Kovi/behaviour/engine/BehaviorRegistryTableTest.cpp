@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 
 #include <cstring>
 
@@ -400,6 +401,11 @@ TEST_F(BehaviorRegistryTableTest, LookupsFindTheBuiltInsByClassIdAndPlanName)
     EXPECT_EQ(SBehaviorRegistry::GetPlanByPlanName(eNoPlan), SBehaviorRegistry::s_registeredPlans[0]);
     for (PetPlanName name : {ePlanActNeglected, ePlanTrickPreWait, ePetPlanCount})
         EXPECT_EQ(SBehaviorRegistry::GetPlanByPlanName(name), nullptr);
+
+    // What heredity reads of the registry.
+    EXPECT_EQ(GetGoalClassID(eGoalGreetPet), 20035);
+    EXPECT_EQ(GetGoalClassID(eGoalWrestlePet), 20108);
+    for (int unregistered : {-1, int(ePetGoalCount)}) EXPECT_EQ(GetGoalClassID(unregistered), 20000);
 
     // The goal that is made but never registered.
     GoalDefendMe defendMe;

@@ -36,8 +36,8 @@ TEST_F(BehaviorTraceTest, StateChangesComeFromTheEnteringDispatchWithTheirClassN
                      }));
 
     lines.clear();
-    BehaviorTrace::GoalLine(pet, "add", 0, eGoalGreetPet, 75);
-    BehaviorTrace::GoalLine(pet, "delete", 3, 500, 20);
+    BehaviorTrace::GoalLine(pet, BehaviorTrace::GoalEvent::kAdd, 0, eGoalGreetPet, 75);
+    BehaviorTrace::GoalLine(pet, BehaviorTrace::GoalEvent::kDelete, 3, 500, 20);
     BehaviorTrace::PlanLine(pet, ePlanPlayFetch, MakePlanStepIndex(1, eStepSuccess), ePlanStepSucceeded);
     BehaviorTrace::GoalProcessingLine(pet, false);
     EXPECT_EQ(lines, (std::vector<std::string>{

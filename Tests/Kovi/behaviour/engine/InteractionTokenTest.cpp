@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,19 @@ TEST(InteractionTokenTest, GoalTokenFromARequestStartsNewWithAFreshPlanAndAClear
     target = flagged;
     target.Initialize();
     EXPECT_EQ(target.secondFlag, 2);
+}
+
+TEST(InteractionTokenTest, AGoalHistoryTokenIsDatedByTheProgramsClock)
+{
+    platform::VirtualClock clock(0, 1767225600);
+    platform::SetClockSource(&clock);
+    const GoalHistoryToken now;
+    platform::SetClockSource(nullptr);
+    EXPECT_EQ(now.goal, -1);
+    EXPECT_EQ(now.time.GetTime(), 1767225600);
+    const GoalHistoryToken given(33, XTimestamp(5));
+    EXPECT_EQ(given.goal, 33);
+    EXPECT_EQ(given.time.GetTime(), 5);
 }
 
 TEST(InteractionTokenTest, PrototypesCompareByClassAndOwnerAndPlansByNameText)

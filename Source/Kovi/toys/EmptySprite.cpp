@@ -1,0 +1,3 @@
+#include "Kovi/toys/EmptySprite.h"
+
+VrelSprite* Get_EmptySprite() { return nullptr; }

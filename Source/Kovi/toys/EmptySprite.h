@@ -1,0 +1,7 @@
+// The one empty placeholder sprite that events and goal requests carry where they name no sprite.
+#pragma once
+
+class VrelSprite;
+
+// Null until the toys make their placeholder; callers treat both alike as no sprite.
+VrelSprite* Get_EmptySprite();
