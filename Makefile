@@ -2,8 +2,10 @@
 # and `make test` (build with sanitizers and run every test).
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test build build-test deps bench fuzz clean
+.PHONY: run test build build-test deps bench fuzz install clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +23,10 @@ build-test: deps
 
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The program, its content, a menu entry and an icon under $(PREFIX) (staged under $(DESTDIR) when given).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 bench: build
 	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done

@@ -1,5 +1,6 @@
-// kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png: poses one of our default pets
-// and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the program.
+// kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--icon SIZE] [--root DIR] OUT.png: poses one of our
+// default pets and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the
+// program. With --icon the pet is scaled to fit a SIZE x SIZE picture with a clear background: the program's icon.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -11,6 +12,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,8 +39,9 @@ constexpr Breed kBreeds[] = {
     {"dog", "\\KviFiles\\Dog\\", "Dog", "\\KviFiles\\Dog\\Dapple\\Dapple.lnz"},
 };
 
-// The port's pixels as palette indices: every pixel the renderer writes is a palette colour.
-bool WritePng(const std::string& path, XDrawPort& port)
+// The port's pixels as palette indices: every pixel the renderer writes is a palette colour. With `clear`, the
+// background colour is see-through.
+bool WritePng(const std::string& path, XDrawPort& port, bool clear)
 {
     const int width = port.GetSize().x, height = port.GetSize().y;
     png_color colours[256];
@@ -71,6 +74,10 @@ bool WritePng(const std::string& path, XDrawPort& port)
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
+    png_byte alpha[kBackground + 1];
+    std::fill(alpha, alpha + kBackground, png_byte(255));
+    alpha[kBackground] = 0;
+    if (clear) png_set_tRNS(png, info, alpha, kBackground + 1, nullptr);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, rows.data() + size_t(y) * size_t(width));
     png_write_end(png, nullptr);
@@ -80,19 +87,21 @@ bool WritePng(const std::string& path, XDrawPort& port)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png\n");
+    std::fprintf(stderr, "usage: kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--icon SIZE] [--root DIR] "
+                         "OUT.png\n");
     return 2;
 }
 
 int Run(const std::vector<std::string>& args)
 {
     std::string breedName, out, root;
-    int frame = 0, rotate = 0;
+    int frame = 0, rotate = 0, icon = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
         if (args[i] == "--breed" && value) breedName = args[++i];
         else if (args[i] == "--frame" && value) frame = std::atoi(args[++i].c_str());
         else if (args[i] == "--rotate" && value) rotate = std::atoi(args[++i].c_str());
+        else if (args[i] == "--icon" && value) icon = std::atoi(args[++i].c_str());
         else if (args[i] == "--root" && value) root = args[++i];
         else if (out.empty() && args[i].rfind("--", 0) != 0) out = args[i];
         else return Usage();
@@ -100,7 +109,7 @@ int Run(const std::vector<std::string>& args)
     const Breed* breed = nullptr;
     for (const Breed& b : kBreeds)
         if (breedName == b.name) breed = &b;
-    if (!breed || out.empty()) return Usage();
+    if (!breed || out.empty() || (icon != 0 && (icon < 16 || icon > 512))) return Usage();
     if (root.empty()) {
         const char* env = std::getenv("KOVI_ROOT");
         root = env && *env ? env : KOVI_DEFAULT_ROOT;
@@ -124,19 +133,39 @@ int Run(const std::vector<std::string>& args)
     state.commonScale = zavev.mDefaultScales[0] * 256 / 100;
     state.sizeScale = zavev.mDefaultScales[1] * 256 / 100;
     model->GetCartesianCoordinates(state);
-    const XRect frameRect = state.frameRect;
+    XRect frameRect = state.frameRect;
     XDrawPort port;
-    const XRect size(0, 0, frameRect.Width() + 2 * kMargin, frameRect.Height() + 2 * kMargin);
+    XRect size(0, 0, frameRect.Width() + 2 * kMargin, frameRect.Height() + 2 * kMargin);
+    XRect where(kMargin, kMargin, kMargin + frameRect.Width(), kMargin + frameRect.Height());
+    if (icon) {
+        // Both the pet's stance and its balls are scaled, a step smaller each time until it fits inside the icon
+        // with a pixel to spare all round.
+        const int room = icon - 2, original = std::max({frameRect.Width(), frameRect.Height(), 1});
+        const int32_t common = state.commonScale, sized = state.sizeScale;
+        for (int percent = 100; percent > 10; percent -= 2) {
+            state.commonScale = std::max(1, int32_t(int64_t(common) * room * percent / (100LL * original)));
+            state.sizeScale = std::max(1, int32_t(int64_t(sized) * room * percent / (100LL * original)));
+            model->GetCartesianCoordinates(state);
+            frameRect = state.frameRect;
+            if (frameRect.Width() <= room && frameRect.Height() <= room) break;
+        }
+        size = XRect(0, 0, icon, icon);
+        const int left = (icon - frameRect.Width()) / 2, top = (icon - frameRect.Height()) / 2;
+        where = XRect(left, top, left + frameRect.Width(), top + frameRect.Height());
+    }
     port.XInitPort(&size, 24, true, true, false);
     port.XFillRect(size, kBackground);
-    model->DisplayGlomzFrame(port, XRect(kMargin, kMargin, kMargin + frameRect.Width(), kMargin + frameRect.Height()), state);
-    if (!WritePng(out, port)) {
+    model->DisplayGlomzFrame(port, where, state);
+    if (!WritePng(out, port, icon != 0)) {
         std::fprintf(stderr, "kovi5-content shot: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
 }
 
-const ContentCommand kShot("shot", "--breed cat|dog [--frame N] [--rotate A] [--root DIR] OUT.png  draw a posed pet", Run);
+const ContentCommand kShot("shot",
+                           "--breed cat|dog [--frame N] [--rotate A] [--icon SIZE] [--root DIR] OUT.png  draw a posed "
+                           "pet",
+                           Run);
 
 } // namespace

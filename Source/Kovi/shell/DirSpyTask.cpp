@@ -1,6 +1,7 @@
 #include "Kovi/shell/DirSpyTask.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -40,9 +41,10 @@ platform::WindowSystem* g_windows = nullptr;
 platform::WindowHandle g_window = platform::kNoWindow;
 std::atomic<uint32_t> g_nextThreadId{0x5000};
 
-// How often a waiting watcher looks at the stop event (a change wakes it at once): well inside the stop
-// budget, and rare enough that six idle watchers cost nothing to speak of.
+// How often a waiting watcher looks at the stop event by itself. A change or LockAllAndStop wakes it at once,
+// so with its wake-up descriptor this is only a safety net; without one it must stay well inside the stop budget.
 constexpr uint32_t kPollMs = 100;
+constexpr uint32_t kWokenPollMs = 1000;
 static_assert(kPollMs * 2 < DirSpyTask::kStopBudgetMs);
 // How long a folder must stay unchanged before its changes are reported.
 constexpr uint32_t kQuietMs = 30;
@@ -112,13 +114,17 @@ DirSpyTask::DirSpyTask(EWatcher which, const std::filesystem::path& folder, plat
         if (m_notify >= 0) close(m_notify);
         m_notify = -1;
     }
+    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { Run(); });
 }
 
 DirSpyTask::~DirSpyTask()
 {
     // Only destroyed after a join, or detached when the join budget ran out (the process is ending then).
-    if (m_thread.joinable()) m_thread.detach();
+    if (m_thread.joinable())
+        m_thread.detach();
+    else if (m_wake >= 0)
+        close(m_wake);
 }
 
 void DirSpyTask::Report(uint32_t id, uintptr_t first, intptr_t second)
@@ -140,8 +146,8 @@ void DirSpyTask::Run()
     for (;;) {
         // Wait for a change or the stop; the slice keeps shutdown prompt. The wait is on the notifications
         // themselves, so an idle watcher wakes nobody else.
-        pollfd changes{fd, POLLIN, 0};
-        poll(&changes, 1, static_cast<int>(kPollMs));
+        pollfd changesOrStop[] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        poll(changesOrStop, m_wake >= 0 ? 2 : 1, static_cast<int>(m_wake >= 0 ? kWokenPollMs : kPollMs));
         if (m_stop.IsSet()) break;
         if (!DrainNotifications(fd)) continue;
         // A copy or save comes as several notifications: wait for the folder to go quiet, so they give one report.
@@ -190,6 +196,11 @@ int DirSpyTask::LockAllAndStop()
 {
     for (int i = 0; i < eWatcherCount; ++i) Lock(static_cast<EWatcher>(i));
     if (g_stop) g_stop->Set();
+    for (auto& watcher : g_watchers) {
+        const uint64_t one = 1;
+        if (watcher && watcher->m_wake >= 0 && write(watcher->m_wake, &one, sizeof one) < 0)
+            platform::Trace(platform::kTraceShell, "DirSpyTask: watcher %d cannot be woken", int(watcher->m_which));
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopBudgetMs);
     int joined = 0;
     for (auto& watcher : g_watchers) {

@@ -76,6 +76,7 @@ private:
     std::atomic<bool> m_skip{false};
     std::atomic<bool> m_ended{false};
     int m_notify = -1;
+    int m_wake = -1; // written by LockAllAndStop, so a waiting thread sees the stop at once
     int m_watchError = 0;
     std::thread m_thread;
 };
