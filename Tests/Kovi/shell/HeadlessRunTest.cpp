@@ -20,11 +20,12 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
                             "3 release right\n"
                             "4 key Q\n"
                             "4 key escape\n"
-                            "12 double-click\n",
+                            "12 double-click\n"
+                            "14 goto  Adoption Center  # a scene name keeps its inner blanks\n",
                             &error))
         << error;
     const auto& e = input.Events();
-    ASSERT_EQ(e.size(), 6u);
+    ASSERT_EQ(e.size(), 7u);
     // Sorted by frame, in file order within a frame.
     EXPECT_EQ(e[0].kind, HeadlessInput::Kind::kMove);
     EXPECT_EQ(e[0].point, XPoint(-5, 700));
@@ -35,6 +36,8 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
     EXPECT_EQ(e[4].key, platform::kKeyEscape);
     EXPECT_EQ(e[5].frame, 12);
     EXPECT_EQ(e[5].kind, HeadlessInput::Kind::kDoubleClick);
+    EXPECT_EQ(e[6].kind, HeadlessInput::Kind::kGoTo);
+    EXPECT_EQ(e[6].scene, "Adoption Center");
 
     struct Case {
         const char* text;
@@ -53,6 +56,7 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
          "line 2: key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, up, right, "
          "down"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
+        {"5 goto \n", "line 1: goto needs the name of a scene"},
         {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},
     };
     for (const Case& c : cases) {
