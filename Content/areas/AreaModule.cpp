@@ -1,9 +1,7 @@
 // Our scene module, built once for each scene with that scene's pack (its pictures, surface map, sound list,
 // captions, icon, About list, strings and item table). The scene's switches come from its build definitions.
-#include "Engine/files/XLibraryList.h"
-#include "Engine/files/xdownload.h"
+#include "Engine/files/ModuleExports.h"
 #include "Kovi/world/DownloadArea.h"
-#include "Platform/Module.h"
 
 #include <cstdint>
 
@@ -19,20 +17,9 @@ alignas(8) const uint8_t kPack[] = {
 
 } // namespace
 
-KOVI_MODULE_EXPORT uint32_t GetDLLVersion() { return platform::kModuleInterfaceVersion; }
+KOVI_MODULE_VERSION_AND_PACK(kPack)
 
-KOVI_MODULE_EXPORT const uint8_t* GetKoviResourcePack(uint32_t* size)
-{
-    *size = sizeof kPack;
-    return kPack;
-}
-
-KOVI_MODULE_EXPORT int GetLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path, XLibraryList* list)
-{
-    const bool added = XDownload::GetDefaultLoadInfoFromDLL(records, type, path, list);
-    delete list;
-    return added;
-}
+KOVI_MODULE_STOCK_LOAD_INFO
 
 KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
 {

@@ -1,5 +1,5 @@
 // Our own clothes module: no code of its own, only the version answer and the pack that holds the clothing files.
-#include "Platform/Module.h"
+#include "Engine/files/ModuleExports.h"
 
 #include <cstdint>
 
@@ -11,10 +11,4 @@ alignas(8) const uint8_t kPack[] = {
 
 } // namespace
 
-KOVI_MODULE_EXPORT uint32_t GetDLLVersion() { return platform::kModuleInterfaceVersion; }
-
-KOVI_MODULE_EXPORT const uint8_t* GetKoviResourcePack(uint32_t* size)
-{
-    *size = sizeof kPack;
-    return kPack;
-}
+KOVI_MODULE_VERSION_AND_PACK(kPack)

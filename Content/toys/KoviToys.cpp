@@ -1,9 +1,7 @@
 // Our own toy module: a ball and a block. Its items are plain toys; the module keeps the art of both in its one
 // toy folder (its string 1002), each under the item's own name.
-#include "Engine/files/XLibraryList.h"
-#include "Engine/files/xdownload.h"
+#include "Engine/files/ModuleExports.h"
 #include "Kovi/toys/ToySprite.h"
-#include "Platform/Module.h"
 
 #include <cstdint>
 
@@ -20,20 +18,9 @@ public:
 
 } // namespace
 
-KOVI_MODULE_EXPORT uint32_t GetDLLVersion() { return platform::kModuleInterfaceVersion; }
+KOVI_MODULE_VERSION_AND_PACK(kPack)
 
-KOVI_MODULE_EXPORT const uint8_t* GetKoviResourcePack(uint32_t* size)
-{
-    *size = sizeof kPack;
-    return kPack;
-}
-
-KOVI_MODULE_EXPORT int GetLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path, XLibraryList* list)
-{
-    const bool added = XDownload::GetDefaultLoadInfoFromDLL(records, type, path, list);
-    delete list;
-    return added;
-}
+KOVI_MODULE_STOCK_LOAD_INFO
 
 KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
 {

@@ -1,6 +1,8 @@
 // Runs a stream reader over fuzz input: the first byte picks a seekable stream or a one-way stream, so both
 // ways a reader can bound a stored length (by the size left, or by reading in pieces) are exercised.
 #pragma once
+#include "Engine/core/XApex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -35,6 +37,25 @@ void RunOverStream(const uint8_t* data, size_t size, Reader read)
         std::istringstream in(std::string(bytes, size - 1));
         read(in);
     }
+}
+
+// A record read from any bytes either fails with an error or writes out and reads back to the same bytes.
+template <class Record>
+void ReadWriteRead(std::istream& in)
+{
+    Record record;
+    try {
+        record.StreamIn(in);
+    } catch (ErrorType) {
+        XApex::ClearError();
+        return;
+    }
+    std::stringstream once, twice;
+    record.StreamOut(once);
+    Record copy;
+    copy.StreamIn(once);
+    copy.StreamOut(twice);
+    if (once.str() != twice.str()) __builtin_trap();
 }
 
 } // namespace fuzzstreams

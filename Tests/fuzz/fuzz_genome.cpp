@@ -1,36 +1,12 @@
 // Genomes come from pet files: any bytes must read or fail with an error, and a record read must write
 // out and read back to the same bytes. The first byte picks a seekable or a one-way stream.
-#include "Engine/core/XApex.h"
 #include "FuzzStreams.h"
 #include "Kovi/heredity/Genome.h"
 
 #include <cstdint>
-#include <sstream>
-#include <string>
-
-namespace {
-
-void ReadWriteRead(std::istream& in)
-{
-    Genome record;
-    try {
-        record.StreamIn(in);
-    } catch (ErrorType) {
-        XApex::ClearError();
-        return;
-    }
-    std::stringstream once, twice;
-    record.StreamOut(once);
-    Genome copy;
-    copy.StreamIn(once);
-    copy.StreamOut(twice);
-    if (once.str() != twice.str()) __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzstreams::RunOverStream(data, size, ReadWriteRead);
+    fuzzstreams::RunOverStream(data, size, fuzzstreams::ReadWriteRead<Genome>);
     return 0;
 }
