@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Engine/files/FindFiles.h"
+#include "Engine/files/SafeFileName.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/shell/winmenu.h"
@@ -385,20 +386,8 @@ void DirSpyTask::UpdateDownloadedAreas(const char* folder)
 
 std::string DirSpyTask::SafePetName(const std::string& name)
 {
-    std::string safe;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-            c == '<' || c == '>' || c == '|')
-            continue;
-        safe.push_back(static_cast<char>(c));
-    }
-    // Leading dots would make "..", "." or a hidden file; trailing dots and blanks vanish on some systems.
-    size_t begin = safe.find_first_not_of(". ");
-    if (begin == std::string::npos) return "Pet";
-    size_t end = safe.find_last_not_of(". ");
-    safe = safe.substr(begin, end - begin + 1);
-    if (safe.size() > 64) safe.resize(64);
-    return safe;
+    std::string safe = MakeSafeFileName(name, 64);
+    return safe.empty() ? "Pet" : safe;
 }
 
 std::filesystem::path DirSpyTask::PetFilePath(const std::filesystem::path& folder, const std::string& name,
