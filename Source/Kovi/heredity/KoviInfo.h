@@ -20,10 +20,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class StreamReader;
 class StreamWriter;
 class XDib;
+enum class PetFileStatus;
+struct PetFileLayout;
+struct PetReadOptions;
 
 // The fixed part of the record: header values, times, the carried block, biorhythms, stamp and saved colours.
 class KoviInfoPOD {
@@ -222,6 +226,8 @@ public:
     static tlvector<LoadInfo> s_AdoptedPetLoadInfo;
 
 private:
+    friend PetFileStatus ReadPetBytes(const std::string&, LoadInfo&, KoviInfo&, const PetReadOptions&,
+                                      PetFileLayout*);
     void ReadBody(std::istream& in, int32_t version, int nesting);
     // Takes every part of a record read whole.
     void TakeFrom(KoviInfo& read);

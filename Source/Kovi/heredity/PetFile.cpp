@@ -279,8 +279,7 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
         return PetFileStatus::Ok;
     }
 
-    auto read = std::make_unique<KoviInfo>();
-    read->header[KoviInfoPOD::kPlayNeglectLimit] = record.header[KoviInfoPOD::kPlayNeglectLimit];
+    std::unique_ptr<KoviInfo> read;
     if (stamp == kPetStampOldest) {
         // Breeds are found by load type and base name; the file's own module path is never used.
         const LoadInfo* breed =
@@ -297,11 +296,16 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
         where.bodySum = uint16_t(PetCheckSum(data + headerEnd, kOldestBodySize));
         if (layout) *layout = where;
         if (where.bodySum != where.storedBodySum) return PetFileStatus::Corrupt;
+        read = std::make_unique<KoviInfo>();
+        read->header[KoviInfoPOD::kPlayNeglectLimit] = record.header[KoviInfoPOD::kPlayNeglectLimit];
         ReadOldestBody(data + headerEnd, readInfo, options.adopter, *read);
         in.seekg(std::streamoff(where.bodyEnd));
     } else {
+        // Read straight into a fresh record: on any failure it is dropped whole.
+        read = std::make_unique<KoviInfo>();
+        read->header[KoviInfoPOD::kPlayNeglectLimit] = record.header[KoviInfoPOD::kPlayNeglectLimit];
         try {
-            read->StreamIn(in, stamp);
+            read->ReadBody(in, stamp, 0);
         } catch (ErrorType) {
             XApex::ClearError();
             return PetFileStatus::Corrupt;
