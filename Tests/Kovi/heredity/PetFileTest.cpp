@@ -113,6 +113,7 @@ struct PrefixCase {
     const char* stamp;
     bool all;
 };
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.kind << " " << c.stamp; }
 
 // One fixture each, so the runs share the machine's cores.
 class PetFilePrefix : public ::testing::TestWithParam<PrefixCase> {};
@@ -410,4 +411,30 @@ TEST(PetFile, NeglectAtTheThresholdMakesAPetRunAwayUnlessItHasYoung)
     k.offspring[0].reset();
     k.biorhythms[KoviInfoPOD::kNeglect].SetVal(90);
     EXPECT_FALSE(k.GetIsRunaway()) << "a pet taken back twice stays";
+}
+
+TEST(PetFile, TheToolMakesTheSameBytesEachRunAndItsDumpChecksThemThroughTheEngine)
+{
+    testfiles::TempFolder folder;
+    const std::pair<const char*, const char*> made[] = {
+        {"adult", "3"}, {"pregnant", "3"}, {"young", "3"}, {"pregnant", "2"}, {"adult", "1235"}};
+    for (const auto& [kind, stamp] : made) {
+        SCOPED_TRACE(std::string(kind) + " " + stamp);
+        const std::string first = (folder / "first.pet").string(), second = (folder / "second.pet").string();
+        for (const std::string& path : {first, second})
+            ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", kind, path, "--stamp", stamp,
+                                             "--seed", "9"}),
+                      0);
+        EXPECT_EQ(testfiles::ReadFile(first), testfiles::ReadFile(second));
+        EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "dump", first}), 0);
+
+        std::vector<uint8_t> damaged = testfiles::ReadFile(first);
+        damaged[900] ^= 0x10;
+        testfiles::WriteFile(folder / "damaged.pet", damaged);
+        EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "dump", (folder / "damaged.pet").string()}), 1);
+    }
+    EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "young", (folder / "x.pet").string(),
+                                     "--stamp", "1235"}),
+              2)
+        << "the oldest form keeps no young";
 }
