@@ -172,6 +172,18 @@ TEST_F(AdoptedPetStore, YoungAreListedOfTheirOwnButSavedOnlyInsideTheirParent)
     EXPECT_NE(again.record->offspring[1], nullptr);
 }
 
+TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(KoviInfo::SessionIDtoIndex(Info(i).id), i);
+    EXPECT_EQ(KoviInfo::SessionIDtoIndex(-5), 3) << "none: the list's length";
+    EXPECT_STREQ(KoviInfo::GetBreedText(0), Info(0).displayName);
+    Record(0).ancestry->pureBreed = 0;
+    EXPECT_STREQ(KoviInfo::GetBreedText(0), "Mixed Breed");
+}
+
 TEST_F(AdoptedPetStore, AMissingFolderGivesEmptyListsAndSavingMakesIt)
 {
     KoviInfo::LoadAdoptedPets();

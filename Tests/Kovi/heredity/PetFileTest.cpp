@@ -340,6 +340,12 @@ TEST(PetFile, ASecondEditionPetIsBuiltFromItsBlockAndItsInstalledBreed)
     EXPECT_GE(k.petNumber, 100000);
     EXPECT_LE(k.petNumber, 999999);
     EXPECT_EQ(k.thumbnail, nullptr);
+
+    // Written in today's form it gets a blank picture, so the file it makes loads.
+    const Read today = ReadBytes(WriteBytes(r.info, k));
+    ASSERT_EQ(today.status, PetFileStatus::Ok);
+    EXPECT_NE(today.record->thumbnail, nullptr);
+    EXPECT_EQ(today.record->GetAge(), 40);
 }
 
 TEST(PetFile, ARecordBothPregnantAndKeepingYoungIsRefused)
