@@ -314,3 +314,21 @@ TEST_F(AdoptedPetStore, MovingABadFileNeverOverwritesAndWarnsOnlyAfterAMove)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdoptedPetStore, StartUpListsThePetsAndShutdownWritesThemBack)
+{
+    Put("Biscuit", Fixture("adult"));
+    Put("Marmalade", Fixture("pregnant"));
+    StartAndRunClock();
+    ASSERT_EQ(Count(), 2);
+    const fs::file_time_type before = fs::last_write_time(PetPath("Biscuit"));
+    m_app.Cleanup();
+    EXPECT_EQ(Count(), 0) << "the records go with the program";
+    EXPECT_TRUE(fs::exists(Folder() / "Biscuit.pet.bak")) << "written again at shutdown";
+    EXPECT_GE(fs::last_write_time(PetPath("Biscuit")), before);
+    EXPECT_EQ(ReadFile(PetPath("Marmalade")).record->litterCount, 3);
+}
+
+} // namespace
