@@ -4,13 +4,13 @@
 #include "Engine/core/StreamReader.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
+#include "Engine/pictures/Xdib.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Platform/Random.h"
-#include "Engine/pictures/Xdib.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -339,7 +339,7 @@ void KoviInfo::TakeRecord(KoviInfo& read)
 
 namespace {
 
-// The share of the way from juvenile to adult, 0 to 100.
+// How far a pet has come from juvenile to adult, 0 to 100: the chance that the draw comes out below it.
 int AdultShare(int age)
 {
     return int((age - KoviInfo::GetJuvenileAge()) * (100.0 / 18.0));

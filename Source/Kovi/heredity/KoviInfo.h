@@ -133,8 +133,7 @@ public:
     bool GetIsReallyJuvenile() const { return GetAge() >= GetJuvenileAge() && GetAge() < GetAdultAge(); }
     bool GetIsReallyAdult() const { return GetAge() >= GetAdultAge(); }
     bool GetIsAtBreedableAge() const { return GetIsReallyAdult(); }
-    // Between the two stages a pet is now one, now the other, the adult more often as it grows: each call
-    // draws anew.
+    // Between the two stages each call draws anew whether the pet counts as juvenile or adult.
     bool GetIsJuvenile() const;
     bool GetIsAdult() const;
     // Neglect at the run-away threshold makes a pet run away (its time noted once); a dependent pet or one with

@@ -382,7 +382,8 @@ TEST(PetFile, AgeStagesFollowTheAgeBiorhythm)
             EXPECT_TRUE(k.GetIsAdult() && !k.GetIsJuvenile()) << c.age;
         }
     }
-    // Between the stages the draw decides: near the start mostly juvenile, near the end mostly adult.
+    // Between the stages the draw decides: a draw below the share of the way grown counts as juvenile, so a pet
+    // just past 12 is mostly adult and one near 30 mostly juvenile.
     KoviInfo k;
     k.biorhythms[KoviInfoPOD::kAge].SetVal(13);
     int adult = 0;
