@@ -1,5 +1,5 @@
 # The animation scripts of our default cat and dog, assembled from their text into \KviFiles\<Species>\, beside the
-# ball frames they play.
+# ball frames they play, and each species' voice table, which maps the voice actions to actions of those scripts.
 foreach(species Cat Dog)
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/${species}.txt)
   set(target ${KOVI_ROOT_DIR}/KviFiles/${species}/${species}.scp)
@@ -8,5 +8,19 @@ foreach(species Cat Dog)
     COMMAND kovi5-content scp-asm ${source} ${target}
     DEPENDS kovi5-content ${source}
     VERBATIM)
-  list(APPEND KOVI_CONTENT_OUTPUTS ${target})
+  set(voice ${KOVI_ROOT_DIR}/KviFiles/${species}/${species}Voice.txt)
+  add_custom_command(OUTPUT ${voice}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/KviFiles/${species}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/${species}Voice.txt ${voice}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/${species}Voice.txt
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${target} ${voice})
 endforeach()
+
+# The action layer's tables are a header of the program, written from the manifest by hand with this target
+# (`cmake --build build --target uaction-tables`); a test checks that the header in the tree matches it.
+add_custom_target(uaction-tables
+  COMMAND kovi5-content uactions ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/UActions.txt
+          ${CMAKE_SOURCE_DIR}/Source/Kovi/pet/UActionTables.h
+  DEPENDS kovi5-content
+  VERBATIM)

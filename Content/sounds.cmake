@@ -11,3 +11,15 @@ add_custom_command(OUTPUT ${KOVI_SOUND_FILES} ${KOVI_ROOT_DIR}/Art/AutoBuild/Sou
   DEPENDS kovi5-content
   COMMENT "Writing the sounds")
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_SOUND_FILES} ${KOVI_ROOT_DIR}/Art/AutoBuild/Sounds_Global.txt)
+
+# Each species' voice under \KviFiles\<Species>\Sounds, named by its sound list \KviFiles\<Species>\Sounds_<Species>.txt,
+# whose numbers the voice actions of the species' scripts play.
+foreach(species Cat Dog)
+  set(list ${KOVI_ROOT_DIR}/KviFiles/${species}/Sounds_${species}.txt)
+  add_custom_command(OUTPUT ${list}
+    COMMAND kovi5-content pet-voices ${KOVI_ROOT_DIR}/KviFiles/${species}/Sounds ${list} ${species}
+    DEPENDS kovi5-content
+    COMMENT "Writing the ${species} voice"
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${list})
+endforeach()

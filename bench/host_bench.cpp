@@ -1,7 +1,7 @@
 // One frame of a host against copying its sprites' rectangles: the three walks, the depth sort and an every-sprite
 // query over an area of 30 sprites, two of which stand inside containers.
 #include "Engine/files/CDataFile.h"
-#include "Kovi/world/Area.h"
+#include "Kovi/world/Area_Crib.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Random.h"
@@ -28,6 +28,7 @@ public:
         mFolder = mkdtemp(folder) ? folder : "/tmp";
         mStore = std::make_unique<platform::SettingsStore>(mFolder / "settings");
         CDataFile::SetStore(mStore.get());
+        mArea.SetName("Bench");
         mArea.InitHost(eOpenAll, false, 0);
         platform::Random random(11);
         for (int i = 0; i < kSprites; ++i) {
@@ -70,7 +71,7 @@ public:
 private:
     std::filesystem::path mFolder;
     std::unique_ptr<platform::SettingsStore> mStore;
-    Area mArea{"Bench"};
+    Area_Crib mArea;
     std::vector<std::unique_ptr<VrelSprite>> mSprites;
     tlvector<VrelSprite*> mFound;
 };

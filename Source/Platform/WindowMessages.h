@@ -21,6 +21,10 @@ enum MessageId : uint32_t {
     kMsgClose = 16,
     kMsgQuit = 18,
     kMsgActivateApp = 28,
+    // Second parameter: a WindowSizeLimits* to fill in (the window's size limits query).
+    kMsgGetSizeLimits = 36,
+    // The window moved or changed size (sent after the change).
+    kMsgWindowMoved = 0x47,
     kMsgDisplayChange = 126,
     kMsgKeyDown = 256,
     kMsgKeyUp = 257,
@@ -98,6 +102,23 @@ struct Message {
     intptr_t second = 0;
     uint32_t time = 0;      // the millisecond clock when it was posted or generated
     uint64_t sequence = 0;  // posting order across every queue of the process
+};
+
+// What a window may become: its smallest and largest size when the user drags a frame, and its size and
+// top-left corner when maximised.
+struct WindowSizeLimits {
+    XPoint minTrack{0, 0};
+    XPoint maxTrack{0, 0};
+    XPoint maxSize{0, 0};
+    XPoint maxPosition{0, 0};
+};
+
+// The parts of a main window around its client area: the sizing frame (each side), the caption and the menu bar.
+struct WindowFrameSizes {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int caption = 0;
+    int menu = 0;
 };
 
 // Two 16-bit signed coordinates in one parameter (mouse positions, sizes, display sizes).

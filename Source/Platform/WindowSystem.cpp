@@ -277,6 +277,7 @@ bool WindowSystem::MoveWindow(WindowHandle window, const XRect& rect)
         SendMessage(window, kMsgSize, kSizeRestored, PackPoint(r.Width(), r.Height()));
         InvalidateRect(window);
     }
+    SendMessage(window, kMsgWindowMoved, 0, 0);
     return true;
 }
 
@@ -662,7 +663,9 @@ void WindowSystem::NativeMoved(WindowHandle window, XPoint topLeft)
 {
     WindowState* state = Find(window);
     if (!state) return;
+    if (topLeft.x == state->rect.left && topLeft.y == state->rect.top) return;
     state->rect.Offset(topLeft.x - state->rect.left, topLeft.y - state->rect.top);
+    SendMessage(window, kMsgWindowMoved, 0, 0);
 }
 
 void WindowSystem::BroadcastDisplayChange()

@@ -122,6 +122,8 @@ public:
 
     virtual XRect ScreenRect() const = 0;
     virtual XRect WorkArea() const = 0;
+    // The frame around a main window's client area; our windows draw their menu inside the client area.
+    virtual WindowFrameSizes FrameSizes() const { return {}; }
     virtual int BitsPerPixel() const = 0;
     // The 32-bit millisecond clock of message times, timers and double clicks.
     virtual uint32_t TickCount() const = 0;

@@ -403,9 +403,12 @@ TEST_F(HeadlessWindows, ResizeAndDisplayChangeReachTheProcedure)
     sys.ShowWindow(w, ShowCommand::kShow);
     sent.clear();
     EXPECT_TRUE(sys.MoveWindow(w, {10, 10, 385, 310}));  // moved only: no size
-    EXPECT_TRUE(sent.empty());
-    sys.MoveWindow(w, sys.WorkArea());
     ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kMsgWindowMoved);
+    sent.clear();
+    sys.MoveWindow(w, sys.WorkArea());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].id, kMsgWindowMoved);
     EXPECT_EQ(UnpackPoint(sent[0].second), XPoint(1024, 768));
     EXPECT_EQ(sys.ClientRect(w), XRect(0, 0, 1024, 768));
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -389,9 +390,72 @@ int Run(const std::vector<std::string>& args)
     return 0;
 }
 
+// A pet's voice: the sounds its voice actions play, by their place in the species' sound list. The young voice
+// of each sound follows the grown one, a fifth higher.
+struct VoiceSound {
+    Recipe grown;
+    bool young;
+};
+
+constexpr VoiceSound kCatVoice[] = {
+    {{"meow", Encoding::kPcm16, 22050, 450, 30, 0, 200,
+      {{Shape::kSine, 550, 760, 0.5}, {Shape::kSquare, 550, 760, 0.08}}}, true},
+    {{"cry", Encoding::kPcm16, 22050, 700, 40, 0, 300, {{Shape::kSine, 720, 430, 0.5}}}, true},
+    {{"hiss", Encoding::kPcm16, 22050, 500, 20, 0, 150, {{Shape::kNoise, 0.9, 0, 0.45}}}, true},
+    {{"yawn", Encoding::kPcm16, 22050, 800, 120, 0, 300,
+      {{Shape::kSine, 420, 240, 0.35}, {Shape::kNoise, 0.15, 0, 0.15}}}, true},
+    {{"yowl", Encoding::kPcm16, 22050, 900, 60, 0, 300,
+      {{Shape::kSine, 450, 900, 0.45}, {Shape::kSquare, 450, 900, 0.06}}}, true},
+    {{"purr", Encoding::kImaAdpcm, 22050, 1200, 150, 0, 300,
+      {{Shape::kSquare, 27, 25, 0.25}, {Shape::kNoise, 0.06, 0, 0.3}}}, false},
+};
+
+constexpr VoiceSound kDogVoice[] = {
+    {{"bark", Encoding::kPcm16, 22050, 180, 3, 70, 40,
+      {{Shape::kSquare, 320, 210, 0.3}, {Shape::kNoise, 0.5, 0, 0.3}}}, true},
+    {{"whimper", Encoding::kPcm16, 22050, 600, 40, 0, 250, {{Shape::kSine, 950, 700, 0.45}}}, true},
+    {{"growl", Encoding::kPcm16, 22050, 800, 60, 0, 200,
+      {{Shape::kSquare, 90, 80, 0.3}, {Shape::kNoise, 0.1, 0, 0.3}}}, true},
+    {{"sigh", Encoding::kPcm16, 22050, 700, 150, 0, 350, {{Shape::kNoise, 0.2, 0, 0.45}}}, true},
+    {{"howl", Encoding::kPcm16, 22050, 1200, 150, 0, 400,
+      {{Shape::kSine, 500, 720, 0.45}, {Shape::kSine, 1000, 1440, 0.1}}}, true},
+};
+
+int RunVoices(const std::vector<std::string>& args)
+{
+    if (args.size() != 3 || (args[2] != "Cat" && args[2] != "Dog")) {
+        std::fprintf(stderr, "usage: kovi5-content pet-voices OUTDIR LIST Cat|Dog\n");
+        return 1;
+    }
+    const fs::path dir = args[0];
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string list = "Sounds root path=KviFiles\\" + args[2] + "\\Sounds\n";
+    auto write = [&](Recipe r, const std::string& name) {
+        r.name = name.c_str();
+        list += name + ".wav\n";
+        return WriteSound(r, dir);
+    };
+    for (const VoiceSound& v : args[2] == "Cat" ? std::vector<VoiceSound>(std::begin(kCatVoice), std::end(kCatVoice))
+                                                : std::vector<VoiceSound>(std::begin(kDogVoice), std::end(kDogVoice))) {
+        if (!write(v.grown, v.grown.name)) return 1;
+        if (v.young && !write(Pitched(v.grown, 1.5), std::string("young_") + v.grown.name)) return 1;
+    }
+    fs::create_directories(fs::path(args[1]).parent_path(), ec);
+    if (!WriteFile(args[1], std::vector<uint8_t>(list.begin(), list.end()))) {
+        std::fprintf(stderr, "kovi5-content pet-voices: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 ContentCommand g_sounds("sounds",
                         "OUTDIR [LIST]  write our short sounds (squeak, thump, chime, yip, rustle) and the foley "
                         "sounds as WAVE files, and the shared sound list naming the foley sounds",
                         Run);
+ContentCommand g_petVoices("pet-voices",
+                           "OUTDIR LIST Cat|Dog  write a species' voice sounds, grown and young, as WAVE files and "
+                           "the sound list the voice actions of its scripts play by number",
+                           RunVoices);

@@ -149,6 +149,8 @@ constexpr Entry kTable[] = {
            "could cause problems with your system. Please save to a different disk drive."},
 
     {7002, "Logo"},
+    {7157, "Newborn Infant Puppy Adult"},
+    {7158, "Newborn Infant Kitten Adult"},
     {7169, "Import %s II..."},
     {7170, "unknown"},
     {7173, "Mixed Breed"},

@@ -53,6 +53,16 @@ int rand2(int a, int b)
     return static_cast<int>(a + Draw() % (span + 1));
 }
 
+int64_t rand2Wide(int64_t a, int64_t b)
+{
+    if (b <= a) return a;
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits = (bits << 15) | uint64_t(platform::GlobalRandom().Next() & 0x7FFF);
+    const uint64_t span = uint64_t(b) - uint64_t(a);
+    const uint64_t offset = span == UINT64_MAX ? bits : bits % (span + 1);
+    return int64_t(uint64_t(a) + offset);
+}
+
 int randNonInclusive2(int a, int b)
 {
     int64_t span = int64_t(b) - a;

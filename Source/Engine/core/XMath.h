@@ -20,6 +20,8 @@ int RoundToInt(double value);
 // Every draw is the generator's 15-bit number shifted right by 2 (0 to 8191).
 int rand2(int a, int b);             // a..b inclusive; a without a draw when b - a < 1
 int randNonInclusive2(int a, int b); // strictly between; a without a draw when b - a < 2
+// a..b inclusive for spans rand2 cannot reach (above 8191): four draws of 15 bits make one of 60.
+int64_t rand2Wide(int64_t a, int64_t b);
 int PickFrom2(int a, int b);
 int PickFrom3(int a, int b, int c);
 int PickFrom4(int a, int b, int c, int d);

@@ -69,10 +69,14 @@ public:
             int64_t grown = std::max<int64_t>({n, int64_t(mCapacity) * 2, 1});
             Reallocate(grown > INT32_MAX ? n : static_cast<int>(grown));
         }
+        // GCC 12 loses track of the grown block here and warns of a write into "a region of size 0".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         while (mCount < n) {
             new (mData + mCount) T();
             ++mCount;
         }
+#pragma GCC diagnostic pop
         while (mCount > n) mData[--mCount].~T();
     }
 

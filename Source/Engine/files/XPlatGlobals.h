@@ -180,6 +180,8 @@ public:
     // The tactile mouse's driver connection: always made, opened by start-up, closed while there is no driver.
     std::unique_ptr<MMouseDevice> mTactileMouse;
 
+    // Frames drawn since start: the number of the frame being drawn, the first being 0.
+    uint32_t mFrameCount = 0;
     // Input history, entry 0 the newest.
     bool mRightButtonHistory[10] = {};
     bool mLeftButtonHistory[10] = {};
@@ -224,6 +226,10 @@ public:
     bool mStartInFullscreen = false;
 
     char mPlaypenWallpaper[kPathSize] = {};
+    // "Day-Night Mode" as the scenes' day and night clock last read it (0 day, 1 cycle, 2 real time, 3 night).
+    int mDayNightMode = 1;
+    // The string a notice asked for during a frame shows (kMsgPendingNotice and its shell request).
+    int mPendingMessage = 0;
     // Used by the areas and the carrying case.
     bool mAreaFlag = true;
     int mAreaWord = -1;

@@ -8,6 +8,10 @@
 
 class XDrawPort;
 
+// The interface's menu check-mark size: the pictures of menu items are made this size.
+inline constexpr int kMenuCheckWidth = 13;
+inline constexpr int kMenuCheckHeight = 13;
+
 struct XMenuItem {
     int id = 0;           // the command it sends; 0 for a separator or a submenu
     std::string caption;  // empty for a separator

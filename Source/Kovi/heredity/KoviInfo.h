@@ -102,6 +102,10 @@ public:
     KoviInfo();
     ~KoviInfo() override;
 
+    // The ages, on the age biorhythm, at which a pet stops being a baby and becomes grown.
+    static int GetJuvenileAge() { return 12; }
+    static int GetAdultAge() { return 30; }
+
     bool GetIsDependent() const { return isDependent != 0; }
     // A pet is at home, and counted by the screen saver, only while both are 0.
     bool GetIsPresent() const { return presenceWords[0] == 0 && presenceWords[1] == 0; }

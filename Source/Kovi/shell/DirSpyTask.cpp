@@ -274,12 +274,14 @@ void DirSpyTask::Refresh()
     case eDogBreeds: UpdateDownloadedPets("\\Resource\\Ruvo", 1); break;
     case eCatBreeds: UpdateDownloadedPets("\\Resource\\Mauk", 0); break;
     case eAreas:
-        UpdateDownloadedAreas("\\Resource\\Area");
+        // The user-made scenes first: they share the folder and extension of the scene modules.
         DownloadInfo::s_DownloadedUserArea.Find();
-        if (g_WinMenu) g_WinMenu->BuildGotoMenu();
+        UpdateDownloadedAreas("\\Resource\\Area");
         break;
     default: break;
     }
+    if (m_which != eAdoptedPets) DownloadInfo::SortAndCheckLists();
+    if (m_which == eAreas && g_WinMenu) g_WinMenu->BuildGotoMenu();
 }
 
 void DirSpyTask::UpdateAdoptedPets()
@@ -322,15 +324,15 @@ void DirSpyTask::UpdateAdoptedPets()
 
 namespace {
 
-constexpr uint32_t kSeenMark = 0x100;
-
 // Brings one catalogue list in line with a module folder: records of modules still there stay, modules not yet
-// listed are read (through the module loader and its checks), and records of vanished modules of this kind go.
+// listed are read (through the catalogue, which passes over refused modules), and records of vanished modules of
+// this kind go. The user-made scenes in the area folder are not modules.
 void RefreshModuleList(DownloadInfo& list, const char* folder, const char* pattern, ELoadType loadType,
                        bool markEveryMatch, bool (*ofThisKind)(const LoadInfo&, ELoadType))
 {
     const int known = list.GetCount();
-    for (int i = 0; i < known; ++i) list[i].flags &= ~kSeenMark;
+    // Which of the known records still have their module; kept apart from the records, whose flags are theirs.
+    std::vector<bool> seen(static_cast<size_t>(known), false);
 
     std::vector<std::string> found;
     std::error_code ec;
@@ -341,25 +343,22 @@ void RefreshModuleList(DownloadInfo& list, const char* folder, const char* patte
         if (FindFiles::NameMatches(pattern, name.c_str()) && it->is_regular_file(fileEc)) found.push_back(name);
     }
     for (const std::string& name : found) {
+        if (loadType == kLoadTypeArea && DownloadInfo::IsUserAreaFile(name.c_str())) continue;
         const std::string path = std::string(folder) + "\\" + name;
         bool matched = false;
         for (int i = 0; i < known; ++i) {
-            LoadInfo& info = list[i];
+            const LoadInfo& info = list[i];
             if (!platform::SameNameIgnoringCase(std::string_view(info.DName, strnlen(info.DName, sizeof info.DName)),
                                                 path))
                 continue;
-            info.flags |= kSeenMark;
+            seen[static_cast<size_t>(i)] = true;
             matched = true;
             if (!markEveryMatch) break;
         }
-        if (!matched) XDownload::GetLoadInfoFromDLL(list, loadType, path.c_str());
+        if (!matched) list.AddModuleItems(path.c_str(), loadType);
     }
-    for (int i = known - 1; i >= 0; --i) {
-        if (list[i].flags & kSeenMark)
-            list[i].flags &= ~kSeenMark;
-        else if (ofThisKind(list[i], loadType))
-            list.RemoveAt(i);
-    }
+    for (int i = known - 1; i >= 0; --i)
+        if (!seen[static_cast<size_t>(i)] && ofThisKind(list[i], loadType)) list.RemoveAt(i);
 }
 
 } // namespace

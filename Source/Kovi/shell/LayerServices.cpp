@@ -42,8 +42,8 @@ class GameContent final : public XGameContent {
 public:
     void LoadIconsAndTexts() override
     {
-        KoviIcons::Init();
-        KoviText::Init();
+        KoviIcons::s_Self.Init();
+        KoviText::s_Self.Init();
     }
     void LoadCatalogue() override { DownloadInfo::LoadAll(); }
     void LoadAdoptedPets() override { KoviInfo::LoadAdoptedPets(); }

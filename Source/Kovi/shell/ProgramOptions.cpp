@@ -31,7 +31,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
 {
     ProgramOptionsResult result;
     bool rootGiven = false, userGiven = false, framesGiven = false, demoGiven = false, dumpGiven = false,
-         breedGiven = false, actionGiven = false;
+         breedGiven = false, actionGiven = false, seedGiven = false, inputGiven = false, traceGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -45,6 +45,10 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         }
         if (argument == "--headless") {
             result.options.headless = true;
+            continue;
+        }
+        if (argument == "--check-behaviour") {
+            result.options.checkBehaviour = true;
             continue;
         }
         if (argument == "--print-settings") {
@@ -62,7 +66,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         }
         bool* given = nullptr;
         std::string* target = nullptr;
-        std::string frames, action;
+        std::string frames, action, seed;
         if (name == "--root") {
             given = &rootGiven;
             target = &result.options.root;
@@ -84,15 +88,27 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         } else if (name == "--action") {
             given = &actionGiven;
             target = &action;
+        } else if (name == "--seed") {
+            given = &seedGiven;
+            target = &seed;
+        } else if (name == "--input") {
+            given = &inputGiven;
+            target = &result.options.input;
+        } else if (name == "--trace-behaviour") {
+            given = &traceGiven;
+            target = &result.options.traceBehaviour;
         } else {
             return Failed("unknown option: " + argument);
         }
         const bool isFrames = target == &frames;
         const char* what = isFrames                           ? " needs a number of frames"
                            : target == &action                ? " needs an action number"
+                           : target == &seed                  ? " needs a number"
                            : target == &result.options.demo  ? " needs a name"
                            : target == &result.options.breed ? " needs a breed"
-                           : target == &result.options.dump  ? " needs a file"
+                           : target == &result.options.dump || target == &result.options.input ||
+                                     target == &result.options.traceBehaviour
+                               ? " needs a file"
                                                              : " needs a folder";
         if (*given) return Failed(std::string(name) + " given twice");
         if (!hasValue) {
@@ -119,6 +135,15 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
                 return Failed("--action needs an action number, not " + action);
             result.options.action = n;
         }
+        if (target == &seed) {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
+            if (errno != 0 || *end != 0 || n > UINT32_MAX || !std::isdigit(static_cast<unsigned char>(seed[0])))
+                return Failed("--seed needs a number from 0 to 4294967295, not " + seed);
+            result.options.seedGiven = true;
+            result.options.seed = uint32_t(n);
+        }
     }
     if (demoGiven && result.options.demo != "stage" && result.options.demo != "animate")
         return Failed("--demo knows only \"stage\" and \"animate\", not " + result.options.demo);
@@ -126,7 +151,13 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         return Failed(std::string(breedGiven ? "--breed" : "--action") + " goes with --demo animate");
     if (breedGiven && result.options.breed != "cat" && result.options.breed != "dog")
         return Failed("--breed knows only cat and dog, not " + result.options.breed);
-    if (dumpGiven && !demoGiven) return Failed("--dump goes with --demo");
+    if (dumpGiven && !demoGiven && !result.options.headless) return Failed("--dump goes with --demo or --headless");
+    if (inputGiven && !result.options.headless) return Failed("--input goes with --headless");
+    // The demos run on their own, without the program's input or pets.
+    if (demoGiven && (inputGiven || result.options.checkBehaviour))
+        return Failed(std::string(inputGiven ? "--input" : "--check-behaviour") + " does not go with --demo");
+    if (result.options.checkBehaviour && !result.options.headless)
+        return Failed("--check-behaviour goes with --headless");
     return result;
 }
 
@@ -143,6 +174,8 @@ std::string SystemCommandLine(const std::vector<std::string>& systemArguments)
 const char* ProgramUsage()
 {
     return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
+           "             [--seed S] [--trace-behaviour FILE]\n"
+           "             [--headless [--input FILE] [--dump FILE] [--check-behaviour]]\n"
            "             [--demo stage [--dump FILE]] [--demo animate [--breed cat|dog] [--action N] [--dump DIR]]\n"
            "             [/s | /a | /f | \"FILE.CAT\"]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else root/ beside the program, else the\n"
@@ -152,6 +185,16 @@ const char* ProgramUsage()
            "  --headless   run without a window or sound device, on a virtual clock (20 frames unless\n"
            "               --frames says otherwise); boxes are answered at once and written to stderr\n"
            "  --frames N   end after N frames\n"
+           "  --seed S     seed the random numbers, so that one seed and one input give the same run\n"
+           "  --input FILE with --headless: timed input, one event a line: \"F move X Y\", \"F press left|right\",\n"
+           "               \"F release left|right\", \"F key NAME\", \"F double-click\" (F the frame, X Y a point of\n"
+           "               the stage, # a comment)\n"
+           "  --dump FILE  with --headless: write what the window shows after the last frame as a PNG\n"
+           "  --trace-behaviour FILE\n"
+           "               write one line per state, goal and plan change of every pet\n"
+           "  --check-behaviour\n"
+           "               with --headless: check the pets' behaviour every frame; a broken rule is reported with\n"
+           "               its frame and pet and makes the run fail\n"
            "  --demo stage a tiled lawn with balls bouncing over it, drawn by the stage alone\n"
            "  --dump FILE  with --demo stage: write what the window shows at the end as a PNG\n"
            "  --demo animate\n"

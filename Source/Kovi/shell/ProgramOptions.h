@@ -1,6 +1,7 @@
 // The program's command line: where its content and the user's data live, which backend runs it, and the
 // program's classic switches ("/s", "-a", a quoted ".CAT" path), which pass to its entry as one line.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,15 @@ struct ProgramOptions {
     bool printSettings = false; // --print-settings
     long frames = 0;       // --frames N: stop after N frames (0: run until closed)
     std::string demo;      // --demo NAME: "stage" shows the compositor on its own, "animate" a pet playing
-    std::string dump;      // --dump FILE: with --demo stage, what the window shows at the end, as a PNG;
-                           // --dump DIR: with --demo animate, every frame as DIR/frame-0001.png ...
+    std::string dump;      // --dump FILE: with --demo stage or --headless, what the window shows at the end, as a
+                           // PNG; --dump DIR: with --demo animate, every frame as DIR/frame-0001.png ...
     std::string breed = "dog"; // --breed cat|dog: with --demo animate, the pet shown
     long action = 0;       // --action N: with --demo animate, the script action played
+    bool seedGiven = false;
+    uint32_t seed = 0;     // --seed S: the random generator's seed
+    std::string input;     // --input FILE: with --headless, timed mouse and keyboard input
+    std::string traceBehaviour; // --trace-behaviour FILE: one line per state, goal and plan change of every pet
+    bool checkBehaviour = false; // --check-behaviour: with --headless, the behaviour invariants checked each frame
     std::vector<std::string> systemArguments; // every argument that does not begin with "--", in order
 };
 

@@ -424,7 +424,7 @@ void KoviApp::Cleanup()
     KoviInfo::DeallocateKoviInfoArray();
     VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
-    KoviIcons::Kill();
+    KoviIcons::s_Self.Kill();
     if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
 
     WarnErr::ForgetPending();

@@ -2,7 +2,10 @@
 // virtual clock) and the presenter, then hands the classic command line to WinMain.
 #include "Engine/files/ProgramModule.h"
 #include "Engine/ui/XDialog.h"
+#include "Kovi/behaviour/engine/BehaviorChecker.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/shell/AnimateDemo.h"
+#include "Kovi/shell/HeadlessRun.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
@@ -12,6 +15,7 @@
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Random.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
@@ -27,6 +31,8 @@ namespace {
 
 // Headless runs stop by themselves: nobody is there to close the window.
 constexpr long kDefaultHeadlessFrames = 20;
+// The wall-clock second at which a seeded headless run starts (2026-01-01 00:00:00 UTC).
+constexpr int64_t kSeededRunStart = 1767225600;
 
 // Ends the run once enough frames have been drawn.
 class FrameLimit : public ShellCallback {
@@ -57,6 +63,16 @@ int main(int argc, char** argv)
     }
 
     const ProgramOptions& options = parsed.options;
+    // A bad input file stops the run before anything starts.
+    HeadlessInput input;
+    if (!options.input.empty()) {
+        std::string why;
+        if (!input.Load(options.input, &why)) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.input.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    if (options.seedGiven) platform::GlobalRandom().Seed(options.seed);
     platform::RootChoice roots = platform::ChooseRoots(options.root.c_str(), options.user.c_str(),
                                                        [](const char* n) { return std::getenv(n); },
                                                        platform::ExecutableFolder());
@@ -102,32 +118,59 @@ int main(int argc, char** argv)
         return code;
     }
 
+    if (!options.traceBehaviour.empty()) {
+        std::string why;
+        if (!BehaviorTrace::Open(options.traceBehaviour, &why)) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.traceBehaviour.c_str(), why.c_str());
+            platform::SetCurrentPresenter(nullptr);
+            return 1;
+        }
+    }
+    if (options.checkBehaviour)
+        BehaviorChecker::Start([](const std::string& failure) {
+            std::fprintf(stderr, "%s: behaviour check: %s\n", kProgramFileName, failure.c_str());
+        });
+
     XDialogScript answers;
     long frames = options.frames;
+    KoviApp& app = GetKoviApp();
+    std::unique_ptr<HeadlessRun> headlessRun;
     if (options.headless) {
         auto* headless = static_cast<platform::HeadlessWindowSystem*>(windows.get());
-        headless->Clock().Set(0, static_cast<int64_t>(std::time(nullptr)));
+        // Time starts at the same second in every run of one seed, so such runs come out the same.
+        const int64_t start = options.seedGiven ? kSeededRunStart : static_cast<int64_t>(std::time(nullptr));
+        headless->Clock().Set(0, start);
         platform::SetClockSource(&headless->Clock());
-        // Time moves from one tick to the next; with no timer left there is nothing more to wait for.
-        headless->SetIdleHandler([headless] {
-            if (!headless->AdvanceToNextTimer()) headless->PostQuitMessage(0);
-        });
         answers.SetObserver([](const XDialogRecord& box) {
             std::fprintf(stderr, "%s: box \"%s\": %s\n", kProgramFileName, box.title.c_str(), box.text.c_str());
         });
         XDialogScript::Install(&answers);
         if (frames == 0) frames = kDefaultHeadlessFrames;
+        headlessRun = std::make_unique<HeadlessRun>(*headless, app, frames);
+        headlessRun->SetInput(std::move(input));
+        headlessRun->SetDump(options.dump);
+        headlessRun->Install();
+        app.mCallbacks.Append(headlessRun.get());
     }
     FrameLimit limit(frames);
-    KoviApp& app = GetKoviApp();
-    if (frames > 0) app.mCallbacks.Append(&limit);
+    if (frames > 0 && !headlessRun) app.mCallbacks.Append(&limit);
 
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     // A run that ended on an error says so by its exit status.
     if (code == 0 && app.mExitError != kErrNone) code = 1;
+    if (headlessRun && !headlessRun->DumpError().empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.dump.c_str(), headlessRun->DumpError().c_str());
+        if (code == 0) code = 1;
+    }
+    if (BehaviorChecker::IsOn()) {
+        if (code == 0 && !BehaviorChecker::Failures().empty()) code = 1;
+        BehaviorChecker::Stop();
+    }
+    BehaviorTrace::Close();
 
     app.mCallbacks.Clear();
+    headlessRun.reset();
     XDialogScript::Install(nullptr);
     platform::SetClockSource(nullptr);
     platform::SetCurrentPresenter(nullptr);

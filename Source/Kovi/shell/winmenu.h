@@ -3,6 +3,7 @@
 // message (or message 2145 when closed without a choice). Also builds and serves the Goto menu of scenes.
 // Main thread only.
 #pragma once
+#include "Engine/ui/XMenu.h"
 #include "Platform/WindowMessages.h"
 #include "Platform/XGeometry.h"
 
@@ -31,8 +32,8 @@ public:
     static constexpr uint32_t kFlashMs = 140;
     // The interface's menu line and check-mark sizes.
     static constexpr int kMenuHeight = 18;
-    static constexpr int kCheckWidth = 13;
-    static constexpr int kCheckHeight = 13;
+    static constexpr int kCheckWidth = kMenuCheckWidth;
+    static constexpr int kCheckHeight = kMenuCheckHeight;
 
     // Goto menu ids.
     static constexpr int kGotoSeparator = 11004;

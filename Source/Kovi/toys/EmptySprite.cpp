@@ -1,3 +1,5 @@
 #include "Kovi/toys/EmptySprite.h"
 
-VrelSprite* Get_EmptySprite() { return nullptr; }
+#include "Kovi/toys/Sprite_Util.h"
+
+VrelSprite* Get_EmptySprite() { return Sprite_Util::GetEmpty(); }

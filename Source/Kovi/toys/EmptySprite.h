@@ -3,5 +3,5 @@
 
 class VrelSprite;
 
-// Null until the toys make their placeholder; callers treat both alike as no sprite.
+// Null until the world makes its placeholder; callers treat both alike as no sprite.
 VrelSprite* Get_EmptySprite();

@@ -1,4 +1,4 @@
-// The adoption centre's pet chooser: so far only what the shell's requests ask of it.
+// The adoption centre's pet chooser: so far only what the shell's requests and the world ask of it.
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
@@ -6,6 +6,10 @@ class Sprite_Adpt : public VrelSprite {
 public:
     // The adoption certificate step.
     void RunAdoptCertificate();
+    // The icon sprites it shows, appended to out (carried into the next scene).
+    void GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const;
+    // Brings adopted pet `number` out.
+    void LoadKovi(int number, bool, bool);
 };
 
 // The adoption centre's chooser, or null while there is none.

@@ -3,3 +3,5 @@
 BannerAble::~BannerAble() = default;
 
 bool BannerAble::GetBannerDataFromFile(const char*, tlvector<Banner>&) const { return false; }
+
+Banner BannerAble::s_BEvent;

@@ -3,8 +3,23 @@
 #pragma once
 #include "Engine/core/XStruct.h"
 
+#include <cstdint>
+
 class XLibraryList;
-struct Banner;
+
+// One caption of a caption table, copied whole.
+struct Banner {
+    char text[260] = {};   // the caption, or the name of a picture
+    char source[260] = {}; // for a picture, the module that holds it
+    int32_t kind = -1;     // 0 text, 1 picture, -1 nothing to show
+    int32_t flagCondition = 0;
+    int32_t speciesCondition = 0;
+    int32_t placeCondition = 0;
+    int32_t values[7] = {};
+    int32_t chance = 1;
+    int32_t duration = 0;
+    int32_t value13 = 0;
+};
 
 class BannerAble {
 public:
@@ -13,4 +28,7 @@ public:
     virtual XLibraryList const* GetLibraryListForBanner() const = 0;
     // Reads the captions of a caption file; false when there are none. Captions come with the banner sprite.
     virtual bool GetBannerDataFromFile(const char* file, tlvector<Banner>& out) const;
+
+    // The pending event caption, shown once by the banner sprite.
+    static Banner s_BEvent;
 };

@@ -192,7 +192,7 @@ void Host::RetryFailedSaves()
 void Host::MakeHostName()
 {
     if (const auto* area = dynamic_cast<const Area*>(this)) {
-        CopyText(mName, area->GetName().c_str());
+        CopyText(mName, area->GetName());
         return;
     }
     const auto* sprite = dynamic_cast<const VrelSprite*>(this);

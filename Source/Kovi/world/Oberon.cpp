@@ -1,14 +1,37 @@
 #include "Kovi/world/Oberon.h"
 
+#include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/files/CDataFile.h"
+#include "Engine/files/XLibraryList.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/winmenu.h"
+#include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Hart.h"
+#include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/Area_Crib.h"
+#include "Kovi/world/Area_ScreenSaver.h"
+#include "Kovi/world/BannerSprite.h"
+#include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/VrelSprite.h"
-#include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
+#include "Platform/WindowSystem.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 Oberon g_Oberon;
+XTSmartPtr<Area> g_PlaysceneEditor;
 
 namespace {
 
@@ -19,16 +42,151 @@ std::string IconKey(const char* name)
     return key;
 }
 
+// An area name as the areas know it: the user's language mapped back.
+void Untranslate(char (&text)[256], const char* name)
+{
+    std::snprintf(text, sizeof text, "%s", name ? name : "");
+    if (const CShlGlobals* g = Get_ShlGlobals()) g->InverseTranslateANSIString(text, sizeof text);
+}
+
+Area* BuildAreaFromModule(const char* path)
+{
+    XDownload* built = XDownload::DLLNew(kLoadTypeArea, path, 0);
+    auto* area = dynamic_cast<Area*>(built);
+    if (!area) delete built;
+    return area;
+}
+
+const char* const kHomeAreas[] = {"\\Resource\\Area\\Family Room.env", "\\Resource\\Area\\Adoption Center.env",
+                                  "\\Resource\\Area\\Editor.env"};
+
 } // namespace
 
 Oberon::~Oberon() = default;
 
+void Oberon::InitOberon()
+{
+    auto* crib = new Area_Crib;
+    crib->InitArea();
+
+    // The fixed sprites, each registered and kept in the crib.
+    auto* carryingCase = new Sprite_Case;
+    g_Case = carryingCase;
+    carryingCase->InitCase(GetNewSessionID(1000));
+    AddVrel(*carryingCase);
+    auto* heart = new Sprite_Hart;
+    heart->InitHart(GetNewSessionID(1000));
+    AddVrel(*heart);
+    auto* cursor = new CursorSprite;
+    cursor->InitCursorSprite(GetNewSessionID(1000));
+    AddVrel(*cursor);
+    auto* banner = new BannerSprite;
+    banner->InitBannerSprite(GetNewSessionID(1000));
+    AddVrel(*banner);
+    auto* empty = new Sprite_Util;
+    empty->InitUtil(GetNewSessionID(1000), "Empty");
+    AddVrel(*empty);
+
+    Area* home[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        home[i] = BuildAreaFromModule(kHomeAreas[i]);
+        if (!home[i]) KoviRaiseText(kErrFileNotFound, kHomeAreas[i]);
+    }
+    g_PlaysceneEditor = home[2];
+
+    auto* saver = new Area_ScreenSaver;
+    saver->InitArea();
+    auto* desktop = new Area_Fullscreen;
+    desktop->InitArea();
+
+    LoadArea();
+    if (g_WinMenu) g_WinMenu->BuildGotoMenu();
+    EnterStartArea(*home[0]);
+}
+
+void Oberon::EnterStartArea(Area& fallback)
+{
+    char name[256] = "Family Room";
+    if (!g_DataFile.GetInstCString(kAreaKey, name, sizeof name)) std::snprintf(name, sizeof name, "Family Room");
+    char untranslated[256];
+    Untranslate(untranslated, name);
+    Area* start = GetArea(untranslated);
+    // The nursery is never where the program starts.
+    if (!start || strcasecmp(start->GetName(), "Nursery") == 0) start = &fallback;
+    mCurrentArea = start;
+    mPreviousArea = start;
+    mNextArea = start;
+    start->GoToArea();
+}
+
+void Oberon::LoadArea()
+{
+    for (const LoadInfo& info : DownloadInfo::s_DownloadedArea) {
+        char name[256];
+        Untranslate(name, info.BName);
+        if (GetArea(name)) continue;
+        // The area registers itself while it is initialised; one whose module builds nothing is skipped.
+        if (XDownload* built = XDownload::DLLNew(kLoadTypeArea, info.DName, 0); built && !dynamic_cast<Area*>(built))
+            delete built;
+    }
+    const UserAreaFindFiles& user = DownloadInfo::s_DownloadedUserArea;
+    for (int i = 0; i < user.GetCount(); ++i) {
+        char name[256];
+        Untranslate(name, user.GetUserAreaName(i).c_str());
+        if (GetArea(name) || !g_PlaysceneEditor) continue;
+        g_PlaysceneEditor->CreateSiblingArea(name);
+    }
+}
+
+void Oberon::KillOberon()
+{
+    if (Area* current = mCurrentArea) {
+        current->ExitArea();
+        if (std::strcmp(current->GetName(), "Screen Saver") != 0) {
+            g_DataFile.SetInstCString(kAreaKey, current->GetName());
+        }
+    }
+    mCurrentArea = nullptr;
+    mNextArea = nullptr;
+    mPreviousArea = nullptr;
+    // Each area's destructor takes it out of the list.
+    while (mAreas.GetCount() > 0) {
+        Area* area = mAreas[mAreas.GetCount() - 1];
+        if (!area) {
+            mAreas.RemoveAt(mAreas.GetCount() - 1);
+            continue;
+        }
+        area->PersistContents();
+        delete area;
+    }
+    // What the areas held and did not take with them goes now, and no scene's picture stays on the stage.
+    FixShouldIBeDeleted();
+    g_PlaysceneEditor = nullptr;
+    if (g_Stage) {
+        g_Stage->KillTilePort();
+        g_Stage->SetBrightness(1.0f);
+        g_Stage->SetFullRedraw();
+    }
+}
+
 VrelSprite& Oberon::AddVrel(VrelSprite& sprite)
 {
+    sprite.SetRegistered(true);
+    if (Area* crib = GetArea("Crib")) MoveVrelToHost(sprite, *crib, -1);
     for (VrelSprite* s : mAllSprites)
         if (s == &sprite) return sprite;
     mAllSprites.Append(&sprite);
-    sprite.SetRegistered(true);
+    return sprite;
+}
+
+VrelSprite& Oberon::RemVrel(VrelSprite& sprite)
+{
+    if (Host* host = sprite.GetInHost()) host->RemVrel(sprite);
+    for (int i = 0; i < mAllSprites.GetCount(); ++i)
+        if (mAllSprites[i] == &sprite) {
+            mAllSprites.RemoveAt(i);
+            break;
+        }
     return sprite;
 }
 
@@ -41,45 +199,96 @@ void Oberon::MoveVrelToHost(VrelSprite& sprite, Host& host, int place) const
 
 void Oberon::MoveVrelToHere(VrelSprite& sprite, int place) const
 {
-    if (mCurrentArea) MoveVrelToHost(sprite, *mCurrentArea, place);
+    if (!mCurrentArea) return;
+    MoveVrelToHost(sprite, *mCurrentArea, place);
+    RenumberCurrentArea();
 }
 
-void Oberon::DeleteMarkedVrels()
+void Oberon::MoveCase()
 {
-    for (int i = mAllSprites.GetCount() - 1; i >= 0; --i) {
-        if (i >= mAllSprites.GetCount()) continue;
-        VrelSprite* sprite = mAllSprites[i];
-        if (!sprite->GetShouldIBeDeleted()) continue;
+    Sprite_Case* carryingCase = Get_g_Case();
+    if (!carryingCase) return;
+    if (mCurrentArea) {
+        MoveVrelToHost(*carryingCase, *mCurrentArea, -1);
+        RenumberCurrentArea();
+    }
+    carryingCase->AreaMoveCode();
+}
+
+void Oberon::RenumberCurrentArea() const
+{
+    if (!mCurrentArea) return;
+    tlvector<VrelSprite*> all;
+    mCurrentArea->GetHostList(all, Match(eMatchAll), kHostAll | kHostClearFirst);
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (all[i]) all[i]->SetWorldIndex(i);
+}
+
+void Oberon::FixShouldIBeDeleted()
+{
+    tlvector<VrelSprite*> victims;
+    const auto addVictim = [&victims](VrelSprite* sprite) {
+        // Two pets may share one linked sprite: each victim is deleted once.
+        for (VrelSprite* v : victims)
+            if (v == sprite) return;
+        victims.Append(sprite);
+    };
+    for (VrelSprite* sprite : mAllSprites) {
+        if (!sprite || !sprite->GetShouldIBeDeleted()) continue;
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && pet->mLinkedSpriteID != 65535) {
+            for (VrelSprite* other : mAllSprites) {
+                if (!other || uint16_t(other->GetSessionID()) != pet->mLinkedSpriteID) continue;
+                if (!other->GetShouldIBeDeleted()) addVictim(other);
+                break;
+            }
+        }
+        addVictim(sprite);
+    }
+    // A victim that holds another victim deletes or marks it itself; the smart pointer sees that.
+    tlvector<XTSmartPtr<VrelSprite>> held;
+    for (VrelSprite* v : victims) held.Append(XTSmartPtr<VrelSprite>(v));
+    for (XTSmartPtr<VrelSprite>& victim : held) {
+        VrelSprite* sprite = victim.get();
+        if (!sprite) continue;
         sprite->PersistContents();
-        // The destructor takes the sprite out of the list (and marks what it holds).
         delete sprite;
     }
+    // Modules whose last object died with the victims are freed here, never inside a sprite's own code.
+    if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
+}
+
+void Oberon::FixUglyVrelUserGrab()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!g || g->mLeftButtonHistory[0] || g->mRightButtonHistory[0] || !VrelSprite::s_UserGrab) return;
+    static const char* const kBanner[] = {
+        "####    ####    ####    ####    ####    ####    ####    ####",
+        "    ####    ####    ####    ####    ####    ####    ####    ",
+        "                                                            ",
+        "    For some reason something thought it was being held!    ",
+    };
+    for (int i = 0; i < 4; ++i) platform::Trace(platform::kTraceWarning, "%s", kBanner[i]);
+    for (int i = 2; i >= 0; --i) platform::Trace(platform::kTraceWarning, "%s", kBanner[i]);
+    VrelSprite::s_UserGrab->SetGrabbing(nullptr, nullptr);
+    VrelSprite::s_UserGrab = nullptr;
 }
 
 void Oberon::PersistHosts()
 {
-    for (Area* area : mAreas) area->PersistContents();
+    for (Area* area : mAreas)
+        if (area) area->PersistContents();
     for (VrelSprite* sprite : mAllSprites) sprite->PersistContents();
 }
 
-VrelSprite& Oberon::RemVrel(VrelSprite& sprite)
-{
-    for (int i = 0; i < mAllSprites.GetCount(); ++i)
-        if (mAllSprites[i] == &sprite) {
-            mAllSprites.RemoveAt(i);
-            break;
-        }
-    return sprite;
-}
-
-void Oberon::AddArea(Area& area)
+Area& Oberon::AddArea(Area& area)
 {
     for (Area* a : mAreas)
-        if (a == &area) return;
-    mAreas.Append(&area);
+        if (a == &area) return area;
+    mAreas.Append(XTSmartPtr<Area>(&area));
+    return area;
 }
 
-void Oberon::RemoveArea(Area& area)
+Area& Oberon::RemArea(Area& area)
 {
     for (int i = 0; i < mAreas.GetCount(); ++i)
         if (mAreas[i] == &area) {
@@ -88,43 +297,166 @@ void Oberon::RemoveArea(Area& area)
         }
     if (mCurrentArea == &area) mCurrentArea = nullptr;
     if (mNextArea == &area) mNextArea = nullptr;
+    if (mPreviousArea == &area) mPreviousArea = nullptr;
+    return area;
+}
+
+Area* Oberon::RemArea(const char* name)
+{
+    Area* found = GetArea(name);
+    if (!found) return nullptr;
+    for (int i = mAreas.GetCount() - 1; i >= 0; --i)
+        if (mAreas[i] == found) mAreas.RemoveAt(i);
+    return found;
 }
 
 Area* Oberon::GetArea(const char* name) const
 {
     if (!name) return nullptr;
+    char untranslated[256];
+    Untranslate(untranslated, name);
     for (Area* a : mAreas)
-        if (platform::SameNameIgnoringCase(a->GetName(), name)) return a;
+        if (a && std::strcmp(a->GetName(), untranslated) == 0) return a;
     return nullptr;
+}
+
+Area* Oberon::NewArea(const char* name)
+{
+    Area* area = BuildAreaFromModule(name);
+    if (!area) KoviRaiseText(kErrFileNotFound, name);
+    return area;
 }
 
 Area* Oberon::SetNextArea(const char* name)
 {
-    Area* area = GetArea(name);
-    if (area) mNextArea = area;
-    return area;
+    mNextArea = GetArea(name);
+    return mNextArea;
 }
 
-void Oberon::RunTransitions()
+bool Oberon::RunTransitions()
 {
-    if (!mNextArea) return;
     Area* next = mNextArea;
-    mNextArea = nullptr;
-    if (next == mCurrentArea) return;
-    if (mCurrentArea) mCurrentArea->LeaveArea();
+    if (!next || next == mCurrentArea.get()) {
+        const CShlGlobals* g = Get_ShlGlobals();
+        return g && g->mMinimised;
+    }
+    if (Area* current = mCurrentArea) current->ExitArea();
+    FixShouldIBeDeleted();
+    if (mPreviousArea != mCurrentArea) mPreviousArea = mCurrentArea.get();
+    // The next area stays set: it now equals the current one, which ends the change.
     mCurrentArea = next;
-    if (CShlGlobals* g = Get_ShlGlobals()) g->mShlMode = next->GetShlMode();
-    next->EnterArea();
+    next->GoToArea();
+    FixShouldIBeDeleted();
+    return true;
 }
 
-bool Oberon::HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
-                                 intptr_t& result)
+void Oberon::Run()
 {
-    return mCurrentArea && mCurrentArea->HandleWindozMessage(window, message, first, second, result);
+    RenumberCurrentArea();
+    if (Area* area = mCurrentArea) {
+        area->RunClicks();
+        area->RunAlways();
+        area->RunUpdate();
+    }
+    if (Area* area = mCurrentArea) {
+        area->FixZOrder(false);
+        area->GetHostList(mDrawList, Match(eMatchAll), kHostClearFirst);
+    } else {
+        mDrawList.Clear();
+    }
+    if (g_Stage) g_Stage->DrawSprites(XSpriteList(mDrawList));
+    VrelSprite::s_UserStop = nullptr;
+    FixShouldIBeDeleted();
+    FixUglyVrelUserGrab();
 }
 
-// No sprite has a place on the screen yet.
-void Oberon::FixSpritesOffscreen() {}
+int Oberon::HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
+                                intptr_t& result)
+{
+    CShlGlobals* g = Get_ShlGlobals();
+    if (message == platform::kMsgGetSizeLimits) {
+        platform::Trace(platform::kTraceNote, "Handling WM_GETMINMAXINFO in Oberon");
+        if (g)
+            if (platform::WindowSystem* windows = platform::Windows()) g->mWorkArea = windows->WorkArea();
+        auto* limits = reinterpret_cast<platform::WindowSizeLimits*>(second);
+        if (limits) {
+            limits->maxPosition.x = std::max(limits->maxPosition.x, 0);
+            limits->maxPosition.y = std::max(limits->maxPosition.y, 0);
+            if (Area* area = mCurrentArea) {
+                int32_t w = 0, h = 0;
+                area->GetMinWindowSize(w, h);
+                limits->minTrack = XPoint(w, h);
+                area->GetMaxWindowSize(w, h);
+                limits->maxTrack = XPoint(w, h);
+                limits->maxSize = XPoint(w, h);
+                int32_t x = limits->maxPosition.x, y = limits->maxPosition.y;
+                area->AdjustMaximizedOrigin(x, y, w, h);
+                limits->maxPosition = XPoint(x, y);
+            }
+        }
+        result = 0;
+        return 1;
+    }
+    if (message == platform::kMsgCommand && (first & 0xFFFF) >= 3000 && (first & 0xFFFF) <= 3999) {
+        const int number = int(first & 0xFFFF);
+        Area* current = mCurrentArea;
+        if (current && std::strcmp(current->GetName(), "Adoption Center") == 0) {
+            if (Sprite_Adpt* chooser = Get_g_Adpt()) chooser->LoadKovi(number, true, true);
+        } else if (Sprite_Case* carryingCase = Get_g_Case()) {
+            carryingCase->LoadKovi(number, true, true, true);
+        }
+        result = 0;
+        return 1;
+    }
+    // The walk keeps its own list: an area may come or go while it handles the message.
+    tlvector<XTSmartPtr<Area>> areas;
+    for (Area* a : mAreas) areas.Append(XTSmartPtr<Area>(a));
+    for (Area* area : areas)
+        if (area && area->HandleWindozMessage(window, message, first, second, result)) return 1;
+    return 0;
+}
+
+void Oberon::FixSpritesOffscreen()
+{
+    Area* area = mCurrentArea;
+    if (!area) return;
+    tlvector<XTSmartPtr<VrelSprite>> sprites;
+    for (VrelSprite* s : area->GetHostSprites()) sprites.Append(XTSmartPtr<VrelSprite>(s));
+    for (VrelSprite* sprite : sprites)
+        if (sprite && !sprite->GetShouldIBeDeleted()) sprite->ClipToPlaypen();
+}
+
+void Oberon::PickArea(XPoint where)
+{
+    CShlGlobals* g = Get_ShlGlobals();
+    if (!g || !g_WinMenu) return;
+    g_WinMenu->SetGotoMenuEnableState();
+    // The shell turns the stage point into a screen point when it opens the menu.
+    g->mPopupPosition = where;
+    g->mPopupMenuUp = false;
+    ShellRequest request;
+    request.kind = eShlReqOwnerDrawnPopupMenu;
+    request.menu = g_WinMenu->GetGotoMenu();
+    g_KoviApp.QueueOrRun(request);
+}
+
+Host& Oberon::SeeHost(Host& host) const
+{
+    const char* tabs = host.GetHostTabs();
+    platform::Trace(platform::kTraceNote, "\n%sHost %s:", tabs, host.GetHostName());
+    for (VrelSprite* sprite : host.GetHostSprites()) {
+        if (!sprite) continue;
+        platform::Trace(platform::kTraceNote, "%sHost %s contains %s", tabs, host.GetHostName(),
+                        sprite->GetLoadInfo().name);
+        if (sprite->GetHostSprites().GetCount() > 0) {
+            ++Host::s_HostNest;
+            SeeHost(*sprite);
+            --Host::s_HostNest;
+        }
+    }
+    platform::Trace(platform::kTraceNote, "%sHost %s complete!\n", tabs, host.GetHostName());
+    return host;
+}
 
 XDrawPort* Oberon::LoadAreaIcon(const char* name) const
 {

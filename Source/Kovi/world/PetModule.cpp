@@ -1,35 +1,33 @@
 #include "Kovi/world/PetModule.h"
 
-#include "Engine/draw/XDrawPort.h"
 #include "Engine/stage/XStage.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/world/Host.h"
 #include "Kovi/world/Oberon.h"
 
 PetModule::PetModule() = default;
 
-PetModule::~PetModule() = default;
+PetModule::~PetModule()
+{
+    g_Oberon.KillOberon();
+    SBehaviorRegistry::Finalize();
+}
 
-// The world's areas, mouse and behaviours come with their subsystems.
-void PetModule::InitPetModule() {}
+// The world's mouse comes with its subsystem.
+void PetModule::InitPetModule()
+{
+    SBehaviorRegistry::Initialize();
+    g_Oberon.InitOberon();
+}
 
-// Until the stage draws the world, a frame is an empty lawn. The stage redraws and presents only what changed
-// (the first frame, a part of the window uncovered), so when nothing moves a frame costs next to nothing.
+// A tick that changes the area draws nothing; otherwise the world runs its current area, and the stage redraws
+// and presents only what changed, so when nothing moves a frame costs next to nothing.
 void PetModule::DoDrawFrame()
 {
-    g_Oberon.RunTransitions();
-    if (g_Stage) {
-        if (g_Stage->GetFillColour() != kEmptyStageColour) {
-            g_Stage->SetFillColour(kEmptyStageColour);
-            g_Stage->SetFullRedraw();
-        }
-        g_Stage->DrawSprites(XSpriteList(static_cast<XSprite* const*>(nullptr), 0));
-        return;
+    if (g_Stage && g_Stage->GetFillColour() != kEmptyStageColour) {
+        g_Stage->SetFillColour(kEmptyStageColour);
+        g_Stage->SetFullRedraw();
     }
-    if (XDrawPort* screen = XDrawPort::theirScreenDrawPort) {
-        const XPoint size = screen->GetSize();
-        const XPoint origin = screen->GetOrigin();
-        screen->XFillRect(XRect(-origin.x, -origin.y, size.x - origin.x, size.y - origin.y), kEmptyStageColour);
-    }
-    g_Oberon.DeleteMarkedVrels();
+    if (!g_Oberon.RunTransitions()) g_Oberon.Run();
     Host::RetryFailedSaves();
 }

@@ -1,8 +1,23 @@
 #include "Kovi/world/UserAreaFindFiles.h"
 
 #include "Engine/core/XStrings.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Platform/PathResolver.h"
 
-void UserAreaFindFiles::Find() { FindFiles::Find("\\Resource\\Area", "*.env", 0); }
+#include <fstream>
+
+void UserAreaFindFiles::Find()
+{
+    // The folder is found the way every program path is (letter case ignored, in its root); without it
+    // there is nothing to list.
+    const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForReading("\\Resource\\Area");
+    m_Searched = folder.Ok() ? folder.path : std::filesystem::path();
+    if (m_Searched.empty()) {
+        FindFiles::Find(nullptr, nullptr, 0); // only empties the list
+        return;
+    }
+    FindFiles::Find(m_Searched.string().c_str(), "*.env", 0);
+}
 
 std::string UserAreaFindFiles::GetUserAreaName(int index) const
 {
@@ -12,4 +27,9 @@ std::string UserAreaFindFiles::GetUserAreaName(int index) const
     return name;
 }
 
-bool UserAreaFindFiles::FoundAFile(const char*, const char*) { return false; }
+bool UserAreaFindFiles::FoundAFile(const char* relativeFolder, const char* fileName)
+{
+    if (m_Searched.empty() || !fileName) return false;
+    std::ifstream in(m_Searched / (relativeFolder ? relativeFolder : "") / fileName, std::ios::binary);
+    return in && DownloadInfo::IsValidUserArea(in);
+}

@@ -229,6 +229,9 @@ public:
     bool GetHeldMarker() const { return mHeldMarker; }
     void SetHeldMarker(bool on) { mHeldMarker = on; }
     int32_t GetHostIndex() const { return mHostIndex; }
+    // The sprite's place among everything the current area holds, renumbered by the world every frame.
+    int32_t GetWorldIndex() const { return mWorldIndex; }
+    void SetWorldIndex(int32_t index) { mWorldIndex = index; }
     // The sprite this one is placed against in its host, and how (0 behind, 1 directly behind, 2 directly in
     // front, 3 in front, -1 none).
     VrelSprite* GetTarget() const { return mTarget; }
@@ -307,6 +310,7 @@ protected:
     int32_t mTargetRelation = -1;
     int32_t mDepthFix = -1;
     int32_t mHostIndex = -1;
+    int32_t mWorldIndex = -1;
     bool mPlacementMark = false;
     ECleanUpOrder mCleanUpOrder = 1;
     bool mBounced = false;

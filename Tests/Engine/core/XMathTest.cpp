@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 TEST(XMathTest, AngleFunctions)
 {
@@ -127,6 +129,26 @@ TEST(XMathTest, RandomPickersDrawTheShiftedNumber)
     // The extremes of int do not overflow.
     int wide = rand2(-2147483647 - 1, 2147483647);
     EXPECT_EQ(wide, -2147483647 - 1 + next());
+}
+
+TEST(XMathTest, TheWideDrawReachesSpansPastTheNarrowOne)
+{
+    platform::GlobalRandom().Seed(777);
+    platform::Random mirror(777);
+    EXPECT_EQ(rand2Wide(40, 40), 40);
+    EXPECT_EQ(rand2Wide(40, 3), 40);
+    bool past = false;
+    for (int i = 0; i < 200; ++i) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) bits = (bits << 15) | uint64_t(mirror.Next() & 0x7FFF);
+        const int64_t drawn = rand2Wide(10, 100009);
+        EXPECT_EQ(drawn, 10 + int64_t(bits % 100000));
+        past = past || drawn > 8191 + 10;
+    }
+    EXPECT_TRUE(past);
+    // The whole 64-bit range does not overflow.
+    const int64_t any = rand2Wide(INT64_MIN, INT64_MAX);
+    (void)any;
 }
 
 TEST(XMathTest, MapValueTruncatesTowardZero)

@@ -5,10 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Engine/core/XApex.h"
+#include "Engine/files/UserAreaFile.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
@@ -287,3 +292,70 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesDropVanishedModulesOfTheirKindOnly)
     EXPECT_EQ(Paths(pets), (std::vector<std::string>{"\\Resource\\Ruvo\\Hound.dog", "\\Resource\\Mauk\\Tabby.cat"}));
     pets.Clear();
 }
+
+namespace {
+
+// A refresh passes over modules the platform refuses and over the user-made scenes beside the scene modules,
+// and leaves the flags of the records it keeps as their modules gave them.
+TEST_F(DirSpyTaskTest, ModuleRefreshesKeepTheRecordsFlagsAndPassOverRefusedModulesAndUserScenes)
+{
+    NewGlobals();
+    namespace fs = std::filesystem;
+    const fs::path toyz = m_root.Path() / "Resource" / "Toyz";
+    fs::create_directories(toyz);
+    for (const fs::path& folder : {m_root.Path() / "Resource", toyz}) fs::permissions(folder, fs::perms(0755));
+    fs::copy_file(fs::path(KOVI_TEST_MODULES) / "NoVersion.toy", toyz / "NoVersion.toy");
+    fs::permissions(toyz / "NoVersion.toy", fs::perms(0755));
+
+    DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
+    toys.Clear();
+    LoadInfo ball = Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy);
+    ball.flags = 0x101; // the module's own bits
+    toys.Append(ball);
+    m_root.Write("Resource/Toyz/Ball.toy", "kept");
+    EXPECT_NO_THROW(DirSpyTask::UpdateDownloadedToys("\\Resource\\Toyz", false));
+    EXPECT_EQ(XApex::theirError, kErrNone);
+    ASSERT_EQ(Paths(toys), (std::vector<std::string>{"\\Resource\\Toyz\\Ball.toy"}));
+    EXPECT_EQ(toys[0].flags, 0x101u);
+    toys.Clear();
+
+    // A scene listed before its file became a user-made scene goes; the scene file is not read as a module.
+    DownloadInfo& areas = DownloadInfo::s_DownloadedArea;
+    areas.Clear();
+    areas.Append(Record(5001, "\\Resource\\Area\\Mine.env", kLoadTypeArea));
+    std::ostringstream scene;
+    StreamOutUserAreaHead(scene);
+    m_root.Write("Resource/Area/Mine.env", scene.str());
+    DownloadInfo::s_DownloadedUserArea.Find();
+    ASSERT_EQ(DownloadInfo::s_DownloadedUserArea.GetCount(), 1);
+    DirSpyTask::UpdateDownloadedAreas("\\Resource\\Area");
+    EXPECT_EQ(areas.GetCount(), 0);
+    DownloadInfo::s_DownloadedUserArea = UserAreaFindFiles();
+    XLibraryList::s_FreeDLLs();
+    DeleteGlobals();
+}
+
+// A change in one module folder refreshes that folder's list only, and the lists are sorted again after it.
+TEST_F(DirSpyTaskTest, AModuleFolderChangeRefreshesItsListAndSortsTheLists)
+{
+    m_root.Write("Resource/Toyz/Ball.toy", "listed");
+    m_root.Write("Resource/Toyz/Cube.toy", "listed");
+    DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
+    toys.Clear();
+    toys.Append(Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
+    toys.Append(Record(200, "\\Resource\\Toyz\\Cube.toy", kLoadTypeToy));
+    DownloadInfo::s_DownloadedKovi.Clear();
+    DownloadInfo::s_DownloadedKovi.Append(Record(1, "\\Resource\\Ruvo\\Gone.dog", kLoadTypeDog));
+    Start();
+    m_root.Write("Resource/Toyz/Junk.toy", "not a module");
+
+    HandleAll(FirstAndAfter());
+    EXPECT_EQ(TraceCount("refreshing \\Resource\\Toyz"), 1);
+    EXPECT_EQ(TraceCount("refreshing \\Resource\\Ruvo"), 0);
+    EXPECT_EQ(Paths(toys), (std::vector<std::string>{"\\Resource\\Toyz\\Cube.toy", "\\Resource\\Toyz\\Ball.toy"}));
+    EXPECT_EQ(DownloadInfo::s_DownloadedKovi.GetCount(), 1) << "the breed folder was not rescanned";
+    toys.Clear();
+    DownloadInfo::s_DownloadedKovi.Clear();
+}
+
+} // namespace

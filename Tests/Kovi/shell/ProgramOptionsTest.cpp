@@ -60,6 +60,17 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
         {{"--headless=1"}, "unknown option: --headless=1"},
         {{"--print-settings=1"}, "unknown option: --print-settings=1"},
         {{"--help", "--bogus"}, "unknown option: --bogus"},
+        {{"--seed"}, "--seed needs a number"},
+        {{"--seed=-1"}, "--seed needs a number from 0 to 4294967295, not -1"},
+        {{"--seed=4294967296"}, "--seed needs a number from 0 to 4294967295, not 4294967296"},
+        {{"--seed", "7", "--seed", "8"}, "--seed given twice"},
+        {{"--input", "in.txt"}, "--input goes with --headless"},
+        {{"--headless", "--input="}, "--input needs a file"},
+        {{"--trace-behaviour"}, "--trace-behaviour needs a file"},
+        {{"--dump", "end.png"}, "--dump goes with --demo or --headless"},
+        {{"--check-behaviour"}, "--check-behaviour goes with --headless"},
+        {{"--headless", "--demo=stage", "--input=i"}, "--input does not go with --demo"},
+        {{"--headless", "--demo=animate", "--check-behaviour"}, "--check-behaviour does not go with --demo"},
     };
     for (const Case& c : cases) {
         ProgramOptionsResult r = ParseProgramOptions(c.arguments);
@@ -78,6 +89,23 @@ TEST(ProgramOptions, FramesAndTheSystemsOwnArgumentsPassThrough)
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.systemArguments, (Args{"/s", "-a", "old one.CAT"}));
     EXPECT_EQ(ParseProgramOptions({"--frames=3"}).options.frames, 3);
+}
+
+TEST(ProgramOptions, HeadlessRunsTakeASeedAnInputFileATracePictureAndTheChecker)
+{
+    ProgramOptionsResult r = ParseProgramOptions({"--headless", "--seed", "7", "--input=in.txt", "--trace-behaviour",
+                                                  "trace.txt", "--dump", "end.png", "--check-behaviour"});
+    ASSERT_EQ(r.outcome, ProgramOptionsOutcome::Run) << r.error;
+    EXPECT_TRUE(r.options.seedGiven);
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_EQ(r.options.input, "in.txt");
+    EXPECT_EQ(r.options.traceBehaviour, "trace.txt");
+    EXPECT_EQ(r.options.dump, "end.png");
+    EXPECT_TRUE(r.options.checkBehaviour);
+    EXPECT_EQ(ParseProgramOptions({"--seed=4294967295"}).options.seed, 4294967295u);
+    EXPECT_FALSE(ParseProgramOptions({}).options.seedGiven);
+    // The trace also works in a run with a window.
+    EXPECT_EQ(ParseProgramOptions({"--trace-behaviour=t"}).outcome, ProgramOptionsOutcome::Run);
 }
 
 TEST(ProgramOptions, SystemCommandLineQuotesEverythingButSwitches)

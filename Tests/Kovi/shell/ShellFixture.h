@@ -9,6 +9,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/Launch.h"
@@ -48,6 +49,9 @@ public:
         CDataFile::SetStore(m_store.get());
 
         platform::SetClockSource(&m_windows.Clock());
+        // The scenes load their sound lists at start-up; the program plays into memory as a headless run does.
+        m_savedAudio = platform::GetAudioBackend();
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         platform::SetCurrentPresenter(&m_presenter);
         XDialogScript::Install(&m_script);
         m_windows.SetIdleHandler([this] {
@@ -73,6 +77,7 @@ public:
         XDialogScript::Install(nullptr);
         platform::SetCurrentPresenter(nullptr);
         platform::SetClockSource(nullptr);
+        platform::SetAudioBackend(m_savedAudio);
         DeleteGlobals();
         CDataFile::SetStore(nullptr);
         CDataFile::SetKeysFolder({});
@@ -144,6 +149,7 @@ public:
     fs::path m_content;
     fs::path m_savedContent, m_savedUser;
     std::string m_savedRootVariable;
+    platform::AudioBackend m_savedAudio = platform::AudioBackend::kSdl;
     std::unique_ptr<platform::SettingsStore> m_store;
     platform::HeadlessWindowSystem m_windows;
     platform::WindowPresenter m_presenter{m_windows};

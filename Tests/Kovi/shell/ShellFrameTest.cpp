@@ -34,7 +34,9 @@ public:
     }
     ~TestArea() override { g_Oberon.RemoveArea(*this); }
     bool GetKoviMenuEnabled() const override { return mPets; }
-    void EnterArea() override { ++entered; }
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    void RealGoToArea() override { ++entered; }
     int entered = 0;
 
 private:
@@ -176,7 +178,7 @@ TEST_F(ShellFrameTest, CursorHistoryIsInStageCoordinates)
 TEST_F(ShellFrameTest, MinimisedTicksOnlyCompleteAChangeOfArea)
 {
     TestArea beach("Beach");
-    ASSERT_EQ(g_Oberon.SetNextArea("beach"), &beach);
+    ASSERT_EQ(g_Oberon.SetNextArea("Beach"), &beach);
     m_windows.UserMinimise(MainWindow(), true);
     PumpPending();
     ASSERT_TRUE(Shl().mMinimised);

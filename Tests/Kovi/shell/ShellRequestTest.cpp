@@ -3,7 +3,7 @@
 #include "Engine/core/KoviStrings.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/WarnErr.h"
-#include "Kovi/world/Area.h"
+#include "Kovi/world/Area_Crib.h"
 #include "Kovi/world/Oberon.h"
 
 namespace shelltest {
@@ -105,10 +105,11 @@ TEST_F(ShellRequestTest, QuitQuestion)
     EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
 
     // A scene that may not be left takes the Yes and does nothing more: the program and its window stay.
-    Area stay("Crib");
+    Area_Crib stay;
+    stay.SetName("Kennel");
     stay.SetFlags(Area::kForbidsQuit);
     g_Oberon.AddArea(stay);
-    g_Oberon.SetNextArea("Crib");
+    g_Oberon.SetNextArea("Kennel");
     g_Oberon.RunTransitions();
     m_script.Answer(kIdYes);
     EXPECT_TRUE(m_app.HandleCloseRequest(MainWindow()));

@@ -77,7 +77,7 @@ TEST(StageDemo, OptionsNameTheDemoAndItsDump)
     };
     for (const Bad& b : {Bad{{"--demo", "pets"}, "--demo knows only \"stage\" and \"animate\", not pets"},
                          Bad{{"--demo"}, "--demo needs a name"},
-                         Bad{{"--dump", "a.png"}, "--dump goes with --demo"},
+                         Bad{{"--dump", "a.png"}, "--dump goes with --demo or --headless"},
                          Bad{{"--demo=stage", "--dump="}, "--dump needs a file"}}) {
         ProgramOptionsResult bad = ParseProgramOptions(b.arguments);
         EXPECT_EQ(bad.outcome, ProgramOptionsOutcome::Error);

@@ -23,12 +23,14 @@ constexpr uintptr_t kNotInMenu = 0x20;
 class RecordingArea : public Area {
 public:
     RecordingArea(std::string name, bool needed, std::vector<platform::Message>* seen)
-        : Area(std::move(name)), mNeeded(needed), mSeen(seen)
+        : Area(name.c_str()), mNeeded(needed), mSeen(seen)
     {
     }
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
     bool GetIsNeeded() const override { return mNeeded; }
-    bool HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
-                             intptr_t&) override
+    int HandleWindozMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second,
+                            intptr_t&) override
     {
         if (mSeen && (message == platform::kMsgCommand || message == platform::kMsgMenuClosed))
             mSeen->push_back({window, message, first, second});
@@ -60,6 +62,8 @@ protected:
         platform::SetBeepRecorder([this] { ++m_beeps; });
         ASSERT_TRUE(Start());
         ASSERT_NE(g_WinMenu, nullptr);
+        // The menu lists only the scenes each test offers, not those of the content root.
+        DownloadInfo::s_DownloadedArea.Clear();
         // The stage area receives what the menu answers.
         m_stage = AddScene("Stage", true, false);
         g_Oberon.SetNextArea("Stage");
@@ -70,7 +74,7 @@ protected:
     {
         if (g_WinMenu) g_WinMenu->KillMenuIfNeeded();
         for (auto& area : m_areas) {
-            g_Oberon.SetAreaIcon(area->GetName().c_str(), nullptr);
+            g_Oberon.SetAreaIcon(area->GetName(), nullptr);
             g_Oberon.RemoveArea(*area);
         }
         m_areas.clear();
@@ -124,10 +128,10 @@ protected:
         const uint32_t handle = XMenu::Create();
         m_menus.push_back(handle);
         XMenu& menu = *XMenu::Find(handle);
-        menu.AppendItem(3001, "Fetch");
-        menu.AppendItem(3002, "Sit");
-        menu.AppendItem(3003, "Roll Over");
-        menu.EnableItem(3002, false);
+        menu.AppendItem(4001, "Fetch");
+        menu.AppendItem(4002, "Sit");
+        menu.AppendItem(4003, "Roll Over");
+        menu.EnableItem(4002, false);
         return handle;
     }
 
@@ -211,12 +215,12 @@ TEST_F(WinMenuTest, KeysMoveTheChoiceWrapAndCloseTheMenu)
         bool stillUp;
     };
     const Case cases[] = {
-        {"down chooses the first", {platform::kKeyDown, platform::kKeyReturn}, {3001}, 0, 0, false},
+        {"down chooses the first", {platform::kKeyDown, platform::kKeyReturn}, {4001}, 0, 0, false},
         {"down on the last wraps to the first",
          {platform::kKeyDown, platform::kKeyDown, platform::kKeyDown, platform::kKeyDown, platform::kKeyReturn},
-         {3001}, 0, 0, false},
-        {"up with no choice takes the last", {platform::kKeyUp, platform::kKeyReturn}, {3003}, 0, 0, false},
-        {"up on the first wraps to the last", {platform::kKeyDown, platform::kKeyUp, platform::kKeyReturn}, {3003}, 0, 0, false},
+         {4001}, 0, 0, false},
+        {"up with no choice takes the last", {platform::kKeyUp, platform::kKeyReturn}, {4003}, 0, 0, false},
+        {"up on the first wraps to the last", {platform::kKeyDown, platform::kKeyUp, platform::kKeyReturn}, {4003}, 0, 0, false},
         {"escape closes without a choice", {platform::kKeyDown, platform::kKeyEscape}, {}, 1, 0, false},
         {"alt closes without a choice", {platform::kKeyAlt}, {}, 1, 0, false},
         {"return with no choice closes", {platform::kKeyReturn}, {}, 1, 0, false},
@@ -266,7 +270,7 @@ TEST_F(WinMenuTest, ClicksChooseOrCloseAndTheOpeningReleaseIsIgnored)
     EXPECT_EQ(g_WinMenu->GetChosenItem(), 2);
     Windows().Click(platform::MouseButton::kLeft, ItemPoint(2));
     PumpPending();
-    EXPECT_EQ(Commands(), std::vector<int>{3003});
+    EXPECT_EQ(Commands(), std::vector<int>{4003});
     EXPECT_FALSE(g_WinMenu->IsMenuUp());
     EXPECT_FALSE(m_app.mLeftButton) << "the click on the menu is not a click on the stage";
 
@@ -302,7 +306,7 @@ TEST_F(WinMenuTest, ClicksChooseOrCloseAndTheOpeningReleaseIsIgnored)
     PumpPending();
     EXPECT_FALSE(g_WinMenu->IsMenuUp());
     EXPECT_EQ(ClosedWithoutChoice(), 3);
-    EXPECT_EQ(Commands(), std::vector<int>{3003});
+    EXPECT_EQ(Commands(), std::vector<int>{4003});
 }
 
 TEST_F(WinMenuTest, AMenuOpensOnceAndAnEmptyOneNotAtAll)
@@ -333,7 +337,7 @@ TEST_F(WinMenuTest, ATallMenuShowsWhatFitsAndScrollsFromTheEdgeStrip)
     const uint32_t handle = XMenu::Create();
     m_menus.push_back(handle);
     XMenu& menu = *XMenu::Find(handle);
-    for (int i = 0; i < 40; ++i) menu.AppendItem(3100 + i, "Item " + std::to_string(i));
+    for (int i = 0; i < 40; ++i) menu.AppendItem(4100 + i, "Item " + std::to_string(i));
     OpenThroughShell(handle, {40, 10});
 
     const XRect shown = g_WinMenu->GetMenuRect();
@@ -370,7 +374,7 @@ TEST_F(WinMenuTest, ATallMenuShowsWhatFitsAndScrollsFromTheEdgeStrip)
     EXPECT_EQ(g_WinMenu->GetChosenItem(), 0);
     Windows().PressKey(platform::kKeyReturn);
     PumpPending();
-    EXPECT_EQ(Commands(), std::vector<int>{3100});
+    EXPECT_EQ(Commands(), std::vector<int>{4100});
 }
 
 TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
@@ -383,8 +387,8 @@ TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
     struct Watch : RecordingArea {
         using RecordingArea::RecordingArea;
         std::vector<std::pair<bool, bool>> looks;
-        bool HandleWindozMessage(platform::WindowHandle w, uint32_t message, uintptr_t first, intptr_t second,
-                                 intptr_t& result) override
+        int HandleWindozMessage(platform::WindowHandle w, uint32_t message, uintptr_t first, intptr_t second,
+                                intptr_t& result) override
         {
             if (message == WinMenu::kMsgDrawItem) {
                 const auto* record = reinterpret_cast<const WinMenu::DrawItemRecord*>(second);
@@ -393,7 +397,7 @@ TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
             return RecordingArea::HandleWindozMessage(w, message, first, second, result);
         }
     };
-    m_areas.push_back(std::make_unique<Watch>("Watch", true, &m_seen));
+    m_areas.push_back(std::make_unique<Watch>("Watch", true, nullptr));
     Watch& watch = static_cast<Watch&>(*m_areas.back());
     g_Oberon.AddArea(watch);
     g_Oberon.SetNextArea("Watch");
@@ -403,7 +407,7 @@ TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
     PumpPending();
     const std::vector<std::pair<bool, bool>> expected = {{true, true}, {true, false}};
     EXPECT_EQ(watch.looks, expected);
-    EXPECT_EQ(Commands(), std::vector<int>{3001});
+    EXPECT_EQ(Commands(), std::vector<int>{4001});
 }
 
 TEST_F(WinMenuTest, GotoMenuFitsHomeAndTravelScenesIntoTheRoom)
@@ -529,9 +533,9 @@ TEST_F(WinMenuTest, ChoosingASceneGoesThroughItsWayInWhenThereIsOne)
     // Through the shell's command handling, as the menu sends it.
     Windows().SendMessage(MainWindow(), platform::kMsgCommand, static_cast<uintptr_t>(beach), 0);
     ASSERT_NE(g_Oberon.GetNextArea(), nullptr);
-    EXPECT_EQ(g_Oberon.GetNextArea()->GetName(), "BeachTrn");
+    EXPECT_STREQ(g_Oberon.GetNextArea()->GetName(), "BeachTrn");
     Windows().SendMessage(MainWindow(), platform::kMsgCommand, static_cast<uintptr_t>(canyon), 0);
-    EXPECT_EQ(g_Oberon.GetNextArea()->GetName(), "Canyon");
+    EXPECT_STREQ(g_Oberon.GetNextArea()->GetName(), "Canyon");
 }
 
 TEST_F(WinMenuTest, ChoosingAnItemWithAMenuOpensThatMenu)
@@ -570,12 +574,12 @@ TEST_F(WinMenuTest, SpritePopupItemsShowTheirBoxesStampPictureAndGreying)
     const uint32_t handle = XMenu::Create();
     m_menus.push_back(handle);
     XMenu& menu = *XMenu::Find(handle);
-    menu.AppendItem(3001, "Ball");
+    menu.AppendItem(4001, "Ball");
     menu.ItemAt(0)->itemData = WinMenu::kItemStamp | WinMenu::kItemPinkBox | WinMenu::kItemBoxShown;
-    menu.AppendItem(3002, "Bone");
+    menu.AppendItem(4002, "Bone");
     menu.ItemAt(1)->itemData = WinMenu::kItemBoxShown;
     menu.ItemAt(1)->checkedBitmap = picture.get();
-    menu.AppendItem(3003, "Sock");
+    menu.AppendItem(4003, "Sock");
     menu.ItemAt(2)->enabled = false;
 
     // The chosen item grows to show its picture under its text.

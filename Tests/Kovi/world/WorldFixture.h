@@ -24,7 +24,9 @@ namespace worldtest {
 // An area that records the holes it is asked to make and reports a chosen ground.
 class TestArea : public Area {
 public:
-    explicit TestArea(std::string name) : Area(std::move(name)) {}
+    explicit TestArea(const char* name) : Area(name) {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
     Sprite_Hole* MakeHoleHere(const XPoint& p) const override
     {
         holes.push_back(p);

@@ -413,6 +413,8 @@ public:
 class YardArea : public Area {
 public:
     YardArea() : Area("Yard") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
     int GetHorizonAt(const XPoint&) const override { return horizon; }
     void PlayFootstep(const XPoint& p, bool, EFoot foot, bool noPrints) const override
     {

@@ -1,0 +1,38 @@
+# Our play scenes: one module each ("\Resource\Area\N.env"), all built from areas/AreaModule.cpp with the scene's
+# own pack: the files the content tool draws from areas/N/scene.txt, the module strings and the item table.
+# name; class ID; item flags; day and night
+set(KOVI_AREAS "Family Room|5001|4|1" "Adoption Center|5002|4|0" "Editor|5003|4|0")
+set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
+file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
+foreach(area IN LISTS KOVI_AREAS)
+  string(REPLACE "|" ";" fields "${area}")
+  list(GET fields 0 name)
+  list(GET fields 1 class)
+  list(GET fields 2 flags)
+  list(GET fields 3 daynight)
+  string(REPLACE " " "" key "${name}")
+  set(work ${KOVI_AREAS_WORK}/${key})
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}")
+  add_custom_command(OUTPUT ${work}.pak ${work}.inc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}/strings.txt" ${work}/strings.txt
+    COMMAND kovi5-content scene "${source}/scene.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp ${work}
+            --png ${KOVI_AREAS_WORK}/pictures
+    COMMAND kovi5-content item-table "${work}/#1003.RCDATA" "${name}" ${class} ${flags}
+    COMMAND kovi5-content pack ${work} ${work}.pak
+    COMMAND kovi5-content embed ${work}.pak ${work}.inc
+    DEPENDS kovi5-content "${source}/scene.txt" "${source}/strings.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+    COMMENT "Drawing and packing the scene ${name}"
+    VERBATIM)
+  add_library(kovi_area_${key} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/areas/AreaModule.cpp ${work}.inc)
+  target_include_directories(kovi_area_${key} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_AREAS_WORK})
+  target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight})
+  set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
+                        LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Area)
+  add_custom_command(OUTPUT ${work}.stamp
+    COMMAND ${CMAKE_COMMAND} -E touch ${work}.stamp
+    DEPENDS kovi_area_${key}
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${work}.stamp)
+endforeach()

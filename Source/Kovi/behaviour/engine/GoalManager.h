@@ -1,0 +1,129 @@
+// A pet's goal manager: a stack of ten goals sorted by priority whose top slot is the running goal, the to-do list
+// that the goal search fills and draws from by weight, the history of when each goal last began, and the plan
+// step protocol by which the running goal's plan moves from step to step.
+// Add-on modules build on this class: keep the virtual operations in their order. The manager calls its own
+// operations through them, so a subclass that overrides one changes every path that uses it.
+#pragma once
+#include "Engine/core/XStruct.h"
+#include "Engine/core/XTimestamp.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
+#include "Kovi/behaviour/engine/BehaviorTypes.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+
+#include <cstdint>
+
+class CharacterSprite;
+class VrelSprite;
+
+class GoalManager {
+public:
+    static constexpr int kSlots = 10;
+    // Goals, plans and states call back into the manager within a frame. A goal that is regenerated as soon as it
+    // finishes would recurse without end, so an update past either bound waits for the next frame.
+    static constexpr int kMostNesting = 16;
+    static constexpr int kMostCallsPerFrame = 64;
+    // A plan left at status 0 enters its first step again on every update; this many in a row are traced.
+    static constexpr int kStartRepeatsTraced = 100;
+
+    // The owner is usually attached later by InitGoalManager.
+    explicit GoalManager(CharacterSprite* owner = nullptr);
+    virtual ~GoalManager();
+    GoalManager(const GoalManager&) = delete;
+    GoalManager& operator=(const GoalManager&) = delete;
+
+    virtual void InitGoalManager(CharacterSprite* owner);
+    // The first slot whose goal, targets and priority match; goal -1 and a target that is null or the empty
+    // sprite match anything. Null when none matches, and at once when nothing at all is asked for.
+    virtual GoalToken* GetCurrentGoalOf(int goal, VrelSprite* target1, VrelSprite* target2, int minPriority);
+    // Slot 0, used or not.
+    virtual GoalToken* GetActiveGoalToken();
+    // Places a copy of the goal by priority behind the goals of equal priority (in front of them from 98 up); a
+    // new top goal starts within the call.
+    virtual void AddGoal(const GoalToken& goal);
+    // One frame: generates a goal for an empty stack, starts or resumes the top goal, runs its Execute when it
+    // needs deciding, deletes it when finished and otherwise steps its plan. Nothing while goal processing is off.
+    virtual void UpdateGoals();
+    virtual void SetActiveGoalStatus(GoalStatus status);
+    virtual void ClearGoal(int slot);
+    // Moves a slot whole, the plan's ledge targets included.
+    virtual void CopyGoal(int from, int to);
+    // The later slots move up one place; slot 9 becomes empty.
+    virtual void DeleteGoal(int slot, bool print);
+    // Writes the stack into the owner's goal watch window when one is open.
+    virtual void PrintOutGoals();
+    virtual void SetGoalProcessing(bool on);
+    // Deletes every goal about the sprite (in its goal or plan targets); nothing while the pet is inside a
+    // container unless forced.
+    virtual void DeleteAllGoalsWithSprite(VrelSprite* sprite, bool force);
+    // Deletes every goal below the slot (-1 empties the stack); nothing while the pet is inside a container
+    // unless forced.
+    virtual void DeleteAllGoalsBeyondIndex(int slot, bool force);
+    // Keeps at most `keep` waiting goals of the priority below the top; the oldest go first.
+    virtual void TrimGoals(int priority, int keep);
+    virtual void SearchAndAddGoal(GoalSearchContext context, EventName event, VrelSprite* target1,
+                                  VrelSprite* target2, bool force);
+    // Asks every registered goal's filter and puts each wanted one on the to-do list, weighted by the pet's
+    // attitude towards it.
+    virtual void SearchGoals(GoalSearchContext context, EventName event, VrelSprite* target1, VrelSprite* target2);
+    virtual bool NewAlreadyDoingSomethingOnToDoList();
+    // Draws one entry by weight and adds it; the list stays as it is.
+    virtual void NewAddGoalFromToDoList(bool unused);
+    virtual void NewResetToDoList();
+
+    // The plan step protocol.
+    virtual void UpdatePlan(PlanToken& token);
+    virtual void PlanSuccess();
+    virtual void PlanFailure();
+    // Reports to the plan of the goal in slot 0 and updates at once. States report with
+    // ReportPlanStepStatus, which checks that their goal is still the running one.
+    virtual void SetPlanStepStatus(PlanStatus status);
+    virtual void AdvanceToNextStep(PlanToken& token);
+    virtual void MoveToPhase(PlanToken& token, PlanStepIndex phase);
+    virtual void SetupGoToStep(PlanToken& token, PlanStepIndex target);
+
+    bool GetGoalFromHistory(int goal, XTimestamp& time) const;
+    void SetGoalHistory(int goal, const XTimestamp& time);
+    bool DidGoalRecently(int goal, int seconds) const;
+
+    // Every goal gets a serial when it is added; a command captures the running goal's serial so that the state
+    // it starts reports only to that goal. 0 when slot 0 is empty.
+    uint32_t GetActiveGoalSerial() const { return mSerials[0]; }
+    // SetPlanStepStatus when the goal of the serial still runs; otherwise the report is traced and dropped.
+    void ReportPlanStepStatus(uint32_t serial, PlanStatus status);
+
+    bool GetGoalProcessing() const { return mGoalProcessing; }
+    CharacterSprite* GetOwner() const { return mOwner; }
+    const GoalToken& GetGoal(int slot) const { return mGoals[slot]; }
+    const tlvector<GoalRequestToken>& GetToDoList() const { return mToDo; }
+    const GoalToken& GetSavedGoal() const { return mSavedGoal; }
+    XTimestamp GetSavedTime() const { return mSavedTime; }
+
+private:
+    // Counts one entry into UpdateGoals or UpdatePlan (the caller's scope leaves it); false, traced and reported
+    // to the checker, when it would pass a bound.
+    bool Enter();
+    void TraceGoal(BehaviorTrace::GoalEvent event, int slot) const;
+    void TracePlan(const PlanToken& token) const;
+    void CheckStack() const;
+    void NoteStartRepeat(const PlanToken& token);
+
+    tlvector<GoalRequestToken> mToDo;
+    CharacterSprite* mOwner = nullptr;
+    tlvector<GoalToken> mGoals;
+    bool mGoalProcessing = false;
+    // A record of the last running goal pushed down by a higher one; nothing reads it back.
+    GoalToken mSavedGoal;
+    XTimestamp mSavedTime;
+    tlvector<GoalHistoryToken> mHistory;
+
+    uint32_t mSerials[kSlots] = {};
+    uint32_t mNextSerial = 1;
+    int mDepth = 0;
+    long mCallFrame = -1;
+    int mCallsThisFrame = 0;
+    long mRefusedFrame = -1;
+    // Set while the top goal is deleted because it finished, so the trace says so once.
+    bool mFinishing = false;
+    const PlanToken* mStartRepeatToken = nullptr;
+    int mStartRepeats = 0;
+};

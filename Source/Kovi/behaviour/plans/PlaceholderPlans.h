@@ -1,0 +1,132 @@
+// The plans not built yet. Each one, when run, reports the plan failed, so its goal decides what follows. A plan
+// that gets built removes its row here and brings its own file.
+#pragma once
+#include "Kovi/behaviour/engine/Plan.h"
+
+class PlaceholderPlan : public Plan {
+public:
+    using Plan::Plan;
+    void Execute(CharacterSprite& pet, PlanToken& token) override;
+};
+
+// Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
+#define KOVI_PLACEHOLDER_PLANS(X) \
+    X(0, PlanActNeglected, "actNeglected", kDefaultOwnerTag) \
+    X(1, PlanAdoptionKitFaceoff, "adoptionKitFaceoff", kDefaultOwnerTag) \
+    X(2, PlanAffectionToCursor, "affectionToCursor", kDefaultOwnerTag) \
+    X(3, PlanAmbushPet, "ambushPet", kDefaultOwnerTag) \
+    X(4, PlanBattEyes, "battEyes", kDefaultOwnerTag) \
+    X(5, PlanBeOnLedge, "beOnLedge", kDefaultOwnerTag) \
+    X(6, PlanBringSpriteToSprite, "bringSpriteToSprite", kDefaultOwnerTag) \
+    X(7, PlanBringToyInShame, "bringToyInShame", kDefaultOwnerTag) \
+    X(8, PlanBounceOffShelf, "bounceOffShelf", kDefaultOwnerTag) \
+    X(9, PlanCaptureSprite, "captureSprite", kDefaultOwnerTag) \
+    X(10, PlanCarryPet, "carryPet", kDefaultOwnerTag) \
+    X(11, PlanCatFight, "catFight", kDefaultOwnerTag) \
+    X(12, PlanCatMoment, "catMoment", kDefaultOwnerTag) \
+    X(13, PlanCatNap, "catNap", kDefaultOwnerTag) \
+    X(14, PlanChaseFlirt, "chaseFlirt", kDefaultOwnerTag) \
+    X(15, PlanChaseSprite, "chaseSprite", kDefaultOwnerTag) \
+    X(16, PlanChewOnSprite, "chewOnSprite", kDefaultOwnerTag) \
+    X(17, PlanCircleTogether, "circleTogether", kDefaultOwnerTag) \
+    X(18, PlanClimbWall, "climbWall", kDefaultOwnerTag) \
+    X(19, PlanComfortPet, "comfortPet", kDefaultOwnerTag) \
+    X(20, PlanDefendToy, "defendToy", kDefaultOwnerTag) \
+    X(21, PlanDig, "dig", kDefaultOwnerTag) \
+    X(22, PlanDropZone, "dropZone", kDefaultOwnerTag) \
+    X(23, PlanEatCapturedSprite, "eatCapturedSprite", kDefaultOwnerTag) \
+    X(24, PlanEatDrinkFromBowl, "eatDrinkFromBowl", kDefaultOwnerTag) \
+    X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
+    X(26, PlanEnterPetDoor, "enterPetDoor", kDefaultOwnerTag) \
+    X(27, PlanExploreOceanWaves, "exploreOceanWaves", kDefaultOwnerTag) \
+    X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
+    X(29, PlanFollowSprite, "followSprite", kDefaultOwnerTag) \
+    X(30, PlanGetFaceToFace, "getFaceToFace", kDefaultOwnerTag) \
+    X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
+    X(32, PlanGoToOpenArea, "goToOpenArea", kDefaultOwnerTag) \
+    X(33, PlanGoToOpenFullscreenArea, "goToOpenFullscreenArea", kDefaultOwnerTag) \
+    X(34, PlanGoToSprite, "goToSprite", kDefaultOwnerTag) \
+    X(35, PlanGroomCapturedSprite, "groomCapturedSprite", kDefaultOwnerTag) \
+    X(36, PlanGuardSprites, "guardSprites", kDefaultOwnerTag) \
+    X(37, PlanHairball, "hairball", kDefaultOwnerTag) \
+    X(38, PlanHideBehindSprite, "hideBehindSprite", kDefaultOwnerTag) \
+    X(39, PlanHoardSprites, "hoardSprites", kDefaultOwnerTag) \
+    X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
+    X(41, PlanInsanity, "insanity", kDefaultOwnerTag) \
+    X(42, PlanInvestigateSprite, "investigateSprite", kDefaultOwnerTag) \
+    X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
+    X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
+    X(45, PlanLeanOnLedge, "leanOnLedge", kDefaultOwnerTag) \
+    X(46, PlanLonely, "lonely", kDefaultOwnerTag) \
+    X(47, PlanLookAroundAtToys, "lookAroundAtToys", kDefaultOwnerTag) \
+    X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
+    X(49, PlanLureMouse, "lureMouse", kDefaultOwnerTag) \
+    X(50, PlanMaltoscript, "maltoscript", kDefaultOwnerTag) \
+    X(51, PlanMarkTerritory, "markTerritory", kDefaultOwnerTag) \
+    X(52, PlanMate, "mate", kDefaultOwnerTag) \
+    X(53, PlanMetascript, "metascript", kDefaultOwnerTag) \
+    X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
+    X(55, PlanMountSprite, "mountSprite", kDefaultOwnerTag) \
+    X(56, PlanNaughtyHideAllToys, "naughtyHideAllToys", 56) \
+    X(57, PlanNaughtyMetascript, "naughtyMetascript", 57) \
+    X(58, PlanNaughtyMakeAMess, "naughtyMakeAMess", 58) \
+    X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
+    X(60, PlanNipAtPet, "nipAtPet", kDefaultOwnerTag) \
+    X(61, PlanNudged, "nudged", kDefaultOwnerTag) \
+    X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
+    X(63, PlanPainted, "painted", kDefaultOwnerTag) \
+    X(64, PlanPickUpSprite, "pickUpSprite", kDefaultOwnerTag) \
+    X(65, PlanPlayFetch, "playFetch", kDefaultOwnerTag) \
+    X(66, PlanPlayWithCapturedSprite, "playWithCapturedSprite", kDefaultOwnerTag) \
+    X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
+    X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
+    X(69, PlanPushWithNose, "pushWithNose", kDefaultOwnerTag) \
+    X(70, PlanPutToBed, "putToBed", kDefaultOwnerTag) \
+    X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
+    X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
+    X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
+    X(74, PlanRunAround, "runAround", kDefaultOwnerTag) \
+    X(75, PlanRunAwayFlirt, "runAwayFlirt", kDefaultOwnerTag) \
+    X(76, PlanRunAwayFromSprite, "runAwayFromSprite", kDefaultOwnerTag) \
+    X(77, PlanScarePet, "scarePet", kDefaultOwnerTag) \
+    X(78, PlanSharpenClawsOnSprite, "sharpenClaws", kDefaultOwnerTag) \
+    X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
+    X(80, PlanSleepOnSprite, "sleepOnSprite", kDefaultOwnerTag) \
+    X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
+    X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
+    X(83, PlanSnagHangFromSprite, "snagHangFromSprite", kDefaultOwnerTag) \
+    X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
+    X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
+    X(86, PlanSnubSprite, "snubSprite", kDefaultOwnerTag) \
+    X(87, PlanSnubSpriteFinicky, "snubSpriteFinicky", kDefaultOwnerTag) \
+    X(88, PlanSprayed, "sprayed", kDefaultOwnerTag) \
+    X(89, PlanSpraySprite, "spraySprite", kDefaultOwnerTag) \
+    X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
+    X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
+    X(92, PlanStalkAttackSprite, "stalkAttackSprite", kDefaultOwnerTag) \
+    X(93, PlanStealToy, "stealToy", kDefaultOwnerTag) \
+    X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
+    X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
+    X(96, PlanSwatSprite, "swatSprite", kDefaultOwnerTag) \
+    X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \
+    X(98, PlanTossSpriteWithPet, "tossSpriteWithPet", kDefaultOwnerTag) \
+    X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
+    X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
+    X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
+    X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
+    X(103, PlanTrickPreWait, "trickPreWait", 103) \
+    X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
+    X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
+    X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag) \
+    X(107, PlanWantAttention, "wantAttention", kDefaultOwnerTag) \
+    X(108, PlanWatchClouds, "watchClouds", kDefaultOwnerTag) \
+    X(109, PlanWrestlePet, "wrestlePet", kDefaultOwnerTag)
+
+#define KOVI_DECLARE_PLACEHOLDER_PLAN(number, name, planName, id)                                                    \
+    class name final : public PlaceholderPlan {                                                                      \
+    public:                                                                                                          \
+        name() : PlaceholderPlan(eNoPlan, planName, id) {}                                                           \
+        Plan* Clone() const override { return new name(*this); }                                                     \
+    };
+KOVI_PLACEHOLDER_PLANS(KOVI_DECLARE_PLACEHOLDER_PLAN)
+#undef KOVI_DECLARE_PLACEHOLDER_PLAN

@@ -1,0 +1,108 @@
+// The states not built yet. Each one, on its first frame, traces, sends the pet back to state 0 with goal
+// processing on and reports the plan step failed, so no pet is left stuck in it. A state that gets built removes
+// its row here and brings its own file.
+#pragma once
+#include "Kovi/behaviour/engine/State.h"
+
+class PlaceholderState : public State {
+public:
+    using State::State;
+    void Execute(CharacterSprite& pet, bool entering, bool leaving) override;
+};
+
+// Number, class, class id.
+#define KOVI_PLACEHOLDER_STATES(X) \
+    X(1, StateMetascript, 1) \
+    X(2, StateMaltoscript, 2) \
+    X(3, StateLocomote, 25003) \
+    X(4, StatePerformLocomote, 25004) \
+    X(5, StateNewbornCrawl, 25005) \
+    X(6, StateSpinOnAFoot, 25006) \
+    X(7, StateTripAndSkid, 25007) \
+    X(8, StateWaitBelowHorizon, 25008) \
+    X(9, StateHeld, 9) \
+    X(10, StateDropped, 10) \
+    X(11, StateGimmeSpace, 11) \
+    X(12, StateSleepWalk, 25012) \
+    X(13, StateEnterPetDoor, 13) \
+    X(14, StatePreExitPetDoor, 14) \
+    X(15, StateWaitBehindPetDoor, 15) \
+    X(16, StateExitPetDoor, 16) \
+    X(17, StateDroppedInBasket, 17) \
+    X(18, StateBlendDock, 18) \
+    X(19, StateBounceDock, 19) \
+    X(20, StateSkidorJumpDock, 20) \
+    X(21, StateBounceContactDock, 21) \
+    X(22, StateCarryPetDock, 22) \
+    X(23, StateBounceToRotation, 23) \
+    X(24, StatePickUpSprite, 24) \
+    X(25, StateDropSprite, 25) \
+    X(26, StateThrowSprite, 26) \
+    X(27, StateRegrabSprite, 27) \
+    X(28, StateJumpOnAndRideSprite, 28) \
+    X(29, StateLeanOnLedge, 29) \
+    X(30, StatePreStalking, 30) \
+    X(31, StateCatStalking, 31) \
+    X(32, StatePouncing, 32) \
+    X(33, StateSnagPouncing, 33) \
+    X(34, StateSnagHanging, 34) \
+    X(35, StateLookAroundAtToys, 35) \
+    X(36, StateEatCapturedSprite, 36) \
+    X(37, StateEatDrinkFromBowl, 37) \
+    X(38, StateEatFromHand, 38) \
+    X(39, StateJumpIntoBasket, 39) \
+    X(40, StatePeekFromBasket, 40) \
+    X(41, StateEndPeekFromBasket, 41) \
+    X(42, StateJumpOutOfBasket, 42) \
+    X(43, StatePrepareForJump, 43) \
+    X(44, StateJumpToEdge, 44) \
+    X(45, StateCrawlUpEdge, 45) \
+    X(46, StateCrawlAlongCeiling, 46) \
+    X(47, StateJumpToLedge, 47) \
+    X(48, StateBeOnLedge, 48) \
+    X(49, StateDroppedOntoLedge, 49) \
+    X(50, StateCatJumpToCeiling, 50) \
+    X(51, StateCatMoment, 51) \
+    X(52, StatePetting, 52) \
+    X(53, StateMayEndPetting, 53) \
+    X(54, StateAfterPetting, 54) \
+    X(55, StateUpsetPetting, 55) \
+    X(56, StateTuggingToSnagging, 56) \
+    X(57, StateStealToyAttempt, 57) \
+    X(58, StateTugger, 58) \
+    X(59, StateTuggee, 59) \
+    X(60, StateTugEnd, 60) \
+    X(61, StateUserTugToyTugging, 61) \
+    X(62, StateSwatting, 62) \
+    X(63, StateMayEndSwatting, 63) \
+    X(64, StateSprayed, 64) \
+    X(65, StatePotatoBug, 65) \
+    X(66, StatePainted, 66) \
+    X(67, StateSucklingStand, 67) \
+    X(68, StateSucklingOnBack, 68) \
+    X(69, StateMounter, 69) \
+    X(70, StateSniffer, 70) \
+    X(71, StateContactee, 71) \
+    X(72, StateConceive, 72) \
+    X(73, StateWrestler, 73) \
+    X(74, StateWrestlee, 74) \
+    X(75, StateWrestleSwitch, 75) \
+    X(76, StateNipper, 76) \
+    X(77, StateNippee, 77) \
+    X(78, StateNipToWrestle, 78) \
+    X(79, StateTosser, 79) \
+    X(80, StateTossee, 80) \
+    X(81, StateTosseeCatch, 81) \
+    X(82, StateCatFighter, 82) \
+    X(83, StateCatFightee, 83) \
+    X(84, StateCatFightEnd, 84) \
+    X(85, StateFailSafeState, 85)
+
+#define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
+    class name final : public PlaceholderState {                                                                     \
+    public:                                                                                                          \
+        name() : PlaceholderState(classID, kDefaultOwnerTag) {}                                                      \
+        State* Clone() const override { return new name(*this); }                                                   \
+    };
+KOVI_PLACEHOLDER_STATES(KOVI_DECLARE_PLACEHOLDER_STATE)
+#undef KOVI_DECLARE_PLACEHOLDER_STATE

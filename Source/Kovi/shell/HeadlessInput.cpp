@@ -1,0 +1,196 @@
+#include "Kovi/shell/HeadlessInput.h"
+
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XMenu.h"
+#include "Kovi/shell/winmenu.h"
+#include "Platform/HeadlessWindows.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    platform::Key key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"return", platform::kKeyReturn}, {"enter", platform::kKeyReturn}, {"shift", platform::kKeyShift},
+    {"control", platform::kKeyControl}, {"ctrl", platform::kKeyControl}, {"alt", platform::kKeyAlt},
+    {"escape", platform::kKeyEscape}, {"esc", platform::kKeyEscape}, {"space", platform::kKeySpace},
+    {"left", platform::kKeyLeft}, {"up", platform::kKeyUp}, {"right", platform::kKeyRight},
+    {"down", platform::kKeyDown},
+};
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ToLong(const std::string& word, long low, long high, long& out)
+{
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || n < low || n > high) return false;
+    out = n;
+    return true;
+}
+
+// A letter or digit stands for itself; the other keys by name, letter case ignored.
+bool ToKey(const std::string& word, platform::Key& key)
+{
+    if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+        key = platform::Key(std::toupper(static_cast<unsigned char>(word[0])));
+        return true;
+    }
+    const std::string lower = Lower(word);
+    for (const KeyName& k : kKeyNames)
+        if (lower == k.name) {
+            key = k.key;
+            return true;
+        }
+    return false;
+}
+
+bool ToButton(const std::string& word, platform::MouseButton& button)
+{
+    if (word == "left") button = platform::MouseButton::kLeft;
+    else if (word == "right") button = platform::MouseButton::kRight;
+    else return false;
+    return true;
+}
+
+// The main window gets the command of the Go To item that names the scene, as when the user chooses it.
+void ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& scene)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const XMenu* menu = g_WinMenu ? XMenu::Find(g_WinMenu->GetGotoMenu()) : nullptr;
+    if (shl && menu)
+        for (const XMenuItem& item : menu->Items()) {
+            const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : item.caption.c_str();
+            if (item.id != 0 && text && scene == text) {
+                windows.PostMessage(shl->mMainWindow, platform::kMsgCommand, uintptr_t(item.id), 0);
+                return;
+            }
+        }
+    platform::Trace(platform::kTraceShell, "### The Go To menu has no scene \"%s\"", scene.c_str());
+}
+
+} // namespace
+
+bool HeadlessInput::Parse(const std::string& text, std::string* error)
+{
+    std::vector<Event> events;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto bad = [&](const std::string& what) {
+            if (error) *error = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        Event e;
+        if (!ToLong(w[0], 0, LONG_MAX, e.frame)) return bad("the frame must be a number of 0 or more, not \"" + w[0] + "\"");
+        if (w.size() < 2) return bad("an action must follow the frame");
+        const std::string& action = w[1];
+        const size_t arguments = w.size() - 2;
+        if (action == "move") {
+            long x = 0, y = 0;
+            if (arguments != 2 || !ToLong(w[2], SHRT_MIN, SHRT_MAX, x) || !ToLong(w[3], SHRT_MIN, SHRT_MAX, y))
+                return bad("move needs two whole numbers, X and Y");
+            e.kind = Kind::kMove;
+            e.point = XPoint(int(x), int(y));
+        } else if (action == "press" || action == "release") {
+            if (arguments != 1 || !ToButton(w[2], e.button)) return bad(action + " needs left or right");
+            e.kind = action == "press" ? Kind::kPress : Kind::kRelease;
+        } else if (action == "key") {
+            if (arguments != 1 || !ToKey(w[2], e.key))
+                return bad("key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, "
+                           "up, right, down");
+            e.kind = Kind::kKey;
+        } else if (action == "goto") {
+            // The scene's name is the rest of the line, blanks inside it kept.
+            const size_t at = line.find("goto");
+            std::string scene = line.substr(at + 4);
+            scene.erase(0, scene.find_first_not_of(" \t"));
+            scene.erase(scene.find_last_not_of(" \t\r") + 1);
+            if (scene.empty()) return bad("goto needs the name of a scene");
+            e.kind = Kind::kGoTo;
+            e.scene = scene;
+        } else if (action == "double-click") {
+            if (arguments != 0) return bad("double-click takes nothing more");
+            e.kind = Kind::kDoubleClick;
+        } else {
+            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click or goto)");
+        }
+        events.push_back(e);
+    }
+    // Lines may come in any order of frames; within a frame they keep theirs.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    mEvents = std::move(events);
+    mNext = 0;
+    return true;
+}
+
+bool HeadlessInput::Load(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), error);
+}
+
+bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    XPoint origin;
+    if (shl) {
+        const XPoint client = windows.ClientToScreen(shl->mHwndCurrent, {0, 0});
+        origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
+    }
+    const size_t first = mNext;
+    for (; mNext < mEvents.size() && mEvents[mNext].frame <= frame; ++mNext) {
+        const Event& e = mEvents[mNext];
+        const XPoint cursor = windows.CursorPosition();
+        switch (e.kind) {
+        case Kind::kMove:
+            windows.MoveMouse(XPoint(origin.x + e.point.x, origin.y + e.point.y));
+            break;
+        case Kind::kPress:
+            windows.PressButton(e.button, cursor);
+            break;
+        case Kind::kRelease:
+            windows.ReleaseButton(e.button, cursor);
+            break;
+        case Kind::kKey:
+            windows.PressKey(e.key);
+            windows.ReleaseKey(e.key);
+            break;
+        case Kind::kDoubleClick:
+            windows.Click(platform::MouseButton::kLeft, cursor);
+            windows.Click(platform::MouseButton::kLeft, cursor);
+            break;
+        case Kind::kGoTo:
+            ChooseScene(windows, e.scene);
+            break;
+        }
+    }
+    return mNext != first;
+}

@@ -1,0 +1,41 @@
+// Timed user input for headless runs, read from a text file: one event a line, "F move X Y", "F press left|right",
+// "F release left|right", "F key NAME", "F double-click", "F goto SCENE", F being the frame and X Y a point of the
+// stage; "#" starts a comment. "goto" chooses the scene of that name from the Go To menu. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
+// frame it names.
+#pragma once
+#include "Platform/WindowMessages.h"
+#include "Platform/XGeometry.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class HeadlessWindowSystem;
+}
+
+class HeadlessInput {
+public:
+    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo };
+    struct Event {
+        long frame = 0;
+        Kind kind = Kind::kMove;
+        XPoint point;
+        platform::MouseButton button = platform::MouseButton::kLeft;
+        platform::Key key = platform::kKeyNone;
+        std::string scene; // kGoTo
+    };
+
+    // False, keeping nothing, when a line is bad; error names the line and what is wrong with it.
+    bool Parse(const std::string& text, std::string* error);
+    bool Load(const std::string& path, std::string* error);
+
+    // Feeds every event not fed yet whose frame is at most `frame`, in file order for one frame; stage points
+    // become screen points through the stage's place in the main window. True when it fed anything.
+    bool Feed(platform::HeadlessWindowSystem& windows, long frame);
+
+    const std::vector<Event>& Events() const { return mEvents; }
+
+private:
+    std::vector<Event> mEvents;
+    size_t mNext = 0;
+};

@@ -1,0 +1,92 @@
+#include "../BehaviourTestSupport.h"
+
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Platform/Trace.h"
+
+#include <string>
+
+namespace behaviourtest {
+namespace {
+
+class PlaceholderBehaviourTest : public BehaviourTest {
+protected:
+    void SetUp() override
+    {
+        BehaviourTest::SetUp();
+        platform::SetTraceSink([this](unsigned, const char* line) { traced.emplace_back(line); },
+                               platform::kTraceBehaviour);
+    }
+    void TearDown() override
+    {
+        platform::SetTraceSink({});
+        BehaviourTest::TearDown();
+    }
+    std::vector<std::string> traced;
+};
+
+TEST_F(PlaceholderBehaviourTest, AStateNotBuiltYetSendsThePetBackToStateZeroWithGoalsOnAndFailsTheStep)
+{
+    for (int state = 1; state < ePetStateCount; ++state) {
+        SCOPED_TRACE(SBehaviorRegistry::GetStateClassName(state));
+        RecordingPet pet;
+        pet.NewState(state);
+        // Entering does nothing yet: the first frame does it all.
+        EXPECT_EQ(pet.GetCurrentState(), state);
+        EXPECT_TRUE(pet.goals->calls.empty());
+        traced.clear();
+
+        pet.UpdateState();
+        EXPECT_EQ(pet.GetCurrentState(), eState);
+        EXPECT_EQ(pet.switches, (std::vector<int>{state, eState}));
+        EXPECT_EQ(pet.goals->calls, (std::vector<std::string>{"goals on", "step 4"}));
+        EXPECT_TRUE(pet.GetGoalManager()->GetGoalProcessing());
+        ASSERT_FALSE(traced.empty());
+        EXPECT_NE(traced[0].find(SBehaviorRegistry::GetStateClassName(state)), std::string::npos) << traced[0];
+    }
+
+    // State 0 is the base state: it only traces.
+    RecordingPet pet;
+    traced.clear();
+    pet.UpdateState();
+    EXPECT_EQ(traced, (std::vector<std::string>{"Not a state..."}));
+    EXPECT_TRUE(pet.goals->calls.empty());
+}
+
+TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverProposed)
+{
+    RecordingPet pet;
+    for (int goal = 0; goal < ePetGoalCount; ++goal) {
+        SCOPED_TRACE(SBehaviorRegistry::GetGoalStringName(goal));
+        GoalToken token(goal, 75, nullptr, nullptr, -1, -1, -1);
+        pet.DispatchGoals(goal, token);
+        EXPECT_EQ(token.status, eGoalFinished);
+
+        int priority = 0, p1 = -1, p2 = -1, p3 = -1;
+        XTSmartPtr<VrelSprite> t1, t2;
+        EXPECT_EQ(SBehaviorRegistry::s_registeredGoals[goal]->Filter(pet, eSearchIdling, eNoEvent, priority, t1, t2,
+                                                                     p1, p2, p3),
+                  0);
+        EXPECT_EQ(priority, 0);
+    }
+    EXPECT_TRUE(pet.goals->calls.empty());
+}
+
+TEST_F(PlaceholderBehaviourTest, APlanNotBuiltYetReportsThePlanFailed)
+{
+    RecordingPet pet;
+    for (int plan = 0; plan < ePetPlanCount; ++plan) {
+        PlanToken token(plan, nullptr, nullptr, -1, -1, -1);
+        pet.DispatchPlans(token);
+    }
+    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(ePetPlanCount, "plan failure"));
+
+    // A character that is no pet has no goal manager: nothing happens.
+    CharacterSprite character;
+    PlanToken token(ePlanPlayFetch, nullptr, nullptr, -1, -1, -1);
+    SBehaviorRegistry::DispatchPlan(character, token, ePlanPlayFetch);
+    SBehaviorRegistry::DispatchState(character, false, false, eStateLocomote);
+}
+
+} // namespace
+} // namespace behaviourtest

@@ -1,0 +1,134 @@
+// Our UAction manifest against the scripts it names: every mapped action exists in the species' loaded scripts
+// and ends, every listed action is mapped, and the program's header is what the content tool writes from it.
+#include "PetActionSupport.h"
+#include "TestFiles.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace pettest {
+namespace {
+
+const std::filesystem::path kSourceRoot = std::filesystem::path(KOVI_TEST_FIXTURES).parent_path();
+
+struct ManifestRow {
+    int u;
+    std::string name;
+    int cat, dog;
+};
+
+std::vector<ManifestRow> ReadManifest()
+{
+    std::ifstream in(kSourceRoot / "Content/Scripts/UActions.txt");
+    std::vector<ManifestRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        ManifestRow r;
+        if (words >> r.u >> r.name >> r.cat >> r.dog) rows.push_back(r);
+    }
+    return rows;
+}
+
+// The rows that no species has: no action, and two that the tables leave out; the cat has no run or bound.
+bool MayBeUnmapped(int u, int kind) { return u == 0 || u == 605 || u == 606 || (kind == 0 && u >= 108 && u <= 113); }
+
+using UActionManifestTest = PetFixture;
+
+TEST_F(UActionManifestTest, TheHeaderIsWhatTheContentToolWritesFromTheManifest)
+{
+    testfiles::TempFolder temp;
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "uactions", (kSourceRoot / "Content/Scripts/UActions.txt").string(),
+                                     (temp / "UActionTables.h").string()}),
+              0);
+    EXPECT_EQ(testfiles::ReadFile(temp / "UActionTables.h"),
+              testfiles::ReadFile(kSourceRoot / "Source/Kovi/pet/UActionTables.h"))
+        << "run the uaction-tables target after changing the manifest";
+}
+
+TEST_F(UActionManifestTest, TheContentToolRefusesAManifestThatBreaksTheFixedRows)
+{
+    testfiles::TempFolder temp;
+    const std::string good = "1 StandIdle 210 305\n68 StandAlert 330 273\n";
+    std::string rows;
+    for (const char* r : {"102 A 419 962", "103 B 416 539", "104 C 417 963", "105 D 418 1371", "106 E 414 1372",
+                          "107 F 415 1373", "108 G -1 1005", "109 H -1 294", "110 I -1 1006", "111 J -1 310",
+                          "112 K -1 1007", "113 L -1 1008"})
+        rows += std::string(r) + "\n";
+    struct Case {
+        std::string text;
+        int status;
+    } const cases[] = {{good + rows, 0},
+                       {good + rows + "0 Nothing 5 5\n", 1},
+                       {"1 StandIdle 211 305\n68 StandAlert 330 273\n" + rows, 1},
+                       {good + rows + "620 Voice 1 1\n", 1},
+                       {good + rows + "5 StandIdle 7 7\n", 1},
+                       {good + rows + "5 Five 7\n", 1},
+                       {good + rows + "cat Turn 5\ncat Turn 6\n", 1}};
+    for (const Case& c : cases) {
+        testfiles::WriteFile(temp / "m.txt", c.text);
+        EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "uactions", (temp / "m.txt").string(),
+                                         (temp / "out.h").string()}),
+                  c.status)
+            << c.text;
+    }
+}
+
+TEST_F(UActionManifestTest, EveryListedActionIsMappedWithinTheLoadedScriptsAndEnds)
+{
+    const std::vector<ManifestRow> rows = ReadManifest();
+    ASSERT_EQ(rows.size(), 620u) << "one row for each UAction below the voice actions";
+    for (int kind : {0, 1}) {
+        TestPet& pet = MakePet(kind);
+        const int count = pet.GetTables().GetTableSize();
+        const int32_t* table = kind == 0 ? kCatUActionTable : kDogUActionTable;
+        std::set<int> ended;
+        for (const ManifestRow& r : rows) {
+            SCOPED_TRACE(testing::Message() << SpeciesName(kind) << " UAction " << r.u << " " << r.name);
+            const int action = kind == 0 ? r.cat : r.dog;
+            ASSERT_EQ(table[r.u], action);
+            if (MayBeUnmapped(r.u, kind)) {
+                EXPECT_EQ(action, -1);
+                continue;
+            }
+            ASSERT_GE(action, 0);
+            ASSERT_LT(action, count);
+            if (!ended.insert(action).second) continue;
+            const ActionRecord* record = pet.GetTables().GetAction(action);
+            for (int script = 0; script < record->scriptCount; ++script) {
+                pet.ResetStack(eResetHard, 5);
+                pet.PopScript();
+                pet.PushStoredAction(action, script, false);
+                int frames = 0;
+                while (!(pet.PopScript() & kStepStackRanOut) && frames < 200) ++frames;
+                EXPECT_LT(frames, 200) << "script " << script;
+            }
+        }
+    }
+}
+
+TEST_F(UActionManifestTest, StandInsAreDistinctAndTheNamedSpeciesActionsExist)
+{
+    // Apart from the walks, the idles and the voice, no two actions share a stand-in.
+    const std::set<int> shared = {0, 1, 2, 27, 64, 65, 68, 114, 484, 614, 617, 618,
+                                  4, 5, 6, 8, 9, 11, 12, 13, 15, 17, 19, 20, 21, 31, 102, 103, 104, 105, 106, 107,
+                                  108, 109, 110, 111, 112, 113};
+    for (const int32_t* table : {kCatUActionTable, kDogUActionTable}) {
+        std::map<int, int> seen;
+        for (int u = 0; u < kFirstVoiceUAction; ++u) {
+            if (shared.count(u) || table[u] == -1) continue;
+            EXPECT_TRUE(seen.emplace(table[u], u).second) << "UAction " << u << " and " << seen[table[u]];
+        }
+    }
+    TestPet& cat = MakePet(0);
+    TestPet& dog = MakePet(1);
+    for (int a : {kCatActionTurnSmall, kCatActionJumpUp, kCatActionLeaveNarrowLedge, kCatActionCatNap})
+        EXPECT_NE(cat.GetTables().GetAction(a), nullptr) << a;
+    for (int a : {kDogActionSleepWalkFar, kDogActionLeanTake, kDogActionTugShakeLayer})
+        EXPECT_NE(dog.GetTables().GetAction(a), nullptr) << a;
+}
+
+} // namespace
+} // namespace pettest

@@ -1,0 +1,137 @@
+#include "ShellFixture.h"
+
+#include "Kovi/shell/HeadlessInput.h"
+#include "Kovi/shell/HeadlessRun.h"
+
+#include <string>
+#include <vector>
+
+namespace shelltest {
+namespace {
+
+TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
+{
+    HeadlessInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse("# a comment line\n"
+                            "\n"
+                            "3 press right   # after a comment\r\n"
+                            "0 move -5 700\n"
+                            "3 release right\n"
+                            "4 key Q\n"
+                            "4 key escape\n"
+                            "12 double-click\n"
+                            "14 goto  Adoption Center  # a scene name keeps its inner blanks\n",
+                            &error))
+        << error;
+    const auto& e = input.Events();
+    ASSERT_EQ(e.size(), 7u);
+    // Sorted by frame, in file order within a frame.
+    EXPECT_EQ(e[0].kind, HeadlessInput::Kind::kMove);
+    EXPECT_EQ(e[0].point, XPoint(-5, 700));
+    EXPECT_EQ(e[1].kind, HeadlessInput::Kind::kPress);
+    EXPECT_EQ(e[1].button, platform::MouseButton::kRight);
+    EXPECT_EQ(e[2].kind, HeadlessInput::Kind::kRelease);
+    EXPECT_EQ(e[3].key, platform::Key('Q'));
+    EXPECT_EQ(e[4].key, platform::kKeyEscape);
+    EXPECT_EQ(e[5].frame, 12);
+    EXPECT_EQ(e[5].kind, HeadlessInput::Kind::kDoubleClick);
+    EXPECT_EQ(e[6].kind, HeadlessInput::Kind::kGoTo);
+    EXPECT_EQ(e[6].scene, "Adoption Center");
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 move 1 2\nx move 1 2\n", "line 2: the frame must be a number of 0 or more, not \"x\""},
+        {"-1 move 1 2\n", "line 1: the frame must be a number of 0 or more, not \"-1\""},
+        {"5\n", "line 1: an action must follow the frame"},
+        {"5 move 1\n", "line 1: move needs two whole numbers, X and Y"},
+        {"5 move 1 2 3\n", "line 1: move needs two whole numbers, X and Y"},
+        {"5 move 1 99999\n", "line 1: move needs two whole numbers, X and Y"},
+        {"5 press middle\n", "line 1: press needs left or right"},
+        {"5 release\n", "line 1: release needs left or right"},
+        {"# one\n5 key F13\n",
+         "line 2: key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, up, right, "
+         "down"},
+        {"5 double-click left\n", "line 1: double-click takes nothing more"},
+        {"5 goto \n", "line 1: goto needs the name of a scene"},
+        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HeadlessInput bad;
+        ASSERT_TRUE(bad.Parse("1 move 1 1\n", &error));
+        EXPECT_FALSE(bad.Parse(c.text, &error));
+        EXPECT_EQ(error, c.error);
+        // A bad file keeps nothing of itself, nor of what was read before.
+        EXPECT_EQ(bad.Events().size(), 1u);
+    }
+    EXPECT_FALSE(input.Load("/nonexistent/input.txt", &error));
+}
+
+// What the shell's input history holds in each frame.
+struct FrameInput {
+    XPoint cursor;
+    bool left;
+    bool right;
+    bool leftDouble;
+};
+
+class HistoryRecorder : public ShellCallback {
+public:
+    void OnFrameDrawn() override
+    {
+        const CShlGlobals* shl = Get_ShlGlobals();
+        frames.push_back({shl->mCursorHistory[0], shl->mLeftButtonHistory[0], shl->mRightButtonHistory[0],
+                          shl->mLeftDoubleClickHistory[0]});
+    }
+    std::vector<FrameInput> frames;
+};
+
+class HeadlessRunTest : public ShellTest {
+protected:
+    // The program's pump with the input, until the run ends after `frames` frames.
+    std::vector<FrameInput> RunWith(const char* text, long frames)
+    {
+        HeadlessInput input;
+        std::string error;
+        EXPECT_TRUE(input.Parse(text, &error)) << error;
+        EXPECT_TRUE(Start());
+        HeadlessRun run(m_windows, m_app, frames);
+        run.SetInput(std::move(input));
+        run.Install();
+        HistoryRecorder recorder;
+        m_app.mCallbacks.Append(&recorder);
+        m_app.mCallbacks.Append(&run);
+        m_app.Run();
+        m_app.mCallbacks.Clear();
+        EXPECT_EQ(run.FramesSeen(), frames);
+        return recorder.frames;
+    }
+};
+
+TEST_F(HeadlessRunTest, AnInputFilesPressesAndMovesAppearInTheInputHistoryAtTheirFrames)
+{
+    const std::vector<FrameInput> f = RunWith("0 move 100 120\n"
+                                              "2 press left\n"
+                                              "4 move 300 40\n"
+                                              "5 release left\n"
+                                              "6 press right\n"
+                                              "7 release right\n"
+                                              "8 double-click\n",
+                                              10);
+    ASSERT_EQ(f.size(), 10u);
+    const XPoint first(100, 120), second(300, 40);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f[i].cursor, i < 4 ? first : second);
+        EXPECT_EQ(f[i].left, i >= 2 && i < 5);
+        EXPECT_EQ(f[i].right, i == 6);
+        EXPECT_EQ(f[i].leftDouble, i == 8);
+    }
+}
+
+} // namespace
+} // namespace shelltest

@@ -1,0 +1,106 @@
+// The program with its world: it starts into our Family Room, shows each of our scenes when it is chosen by name,
+// and after a shutdown returns to the scene it was in.
+#include "ShellFixture.h"
+
+#include "Engine/ui/XMenu.h"
+#include "Kovi/shell/winmenu.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/PetModule.h"
+#include "Support/GoldenPicture.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace shelltest {
+namespace {
+
+// The Go To menu's command for the scene of that name, 0 when the menu has none.
+int GoToCommand(const char* scene)
+{
+    const XMenu* menu = g_WinMenu ? XMenu::Find(g_WinMenu->GetGotoMenu()) : nullptr;
+    if (!menu) return 0;
+    for (const XMenuItem& item : menu->Items()) {
+        const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : item.caption.c_str();
+        if (item.id != 0 && text && std::strcmp(text, scene) == 0) return item.id;
+    }
+    return 0;
+}
+
+const char* CurrentName()
+{
+    const Area* area = g_Oberon.GetCurrentArea();
+    return area ? area->GetName() : "(none)";
+}
+
+TEST_F(ShellTest, TheWorldStartsInTheFamilyRoomAndReopensTheEditorAfterAShutdownThere)
+{
+    StartAndRunClock();
+    EXPECT_STREQ(CurrentName(), "Family Room");
+    ASSERT_NE(g_Oberon.GetArea("Crib"), nullptr);
+    ASSERT_NE(g_Oberon.GetArea("Adoption Center"), nullptr);
+
+    const int editor = GoToCommand("Editor");
+    ASSERT_NE(editor, 0);
+    m_windows.SendMessage(MainWindow(), platform::kMsgCommand, uintptr_t(editor), 0);
+    Tick();
+    Tick();
+    ASSERT_STREQ(CurrentName(), "Editor");
+
+    // The world shuts down with the pet module and starts again with a new one.
+    delete m_app.mPetModule;
+    m_app.mPetModule = nullptr;
+    EXPECT_EQ(g_Oberon.GetCurrentArea(), nullptr);
+    char saved[256] = {};
+    ASSERT_TRUE(g_DataFile.GetInstCString(Oberon::kAreaKey, saved, sizeof saved));
+    EXPECT_STREQ(saved, "Editor");
+    m_app.mPetModule = new PetModule();
+    m_app.mPetModule->InitPetModule();
+    EXPECT_STREQ(CurrentName(), "Editor");
+    Tick();
+    EXPECT_STREQ(CurrentName(), "Editor");
+}
+
+// Each of our scenes as a headless run shows it after 40 frames, chosen by name from the Go To menu.
+TEST(WorldPictures, OurScenesMatchTheirCommittedPictures)
+{
+    testfiles::TempFolder temp;
+    // The runs keep their lock and settings in the test's folder; our own environment comes back afterwards.
+    struct Restore {
+        std::string runtime, config;
+        bool hadRuntime = false, hadConfig = false;
+        Restore()
+        {
+            if (const char* v = std::getenv("XDG_RUNTIME_DIR")) runtime = v, hadRuntime = true;
+            if (const char* v = std::getenv("XDG_CONFIG_HOME")) config = v, hadConfig = true;
+        }
+        ~Restore()
+        {
+            hadRuntime ? setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+            hadConfig ? setenv("XDG_CONFIG_HOME", config.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+        }
+    } restore;
+    for (const char* scene : {"Family Room", "Adoption Center", "Editor"}) {
+        SCOPED_TRACE(scene);
+        std::string key = scene;
+        for (char& c : key) c = c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+        const fs::path input = temp / (key + ".txt");
+        std::ofstream(input) << "0 goto " << scene << "\n";
+        const fs::path picture = temp / (key + ".png");
+        fs::create_directories(temp / "run");
+        ::chmod((temp / "run").c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", (temp / "run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / ("config-" + key)).c_str(), 1);
+        const int status =
+            testfiles::RunProgram({KOVI_PROGRAM, "--headless", "--seed", "1", "--frames", "40", "--root",
+                                   KOVI_BUILD_ROOT, "--user", (temp / ("user-" + key)).string(), "--input",
+                                   input.string(), "--dump", picture.string()});
+        ASSERT_EQ(status, 0);
+        palettepng::Image shown;
+        ASSERT_TRUE(palettepng::Read(picture.string(), shown));
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/scene_" + key + ".png", shown);
+    }
+}
+
+} // namespace
+} // namespace shelltest

@@ -1,0 +1,79 @@
+// The content tool's scene command: the same description gives the same files every run, and a bad description
+// writes nothing.
+#include "Kovi/world/SurfaceMap.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDescription =
+    "# a small test room\n"
+    "scene Test Room\n"
+    "night on\n"
+    "horizon 400\n"
+    "wall green 0.5 2.0 stripes 40\n"
+    "floor boards brown 4.0 2.0 12\n"
+    "window 600 100 200 160 red\n"
+    "rug pink 500 600 400 120 6\n"
+    "sofa blue 40 240 300 200\n"
+    "table chocolate 420 480 200 60\n"
+    "sign pink 100 40 200 80 ADOPT\n"
+    "about 1 2\n"
+    "event 3\n";
+
+int Draw(const fs::path& description, const fs::path& out)
+{
+    return testfiles::RunProgram({KOVI_CONTENT_TOOL, "scene", description.string(),
+                                  (fs::path(KOVI_BUILD_ROOT) / "Art" / "palette.bmp").string(), out.string()});
+}
+
+TEST(SceneTool, ADescriptionGivesTheSameSceneFilesEveryRun)
+{
+    testfiles::TempFolder temp;
+    testfiles::WriteFile(temp / "scene.txt", kDescription);
+    ASSERT_EQ(Draw(temp / "scene.txt", temp / "a"), 0);
+    ASSERT_EQ(Draw(temp / "scene.txt", temp / "b"), 0);
+    const char* files[] = {"Test Room.bmp", "Test Roomn.bmp", "Test Room.srf", "Icon_Test Room.bmp",
+                           "Sounds_Area_Test Room.txt", "BEvent_Test Room.txt", "About_Test Room.txt"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> a = testfiles::ReadFile(temp / "a" / file);
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, testfiles::ReadFile(temp / "b" / file));
+    }
+    EXPECT_NE(testfiles::ReadFile(temp / "a" / "Test Room.bmp"), testfiles::ReadFile(temp / "a" / "Test Roomn.bmp"));
+    const std::vector<uint8_t> about = testfiles::ReadFile(temp / "a" / "About_Test Room.txt");
+    EXPECT_EQ(std::string(about.begin(), about.end()), "1\n2\n");
+
+    // The sofa keeps pets in front of it; elsewhere the ground starts at the horizon.
+    const std::vector<uint8_t> srf = testfiles::ReadFile(temp / "a" / "Test Room.srf");
+    SurfaceMap ground;
+    ground.ReadSurfaceData(srf.data(), srf.size(), "Test Room.srf");
+    EXPECT_EQ(ground.GetHorizon()[100 / 16], 440);
+    EXPECT_EQ(ground.GetHorizon()[900 / 16], 400);
+    EXPECT_EQ(ground.GetCells()[(600 / 16) * ground.GetColumns() + 500 / 16], 6) << "the rug";
+    EXPECT_EQ(ground.GetCells()[(700 / 16) * ground.GetColumns() + 50 / 16], 12) << "the boards";
+}
+
+TEST(SceneTool, ABadDescriptionIsRefusedAndWritesNothing)
+{
+    testfiles::TempFolder temp;
+    const std::string base = "scene Bad\nhorizon 400\nabout 1\nevent 2\n";
+    const char* faults[] = {"wall plaid 1 2\n", "floor carpet brown 1 2 12\n", "sofa blue 10 10 5 5\n",
+                            "sign pink 10 10 200 80 Q\n", "horizon 5\n", "lamp red 1 2 3 4\n", "rug red 1 2 3\n"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        testfiles::WriteFile(temp / "scene.txt", base + fault);
+        EXPECT_NE(Draw(temp / "scene.txt", temp / "out"), 0);
+        EXPECT_FALSE(fs::exists(temp / "out" / "Bad.bmp"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,751 @@
+// kovi5-content scene DESCRIPTION PALETTE.bmp OUTDIR [--png DIR]: draws a play scene from its text description
+// and writes the files of the scene's folder N: N.bmp (day) and, with night on, Nn.bmp, both 8-bit in our palette;
+// N.srf (the ground kinds, horizon and wall line); Sounds_Area_N.txt (an entry for every footstep the scene can
+// play); BEvent_N.txt (the scene's event caption); Icon_N.bmp; About_N.txt. Each file is read back through the
+// engine's reader before it is kept. With --png, PNG copies of the pictures go to DIR for looking at.
+//
+// The description is one item a line, drawn in order ('#' starts a comment; ramps by name, shades 0 light to 9):
+//   scene NAME                          the folder name N (the rest of the line)
+//   night on|off
+//   horizon Y                           where the floor meets the wall
+//   wall RAMP TOP BOTTOM [stripes|panels|plain] [SIZE]
+//   floor boards|tiles|grid RAMP BACK FRONT KIND
+//   window X Y W H [CURTAIN-RAMP]
+//   rug RAMP CX CY W H KIND             an oval rug lying on the floor
+//   sofa|table|counter|shelves|workbench|toolwall|sign RAMP X Y W H [TEXT]
+//   about STRING...                     the string numbers of the About text, one a line
+//   event STRING                        the string number of the event caption
+// Furniture with a base on the floor keeps pets in front of it: the horizon of its columns moves down to its base.
+#include "ContentCommand.h"
+
+#include "Engine/core/XApex.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/files/XMemory.h"
+#include "Engine/pictures/Xdib.h"
+#include "Engine/sound/XSound.h"
+#include "Kovi/world/SurfaceMap.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kCell = 16;
+// How much darker everything but the night sky is drawn at night, in shades.
+constexpr double kNightShade = 3.2;
+constexpr uint8_t kTransparent = 253;
+
+const std::map<std::string, int> kRamps = {
+    {"grey", 0},  {"cream", 2}, {"fawn", 3},     {"gold", 4},  {"ginger", 5}, {"brown", 6},  {"chocolate", 7},
+    {"pink", 8},  {"red", 9},   {"bluegrey", 10}, {"green", 11}, {"blue", 12},  {"violet", 13},
+};
+
+// The palette index of a ramp's shade; the grey ramp spans twenty steps.
+uint8_t Index(int ramp, int shade)
+{
+    shade = std::clamp(shade, 0, 9);
+    return ramp < 2 ? uint8_t(10 + shade * 2 + 1) : uint8_t(10 + 10 * ramp + shade);
+}
+
+// A fractional shade, dithered between its two neighbours on a 4 x 4 ordered pattern.
+uint8_t Dither(int ramp, double shade, int x, int y)
+{
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    shade = std::clamp(shade, 0.0, 9.0);
+    const int low = int(shade);
+    const double part = shade - low;
+    return Index(ramp, (kBayer[y & 3][x & 3] + 0.5) / 16.0 < part ? low + 1 : low);
+}
+
+// A small repeatable hash, so grain and clutter are the same every run.
+double Noise(int a, int b)
+{
+    uint32_t h = uint32_t(a) * 374761393u + uint32_t(b) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+struct Canvas {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight, 0);
+    double night = 0; // added to every shade but the night sky's
+
+    void Put(int x, int y, uint8_t c)
+    {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) pixels[size_t(y) * kWidth + x] = c;
+    }
+    uint8_t At(int x, int y) const { return pixels[size_t(y) * kWidth + x]; }
+    // Fills with a shade that may change across the area.
+    void Fill(int x0, int y0, int x1, int y1, int ramp, const std::function<double(int, int)>& shade)
+    {
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) Put(x, y, Dither(ramp, shade(x, y) + night, x, y));
+    }
+    void Fill(int x0, int y0, int x1, int y1, int ramp, double shade)
+    {
+        Fill(x0, y0, x1, y1, ramp, [shade](int, int) { return shade; });
+    }
+    void Oval(double cx, double cy, double rx, double ry, int ramp, const std::function<double(int, int)>& shade)
+    {
+        for (int y = int(cy - ry); y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx); x <= int(cx + rx) + 1; ++x) {
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0) Put(x, y, Dither(ramp, shade(x, y) + night, x, y));
+            }
+    }
+    void Oval(double cx, double cy, double rx, double ry, int ramp, double shade)
+    {
+        Oval(cx, cy, rx, ry, ramp, [shade](int, int) { return shade; });
+    }
+    // A soft shadow on the floor: the pixels under the oval move darker along their own ramp.
+    void Shadow(double cx, double cy, double rx, double ry, double depth)
+    {
+        for (int y = int(cy - ry); y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx); x <= int(cx + rx) + 1; ++x) {
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                const double d = dx * dx + dy * dy;
+                if (d > 1.0) continue;
+                const uint8_t c = At(x, y);
+                if (c < 30 || c >= 150) continue;
+                const int base = (c - 10) / 10 * 10 + 10;
+                const double amount = depth * (1.0 - d);
+                const int shade = std::min(9, (c - base) + int(amount + Noise(x, y) * 0.999));
+                Put(x, y, uint8_t(base + shade));
+            }
+    }
+    // A hard shadow: every pixel of a colour ramp in the rectangle `depth` shades darker.
+    void ShadowRect(int x0, int y0, int x1, int y1, int depth)
+    {
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
+                const uint8_t c = At(x, y);
+                if (c < 30 || c >= 150) continue;
+                const int base = (c - 10) / 10 * 10 + 10;
+                Put(x, y, uint8_t(base + std::min(9, c - base + depth)));
+            }
+    }
+    void Frame(int x0, int y0, int x1, int y1, int thickness, int ramp, double shade)
+    {
+        Fill(x0, y0, x1, y0 + thickness, ramp, shade);
+        Fill(x0, y1 - thickness, x1, y1, ramp, shade);
+        Fill(x0, y0, x0 + thickness, y1, ramp, shade);
+        Fill(x1 - thickness, y0, x1, y1, ramp, shade);
+    }
+};
+
+// Blocky capital letters for signs, 5 x 7 cells each.
+const std::map<char, std::vector<const char*>> kLetters = {
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'I', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "#####"}},
+    {' ', {"     ", "     ", "     ", "     ", "     ", "     ", "     "}},
+};
+
+struct Scene {
+    std::string name;
+    bool night = false;
+    int horizon = kHeight / 2;
+    std::vector<int> about;
+    int event = 0;
+    std::vector<uint8_t> kinds = std::vector<uint8_t>(size_t(kWidth / kCell) * (kHeight / kCell), 0);
+    std::vector<int32_t> groundLine = std::vector<int32_t>(kWidth / kCell, 0);
+};
+
+struct Item {
+    int line = 0;
+    std::vector<std::string> words;
+
+    [[noreturn]] void Fail(const std::string& why) const { throw Failure("line " + std::to_string(line) + ": " + why); }
+    const std::string& Word(size_t i) const
+    {
+        if (i >= words.size()) Fail(words[0] + ": too few values");
+        return words[i];
+    }
+    double Number(size_t i) const
+    {
+        const std::string& w = Word(i);
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (w.empty() || *end || !std::isfinite(v) || std::fabs(v) > 100000) Fail("'" + w + "' is not a number");
+        return v;
+    }
+    int Int(size_t i) const { return int(std::lround(Number(i))); }
+    int Ramp(size_t i) const
+    {
+        auto found = kRamps.find(Word(i));
+        if (found == kRamps.end()) Fail("'" + Word(i) + "' is not a ramp of our palette");
+        return found->second;
+    }
+};
+
+// The floor in perspective: 0 at the horizon, 1 at the bottom edge; `scale` is how large things are there.
+struct Floor {
+    int horizon;
+    double Depth(int y) const { return std::clamp(double(y - horizon) / double(kHeight - horizon), 0.0, 1.0); }
+    double Scale(int y) const { return 0.42 + 0.58 * Depth(y); }
+    double WorldX(int x, int y) const { return (x - kWidth / 2) / Scale(y); }
+    double WorldZ(int y) const { return 1.0 / Scale(y); }
+};
+
+void DrawWall(Canvas& c, const Scene& s, const Item& it)
+{
+    const int ramp = it.Ramp(1);
+    const double top = it.Number(2), bottom = it.Number(3);
+    const std::string pattern = it.words.size() > 4 ? it.words[4] : "plain";
+    const int size = it.words.size() > 5 ? std::max(8, it.Int(5)) : 48;
+    c.Fill(0, 0, kWidth, s.horizon, ramp, [&](int x, int y) {
+        double shade = top + (bottom - top) * y / double(s.horizon);
+        if (pattern == "stripes" && (x / (size / 2)) % 2) shade += 0.45;
+        if (pattern == "panels" && y > s.horizon * 0.55) {
+            shade += 0.35;
+            if (x % size < 3 || std::abs(y - int(s.horizon * 0.55)) < 3) shade += 1.4;
+        }
+        return shade;
+    });
+    // The line where the wall meets the ceiling, and the skirting board along the floor.
+    c.Fill(0, 0, kWidth, 10, ramp, bottom + 0.6);
+    c.Fill(0, 10, kWidth, 13, ramp, bottom + 1.6);
+    c.Fill(0, s.horizon - 22, kWidth, s.horizon - 19, 2, 1.0);
+    c.Fill(0, s.horizon - 19, kWidth, s.horizon, 2, [&](int, int y) { return 1.6 + (y - s.horizon + 19) * 0.12; });
+    c.Fill(0, s.horizon - 1, kWidth, s.horizon, 2, 5.0);
+}
+
+void DrawFloor(Canvas& c, Scene& s, const Item& it)
+{
+    const std::string pattern = it.Word(1);
+    const int ramp = it.Ramp(2);
+    const double back = it.Number(3), front = it.Number(4);
+    const int kind = it.Int(5);
+    if (pattern != "boards" && pattern != "tiles" && pattern != "grid") it.Fail("floor patterns are boards, tiles and grid");
+    if (kind < 0 || kind > 255) it.Fail("a ground kind is 0 to 255");
+    const Floor f{s.horizon};
+    c.Fill(0, s.horizon, kWidth, kHeight, ramp, [&](int x, int y) {
+        const double depth = f.Depth(y);
+        double shade = back + (front - back) * depth;
+        const double wx = f.WorldX(x, y), wz = f.WorldZ(y) * 9.0;
+        const double line = 1.2 / f.Scale(y);
+        if (pattern == "boards") {
+            const int board = int(std::floor(wx / 72.0));
+            const double along = wz + board * 0.61;
+            shade += (Noise(board, int(std::floor(along / 2.3))) - 0.5) * 0.9;
+            shade += std::sin(wx * 0.21 + along * 1.7) * 0.12; // grain
+            if (std::fmod(wx - board * 72.0, 72.0) < line) shade += 2.2;
+            if (std::fmod(along, 2.3) < 0.035 + 0.02 * (1 - depth)) shade += 1.8;
+        } else if (pattern == "tiles") {
+            const int tx = int(std::floor(wx / 96.0)), tz = int(std::floor(wz / 1.4));
+            if ((tx + tz) & 1) shade += 1.1;
+            if (std::fmod(wx - tx * 96.0, 96.0) < line || std::fmod(wz - tz * 1.4, 1.4) < 0.03) shade = 6.5;
+        } else {
+            const int tx = int(std::floor(wx / 64.0)), tz = int(std::floor(wz / 0.9));
+            if (std::fmod(wx - tx * 64.0, 64.0) < line * 1.5 || std::fmod(wz - tz * 0.9, 0.9) < 0.035) shade -= 1.6;
+        }
+        return shade;
+    });
+    for (int row = 0; row < kHeight / kCell; ++row)
+        for (int col = 0; col < kWidth / kCell; ++col)
+            if ((row + 1) * kCell > s.horizon) s.kinds[size_t(row) * (kWidth / kCell) + col] = uint8_t(kind);
+}
+
+void DrawWindow(Canvas& c, const Item& it, bool nightPicture)
+{
+    const int x = it.Int(1), y = it.Int(2), w = it.Int(3), h = it.Int(4);
+    const double night = c.night;
+    c.night = 0;
+    if (nightPicture) {
+        c.Fill(x, y, x + w, y + h, 12, [&](int, int py) { return 8.0 + (py - y) * 1.0 / h; });
+        for (int i = 0; i < w * h / 900; ++i) {
+            const int sx = x + int(Noise(i, 11) * w), sy = y + int(Noise(i, 12) * h * 0.8);
+            c.Put(sx, sy, 245);
+        }
+        c.Oval(x + w * 0.72, y + h * 0.28, h * 0.11, h * 0.11, 2, 0.0);
+        c.Oval(x + w * 0.72 + h * 0.05, y + h * 0.26, h * 0.09, h * 0.09, 12, 8.3);
+    } else {
+        c.Fill(x, y, x + w, y + h, 12, [&](int, int py) { return 0.2 + 2.2 * (py - y) / double(h); });
+        for (int k = 0; k < 3; ++k) {
+            const double cx = x + w * (0.2 + 0.3 * k), cy = y + h * (0.22 + 0.12 * (k % 2));
+            c.Oval(cx, cy, w * 0.09, h * 0.06, 2, 0.0);
+            c.Oval(cx + w * 0.06, cy - h * 0.03, w * 0.07, h * 0.06, 2, 0.0);
+        }
+        // Far hills outside.
+        for (int py = y + h * 2 / 3; py < y + h; ++py)
+            for (int px = x; px < x + w; ++px)
+                if (py > y + h * 0.72 + std::sin((px - x) * 0.03) * h * 0.05) c.Put(px, py, Dither(11, 3.2 + night, px, py));
+    }
+    c.night = night;
+    const double frame = 0.4;
+    c.Frame(x - 14, y - 14, x + w + 14, y + h + 14, 14, 2, frame);
+    c.Frame(x - 14, y - 14, x + w + 14, y + h + 14, 2, 2, frame + 3.5);
+    c.Fill(x + w / 2 - 5, y, x + w / 2 + 5, y + h, 2, frame + 0.6);
+    c.Fill(x, y + h / 2 - 5, x + w, y + h / 2 + 5, 2, frame + 0.6);
+    c.Fill(x - 26, y + h + 14, x + w + 26, y + h + 28, 2, frame + 0.3);
+    c.Fill(x - 26, y + h + 28, x + w + 26, y + h + 33, 2, frame + 3.0);
+    if (it.words.size() > 5) {
+        const int ramp = it.Ramp(5);
+        for (int side = 0; side < 2; ++side) {
+            const int cx0 = side ? x + w - 20 : x - 60, cx1 = side ? x + w + 60 : x + 20;
+            c.Fill(cx0, y - 40, cx1, y + h + 60, ramp, [&](int px, int) {
+                return 2.0 + 1.4 * (0.5 + 0.5 * std::sin((px - cx0) * 0.45));
+            });
+        }
+        c.Fill(x - 80, y - 48, x + w + 80, y - 38, 7, 3.0);
+    }
+}
+
+void DrawRug(Canvas& c, Scene& s, const Item& it)
+{
+    const int ramp = it.Ramp(1);
+    const double cx = it.Number(2), cy = it.Number(3), rx = it.Number(4) / 2, ry = it.Number(5) / 2;
+    const int kind = it.Int(6);
+    if (kind < 0 || kind > 255) it.Fail("a ground kind is 0 to 255");
+    c.Shadow(cx + 6, cy + 6, rx + 4, ry + 3, 1.4);
+    c.Oval(cx, cy, rx, ry, ramp, [&](int x, int y) {
+        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        double shade = 3.0;
+        if (d > 0.86) shade = 5.2;
+        else if (d > 0.78) shade = 1.6;
+        else if (d < 0.42 && d > 0.34) shade = 5.0;
+        else if (d < 0.2) shade = 1.8;
+        return shade + (Noise(x / 3, y / 2) - 0.5) * 0.5;
+    });
+    for (int row = 0; row < kHeight / kCell; ++row)
+        for (int col = 0; col < kWidth / kCell; ++col) {
+            const double dx = ((col + 0.5) * kCell - cx) / rx, dy = ((row + 0.5) * kCell - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0) s.kinds[size_t(row) * (kWidth / kCell) + col] = uint8_t(kind);
+        }
+}
+
+// The columns behind a piece of furniture are out of the pets' reach: its base becomes their ground line.
+void KeepPetsInFront(Scene& s, int x0, int x1, int base)
+{
+    for (int col = std::max(0, x0 / kCell); col < std::min(kWidth / kCell, (x1 + kCell - 1) / kCell); ++col)
+        s.groundLine[col] = std::max(s.groundLine[col], base);
+}
+
+void DrawSofa(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int base = y + h;
+    c.Shadow(x + w / 2 + 10, base - 4, w / 2 + 26, 20, 3.0);
+    const int arm = w / 8, seatTop = y + h * 45 / 100, seatFront = y + h * 62 / 100;
+    // Back cushions, the seat, its front and the arms, lit from the upper right.
+    c.Fill(x + arm / 2, y + 12, x + w - arm / 2, seatTop + 10, ramp, [&](int px, int py) {
+        const int cushion = (px - x - arm / 2) * 3 / (w - arm);
+        const int cx = x + arm / 2 + (2 * cushion + 1) * (w - arm) / 6;
+        return 3.3 - 0.9 * std::cos((px - cx) * 3.0 / (w - arm)) + 0.004 * (py - y) -
+               0.6 * (py < y + 26 ? (26 - (py - y)) / 26.0 : 0.0);
+    });
+    c.Oval(x + w / 2, y + 14, w / 2 - arm / 2, 14, ramp, 2.2);
+    for (int k = 1; k < 3; ++k) c.Fill(x + arm / 2 + k * (w - arm) / 3 - 1, y + 20, x + arm / 2 + k * (w - arm) / 3 + 2, seatTop, ramp, 5.5);
+    c.Fill(x + arm / 2, seatTop, x + w - arm / 2, seatFront, ramp, [&](int, int py) { return 1.8 + 1.2 * (py - seatTop) / double(seatFront - seatTop); });
+    c.Fill(x + arm / 2, seatFront, x + w - arm / 2, base - 14, ramp, [&](int, int py) { return 3.8 + 1.3 * (py - seatFront) / double(base - seatFront); });
+    for (int k = 1; k < 3; ++k) c.Fill(x + arm / 2 + k * (w - arm) / 3 - 1, seatTop, x + arm / 2 + k * (w - arm) / 3 + 1, seatFront, ramp, 4.6);
+    for (int side = 0; side < 2; ++side) {
+        const int ax = side ? x + w - arm : x;
+        c.Fill(ax, seatTop - 34, ax + arm, base - 12, ramp, [&](int px, int) {
+            return (side ? 3.4 : 2.4) + 0.8 * std::fabs((px - ax - arm / 2.0) / arm);
+        });
+        c.Oval(ax + arm / 2.0, seatTop - 34, arm / 2.0, 18, ramp, side ? 2.4 : 1.4);
+    }
+    c.Fill(x + 4, base - 14, x + w - 4, base - 4, ramp, 6.5);
+    for (int side = 0; side < 2; ++side) c.Fill(side ? x + w - 26 : x + 14, base - 6, side ? x + w - 14 : x + 26, base + 4, 7, 5.0);
+    KeepPetsInFront(s, x, x + w, base);
+}
+
+void DrawTable(Canvas& c, int ramp, int x, int y, int w, int h)
+{
+    const int top = 22, inset = 26;
+    c.Shadow(x + w / 2 + 8, y + h + top + 36, w / 2 + 10, 26, 2.6);
+    // Legs first, the far ones darker, then the top with its lit surface and shaded edge.
+    for (int k = 0; k < 4; ++k) {
+        const int lx = (k & 1) ? x + w - inset - 12 : x + inset, far = k < 2;
+        const int ly0 = y + top, ly1 = y + h + top + (far ? 10 : 40);
+        c.Fill(lx + (far ? 14 : 0), ly0, lx + (far ? 14 : 0) + 12, ly1 - (far ? 26 : 0), ramp, far ? 6.0 : 4.4);
+    }
+    c.Fill(x, y - 14, x + w, y + top - 14, ramp, [&](int px, int) { return 0.6 + 0.8 * (px - x) / double(w); });
+    c.Fill(x - 8, y + top - 14, x + w + 8, y + top + 4, ramp, [&](int, int py) { return 4.2 + 0.08 * (py - y - top + 14); });
+    c.Fill(x + 20, y - 10, x + w - 30, y - 8, 2, 0.0);
+}
+
+void DrawCounter(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int base = y + h;
+    c.Shadow(x + w / 2 + 10, base - 2, w / 2 + 24, 18, 3.0);
+    c.Fill(x, y + 26, x + w, base, ramp, [&](int px, int py) {
+        double shade = 3.0 + 1.2 * (py - y) / double(h);
+        const int panel = (px - x) % 110;
+        if (panel < 8 || panel > 102) shade += 1.0;
+        if (py > base - 18) shade += 1.8;
+        return shade;
+    });
+    c.Fill(x - 14, y, x + w + 14, y + 18, ramp, [&](int px, int) { return 0.8 + 0.5 * (px - x) / double(w); });
+    c.Fill(x - 14, y + 18, x + w + 14, y + 28, ramp, 5.0);
+    // A bell on the counter and a stack of papers.
+    c.Oval(x + w * 0.78, y - 12, 18, 14, 4, [&](int px, int) { return px < x + w * 0.78 - 5 ? 1.0 : 3.0; });
+    c.Fill(int(x + w * 0.78) - 22, y - 2, int(x + w * 0.78) + 22, y + 1, 0, 6.0);
+    c.Fill(x + 40, y - 10, x + 130, y, 0, 0.5);
+    c.Fill(x + 44, y - 14, x + 126, y - 10, 0, 1.2);
+    KeepPetsInFront(s, x, x + w, base);
+}
+
+void DrawShelves(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int base = y + h, boards = 4;
+    c.Shadow(x + w / 2 + 8, base - 2, w / 2 + 18, 14, 2.6);
+    c.Fill(x, y, x + w, base, ramp, 6.8);
+    c.Fill(x, y, x + 14, base, ramp, 3.6);
+    c.Fill(x + w - 14, y, x + w, base, ramp, 4.6);
+    c.Fill(x, y, x + w, y + 14, ramp, 2.8);
+    for (int b = 1; b <= boards; ++b) {
+        const int by = y + b * (h - 14) / boards;
+        // Things on the shelf: boxes and tins in the palette's ramps, from a repeatable draw.
+        int px = x + 22;
+        for (int k = 0; px < x + w - 36; ++k) {
+            const double n = Noise(b * 31 + k, x);
+            const int bw = 18 + int(n * 26), bh = 26 + int(Noise(k, b * 7 + y) * (h / boards - 46));
+            const int itemRamp = 4 + int(Noise(k * 5, b) * 9.99);
+            if (n > 0.8) {
+                c.Oval(px + bw / 2.0, by - bh / 2.0, bw / 2.0, bh / 2.0, itemRamp, [&](int qx, int) { return qx < px + bw / 2 ? 1.5 : 3.5; });
+            } else {
+                c.Fill(px, by - bh, px + bw, by, itemRamp, [&](int qx, int) { return qx < px + 5 ? 1.2 : 3.0; });
+                c.Fill(px, by - bh, px + bw, by - bh + 4, itemRamp, 0.6);
+            }
+            px += bw + 6 + int(Noise(k, b) * 10);
+        }
+        c.Fill(x + 14, by, x + w - 14, by + 12, ramp, 2.4);
+        c.Fill(x + 14, by + 12, x + w - 14, by + 15, ramp, 5.8);
+    }
+    KeepPetsInFront(s, x, x + w, base);
+}
+
+void DrawSign(Canvas& c, int ramp, int x, int y, int w, int h, const std::string& text)
+{
+    c.ShadowRect(x + 8, y + 8, x + w + 8, y + h + 8, 3);
+    c.Fill(x, y, x + w, y + h, ramp, [&](int, int py) { return 1.6 + 1.2 * (py - y) / double(h); });
+    c.Frame(x, y, x + w, y + h, 8, 7, 3.0);
+    c.Fill(x + w / 2 - 2, y - 40, x + w / 2 + 2, y, 0, 10.0);
+    // The letters, scaled to the sign's height, centred.
+    const int cell = std::max(2, std::min((h - 30) / 7, (w - 30) / std::max<int>(1, int(text.size()) * 6)));
+    int lx = x + (w - int(text.size()) * 6 * cell + cell) / 2;
+    const int ly = y + (h - 7 * cell) / 2;
+    for (char ch : text) {
+        auto found = kLetters.find(ch);
+        if (found == kLetters.end()) throw Failure(std::string("sign: no letter '") + ch + "'");
+        for (int r = 0; r < 7; ++r)
+            for (int q = 0; q < 5; ++q)
+                if (found->second[r][q] == '#') c.Fill(lx + q * cell, ly + r * cell, lx + (q + 1) * cell, ly + (r + 1) * cell, 9, 5.5);
+        lx += 6 * cell;
+    }
+}
+
+void DrawWorkbench(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int base = y + h, top = 30;
+    c.Shadow(x + w / 2 + 10, base - 2, w / 2 + 24, 18, 2.8);
+    for (int side = 0; side < 2; ++side) {
+        const int lx = side ? x + w - 50 : x + 20;
+        c.Fill(lx, y + top, lx + 30, base, ramp, side ? 5.0 : 4.0);
+    }
+    c.Fill(x + 20, base - 60, x + w - 20, base - 46, ramp, 4.8); // the low shelf
+    c.Fill(x + 60, base - 92, x + 150, base - 60, 12, [&](int px, int) { return px < x + 70 ? 2.0 : 4.0; });
+    c.Fill(x, y, x + w, y + top - 10, ramp, [&](int px, int) { return 1.4 + 0.7 * (px - x) / double(w) + (Noise(px / 40, 3) - 0.5) * 0.4; });
+    c.Fill(x, y + top - 10, x + w, y + top, ramp, 4.2);
+    // A vice at the end and a hammer lying on the top.
+    c.Fill(x + w - 90, y - 34, x + w - 30, y, 10, 5.0);
+    c.Fill(x + w - 96, y - 40, x + w - 24, y - 30, 10, 3.0);
+    c.Fill(x + 160, y - 8, x + 260, y - 2, 6, 3.0);
+    c.Fill(x + 250, y - 18, x + 268, y, 10, 6.0);
+    KeepPetsInFront(s, x, x + w, base);
+}
+
+void DrawToolWall(Canvas& c, int ramp, int x, int y, int w, int h)
+{
+    c.Fill(x, y, x + w, y + h, ramp, [&](int px, int py) {
+        return ((px - x) % 24 < 4 && (py - y) % 24 < 4 && px > x + 8 && py > y + 8) ? 6.5 : 2.2;
+    });
+    c.Frame(x, y, x + w, y + h, 10, 6, 4.5);
+    // Tools hung on pegs: a saw, a wrench, a screwdriver and a hammer, light on their upper edges.
+    const int mid = y + h / 2;
+    c.Fill(x + 40, mid - 70, x + 160, mid - 20, 0, [&](int px, int py) { return py < mid - 66 || (px % 8 < 3 && py > mid - 28) ? 2.0 : 5.0; });
+    c.Fill(x + 20, mid - 70, x + 44, mid - 30, 5, 3.0);
+    c.Fill(x + 200, mid - 80, x + 214, mid + 50, 0, 7.0);
+    c.Oval(x + 207, mid - 86, 18, 14, 0, 7.0);
+    c.Oval(x + 207, mid - 92, 8, 10, ramp, 2.2);
+    c.Fill(x + 260, mid - 80, x + 274, mid - 10, 9, 3.0);
+    c.Fill(x + 264, mid - 10, x + 270, mid + 50, 0, 5.0);
+    c.Fill(x + 320, mid - 90, x + 330, mid + 40, 6, 3.5);
+    c.Fill(x + 300, mid - 100, x + 350, mid - 80, 0, 8.0);
+    if (w > 420) {
+        c.Oval(x + w - 70, mid + 10, 40, 40, 0, 6.0);
+        c.Oval(x + w - 70, mid + 10, 24, 24, ramp, 2.2);
+    }
+}
+
+struct Picture {
+    std::vector<uint8_t> pixels;
+    int width, height;
+};
+
+Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
+{
+    Canvas c;
+    c.night = nightPicture ? kNightShade : 0.0;
+    std::fill(s.groundLine.begin(), s.groundLine.end(), s.horizon);
+    for (const Item& it : items) {
+        const std::string& what = it.words[0];
+        if (what == "wall") DrawWall(c, s, it);
+        else if (what == "floor") DrawFloor(c, s, it);
+        else if (what == "window") DrawWindow(c, it, nightPicture);
+        else if (what == "rug") DrawRug(c, s, it);
+        else {
+            const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
+            if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
+            if (what == "sofa") DrawSofa(c, s, ramp, x, y, w, h);
+            else if (what == "table") DrawTable(c, ramp, x, y, w, h);
+            else if (what == "counter") DrawCounter(c, s, ramp, x, y, w, h);
+            else if (what == "shelves") DrawShelves(c, s, ramp, x, y, w, h);
+            else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);
+            else if (what == "toolwall") DrawToolWall(c, ramp, x, y, w, h);
+            else if (what == "sign") {
+                std::string text;
+                for (size_t i = 6; i < it.words.size(); ++i) text += (i > 6 ? " " : "") + it.words[i];
+                DrawSign(c, ramp, x, y, w, h, text);
+            } else
+                it.Fail("unknown item '" + what + "'");
+        }
+    }
+    return {std::move(c.pixels), kWidth, kHeight};
+}
+
+// An uncompressed 8-bit BMP, bottom row first, with our palette.
+std::vector<uint8_t> MakeBmp(const Picture& p, const XRGBQuad (&palette)[256])
+{
+    const uint32_t row = (uint32_t(p.width) + 3) & ~3u, bits = 14 + 40 + 1024;
+    std::vector<uint8_t> out(bits + size_t(row) * p.height, 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out[at + i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B', out[1] = 'M';
+    put(2, uint32_t(out.size()), 4);
+    put(10, bits, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(p.width), 4);
+    put(22, uint32_t(p.height), 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(34, row * uint32_t(p.height), 4);
+    put(46, 256, 4);
+    for (int i = 0; i < 256; ++i) {
+        out[54 + 4 * i] = palette[i].blue;
+        out[55 + 4 * i] = palette[i].green;
+        out[56 + 4 * i] = palette[i].red;
+    }
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&out[bits + size_t(p.height - 1 - y) * row], &p.pixels[size_t(y) * p.width], size_t(p.width));
+    return out;
+}
+
+// Reads the BMP back through the engine and checks that it holds the same picture.
+void CheckBmp(const std::vector<uint8_t>& bytes, const Picture& p, const std::string& name)
+{
+    DibBlock dib;
+    DibLayout d;
+    if (ReadBmpBytes(bytes.data(), bytes.size(), dib) != kErrNone || !GetDibLayout(dib.data(), dib.size(), d) ||
+        d.header.biBitCount != 8 || d.header.biWidth != p.width || d.header.biHeight != p.height)
+        throw Failure(name + ": read back: not the picture written");
+    for (int y = 0; y < p.height; ++y)
+        if (std::memcmp(&dib[d.bitsOffset + size_t(p.height - 1 - y) * d.rowBytes], &p.pixels[size_t(y) * p.width],
+                        size_t(p.width)) != 0)
+            throw Failure(name + ": read back: row " + std::to_string(y) + " differs");
+}
+
+// The icon: the day picture shrunk into a 32 x 32 square, the bands above and below left transparent.
+Picture MakeIcon(const Picture& day)
+{
+    Picture icon{std::vector<uint8_t>(32 * 32, kTransparent), 32, 32};
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) icon.pixels[size_t(y + 4) * 32 + x] = day.pixels[size_t(y * 32 + 16) * day.width + x * 32 + 16];
+    return icon;
+}
+
+std::vector<uint8_t> MakeSurfaceFile(const Scene& s)
+{
+    const int columns = kWidth / kCell, rows = kHeight / kCell;
+    std::vector<uint8_t> out;
+    auto put = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    };
+    put(kCell), put(rows), put(columns);
+    out.insert(out.end(), s.kinds.begin(), s.kinds.end());
+    for (int col = 0; col < columns; ++col) put(s.groundLine[col]);
+    for (int col = 0; col < columns; ++col) put(s.horizon);
+    SurfaceMap check;
+    check.ReadSurfaceData(out.data(), out.size(), "new surface map");
+    if (check.GetRows() != rows || check.GetColumns() != columns || check.GetHorizon()[0] != s.groundLine[0])
+        throw Failure("surface map: read back differs");
+    return out;
+}
+
+// Footsteps play entry 10 x (class + 4 x (3 x group + foot)) + 0..9, the class of ground 0 to 5, the group 0 or 1,
+// the foot 0 to 2: 260 entries. Hard ground (classes 0 and 3) thumps; the soft kinds rustle.
+std::string MakeSoundList()
+{
+    std::string text = "Sounds root path=Art\\Sounds\n";
+    for (int index = 0; index < 260; ++index) {
+        const int cls = (index / 10) % 4;
+        text += (cls == 1 || cls == 2) ? "rustle.wav\n" : "thump.wav\n";
+    }
+    XMemory list;
+    list.XAllocate(long(text.size()), 0);
+    std::memcpy(list.XLock(), text.data(), text.size());
+    list.XUnlock();
+    char root[XSound::kPathSize];
+    if (XSound::ParseSoundList(list, "new sound list", false, root) != 260) throw Failure("sound list: read back differs");
+    return text;
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure("cannot open " + path.string());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const void* data, size_t size)
+{
+    const fs::path temp = path.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        if (!out.flush()) throw Failure("cannot write " + temp.string());
+    }
+    fs::rename(temp, path);
+}
+
+void WritePng(const fs::path& path, const Picture& p, const XRGBQuad (&palette)[256])
+{
+    std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        const XRGBQuad& q = palette[p.pixels[i]];
+        rgb[3 * i] = q.red, rgb[3 * i + 1] = q.green, rgb[3 * i + 2] = q.blue;
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = uint32_t(p.width), png.height = uint32_t(p.height), png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) throw Failure("cannot write " + path.string());
+}
+
+std::vector<Item> ReadDescription(const fs::path& path, Scene& s)
+{
+    std::vector<uint8_t> bytes = ReadFile(path);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::vector<Item> items;
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        Item it{line, {}};
+        std::istringstream words(text);
+        for (std::string w; words >> w;) it.words.push_back(w);
+        if (it.words.empty()) continue;
+        const std::string& what = it.words[0];
+        if (what == "scene") {
+            s.name = text.substr(text.find("scene") + 6);
+            while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
+            if (s.name.empty()) it.Fail("scene needs a name");
+        } else if (what == "night") {
+            s.night = it.Word(1) == "on";
+        } else if (what == "horizon") {
+            s.horizon = it.Int(1);
+            if (s.horizon < kHeight / 4 || s.horizon > kHeight - 64) it.Fail("the horizon lies from 192 to 704");
+        } else if (what == "about") {
+            for (size_t i = 1; i < it.words.size(); ++i) s.about.push_back(it.Int(i));
+        } else if (what == "event") {
+            s.event = it.Int(1);
+        } else {
+            items.push_back(it);
+        }
+    }
+    if (s.name.empty()) throw Failure(path.string() + ": no scene line");
+    if (s.about.empty() || s.event == 0) throw Failure(path.string() + ": the scene needs its about and event strings");
+    return items;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.size() != 3 && !(args.size() == 5 && args[3] == "--png")) {
+        std::fprintf(stderr, "usage: kovi5-content scene DESCRIPTION PALETTE.bmp OUTDIR [--png DIR]\n");
+        return 1;
+    }
+    try {
+        Scene s;
+        const std::vector<Item> items = ReadDescription(args[0], s);
+        const std::vector<uint8_t> paletteFile = ReadFile(args[1]);
+        XRGBQuad palette[256];
+        ReadPaletteBmp(paletteFile.data(), paletteFile.size(), palette);
+        const fs::path out = args[2];
+        fs::create_directories(out);
+
+        std::vector<std::pair<std::string, Picture>> pictures;
+        pictures.emplace_back(s.name, DrawScene(s, items, false));
+        const std::vector<uint8_t> surfaces = MakeSurfaceFile(s);
+        if (s.night) pictures.emplace_back(s.name + "n", DrawScene(s, items, true));
+        pictures.emplace_back("Icon_" + s.name, MakeIcon(pictures[0].second));
+        for (const auto& [name, picture] : pictures) {
+            const std::vector<uint8_t> bmp = MakeBmp(picture, palette);
+            CheckBmp(bmp, picture, name);
+            WriteFile(out / (name + ".bmp"), bmp.data(), bmp.size());
+            if (args.size() == 5) {
+                fs::create_directories(args[4]);
+                WritePng(fs::path(args[4]) / (name + ".png"), picture, palette);
+            }
+        }
+        WriteFile(out / (s.name + ".srf"), surfaces.data(), surfaces.size());
+        const std::string sounds = MakeSoundList();
+        WriteFile(out / ("Sounds_Area_" + s.name + ".txt"), sounds.data(), sounds.size());
+        // One caption: a text caption shown in ordinary scenes, always taken, up for 100 frames.
+        const std::string event = std::to_string(s.event) + "\t" + s.name + "\t0\t0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t1\t100\t0\n";
+        WriteFile(out / ("BEvent_" + s.name + ".txt"), event.data(), event.size());
+        std::string about;
+        for (int number : s.about) about += std::to_string(number) + "\n";
+        WriteFile(out / ("About_" + s.name + ".txt"), about.data(), about.size());
+        return 0;
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "kovi5-content scene: %s\n", f.what());
+    } catch (const fs::filesystem_error& f) {
+        std::fprintf(stderr, "kovi5-content scene: %s\n", f.what());
+    }
+    return 1;
+}
+
+const ContentCommand kScene("scene", "DESCRIPTION PALETTE.bmp OUTDIR [--png DIR]  draw a play scene and write its files", Run);
+
+} // namespace

@@ -1,0 +1,171 @@
+// One world frame (Oberon::Run) of our Family Room, built from its module, with 20 toys of which five move each
+// frame, against the same frame with nothing moving and against memcpy of the stage's draw port measured in the
+// same run. Reports the frame, the baselines, the ratio to memcpy and the frame's share of the 50 ms tick.
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/LoadedModule.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/VrelSprite.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Presenter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kToys = 20;
+constexpr int kMoving = 5;
+constexpr double kTickNs = 50e6;
+
+// A toy-sized box that bounces over the floor.
+class Toy final : public VrelSprite {
+public:
+    Toy(int x, int y, int dx, int dy, int colour) : mDx(dx), mDy(dy), mColour(colour)
+    {
+        SetDrawRect(XRect(x, y, x + 48, y + 40));
+    }
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
+    {
+        XRect c;
+        c.Intersect(*clip, *where);
+        if (!c.IsEmpty()) port->XFillRect(c, mColour);
+    }
+    void Step()
+    {
+        XRect r = GetDrawRect();
+        if (r.left + mDx < 0 || r.right + mDx > kWidth) mDx = -mDx;
+        if (r.top + mDy < 400 || r.bottom + mDy > kHeight) mDy = -mDy;
+        r.Offset(mDx, mDy);
+        SetDrawRect(r);
+    }
+
+private:
+    int mDx, mDy, mColour;
+};
+
+struct World {
+    World()
+    {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        const std::filesystem::path root = KOVI_BUILD_ROOT;
+        const std::filesystem::path user = std::filesystem::temp_directory_path() / "kovi-world-bench";
+        platform::ThePathResolver().SetRoots(root, user);
+        std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
+        const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
+        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
+        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
+        platform::SetCurrentPresenter(&display);
+        NewGlobals();
+        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kWidth, kHeight);
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, kWidth, kHeight);
+        Get_ShlGlobals()->mStartupComplete = true;
+        screen.XInitScreenPort();
+        g_Stage = &stage;
+        stage.InitStage(true, true);
+
+        const char* path = "\\Resource\\Area\\Family Room.env";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
+        built = XDownload::DLLNew(kLoadTypeArea, path, 0);
+        area = dynamic_cast<Area*>(built);
+        if (!area) return;
+        g_Oberon.SetNextArea("Family Room");
+        g_Oberon.RunTransitions();
+        // The way in fades from black; the frames measured come after it.
+        for (int i = 0; i < 10; ++i) g_Oberon.Run();
+        for (int i = 0; i < kToys; ++i) {
+            toys.push_back(std::make_unique<Toy>((i * 197) % (kWidth - 48), 420 + (i * 131) % (kHeight - 460),
+                                                 1 + i % 5, 1 + (i * 3) % 4, 10 + (i * 11) % 140));
+            g_Oberon.AddVrel(*toys.back());
+            g_Oberon.MoveVrelToHere(*toys.back(), -1);
+        }
+        g_Oberon.Run();
+    }
+
+    platform::HeadlessPresenter display{kWidth, kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    XDownload* built = nullptr;
+    Area* area = nullptr;
+    std::vector<std::unique_ptr<Toy>> toys;
+};
+
+World& TheWorld()
+{
+    static World* world = new World;
+    return *world;
+}
+
+// Nanoseconds of one frame of `step`: the best of several timed batches.
+template <class Step>
+double BestNs(Step step)
+{
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const int reps = 50;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) {
+            step();
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
+    }
+    return best;
+}
+
+void BM_WorldFrame(benchmark::State& state)
+{
+    World& w = TheWorld();
+    if (!w.area) {
+        state.SkipWithError("the Family Room module did not load");
+        return;
+    }
+    XDrawPort* port = w.stage.GetDrawPort();
+    const size_t bytes = size_t(port->GetRowBytes()) * size_t(port->GetSize().y);
+    std::vector<uint8_t> copy(bytes);
+    const double memcpyNs = BestNs([&] { std::memcpy(copy.data(), port->GetBits(), bytes); });
+    const double emptyNs = BestNs([] { g_Oberon.Run(); });
+
+    int next = 0;
+    int64_t pixels = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kMoving; ++i) w.toys[size_t((next + i) % kToys)]->Step();
+        next = (next + kMoving) % kToys;
+        g_Oberon.Run();
+        pixels += w.stage.GetLastPixels();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["stage_memcpy_ns"] = memcpyNs;
+    state.counters["ratio_to_memcpy"] = per / memcpyNs;
+    state.counters["tick_pct"] = 100.0 * per / kTickNs;
+    state.counters["pixels_copied"] = double(pixels) / state.iterations();
+}
+
+} // namespace
+
+BENCHMARK(BM_WorldFrame);
+
+BENCHMARK_MAIN();
