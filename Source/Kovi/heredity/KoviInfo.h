@@ -102,10 +102,6 @@ public:
     KoviInfo();
     ~KoviInfo() override;
 
-    // The ages, on the age biorhythm, at which a pet stops being a baby and becomes grown.
-    static int GetJuvenileAge() { return 12; }
-    static int GetAdultAge() { return 30; }
-
     bool GetIsDependent() const { return isDependent != 0; }
     // A pet is at home, and counted by the screen saver, only while both are 0.
     bool GetIsPresent() const { return presenceWords[0] == 0 && presenceWords[1] == 0; }
@@ -126,7 +122,7 @@ public:
     // Takes every part of `read`, thumbnails included, leaving it empty.
     void TakeRecord(KoviInfo& read);
 
-    // Age stages on the age biorhythm.
+    // Age stages on the age biorhythm: the ages at which a pet stops being a newborn, an infant and a juvenile.
     static constexpr int GetNewbornAge() { return 0; }
     static constexpr int GetInfantAge() { return 6; }
     static constexpr int GetJuvenileAge() { return 12; }
