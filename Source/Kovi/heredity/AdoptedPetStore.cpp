@@ -9,11 +9,13 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/PathResolver.h"
@@ -350,6 +352,13 @@ bool KoviInfo::UpdatePetsStuff()
 {
     const CShlGlobals* shl = Get_ShlGlobals();
     if (!shl || !shl->mStartupComplete) return false;
+    // Today's biorhythms of the pets on stage; their sprites keep nothing else of their own in the record yet.
+    const tlvector<VrelSprite*>& sprites = g_Oberon.GetAllSprites();
+    for (int i = sprites.GetCount() - 1; i >= 0; --i) {
+        if (!sprites[i] || !sprites[i]->GetIsKovi()) continue;
+        KoviInfo* record = static_cast<PetSprite*>(sprites[i])->GetKoviInfo();
+        if (record && record->vetHistory) record->vetHistory->RecordBiorhythms(*record);
+    }
     const int64_t now = Now();
     for (XTSmartPtr<KoviInfo>& entry : s_AdoptedPetKoviInfo) {
         KoviInfo* r = entry.get();
