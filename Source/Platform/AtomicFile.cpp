@@ -137,6 +137,43 @@ int MoveWithoutReplacing(const fs::path& source, const fs::path& destination)
     return DropSource(source, destination);
 }
 
+// A second name for the old version, put over the older backup in one step; the target itself never goes
+// missing. True when there is no old version.
+bool LinkAsBackup(const fs::path& target, const fs::path& backup)
+{
+    struct stat info{};
+    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    fs::path linked;
+    int error = 0;
+    int fd = CreateTemporary(backup, linked, error);
+    if (fd < 0) {
+        errno = error;
+        return false;
+    }
+    close(fd);
+    unlink(linked.c_str());
+    if (link(target.c_str(), linked.c_str()) != 0) {
+        // A file system without hard links: a copy serves.
+        std::error_code ec;
+        if (!fs::copy_file(target, linked, fs::copy_options::overwrite_existing, ec)) {
+            unlink(linked.c_str());
+            errno = ec.value() ? ec.value() : EIO;
+            return false;
+        }
+    }
+    if (rename(linked.c_str(), backup.c_str()) != 0) {
+        int e = errno;
+        unlink(linked.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
 bool NameTaken(const std::vector<std::string>& names, const std::string& candidate)
 {
     for (const std::string& name : names)
@@ -201,6 +238,7 @@ bool AtomicFile::Commit()
     int fd = m_fd;
     m_fd = -1;
     if (close(fd) != 0) return Fail(errno, "close");
+    if (!m_backup.empty() && !LinkAsBackup(m_target, m_backup)) return Fail(errno, "backup");
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0) return Fail(errno, "rename");
     m_temporary.clear();
     SyncFolder(FolderOf(m_target));

@@ -22,6 +22,8 @@ public:
     bool Write(const void* data, size_t size);
     // Flushes the data to disk and renames the temporary file over the target.
     bool Commit();
+    // Commit keeps the old version (when there is one) as `backup`, replacing an older backup.
+    void KeepBackup(std::filesystem::path backup) { m_backup = std::move(backup); }
     void Abandon();
 
     // The first failure (empty while all went well).
@@ -34,6 +36,7 @@ private:
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    std::filesystem::path m_backup;
     std::error_code m_error;
     int m_fd = -1;
 };

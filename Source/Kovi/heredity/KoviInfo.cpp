@@ -1,10 +1,16 @@
 #include "Kovi/heredity/KoviInfo.h"
 
+#include "Engine/core/KoviStrings.h"
 #include "Engine/core/StreamReader.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/core/XTimestamp.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Platform/Random.h"
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -121,14 +127,17 @@ void KoviInfo::FreeComments()
 
 bool KoviInfo::IsAdopted() const { return !ancestry || !ancestry->mother; }
 
-void KoviInfo::StreamOut(std::ostream& out) const { WriteBody(out); }
+void KoviInfo::StreamOut(std::ostream& out) const { WriteBody(out, LnzInfo::kCurrentVersion); }
 
-void KoviInfo::WriteBody(std::ostream& out) const
+void KoviInfo::WriteBody(std::ostream& out, int32_t version) const
 {
     StreamWriter w(out);
+    const bool older = version == kVersion2;
+    // The older form keeps no litter count: a litter there is one young.
+    const int litter = older ? (GetIsPregnant() ? 1 : 0) : std::clamp(litterCount, 0, kMostYoung);
     KoviInfoPODandThumb::StreamOut(out);
     WriteSignature(w, kSectionSignature);
-    lnzInfo.StreamOut(out);
+    lnzInfo.StreamOut(out, version);
     WriteSignature(w, kSectionSignature);
     w.U8(isFemale);
     w.U8(isNeutered);
@@ -137,12 +146,12 @@ void KoviInfo::WriteBody(std::ostream& out) const
     // A part the record lacks goes out empty: the reader reads every part, and a file it cannot read loses the pet.
     (vetHistory ? *vetHistory : VeterinaryHistory()).StreamOut(out);
     (genome ? *genome : Genome()).StreamOut(out);
-    w.I32(litterCount);
+    if (!older) w.I32(litterCount);
     if (GetIsPregnant()) {
         litterGenome->StreamOut(out);
-        for (int i = 0; i < std::clamp(litterCount, 0, kMostYoung); ++i) {
-            if (litterLnz[i]) litterLnz[i]->StreamOut(out);
-            else LnzInfo().StreamOut(out);
+        for (int i = 0; i < litter; ++i) {
+            if (litterLnz[i]) litterLnz[i]->StreamOut(out, version);
+            else LnzInfo().StreamOut(out, version);
         }
         (litterAncestry ? *litterAncestry : AncestryInfo()).StreamOut(out);
         w.I32(conceptionTime);
@@ -159,19 +168,23 @@ void KoviInfo::WriteBody(std::ostream& out) const
     (comment ? *comment : CommentInfo()).StreamOut(out);
     w.I32(commentList.GetCount());
     for (const CommentInfo* c : commentList) c->StreamOut(out);
-    w.Bool(offspring[0] != nullptr);
-    if (offspring[0])
-        for (int i = 0; i < std::clamp(litterCount, 0, kMostYoung); ++i) {
+    // Young go in only where the litter has slots for them.
+    const bool young = offspring[0] && litter > 0;
+    w.Bool(young);
+    if (young)
+        for (int i = 0; i < litter; ++i) {
             // A missing young record in the middle stands as an empty one, so the reader stays in step.
-            if (offspring[i]) offspring[i]->WriteBody(out);
-            else KoviInfo().WriteBody(out);
+            if (offspring[i]) offspring[i]->WriteBody(out, version);
+            else KoviInfo().WriteBody(out, version);
         }
-    for (int32_t r : miniGameResults) w.I32(r);
-    w.I32(readoptCount);
-    w.Bytes(runawayTime, sizeof runawayTime);
-    w.U8(happyCertificate);
-    const uint8_t padding[3] = {};
-    w.Bytes(padding, sizeof padding);
+    if (!older) {
+        for (int32_t r : miniGameResults) w.I32(r);
+        w.I32(readoptCount);
+        w.Bytes(runawayTime, sizeof runawayTime);
+        w.U8(happyCertificate);
+        const uint8_t padding[3] = {};
+        w.Bytes(padding, sizeof padding);
+    }
     w.I32(petNumber);
     w.I32(initTimes[0]);
     w.I32(initTimes[1]);
@@ -246,11 +259,14 @@ void KoviInfo::ReadBody(std::istream& in, int32_t version, int nesting)
         c->StreamIn(in);
         commentList.Append(c.release());
     }
-    if (r.Bool())
+    if (r.Bool()) {
+        // Young kept inside a young record are not a pet of ours.
+        if (nesting > 0) r.Fail();
         for (int i = 0; i < litterCount; ++i) {
             offspring[i] = std::make_unique<KoviInfo>();
             offspring[i]->ReadBody(in, version, nesting + 1);
         }
+    }
     if (version != kVersion2) {
         for (int32_t& v : miniGameResults) v = r.I32();
         readoptCount = r.I32();
@@ -314,10 +330,92 @@ void KoviInfo::TakeFrom(KoviInfo& read)
     happyCertificate = read.happyCertificate;
 }
 
-// The pet files are not read yet: the list stays as it is.
-void KoviInfo::LoadAdoptedPets() {}
+void KoviInfo::TakeRecord(KoviInfo& read)
+{
+    TakeFrom(read);
+    std::swap(thumbnail, read.thumbnail);
+    secondEditionData = std::move(read.secondEditionData);
+}
 
-// Nothing is loaded, so nothing needs saving or converting yet.
-void KoviInfo::SaveAdoptedPets() {}
+namespace {
+
+// How far a pet has come from juvenile to adult, 0 to 100: the chance that the draw comes out below it.
+int AdultShare(int age)
+{
+    return int((age - KoviInfo::GetJuvenileAge()) * (100.0 / 18.0));
+}
+
+int Percent() { return (platform::GlobalRandom().Next() >> 2) % 100; }
+
+} // namespace
+
+bool KoviInfo::GetIsJuvenile() const
+{
+    const int age = GetAge();
+    if (age < GetJuvenileAge() || age >= GetAdultAge()) return false;
+    return Percent() < AdultShare(age);
+}
+
+bool KoviInfo::GetIsAdult() const
+{
+    const int age = GetAge();
+    if (age < GetJuvenileAge()) return false;
+    if (age >= GetAdultAge()) return true;
+    return Percent() >= AdultShare(age);
+}
+
+bool KoviInfo::GetIsRunaway()
+{
+    if (biorhythms[kNeglect].GetVal() < header[kRunawayThreshold] || readoptCount == 2) return false;
+    if (GetIsDependent() || offspring[0]) {
+        biorhythms[kNeglect].SetVal(header[kRunawayThreshold] / 2);
+        return false;
+    }
+    if (std::all_of(std::begin(runawayTime), std::end(runawayTime), [](uint8_t b) { return b == 0; })) {
+        // The moment in UTC, as the platform's system time: year, month, weekday, day, hour, minute, second, ms.
+        const time_t now = XTimestamp::Now().GetTime();
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        const int parts[8] = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_wday, utc.tm_mday,
+                              utc.tm_hour,        utc.tm_min,     utc.tm_sec,  0};
+        for (int i = 0; i < 8; ++i) {
+            runawayTime[2 * i] = uint8_t(parts[i]);
+            runawayTime[2 * i + 1] = uint8_t(parts[i] >> 8);
+        }
+    }
+    return true;
+}
+
+bool KoviInfo::ReAdoptRunaway()
+{
+    biorhythms[kNeglect].SetVal(header[kRunawayThreshold] / 2);
+    ++readoptCount;
+    std::memset(runawayTime, 0, sizeof runawayTime);
+    return true;
+}
+
+int KoviInfo::SessionIDtoIndex(int16_t id)
+{
+    const int count = s_AdoptedPetLoadInfo.GetCount();
+    for (int i = 0; i < count; ++i)
+        if (s_AdoptedPetLoadInfo[i].id == id) return i;
+    return count;
+}
+
+const char* KoviInfo::GetBreedText(int n)
+{
+    static char mixed[50];
+    if (n >= 0 && n < s_AdoptedPetKoviInfo.GetCount() && n < s_AdoptedPetLoadInfo.GetCount()) {
+        const KoviInfo* record = s_AdoptedPetKoviInfo[n].get();
+        if (record && record->ancestry && record->ancestry->pureBreed) return s_AdoptedPetLoadInfo[n].displayName;
+    }
+    if (!mixed[0]) {
+        const char* text = KoviStringTableLookup(7173);
+        SafeStringCopy(mixed, text ? text : "Mixed Breed", sizeof mixed);
+    }
+    return mixed;
+}
+
+uint32_t KoviInfo::CheckSum(const void* bytes, unsigned int length) { return PetCheckSum(bytes, length); }
 
 void KoviInfo::FixUpVersionIIKovi(bool) {}

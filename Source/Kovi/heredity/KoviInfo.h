@@ -1,6 +1,6 @@
 // The pet's persistent record, saved as its ".pet" file, and the adopted-pet store that lists the record of
 // every adopted pet: its header values and biorhythms, body list, genome, vet history, family tree, attitudes
-// and associations, pregnancy and young, run-away state and game results. The store's files come later.
+// and associations, pregnancy and young, run-away state and game results.
 #pragma once
 #include "Engine/core/XDLink.h"
 #include "Engine/core/XGUID.h"
@@ -20,10 +20,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class StreamReader;
 class StreamWriter;
 class XDib;
+enum class PetFileStatus;
+struct PetFileLayout;
+struct PetReadOptions;
 
 // The fixed part of the record: header values, times, the carried block, biorhythms, stamp and saved colours.
 class KoviInfoPOD {
@@ -98,10 +102,6 @@ public:
     KoviInfo();
     ~KoviInfo() override;
 
-    // The ages, on the age biorhythm, at which a pet stops being a baby and becomes grown.
-    static int GetJuvenileAge() { return 12; }
-    static int GetAdultAge() { return 30; }
-
     bool GetIsDependent() const { return isDependent != 0; }
     // A pet is at home, and counted by the screen saver, only while both are 0.
     bool GetIsPresent() const { return presenceWords[0] == 0 && presenceWords[1] == 0; }
@@ -116,6 +116,44 @@ public:
     void StreamIn(std::istream& in) override;
     // version: the stamp of the pet file the body comes from (0x0ACB0002 or 0x0ACB0003).
     void StreamIn(std::istream& in, int32_t version);
+    // The stream in the form of a pet file of that stamp (the older one has no litter count and no game or
+    // run-away blocks).
+    void WriteBody(std::ostream& out, int32_t version) const;
+    // Takes every part of `read`, thumbnails included, leaving it empty.
+    void TakeRecord(KoviInfo& read);
+
+    // Age stages on the age biorhythm: the ages at which a pet stops being a newborn, an infant and a juvenile.
+    static constexpr int GetNewbornAge() { return 0; }
+    static constexpr int GetInfantAge() { return 6; }
+    static constexpr int GetJuvenileAge() { return 12; }
+    static constexpr int GetAdultAge() { return 30; }
+    int GetAge() const { return biorhythms[kAge].GetVal(); }
+    bool GetIsNewborn() const { return GetAge() < GetInfantAge(); }
+    bool GetIsInfant() const { return GetAge() >= GetInfantAge() && GetAge() < GetJuvenileAge(); }
+    bool GetIsReallyJuvenile() const { return GetAge() >= GetJuvenileAge() && GetAge() < GetAdultAge(); }
+    bool GetIsReallyAdult() const { return GetAge() >= GetAdultAge(); }
+    bool GetIsAtBreedableAge() const { return GetIsReallyAdult(); }
+    // Between the two stages each call draws anew whether the pet counts as juvenile or adult.
+    bool GetIsJuvenile() const;
+    bool GetIsAdult() const;
+    // Neglect at the run-away threshold makes a pet run away (its time noted once); a dependent pet or one with
+    // young stays, its neglect halved to the threshold's half.
+    bool GetIsRunaway();
+    bool ReAdoptRunaway();
+    // Index of the adopted pet with that session ID in the store, or the store's length.
+    static int SessionIDtoIndex(int16_t id);
+    // "Mixed Breed" unless adopted pet n is of a breed.
+    static const char* GetBreedText(int n);
+
+    // The unsigned sum of a buffer's bytes.
+    static uint32_t CheckSum(const void* bytes, unsigned int length);
+    // Writes one pet file safely: a new file beside the old, made durable, renamed over it; the previous
+    // version stays as NAME.pet.bak. False (file untouched) when it cannot be written or the record is refused.
+    static bool SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record);
+    // Reads one pet file; reports what went wrong (not a pet of the other species). fileTime gets the later
+    // of the file's change times, 0x7FFFFFFF when they cannot be read.
+    static bool LoadAnAdoptedPet(const char* path, LoadInfo& info, KoviInfo& record, int64_t* fileTime,
+                                 bool headerOnly);
 
     int32_t presenceWords[2] = {0, 0};
     // Set for a pet of one breed through and through: a litter of two such parents of one breed is one too.
@@ -167,6 +205,17 @@ public:
     static void LoadAdoptedPets();
     // Saves every adopted pet's record to its file.
     static void SaveAdoptedPets();
+    // Writes one adopted pet. A failure outside a frame asks to retry or cancel; inside a frame the pet waits
+    // for SavePendingPets after the frame. The record stays in memory either way.
+    static bool SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool syncFromSprite);
+    // Saves the pets whose save failed during a frame (after the frame).
+    static void SavePendingPets();
+    static size_t PendingSaves();
+    // Notes a day without play or food for every listed pet; false when start-up has not finished.
+    static bool UpdatePetsStuff();
+    // Moves a file into a folder under the program root under a free name, never over another file.
+    static bool MoveBadKoviFile(const char* file, const char* folder);
+    static void DeallocateKoviInfoArray();
     // Converts pets saved by the second edition; `refresh` after a folder refresh, else at start-up.
     static void FixUpVersionIIKovi(bool refresh);
 
@@ -176,7 +225,8 @@ public:
     static tlvector<LoadInfo> s_AdoptedPetLoadInfo;
 
 private:
-    void WriteBody(std::ostream& out) const;
+    friend PetFileStatus ReadPetBytes(const std::string&, LoadInfo&, KoviInfo&, const PetReadOptions&,
+                                      PetFileLayout*);
     void ReadBody(std::istream& in, int32_t version, int nesting);
     // Takes every part of a record read whole.
     void TakeFrom(KoviInfo& read);

@@ -163,7 +163,7 @@ void LnzInfo::Load(const char* petName, const XLibraryList* petLibs, const char*
     mSeed = mAdult.GetRandSeed();
 }
 
-void LnzInfo::StreamOut(std::ostream& out)
+void LnzInfo::StreamOut(std::ostream& out, int32_t version)
 {
     // What the pet wears now is what its file keeps.
     if (mWorking.IsValid())
@@ -173,7 +173,8 @@ void LnzInfo::StreamOut(std::ostream& out)
     mYoung.StreamOutCache(out);
     StreamWriter writer(out);
     writer.U32(mSeed);
-    for (const ClothingSpec& spec : mClothes) WriteSpec(writer, spec);
+    const int entries = version == kCurrentVersion ? kClothingEntries : kOldClothingEntries;
+    for (int i = 0; i < entries; ++i) WriteSpec(writer, mClothes[i]);
     writer.U32(uint32_t(mAncestors.GetCount()));
     for (const Ancestor& a : mAncestors) {
         writer.I16(int16_t(a.id));

@@ -44,7 +44,8 @@ public:
     // Error 4 or 6 for a parent's breed whose module cannot be made.
     void Mate(const PetSprite& first, const PetSprite& second, bool& same, char* breedName, size_t breedNameSize);
 
-    void StreamOut(std::ostream& out);
+    // A file of the older version keeps 17 clothing entries.
+    void StreamOut(std::ostream& out, int32_t version = kCurrentVersion);
     // A file of another version carries 17 clothing entries; the eighteenth stays empty.
     void StreamIn(std::istream& in, int32_t version = kCurrentVersion);
     void StreamIn(const LnzInfo& other);

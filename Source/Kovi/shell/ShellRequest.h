@@ -26,7 +26,9 @@ enum EShellRequest : int32_t {
     eShlReqNoticeWithTitle = 16,
     eShlReqReAdopt = 17,
     eShlReqClose = 18,
-    eShlReqLast = eShlReqClose,
+    // Saves the pets whose save failed during the frame.
+    eShlReqSavePets = 19,
+    eShlReqLast = eShlReqSavePets,
 };
 
 // Plain values, copied as they stand; only the fields of its kind are read.

@@ -3,6 +3,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/shell/winmenu.h"
@@ -77,6 +78,7 @@ void KoviApp::RunShellRequest(const ShellRequest& request)
     case eShlReqNoticeWithTitle: ShowPendingNoticeWithTitle(); break;
     case eShlReqReAdopt: DoReAdoptPet(request.record); break;
     case eShlReqClose: HandleCloseRequest(static_cast<platform::WindowHandle>(request.index)); break;
+    case eShlReqSavePets: KoviInfo::SavePendingPets(); break;
     default: break;
     }
 }

@@ -420,6 +420,8 @@ void KoviApp::Cleanup()
 
     delete mPetModule;
     mPetModule = nullptr;
+    // The adopted pets' records go once no pet on stage needs them.
+    KoviInfo::DeallocateKoviInfoArray();
     VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
     KoviIcons::s_Self.Kill();

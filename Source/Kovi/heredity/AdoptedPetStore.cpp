@@ -1,0 +1,394 @@
+// The adopted-pet store: the pet files of "\Adopted Kovi\" read and written, and the two lists that name every
+// adopted pet.
+#include "Engine/core/XApex.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/core/XTimestamp.h"
+#include "Engine/files/FindFiles.h"
+#include "Engine/files/SafeFileName.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/DirSpyTask.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/ShellRequest.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/VrelSprite.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
+constexpr char kMissingBreedFolder[] = "\\Kovi Missing Breedz";
+constexpr int kLoadTitle = 5527, kLoadText = 5528, kSaveTitle = 5536, kSaveText = 5513, kImportTitle = 5512,
+              kImportText = 5554;
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int16_t kFirstSessionID = 3000;
+constexpr int64_t kUnknownFileTime = 0x7FFFFFFF;
+
+struct PendingSave {
+    LoadInfo info;
+    XTSmartPtr<KoviInfo> record;
+};
+std::vector<PendingSave> g_pendingSaves;
+
+// The low 32 bits of a fine-grained counter: a stamp that tells two records apart.
+int32_t PerformanceStamp()
+{
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    const int32_t stamp = int32_t(uint32_t(uint64_t(ticks)));
+    return stamp ? stamp : 1;
+}
+
+int64_t Now() { return int64_t(XTimestamp::Now().GetTime()); }
+
+int64_t WholeDays(int64_t from, int64_t to) { return (to - from) / kSecondsPerDay; }
+
+int RunMode()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    return shl ? shl->mRunMode : CShlGlobals::kRunModeKovi;
+}
+
+bool InFrame() { return GetKoviApp().mInFrame; }
+
+// The pet's file in the adopted-pets folder: its name made one plain file-name component.
+std::string PetPath(const char* name)
+{
+    return std::string(kAdoptedFolder) + "\\" + DirSpyTask::SafePetName(name ? name : "") + ".pet";
+}
+
+// The later of a file's modification and change times, signed as the file system keeps them.
+int64_t FileTime(const std::filesystem::path& path)
+{
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) return kUnknownFileTime;
+    return std::max<int64_t>(int64_t(info.st_mtime), int64_t(info.st_ctime));
+}
+
+// A record's module path comes from the catalogue by load type and base name; a breed the catalogue lacks gets
+// the path its base name makes, with the base name reduced to one plain component.
+void FindBreed(LoadInfo& info)
+{
+    if (info.loadType != kLoadTypeCat && info.loadType != kLoadTypeDog) return;
+    if (const LoadInfo* breed = DownloadInfo::FindLoadInfo(info.loadType, DownloadInfo::_MatchByName(info.BName))) {
+        SafeStringCopy(info.DName, breed->DName, sizeof info.DName);
+        return;
+    }
+    if (!IsSafeFileName(info.BName)) SafeStringCopy(info.BName, MakeSafeFileName(info.BName).c_str(), sizeof info.BName);
+    info.ConstructDNameFromBName();
+}
+
+// A new identity for listed pet i: its load record, its own family-tree node, its young's mother nodes.
+void GiveNewGuid(LoadInfo& info, KoviInfo& record)
+{
+    const XGUID old = info.guid;
+    info.guid.Generate();
+    if (record.ancestry) record.ancestry->guid = info.guid;
+    record.instanceStamp = PerformanceStamp();
+    for (const auto& young : record.offspring)
+        if (young && young->ancestry && young->ancestry->mother && young->ancestry->mother->guid == old)
+            young->ancestry->mother->guid = info.guid;
+}
+
+// Entry `added` against every listed one: of two with one session ID the later file gives its ID up, and of two
+// with one GUID the later file takes a new one, until the entry clashes with none.
+void SettleClashes(std::vector<int64_t>& times, int added)
+{
+    tlvector<LoadInfo>& infos = KoviInfo::s_AdoptedPetLoadInfo;
+    tlvector<XTSmartPtr<KoviInfo>>& records = KoviInfo::s_AdoptedPetKoviInfo;
+    for (int i = 0; i < added; ++i) {
+        if (infos[added].id == -1) break;
+        if (infos[i].id != infos[added].id) continue;
+        const int later = times[size_t(added)] >= times[size_t(i)] ? added : i;
+        infos[later].id = -1;
+        records[later]->instanceStamp = PerformanceStamp();
+    }
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (int i = 0; i < added; ++i) {
+            if (infos[i].guid != infos[added].guid) continue;
+            const int later = times[size_t(added)] >= times[size_t(i)] ? added : i;
+            GiveNewGuid(infos[later], *records[later]);
+            clash = true;
+        }
+    }
+}
+
+void Append(const LoadInfo& info, KoviInfo* record, int64_t time, std::vector<int64_t>& times)
+{
+    KoviInfo::s_AdoptedPetLoadInfo.Append(info);
+    KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(record));
+    times.push_back(time);
+    SettleClashes(times, KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
+}
+
+// A day without play (or food) noted at a save raises neglect once, unless the pet is young or keeps young.
+void NoteAbsence(KoviInfo& r, int last, int noted, int limit, int step, int64_t now)
+{
+    if (WholeDays(r.times[last], r.times[noted]) < 1) return;
+    if (WholeDays(r.times[noted], now) >= 1 && r.biorhythms[KoviInfoPOD::kNeglect].GetVal() < r.header[limit] &&
+        !r.GetIsDependent() && !r.offspring[0])
+        r.biorhythms[KoviInfoPOD::kNeglect].Increment(r.header[step]);
+    r.times[last] = r.times[noted];
+}
+
+void ShowMissingBreedWarning()
+{
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    static bool show = true;
+    WarnErr::WarningMessageWithShutoff(kErrImportMissingBreed, kImportTitle, kImportText,
+                                       dlg ? &dlg->mWarnAboutNoBreed2 : &show);
+}
+
+} // namespace
+
+bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record)
+{
+    std::string bytes;
+    const PetFileStatus made = WritePetBytes(info, record, bytes);
+    if (made != PetFileStatus::Ok) {
+        platform::Trace(platform::kTraceWarning, "SaveAPet: %s refused: a pet both pregnant and keeping young",
+                        path ? path : "");
+        return false;
+    }
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForWriting(path ? path : "", true);
+    if (!where.Ok()) return false;
+    platform::Trace(platform::kTraceFile, "<--- Writing Pet to Disk file %-42s --->", path);
+    platform::AtomicFile file(where.path);
+    std::filesystem::path backup = where.path;
+    backup += ".bak";
+    file.KeepBackup(backup);
+    return file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool KoviInfo::LoadAnAdoptedPet(const char* path, LoadInfo& info, KoviInfo& record, int64_t* fileTime,
+                                bool headerOnly)
+{
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(path ? path : "");
+    std::string bytes;
+    bool opened = false;
+    if (where.Ok()) {
+        std::ifstream in(where.path, std::ios::binary);
+        if (in) {
+            opened = true;
+            in.seekg(0, std::ios::end);
+            const std::streamoff size = in.tellg();
+            in.seekg(0);
+            if (size > 0 && size_t(size) <= kMostPetFileBytes) {
+                bytes.resize(size_t(size));
+                in.read(bytes.data(), size);
+                bytes.resize(size_t(in.gcount()));
+            }
+        }
+    }
+    if (!opened) {
+        WarnErr::ErrorMessageStr(kErrFileNotFound, path, kLoadTitle, kLoadText);
+        return false;
+    }
+    const CShlGlobals* shl = Get_ShlGlobals();
+    PetReadOptions options;
+    options.headerOnly = headerOnly;
+    options.runMode = RunMode();
+    options.adopter = shl ? shl->mLastUserName : "";
+    const PetFileStatus status = ReadPetBytes(bytes, info, record, options);
+    switch (status) {
+    case PetFileStatus::Ok:
+        if (fileTime && !headerOnly) *fileTime = FileTime(where.path);
+        return true;
+    case PetFileStatus::WrongSpecies: return false;
+    case PetFileStatus::BreedMissing:
+        // The warning follows only a move that happened.
+        if (MoveBadKoviFile(path, kMissingBreedFolder)) ShowMissingBreedWarning();
+        return false;
+    default:
+        WarnErr::ErrorMessageStr(ErrorType(PetFileError(status)), path, kLoadTitle, kLoadText);
+        return false;
+    }
+}
+
+bool KoviInfo::MoveBadKoviFile(const char* file, const char* folder)
+{
+    platform::PathResolver& paths = platform::ThePathResolver();
+    const platform::ResolvedPath from = paths.ResolveForReading(file ? file : "");
+    const platform::ResolvedPath to = paths.ResolveForWriting(std::string(folder ? folder : "") + "\\x", true);
+    if (!from.Ok() || !to.Ok()) return false;
+    const platform::MoveResult moved = platform::MoveIntoFolder(from.path, to.path.parent_path());
+    if (!moved) {
+        platform::Trace(platform::kTraceWarning, "MoveBadKoviFile: %s not moved: %s", from.path.c_str(),
+                        moved.error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void KoviInfo::LoadAdoptedPets()
+{
+    FindFiles found;
+    found.Find(kAdoptedFolder, "*.pet", 0);
+    s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount() + found.m_FoundCount);
+    s_AdoptedPetKoviInfo.SetCapacity(s_AdoptedPetKoviInfo.GetCount() + found.m_FoundCount);
+    // Entries already listed (pets adopted before a refresh) count as written long ago.
+    std::vector<int64_t> times(size_t(s_AdoptedPetLoadInfo.GetCount()), 0);
+
+    for (int n = 0; n < found.m_FoundCount; ++n) {
+        char name[260];
+        if (!found.GetFoundFileName(n, name, sizeof name)) continue;
+        const std::string path = std::string(kAdoptedFolder) + "\\" + name;
+        auto record = std::make_unique<KoviInfo>();
+        LoadInfo info;
+        int64_t time = 0;
+        if (!LoadAnAdoptedPet(path.c_str(), info, *record, &time, false)) continue;
+        // Renaming the file renames the pet.
+        char stem[260];
+        SafeStringCopy(stem, name, sizeof stem);
+        if (char* dot = std::strrchr(stem, '.')) *dot = 0;
+        SafeStringCopy(info.name, stem, sizeof info.name);
+        if (record->ancestry) record->ancestry->SetName(stem);
+        FindBreed(info);
+        KoviInfo* parent = record.release();
+        Append(info, parent, time, times);
+
+        for (const auto& young : parent->offspring) {
+            if (!young) continue;
+            LoadInfo youngInfo(s_AdoptedPetLoadInfo[s_AdoptedPetLoadInfo.GetCount() - 1]);
+            youngInfo.id = -1;
+            if (young->ancestry) {
+                youngInfo.guid = young->ancestry->guid;
+                SafeStringCopy(youngInfo.name, young->ancestry->name ? young->ancestry->name : "",
+                               sizeof youngInfo.name);
+                SafeStringCopy(youngInfo.BName, young->ancestry->breed ? young->ancestry->breed : "",
+                               sizeof youngInfo.BName);
+            }
+            FindBreed(youngInfo);
+            SafeStringCopy(youngInfo.displayName, DownloadInfo::GetDisplayName(youngInfo.BName, youngInfo.loadType),
+                           sizeof youngInfo.displayName);
+            young->isDependent = 1;
+            Append(youngInfo, young.get(), time, times);
+        }
+    }
+
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const int64_t now = Now();
+    for (int i = 0; i < s_AdoptedPetLoadInfo.GetCount(); ++i) {
+        LoadInfo& info = s_AdoptedPetLoadInfo[i];
+        KoviInfo& r = *s_AdoptedPetKoviInfo[i];
+        if (info.id == -1) {
+            info.id = GetNewSessionID(kFirstSessionID);
+            if (!r.GetIsDependent() && !r.secondEditionData) {
+                DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
+                SaveAnAdoptedPet(info, r, true);
+                DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
+            }
+        }
+        NoteAbsence(r, kLastPlayedTime, kPlayAbsenceNoted, kPlayNeglectLimit, kPlayNeglectStep, now);
+        NoteAbsence(r, kLastFedTime, kFeedAbsenceNoted, kFeedNeglectLimit, kFeedNeglectStep, now);
+        r.agedToday = 0;
+        if (shl && shl->mFirstLaunchToday) {
+            const int age = r.biorhythms[kAge].GetVal();
+            r.biorhythms[kAge].SetVal(std::min(age < 13 ? age + 3 : age + 6, 100));
+            r.agedToday = 1;
+        }
+    }
+    s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount());
+    s_AdoptedPetKoviInfo.SetCapacity(s_AdoptedPetKoviInfo.GetCount());
+}
+
+bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
+{
+    // The pet sprite keeps nothing of its own in the record yet, so there is nothing to copy from it first.
+    const std::string path = PetPath(info.name);
+    if (record.instanceStamp == 0) record.instanceStamp = PerformanceStamp();
+    if (record.GetIsPregnant() && record.offspring[0]) {
+        platform::Trace(platform::kTraceWarning, "SaveAnAdoptedPet: %s is both pregnant and keeping young; its "
+                        "file is kept as it was", info.name);
+        return false;
+    }
+    while (!SaveAPet(path.c_str(), info, record)) {
+        if (InFrame()) {
+            // No box inside a frame: the pet is saved again after it, and asks then if that fails too.
+            for (const PendingSave& p : g_pendingSaves)
+                if (p.record.get() == &record) return false;
+            g_pendingSaves.push_back({info, XTSmartPtr<KoviInfo>(&record)});
+            ShellRequest request;
+            request.kind = eShlReqSavePets;
+            GetKoviApp().mCommandList.Push(request);
+            return false;
+        }
+        const int answer = WarnErr::ErrorMessageStr(kErrCantSave, info.name, kSaveTitle, kSaveText,
+                                                    kMbRetryCancel | kMbIconStop);
+        if (answer != kIdRetry) return false;
+    }
+    return true;
+}
+
+void KoviInfo::SavePendingPets()
+{
+    std::vector<PendingSave> pending;
+    pending.swap(g_pendingSaves);
+    for (PendingSave& p : pending)
+        if (KoviInfo* record = p.record.get()) SaveAnAdoptedPet(p.info, *record, false);
+}
+
+size_t KoviInfo::PendingSaves() { return g_pendingSaves.size(); }
+
+bool KoviInfo::UpdatePetsStuff()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!shl || !shl->mStartupComplete) return false;
+    // Today's biorhythms of the pets on stage; their sprites keep nothing else of their own in the record yet.
+    const tlvector<VrelSprite*>& sprites = g_Oberon.GetAllSprites();
+    for (int i = sprites.GetCount() - 1; i >= 0; --i) {
+        if (!sprites[i] || !sprites[i]->GetIsKovi()) continue;
+        KoviInfo* record = static_cast<PetSprite*>(sprites[i])->GetKoviInfo();
+        if (record && record->vetHistory) record->vetHistory->RecordBiorhythms(*record);
+    }
+    const int64_t now = Now();
+    for (XTSmartPtr<KoviInfo>& entry : s_AdoptedPetKoviInfo) {
+        KoviInfo* r = entry.get();
+        if (!r) continue;
+        if (WholeDays(r->times[kLastPlayedTime], now) >= 1) r->times[kPlayAbsenceNoted] = int32_t(now);
+        if (WholeDays(r->times[kLastFedTime], now) >= 1) r->times[kFeedAbsenceNoted] = int32_t(now);
+    }
+    return true;
+}
+
+void KoviInfo::SaveAdoptedPets()
+{
+    if (!UpdatePetsStuff()) return;
+    platform::ThePathResolver().ResolveForWriting(std::string(kAdoptedFolder) + "\\x", true);
+    for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount() && i < s_AdoptedPetLoadInfo.GetCount(); ++i) {
+        KoviInfo* r = s_AdoptedPetKoviInfo[i].get();
+        if (r && !r->GetIsDependent()) SaveAnAdoptedPet(s_AdoptedPetLoadInfo[i], *r, false);
+    }
+    s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount());
+    s_AdoptedPetKoviInfo.SetCapacity(s_AdoptedPetKoviInfo.GetCount());
+}
+
+void KoviInfo::DeallocateKoviInfoArray()
+{
+    // Young records belong to their parent and go with it.
+    std::vector<KoviInfo*> owned;
+    for (XTSmartPtr<KoviInfo>& entry : s_AdoptedPetKoviInfo)
+        if (entry.get() && !entry->GetIsDependent()) owned.push_back(entry.get());
+    for (KoviInfo* r : owned) delete r;
+    s_AdoptedPetKoviInfo.Clear();
+    s_AdoptedPetLoadInfo.Clear();
+    g_pendingSaves.clear();
+}

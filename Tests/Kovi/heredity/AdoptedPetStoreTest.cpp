@@ -1,0 +1,334 @@
+#include "Kovi/shell/ShellFixture.h"
+#include "PetFixtures.h"
+
+#include "Engine/files/FindFiles.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/shell/ShellRequest.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pet_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kDay = 86400;
+
+class AdoptedPetStore : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_windows.Clock().Set(0, kMadeAt);
+        Get_ShlGlobals()->mStartupComplete = true;
+    }
+    void TearDown() override
+    {
+        KoviInfo::DeallocateKoviInfoArray();
+        GetKoviApp().mInFrame = false;
+        ShellTest::TearDown();
+    }
+
+    fs::path Folder() const { return m_temp / "user" / "Adopted Kovi"; }
+    fs::path PetPath(const std::string& name) const { return Folder() / (name + ".pet"); }
+
+    void Put(const std::string& name, const std::string& bytes)
+    {
+        testfiles::WriteFile(PetPath(name), bytes);
+    }
+
+    // The fixture with a change to its record, written as a pet file.
+    void PutChanged(const std::string& name, const std::string& kind, const std::function<void(KoviInfo&)>& change)
+    {
+        Read r = ReadBytes(Fixture(kind));
+        ASSERT_EQ(r.status, PetFileStatus::Ok);
+        change(*r.record);
+        Put(name, WriteBytes(r.info, *r.record));
+    }
+
+    static int Count() { return KoviInfo::s_AdoptedPetLoadInfo.GetCount(); }
+    static LoadInfo& Info(int i) { return KoviInfo::s_AdoptedPetLoadInfo[i]; }
+    static KoviInfo& Record(int i) { return *KoviInfo::s_AdoptedPetKoviInfo[i]; }
+
+    Read ReadFile(const fs::path& path)
+    {
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(path);
+        return ReadBytes(std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+TEST_F(AdoptedPetStore, CopiesOfOneFileAllLoadWithIdentitiesOfTheirOwn)
+{
+    for (int copies : {2, 3}) {
+        SCOPED_TRACE(copies);
+        fs::remove_all(Folder());
+        KoviInfo::DeallocateKoviInfoArray();
+        const Read original = ReadBytes(Fixture("adult"));
+        for (int i = 0; i < copies; ++i) Put("Rex" + std::to_string(i + 1), Fixture("adult"));
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_EQ(Count(), copies);
+        std::set<int16_t> ids;
+        std::set<std::string> guids;
+        int keptIdentity = 0;
+        for (int i = 0; i < copies; ++i) {
+            ids.insert(Info(i).id);
+            EXPECT_NE(Info(i).id, -1);
+            guids.insert(std::string(reinterpret_cast<const char*>(Info(i).guid.bytes), 16));
+            EXPECT_EQ(Record(i).ancestry->guid, Info(i).guid);
+            keptIdentity += Info(i).guid == original.info.guid;
+            // What the store holds is what the file now says.
+            const Read onDisk = ReadFile(PetPath(Info(i).name));
+            ASSERT_EQ(onDisk.status, PetFileStatus::Ok);
+            EXPECT_EQ(onDisk.info.guid, Info(i).guid);
+            EXPECT_EQ(onDisk.info.id, Info(i).id);
+        }
+        EXPECT_EQ(ids.size(), size_t(copies));
+        EXPECT_EQ(guids.size(), size_t(copies));
+        EXPECT_EQ(keptIdentity, 1);
+    }
+}
+
+TEST_F(AdoptedPetStore, RenamingTheFileRenamesThePet)
+{
+    Put("Max", Fixture("adult"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_STREQ(Info(0).name, "Max");
+    EXPECT_STREQ(Record(0).ancestry->name, "Max");
+    EXPECT_STREQ(Info(0).DName, "\\Resource\\Ruvo\\Dapple.dog") << "the path made from the breed, not the stored one";
+}
+
+TEST_F(AdoptedPetStore, TheFirstLaunchOfADayAgesEveryPet)
+{
+    const int ages[][3] = {{12, 15, 12}, {13, 19, 13}, {98, 100, 98}, {100, 100, 100}};
+    for (bool newDay : {true, false}) {
+        fs::remove_all(Folder());
+        KoviInfo::DeallocateKoviInfoArray();
+        Get_ShlGlobals()->mFirstLaunchToday = newDay;
+        for (const auto& a : ages)
+            PutChanged("Age" + std::to_string(a[0]), "adult",
+                       [&](KoviInfo& r) { r.biorhythms[KoviInfoPOD::kAge].SetVal(a[0]); });
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_EQ(Count(), 4);
+        for (int i = 0; i < Count(); ++i) {
+            const int was = std::atoi(Info(i).name + 3);
+            for (const auto& a : ages) {
+                if (a[0] == was) {
+                    EXPECT_EQ(Record(i).GetAge(), newDay ? a[1] : a[2]) << was;
+                }
+            }
+            EXPECT_EQ(Record(i).agedToday, newDay ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(AdoptedPetStore, ADayWithoutFoodRaisesNeglectButTheUnstoredPlayLimitKeepsPlayFromIt)
+{
+    PutChanged("Hungry", "adult", [](KoviInfo& r) {
+        r.biorhythms[KoviInfoPOD::kNeglect].SetVal(10);
+        r.times[KoviInfoPOD::kLastFedTime] = int32_t(kMadeAt - 3 * kDay);
+        r.times[KoviInfoPOD::kFeedAbsenceNoted] = int32_t(kMadeAt - 2 * kDay);
+        r.times[KoviInfoPOD::kLastPlayedTime] = int32_t(kMadeAt - 3 * kDay);
+        r.times[KoviInfoPOD::kPlayAbsenceNoted] = int32_t(kMadeAt - 2 * kDay);
+    });
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(Record(0).biorhythms[KoviInfoPOD::kNeglect].GetVal(), 20) << "one feed step, no play step";
+    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastFedTime], int32_t(kMadeAt - 2 * kDay));
+    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastPlayedTime], int32_t(kMadeAt - 2 * kDay));
+}
+
+TEST_F(AdoptedPetStore, YoungAreListedOfTheirOwnButSavedOnlyInsideTheirParent)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 3);
+    EXPECT_FALSE(Record(0).GetIsDependent());
+    EXPECT_STREQ(Info(1).name, "Pip");
+    EXPECT_STREQ(Info(2).name, "Dot");
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(Record(i).GetIsDependent());
+        EXPECT_EQ(&Record(i), Record(0).offspring[i - 1].get());
+        EXPECT_EQ(Info(i).guid, Record(i).ancestry->guid);
+        EXPECT_NE(Info(i).id, -1);
+        EXPECT_NE(Info(i).id, Info(0).id);
+    }
+    KoviInfo::SaveAdoptedPets();
+    FindFiles found;
+    found.Find("\\Adopted Kovi", "*.pet", 0);
+    EXPECT_EQ(found.m_FoundCount, 1) << "the young are inside Pepper.pet; the old version is Pepper.pet.bak";
+    EXPECT_TRUE(fs::exists(Folder() / "Pepper.pet.bak"));
+    const Read again = ReadFile(PetPath("Pepper"));
+    ASSERT_EQ(again.status, PetFileStatus::Ok);
+    EXPECT_NE(again.record->offspring[1], nullptr);
+}
+
+TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(KoviInfo::SessionIDtoIndex(Info(i).id), i);
+    EXPECT_EQ(KoviInfo::SessionIDtoIndex(-5), 3) << "none: the list's length";
+    EXPECT_STREQ(KoviInfo::GetBreedText(0), Info(0).displayName);
+    Record(0).ancestry->pureBreed = 0;
+    EXPECT_STREQ(KoviInfo::GetBreedText(0), "Mixed Breed");
+}
+
+TEST_F(AdoptedPetStore, AMissingFolderGivesEmptyListsAndSavingMakesIt)
+{
+    KoviInfo::LoadAdoptedPets();
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(KoviInfo::s_AdoptedPetKoviInfo.GetCount(), 0);
+    KoviInfo::SaveAdoptedPets();
+    EXPECT_TRUE(fs::is_directory(Folder()));
+}
+
+TEST_F(AdoptedPetStore, APetOfTheOtherSpeciesStaysInItsFileUnlisted)
+{
+    Get_ShlGlobals()->mRunMode = CShlGlobals::kRunModeRuvo;
+    Put("Marmalade", Fixture("pregnant")); // a cat
+    Put("Biscuit", Fixture("adult"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_STREQ(Info(0).name, "Biscuit");
+    EXPECT_TRUE(m_script.Shown().empty()) << "no message";
+    EXPECT_TRUE(fs::exists(PetPath("Marmalade")));
+}
+
+TEST_F(AdoptedPetStore, ACorruptFileIsReportedAndTheRestOfTheFolderLoads)
+{
+    std::string bad = Fixture("adult");
+    bad[2000] = char(bad[2000] ^ 0x55);
+    Put("Broken", bad);
+    Put("Biscuit", Fixture("adult"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 1);
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_NE(m_script.Shown()[0].text.find("Data Corruption"), std::string::npos);
+    EXPECT_NE(m_script.Shown()[0].text.find("Broken.pet"), std::string::npos);
+    const std::vector<uint8_t> kept = testfiles::ReadFile(PetPath("Broken"));
+    EXPECT_TRUE(bad == std::string(kept.begin(), kept.end())) << "the user's file is left as it was";
+}
+
+TEST_F(AdoptedPetStore, AFailedSaveInAFrameAsksNothingThenAndIsSavedAfterIt)
+{
+    const Read r = ReadBytes(Fixture("adult"));
+    fs::create_directories(PetPath("Biscuit")); // a folder where the file should go: every save fails
+    GetKoviApp().mInFrame = true;
+    EXPECT_FALSE(KoviInfo::SaveAnAdoptedPet(r.info, *r.record, false));
+    EXPECT_FALSE(KoviInfo::SaveAnAdoptedPet(r.info, *r.record, false));
+    EXPECT_TRUE(m_script.Shown().empty());
+    EXPECT_EQ(KoviInfo::PendingSaves(), 1u) << "asked once, kept once";
+    bool requested = false;
+    for (int i = 0; i < GetKoviApp().mCommandList.GetCount(); ++i)
+        requested = requested || GetKoviApp().mCommandList[i].kind == eShlReqSavePets;
+    EXPECT_TRUE(requested);
+
+    // After the frame: still failing, the user is asked, and Retry tries again once the way is clear.
+    GetKoviApp().mInFrame = false;
+    m_script.Answer({kIdRetry});
+    bool cleared = false;
+    m_script.SetObserver([&](const XDialogRecord&) {
+        if (!cleared) fs::remove_all(PetPath("Biscuit"));
+        cleared = true;
+    });
+    GetKoviApp().HandleShlRequests();
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_NE(m_script.Shown()[0].text.find("Can't save Biscuit"), std::string::npos);
+    EXPECT_EQ(KoviInfo::PendingSaves(), 0u);
+    EXPECT_EQ(ReadFile(PetPath("Biscuit")).status, PetFileStatus::Ok);
+}
+
+TEST_F(AdoptedPetStore, ASaveKeepsThePreviousFileAsABackupTheScanNeverLists)
+{
+    Put("Biscuit", Fixture("adult"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 1);
+    Record(0).biorhythms[KoviInfoPOD::kAge].SetVal(55);
+    ASSERT_TRUE(KoviInfo::SaveAnAdoptedPet(Info(0), Record(0), false));
+    EXPECT_EQ(ReadFile(PetPath("Biscuit")).record->GetAge(), 55);
+    EXPECT_TRUE(ReadFile(Folder() / "Biscuit.pet.bak").status == PetFileStatus::Ok);
+    FindFiles found;
+    found.Find("\\Adopted Kovi", "*.pet", 0);
+    EXPECT_EQ(found.m_FoundCount, 1);
+}
+
+TEST_F(AdoptedPetStore, ASaveKilledPartWayLeavesTheOldFileWholeAndLoadable)
+{
+    const std::string& old = Fixture("adult");
+    Put("Biscuit", old);
+    const Read r = ReadBytes(Fixture("young"));
+    for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(816), rlim_t(5000), rlim_t(30000), rlim_t(44000)}) {
+        SCOPED_TRACE(limit);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // The file system stops the writer at `limit` bytes, as a crash or a full disc would.
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit cap{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &cap);
+            KoviInfo::SaveAPet("\\Adopted Kovi\\Biscuit.pet", r.info, *r.record);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed while writing";
+        const std::vector<uint8_t> now = testfiles::ReadFile(PetPath("Biscuit"));
+        EXPECT_TRUE(old == std::string(now.begin(), now.end()));
+        LoadInfo info;
+        KoviInfo record;
+        EXPECT_TRUE(KoviInfo::LoadAnAdoptedPet("\\Adopted Kovi\\Biscuit.pet", info, record, nullptr, false));
+    }
+    FindFiles found;
+    found.Find("\\Adopted Kovi", "*.pet", 0);
+    EXPECT_EQ(found.m_FoundCount, 1) << "half-written files are never taken for pets";
+}
+
+TEST_F(AdoptedPetStore, MovingABadFileNeverOverwritesAndWarnsOnlyAfterAMove)
+{
+    testfiles::WriteFile(m_temp / "user" / "Kovi Missing Breedz" / "Biscuit.pet", "someone else's");
+    Put("Biscuit", Fixture("adult", "1235")); // its breed is not installed here
+    LoadInfo info;
+    KoviInfo record;
+    EXPECT_FALSE(KoviInfo::LoadAnAdoptedPet("\\Adopted Kovi\\Biscuit.pet", info, record, nullptr, false));
+    EXPECT_FALSE(fs::exists(PetPath("Biscuit")));
+    const fs::path missing = m_temp / "user" / "Kovi Missing Breedz";
+    EXPECT_EQ(testfiles::ReadFile(missing / "Biscuit.pet").size(), std::string("someone else's").size());
+    EXPECT_EQ(testfiles::ReadFile(missing / "Biscuit2.pet").size(), Fixture("adult", "1235").size());
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_NE(m_script.Shown()[0].text.find("Kovi Missing Breedz"), std::string::npos);
+
+    // Nothing to move: no warning.
+    EXPECT_FALSE(KoviInfo::MoveBadKoviFile("\\Adopted Kovi\\Nobody.pet", "\\Kovi Missing Breedz"));
+    EXPECT_EQ(m_script.Shown().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdoptedPetStore, StartUpListsThePetsAndShutdownWritesThemBack)
+{
+    Put("Biscuit", Fixture("adult"));
+    Put("Marmalade", Fixture("pregnant"));
+    StartAndRunClock();
+    ASSERT_EQ(Count(), 2);
+    const fs::file_time_type before = fs::last_write_time(PetPath("Biscuit"));
+    m_app.Cleanup();
+    EXPECT_EQ(Count(), 0) << "the records go with the program";
+    EXPECT_TRUE(fs::exists(Folder() / "Biscuit.pet.bak")) << "written again at shutdown";
+    EXPECT_GE(fs::last_write_time(PetPath("Biscuit")), before);
+    EXPECT_EQ(ReadFile(PetPath("Marmalade")).record->litterCount, 3);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+// kovi5-content pet dump FILE: a pet file's header, its stored and computed sums, and where each part lies;
+// exit 0 only when the engine loads it and writing it again gives the same bytes.
+// kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S]: a pet of our breeds (KIND adult, pregnant
+// with three young on the way, or young with two born young) as a pet file; the same seed gives the same bytes.
+#include "ContentCommand.h"
+
+#include "Engine/core/XApex.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/pictures/Xdib.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Platform/Clock.h"
+#include "Platform/Random.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kMadeAt = 1700000000;
+
+struct Breed {
+    const char* name;
+    ELoadType type;
+};
+constexpr Breed kDog{"Dapple", kLoadTypeDog};
+constexpr Breed kCat{"Tansy", kLoadTypeCat};
+
+// A 16 x 16 head shot in a grey ramp, drawn from the seed.
+XDib* MakeThumbnail(platform::Random& random)
+{
+    constexpr int kSide = 16, kColors = 256;
+    DibBlock dib(40 + kColors * 4 + kSide * kSide, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) dib[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, kSide);
+    put32(8, kSide);
+    dib[12] = 1;
+    dib[14] = 8;
+    put32(20, kSide * kSide);
+    for (int c = 0; c < kColors; ++c)
+        for (int k = 0; k < 3; ++k) dib[40 + size_t(c) * 4 + size_t(k)] = uint8_t(c);
+    const int shade = random.Next() % 200;
+    for (int i = 0; i < kSide * kSide; ++i) dib[40 + kColors * 4 + size_t(i)] = uint8_t(shade + (i % kSide) * 3);
+    auto picture = std::make_unique<XDib>();
+    picture->Init(std::move(dib), kColorHighlight);
+    return picture.release();
+}
+
+XGUID MakeGuid(platform::Random& random)
+{
+    XGUID guid;
+    for (uint8_t& b : guid.bytes) b = uint8_t(random.Next());
+    guid.bytes[0] |= 1; // never the nil identifier
+    return guid;
+}
+
+std::unique_ptr<AncestryInfo> MakeNode(const char* name, const Breed& breed, bool female, const XGUID& guid)
+{
+    auto node = std::make_unique<AncestryInfo>(female, true);
+    node->guid = guid;
+    node->SetName(name);
+    node->SetBreed(breed.name);
+    node->SetAdopter("Quill");
+    return node;
+}
+
+// A record with every part of ours filled from the seed.
+std::unique_ptr<KoviInfo> MakeRecord(const char* name, const Breed& breed, bool female, int age, const XGUID& guid,
+                                     platform::Random& random)
+{
+    auto r = std::make_unique<KoviInfo>();
+    r->agedToday = 0;
+    const int32_t header[KoviInfoPOD::kHeaderWords] = {0, 10, 10, 1, 0, 0, 101, 101, 100};
+    std::copy(std::begin(header), std::end(header), r->header);
+    for (int i = 0; i < KoviInfoPOD::kTimeWords; ++i) r->times[i] = kMadeAt - 3600 * (i + 1);
+    r->times[KoviInfoPOD::kLastSaved] = kMadeAt;
+    for (int i = 0; i < KoviInfoPOD::kBlockBytes; i += 97) r->block[i] = uint8_t(random.Next());
+    for (int i = 0; i < 7; ++i) r->biorhythms[i].SetVal(random.Next() % 101);
+    r->biorhythms[KoviInfoPOD::kNeglect].SetVal(random.Next() % 40);
+    r->biorhythms[KoviInfoPOD::kAge].SetVal(age);
+    r->instanceStamp = random.Next() + 1;
+    r->lnzInfo.mSeed = uint32_t(random.Next());
+    r->vetHistory = std::make_unique<VeterinaryHistory>();
+    r->vetHistory->Record(FourCharCode("PLAY"), random.Next() % 10, 0);
+    r->vetHistory->Record(FourCharCode("TREA"), 1, 0);
+    r->genome = std::make_unique<Genome>();
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < 22; ++i)
+            r->genome->GetChromosome(set, Genome::kBehavior)[i] = Allele(random.Next() % 101, random.Next() % 30);
+    r->spriteAttitudes = std::make_unique<SpriteDescriptor>();
+    r->goalAttitudes = std::make_unique<GoalDescriptor>();
+    r->associations = std::make_unique<AssociationMatrix>();
+    SpriteIdentifier ball;
+    ball.classId = 300;
+    r->associations->ReinforceAssociation(ball, 20047, 12);
+    r->isFemale = female;
+    r->matchmakerId = random.Next();
+    r->ancestry = MakeNode(name, breed, female, guid);
+    r->ownerName = std::make_unique<TextInfo>("Quill", -1);
+    r->comment = std::make_unique<CommentInfo>(XTimestamp(kMadeAt - 86400), "Came home today", -1);
+    r->commentList.Append(new CommentInfo(XTimestamp(kMadeAt - 3600), "Chased the ball", -1));
+    r->petNumber = 100000 + random.Next() % 900000;
+    r->initTimes[0] = r->initTimes[1] = kMadeAt - 86400;
+    r->miniGameResults[0] = random.Next() % 50;
+    r->thumbnail = MakeThumbnail(random);
+    return r;
+}
+
+int Make(const std::vector<std::string>& args)
+{
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S]\n");
+        return 2;
+    }
+    const std::string kind = args[0];
+    int32_t stamp = kLoadInfoStamp;
+    uint32_t seed = 1;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--stamp" && i + 1 < args.size()) {
+            const std::string s = args[++i];
+            stamp = s == "3" ? kLoadInfoStamp : s == "2" ? kPetStampV2 : s == "1235" ? kPetStampOldest : 0;
+            if (!stamp) {
+                std::fprintf(stderr, "kovi5-content pet: --stamp takes 3, 2 or 1235, not %s\n", s.c_str());
+                return 2;
+            }
+        } else if (args[i] == "--seed" && i + 1 < args.size()) {
+            seed = uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+        } else {
+            std::fprintf(stderr, "kovi5-content pet: unknown option %s\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (kind != "adult" && kind != "pregnant" && kind != "young") {
+        std::fprintf(stderr, "kovi5-content pet: KIND is adult, pregnant or young, not %s\n", kind.c_str());
+        return 2;
+    }
+    if ((stamp == kPetStampOldest && kind != "adult") || (stamp == kPetStampV2 && kind == "young")) {
+        std::fprintf(stderr, "kovi5-content pet: that form cannot keep this pet's litter\n");
+        return 2;
+    }
+
+    // Every time the record takes from the clock is the fixture's own.
+    platform::VirtualClock clock(0, kMadeAt);
+    platform::ClockSource* previous = platform::SetClockSource(&clock);
+    platform::Random random(seed);
+    const Breed& breed = kind == "pregnant" ? kCat : kDog;
+    const char* name = kind == "adult" ? "Biscuit" : kind == "pregnant" ? "Marmalade" : "Pepper";
+    LoadInfo info(-1, name);
+    info.id = int16_t(100 + seed % 1000);
+    SafeStringCopy(info.BName, breed.name, sizeof info.BName);
+    info.loadType = breed.type;
+    info.ConstructDNameFromBName();
+    info.itemNumber = 0;
+    info.guid = MakeGuid(random);
+    std::unique_ptr<KoviInfo> record = MakeRecord(name, breed, true, 40, info.guid, random);
+    if (stamp == kPetStampOldest) record->secondEditionData = std::make_unique<std::array<int32_t, 14>>();
+
+    if (kind == "pregnant") {
+        record->litterCount = 3;
+        record->litterGenome = std::make_unique<Genome>();
+        for (int i = 0; i < 3; ++i) {
+            record->litterLnz[i] = std::make_unique<LnzInfo>();
+            record->litterLnz[i]->mSeed = uint32_t(random.Next());
+        }
+        record->litterAncestry = MakeNode(nullptr, breed, true, MakeGuid(random));
+        record->litterAncestry->AdoptMother(MakeNode(name, breed, true, info.guid).release());
+        record->conceptionTime = kMadeAt - 7200;
+        record->litterFlag = 1;
+    } else if (kind == "young") {
+        record->litterCount = 2;
+        const char* names[2] = {"Pip", "Dot"};
+        for (int i = 0; i < 2; ++i) {
+            auto young = MakeRecord(names[i], breed, i == 1, 3, MakeGuid(random), random);
+            young->ancestry->AdoptMother(MakeNode(name, breed, true, info.guid).release());
+            young->isDependent = 1;
+            record->offspring[i] = std::move(young);
+        }
+    }
+
+    std::string bytes;
+    const PetFileStatus status = WritePetBytes(info, *record, bytes, stamp);
+    platform::SetClockSource(previous);
+    if (status != PetFileStatus::Ok) {
+        std::fprintf(stderr, "kovi5-content pet: the record was refused\n");
+        return 1;
+    }
+    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "kovi5-content pet: cannot write %s\n", args[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const char* StatusText(PetFileStatus status)
+{
+    switch (status) {
+    case PetFileStatus::Ok: return "loads";
+    case PetFileStatus::NotFound: return "not found";
+    case PetFileStatus::Corrupt: return "corrupt (error 9)";
+    case PetFileStatus::UnknownStamp: return "unknown stamp (error 10)";
+    case PetFileStatus::WrongSpecies: return "wrong species";
+    case PetFileStatus::BreedMissing: return "breed not installed";
+    case PetFileStatus::PregnantWithYoung: return "both pregnant and keeping young";
+    case PetFileStatus::CannotWrite: return "cannot be written";
+    }
+    return "?";
+}
+
+int Dump(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content pet dump FILE\n");
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kovi5-content pet: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::printf("file %s: %zu bytes\n", args[0].c_str(), bytes.size());
+
+    // The oldest form names its breed only: here it stands as installed.
+    if (bytes.size() >= kLoadInfoBaseSize) {
+        LoadInfo head;
+        std::istringstream headIn(bytes);
+        try {
+            head.StreamIn(headIn);
+            if (head.stamp == kPetStampOldest) {
+                head.ConstructDNameFromBName();
+                DownloadInfo::s_DownloadedKovi.Append(head);
+            }
+        } catch (ErrorType) {
+            XApex::ClearError();
+        }
+    }
+
+    PetFileLayout layout;
+    LoadInfo info;
+    auto record = std::make_unique<KoviInfo>();
+    PetFileStatus status = ReadPetBytes(bytes, info, *record, {}, &layout);
+    // Read again with the clock at the pet's last save, so no time away moves its dates.
+    if (status == PetFileStatus::Ok) {
+        platform::VirtualClock clock(0, record->times[KoviInfoPOD::kLastSaved]);
+        platform::ClockSource* previous = platform::SetClockSource(&clock);
+        record = std::make_unique<KoviInfo>();
+        status = ReadPetBytes(bytes, info, *record, {}, &layout);
+        platform::SetClockSource(previous);
+    }
+    std::printf("stamp 0x%08X\n", unsigned(layout.stamp));
+    std::printf("header sum stored 0x%04X computed 0x%04X%s\n", layout.storedHeaderSum, layout.headerSum,
+                layout.storedHeaderSum == layout.headerSum ? "" : "  MISMATCH");
+    std::printf("body sum   stored 0x%04X computed 0x%04X%s\n", layout.storedBodySum, layout.bodySum,
+                layout.storedBodySum == layout.bodySum ? "" : "  MISMATCH");
+    std::printf("header     0 .. %zu\n", layout.headerEnd);
+    if (layout.bodyEnd) std::printf("body       %zu .. %zu\n", layout.headerEnd, layout.bodyEnd);
+    if (layout.trailerEnd) std::printf("trailer    %zu .. %zu\n", layout.bodyEnd, layout.trailerEnd);
+    if (layout.thumbnailEnd)
+        std::printf("thumbnail  %zu .. %zu\n", layout.trailerEnd ? layout.trailerEnd : layout.bodyEnd,
+                    layout.thumbnailEnd);
+    size_t from = layout.thumbnailEnd;
+    for (size_t i = 0; i < layout.youngThumbnailEnds.size(); ++i) {
+        std::printf("young %zu thumbnail %zu .. %zu\n", i, from, layout.youngThumbnailEnds[i]);
+        from = layout.youngThumbnailEnds[i];
+    }
+    std::printf("engine: %s\n", StatusText(status));
+    if (status != PetFileStatus::Ok) return 1;
+
+    std::printf("name \"%s\" breed \"%s\" load type %d session %d\n", info.name, info.BName, int(info.loadType),
+                int(info.id));
+    std::printf("age %d neglect %d pregnant %d litter %d young %d\n", record->GetAge(),
+                record->biorhythms[KoviInfoPOD::kNeglect].GetVal(), record->GetIsPregnant() ? 1 : 0,
+                record->litterCount, record->offspring[0] ? 1 : 0);
+
+    // Written again as read: the marker the reader clears goes back as the file had it.
+    if (layout.stamp != kPetStampOldest) record->agedToday = uint8_t(bytes[layout.headerEnd + 17]);
+    else record->agedToday = bytes[layout.headerEnd] != 0;
+    std::string again;
+    if (WritePetBytes(info, *record, again, layout.stamp) != PetFileStatus::Ok || again != bytes) {
+        std::printf("re-save: different bytes\n");
+        return 1;
+    }
+    std::printf("re-save: same bytes\n");
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (!args.empty() && args[0] == "dump") return Dump({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "make") return Make({args.begin() + 1, args.end()});
+    std::fprintf(stderr, "usage: kovi5-content pet dump FILE | pet make KIND OUT [--stamp 3|2|1235] [--seed S]\n");
+    return 2;
+}
+
+ContentCommand command("pet", "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S]", Run);
+
+} // namespace
