@@ -1,6 +1,7 @@
 // One stage frame of moving 64 x 64 sprites on a 1024 x 768 play area, against redrawing without dirty rectangles
 // measured in the same run: the whole draw port restored from the background and the whole play area copied to
 // the screen port. Reports the frame, the baseline, their ratio and the frame's share of the 50 ms tick.
+#include "BouncingBox.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/stage/XStage.h"
@@ -22,32 +23,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kSprite = 64;
 constexpr double kTickNs = 50e6;
-
-class Box final : public VrelSprite {
-public:
-    Box(int x, int y, int dx, int dy, int colour) : mDx(dx), mDy(dy), mColour(colour)
-    {
-        SetDrawRect(XRect(x, y, x + kSprite, y + kSprite));
-    }
-    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
-    {
-        XRect c;
-        c.Intersect(*clip, *where);
-        if (!c.IsEmpty()) port->XFillRect(c, mColour);
-    }
-    // Bounces off the play area's edges.
-    void Step()
-    {
-        XRect r = GetDrawRect();
-        if (r.left + mDx < 0 || r.right + mDx > kWidth) mDx = -mDx;
-        if (r.top + mDy < 0 || r.bottom + mDy > kHeight) mDy = -mDy;
-        r.Offset(mDx, mDy);
-        SetDrawRect(r);
-    }
-
-private:
-    int mDx, mDy, mColour;
-};
 
 struct World {
     World()
@@ -97,11 +72,12 @@ void BM_StageFrame(benchmark::State& state)
 {
     World& w = TheWorld();
     const int count = static_cast<int>(state.range(0));
-    std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<std::unique_ptr<BouncingBox>> boxes;
     tlvector<VrelSprite*> list;
     for (int i = 0; i < count; ++i) {
         const int x = (i * 197) % (kWidth - kSprite), y = (i * 131) % (kHeight - kSprite);
-        boxes.push_back(std::make_unique<Box>(x, y, 1 + i % 5, 1 + (i * 3) % 4, 10 + (i * 11) % 140));
+        boxes.push_back(std::make_unique<BouncingBox>(XRect(x, y, x + kSprite, y + kSprite), 1 + i % 5, 1 + (i * 3) % 4,
+                                                      10 + (i * 11) % 140, XRect(0, 0, kWidth, kHeight)));
         list.Append(boxes.back().get());
     }
     w.stage.SetFullRedraw();

@@ -1,6 +1,7 @@
 // One world frame (Oberon::Run) of our Family Room, built from its module, with 20 toys of which five move each
 // frame, against the same frame with nothing moving and against memcpy of the stage's draw port measured in the
 // same run. Reports the frame, the baselines, the ratio to memcpy and the frame's share of the 50 ms tick.
+#include "BouncingBox.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/LoadedModule.h"
 #include "Engine/files/XLibraryList.h"
@@ -37,32 +38,6 @@ constexpr int kToys = 20;
 constexpr int kMoving = 5;
 constexpr double kTickNs = 50e6;
 
-// A toy-sized box that bounces over the floor.
-class Toy final : public VrelSprite {
-public:
-    Toy(int x, int y, int dx, int dy, int colour) : mDx(dx), mDy(dy), mColour(colour)
-    {
-        SetDrawRect(XRect(x, y, x + 48, y + 40));
-    }
-    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
-    {
-        XRect c;
-        c.Intersect(*clip, *where);
-        if (!c.IsEmpty()) port->XFillRect(c, mColour);
-    }
-    void Step()
-    {
-        XRect r = GetDrawRect();
-        if (r.left + mDx < 0 || r.right + mDx > kWidth) mDx = -mDx;
-        if (r.top + mDy < 400 || r.bottom + mDy > kHeight) mDy = -mDy;
-        r.Offset(mDx, mDy);
-        SetDrawRect(r);
-    }
-
-private:
-    int mDx, mDy, mColour;
-};
-
 struct World {
     World()
     {
@@ -93,8 +68,10 @@ struct World {
         // The way in fades from black; the frames measured come after it.
         for (int i = 0; i < 10; ++i) g_Oberon.Run();
         for (int i = 0; i < kToys; ++i) {
-            toys.push_back(std::make_unique<Toy>((i * 197) % (kWidth - 48), 420 + (i * 131) % (kHeight - 460),
-                                                 1 + i % 5, 1 + (i * 3) % 4, 10 + (i * 11) % 140));
+            // Toy-sized boxes bouncing over the floor.
+            const int x = (i * 197) % (kWidth - 48), y = 420 + (i * 131) % (kHeight - 460);
+            toys.push_back(std::make_unique<BouncingBox>(XRect(x, y, x + 48, y + 40), 1 + i % 5, 1 + (i * 3) % 4,
+                                                         10 + (i * 11) % 140, XRect(0, 400, kWidth, kHeight)));
             g_Oberon.AddVrel(*toys.back());
             g_Oberon.MoveVrelToHere(*toys.back(), -1);
         }
@@ -106,7 +83,7 @@ struct World {
     XStage stage;
     XDownload* built = nullptr;
     Area* area = nullptr;
-    std::vector<std::unique_ptr<Toy>> toys;
+    std::vector<std::unique_ptr<BouncingBox>> toys;
 };
 
 World& TheWorld()
