@@ -1,6 +1,39 @@
 #include "Kovi/pet/CharacterSprite.h"
 
+#include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Match.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Random.h"
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+TerritoryMarking CharacterSprite::s_TerritoryMarkings[2];
+
+namespace {
+
+// The generator's 15-bit number shifted right by 2, reduced to 0..count-1 (count above 0).
+int PickIndex(int count) { return (platform::GlobalRandom().Next() >> 2) % count; }
+
+long ShellFrame()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    return shl ? long(shl->mFrameCount) : 0;
+}
+
+// The sprites directly in the current area that pass the match, in host order.
+tlvector<VrelSprite*> CurrentAreaSprites(const Match& match, int flags = 0)
+{
+    tlvector<VrelSprite*> found;
+    if (Area* area = g_Oberon.GetCurrentArea()) area->GetHostList(found, match, flags);
+    return found;
+}
+
+} // namespace
 
 void CharacterSprite::DispatchGoals(int, GoalToken&) {}
 
@@ -43,4 +76,147 @@ void CharacterSprite::RequestRemoveDownloadedScripts()
     mDownloadAction = false;
     mRemoveDownloadRequest = true;
     mDownloadedScriptsGoal = -1;
+}
+
+XPoint CharacterSprite::GetSpriteLocation1(VrelSprite* sprite)
+{
+    return sprite ? sprite->GetDrawPoint() : GetDrawPoint();
+}
+
+int CharacterSprite::GetDistanceToSprite1(VrelSprite* sprite) const
+{
+    auto* self = const_cast<CharacterSprite*>(this);
+    return GetRoundedDistance(self->GetSpriteLocation1(nullptr), self->GetSpriteLocation1(sprite));
+}
+
+int CharacterSprite::GetAngleBetweenSprites2(VrelSprite* from, VrelSprite* to) const
+{
+    auto* self = const_cast<CharacterSprite*>(this);
+    XPoint a = self->GetSpriteLocation1(from);
+    XPoint b = self->GetSpriteLocation1(to);
+    // The direction from a to b: PtToPtAngle measures from its second point to its first.
+    const int angle = PtToPtAngle(&b, &a);
+    return angle == kNoAngle ? 0 : angle;
+}
+
+int CharacterSprite::GetDistanceFromPointToSprite2(XPoint point, VrelSprite* sprite) const
+{
+    return GetRoundedDistance(point, const_cast<CharacterSprite*>(this)->GetSpriteLocation1(sprite));
+}
+
+int CharacterSprite::GetSecondsSinceFrame(long frame) const { return int((ShellFrame() - frame) / 20); }
+
+int CharacterSprite::PtToPtAngle(XPoint* p, XPoint* q) const
+{
+    if (*p == *q) return kNoAngle;
+    const double turn = std::atan2(double(p->y) - q->y, double(p->x) - q->x) * 256.0 / (2 * std::numbers::pi);
+    return NormalizeAngleFunc(RoundToInt(turn) + 64);
+}
+
+bool CharacterSprite::ArePointsTooFarApart(XPoint a, XPoint b, int limit) const
+{
+    return std::abs(int64_t(a.x) - b.x) > limit || std::abs(int64_t(a.y) - b.y) > limit;
+}
+
+XPoint CharacterSprite::GetOltaroFuturePoint(int k, XPoint now, XPoint before)
+{
+    return XPoint(now.x + k * (now.x - before.x), now.y + k * (now.y - before.y));
+}
+
+bool CharacterSprite::GetStrongestTerritoryMarking(XPoint* out)
+{
+    const XPoint here = GetSpriteLocation1(nullptr);
+    const TerritoryMarking* best = nullptr;
+    int bestScore = 0;
+    for (const TerritoryMarking& mark : s_TerritoryMarkings) {
+        if (mark.owner == 0 || mark.owner == GetSessionID()) continue;
+        const int d = GetRoundedDistance(here, XPoint(mark.x, mark.y));
+        const int divisor = d / 10 >= 2 ? d / 10 : 1;
+        const int score = std::max(mark.strength / divisor, 1);
+        if (!best || score > bestScore) best = &mark, bestScore = score;
+    }
+    if (!best) return false;
+    if (out) *out = XPoint(best->x, best->y);
+    return true;
+}
+
+void CharacterSprite::SetTerritoryMarking(XPoint point, int strength)
+{
+    TerritoryMarking* slot = nullptr;
+    for (TerritoryMarking& mark : s_TerritoryMarkings)
+        if (!slot && mark.owner == 0) slot = &mark;
+    if (!slot) {
+        TerritoryMarking* marks = s_TerritoryMarkings;
+        slot = marks[1].frame < marks[0].frame ? &marks[1] : &marks[0];
+    }
+    *slot = TerritoryMarking{GetSessionID(), point.x, point.y, strength, 1, int32_t(ShellFrame())};
+}
+
+VrelSprite* CharacterSprite::GetHoleToBuryInto()
+{
+    AdjMatch holes;
+    holes.Append(eAdjToyz, eTestEqual, 16);
+    const tlvector<VrelSprite*> found = CurrentAreaSprites(holes);
+    for (VrelSprite* hole : found)
+        if (hole->GetAdjValue(eAdjSize) > 0) return hole;
+    // A single empty hole is the one just dug: choosing it would bury into the digger's own hole.
+    return found.GetCount() >= 2 ? found[PickIndex(found.GetCount())] : nullptr;
+}
+
+VrelSprite* CharacterSprite::GetHoleToDigUp()
+{
+    AdjMatch holes;
+    holes.Append(eAdjToyz, eTestEqual, 16);
+    for (VrelSprite* hole : CurrentAreaSprites(holes))
+        if (hole->GetHostSize(0) > 0) return hole;
+    return nullptr;
+}
+
+VrelSprite* CharacterSprite::GetBasketNearby()
+{
+    const XPoint here = GetSpriteLocation1(nullptr);
+    for (VrelSprite* basket : CurrentAreaSprites(BaskMatch())) {
+        XRect r = basket->GetDrawRect();
+        r.Offset(0, -50);
+        if (r.Contains(here)) return basket;
+    }
+    return nullptr;
+}
+
+VrelSprite* CharacterSprite::GetPillowWeWereDroppedOn()
+{
+    const XPoint probe(GetDrawPoint().x, GetDrawRect().bottom + 15);
+    AdjMatch soft;
+    soft.Append(eAdjSize, eTestAtLeast, 75);
+    soft.Append(eAdjSoft, eTestAtLeast, 75);
+    for (VrelSprite* pillow : CurrentAreaSprites(soft)) {
+        XRect r = pillow->GetDrawRect();
+        r.bottom += 40;
+        if (r.Contains(probe)) return pillow;
+    }
+    return nullptr;
+}
+
+int CharacterSprite::Map0To100ToRange(int value, int a, int b)
+{
+    const int64_t lo = std::min(a, b);
+    const int64_t span = std::abs(int64_t(b) - a);
+    if (b > a) return int(lo + span * value / 100);
+    return int(lo + span * (100 - int64_t(value)) / 100);
+}
+
+int CharacterSprite::MapValueTo0To100Range(int value, int a, int b)
+{
+    const int64_t span = std::abs(int64_t(b) - a);
+    // Equal bounds leave no range to place the value in.
+    if (span == 0) return 0;
+    if (b > a) return int(100 * int64_t(value) / span);
+    return int(100 * (span - value) / span);
+}
+
+int CharacterSprite::GetRoundedDistance(XPoint a, XPoint b)
+{
+    const int64_t dx = int64_t(a.x) - b.x;
+    const int64_t dy = int64_t(a.y) - b.y;
+    return RoundToInt(std::sqrt(double(dx * dx + dy * dy)));
 }

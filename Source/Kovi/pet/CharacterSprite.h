@@ -11,8 +11,23 @@ class Personality;
 class PlanToken;
 class WatchWindow;
 
+// One territory mark; owner 0 is a free slot.
+struct TerritoryMarking {
+    int16_t owner = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t strength = 0;
+    uint8_t set = 0;
+    int32_t frame = 0;
+};
+
 class CharacterSprite : public VrelSprite {
 public:
+    // The angle that means "no angle".
+    static constexpr int kNoAngle = 32767;
+    // Marks shared by every character of the program.
+    static TerritoryMarking s_TerritoryMarkings[2];
+
     bool GetIsChrz() const override { return true; }
 
     // Runs the goal's Execute for this character.
@@ -39,6 +54,37 @@ public:
     // Null for a character without one: it knows no sprite and feels neutral about every goal.
     virtual Personality* GetPersonality() const;
     virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
+
+    // Where a sprite is for the behaviours: null is this character; distances are rounded to whole pixels.
+    virtual XPoint GetSpriteLocation1(VrelSprite* sprite);
+    virtual int GetDistanceToSprite1(VrelSprite* sprite) const;
+    // 0 when the two locations coincide.
+    virtual int GetAngleBetweenSprites2(VrelSprite* from, VrelSprite* to) const;
+    virtual int GetDistanceFromPointToSprite2(XPoint point, VrelSprite* sprite) const;
+    // Whole seconds (20 frames each) since the given frame of the shell's counter.
+    virtual int GetSecondsSinceFrame(long frame) const;
+    // The direction from q to p in 256ths of a turn, 0 up the screen; kNoAngle when they are the same point.
+    virtual int PtToPtAngle(XPoint* p, XPoint* q) const;
+    virtual bool ArePointsTooFarApart(XPoint a, XPoint b, int limit) const;
+    // Where a point moving from `before` to `now` is k such steps later.
+    virtual XPoint GetOltaroFuturePoint(int k, XPoint now, XPoint before);
+
+    // Territory: the strongest mark left by another character (nearer marks weigh more), and leaving one.
+    virtual bool GetStrongestTerritoryMarking(XPoint* out);
+    virtual void SetTerritoryMarking(XPoint point, int strength);
+    // Holes of the current area: one to bury something in, and one that has something buried.
+    virtual VrelSprite* GetHoleToBuryInto();
+    virtual VrelSprite* GetHoleToDigUp();
+    // A basket this character stands in or just below.
+    virtual VrelSprite* GetBasketNearby();
+    // A big soft sprite just under this character's feet.
+    virtual VrelSprite* GetPillowWeWereDroppedOn();
+
+    // A 0..100 value mapped onto a..b (either way round), and a value in a..b mapped back onto 0..100.
+    static int Map0To100ToRange(int value, int a, int b);
+    static int MapValueTo0To100Range(int value, int a, int b);
+    // The straight-line distance rounded to the nearest pixel, halves away from zero.
+    static int GetRoundedDistance(XPoint a, XPoint b);
     // The developer window that shows the goal stack; null unless one is open.
     virtual WatchWindow* GetGoalWatchWindow() const;
 

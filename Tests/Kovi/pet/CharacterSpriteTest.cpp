@@ -1,0 +1,247 @@
+#include "Kovi/pet/CharacterSprite.h"
+
+#include "Kovi/world/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace worldtest;
+
+namespace {
+
+// A 10 x 10 rectangle whose centre (the sprite's location) is p.
+XRect At(XPoint p) { return XRect(p.x - 5, p.y - 5, p.x + 5, p.y + 5); }
+
+class Basket : public VrelSprite {
+public:
+    bool IsBasketLike() override { return true; }
+};
+
+class CharacterSpriteTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        for (TerritoryMarking& mark : CharacterSprite::s_TerritoryMarkings) mark = {};
+    }
+    void TearDown() override
+    {
+        for (TerritoryMarking& mark : CharacterSprite::s_TerritoryMarkings) mark = {};
+        WorldTest::TearDown();
+    }
+
+    CharacterSprite& Character(XPoint at, int16_t id = 100)
+    {
+        return MakeSprite<CharacterSprite>("Chr", id, At(at));
+    }
+    // A sprite placed in the area with the given adjectives.
+    VrelSprite& Placed(TestArea& area, const char* name, int16_t id, const XRect& rect,
+                       std::initializer_list<std::pair<EAdj, int>> adjectives)
+    {
+        VrelSprite& s = MakeSprite(name, id, rect);
+        for (auto [adj, value] : adjectives) s.SetAdjValue(adj, value);
+        area.AddVrel(s, -1);
+        return s;
+    }
+    void SetFrame(uint32_t frame) { Get_ShlGlobals()->mFrameCount = frame; }
+};
+
+TEST_F(CharacterSpriteTest, RangeMappingsRunEitherWayAndAnEmptySpanAnswersZero)
+{
+    struct Case {
+        int v, a, b, toRange, to100;
+    };
+    const Case cases[] = {
+        {50, 10, 30, 20, 250},  // the value is not offset by the lower bound
+        {0, 30, 10, 30, 100},   {100, 30, 10, 10, -400}, {0, 10, 30, 10, 0},
+        {100, 10, 30, 30, 500}, {30, 10, 20, 13, 300},   {7, 20, 20, 20, 0}, // span 0
+        {5, 0, 20, 1, 25},      {5, 20, 0, 19, 75},      {-50, 0, 10, -5, -500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v << " " << c.a << " " << c.b);
+        EXPECT_EQ(CharacterSprite::Map0To100ToRange(c.v, c.a, c.b), c.toRange);
+        EXPECT_EQ(CharacterSprite::MapValueTo0To100Range(c.v, c.a, c.b), c.to100);
+    }
+}
+
+TEST_F(CharacterSpriteTest, PointAnglesCountStepsClockwiseFromUp)
+{
+    CharacterSprite& me = Character({0, 0});
+    struct Case {
+        XPoint p, q;
+        int angle;
+    };
+    const Case cases[] = {
+        {{5, 5}, {5, 5}, CharacterSprite::kNoAngle},
+        {{0, -10}, {0, 0}, 0},  {{10, 0}, {0, 0}, 64},     {{-10, 0}, {0, 0}, -64},
+        {{0, 10}, {0, 0}, 128}, {{10, -10}, {0, 0}, 32},   {{-10, -10}, {0, 0}, -32},
+        {{10, 10}, {0, 0}, 96}, {{-10, 10}, {0, 0}, -96},  {{100, -3}, {0, 0}, 63},
+    };
+    for (const Case& c : cases) {
+        XPoint p = c.p, q = c.q;
+        EXPECT_EQ(me.PtToPtAngle(&p, &q), c.angle) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(CharacterSpriteTest, SpritesAreMeasuredFromTheirLocationsWithRoundedDistances)
+{
+    CharacterSprite& me = Character({100, 100});
+    VrelSprite& right = MakeSprite("Right", 200, At({103, 104}));
+    VrelSprite& above = MakeSprite("Above", 201, At({100, 40}));
+    VrelSprite& same = MakeSprite("Same", 202, At({100, 100}));
+
+    EXPECT_EQ(me.GetDistanceToSprite1(&right), 5);
+    EXPECT_EQ(me.GetDistanceToSprite1(nullptr), 0);
+    EXPECT_EQ(me.GetDistanceFromPointToSprite2({101, 101}, nullptr), 1); // 1.414
+    EXPECT_EQ(me.GetDistanceFromPointToSprite2({101, 102}, nullptr), 2); // 2.236
+    EXPECT_EQ(CharacterSprite::GetRoundedDistance({0, 0}, {1, 2}), 2);
+    EXPECT_EQ(CharacterSprite::GetRoundedDistance({0, 0}, {-2000000000, 0}), 2000000000);
+
+    EXPECT_EQ(me.GetAngleBetweenSprites2(nullptr, &above), 0);
+    EXPECT_EQ(me.GetAngleBetweenSprites2(&above, nullptr), 128);
+    EXPECT_EQ(me.GetAngleBetweenSprites2(&same, nullptr), 0); // coinciding: no angle becomes 0
+    EXPECT_EQ(me.GetSpriteLocation1(&above), XPoint(100, 40));
+}
+
+TEST_F(CharacterSpriteTest, SmallGeometryHelpers)
+{
+    CharacterSprite& me = Character({0, 0});
+    EXPECT_FALSE(me.ArePointsTooFarApart({0, 0}, {10, -10}, 10));
+    EXPECT_TRUE(me.ArePointsTooFarApart({0, 0}, {11, 0}, 10));
+    EXPECT_TRUE(me.ArePointsTooFarApart({0, 0}, {0, -11}, 10));
+    EXPECT_EQ(me.GetOltaroFuturePoint(3, {10, 20}, {8, 25}), XPoint(16, 5));
+
+    SetFrame(1000);
+    EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 39), 1);
+    EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 40), 2);
+    EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 19), 0);
+    EXPECT_EQ(me.GetSecondsSinceFrame(1000 + 39), -1); // toward zero
+}
+
+TEST_F(CharacterSpriteTest, TerritoryMarksFillFreeSlotsThenReplaceTheOlder)
+{
+    CharacterSprite& a = Character({0, 0}, 101);
+    CharacterSprite& b = Character({0, 0}, 102);
+    CharacterSprite& c = Character({0, 0}, 103);
+    auto& marks = CharacterSprite::s_TerritoryMarkings;
+
+    SetFrame(10);
+    a.SetTerritoryMarking({1, 2}, 5);
+    EXPECT_EQ(marks[0].owner, 101);
+    EXPECT_EQ(marks[0].frame, 10);
+    EXPECT_EQ(marks[0].set, 1);
+    SetFrame(20);
+    b.SetTerritoryMarking({3, 4}, 6);
+    EXPECT_EQ(marks[1].owner, 102);
+    SetFrame(30);
+    c.SetTerritoryMarking({5, 6}, 7); // replaces a's, the older
+    EXPECT_EQ(marks[0].owner, 103);
+    EXPECT_EQ(marks[0].x, 5);
+    EXPECT_EQ(marks[1].owner, 102);
+    SetFrame(40);
+    a.SetTerritoryMarking({7, 8}, 8); // now b's is the older
+    EXPECT_EQ(marks[1].owner, 101);
+    EXPECT_EQ(marks[0].owner, 103);
+}
+
+TEST_F(CharacterSpriteTest, TheStrongestMarkWeighsStrengthAgainstDistanceAndIgnoresOurOwn)
+{
+    CharacterSprite& me = Character({0, 0}, 100);
+    auto& marks = CharacterSprite::s_TerritoryMarkings;
+    struct Case {
+        TerritoryMarking first, second;
+        bool found;
+        XPoint where;
+    };
+    const Case cases[] = {
+        {{}, {}, false, {}},
+        {{101, 0, 35, 10, 1, 0}, {}, true, {0, 35}},                  // score 10 / 3 = 3
+        {{100, 0, 35, 10, 1, 0}, {}, false, {}},                      // our own mark does not count
+        {{101, 0, 35, 10, 1, 0}, {102, 0, 1000, 1, 1, 0}, true, {0, 35}},   // 3 beats 1
+        {{101, 0, 35, 10, 1, 0}, {102, 0, 15, 4, 1, 0}, true, {0, 15}},     // divisor 1: 4 beats 3
+        {{101, 0, 1000, 1, 1, 0}, {102, 0, 5, 1, 1, 0}, true, {0, 1000}},   // both score 1: the first
+        {{101, 0, 500, 0, 1, 0}, {}, true, {0, 500}},                       // a score below 1 counts as 1
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row++);
+        marks[0] = c.first;
+        marks[1] = c.second;
+        XPoint out(-1, -1);
+        EXPECT_EQ(me.GetStrongestTerritoryMarking(&out), c.found);
+        if (c.found) {
+            EXPECT_EQ(out, c.where);
+        }
+    }
+}
+
+TEST_F(CharacterSpriteTest, HolesToBuryIntoPreferOnesWithSizeAndNeverTheOnlyEmptyOne)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0});
+    VrelSprite& first = Placed(area, "Hole1", 300, At({10, 10}), {{eAdjToyz, 16}});
+    EXPECT_EQ(me.GetHoleToBuryInto(), nullptr); // one hole of size 0
+
+    VrelSprite& second = Placed(area, "Hole2", 301, At({20, 10}), {{eAdjToyz, 16}});
+    std::set<VrelSprite*> seen;
+    for (int i = 0; i < 40; ++i) seen.insert(me.GetHoleToBuryInto());
+    EXPECT_EQ(seen, (std::set<VrelSprite*>{&first, &second}));
+
+    Placed(area, "Bone", 302, At({30, 10}), {{eAdjToyz, 3}, {eAdjSize, 50}});
+    VrelSprite& sized = Placed(area, "Hole3", 303, At({40, 10}), {{eAdjToyz, 16}, {eAdjSize, 20}});
+    EXPECT_EQ(me.GetHoleToBuryInto(), &sized);
+}
+
+TEST_F(CharacterSpriteTest, AHoleToDigUpHoldsSomething)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0});
+    VrelSprite& empty = Placed(area, "Hole1", 300, At({10, 10}), {{eAdjToyz, 16}});
+    EXPECT_EQ(me.GetHoleToDigUp(), nullptr);
+    VrelSprite& full = Placed(area, "Hole2", 301, At({20, 10}), {{eAdjToyz, 16}});
+    empty.InitHost(eOpenAll, false, 0);
+    full.InitHost(eOpenAll, false, 0);
+    VrelSprite& bone = MakeSprite("Bone", 302);
+    full.AddVrel(bone, -1);
+    EXPECT_EQ(me.GetHoleToDigUp(), &full);
+}
+
+TEST_F(CharacterSpriteTest, APillowIsABigSoftSpriteJustBelowTheCharactersFeet)
+{
+    TestArea& area = MakeArea("Yard", true);
+    // Location (50, 50); draw rectangle 45..55 high, so the probe point is (50, 70).
+    CharacterSprite& me = Character({50, 50});
+    EXPECT_EQ(me.GetPillowWeWereDroppedOn(), nullptr);
+    Placed(area, "Hard", 300, XRect(0, 60, 100, 80), {{eAdjSize, 80}, {eAdjSoft, 10}});
+    Placed(area, "Far", 301, XRect(0, 100, 100, 120), {{eAdjSize, 80}, {eAdjSoft, 80}});
+    EXPECT_EQ(me.GetPillowWeWereDroppedOn(), nullptr); // too hard, and too far below
+    VrelSprite& reach = Placed(area, "Reach", 302, XRect(0, 20, 100, 31), {{eAdjSize, 80}, {eAdjSoft, 80}});
+    EXPECT_EQ(me.GetPillowWeWereDroppedOn(), &reach); // 31 + 40 = 71 > 70
+}
+
+TEST_F(CharacterSpriteTest, ABasketIsNearbyWhenTheCharacterIsJustAboveItsRectangle)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({50, 50});
+    struct Case {
+        XRect rect;
+        bool found;
+    };
+    const Case cases[] = {
+        {XRect(0, 40, 100, 60), false},  {XRect(0, 60, 100, 101), true},  // moved up 50: 10..51
+        {XRect(0, 100, 100, 120), true}, {XRect(0, 60, 100, 100), false}, // bottom edge exclusive
+        {XRect(0, 101, 100, 120), false}, {XRect(0, 0, 50, 200), false},  // right edge exclusive
+        {XRect(50, 0, 60, 200), true},                                     // left edge inclusive
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(id);
+        Basket& basket = MakeSprite<Basket>("Basket", id++, c.rect);
+        area.AddVrel(basket, -1);
+        EXPECT_EQ(me.GetBasketNearby(), c.found ? &basket : nullptr);
+        area.RemVrel(basket);
+    }
+}
+
+} // namespace
