@@ -2,6 +2,8 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
@@ -31,6 +33,18 @@ tlvector<VrelSprite*> CurrentAreaSprites(const Match& match, int flags = 0)
     tlvector<VrelSprite*> found;
     if (Area* area = g_Oberon.GetCurrentArea()) area->GetHostList(found, match, flags);
     return found;
+}
+
+// The sprite whose host part holds this one; null in an area or nowhere.
+VrelSprite* ContainingSprite(const VrelSprite& sprite)
+{
+    return dynamic_cast<VrelSprite*>(sprite.GetInHost());
+}
+
+bool HeldByAPet(VrelSprite* sprite)
+{
+    VrelSprite* holder = GetSpriteHoldingThis(sprite);
+    return holder && holder->GetIsKovi();
 }
 
 } // namespace
@@ -67,7 +81,6 @@ Goal* CharacterSprite::GetActiveGoal() const { return nullptr; }
 
 Personality* CharacterSprite::GetPersonality() const { return nullptr; }
 
-bool CharacterSprite::IsSpriteInContainer1(VrelSprite*) const { return false; }
 
 WatchWindow* CharacterSprite::GetGoalWatchWindow() const { return nullptr; }
 
@@ -80,7 +93,160 @@ void CharacterSprite::RequestRemoveDownloadedScripts()
 
 XPoint CharacterSprite::GetSpriteLocation1(VrelSprite* sprite)
 {
-    return sprite ? sprite->GetDrawPoint() : GetDrawPoint();
+    if (!sprite) return GetDrawPoint();
+    Sprite_Case* shelf = Get_g_Case();
+    if (shelf && sprite->GetInHost() == shelf && IsShelfMinimized0()) {
+        // A pet in the minimised case is where the case (or, in the adoption centre, its counter) is shown.
+        const CShlGlobals* shl = Get_ShlGlobals();
+        Sprite_Adpt* centre = Get_g_Adpt();
+        if ((shl && shl->mShlMode != 0) || !centre) return shelf->GetDrawPoint();
+        return centre->GetDrawPoint();
+    }
+    return sprite->GetDrawPoint();
+}
+
+XRect CharacterSprite::GetSpriteDrawRect1(VrelSprite* sprite)
+{
+    if (!sprite) {
+        VrelSprite* cursor = s_CursorSprite;
+        return cursor ? cursor->GetDrawRect() : XRect();
+    }
+    Sprite_Case* shelf = Get_g_Case();
+    if (shelf && sprite->GetInHost() == shelf && IsShelfMinimized0()) {
+        const XPoint p = GetSpriteLocation1(sprite);
+        return XRect(p.x - 10, p.y - 10, p.x + 10, p.y + 10);
+    }
+    return sprite->GetDrawRect();
+}
+
+int CharacterSprite::GetSpriteSpeed1(VrelSprite* sprite) const
+{
+    if (!sprite) return 0;
+    if (IsSpriteBeingHeldByCursor1(sprite)) {
+        const CShlGlobals* shl = Get_ShlGlobals();
+        return shl ? GetRoundedDistance(shl->mCursorHistory[0], shl->mCursorHistory[1]) : 0;
+    }
+    return int(sprite->GetSpeed());
+}
+
+bool CharacterSprite::IsSpriteBeingHeldByAPetOrMouse1(VrelSprite* sprite) const
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!sprite || !area) return false;
+    tlvector<VrelSprite*> characters;
+    area->GetHostList(characters, ChrzMatch(), kHostAll);
+    for (VrelSprite* character : characters)
+        if (character != this && character->GetControlSprite() == sprite) return true;
+    return false;
+}
+
+bool CharacterSprite::IsSpriteBeingHeldByCursor1(VrelSprite* sprite) const
+{
+    VrelSprite* cursor = s_CursorSprite;
+    return sprite && cursor && (sprite == cursor || sprite->GetGrabbing() == cursor);
+}
+
+bool CharacterSprite::IsSpriteBeingHeldBySprite2(VrelSprite* sprite, VrelSprite* holder) const
+{
+    if (holder && holder == s_CursorSprite.get()) return IsSpriteBeingHeldByCursor1(sprite);
+    return IsSpriteBeingHeldByThisPetOrMouse2(sprite, holder);
+}
+
+bool CharacterSprite::IsSpriteBeingHeldByThisPetOrMouse2(VrelSprite* sprite, VrelSprite* holder) const
+{
+    if (!holder || !(IsThisAPet(holder) || IsThisAMouse(holder))) return false;
+    return holder->GetControlSprite() == sprite;
+}
+
+VrelSprite* CharacterSprite::GetSpriteHoldingSprite1(VrelSprite* sprite) const
+{
+    return GetSpriteHoldingThis(sprite);
+}
+
+VrelSprite* CharacterSprite::GetWhatThisSpriteIsHolding1(VrelSprite* sprite) const
+{
+    if (!sprite) return nullptr;
+    if (sprite == s_CursorSprite.get()) return s_UserGrab;
+    if (IsThisAPet(sprite) || IsThisAMouse(sprite)) return dynamic_cast<VrelSprite*>(sprite->GetControlSprite());
+    return nullptr;
+}
+
+bool CharacterSprite::IsSpriteInShelf1(VrelSprite* sprite) const
+{
+    if (!sprite || !IsShelfHere0()) return false;
+    return sprite->GetInHost() == Get_g_Case();
+}
+
+bool CharacterSprite::IsShelfMinimized0() const { return IsShelfHere0() && Get_g_Case()->GetCaseSize() == 0; }
+
+bool CharacterSprite::IsShelfHere0() const
+{
+    Sprite_Case* shelf = Get_g_Case();
+    Area* area = g_Oberon.GetCurrentArea();
+    return shelf && area && shelf->GetInHost() == static_cast<Host*>(area);
+}
+
+bool CharacterSprite::IsSpriteJuxtaposedWithShelf1(VrelSprite* sprite, bool strict)
+{
+    if (!sprite || !IsShelfHere0()) return false;
+    const XRect s = sprite->GetDrawRect();
+    const XRect c = Get_g_Case()->GetDrawRect();
+    const bool horizontal = (s.left >= c.left && s.left <= c.right) || (s.right >= c.left && s.right <= c.right);
+    const bool vertical = c.top - (s.bottom - s.top) / 2 < s.bottom && s.bottom < c.bottom;
+    const bool touching = horizontal && vertical;
+    if (strict || touching) return touching;
+    return sprite->GetDrawPoint().y > (c.top + c.bottom) / 2;
+}
+
+bool CharacterSprite::IsSpriteInContainer1(VrelSprite* sprite) const
+{
+    if (!sprite || HeldByAPet(sprite)) return false;
+    VrelSprite* container = ContainingSprite(*sprite);
+    if (container && !container->GetIsKovi()) return true;
+    return sprite->GetRooted();
+}
+
+bool CharacterSprite::IsSpriteInStrongContainer1(VrelSprite* sprite) const
+{
+    if (!sprite || HeldByAPet(sprite)) return false;
+    if (!sprite->GetGrabable() && !sprite->GetActive()) return true;
+    if (sprite->GetInHost() == Get_g_Case() && sprite->GetInHost() && IsShelfMinimized0()) return true;
+    if (sprite->GetRooted() || (sprite->GetAdjValue(eAdjToyz) == 10 && !sprite->GetMoved())) return true;
+    VrelSprite* container = ContainingSprite(*sprite);
+    if (!container) return false;
+    // A container class that keeps a number of its own (-1 where it keeps none) is strong only for a character
+    // that is itself a hole.
+    const int32_t value = container->GetContainerValue(0);
+    if (value != 0 && value != -1) return GetAdjValue(eAdjToyz) == 16;
+    return true;
+}
+
+bool CharacterSprite::IsSpriteInThisContainer2(VrelSprite* sprite, VrelSprite* container) const
+{
+    if (!sprite || !container) return false;
+    return sprite->GetIsInside(*container);
+}
+
+bool CharacterSprite::IsSpriteAboveHorizon1(VrelSprite* sprite) const
+{
+    return sprite && IsPointAboveHorizon1(const_cast<CharacterSprite*>(this)->GetSpriteLocation1(sprite));
+}
+
+bool CharacterSprite::IsPointAboveHorizon1(XPoint point) const
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    return area && area->GetHorizonAt(point) > point.y;
+}
+
+bool CharacterSprite::AmIAttachedToSprite1(VrelSprite* sprite) const
+{
+    return const_cast<CharacterSprite*>(this)->GetControlSprite() == sprite;
+}
+
+bool CharacterSprite::AmIOverlappingWithSprite1(VrelSprite* sprite) const
+{
+    const XRect other = const_cast<CharacterSprite*>(this)->GetSpriteDrawRect1(sprite);
+    return GetDrawRect().Intersects(other);
 }
 
 int CharacterSprite::GetDistanceToSprite1(VrelSprite* sprite) const

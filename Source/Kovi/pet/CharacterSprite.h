@@ -54,6 +54,30 @@ public:
     // Null for a character without one: it knows no sprite and feels neutral about every goal.
     virtual Personality* GetPersonality() const;
     virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
+    // Where the sprite is drawn; null is the cursor sprite, and a sprite in the minimised case a small box.
+    virtual XRect GetSpriteDrawRect1(VrelSprite* sprite);
+    // How fast the sprite moves, in pixels a frame; a sprite the user holds moves with the cursor.
+    virtual int GetSpriteSpeed1(VrelSprite* sprite) const;
+    // Who holds what: the cursor, a pet or the mouse (by its control sprite).
+    virtual bool IsSpriteBeingHeldByAPetOrMouse1(VrelSprite* sprite) const;
+    virtual bool IsSpriteBeingHeldByCursor1(VrelSprite* sprite) const;
+    virtual bool IsSpriteBeingHeldBySprite2(VrelSprite* sprite, VrelSprite* holder) const;
+    virtual bool IsSpriteBeingHeldByThisPetOrMouse2(VrelSprite* sprite, VrelSprite* holder) const;
+    virtual VrelSprite* GetSpriteHoldingSprite1(VrelSprite* sprite) const;
+    virtual VrelSprite* GetWhatThisSpriteIsHolding1(VrelSprite* sprite) const;
+    // The shelf is the carrying case, when it is in the current area.
+    virtual bool IsSpriteInShelf1(VrelSprite* sprite) const;
+    virtual bool IsShelfMinimized0() const;
+    virtual bool IsShelfHere0() const;
+    // The sprite sits on or against the case; without strict, anything lower than the case's middle counts.
+    virtual bool IsSpriteJuxtaposedWithShelf1(VrelSprite* sprite, bool strict);
+    // Shut in where a pet cannot simply take it.
+    virtual bool IsSpriteInStrongContainer1(VrelSprite* sprite) const;
+    virtual bool IsSpriteInThisContainer2(VrelSprite* sprite, VrelSprite* container) const;
+    virtual bool IsSpriteAboveHorizon1(VrelSprite* sprite) const;
+    virtual bool IsPointAboveHorizon1(XPoint point) const;
+    virtual bool AmIAttachedToSprite1(VrelSprite* sprite) const;
+    virtual bool AmIOverlappingWithSprite1(VrelSprite* sprite) const;
 
     // Where a sprite is for the behaviours: null is this character; distances are rounded to whole pixels.
     virtual XPoint GetSpriteLocation1(VrelSprite* sprite);

@@ -1,10 +1,13 @@
 #include "Kovi/pet/CharacterSprite.h"
 
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 
 using namespace worldtest;
 
@@ -18,6 +21,24 @@ public:
     bool IsBasketLike() override { return true; }
 };
 
+// A character (a pet when asked) that holds what the test says.
+class Holder : public CharacterSprite {
+public:
+    bool GetIsKovi() const override { return pet; }
+    ScriptSprite* GetControlSprite() override { return held; }
+    bool pet = true;
+    ScriptSprite* held = nullptr;
+};
+
+// A toy whose grabbing, activity, rooting and container number the test sets.
+class Thing : public VrelSprite {
+public:
+    bool GetRooted() override { return rooted; }
+    bool GetActive() const override { return active; }
+    void SetContainerValue(int32_t v) { mContainerValues[0] = v; }
+    bool rooted = false, active = false;
+};
+
 class CharacterSpriteTest : public WorldTest {
 protected:
     void SetUp() override
@@ -28,6 +49,7 @@ protected:
     void TearDown() override
     {
         for (TerritoryMarking& mark : CharacterSprite::s_TerritoryMarkings) mark = {};
+        g_Case = nullptr;
         WorldTest::TearDown();
     }
 
@@ -242,6 +264,181 @@ TEST_F(CharacterSpriteTest, ABasketIsNearbyWhenTheCharacterIsJustAboveItsRectang
         EXPECT_EQ(me.GetBasketNearby(), c.found ? &basket : nullptr);
         area.RemVrel(basket);
     }
+}
+
+TEST_F(CharacterSpriteTest, HoldersAreTheCursorOrACharacterWhoseControlSpriteItIs)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    VrelSprite& cursor = MakeSprite("Cursor", 101);
+    VrelSprite::s_CursorSprite = &cursor;
+    VrelSprite& bone = MakeSprite("Bone", 102);
+    VrelSprite& ball = MakeSprite("Ball", 103);
+    VrelSprite& loose = MakeSprite("Loose", 104);
+    Holder& pet = MakeSprite<Holder>("Pet", 105);
+    pet.held = &bone;
+    Holder& mouse = MakeSprite<Holder>("NotAPet", 106);
+    mouse.pet = false; // neither a pet nor a mouse
+    mouse.held = &loose;
+    area.AddVrel(pet, -1);
+    area.AddVrel(mouse, -1);
+    ball.SetGrabbing(&cursor, nullptr);
+    VrelSprite::s_UserGrab = &ball;
+
+    EXPECT_TRUE(me.IsSpriteBeingHeldByCursor1(&ball));
+    EXPECT_TRUE(me.IsSpriteBeingHeldByCursor1(&cursor));
+    EXPECT_FALSE(me.IsSpriteBeingHeldByCursor1(&bone));
+    EXPECT_FALSE(me.IsSpriteBeingHeldByCursor1(nullptr));
+    EXPECT_TRUE(me.IsSpriteBeingHeldBySprite2(&ball, &cursor));
+    EXPECT_TRUE(me.IsSpriteBeingHeldBySprite2(&bone, &pet));
+    EXPECT_FALSE(me.IsSpriteBeingHeldBySprite2(&bone, &cursor));
+    EXPECT_FALSE(me.IsSpriteBeingHeldByThisPetOrMouse2(&loose, &mouse));
+    EXPECT_FALSE(me.IsSpriteBeingHeldByThisPetOrMouse2(&bone, nullptr));
+    EXPECT_TRUE(me.IsSpriteBeingHeldByAPetOrMouse1(&bone));
+    EXPECT_FALSE(me.IsSpriteBeingHeldByAPetOrMouse1(&ball));
+    EXPECT_FALSE(pet.IsSpriteBeingHeldByAPetOrMouse1(&bone)); // not by another
+
+    EXPECT_EQ(me.GetSpriteHoldingSprite1(&bone), &pet);
+    EXPECT_EQ(me.GetSpriteHoldingSprite1(&ball), &cursor);
+    EXPECT_EQ(me.GetSpriteHoldingSprite1(nullptr), nullptr);
+    EXPECT_EQ(me.GetWhatThisSpriteIsHolding1(&cursor), &ball);
+    EXPECT_EQ(me.GetWhatThisSpriteIsHolding1(&pet), &bone);
+    EXPECT_EQ(me.GetWhatThisSpriteIsHolding1(&mouse), nullptr);
+    EXPECT_EQ(me.GetWhatThisSpriteIsHolding1(&loose), nullptr);
+    EXPECT_TRUE(pet.AmIAttachedToSprite1(&bone));
+    EXPECT_FALSE(me.AmIAttachedToSprite1(&bone));
+
+    // The held sprite's speed is the cursor's movement this frame.
+    Get_ShlGlobals()->mCursorHistory[0] = XPoint(13, 14);
+    Get_ShlGlobals()->mCursorHistory[1] = XPoint(10, 10);
+    EXPECT_EQ(me.GetSpriteSpeed1(&ball), 5);
+    EXPECT_EQ(me.GetSpriteSpeed1(&bone), 0);
+    EXPECT_EQ(me.GetSpriteSpeed1(nullptr), 0);
+}
+
+TEST_F(CharacterSpriteTest, StrongContainersHoldWhatAPetCannotSimplyTake)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    CharacterSprite& digger = Character({0, 0}, 101);
+    digger.SetAdjValue(eAdjToyz, 16);
+    Thing& box = MakeSprite<Thing>("Box", 102);
+    Thing& safe = MakeSprite<Thing>("Safe", 103);
+    safe.SetContainerValue(7);
+    area.AddVrel(box, -1);
+    area.AddVrel(safe, -1);
+    box.InitHost(eOpenAll, false, 0);
+    safe.InitHost(eOpenAll, false, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void(Thing&)> set;
+        bool strong, strongForDigger, inContainer;
+    };
+    const Case cases[] = {
+        {"loose grabbable", [](Thing&) {}, false, false, false},
+        {"not grabbable, not active", [](Thing& t) { t.SetGrabable(false); }, true, true, false},
+        {"not grabbable, active", [](Thing& t) { t.SetGrabable(false), t.active = true; }, false, false, false},
+        {"rooted", [](Thing& t) { t.rooted = true; }, true, true, true},
+        {"Toyz 10 unmoved", [](Thing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(false); }, true, true, false},
+        {"Toyz 10 moved", [](Thing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(true); }, false, false, false},
+        {"in a box", [&](Thing& t) { area.RemVrel(t), box.AddVrel(t, -1); }, true, true, true},
+        {"in a container with a number", [&](Thing& t) { area.RemVrel(t), safe.AddVrel(t, -1); }, false, true,
+         true},
+    };
+    int16_t id = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Thing& t = MakeSprite<Thing>("T", id++);
+        t.SetGrabable(true);
+        area.AddVrel(t, -1);
+        c.set(t);
+        EXPECT_EQ(me.IsSpriteInStrongContainer1(&t), c.strong);
+        EXPECT_EQ(digger.IsSpriteInStrongContainer1(&t), c.strongForDigger);
+        EXPECT_EQ(me.IsSpriteInContainer1(&t), c.inContainer);
+        EXPECT_EQ(me.IsSpriteInThisContainer2(&t, &box), std::string(c.name) == "in a box");
+    }
+    EXPECT_FALSE(me.IsSpriteInStrongContainer1(nullptr));
+    EXPECT_FALSE(me.IsSpriteInContainer1(nullptr));
+    EXPECT_FALSE(me.IsSpriteInThisContainer2(&box, nullptr));
+
+    // Whatever a pet carries is in no container.
+    Holder& pet = MakeSprite<Holder>("Pet", 300);
+    area.AddVrel(pet, -1);
+    Thing& fixed = MakeSprite<Thing>("Fixed", 301);
+    fixed.rooted = true;
+    area.AddVrel(fixed, -1);
+    pet.held = &fixed;
+    EXPECT_FALSE(me.IsSpriteInStrongContainer1(&fixed));
+    EXPECT_FALSE(me.IsSpriteInContainer1(&fixed));
+}
+
+TEST_F(CharacterSpriteTest, TheShelfIsTheCaseInThisSceneAndShowsItsPetsAtItselfWhenMinimised)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 101, XRect(100, 100, 200, 150));
+    g_Case = &shelf;
+    shelf.InitHost(eOpenAll, false, 0);
+    VrelSprite& pet = MakeSprite("Pet", 102, At({300, 300}));
+    shelf.AddVrel(pet, -1);
+    EXPECT_FALSE(me.IsShelfHere0()); // the case is not in the scene
+    EXPECT_FALSE(me.IsSpriteInShelf1(&pet));
+
+    area.AddVrel(shelf, -1);
+    EXPECT_TRUE(me.IsShelfHere0());
+    EXPECT_TRUE(me.IsSpriteInShelf1(&pet));
+    EXPECT_FALSE(me.IsShelfMinimized0());
+    EXPECT_EQ(me.GetSpriteLocation1(&pet), XPoint(300, 300));
+
+    shelf.SetCaseSize(0);
+    Get_ShlGlobals()->mShlMode = eShlNormal;
+    ASSERT_NE(Get_ShlGlobals()->mShlMode, 0);
+    EXPECT_TRUE(me.IsShelfMinimized0());
+    EXPECT_EQ(me.GetSpriteLocation1(&pet), XPoint(150, 125));
+    EXPECT_EQ(me.GetSpriteDrawRect1(&pet), XRect(140, 115, 160, 135));
+    EXPECT_EQ(me.GetDistanceToSprite1(&pet), 195); // from (0, 0) to (150, 125): 195.3 rounds to 195
+}
+
+TEST_F(CharacterSpriteTest, SpritesTouchTheShelfFromBesideOrBelowItsMiddle)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 101, XRect(100, 100, 200, 200));
+    g_Case = &shelf;
+    area.AddVrel(shelf, -1);
+    struct Case {
+        XRect rect;
+        bool strict, loose;
+    };
+    const Case cases[] = {
+        {XRect(90, 120, 110, 140), true, true},    // left edge inside, bottom inside
+        {XRect(200, 120, 220, 140), true, true},   // left on the right edge (inclusive)
+        {XRect(201, 120, 221, 140), false, false}, // beside, above the middle
+        {XRect(201, 170, 221, 190), false, true},  // beside, below the middle
+        {XRect(120, 80, 140, 91), false, false},   // bottom 91 not above 100 - 11 / 2 = 95
+        {XRect(120, 76, 140, 96), true, true},     // bottom 96 > 100 - 10
+        {XRect(120, 180, 140, 200), false, true},  // bottom on the case's bottom (exclusive)
+    };
+    for (const Case& c : cases) {
+        VrelSprite& s = MakeSprite("S", 200, c.rect);
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top);
+        EXPECT_EQ(me.IsSpriteJuxtaposedWithShelf1(&s, true), c.strict);
+        EXPECT_EQ(me.IsSpriteJuxtaposedWithShelf1(&s, false), c.loose);
+    }
+    EXPECT_FALSE(me.IsSpriteJuxtaposedWithShelf1(nullptr, false));
+}
+
+TEST_F(CharacterSpriteTest, OverlapIsStrictAndNullMeansTheCursor)
+{
+    MakeArea("Yard", true);
+    CharacterSprite& me = MakeSprite<CharacterSprite>("Me", 100, XRect(0, 0, 10, 10));
+    VrelSprite& cursor = MakeSprite("Cursor", 101, XRect(9, 9, 20, 20));
+    VrelSprite::s_CursorSprite = &cursor;
+    VrelSprite& touching = MakeSprite("Touching", 102, XRect(10, 0, 20, 10));
+    EXPECT_TRUE(me.AmIOverlappingWithSprite1(nullptr));
+    EXPECT_FALSE(me.AmIOverlappingWithSprite1(&touching));
+    EXPECT_EQ(me.GetSpriteDrawRect1(nullptr), cursor.GetDrawRect());
 }
 
 } // namespace
