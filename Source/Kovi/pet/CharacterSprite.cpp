@@ -4,14 +4,18 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 TerritoryMarking CharacterSprite::s_TerritoryMarkings[2];
@@ -361,6 +365,36 @@ VrelSprite* CharacterSprite::GetPillowWeWereDroppedOn()
         if (r.Contains(probe)) return pillow;
     }
     return nullptr;
+}
+
+ToySprite* CharacterSprite::GetNewSSProp()
+{
+    // Clothing is left out before the draw: drawing until a toy turns up never ends when there is none.
+    tlvector<const LoadInfo*> candidates;
+    for (const LoadInfo& info : DownloadInfo::s_DownloadedToyz)
+        if (!std::strstr(info.DName, "clothes") && !std::strstr(info.DName, ".clo")) candidates.Append(&info);
+    if (candidates.GetCount() == 0) return nullptr;
+    const LoadInfo& chosen = *candidates[PickIndex(candidates.GetCount())];
+    platform::Trace(platform::kTraceBehaviour, "GetNewSSProp: Attempting to choose toy %s", chosen.name);
+
+    XDownload* built = XDownload::DLLNew(kLoadTypeToy, chosen.DName, chosen.itemNumber);
+    auto* toy = dynamic_cast<ToySprite*>(built);
+    if (!toy) {
+        delete built;
+        return nullptr;
+    }
+    toy->InitToy(true, nullptr);
+    // A screen-saver prop is never saved with the scene.
+    toy->GetLoadInfo().flags |= 0x200;
+    if (toy->GetAdjValue(eAdjType) != 6 || toy->GetAdjValue(eAdjToyz) == 9 || toy->GetAdjValue(eAdjSize) == 100 ||
+        toy->GetDontBringToScreenSaver()) {
+        delete toy;
+        return nullptr;
+    }
+    platform::Trace(platform::kTraceBehaviour, "GetNewSSProp: picked toy %s", toy->GetLoadInfo().name);
+    g_Oberon.MoveVrelToHere(*toy, -1);
+    toy->SetUsed(this);
+    return toy;
 }
 
 int CharacterSprite::Map0To100ToRange(int value, int a, int b)

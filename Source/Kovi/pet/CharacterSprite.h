@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Goal;
+class ToySprite;
 class GoalToken;
 class Personality;
 class PlanToken;
@@ -103,6 +104,10 @@ public:
     virtual VrelSprite* GetBasketNearby();
     // A big soft sprite just under this character's feet.
     virtual VrelSprite* GetPillowWeWereDroppedOn();
+
+    // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
+    // the catalogue offers none or the one chosen may not come.
+    virtual ToySprite* GetNewSSProp();
 
     // A 0..100 value mapped onto a..b (either way round), and a value in a..b mapped back onto 0..100.
     static int Map0To100ToRange(int value, int a, int b);

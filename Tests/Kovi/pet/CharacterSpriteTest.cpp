@@ -1,10 +1,14 @@
 #include "Kovi/pet/CharacterSprite.h"
 
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Platform/Trace.h"
 #include "Kovi/world/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -439,6 +443,36 @@ TEST_F(CharacterSpriteTest, OverlapIsStrictAndNullMeansTheCursor)
     EXPECT_TRUE(me.AmIOverlappingWithSprite1(nullptr));
     EXPECT_FALSE(me.AmIOverlappingWithSprite1(&touching));
     EXPECT_EQ(me.GetSpriteDrawRect1(nullptr), cursor.GetDrawRect());
+}
+
+TEST_F(CharacterSpriteTest, ScreenSaverPropsAreNeverClothingAndAClothesOnlyCatalogueGivesNone)
+{
+    MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0});
+    std::vector<std::string> tried;
+    platform::SetTraceSink([&](unsigned, const char* line) {
+        if (std::strstr(line, "Attempting")) tried.push_back(line);
+    });
+    auto add = [](const char* name, const char* path) {
+        LoadInfo& info = DownloadInfo::s_DownloadedToyz.Append();
+        info = LoadInfo(1, name);
+        std::strncpy(info.DName, path, sizeof info.DName - 1);
+    };
+    DownloadInfo::s_DownloadedToyz.Clear();
+    EXPECT_EQ(me.GetNewSSProp(), nullptr);
+
+    add("Hat", "\\Resource\\Toyz\\clothes.toy");
+    add("Scarf", "\\Resource\\Toyz\\Scarf.clo");
+    EXPECT_EQ(me.GetNewSSProp(), nullptr); // returns instead of drawing for ever
+    EXPECT_TRUE(tried.empty());
+
+    add("Ball", "\\Resource\\Toyz\\Ball.toy");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(me.GetNewSSProp(), nullptr); // no module builds it here
+    ASSERT_EQ(tried.size(), 20u);
+    for (const std::string& line : tried) EXPECT_EQ(line, "GetNewSSProp: Attempting to choose toy Ball");
+
+    platform::SetTraceSink(nullptr);
+    DownloadInfo::s_DownloadedToyz.Clear();
 }
 
 } // namespace
