@@ -13,12 +13,14 @@
 #include "Platform/Trace.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
 
 TerritoryMarking CharacterSprite::s_TerritoryMarkings[2];
+XTSmartPtr<CharacterSprite> CharacterSprite::s_DistanceSortReference;
 
 namespace {
 
@@ -43,6 +45,41 @@ tlvector<VrelSprite*> CurrentAreaSprites(const Match& match, int flags = 0)
 VrelSprite* ContainingSprite(const VrelSprite& sprite)
 {
     return dynamic_cast<VrelSprite*>(sprite.GetInHost());
+}
+
+// Collects the passing sprites of host, or of the current area and the host part of each of its pets.
+void CollectFromAreaAndPets(bool deep, VrelSprite* host, const Match& match, tlvector<VrelSprite*>& out)
+{
+    const int flags = deep ? kHostAll : 0;
+    if (host) {
+        host->GetHostList(out, match, flags);
+        return;
+    }
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return;
+    area->GetHostList(out, match, flags);
+    const int fromArea = out.GetCount();
+    tlvector<VrelSprite*> pets, held;
+    area->GetHostList(pets, KoviMatch(), 0);
+    for (VrelSprite* pet : pets) pet->GetHostList(held, match, flags);
+    // A deep search of the area has been inside the pets already: what they hold is counted once.
+    for (VrelSprite* sprite : held) {
+        bool listed = false;
+        for (int i = 0; i < fromArea && !listed; ++i) listed = out[i] == sprite;
+        if (!listed) out.Append(sprite);
+    }
+}
+
+// One of the pet doors of the current area, when the case allows one here.
+VrelSprite* FindRandomPetDoor()
+{
+    Sprite_Case* shelf = Get_g_Case();
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!shelf || !area) return nullptr;
+    if (shelf->GetCaseSize() == 2 && std::strcmp(area->GetHostName(), "Adoption Center") != 0) return nullptr;
+    tlvector<VrelSprite*> doors;
+    area->GetHostList(doors, DoorMatch(), kHostAll);
+    return doors.GetCount() ? doors[PickIndex(doors.GetCount())] : nullptr;
 }
 
 bool HeldByAPet(VrelSprite* sprite)
@@ -365,6 +402,130 @@ VrelSprite* CharacterSprite::GetPillowWeWereDroppedOn()
         if (r.Contains(probe)) return pillow;
     }
     return nullptr;
+}
+
+int CharacterSprite::GetAllToys(bool deep, VrelSprite* host, tlvector<XTSmartPtr<VrelSprite>>& out, bool wider,
+                                bool append)
+{
+    AdjMatch toys;
+    toys.Append(eAdjType, eTestEqual, 6);
+    toys.Append(eAdjToyz, eTestNotEqual, 16);
+    toys.Append(eAdjToyz, eTestNotEqual, 28);
+    if (wider) {
+        toys.Append(eAdjToyz, eTestNotEqual, 33);
+        toys.Append(eAdjSize, eTestAtMost, 99);
+    }
+    tlvector<VrelSprite*> found;
+    CollectFromAreaAndPets(deep, host, toys, found);
+    if (!append) out.Clear();
+    for (VrelSprite* toy : found)
+        if (toy) out.Append() = toy;
+    return out.GetCount();
+}
+
+VrelSprite* CharacterSprite::MyGet1VrelByAdj(bool deep, VrelSprite* host, ...) const
+{
+    AdjMatch match;
+    va_list args;
+    va_start(args, host);
+    for (;;) {
+        const int adjective = va_arg(args, int);
+        if (adjective == -1) break;
+        const int test = va_arg(args, int);
+        const int value = va_arg(args, int);
+        match.Append(EAdj(adjective), test, value);
+    }
+    va_end(args);
+    tlvector<VrelSprite*> found;
+    CollectFromAreaAndPets(deep, host, match, found);
+    return found.GetCount() ? found[PickIndex(found.GetCount())] : nullptr;
+}
+
+bool CharacterSprite::GetOtherPetSprites(tlvector<XTSmartPtr<CharacterSprite>>& out, int kind) const
+{
+    if (Area* area = g_Oberon.GetCurrentArea()) {
+        tlvector<VrelSprite*> found;
+        if (kind == -1) {
+            area->GetHostList(found, KoviMatch(), kHostAll);
+        } else {
+            AdjMatch sameKind;
+            sameKind.Append(eAdjChrz, eTestEqual, kind);
+            area->GetHostList(found, sameKind, kHostAll);
+        }
+        for (VrelSprite* sprite : found)
+            if (auto* character = dynamic_cast<CharacterSprite*>(sprite); character && character != this)
+                out.Append() = character;
+    }
+    return out.GetCount() > 0;
+}
+
+bool CharacterSprite::GetOtherSuitablePet(XTSmartPtr<CharacterSprite>& out, int) const
+{
+    tlvector<XTSmartPtr<CharacterSprite>> others;
+    out = nullptr;
+    if (!GetOtherPetSprites(others, -1)) return false;
+    if (mPartner && mPartner->GetIsKovi()) {
+        out = mPartner.get();
+        return true;
+    }
+    for (const XTSmartPtr<CharacterSprite>& other : others)
+        if (other && !other->GetIsDependent()) {
+            out = other.get();
+            return true;
+        }
+    return false;
+}
+
+bool CharacterSprite::AreWeNearPetDoor() const
+{
+    VrelSprite* door = FindRandomPetDoor();
+    if (!door) return false;
+    const XPoint here = const_cast<CharacterSprite*>(this)->GetSpriteLocation1(nullptr);
+    return GetRoundedDistance(here, door->GetDrawRect().GetCenter()) < 75;
+}
+
+int CharacterSprite::GetSpriteRotation1(VrelSprite* sprite) const
+{
+    if (!sprite || !(IsThisAPet(sprite) || IsThisAMouse(sprite))) return 0;
+    int tilt = 0, rotation = 0, roll = 0;
+    sprite->GetXYZRotation(&tilt, &rotation, &roll);
+    return rotation;
+}
+
+bool CharacterSprite::IsUserHoldingBrush() const
+{
+    VrelSprite* held = s_UserGrab;
+    return held && held->GetAdjValue(eAdjToyz) == 6;
+}
+
+XSprite* CharacterSprite::GetSpritePtrFromGenericType(EScriptSpriteToken token)
+{
+    if (token > 99) {
+        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+            if (sprite && sprite->GetSessionID() == token) return sprite;
+        return nullptr;
+    }
+    switch (int(token)) {
+    case 1:
+        return s_CursorSprite.get();
+    case 2:
+        return Get_g_Case();
+    case 3: {
+        XTSmartPtr<CharacterSprite> other;
+        return GetOtherSuitablePet(other, -1) ? other.get() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int CharacterSprite::GetPetDistanceSort(const void* a, const void* b)
+{
+    CharacterSprite* reference = s_DistanceSortReference;
+    if (!reference) return 0;
+    const int da = reference->GetDistanceToSprite1(*static_cast<const XTSmartPtr<CharacterSprite>*>(a));
+    const int db = reference->GetDistanceToSprite1(*static_cast<const XTSmartPtr<CharacterSprite>*>(b));
+    return da < db ? 1 : da == db ? 0 : -1;
 }
 
 ToySprite* CharacterSprite::GetNewSSProp()

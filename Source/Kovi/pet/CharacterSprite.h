@@ -105,6 +105,40 @@ public:
     // A big soft sprite just under this character's feet.
     virtual VrelSprite* GetPillowWeWereDroppedOn();
 
+    // The toys of a host, or of the current area and every pet in it; `wider` leaves out what is too big to take
+    // and one more kind. Answers the count of out.
+    virtual int GetAllToys(bool deep, VrelSprite* host, tlvector<XTSmartPtr<VrelSprite>>& out, bool wider,
+                           bool append);
+    // One sprite at random, collected as GetAllToys does, that passes (EAdj, ETest, value) triples given as ints
+    // and ended by an adjective of -1; null when none.
+    virtual VrelSprite* MyGet1VrelByAdj(bool deep, VrelSprite* host, ...) const;
+    // The other characters of the current area: every pet for kind -1, else those of that Chrz. Appends; answers
+    // whether out holds any.
+    virtual bool GetOtherPetSprites(tlvector<XTSmartPtr<CharacterSprite>>& out, int kind) const;
+    // The partner when it is a pet, else the first other pet that leads its own life.
+    virtual bool GetOtherSuitablePet(XTSmartPtr<CharacterSprite>& out, int kind) const;
+    // Near a pet door of this scene.
+    virtual bool AreWeNearPetDoor() const;
+    // A pet's or the mouse's body rotation; 0 for anything else.
+    virtual int GetSpriteRotation1(VrelSprite* sprite) const;
+    virtual bool IsUserHoldingBrush() const;
+    // A script's name for a sprite: a session ID above 99, 1 the cursor, 2 the case, 3 the other pet.
+    XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
+    int GetFreeToAutoLook() const { return mFreeToAutoLook; }
+    bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
+    bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
+    bool AmICatlike() const { return GetAdjValue(eAdjChrz) == 0; }
+
+    // Sorts sprites (entries of XTSmartPtr<CharacterSprite>) farthest first from s_DistanceSortReference.
+    static int GetPetDistanceSort(const void* a, const void* b);
+    static XTSmartPtr<CharacterSprite> s_DistanceSortReference;
+
+    // The character this one keeps company with.
+    XTSmartPtr<CharacterSprite> mPartner;
+    int32_t mFreeToAutoLook = 0;
+    bool mFreeToAutoMood = false;
+    bool mFreeToAutoTalk = false;
+
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.
     virtual ToySprite* GetNewSSProp();

@@ -3,11 +3,13 @@
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Match.h"
 #include "Platform/Trace.h"
 #include "Kovi/world/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -29,8 +31,9 @@ public:
 class Holder : public CharacterSprite {
 public:
     bool GetIsKovi() const override { return pet; }
+    bool GetIsDependent() const override { return dependent; }
     ScriptSprite* GetControlSprite() override { return held; }
-    bool pet = true;
+    bool pet = true, dependent = false;
     ScriptSprite* held = nullptr;
 };
 
@@ -473,6 +476,173 @@ TEST_F(CharacterSpriteTest, ScreenSaverPropsAreNeverClothingAndAClothesOnlyCatal
 
     platform::SetTraceSink(nullptr);
     DownloadInfo::s_DownloadedToyz.Clear();
+}
+
+// The item names of the sprites, in order.
+template <class List>
+std::string Names(const List& list)
+{
+    std::string out;
+    for (const auto& sprite : list) out += sprite ? sprite->GetLoadInfo().name : "-";
+    return out;
+}
+
+TEST_F(CharacterSpriteTest, ToysAreGatheredOnceFromTheSceneAndFromWhatItsPetsHold)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0});
+    Placed(area, "A", 300, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 1}, {eAdjSize, 20}});
+    Placed(area, "h", 301, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 16}});           // a hole
+    Placed(area, "x", 302, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 28}});
+    Placed(area, "B", 303, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 33}});           // only without wider
+    Placed(area, "C", 304, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 2}, {eAdjSize, 100}}); // too big for wider
+    Placed(area, "n", 305, At({0, 0}), {{eAdjType, 3}});                           // not a toy
+    VrelSprite& box = Placed(area, "D", 306, At({0, 0}), {{eAdjType, 6}, {eAdjToyz, 4}});
+    box.InitHost(eOpenAll, false, 0);
+    VrelSprite& inBox = MakeSprite("E", 307);
+    inBox.SetAdjValue(eAdjType, 6);
+    box.AddVrel(inBox, -1);
+    Holder& pet = MakeSprite<Holder>("p", 308);
+    pet.InitHost(eOpenAll, false, 0);
+    area.AddVrel(pet, -1);
+    VrelSprite& carried = MakeSprite("F", 309);
+    carried.SetAdjValue(eAdjType, 6);
+    pet.AddVrel(carried, -1);
+
+    struct Case {
+        bool deep;
+        VrelSprite* host;
+        bool wider;
+        const char* names;
+    };
+    const Case cases[] = {
+        {false, nullptr, false, "ABCDF"}, {false, nullptr, true, "ADF"}, {true, nullptr, false, "ABCDEF"},
+        {false, &box, false, "E"},        {false, &pet, true, "F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        tlvector<XTSmartPtr<VrelSprite>> out;
+        out.Append() = &pet;
+        EXPECT_EQ(me.GetAllToys(c.deep, c.host, out, c.wider, false), int(std::strlen(c.names)));
+        EXPECT_EQ(Names(out), c.names);
+        EXPECT_EQ(me.GetAllToys(c.deep, c.host, out, c.wider, true), 2 * int(std::strlen(c.names)));
+    }
+
+    EXPECT_EQ(me.MyGet1VrelByAdj(false, nullptr, eAdjToyz, eTestEqual, 33, -1), area.GetHostSprites()[3]);
+    EXPECT_EQ(me.MyGet1VrelByAdj(false, nullptr, eAdjToyz, eTestEqual, 99, -1), nullptr);
+    std::set<std::string> picked;
+    for (int i = 0; i < 40; ++i)
+        picked.insert(me.MyGet1VrelByAdj(true, nullptr, eAdjType, eTestEqual, 6, eAdjSize, eTestAtMost, 20, -1)
+                          ->GetLoadInfo().name);
+    EXPECT_EQ(picked, (std::set<std::string>{"A", "h", "x", "B", "D", "E", "F"}));
+}
+
+TEST_F(CharacterSpriteTest, TheOtherSuitablePetIsThePartnerElseTheFirstIndependentOne)
+{
+    TestArea& area = MakeArea("Yard", true);
+    Holder& me = MakeSprite<Holder>("Me", 100);
+    Holder& baby = MakeSprite<Holder>("Baby", 101);
+    baby.dependent = true;
+    Holder& cat = MakeSprite<Holder>("Cat", 102);
+    cat.SetAdjValue(eAdjChrz, 0);
+    Holder& partner = MakeSprite<Holder>("Partner", 103);
+    Holder& notPet = MakeSprite<Holder>("Mouse", 104);
+    notPet.pet = false;
+    notPet.SetAdjValue(eAdjChrz, 2);
+    XTSmartPtr<CharacterSprite> out = &me;
+    EXPECT_FALSE(me.GetOtherSuitablePet(out, -1));
+    EXPECT_EQ(out.get(), nullptr);
+
+    for (Holder* h : {&me, &baby, &cat, &partner, &notPet}) area.AddVrel(*h, -1);
+    tlvector<XTSmartPtr<CharacterSprite>> others;
+    EXPECT_TRUE(me.GetOtherPetSprites(others, -1));
+    EXPECT_EQ(Names(others), "BabyCatPartner");
+    EXPECT_TRUE(me.GetOtherPetSprites(others, 2)); // appends the mice
+    EXPECT_EQ(Names(others), "BabyCatPartnerMouse");
+
+    EXPECT_TRUE(me.GetOtherSuitablePet(out, 1));
+    EXPECT_EQ(out.get(), &cat);
+    me.mPartner = &partner;
+    EXPECT_TRUE(me.GetOtherSuitablePet(out, -1));
+    EXPECT_EQ(out.get(), &partner);
+    EXPECT_EQ(me.GetSpritePtrFromGenericType(EScriptSpriteToken(3)), &partner);
+    me.mPartner = &notPet; // a partner that is no pet does not count
+    cat.dependent = true;
+    partner.dependent = true;
+    EXPECT_FALSE(me.GetOtherSuitablePet(out, -1));
+    EXPECT_EQ(out.get(), nullptr);
+    EXPECT_EQ(me.GetSpritePtrFromGenericType(EScriptSpriteToken(3)), nullptr);
+}
+
+TEST_F(CharacterSpriteTest, ScriptTokensNameTheCursorTheCaseTheOtherPetOrASessionID)
+{
+    MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    VrelSprite& cursor = MakeSprite("Cursor", 101);
+    VrelSprite::s_CursorSprite = &cursor;
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 102);
+    g_Case = &shelf;
+    VrelSprite& live = MakeSprite("Live", 345);
+    g_Oberon.AddVrel(live);
+    struct Case {
+        int token;
+        XSprite* sprite;
+    };
+    const Case cases[] = {{1, &cursor}, {2, &shelf}, {3, nullptr}, {0, nullptr},  {-1, nullptr}, {4, nullptr},
+                          {99, nullptr}, {345, &live}, {346, nullptr}, {101, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(me.GetSpritePtrFromGenericType(EScriptSpriteToken(c.token)), c.sprite) << c.token;
+    g_Oberon.RemVrel(live);
+}
+
+TEST_F(CharacterSpriteTest, APetDoorIsNearWithinSeventyFivePixelsOfItsCentre)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({100, 100});
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 102);
+    EXPECT_FALSE(me.AreWeNearPetDoor()); // no case
+    g_Case = &shelf;
+    EXPECT_FALSE(me.AreWeNearPetDoor()); // no door
+    VrelSprite& door = Placed(area, "Door", 300, At({174, 100}), {{eAdjType, 2}});
+    EXPECT_TRUE(me.AreWeNearPetDoor());
+    shelf.SetCaseSize(2); // outside the adoption centre no door is found
+    EXPECT_FALSE(me.AreWeNearPetDoor());
+    shelf.SetCaseSize(1);
+    door.SetDrawRect(At({175, 100}));
+    EXPECT_FALSE(me.AreWeNearPetDoor());
+}
+
+TEST_F(CharacterSpriteTest, SmallCharacterFacts)
+{
+    CharacterSprite& me = Character({0, 0}, 100);
+    EXPECT_FALSE(me.IsUserHoldingBrush());
+    VrelSprite& brush = MakeSprite("Brush", 101);
+    brush.SetAdjValue(eAdjToyz, 6);
+    VrelSprite::s_UserGrab = &brush;
+    EXPECT_TRUE(me.IsUserHoldingBrush());
+    me.SetAdjValue(eAdjChrz, 0);
+    EXPECT_TRUE(me.AmICatlike());
+    me.SetAdjValue(eAdjChrz, 1);
+    EXPECT_FALSE(me.AmICatlike());
+    EXPECT_EQ(me.GetSpriteRotation1(&brush), 0);
+    EXPECT_EQ(me.GetSpriteRotation1(nullptr), 0);
+}
+
+TEST_F(CharacterSpriteTest, TheDistanceSortPutsTheFarthestFirst)
+{
+    CharacterSprite& me = Character({0, 0}, 100);
+    tlvector<XTSmartPtr<CharacterSprite>> list;
+    list.Append() = &MakeSprite<CharacterSprite>("Near", 101, At({3, 4}));
+    list.Append() = &MakeSprite<CharacterSprite>("Far", 102, At({30, 40}));
+    list.Append() = &MakeSprite<CharacterSprite>("Mid", 103, At({0, 20}));
+    CharacterSprite::s_DistanceSortReference = &me;
+    std::vector<XTSmartPtr<CharacterSprite>*> order;
+    for (int i = 0; i < list.GetCount(); ++i) order.push_back(&list[i]);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return CharacterSprite::GetPetDistanceSort(a, b) < 0; });
+    std::string names;
+    for (auto* p : order) names += (*p)->GetLoadInfo().name;
+    EXPECT_EQ(names, "FarMidNear");
+    CharacterSprite::s_DistanceSortReference = nullptr;
 }
 
 } // namespace
