@@ -528,6 +528,48 @@ int CharacterSprite::GetPetDistanceSort(const void* a, const void* b)
     return da < db ? 1 : da == db ? 0 : -1;
 }
 
+void CharacterSprite::LookAtRandomPoint()
+{
+    SetHeadTracking(false, nullptr, HeadTrackMode(0), 2500, false);
+    const XRect r = GetDrawRect();
+    // A rectangle without width or height still gives its corner.
+    const int width = std::max(r.right - r.left, 1);
+    const int height = std::max(r.bottom - r.top, 1);
+    const int x = r.left + (platform::GlobalRandom().Next() >> 2) % width;
+    XPoint p(x, r.top + (platform::GlobalRandom().Next() >> 2) % height);
+    SetHeadTarget(&p, 0);
+}
+
+void CharacterSprite::LookForward()
+{
+    SetHeadTracking(false, nullptr, HeadTrackMode(0), 2500, false);
+    for (int i : {kFudgerHeadRotation, kFudgerHeadTilt, kFudgerHeadCock}) GetFudger(i).SetAimTarget(0);
+}
+
+void CharacterSprite::AimEyelids(int closure, int angle)
+{
+    GetFudger(kFudgerLEyelidHeight).SetAimTarget(closure);
+    GetFudger(kFudgerREyelidHeight).SetAimTarget(closure);
+    if (angle == kKeepAngle) return;
+    GetFudger(kFudgerLEyelidTilt).SetAimTarget(angle);
+    GetFudger(kFudgerREyelidTilt).SetAimTarget(angle);
+}
+
+void CharacterSprite::ResetEyelids()
+{
+    for (int i : {kFudgerREyelidHeight, kFudgerLEyelidHeight, kFudgerREyelidTilt, kFudgerLEyelidTilt})
+        GetFudger(i).Reset();
+    AimEyelids(20, 0);
+}
+
+void CharacterSprite::EyesNormal() { AimEyelids(20, 10); }
+void CharacterSprite::EyesClosed() { AimEyelids(100, kKeepAngle); }
+void CharacterSprite::EyesWideOpen() { AimEyelids(0, kKeepAngle); }
+void CharacterSprite::EyesSad() { AimEyelids(30, 40); }
+void CharacterSprite::EyesMean() { AimEyelids(30, -40); }
+void CharacterSprite::EyesPleased() { AimEyelids(65, 20); }
+void CharacterSprite::EyesTired() { AimEyelids(70, 10); }
+
 ToySprite* CharacterSprite::GetNewSSProp()
 {
     // Clothing is left out before the draw: drawing until a toy turns up never ends when there is none.

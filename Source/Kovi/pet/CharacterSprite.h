@@ -139,6 +139,22 @@ public:
     bool mFreeToAutoMood = false;
     bool mFreeToAutoTalk = false;
 
+    // Head and eyes. The eyelids are aimed, not set: their fudgers move there over the next frames (closure 0
+    // open to 100 shut; the angle tilts them).
+    virtual void LookAtRandomPoint();
+    virtual void LookForward();
+    virtual void ResetEyelids();
+    virtual void EyesNormal();
+    virtual void EyesClosed();
+    virtual void EyesWideOpen();
+    virtual void EyesSad();
+    virtual void EyesMean();
+    virtual void EyesPleased();
+    virtual void EyesTired();
+    virtual bool CanIPounce() const { return true; }
+    virtual bool CanISnagHang() const { return true; }
+    virtual bool IsMicOn() const { return false; }
+
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.
     virtual ToySprite* GetNewSSProp();
@@ -161,4 +177,9 @@ public:
     int32_t mDownloadedScriptsGoal = -1;
     // Cleared when the downloaded actions may no longer be played.
     bool mDownloadAction = true;
+
+private:
+    // Aims both eyelids' closure, and their angle unless it is kKeepAngle.
+    static constexpr int kKeepAngle = -1000;
+    void AimEyelids(int closure, int angle);
 };

@@ -645,4 +645,40 @@ TEST_F(CharacterSpriteTest, TheDistanceSortPutsTheFarthestFirst)
     CharacterSprite::s_DistanceSortReference = nullptr;
 }
 
+TEST_F(CharacterSpriteTest, EyeExpressionsAimBothEyelidsAndSomeKeepTheirAngle)
+{
+    CharacterSprite& me = Character({0, 0});
+    struct Case {
+        const char* name;
+        void (CharacterSprite::*look)();
+        int closure, angle;
+    };
+    const Case cases[] = {
+        {"normal", &CharacterSprite::EyesNormal, 20, 10},  {"closed", &CharacterSprite::EyesClosed, 100, 33},
+        {"wide", &CharacterSprite::EyesWideOpen, 0, 33},   {"sad", &CharacterSprite::EyesSad, 30, 40},
+        {"mean", &CharacterSprite::EyesMean, 30, -40},     {"pleased", &CharacterSprite::EyesPleased, 65, 20},
+        {"tired", &CharacterSprite::EyesTired, 70, 10},    {"reset", &CharacterSprite::ResetEyelids, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i : {kFudgerLEyelidTilt, kFudgerREyelidTilt}) me.GetFudger(i).SetAimTarget(33);
+        (me.*c.look)();
+        EXPECT_EQ(me.GetFudger(kFudgerLEyelidHeight).GetTarget(), c.closure);
+        EXPECT_EQ(me.GetFudger(kFudgerREyelidHeight).GetTarget(), c.closure);
+        EXPECT_EQ(me.GetFudger(kFudgerLEyelidTilt).GetTarget(), c.angle);
+        EXPECT_EQ(me.GetFudger(kFudgerREyelidTilt).GetTarget(), c.angle);
+    }
+    for (int i : {kFudgerHeadRotation, kFudgerHeadTilt, kFudgerHeadCock}) me.GetFudger(i).SetAimTarget(12);
+    me.LookForward();
+    for (int i : {kFudgerHeadRotation, kFudgerHeadTilt, kFudgerHeadCock}) EXPECT_EQ(me.GetFudger(i).GetTarget(), 0);
+}
+
+TEST_F(CharacterSpriteTest, LookingAtARandomPointOfAnEmptyRectangleStillWorks)
+{
+    CharacterSprite& me = MakeSprite<CharacterSprite>("Flat", 100, XRect(10, 20, 10, 20));
+    me.LookAtRandomPoint(); // a width and height of 0 count as 1
+    CharacterSprite& wide = MakeSprite<CharacterSprite>("Wide", 101, XRect(0, 0, 50, 40));
+    for (int i = 0; i < 10; ++i) wide.LookAtRandomPoint();
+}
+
 } // namespace
