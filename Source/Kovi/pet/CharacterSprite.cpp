@@ -2,6 +2,9 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
@@ -569,6 +572,52 @@ void CharacterSprite::EyesSad() { AimEyelids(30, 40); }
 void CharacterSprite::EyesMean() { AimEyelids(30, -40); }
 void CharacterSprite::EyesPleased() { AimEyelids(65, 20); }
 void CharacterSprite::EyesTired() { AimEyelids(70, 10); }
+
+int CharacterSprite::MapBiorhythmToRange(PetBiorhythm which, int a, int b)
+{
+    if (!GetIsKovi()) return 0;
+    return Map0To100ToRange(PetSprite::GetPetBiorhythm2(this, which), a, b);
+}
+
+void CharacterSprite::GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
+                                   VrelSprite** target2) const
+{
+    auto* pet = dynamic_cast<PetSprite*>(character);
+    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
+    const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
+    if (goal) *goal = token ? token->kind : -1;
+    if (parameter) *parameter = token ? token->parameters[0] : -1;
+    if (target1) *target1 = token ? token->target1.get() : nullptr;
+    if (target2) *target2 = token ? token->target2.get() : nullptr;
+}
+
+void CharacterSprite::GetOrientationInfo(int ball, XPoint* ballPoint, VrelSprite* sprite, XPoint* location,
+                                         int* facing, XPoint* offset)
+{
+    const XPoint from = GetBallPoint(ball);
+    const XPoint to = GetSpriteLocation1(sprite);
+    if (ballPoint) *ballPoint = from;
+    if (location) *location = to;
+    if (offset) *offset = to - from;
+    if (!facing) return;
+    const int r = GetSpriteRotation1(this);
+    // The case is seen from another side than the scene, so its quarters are turned.
+    if (!IsSpriteInShelf1(sprite)) *facing = r < -96 ? 3 : r <= -32 ? 2 : r <= 32 ? 1 : r <= 96 ? 0 : 3;
+    else *facing = r <= -96 ? 1 : r <= -64 ? 0 : r < 64 ? 3 : r <= 96 ? 2 : 1;
+}
+
+void CharacterSprite::EnterBackyard()
+{
+    SetShouldIBeDeleted(true);
+    auto* pet = dynamic_cast<PetSprite*>(this);
+    if (!pet || pet->mLinkedSpriteID == 65535) return;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (auto* linked = dynamic_cast<CharacterSprite*>(sprite);
+            linked && linked != this && uint16_t(linked->GetSessionID()) == pet->mLinkedSpriteID) {
+            if (!linked->GetShouldIBeDeleted()) linked->EnterBackyard();
+            return;
+        }
+}
 
 ToySprite* CharacterSprite::GetNewSSProp()
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+enum PetBiorhythm : int32_t;
 class Goal;
 class ToySprite;
 class GoalToken;
@@ -154,6 +155,18 @@ public:
     virtual bool CanIPounce() const { return true; }
     virtual bool CanISnagHang() const { return true; }
     virtual bool IsMicOn() const { return false; }
+
+    // A pet's biorhythm (0..100) mapped onto a..b; 0 for a character that is no pet.
+    virtual int MapBiorhythmToRange(PetBiorhythm which, int a, int b);
+    // The character's running goal: its number, first parameter and two targets (-1 and null without one).
+    virtual void GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
+                              VrelSprite** target2) const;
+    // Which way the character faces (0 to 3), from its rotation, with the ball's point, the sprite's location
+    // and the offset between them.
+    virtual void GetOrientationInfo(int ball, XPoint* ballPoint, VrelSprite* sprite, XPoint* location,
+                                    int* facing, XPoint* offset);
+    // Leaves the scene for the backyard together with the sprite it lives and dies with.
+    virtual void EnterBackyard();
 
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.

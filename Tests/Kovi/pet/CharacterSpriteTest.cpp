@@ -1,5 +1,6 @@
 #include "Kovi/pet/CharacterSprite.h"
 
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -679,6 +680,82 @@ TEST_F(CharacterSpriteTest, LookingAtARandomPointOfAnEmptyRectangleStillWorks)
     me.LookAtRandomPoint(); // a width and height of 0 count as 1
     CharacterSprite& wide = MakeSprite<CharacterSprite>("Wide", 101, XRect(0, 0, 50, 40));
     for (int i = 0; i < 10; ++i) wide.LookAtRandomPoint();
+}
+
+TEST_F(CharacterSpriteTest, FacingFollowsTheRotationAndTurnsForASpriteInTheCase)
+{
+    TestArea& area = MakeArea("Yard", true);
+    Holder& me = MakeSprite<Holder>("Me", 100, At({0, 0}));
+    VrelSprite& toy = MakeSprite("Toy", 101, At({30, 40}));
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 102);
+    g_Case = &shelf;
+    area.AddVrel(shelf, -1);
+    shelf.InitHost(eOpenAll, false, 0);
+    VrelSprite& cased = MakeSprite("Cased", 103, At({30, 40}));
+    shelf.AddVrel(cased, -1);
+    struct Case {
+        int rotation, scene, inCase;
+    };
+    const Case cases[] = {
+        {-128, 3, 1}, {-97, 3, 1}, {-96, 2, 1}, {-65, 2, 0}, {-64, 2, 0}, {-33, 2, 3}, {-32, 2, 3},
+        {-31, 1, 3},  {0, 1, 3},   {32, 1, 3},  {33, 0, 3},  {63, 0, 3},  {64, 0, 2},  {96, 0, 2},
+        {97, 3, 1},   {128, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        me.SetXYZRotation(0, c.rotation, 0, true);
+        ASSERT_EQ(me.GetSpriteRotation1(&me), c.rotation);
+        XPoint ball, location, offset;
+        int facing = -1;
+        me.GetOrientationInfo(0, &ball, &toy, &location, &facing, &offset);
+        EXPECT_EQ(facing, c.scene);
+        EXPECT_EQ(location, XPoint(30, 40));
+        EXPECT_EQ(offset, location - ball);
+        me.GetOrientationInfo(0, &ball, &cased, &location, &facing, &offset);
+        EXPECT_EQ(facing, c.inCase);
+    }
+}
+
+class BackyardPet : public PetSprite {};
+
+TEST_F(CharacterSpriteTest, EnteringTheBackyardTakesTheLinkedPetAlongAndEndsOnMutualLinks)
+{
+    MakeArea("Yard", true);
+    BackyardPet& a = MakeSprite<BackyardPet>("A", 300);
+    BackyardPet& b = MakeSprite<BackyardPet>("B", 301);
+    BackyardPet& c = MakeSprite<BackyardPet>("C", 302);
+    for (BackyardPet* p : {&a, &b, &c}) g_Oberon.AddVrel(*p);
+    c.EnterBackyard(); // no link
+    EXPECT_TRUE(c.GetShouldIBeDeleted());
+    EXPECT_FALSE(a.GetShouldIBeDeleted());
+    a.mLinkedSpriteID = 301;
+    b.mLinkedSpriteID = 300; // each names the other
+    a.EnterBackyard();
+    EXPECT_TRUE(a.GetShouldIBeDeleted());
+    EXPECT_TRUE(b.GetShouldIBeDeleted());
+    for (BackyardPet* p : {&a, &b, &c}) {
+        p->SetShouldIBeDeleted(false);
+        g_Oberon.RemVrel(*p);
+    }
+}
+
+TEST_F(CharacterSpriteTest, BiorhythmsMapOnlyForPetsAndGoalInfoReadsTheRunningGoal)
+{
+    CharacterSprite& me = Character({0, 0});
+    EXPECT_EQ(me.MapBiorhythmToRange(PetBiorhythm(0), 10, 30), 0);
+    BackyardPet& pet = MakeSprite<BackyardPet>("Pet", 101);
+    // A pet without a record has every biorhythm at 50.
+    EXPECT_EQ(pet.MapBiorhythmToRange(PetBiorhythm(0), 10, 30), 20);
+    EXPECT_EQ(pet.MapBiorhythmToRange(PetBiorhythm(0), 30, 10), 20);
+
+    int goal = 7, parameter = 7;
+    VrelSprite* t1 = &me;
+    VrelSprite* t2 = &me;
+    me.GetGoalInfo5(&me, &goal, &parameter, &t1, &t2);
+    EXPECT_EQ(goal, -1);
+    EXPECT_EQ(parameter, -1);
+    EXPECT_EQ(t1, nullptr);
+    EXPECT_EQ(t2, nullptr);
 }
 
 } // namespace
