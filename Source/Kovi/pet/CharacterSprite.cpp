@@ -333,6 +333,15 @@ XPoint CharacterSprite::GetOltaroFuturePoint(int k, XPoint now, XPoint before)
     return XPoint(now.x + k * (now.x - before.x), now.y + k * (now.y - before.y));
 }
 
+XPoint CharacterSprite::ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool)
+{
+    // Pets keep no turning limits yet, so the limits flag changes nothing.
+    XPoint p = start;
+    if (move.x != 0) ProjectPoint(&p, angle + 64, move.x);
+    if (move.y != 0) ProjectPoint(&p, angle, move.y);
+    return p;
+}
+
 bool CharacterSprite::GetStrongestTerritoryMarking(XPoint* out)
 {
     const XPoint here = GetSpriteLocation1(nullptr);

@@ -92,6 +92,10 @@ public:
     // The direction from q to p in 256ths of a turn, 0 up the screen; kNoAngle when they are the same point.
     virtual int PtToPtAngle(XPoint* p, XPoint* q) const;
     virtual bool ArePointsTooFarApart(XPoint a, XPoint b, int limit) const;
+    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it.
+    virtual XPoint ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits);
+    // The dialog state word of the character's animation scripts.
+    virtual int32_t GetScriptDialogState() { return GetDialogState(); }
     // Where a point moving from `before` to `now` is k such steps later.
     virtual XPoint GetOltaroFuturePoint(int k, XPoint now, XPoint before);
 

@@ -1,5 +1,6 @@
 #include "Kovi/pet/CharacterSprite.h"
 
+#include "Engine/core/XMath.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
@@ -141,6 +142,13 @@ TEST_F(CharacterSpriteTest, SmallGeometryHelpers)
     EXPECT_TRUE(me.ArePointsTooFarApart({0, 0}, {11, 0}, 10));
     EXPECT_TRUE(me.ArePointsTooFarApart({0, 0}, {0, -11}, 10));
     EXPECT_EQ(me.GetOltaroFuturePoint(3, {10, 20}, {8, 25}), XPoint(16, 5));
+
+    // Sideways first, then along the angle, each step the shared projection.
+    XPoint expected(7, 9);
+    ProjectPoint(&expected, 40 + 64, 12);
+    ProjectPoint(&expected, 40, -30);
+    EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {12, -30}, false), expected);
+    EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {0, 0}, true), XPoint(7, 9));
 
     SetFrame(1000);
     EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 39), 1);
@@ -639,7 +647,8 @@ TEST_F(CharacterSpriteTest, TheDistanceSortPutsTheFarthestFirst)
     CharacterSprite::s_DistanceSortReference = &me;
     std::vector<XTSmartPtr<CharacterSprite>*> order;
     for (int i = 0; i < list.GetCount(); ++i) order.push_back(&list[i]);
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return CharacterSprite::GetPetDistanceSort(a, b) < 0; });
+    std::sort(order.begin(), order.end(),
+              [](auto* a, auto* b) { return CharacterSprite::GetPetDistanceSort(a, b) < 0; });
     std::string names;
     for (auto* p : order) names += (*p)->GetLoadInfo().name;
     EXPECT_EQ(names, "FarMidNear");
