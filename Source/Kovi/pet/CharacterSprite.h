@@ -5,14 +5,31 @@
 
 #include <cstdint>
 
+enum PetBiorhythm : int32_t;
 class Goal;
+class ToySprite;
 class GoalToken;
 class Personality;
 class PlanToken;
 class WatchWindow;
 
+// One territory mark; owner 0 is a free slot.
+struct TerritoryMarking {
+    int16_t owner = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t strength = 0;
+    uint8_t set = 0;
+    int32_t frame = 0;
+};
+
 class CharacterSprite : public VrelSprite {
 public:
+    // The angle that means "no angle".
+    static constexpr int kNoAngle = 32767;
+    // Marks shared by every character of the program.
+    static TerritoryMarking s_TerritoryMarkings[2];
+
     bool GetIsChrz() const override { return true; }
 
     // Runs the goal's Execute for this character.
@@ -39,6 +56,131 @@ public:
     // Null for a character without one: it knows no sprite and feels neutral about every goal.
     virtual Personality* GetPersonality() const;
     virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
+    // Where the sprite is drawn; null is the cursor sprite, and a sprite in the minimised case a small box.
+    virtual XRect GetSpriteDrawRect1(VrelSprite* sprite);
+    // How fast the sprite moves, in pixels a frame; a sprite the user holds moves with the cursor.
+    virtual int GetSpriteSpeed1(VrelSprite* sprite) const;
+    // Who holds what: the cursor, a pet or the mouse (by its control sprite).
+    virtual bool IsSpriteBeingHeldByAPetOrMouse1(VrelSprite* sprite) const;
+    virtual bool IsSpriteBeingHeldByCursor1(VrelSprite* sprite) const;
+    virtual bool IsSpriteBeingHeldBySprite2(VrelSprite* sprite, VrelSprite* holder) const;
+    virtual bool IsSpriteBeingHeldByThisPetOrMouse2(VrelSprite* sprite, VrelSprite* holder) const;
+    virtual VrelSprite* GetSpriteHoldingSprite1(VrelSprite* sprite) const;
+    virtual VrelSprite* GetWhatThisSpriteIsHolding1(VrelSprite* sprite) const;
+    // The shelf is the carrying case, when it is in the current area.
+    virtual bool IsSpriteInShelf1(VrelSprite* sprite) const;
+    virtual bool IsShelfMinimized0() const;
+    virtual bool IsShelfHere0() const;
+    // The sprite sits on or against the case; without strict, anything lower than the case's middle counts.
+    virtual bool IsSpriteJuxtaposedWithShelf1(VrelSprite* sprite, bool strict);
+    // Shut in where a pet cannot simply take it.
+    virtual bool IsSpriteInStrongContainer1(VrelSprite* sprite) const;
+    virtual bool IsSpriteInThisContainer2(VrelSprite* sprite, VrelSprite* container) const;
+    virtual bool IsSpriteAboveHorizon1(VrelSprite* sprite) const;
+    virtual bool IsPointAboveHorizon1(XPoint point) const;
+    virtual bool AmIAttachedToSprite1(VrelSprite* sprite) const;
+    virtual bool AmIOverlappingWithSprite1(VrelSprite* sprite) const;
+
+    // Where a sprite is for the behaviours: null is this character; distances are rounded to whole pixels.
+    virtual XPoint GetSpriteLocation1(VrelSprite* sprite);
+    virtual int GetDistanceToSprite1(VrelSprite* sprite) const;
+    // 0 when the two locations coincide.
+    virtual int GetAngleBetweenSprites2(VrelSprite* from, VrelSprite* to) const;
+    virtual int GetDistanceFromPointToSprite2(XPoint point, VrelSprite* sprite) const;
+    // Whole seconds (20 frames each) since the given frame of the shell's counter.
+    virtual int GetSecondsSinceFrame(long frame) const;
+    // The direction from q to p in 256ths of a turn, 0 up the screen; kNoAngle when they are the same point.
+    virtual int PtToPtAngle(XPoint* p, XPoint* q) const;
+    virtual bool ArePointsTooFarApart(XPoint a, XPoint b, int limit) const;
+    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it.
+    virtual XPoint ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits);
+    // The dialog state word of the character's animation scripts.
+    virtual int32_t GetScriptDialogState() { return GetDialogState(); }
+    // Where a point moving from `before` to `now` is k such steps later.
+    virtual XPoint GetOltaroFuturePoint(int k, XPoint now, XPoint before);
+
+    // Territory: the strongest mark left by another character (nearer marks weigh more), and leaving one.
+    virtual bool GetStrongestTerritoryMarking(XPoint* out);
+    virtual void SetTerritoryMarking(XPoint point, int strength);
+    // Holes of the current area: one to bury something in, and one that has something buried.
+    virtual VrelSprite* GetHoleToBuryInto();
+    virtual VrelSprite* GetHoleToDigUp();
+    // A basket this character stands in or just below.
+    virtual VrelSprite* GetBasketNearby();
+    // A big soft sprite just under this character's feet.
+    virtual VrelSprite* GetPillowWeWereDroppedOn();
+
+    // The toys of a host, or of the current area and every pet in it; `wider` leaves out what is too big to take
+    // and one more kind. Answers the count of out.
+    virtual int GetAllToys(bool deep, VrelSprite* host, tlvector<XTSmartPtr<VrelSprite>>& out, bool wider,
+                           bool append);
+    // One sprite at random, collected as GetAllToys does, that passes (EAdj, ETest, value) triples given as ints
+    // and ended by an adjective of -1; null when none.
+    virtual VrelSprite* MyGet1VrelByAdj(bool deep, VrelSprite* host, ...) const;
+    // The other characters of the current area: every pet for kind -1, else those of that Chrz. Appends; answers
+    // whether out holds any.
+    virtual bool GetOtherPetSprites(tlvector<XTSmartPtr<CharacterSprite>>& out, int kind) const;
+    // The partner when it is a pet, else the first other pet that leads its own life.
+    virtual bool GetOtherSuitablePet(XTSmartPtr<CharacterSprite>& out, int kind) const;
+    // Near a pet door of this scene.
+    virtual bool AreWeNearPetDoor() const;
+    // A pet's or the mouse's body rotation; 0 for anything else.
+    virtual int GetSpriteRotation1(VrelSprite* sprite) const;
+    virtual bool IsUserHoldingBrush() const;
+    // A script's name for a sprite: a session ID above 99, 1 the cursor, 2 the case, 3 the other pet.
+    XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
+    int GetFreeToAutoLook() const { return mFreeToAutoLook; }
+    bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
+    bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
+    bool AmICatlike() const { return GetAdjValue(eAdjChrz) == 0; }
+
+    // Sorts sprites (entries of XTSmartPtr<CharacterSprite>) farthest first from s_DistanceSortReference.
+    static int GetPetDistanceSort(const void* a, const void* b);
+    static XTSmartPtr<CharacterSprite> s_DistanceSortReference;
+
+    // The character this one keeps company with.
+    XTSmartPtr<CharacterSprite> mPartner;
+    int32_t mFreeToAutoLook = 0;
+    bool mFreeToAutoMood = false;
+    bool mFreeToAutoTalk = false;
+
+    // Head and eyes. The eyelids are aimed, not set: their fudgers move there over the next frames (closure 0
+    // open to 100 shut; the angle tilts them).
+    virtual void LookAtRandomPoint();
+    virtual void LookForward();
+    virtual void ResetEyelids();
+    virtual void EyesNormal();
+    virtual void EyesClosed();
+    virtual void EyesWideOpen();
+    virtual void EyesSad();
+    virtual void EyesMean();
+    virtual void EyesPleased();
+    virtual void EyesTired();
+    virtual bool CanIPounce() const { return true; }
+    virtual bool CanISnagHang() const { return true; }
+    virtual bool IsMicOn() const { return false; }
+
+    // A pet's biorhythm (0..100) mapped onto a..b; 0 for a character that is no pet.
+    virtual int MapBiorhythmToRange(PetBiorhythm which, int a, int b);
+    // The character's running goal: its number, first parameter and two targets (-1 and null without one).
+    virtual void GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
+                              VrelSprite** target2) const;
+    // Which way the character faces (0 to 3), from its rotation, with the ball's point, the sprite's location
+    // and the offset between them.
+    virtual void GetOrientationInfo(int ball, XPoint* ballPoint, VrelSprite* sprite, XPoint* location,
+                                    int* facing, XPoint* offset);
+    // Leaves the scene for the backyard together with the sprite it lives and dies with.
+    virtual void EnterBackyard();
+
+    // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
+    // the catalogue offers none or the one chosen may not come.
+    virtual ToySprite* GetNewSSProp();
+
+    // A 0..100 value mapped onto a..b (either way round), and a value in a..b mapped back onto 0..100.
+    static int Map0To100ToRange(int value, int a, int b);
+    static int MapValueTo0To100Range(int value, int a, int b);
+    // The straight-line distance rounded to the nearest pixel, halves away from zero.
+    static int GetRoundedDistance(XPoint a, XPoint b);
     // The developer window that shows the goal stack; null unless one is open.
     virtual WatchWindow* GetGoalWatchWindow() const;
 
@@ -52,4 +194,9 @@ public:
     int32_t mDownloadedScriptsGoal = -1;
     // Cleared when the downloaded actions may no longer be played.
     bool mDownloadAction = true;
+
+private:
+    // Aims both eyelids' closure, and their angle unless it is kKeepAngle.
+    static constexpr int kKeepAngle = -1000;
+    void AimEyelids(int closure, int angle);
 };

@@ -147,10 +147,6 @@ public:
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
     void SetPetIAmCarrying(PetSprite* pet) { mPetIAmCarrying = pet; }
     PetSprite* GetPetIAmCarrying() const { return mPetIAmCarrying; }
-    virtual void EyesSad() {}
-    virtual void EyesTired() {}
-    virtual void EyesMean() {}
-    virtual void EyesNormal() {}
     int32_t GetLastEventSlot() const { return mLastEventSlot; }
 
     // Flag word bit: the destructor does not save the pet (it was saved already).

@@ -18,9 +18,13 @@ public:
     void AreaMoveCode();
     // Brings adopted pet `number` out of the case.
     void LoadKovi(int number, bool, bool, bool);
+    // How big the case is shown: 0 minimised, 2 the size used outside the adoption centre.
+    int32_t GetCaseSize() const { return mCaseSize; }
+    void SetCaseSize(int32_t size) { mCaseSize = size; }
 
 private:
     tlvector<XTSmartPtr<VrelSprite>> mIcons;
+    int32_t mCaseSize = 1;
 };
 
 // The global carrying case, or null while there is none; the world manager makes it at start-up.

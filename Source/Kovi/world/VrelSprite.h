@@ -242,6 +242,8 @@ public:
     }
     int32_t GetTargetRelation() const { return mTargetRelation; }
     int32_t GetDepthFix() const { return mDepthFix; }
+    // A container class's own number `index` (0 or 1); -1 where the class keeps none.
+    int32_t GetContainerValue(int index) const { return mContainerValues[index & 1]; }
     void SetDepthFix(int32_t value) { mDepthFix = value; }
     // The last (up to) eight draw rectangles, newest first.
     const std::vector<XRect>& GetGrabHistory() const { return mGrabHistory; }
