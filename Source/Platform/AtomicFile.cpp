@@ -3,6 +3,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -308,6 +309,13 @@ MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder, std::s
 MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder)
 {
     return MoveIntoFolder(source, folder, source.stem().string(), source.extension().string());
+}
+
+std::optional<int64_t> LastChangeTime(const std::filesystem::path& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::max<int64_t>(int64_t(info.st_mtime), int64_t(info.st_ctime));
 }
 
 } // namespace platform

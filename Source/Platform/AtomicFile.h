@@ -2,7 +2,9 @@
 // once it is complete on disk, and moves into an archive folder that never overwrite a file already there.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -56,5 +58,9 @@ MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesy
                           std::string_view stem, std::string_view extension);
 // The same with the stem and extension of the source's own name.
 MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder);
+
+// The later of a file's modification and change times, in seconds as the file system keeps them; none when the
+// file cannot be read.
+std::optional<int64_t> LastChangeTime(const std::filesystem::path& path);
 
 } // namespace platform

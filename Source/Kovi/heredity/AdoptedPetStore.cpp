@@ -29,7 +29,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -77,9 +76,7 @@ std::string PetPath(const char* name)
 // The later of a file's modification and change times, signed as the file system keeps them.
 int64_t FileTime(const std::filesystem::path& path)
 {
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0) return kUnknownFileTime;
-    return std::max<int64_t>(int64_t(info.st_mtime), int64_t(info.st_ctime));
+    return platform::LastChangeTime(path).value_or(kUnknownFileTime);
 }
 
 // A record's module path comes from the catalogue by load type and base name; a breed the catalogue lacks gets
