@@ -2,6 +2,11 @@
 // each change to the main thread (message 2143), which refreshes its lists while the watcher waits. A watcher
 // locked by the main thread holds its report until it is released, so the program's own writes go unreported.
 // The main thread owns the watcher objects: shutdown stops, joins and then destroys them.
+// The adopted-pets refresh takes in the pets of new files under free names and new identities, reloads a pet
+// whose file changed, lets a pet whose file is gone be returned, moves bad second-edition files aside and raises
+// the folder and import warnings; it writes nothing back over the user's files. The module refreshes bring their
+// catalogue list in line with their folder and sort the catalogue; then the closet refills, the adoption centre
+// reloads its breed pictures, or the world builds the new scenes and the Goto menu is rebuilt.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -47,8 +52,7 @@ public:
     // A watcher reported a change of its folder (its thread id): refresh, then let it wait again.
     static void Handle_WM_USER_DIRCHANGE(intptr_t threadId);
 
-    // Refreshes the adopted-pet list from its folder: new, changed and removed pet files are taken in, reloaded
-    // and treated as returned; nothing is written back over a file the user changed or deleted.
+    // Brings the adopted-pet list in line with its folder (see above).
     static void UpdateAdoptedPets();
     static void UpdateDownloadedToys(const char* folder, bool clothes);
     static void UpdateDownloadedPets(const char* folder, int loadType);
