@@ -199,13 +199,6 @@ void UnlistYoung(const KoviInfo& record)
             }
 }
 
-int IndexOf(const KoviInfo* record)
-{
-    for (int i = 0; i < KoviInfo::s_AdoptedPetKoviInfo.GetCount(); ++i)
-        if (KoviInfo::s_AdoptedPetKoviInfo[i].get() == record) return i;
-    return -1;
-}
-
 void ShowMissingBreedWarning()
 {
     CDlgGlobals* dlg = Get_DlgGlobals();
@@ -397,18 +390,29 @@ std::unique_ptr<KoviInfo> KoviInfo::ReplaceRecord(int index, const LoadInfo& rea
     if (index < 0 || index >= s_AdoptedPetKoviInfo.GetCount() || !record) return record;
     std::unique_ptr<KoviInfo> old(s_AdoptedPetKoviInfo[index].get());
     if (old) UnlistYoung(*old);
-    index = IndexOf(old.get());
-    // The pet keeps its place, session ID and name; the rest is what its file holds now.
+    index = RecordIndex(old.get());
+    // The pet keeps its place, identity and name; the rest is what its file holds now.
     LoadInfo& info = s_AdoptedPetLoadInfo[index];
     const LoadInfo kept(info);
     info = read;
     info.id = kept.id;
+    info.guid = kept.guid;
     SafeStringCopy(info.name, kept.name, sizeof info.name);
-    if (record->ancestry) record->ancestry->SetName(info.name);
+    if (record->ancestry) {
+        record->ancestry->guid = info.guid;
+        record->ancestry->SetName(info.name);
+    }
     FindBreed(info);
     s_AdoptedPetKoviInfo[index] = XTSmartPtr<KoviInfo>(record.release());
     ListYoungAnew(index);
     return old;
+}
+
+int KoviInfo::RecordIndex(const KoviInfo* record)
+{
+    for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount(); ++i)
+        if (s_AdoptedPetKoviInfo[i].get() == record) return i;
+    return -1;
 }
 
 std::unique_ptr<KoviInfo> KoviInfo::RemoveAdoptedPet(int index)
@@ -417,7 +421,7 @@ std::unique_ptr<KoviInfo> KoviInfo::RemoveAdoptedPet(int index)
     KoviInfo* record = s_AdoptedPetKoviInfo[index].get();
     if (record && record->GetIsDependent()) return nullptr;
     if (record) UnlistYoung(*record);
-    index = IndexOf(record);
+    index = RecordIndex(record);
     s_AdoptedPetKoviInfo.RemoveAt(index);
     s_AdoptedPetLoadInfo.RemoveAt(index);
     return std::unique_ptr<KoviInfo>(record);

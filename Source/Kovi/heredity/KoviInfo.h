@@ -209,6 +209,8 @@ public:
     // Adopted pet `index` takes the record read again from its file, keeping its place, session ID and name; its
     // young are listed anew. Answers the record it had.
     static std::unique_ptr<KoviInfo> ReplaceRecord(int index, const LoadInfo& info, std::unique_ptr<KoviInfo> record);
+    // The index of the adopted pet with that record, or -1.
+    static int RecordIndex(const KoviInfo* record);
     // Takes adopted pet `index` and its young out of both lists and answers its record (null for a young one).
     static std::unique_ptr<KoviInfo> RemoveAdoptedPet(int index);
     // Examines a second edition's pet file: -1 when it is damaged, 5 when its breed is missing, else its load type.

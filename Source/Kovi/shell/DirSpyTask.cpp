@@ -312,8 +312,6 @@ namespace {
 constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
 constexpr char kInvalidFolder[] = "\\Invalid Kovi II Kovi";
 constexpr char kMissingBreedFolder[] = "\\Kovi Missing Breedz";
-// Room left for the number a taken name gets, within the length of a pet's file name.
-constexpr size_t kPetNameLength = 64;
 
 // Records that left the list: their sprites, sent away, are deleted by the world after the frame, so the records
 // stay until the next refresh.
@@ -370,13 +368,6 @@ KoviInfo* ListedPetOf(const ReadPet& pet)
     return nullptr;
 }
 
-int ListedIndex(const KoviInfo* record)
-{
-    for (int i = 0; i < KoviInfo::s_AdoptedPetKoviInfo.GetCount(); ++i)
-        if (KoviInfo::s_AdoptedPetKoviInfo[i].get() == record) return i;
-    return -1;
-}
-
 // A record leaves the list: the sprites of its pet and young go too, and it stays until they are deleted.
 void SendAway(std::unique_ptr<KoviInfo> record)
 {
@@ -389,20 +380,6 @@ void SendAway(std::unique_ptr<KoviInfo> record)
         if (ours) sprite->SetShouldIBeDeleted(true);
     }
     g_leftRecords.push_back(std::move(record));
-}
-
-// The name a new pet takes: its own, else the first "name2", "name3", ... that neither a listed pet (letter case
-// ignored) nor a file of the folder has; its own file does not count against it.
-std::string FreePetName(const std::string& name, const std::string& ownFile, const std::vector<std::string>& files)
-{
-    const std::string base = DirSpyTask::SafePetName(name);
-    if (!ListedNameTaken(base) && !FileTaken(files, base + ".pet", ownFile)) return base;
-    for (int n = 2;; ++n) {
-        const std::string number = std::to_string(n);
-        std::string numbered = MakeSafeFileName(base, kPetNameLength - number.size());
-        numbered = (numbered.empty() ? "Pet" : numbered) + number;
-        if (!ListedNameTaken(numbered) && !FileTaken(files, numbered + ".pet", ownFile)) return numbered;
-    }
 }
 
 // Posts the warnings a refresh raised to the stage window while it is in front; otherwise they stay pending until
@@ -487,18 +464,19 @@ void DirSpyTask::UpdateAdoptedPets()
         bool held = FileTaken(unread, PetFileName(infos[i].name));
         for (const ReadPet& pet : read) held = held || pet.listed == r;
         if (held) continue;
-        platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: the file of %s is gone: the pet is returned",
+        platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: no file holds %s any more: the pet is returned",
                         infos[i].name);
         SendAway(KoviInfo::RemoveAdoptedPet(i));
         changed = true;
     }
     for (ReadPet& pet : read) {
         if (!pet.listed) continue;
-        const int i = ListedIndex(pet.listed);
+        const int i = KoviInfo::RecordIndex(pet.listed);
         const std::string own = PetFileName(infos[i].name);
         if (platform::SameNameIgnoringCase(pet.file, own)) {
+            // A listed pet's file that was not there at the last scan is the program's own new save.
             const auto known = g_petFiles.find(pet.file);
-            if (known != g_petFiles.end() && known->second == now[pet.file]) continue;
+            if (known == g_petFiles.end() || known->second == now[pet.file]) continue;
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded", pet.file.c_str());
             SendAway(KoviInfo::ReplaceRecord(i, pet.info, std::move(pet.record)));
             changed = true;
@@ -520,7 +498,9 @@ void DirSpyTask::UpdateAdoptedPets()
     int taken = 0;
     for (ReadPet& pet : read) {
         if (pet.listed) continue;
-        const std::string name = FreePetName(pet.info.name, pet.file, files);
+        const std::filesystem::path target = PetFilePath(folder, pet.info.name, ListedNameTaken, pet.file);
+        if (target.empty()) continue;
+        const std::string name = target.stem().string();
         SafeStringCopy(pet.info.name, name.c_str(), sizeof pet.info.name);
         KoviInfo* record = pet.record.get();
         const int index = KoviInfo::AdoptNewPet(pet.info, std::move(pet.record));
@@ -542,7 +522,6 @@ void DirSpyTask::UpdateAdoptedPets()
             continue;
         }
         if (renamed && !record->secondEditionData) std::filesystem::remove(folder / pet.file, ec);
-        files.push_back(file);
         ++taken;
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: took in %s from %s", name.c_str(),
                         pet.file.c_str());
@@ -622,21 +601,33 @@ void DirSpyTask::UpdateDownloadedAreas(const char* folder)
 
 std::string DirSpyTask::SafePetName(const std::string& name)
 {
-    std::string safe = MakeSafeFileName(name, 64);
+    std::string safe = MakeSafeFileName(name, kMostPetName);
     return safe.empty() ? "Pet" : safe;
 }
 
 std::filesystem::path DirSpyTask::PetFilePath(const std::filesystem::path& folder, const std::string& name,
-                                              bool (*taken)(const std::string&))
+                                              bool (*taken)(const std::string&), const std::string& ownFile)
 {
-    const std::string base = SafePetName(name);
+    // File names are told apart ignoring letter case, as the path resolver finds them.
+    std::vector<std::string> files;
     std::error_code ec;
-    std::filesystem::path candidate = folder / (base + ".pet");
-    if (!std::filesystem::exists(candidate, ec) && !(taken && taken(base))) return candidate;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!platform::SameNameIgnoringCase(file, ownFile)) files.push_back(file);
+    }
+    const auto isFree = [&](const std::string& candidate) {
+        if (taken && taken(candidate)) return false;
+        for (const std::string& file : files)
+            if (platform::SameNameIgnoringCase(file, candidate + ".pet")) return false;
+        return true;
+    };
+    const std::string base = SafePetName(name);
+    if (isFree(base)) return folder / (base + ".pet");
     for (int n = 2; n < 100000; ++n) {
-        const std::string numbered = base + std::to_string(n);
-        candidate = folder / (numbered + ".pet");
-        if (!std::filesystem::exists(candidate, ec) && !(taken && taken(numbered))) return candidate;
+        const std::string number = std::to_string(n);
+        // The number fits within the longest name.
+        const std::string numbered = SafePetName(MakeSafeFileName(base, kMostPetName - number.size())) + number;
+        if (isFree(numbered)) return folder / (numbered + ".pet");
     }
     return {};
 }

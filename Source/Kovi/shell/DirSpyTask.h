@@ -59,11 +59,15 @@ public:
     static void UpdateDownloadedAreas(const char* folder);
 
     // The save path for a pet named `name` in `folder`: the name is reduced to one plain file-name component
-    // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward when taken.
-    // `taken` answers whether a candidate base name is already used by an adopted pet.
+    // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward while a file
+    // of the folder (letter case ignored; `ownFile` aside) or, by `taken`, an adopted pet has it. Empty when no
+    // number is free.
     static std::filesystem::path PetFilePath(const std::filesystem::path& folder, const std::string& name,
-                                             bool (*taken)(const std::string&) = nullptr);
+                                             bool (*taken)(const std::string&) = nullptr,
+                                             const std::string& ownFile = {});
+    // A pet's name as the plain file-name component its file is named by.
     static std::string SafePetName(const std::string& name);
+    static constexpr size_t kMostPetName = 64;
 
 private:
     void Run();

@@ -231,6 +231,14 @@ TEST(DirSpyTaskPetPath, ATakenNameIsNumberedFromTwo)
     EXPECT_EQ(DirSpyTask::PetFilePath(folder.Path(), "Rex").filename().string(), "Rex3.pet");
     auto rex3Taken = [](const std::string& base) { return base == "Rex3"; };
     EXPECT_EQ(DirSpyTask::PetFilePath(folder.Path(), "Rex", rex3Taken).filename().string(), "Rex4.pet");
+    // Letter case does not tell files apart; the pet's own file does not stand in its way.
+    folder.Write("rex3.PET", "");
+    EXPECT_EQ(DirSpyTask::PetFilePath(folder.Path(), "Rex").filename().string(), "Rex4.pet");
+    EXPECT_EQ(DirSpyTask::PetFilePath(folder.Path(), "Rex", nullptr, "REX.pet").filename().string(), "Rex.pet");
+    // The number stays within the longest name.
+    const std::string longName(80, 'x');
+    folder.Write(std::string(64, 'x') + ".pet", "");
+    EXPECT_EQ(DirSpyTask::PetFilePath(folder.Path(), longName).filename().string(), std::string(63, 'x') + "2.pet");
 }
 
 } // namespace
