@@ -65,7 +65,6 @@ struct PetFileStamp {
     bool operator==(const PetFileStamp&) const = default;
 };
 std::map<std::string, PetFileStamp> g_petFiles;
-bool g_petFilesKnown = false;
 
 bool Valid(DirSpyTask::EWatcher w) { return w >= 0 && w < DirSpyTask::eWatcherCount; }
 
@@ -192,10 +191,7 @@ void DirSpyTask::CreateAllThreads(platform::WindowSystem* windows, platform::Win
     g_stop->Reset();
     for (int i = 0; i < eWatcherCount; ++i) {
         if (g_watchers[i]) continue;
-        if (i == eAdoptedPets) {
-            g_petFiles = ScanPetFolder(ResolveFolder(kWatchers[i].folder));
-            g_petFilesKnown = true;
-        }
+        if (i == eAdoptedPets) g_petFiles = ScanPetFolder(ResolveFolder(kWatchers[i].folder));
         g_watchers[i] = std::make_unique<DirSpyTask>(static_cast<EWatcher>(i), ResolveFolder(kWatchers[i].folder),
                                                      *g_stop);
     }

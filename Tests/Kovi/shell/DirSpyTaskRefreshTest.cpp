@@ -70,7 +70,7 @@ protected:
         ASSERT_GT(Refreshes(folder), before) << "no refresh of " << folder;
         size_t lines = m_traceLines.size();
         auto quietSince = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < quietSince + 300ms &&
+        while (std::chrono::steady_clock::now() < quietSince + 500ms &&
                std::chrono::steady_clock::now() < start + 10s) {
             PumpPending();
             std::this_thread::sleep_for(5ms);
@@ -276,6 +276,29 @@ TEST_F(FolderRefresh, BadSecondEditionFilesAreMovedAsideAndWarnedAboutOnce)
     }
 }
 
+// A good second-edition file is taken in like any other, but stays unwritten until its pet is converted: it only
+// takes the pet's new name, and later refreshes know it by that name.
+TEST_F(FolderRefresh, AGoodSecondEditionFileIsTakenInAndKeptAsItIsUnderThePetsName)
+{
+    Put("Biscuit", Fixture("adult"));
+    StartAndRunClock();
+    InstalledBreed dapple("Dapple", kLoadTypeDog);
+    const std::string old = Fixture("adult", "1235");
+    Drop("Oldie", old);
+    AwaitRefresh();
+    ASSERT_EQ(Count(), 2);
+    const int i = IndexOf("Biscuit2");
+    ASSERT_GE(i, 0);
+    EXPECT_NE(Record(i).secondEditionData, nullptr);
+    EXPECT_FALSE(fs::exists(PetPath("Oldie")));
+    const std::vector<uint8_t> kept = testfiles::ReadFile(PetPath("Biscuit2"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
+
+    Drop("Unrelated", "a change of the folder");
+    AwaitRefresh();
+    EXPECT_EQ(Count(), 2) << "the second edition's file still holds its pet";
+}
+
 TEST_F(FolderRefresh, TheSkipFlagSkipsOneRefreshOnly)
 {
     StartAndRunClock();
@@ -333,8 +356,8 @@ TEST_F(FolderRefresh, ModulesDroppedAndRemovedShowInTheSortedCatalogueAndScenesI
 // What a headless run with a long wait in its input shows when a pet file is copied in during the wait.
 class DropDuringRun : public ShellCallback {
 public:
-    DropDuringRun(std::function<void()> drop, std::function<int()> refreshes, long atFrame)
-        : mDrop(std::move(drop)), mRefreshes(std::move(refreshes)), mAtFrame(atFrame)
+    DropDuringRun(std::function<void()> drop, const std::vector<std::string>& trace, long atFrame)
+        : mDrop(std::move(drop)), mTrace(trace), mAtFrame(atFrame)
     {
     }
     void OnFrameDrawn() override
@@ -343,28 +366,35 @@ public:
         if (mFrames == mAtFrame) {
             mDrop();
             mListedBefore = KoviInfo::s_AdoptedPetLoadInfo.GetCount();
-            mRefreshesBefore = mRefreshes();
+            mTraceAtDrop = mTrace.size();
         }
         if (mFrames <= mAtFrame || mSeenAt != 0) return;
-        if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() > mListedBefore) {
+        if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() > mListedBefore)
             mSeenAt = mFrames;
-            mRefreshesToSee = mRefreshes() - mRefreshesBefore;
-        } else if (mFrames - mAtFrame < 2000) {
+        else if (mFrames - mAtFrame < 2000)
             // The virtual clock runs far ahead of the watcher thread: each frame of the wait takes a little real
             // time until the pet is listed.
             std::this_thread::sleep_for(2ms);
+    }
+    // How many refreshes of the adopted folder, from the drop on, it took to take the pet in (0: never).
+    int RefreshesToTakeIn(const std::string& tookIn) const
+    {
+        int refreshes = 0;
+        for (size_t i = mTraceAtDrop; i < mTrace.size(); ++i) {
+            refreshes += mTrace[i] == "DirSpyTask: refreshing \\Adopted Kovi";
+            if (mTrace[i] == tookIn) return refreshes;
         }
+        return 0;
     }
     long mSeenAt = 0;
-    int mRefreshesToSee = 0;
 
 private:
     std::function<void()> mDrop;
-    std::function<int()> mRefreshes;
+    const std::vector<std::string>& mTrace;
     long mAtFrame;
     long mFrames = 0;
     int mListedBefore = 0;
-    int mRefreshesBefore = 0;
+    size_t mTraceAtDrop = 0;
 };
 
 TEST_F(FolderRefresh, AHeadlessRunShowsAPetCopiedInDuringALongWaitWithinOneRefresh)
@@ -380,17 +410,15 @@ TEST_F(FolderRefresh, AHeadlessRunShowsAPetCopiedInDuringALongWaitWithinOneRefre
     HeadlessRun run(m_windows, m_app, 2500);
     run.SetInput(std::move(input));
     run.Install();
-    DropDuringRun dropper([this] { Drop("Gift", Fixture("adult", "3", 7)); },
-                          [this] { return Refreshes("\\Adopted Kovi"); }, 20);
+    DropDuringRun dropper([this] { Drop("Gift", Fixture("adult", "3", 7)); }, m_traceLines, 20);
     m_app.mCallbacks.Append(&dropper);
     m_app.mCallbacks.Append(&run);
     m_app.Run();
     m_app.mCallbacks.Clear();
     EXPECT_EQ(run.FramesSeen(), 2500);
-    ASSERT_GT(dropper.mSeenAt, 0) << "the pet was never listed";
-    EXPECT_EQ(dropper.mRefreshesToSee, 1);
+    EXPECT_GT(dropper.mSeenAt, 0) << "the pet was never listed during the run";
+    EXPECT_EQ(dropper.RefreshesToTakeIn("UpdateAdoptedPets: took in Biscuit2 from Gift.pet"), 1);
     EXPECT_GE(IndexOf("Biscuit2"), 0);
-    EXPECT_TRUE(Traced("UpdateAdoptedPets: took in Biscuit2 from Gift.pet"));
 }
 
 } // namespace
