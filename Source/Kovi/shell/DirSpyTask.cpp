@@ -321,6 +321,7 @@ struct ReadPet {
     KoviInfo* listed = nullptr;
 };
 
+// A second edition's pet file: its load record carries the oldest stamp (at byte 792).
 bool SecondEditionFile(const std::filesystem::path& path)
 {
     uint8_t head[kLoadInfoBaseSize] = {};
@@ -341,10 +342,10 @@ bool ListedNameTaken(const std::string& name)
     return false;
 }
 
-bool FileTaken(const std::vector<std::string>& files, const std::string& file, const std::string& except = {})
+bool FileAmong(const std::vector<std::string>& files, const std::string& file)
 {
     for (const std::string& f : files)
-        if (platform::SameNameIgnoringCase(f, file) && !platform::SameNameIgnoringCase(f, except)) return true;
+        if (platform::SameNameIgnoringCase(f, file)) return true;
     return false;
 }
 
@@ -356,10 +357,11 @@ KoviInfo* ListedPetOf(const ReadPet& pet)
         KoviInfo* r = KoviInfo::s_AdoptedPetKoviInfo[i].get();
         if (!r || r->GetIsDependent()) continue;
         const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
-        if (pet.record->secondEditionData ? r->secondEditionData && platform::SameNameIgnoringCase(
-                                                                        pet.file, PetFileName(info.name))
-                                          : info.guid == pet.info.guid)
-            return r;
+        const bool holds =
+            pet.record->secondEditionData
+                ? r->secondEditionData && platform::SameNameIgnoringCase(pet.file, PetFileName(info.name))
+                : info.guid == pet.info.guid;
+        if (holds) return r;
     }
     return nullptr;
 }
@@ -457,7 +459,7 @@ void DirSpyTask::UpdateAdoptedPets()
         const KoviInfo* r = KoviInfo::s_AdoptedPetKoviInfo[i].get();
         if (!r || r->GetIsDependent()) continue;
         // A file that does not read (perhaps still being written) keeps its pet.
-        bool held = FileTaken(unread, PetFileName(infos[i].name));
+        bool held = FileAmong(unread, PetFileName(infos[i].name));
         for (const ReadPet& pet : read) held = held || pet.listed == r;
         if (held) continue;
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: no file holds %s any more: the pet is returned",
@@ -473,10 +475,11 @@ void DirSpyTask::UpdateAdoptedPets()
             // A listed pet's file that was not there at the last scan is the program's own new save.
             const auto known = g_petFiles.find(pet.file);
             if (known == g_petFiles.end() || known->second == now[pet.file]) continue;
-            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded", pet.file.c_str());
+            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded",
+                            pet.file.c_str());
             SendAway(KoviInfo::ReplaceRecord(i, pet.info, std::move(pet.record)));
             changed = true;
-        } else if (FileTaken(files, own)) {
+        } else if (FileAmong(files, own)) {
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is a copy of %s; nothing taken in",
                             pet.file.c_str(), infos[i].name);
         } else {
