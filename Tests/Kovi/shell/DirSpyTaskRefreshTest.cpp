@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "Engine/core/XStrings.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/HeadlessInput.h"
 #include "Kovi/shell/HeadlessRun.h"
@@ -227,6 +228,36 @@ TEST_F(FolderRefresh, TheFolderIsTheTruthADeletedFileIsAReturnedPetAndAChangedOn
     EXPECT_EQ(Record(0).GetAge(), 77);
     EXPECT_EQ(Info(0).id, biscuitID);
     EXPECT_EQ(testfiles::ReadFile(PetPath("Biscuit")).size(), olderBytes.size()) << "nothing is written back";
+}
+
+// A pet out on the stage, as the refresh sees one: a pet sprite holding an adopted pet's record. The three breed
+// operations are stated so that it can be built however the pet class leaves them.
+class PetOut : public PetSprite {
+public:
+    void SetUpBreed(const LoadInfo&, bool) {}
+    void RefreshBreedLooks() {}
+    void PushSpeciesAction(int) {}
+};
+
+TEST_F(FolderRefresh, APetOutWhoseFileGoesIsSentAwayAndItsRecordOutlivesItsSprite)
+{
+    Put("Biscuit", Fixture("adult"));
+    StartAndRunClock();
+    ASSERT_EQ(Count(), 1);
+    auto* pet = new PetOut;
+    g_Oberon.AddVrel(*pet);
+    pet->SetKoviInfo(&Record(0));
+    XTSmartPtr<VrelSprite> watch(pet);
+
+    fs::remove(PetPath("Biscuit"));
+    AwaitRefresh();
+    EXPECT_EQ(Count(), 0);
+    EXPECT_TRUE(pet->GetShouldIBeDeleted());
+    ASSERT_NE(pet->GetKoviInfo(), nullptr) << "the record stays while its sprite lives";
+    EXPECT_STREQ(pet->GetKoviInfo()->ancestry->name, "Biscuit");
+    // The world deletes the sprite after the next frame.
+    g_Oberon.FixShouldIBeDeleted();
+    EXPECT_EQ(watch.get(), nullptr);
 }
 
 // A second edition's file that is damaged or lacks its breed is moved aside and warned about once: at once while
