@@ -228,6 +228,14 @@ TEST_F(FolderRefresh, TheFolderIsTheTruthADeletedFileIsAReturnedPetAndAChangedOn
     EXPECT_EQ(Record(0).GetAge(), 77);
     EXPECT_EQ(Info(0).id, biscuitID);
     EXPECT_EQ(testfiles::ReadFile(PetPath("Biscuit")).size(), olderBytes.size()) << "nothing is written back";
+
+    // Renaming the file renames the pet, as at start-up.
+    fs::rename(PetPath("Biscuit"), PetPath("Rusty"));
+    AwaitRefresh();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_STREQ(Info(0).name, "Rusty");
+    EXPECT_STREQ(Record(0).ancestry->name, "Rusty");
+    EXPECT_EQ(Info(0).id, biscuitID);
 }
 
 // A pet out on the stage, as the refresh sees one: a pet sprite holding an adopted pet's record. The three breed
