@@ -8,6 +8,8 @@ public:
     void RunAdoptCertificate();
     // The icon sprites it shows, appended to out (carried into the next scene).
     void GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const;
+    // Reloads the breed pictures after a breed folder changed.
+    void LoadKoviBMPs();
     // Brings adopted pet `number` out.
     void LoadKovi(int number, bool, bool);
 };
