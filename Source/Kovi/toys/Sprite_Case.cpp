@@ -37,6 +37,8 @@ int Roll() { return platform::GlobalRandom().Next() >> 2; }
 
 } // namespace
 
+Sprite_Case::~Sprite_Case() { delete mDoor.get(); }
+
 void Sprite_Case::InitCase(int16_t sessionID)
 {
     InitVrelSprite(LoadInfo(sessionID, "Case"), kCaseType);

@@ -13,6 +13,10 @@ public:
     static constexpr uint16_t kClassID = 201;
     static constexpr int kSlots = 2;
 
+    Sprite_Case() = default;
+    // The door goes with the case, even when the world has no frame left to delete it.
+    ~Sprite_Case() override;
+
     uint16_t GetClassID() const override { return kClassID; }
     // A slot whose pet has died is free again.
     void RunUpdate() override;
