@@ -5,13 +5,23 @@
 
 #include <cstdint>
 
+// The inherited behaviour traits, each an attitude 0..100 of the personality.
+enum BehaviorTrait : int32_t {
+    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
+    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
+    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
+    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex,
+    eTraitCount
+};
 enum PetBiorhythm : int32_t;
+class EmotionToken;
 class Goal;
 class ToySprite;
 class GoalToken;
 class Personality;
 class PlanToken;
 class WatchWindow;
+class XBrain;
 
 // One territory mark; owner 0 is a free slot.
 struct TerritoryMarking {
@@ -55,6 +65,13 @@ public:
     virtual Goal* GetActiveGoal() const;
     // Null for a character without one: it knows no sprite and feels neutral about every goal.
     virtual Personality* GetPersonality() const;
+    // The drives kept for the character; null for one that keeps none.
+    virtual tlvector<XBrain>* GetBiorhythms() const;
+    // What only a pet feels: a character without emotions feels nothing (0) and has no emotion kinds.
+    virtual int GetOverallEmotionValue(int kind) const;
+    virtual void DispatchEmotions(EmotionToken& token);
+    virtual const char* GetEmotionStringName(int kind) const;
+    virtual int GetMaxPetEmotionName() const;
     virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
     // Where the sprite is drawn; null is the cursor sprite, and a sprite in the minimised case a small box.
     virtual XRect GetSpriteDrawRect1(VrelSprite* sprite);
@@ -124,7 +141,7 @@ public:
     virtual bool GetOtherSuitablePet(XTSmartPtr<CharacterSprite>& out, int kind) const;
     // Near a pet door of this scene.
     virtual bool AreWeNearPetDoor() const;
-    // A pet's or the mouse's body rotation; 0 for anything else.
+    // A pet's facing or a mouse's body rotation; 0 for anything else.
     virtual int GetSpriteRotation1(VrelSprite* sprite) const;
     virtual bool IsUserHoldingBrush() const;
     // A script's name for a sprite: a session ID above 99, 1 the cursor, 2 the case, 3 the other pet.
@@ -148,6 +165,8 @@ public:
     // open to 100 shut; the angle tilts them).
     virtual void LookAtRandomPoint();
     virtual void LookForward();
+    // Turns the head to face out of the screen, with the irises centred.
+    virtual void LookAtUser();
     virtual void ResetEyelids();
     virtual void EyesNormal();
     virtual void EyesClosed();
@@ -162,6 +181,13 @@ public:
 
     // A pet's biorhythm (0..100) mapped onto a..b; 0 for a character that is no pet.
     virtual int MapBiorhythmToRange(PetBiorhythm which, int a, int b);
+    // A behaviour trait (0..100) of this character mapped onto a..b (either way round).
+    virtual int MapTraitToRange(BehaviorTrait trait, int a, int b) const;
+    // The trait's current value from the character's personality (null is this character); 50 without one.
+    virtual int GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const;
+    // Change nothing: a character's traits come from its genes.
+    virtual void DecrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
+    virtual void IncrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
     // The character's running goal: its number, first parameter and two targets (-1 and null without one).
     virtual void GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
                               VrelSprite** target2) const;
@@ -175,6 +201,8 @@ public:
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.
     virtual ToySprite* GetNewSSProp();
+    // Lets go of the screen-saver prop this character holds and deletes it; a worn part is kept.
+    virtual void ReturnSSProp();
 
     // A 0..100 value mapped onto a..b (either way round), and a value in a..b mapped back onto 0..100.
     static int Map0To100ToRange(int value, int a, int b);

@@ -133,10 +133,6 @@ public:
     // A pet's drive; 50 for a sprite that is no pet or has no record.
     static int GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which);
     static void SetPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int value);
-    // The trait mapped linearly from low (at 0) to high (at 100).
-    int MapTraitToRange(int trait, int low, int high) const;
-    // A behaviour trait, 0 to 100. Until the personality gives its traits every trait is 50.
-    virtual int GetTraitValue(int trait) const;
     // A pet that belongs to a scene rather than to the user.
     virtual bool AmIHostChar() const { return false; }
     // The emotion of a kind towards a sprite (0 none, until the emotions are kept) and the relationship with a
