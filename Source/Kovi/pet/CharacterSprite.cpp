@@ -363,12 +363,19 @@ XPoint CharacterSprite::GetOltaroFuturePoint(int k, XPoint now, XPoint before)
     return XPoint(now.x + k * (now.x - before.x), now.y + k * (now.y - before.y));
 }
 
-XPoint CharacterSprite::ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool)
+XPoint CharacterSprite::ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits)
 {
-    // Pets keep no turning limits yet, so the limits flag changes nothing.
     XPoint p = start;
     if (move.x != 0) ProjectPoint(&p, angle + 64, move.x);
     if (move.y != 0) ProjectPoint(&p, angle, move.y);
+    if (limits && GetIsKovi()) {
+        // A point that did not move gives no direction to turn within: the limits stay as they were.
+        const int direction = PtToPtAngle(&p, &start);
+        if (direction != kNoAngle) {
+            mTurnLimits[0] = NormalizeAngleFunc(direction - 32);
+            mTurnLimits[1] = NormalizeAngleFunc(direction + 32);
+        }
+    }
     return p;
 }
 

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// The inherited behaviour traits, each an attitude 0..100 of the personality.
-enum BehaviorTrait : int32_t {
+// An inherited behaviour trait, an attitude 0..100 of the personality; named below.
+using BehaviorTrait = int32_t;
+enum : int32_t {
     eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
     eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
     eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
@@ -109,7 +110,8 @@ public:
     // The direction from q to p in 256ths of a turn, 0 up the screen; kNoAngle when they are the same point.
     virtual int PtToPtAngle(XPoint* p, XPoint* q) const;
     virtual bool ArePointsTooFarApart(XPoint a, XPoint b, int limit) const;
-    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it.
+    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it; with limits a
+    // pet may then turn only within 32 steps either side of the way to that point.
     virtual XPoint ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits);
     // The dialog state word of the character's animation scripts.
     virtual int32_t GetScriptDialogState() { return GetDialogState(); }
@@ -146,9 +148,9 @@ public:
     virtual bool IsUserHoldingBrush() const;
     // A script's name for a sprite: a session ID above 99, 1 the cursor, 2 the case, 3 the other pet.
     XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
-    int GetFreeToAutoLook() const { return mFreeToAutoLook; }
-    bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
-    bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
+    virtual int GetFreeToAutoLook() const { return mFreeToAutoLook; }
+    virtual bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
+    virtual bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
     bool AmICatlike() const { return GetAdjValue(eAdjChrz) == 0; }
 
     // Sorts sprites (entries of XTSmartPtr<CharacterSprite>) farthest first from s_DistanceSortReference.
@@ -157,6 +159,9 @@ public:
 
     // The character this one keeps company with.
     XTSmartPtr<CharacterSprite> mPartner;
+    // The directions a pet may turn between (lowest, highest), set by projecting a point with limits; the whole
+    // circle until then.
+    int32_t mTurnLimits[2] = {-128, 128};
     int32_t mFreeToAutoLook = 0;
     bool mFreeToAutoMood = false;
     bool mFreeToAutoTalk = false;

@@ -166,6 +166,33 @@ TEST_F(CharacterSpriteTest, SmallGeometryHelpers)
     EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {12, -30}, false), expected);
     EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {0, 0}, true), XPoint(7, 9));
 
+    // With limits a pet may turn only near the way to the projected point; other characters keep theirs.
+    Holder& pet = MakeSprite<Holder>("Pet", 101);
+    struct Case {
+        int angle;
+        XPoint move;
+        int low, high;
+    };
+    // The projection's own angles run from down the screen; the limits are directions from the start.
+    const Case cases[] = {
+        {64, {0, 20}, -96, -32},
+        {0, {0, 20}, 96, -96},  // straight down: the limits wrap round the circle
+        {0, {10, 0}, -96, -32}, // sideways
+        {0, {0, -20}, -32, 32}, // backwards
+        {0, {0, 0}, -32, 32},   // no move: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        pet.ProjectPointGivenRotation({100, 100}, c.angle, c.move, true);
+        EXPECT_EQ(pet.mTurnLimits[0], c.low);
+        EXPECT_EQ(pet.mTurnLimits[1], c.high);
+    }
+    pet.ProjectPointGivenRotation({100, 100}, 0, {0, 20}, false);
+    me.ProjectPointGivenRotation({100, 100}, 0, {0, 20}, true);
+    EXPECT_EQ(pet.mTurnLimits[0], -32);
+    EXPECT_EQ(me.mTurnLimits[0], -128);
+    EXPECT_EQ(me.mTurnLimits[1], 128);
+
     SetFrame(1000);
     EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 39), 1);
     EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 40), 2);
