@@ -688,6 +688,10 @@ void CharacterSprite::GetOrientationInfo(int ball, XPoint* ballPoint, VrelSprite
 
 void CharacterSprite::EnterBackyard()
 {
+    if (CShlGlobals* shl = Get_ShlGlobals(); shl && shl->mLastPettedPet.get() == this) {
+        XTSmartPtr<CharacterSprite> other;
+        shl->mLastPettedPet = GetOtherSuitablePet(other, -1) ? other.get() : nullptr;
+    }
     SetShouldIBeDeleted(true);
     auto* pet = dynamic_cast<PetSprite*>(this);
     if (!pet || pet->mLinkedSpriteID == 65535) return;

@@ -791,6 +791,29 @@ TEST_F(CharacterSpriteTest, EnteringTheBackyardTakesTheLinkedPetAlongAndEndsOnMu
     }
 }
 
+TEST_F(CharacterSpriteTest, APetLeavingForTheBackyardHandsTheLastPettedPlaceToAnotherPet)
+{
+    TestArea& area = MakeArea("Yard", true);
+    BackyardPet& leaving = MakeSprite<BackyardPet>("Leaving", 300);
+    BackyardPet& other = MakeSprite<BackyardPet>("Other", 301);
+    BackyardPet& bystander = MakeSprite<BackyardPet>("Bystander", 302);
+    area.AddVrel(leaving, -1);
+    XTSmartPtr<VrelSprite>& petted = Get_ShlGlobals()->mLastPettedPet;
+
+    petted = &leaving;
+    leaving.EnterBackyard(); // nobody else is here
+    EXPECT_EQ(petted.get(), nullptr);
+
+    area.AddVrel(other, -1);
+    petted = &bystander;
+    leaving.EnterBackyard(); // another pet was petted last
+    EXPECT_EQ(petted.get(), &bystander);
+    petted = &leaving;
+    leaving.EnterBackyard();
+    EXPECT_EQ(petted.get(), &other);
+    leaving.SetShouldIBeDeleted(false);
+}
+
 TEST_F(CharacterSpriteTest, BiorhythmsMapOnlyForPetsAndGoalInfoReadsTheRunningGoal)
 {
     CharacterSprite& me = Character({0, 0});
