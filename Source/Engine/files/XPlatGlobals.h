@@ -239,10 +239,14 @@ public:
     XPoint mPopupPosition{0, 0};
     bool mOwnerDrawnPopup = false;
     VrelSprite* mPopupTarget = nullptr;
-    // The pet the user petted last; null once it is gone.
+    // The pet the user petted last.
     XTSmartPtr<VrelSprite> mLastPettedPet;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
+    // The pet the dialogs and menus act on; null for none.
+    VrelSprite* mCurrentPet = nullptr;
+    // A mother has been in the nursery long enough for her young to be born there.
+    bool mNurserySettled = false;
 
     // The program's own module: string tables, menus, icons.
     HINSTANCE mInstance = nullptr;
@@ -324,6 +328,9 @@ public:
     XRect mMakeStarterPosition;
     HINSTANCE mIntroModule = nullptr;
     char mPhotoFolder[CShlGlobals::kPathSize] = {};
+
+    // The adopted indices of the pets the birth and growing-up dialogs show; -1 for none.
+    int32_t mDialogPets[5] = {-1, -1, -1, -1, -1};
 
     bool mConfirmWebLaunch = true;
     bool mWarnUsedNametag = true;

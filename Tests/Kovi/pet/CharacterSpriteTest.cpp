@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include "Support/TestBreed.h"
 
 using namespace worldtest;
 
@@ -768,7 +769,7 @@ TEST_F(CharacterSpriteTest, FacingFollowsTheRotationAndTurnsForASpriteInTheCase)
     }
 }
 
-class BackyardPet : public PetSprite {};
+class BackyardPet : public TestBreed<> {};
 
 TEST_F(CharacterSpriteTest, EnteringTheBackyardTakesTheLinkedPetAlongAndEndsOnMutualLinks)
 {
@@ -865,7 +866,7 @@ TEST_F(CharacterSpriteTest, AMouseIsShelvedAndStronglyHeldOnlyWhileInItsHole)
 }
 
 // A pet with a record whose behaviour traits the test sets.
-class TraitPet : public PetSprite {
+class TraitPet : public TestBreed<> {
 public:
     TraitPet()
     {
