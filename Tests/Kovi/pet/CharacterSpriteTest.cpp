@@ -8,6 +8,9 @@
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
+#include "Engine/files/XLibraryList.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Kovi/world/WorldFixture.h"
 #include "Model/script/StateMachine.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -971,6 +975,38 @@ TEST_F(CharacterSpriteTest, ReturningAScreenSaverPropLetsGoAndDeletesItButKeepsA
         prop.SetShouldIBeDeleted(false);
     }
     platform::SetTraceSink(nullptr);
+}
+
+TEST_F(CharacterSpriteTest, APetBringsOurCatalogueToyIntoTheSceneInItsMouthAndReturnsIt)
+{
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const auto savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+    // The shell took its root before the test chose ours.
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+    TestArea& area = MakeArea("Yard", true);
+    BackyardPet& pet = MakeSprite<BackyardPet>("Pet", 100, At({50, 50}));
+    area.AddVrel(pet, -1);
+    DownloadInfo::s_DownloadedToyz.Clear();
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\Kovi Toys.toy");
+    ASSERT_GT(DownloadInfo::s_DownloadedToyz.GetCount(), 0);
+
+    ToySprite* toy = pet.GetNewSSProp();
+    ASSERT_NE(toy, nullptr);
+    EXPECT_EQ(toy->GetAdjValue(eAdjType), 6);
+    EXPECT_TRUE(toy->GetLoadInfo().flags & 0x200); // never saved with the scene
+    EXPECT_EQ(toy->GetInHost(), static_cast<Host*>(&area));
+    EXPECT_EQ(pet.GetControlSprite(), toy);
+
+    pet.ReturnSSProp();
+    EXPECT_EQ(pet.GetControlSprite(), nullptr);
+    EXPECT_TRUE(toy->GetShouldIBeDeleted());
+    area.RemVrel(*toy);
+    delete toy;
+    DownloadInfo::s_DownloadedToyz.Clear();
+    XLibraryList::s_FreeDLLs();
+    resolver.SetRoots(savedContent, savedUser);
 }
 
 } // namespace
