@@ -270,3 +270,22 @@ TEST_F(XSexTest, OffsetTraitsStretchLegsAndBodyByTheRoomLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XSexTest, PreviewMixesIntoTheModelsOwnBody)
+{
+    const XPhenotype p = Child();
+    XSex mixer(mModel);
+    const int added = Mix(mixer, p).mNumAddBalls;
+    TestMate(p, *mModel);
+    EXPECT_STREQ(mParent.GetFileName(), "Kid");
+    EXPECT_EQ(mParent.mNumAddBalls, added);
+    EXPECT_EQ(mParent.mDefaultScales[0], 97);
+    BallState s = pettest::DefaultPose(mParent, 0, 64);
+    mModel->GetCartesianCoordinates(s);
+    EXPECT_GT(s.frameRect.Width(), 0);
+    EXPECT_EQ(mModel->GetNumBallsShown(), 67 + added);
+}
+
+} // namespace
