@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -30,6 +33,20 @@ std::string Text(Zavev& z)
     std::ostringstream out;
     z.StreamOut(out);
     return out.str();
+}
+
+// The text must match the committed file byte for byte; KOVI_UPDATE_GOLDEN=1 rewrites it.
+void ExpectGoldenText(const std::string& name, const std::string& text)
+{
+    const std::string path = std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + name;
+    const char* update = std::getenv("KOVI_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read " << path << " (KOVI_UPDATE_GOLDEN=1 makes it)";
+    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())) << name;
 }
 
 class XSexTest : public LooksTest {
@@ -108,6 +125,8 @@ TEST_F(XSexTest, ChildOfTansyAndBrambleIsTheSameEveryRunAndReadsBackToBeDrawn)
     EXPECT_EQ(texts[0][0], texts[1][0]);
     EXPECT_EQ(texts[0][1], texts[1][1]);
     EXPECT_NE(texts[0][0], texts[0][1]);
+    ExpectGoldenText("looks_child_adult.lnz", texts[0][0]);
+    ExpectGoldenText("looks_child_young.lnz", texts[0][1]);
 }
 
 TEST_F(XSexTest, MixingLeavesTheProgramGeneratorAlone)
