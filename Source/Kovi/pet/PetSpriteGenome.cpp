@@ -31,9 +31,16 @@ Allele States(int state)
     return a;
 }
 
+// A genome read from a file may hold shorter chromosomes: genes past their end are left out.
+void Set(Genome& genome, int set, Genome::EKind kind, int n, const Allele& allele)
+{
+    Chromosome& c = genome.GetChromosome(set, kind);
+    if (n >= 0 && n < c.GetCount()) c[n] = allele;
+}
+
 void SetBoth(Genome& genome, Genome::EKind kind, int n, const Allele& allele)
 {
-    for (int set = 0; set < 2; ++set) genome.GetChromosome(set, kind)[n] = allele;
+    for (int set = 0; set < 2; ++set) Set(genome, set, kind, n, allele);
 }
 
 // One of the choices at even odds.
@@ -60,7 +67,7 @@ void ConstructLooks(Genome& genome, const Zavev& adult, const Zavev& current, ui
             continue;
         SetBoth(genome, Genome::kLooks, trait, allele);
     }
-    genome.GetChromosome(1, Genome::kLooks)[kTraitSize] = Allele(current.mDefaultScales[0], 0, 100, 1);
+    Set(genome, 1, Genome::kLooks, kTraitSize, Allele(current.mDefaultScales[0], 0, 100, 1));
 }
 
 } // namespace
@@ -75,14 +82,14 @@ void PetSprite::CreateGenome(Genome& genome)
 void PetSprite::EZSetGeneSpriteTrait(Genome& genome, EAdj n, TraitLevel level)
 {
     const int value = LevelValue(level);
-    for (int set = 0; set < 2; ++set) genome.GetChromosome(set, Genome::kSprite)[n] = Allele(value, rand2(0, 50), 100, 1);
+    for (int set = 0; set < 2; ++set) Set(genome, set, Genome::kSprite, n, Allele(value, rand2(0, 50), 100, 1));
 }
 
 void PetSprite::EZSetGeneGoalTrait(Genome& genome, BehaviorTrait n, TraitLevel level)
 {
     const int value = LevelValue(level);
     for (int set = 0; set < 2; ++set)
-        genome.GetChromosome(set, Genome::kBehavior)[n] = Allele(value, rand2(0, 50), 100, 0);
+        Set(genome, set, Genome::kBehavior, n, Allele(value, rand2(0, 50), 100, 0));
 }
 
 void PetSprite::ConstructGenome(Genome& genome)
@@ -95,7 +102,7 @@ void PetSprite::ConstructGenome(Genome& genome)
     auto perSet = [&](int n, uint8_t weighting, const std::function<int()>& value, int spreadLo, int spreadHi) {
         for (int set = 0; set < 2; ++set) {
             const int v = value();
-            genome.GetChromosome(set, Genome::kSprite)[n] = Allele(v, rand2(spreadLo, spreadHi), 100, weighting);
+            Set(genome, set, Genome::kSprite, n, Allele(v, rand2(spreadLo, spreadHi), 100, weighting));
         }
     };
 

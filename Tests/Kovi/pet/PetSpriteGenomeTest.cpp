@@ -222,6 +222,15 @@ TEST_F(PetGenomeTest, AnImportedPetsLeftoverBlockIsGoneOnceItHasAGenome)
     Genome genome;
     cat->CreateGenome(genome);
     EXPECT_EQ(cat->mRecord.secondEditionData, nullptr);
+
+    // Chromosomes shorter than their kind's (as a stored genome may hold) keep their length.
+    Genome shorter;
+    for (int set = 0; set < 2; ++set)
+        for (Genome::EKind kind : {Genome::kSprite, Genome::kBehavior, Genome::kLooks})
+            shorter.GetChromosome(set, kind).alleles.SetSize(5);
+    cat->CreateGenome(shorter);
+    EXPECT_EQ(shorter.GetChromosome(1, Genome::kLooks).GetCount(), 5);
+    EXPECT_EQ(shorter.GetChromosome(0, Genome::kLooks)[kTraitEars].value, kTansyID);
 }
 
 } // namespace
