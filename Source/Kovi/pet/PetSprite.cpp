@@ -293,22 +293,28 @@ void PetSprite::RunClicks()
 {
     const CShlGlobals* g = Shell();
     const XPoint cursor = g ? g->mCursorHistory[0] : XPoint();
-    CharacterSprite::RunClicks();
+    const XRect rect = GetDrawRect();
+    // Only the sprites the pet holds take clicks here: a pet is picked up by its own rules, not a toy's.
+    Host::RunClicks();
+    mPreviousGrabber = mGrabbing.get();
+    if (mPendingGrabber) {
+        mPreviousGrabber = mPendingGrabber.get();
+        mPendingGrabber = nullptr;
+    }
     if (g && !GetGrabbing() && !VrelSprite::s_UserGrab && !VrelSprite::s_UserStop) {
         const bool newLeft = g->mLeftButtonHistory[0] && !g->mLeftButtonHistory[1];
         const bool newRight = g->mRightButtonHistory[0] && !g->mRightButtonHistory[1];
         const bool clothingClick = newLeft && !newRight && InArea("Salon") && !mBehindPetDoor;
-        if ((clothingClick || newRight) && GetDrawRect().Contains(cursor)) RunClickHits(clothingClick, newRight, cursor);
+        if ((clothingClick || newRight) && rect.Contains(cursor)) RunClickHits(rect, clothingClick, newRight, cursor);
     }
     if (GetGrabbing() && GetGrabbing() == VrelSprite::s_CursorSprite.get() && GetCurrentState() != eStateHeld)
         NewState(eStateHeld);
 }
 
-void PetSprite::RunClickHits(bool clothingClick, bool newRight, XPoint cursor)
+void PetSprite::RunClickHits(XRect rect, bool clothingClick, bool newRight, XPoint cursor)
 {
     XGlomz* model = GetModel();
     if (!model) return;
-    XRect rect = GetDrawRect();
     const int ball = clothingClick ? model->HitTestForClothes(rect, GetShownBallState(), cursor, 10)
                                    : model->HitTest(rect, GetShownBallState(), cursor);
     if (ball < 0) return;
@@ -594,8 +600,9 @@ int PetSprite::RunGrowingUp()
             mDependentID = young->GetPetID();
             young->mCarerID = mPetID;
         }
-        int age = young ? GetPetBiorhythm2(young, eBioAge) : 15;
-        if (!young && youngRecord->biorhythms.GetCount() > KoviInfoPOD::kAge) age = 15;
+        // A young with no entry of its own to come back as counts as grown.
+        if (!young && youngRecord->biorhythms.GetCount() > KoviInfoPOD::kAge) youngRecord->biorhythms[KoviInfoPOD::kAge].SetVal(15);
+        const int age = young ? GetPetBiorhythm2(young, eBioAge) : 15;
         if (age < KoviInfo::GetJuvenileAge()) {
             if (young) young->SetDrawPoint(XPoint(Draw2() % 700 + 250, 500));
             continue;

@@ -634,7 +634,7 @@ private:
     private:
         PetSprite& mPet;
     };
-    void RunClickHits(bool clothingClick, bool newRight, XPoint cursor);
+    void RunClickHits(XRect rect, bool clothingClick, bool newRight, XPoint cursor);
     void TakeOffClothing(int ball);
     int GrabSquareSide() const;
     void RequestPetDialog(int kind, int message, int index) const;

@@ -512,4 +512,68 @@ TEST_F(PetFrameTest, TheHeadShotIsOneHundredEightByEighty)
     EXPECT_EQ(std::abs(header.biHeight), 80);
 }
 
+// A young born in the nursery keeps its record: only the litter's genome, ancestry, conception time and flag go.
+TEST_F(PetFrameTest, ADueBirthGoesToTheNurseryAndClearsThePregnancyButKeepsTheLitterCount)
+{
+    MakeArea("Nursery");
+    struct Case {
+        int daysPregnant;
+        bool due;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.daysPregnant);
+        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        KoviInfo* record = mother.GetKoviInfo();
+        record->isFemale = 1;
+        record->litterCount = 3;
+        record->litterGenome = std::make_unique<Genome>();
+        record->litterAncestry = std::make_unique<AncestryInfo>(true, true);
+        record->conceptionTime = int32_t(platform::LocalTime().seconds) - c.daysPregnant * 86400;
+        record->litterFlag = 1;
+        GetKoviApp().mCommandList.Clear();
+        GetKoviApp().mInFrame = true;
+        mother.RunUpdate();
+        EXPECT_EQ(mother.GetBirthStage(), c.due ? 1 : 0);
+        const Area* next = g_Oberon.GetNextArea();
+        EXPECT_EQ(next && std::strcmp(next->GetName(), "Nursery") == 0, c.due);
+        EXPECT_TRUE(record->GetIsPregnant()) << "the birth comes on the next frame";
+        mother.RunUpdate();
+        GetKoviApp().mInFrame = false;
+        EXPECT_EQ(mother.GetBirthStage(), c.due ? -1 : 0);
+        EXPECT_EQ(record->GetIsPregnant(), !c.due);
+        EXPECT_EQ(record->litterAncestry == nullptr, c.due);
+        EXPECT_EQ(record->conceptionTime == 0, c.due);
+        EXPECT_EQ(record->litterFlag == 0, c.due);
+        EXPECT_EQ(record->litterCount, 3);
+        int births = 0;
+        for (int i = 0; i < GetKoviApp().mCommandList.GetCount(); ++i)
+            births += GetKoviApp().mCommandList[i].kind == eShlReqBirth;
+        EXPECT_EQ(births, c.due ? 1 : 0);
+        g_Oberon.SetNextArea("Family Room");
+        g_Oberon.RunTransitions();
+    }
+}
+
+TEST_F(PetFrameTest, InTheScreenSaverADeletedPetMovesToTheCribInstead)
+{
+    worldtest::TestArea& crib = MakeArea("Crib");
+    struct Case {
+        bool screenSaver, dontSave;
+        bool toCrib;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.screenSaver << c.dontSave);
+        Dog& dog = MakeDog();
+        Get_ShlGlobals()->mScreenSaverRunning = c.screenSaver;
+        if (c.dontSave) dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
+        dog.SetShouldIBeDeleted(true);
+        Get_ShlGlobals()->mScreenSaverRunning = false;
+        EXPECT_EQ(dog.GetShouldIBeDeleted(), !c.toCrib);
+        if (c.toCrib) {
+            EXPECT_EQ(dog.GetInHost(), &crib);
+        }
+        dog.SetShouldIBeDeleted(false);
+    }
+}
+
 } // namespace
