@@ -810,6 +810,8 @@ void PetSprite::LoadKoviInfo(int petIndex)
         index = petIndex;
     if (index >= 0 && index < records.GetCount() && records[index]) {
         SetKoviInfo(records[index].get());
+        // A record read from its file keeps its descriptions as text only: the pet's bodies go into it.
+        if (!GetKoviInfo()->lnzInfo.mAdult.IsValid() && !mLnzName.empty()) LoadZavevFileStuff(mLnzName.c_str());
     } else {
         if (!mKoviInfo) {
             mOwnRecord = std::make_unique<KoviInfo>();
@@ -824,6 +826,7 @@ void PetSprite::LoadZavevFileStuff(const char* lnzName)
 {
     KoviInfo* record = GetKoviInfo();
     if (!record || !lnzName || !*lnzName || !GetModel()) return;
+    if (mLnzName != lnzName) mLnzName = lnzName;
     record->lnzInfo.Load(GetLoadInfo().name, GetLibraryList(), lnzName, GetModel(), record->lnzInfo.mSeed);
     UpdateZavevFileStuff();
 }

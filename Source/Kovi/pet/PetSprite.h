@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 
 class CharacterDebugManager;
 class EmotionManager;
@@ -693,6 +694,8 @@ private:
     XTRefCountSmartPtr<XGlomz> mOwnModel;
     const char* mModelFolder = "";
     const char* mModelBase = "";
+    // The body description the breed set up the pet with.
+    std::string mLnzName;
     bool mModelReady = false;
     int32_t mLayeredActions = 0;
 };

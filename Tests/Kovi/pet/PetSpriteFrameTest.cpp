@@ -177,6 +177,29 @@ TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised
     EXPECT_EQ(dog.GetSwatCone(false), 30);
 }
 
+// An adopted pet's record is the one of the adopted list, with its bodies loaded into it.
+TEST_F(PetFrameTest, AnAdoptedPetTakesTheListedRecordWithItsBodies)
+{
+    auto record = std::make_unique<KoviInfo>();
+    record->biorhythms[eBioAge].SetVal(60);
+    LoadInfo entry(-1, "Bess");
+    entry.guid.bytes[0] = 0x77;
+    KoviInfo::s_AdoptedPetLoadInfo.Append(entry);
+    KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(record.get()));
+    mRecords.push_back(std::move(record));
+    KoviInfo* listed = mRecords.back().get();
+
+    mPets.push_back(std::make_unique<Dog>());
+    Dog& dog = *mPets.back();
+    dog.SetUpBreed(entry, false);
+    EXPECT_EQ(dog.GetKoviInfo(), listed);
+    EXPECT_EQ(dog.GetMyAdoptedPetIndex(true), 0);
+    EXPECT_TRUE(listed->lnzInfo.mAdult.IsValid());
+    EXPECT_TRUE(listed->genome && listed->ancestry) << "the listed record is completed";
+    EXPECT_EQ(PetSprite::GetPetBiorhythm2(&dog, eBioAge), 60);
+    EXPECT_GT(dog.GetDrawRect().Height(), 20);
+}
+
 // Who may take a click before the pet: a sprite above it, a sprite in the hand, a holder of the pet.
 TEST_F(PetFrameTest, AClickTakenAboveThePetOrWhileSomethingIsHeldDoesNothing)
 {
