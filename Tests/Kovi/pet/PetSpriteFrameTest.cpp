@@ -65,7 +65,8 @@ protected:
         resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
         mPreviousClock = platform::SetClockSource(&mClock);
         // The program's own resources hold the state-name tables the pet loads.
-        const std::filesystem::path program = std::filesystem::path(KOVI_BUILD_ROOT).parent_path() / "Content" / "program";
+        const std::filesystem::path program =
+            std::filesystem::path(KOVI_BUILD_ROOT).parent_path() / "Content" / "program";
         mProgram = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
         ASSERT_NE(mProgram, nullptr);
         mSavedInstance = Get_ShlGlobals()->mInstance;
@@ -135,7 +136,10 @@ protected:
         KoviInfo::s_AdoptedPetLoadInfo.Append(pet.GetLoadInfo());
         KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(pet.GetKoviInfo()));
     }
-    std::filesystem::path PetFile(const char* name) const { return m_temp / "user" / "Adopted Kovi" / (std::string(name) + ".pet"); }
+    std::filesystem::path PetFile(const char* name) const
+    {
+        return m_temp / "user" / "Adopted Kovi" / (std::string(name) + ".pet");
+    }
 
     CursorSprite* cursor = nullptr;
     platform::VirtualClock mClock{0, 1'700'000'000};
@@ -387,6 +391,21 @@ TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
         GetKoviApp().mCommandList.Clear();
         mother.SetShouldIBeDeleted(false);
     }
+}
+
+TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsTheCountAgain)
+{
+    MakeArea("Nursery", true);
+    Dog& dog = MakeDog();
+    for (int frame = 1; frame <= 20; ++frame) dog.RunUpdate();
+    EXPECT_EQ(dog.GetNurseryFrames(), 20);
+    EXPECT_FALSE(Get_ShlGlobals()->mNurserySettled);
+    dog.RunUpdate();
+    EXPECT_TRUE(Get_ShlGlobals()->mNurserySettled);
+    g_Oberon.SetNextArea("Family Room");
+    g_Oberon.RunTransitions();
+    dog.RunUpdate();
+    EXPECT_EQ(dog.GetNurseryFrames(), 0);
 }
 
 TEST_F(PetFrameTest, TheScreenSaverStartIsAlwaysOutsideThePlayRectangle)
