@@ -408,6 +408,28 @@ TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsThe
     EXPECT_EQ(dog.GetNurseryFrames(), 0);
 }
 
+// A new state drops the old state's turn toward its target, except where the hand or a fall keeps the pet.
+TEST_F(PetFrameTest, ANewStateSettlesAnAlignmentWhereItIsUnlessThePetIsHeldOrFalling)
+{
+    Dog& dog = MakeDog();
+    struct Case {
+        int state;
+        bool keepsTurning;
+    };
+    for (const Case c : {Case{eStateLocomote, false}, Case{eStateHeld, true}, Case{eStateDropped, true},
+                         Case{eStateDroppedInBasket, true}, Case{eStateSnagHanging, true}, Case{eState, false}}) {
+        SCOPED_TRACE(c.state);
+        Fudger& body = dog.GetFudger(kFudgerRotation);
+        int value = body.InternalUpdate(10);
+        body.SetupAlign(value + 50);
+        body.AlignOverStepsGo(10);
+        dog.NewState(c.state);
+        const int start = value;
+        for (int frame = 0; frame < 12; ++frame) value = body.InternalUpdate(value);
+        EXPECT_EQ(value, c.keepsTurning ? start + 50 : start);
+    }
+}
+
 TEST_F(PetFrameTest, TheScreenSaverStartIsAlwaysOutsideThePlayRectangle)
 {
     Dog& dog = MakeDog();
