@@ -2,7 +2,6 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
-#include "Engine/files/LoadedModule.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
@@ -14,6 +13,7 @@
 #include "Model/balls/XGlomz.h"
 #include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
+#include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +65,8 @@ protected:
         resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
         mPreviousClock = platform::SetClockSource(&mClock);
         // The program's own resources hold the state-name tables the pet loads.
-        const std::filesystem::path program =
-            std::filesystem::path(KOVI_BUILD_ROOT).parent_path() / "Content" / "program";
-        mProgram = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        ASSERT_NE(mProgram, nullptr);
-        mSavedInstance = Get_ShlGlobals()->mInstance;
-        Get_ShlGlobals()->mInstance = mProgram;
+        mProgram = std::make_unique<ProgramResources>();
+        ASSERT_TRUE(mProgram->Loaded());
         MakeArea("Family Room", true);
         cursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         VrelSprite::s_CursorSprite = cursor;
@@ -89,9 +85,8 @@ protected:
         mPets.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
         mRecords.clear();
-        Get_ShlGlobals()->mInstance = mSavedInstance;
+        mProgram.reset();
         WorldTest::TearDown();
-        LoadedModule::Free(mProgram);
         platform::SetClockSource(mPreviousClock);
         platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
@@ -149,8 +144,7 @@ protected:
 private:
     std::filesystem::path mSavedContent, mSavedUser;
     platform::ClockSource* mPreviousClock = nullptr;
-    HINSTANCE mProgram = nullptr;
-    HINSTANCE mSavedInstance = nullptr;
+    std::unique_ptr<ProgramResources> mProgram;
 };
 
 TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised)
