@@ -49,7 +49,7 @@ bool ReadNumber(std::string_view column, int32_t& out)
     const long long value = std::strtoll(start, &end, 10);
     if (end == start || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return false;
     while (*end == ' ') ++end;
-    if (*end) return false;
+    if (end != text.c_str() + text.size()) return false;
     out = int32_t(value);
     return true;
 }
