@@ -411,3 +411,50 @@ TEST_F(BannerSpriteTest, OurCaptionTablesReadWholeWithTextForEveryCaption)
 
 } // namespace
 } // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Palette entries on an 8-bit port after the banner drew into it, counted by value.
+int CountIndex(XDrawPort& port, const XRect& r, int index)
+{
+    int n = 0;
+    for (int y = 0; y < r.Height(); ++y) {
+        const uint8_t* row = port.GetBits() + size_t(r.Height() - 1 - y) * size_t(port.GetRowBytes());
+        for (int x = 0; x < r.Width(); ++x) n += row[x] == index;
+    }
+    return n;
+}
+
+TEST_F(BannerSpriteTest, ANewCaptionFlickersInAndDarkCaptionsDrawInBlack)
+{
+    if (!platform::FontRenderer::Instance().Available()) GTEST_SKIP() << "no font";
+    BannerSprite& banner = MakeBanner();
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 300, 200);
+    banner.RunUpdate();
+    Banner caption = Caption(0, 0, 0);
+    std::snprintf(caption.text, sizeof caption.text, "Hello");
+    BannerSprite::s_BCycle.Append(caption);
+
+    XRect where(0, 0, 300, 35);
+    XDrawPort port;
+    port.XInitPort(&where, 8, false, true, false);
+    std::vector<bool> drawn;
+    for (int frame = 0; frame < 6; ++frame) {
+        banner.RunAlways();
+        port.XFillRect(where, CXRGBColor(100));
+        banner.Draw(nullptr, &where, &port, eStackDrawPlain);
+        drawn.push_back(CountIndex(port, where, 255) > 0);
+        EXPECT_EQ(CountIndex(port, where, 0), 0);
+    }
+    EXPECT_EQ(drawn, (std::vector<bool>{false, true, true, false, true, true}));
+
+    Get_ShlGlobals()->mDarkCaptions = true;
+    port.XFillRect(where, CXRGBColor(100));
+    banner.Draw(nullptr, &where, &port, eStackDrawPlain);
+    EXPECT_GT(CountIndex(port, where, 0), 0);
+    EXPECT_EQ(CountIndex(port, where, 255), 0);
+}
+
+} // namespace
+} // namespace worldtest
