@@ -120,4 +120,22 @@ TEST_F(BreedModuleTest, PetFilesOfOurToolNameTheModuleOfTheirBreed)
     }
 }
 
+TEST_F(BreedModuleTest, EachModuleBuildsAPetOfItsSpecies)
+{
+    LoadCatalogue(CShlGlobals::kRunModeKovi);
+    for (const DefaultBreed* breed : {&kDappleBreed, &kTansyBreed}) {
+        SCOPED_TRACE(breed->name);
+        std::unique_ptr<XDownload> built(XDownload::DLLNew(breed->loadType, breed->module, 0));
+        auto* pet = dynamic_cast<PetSprite*>(built.get());
+        ASSERT_NE(pet, nullptr);
+        const bool dog = breed->loadType == kLoadTypeDog;
+        EXPECT_EQ(dynamic_cast<DogSprite*>(pet) != nullptr, dog);
+        EXPECT_EQ(dynamic_cast<CatSprite*>(pet) != nullptr, !dog);
+        EXPECT_EQ(pet->GetIsRuvo(), dog);
+        EXPECT_EQ(pet->GetIsMauk(), !dog);
+        EXPECT_EQ(Text(pet->GetLoadInfo().BName, sizeof pet->GetLoadInfo().BName), breed->name);
+        EXPECT_NE(pet->GetLibraryList(), nullptr) << "the pet keeps its module loaded";
+    }
+}
+
 } // namespace
