@@ -1,0 +1,179 @@
+// One world frame (Oberon::Run) of our Family Room with 10 of our pets, built by our breed modules from adopted pet
+// files, and 20 of our toys: the pets' updates, behaviour and scripts, the toys, the stage's drawing and its
+// compositing. Measured against the same room's frame with nothing in it, in the same run. Reports the frame, the
+// empty frame, their difference and the frame's share of the 50 ms tick; the goal is under 2.5 ms.
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/files/CDataFile.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Presenter.h"
+#include "Platform/Random.h"
+#include "Platform/SettingsStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kPets = 10;
+constexpr int kToys = 20;
+constexpr double kTickNs = 50e6;
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct World {
+    World()
+    {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        platform::GlobalRandom().Seed(5);
+        const fs::path root = KOVI_BUILD_ROOT;
+        user = fs::temp_directory_path() / "kovi-pet-frame-bench";
+        fs::remove_all(user);
+        fs::create_directories(user / "Adopted Kovi");
+        // Ten adopted dogs, copies of one our content tool made: the pet store gives each its own identity.
+        const std::vector<uint8_t> pet = ReadAll(KOVI_PET_FIXTURE);
+        for (int i = 0; i < kPets; ++i)
+            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(pet.data()), std::streamsize(pet.size()));
+        platform::ThePathResolver().SetRoots(root, user);
+        store = std::make_unique<platform::SettingsStore>(user / "settings");
+        CDataFile::SetStore(store.get());
+        CDataFile::SetKeysFolder(user / "Keys");
+
+        const std::vector<uint8_t> palette = ReadAll(root / "Art" / "palette.bmp");
+        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
+        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
+        platform::SetCurrentPresenter(&display);
+        NewGlobals();
+        CShlGlobals* shl = Get_ShlGlobals();
+        shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
+        shl->mShlRect = XRect(0, 0, kWidth, kHeight);
+        shl->mStartupComplete = true;
+        screen.XInitScreenPort();
+        g_Stage = &stage;
+        stage.InitStage(true, true);
+
+        DownloadInfo::LoadAll();
+        KoviInfo::LoadAdoptedPets();
+        SBehaviorRegistry::Initialize();
+        g_Oberon.InitOberon();
+        area = g_Oberon.GetCurrentArea();
+        if (!area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < kPets) return;
+        // The way in fades from black; the frames measured come after it.
+        for (int i = 0; i < 20; ++i) g_Oberon.Run();
+        emptyNs = 0;
+    }
+
+    // The pets and the toys, spread over the floor; false when a pet cannot be built.
+    bool Fill()
+    {
+        for (int i = 0; i < kPets; ++i) {
+            const LoadInfo info = KoviInfo::s_AdoptedPetLoadInfo[i];
+            XDownload* built = XDownload::DLLNew(info.loadType, info.DName, info.itemNumber);
+            auto* pet = dynamic_cast<PetSprite*>(built);
+            if (!pet) {
+                delete built;
+                return false;
+            }
+            pet->SetUpBreed(info, false);
+            pet->SetDrawPoint(XPoint(60 + (i * 97) % (kWidth - 200), 470 + (i * 53) % 220));
+            pets.push_back(pet);
+        }
+        for (int i = 0; i < kToys; ++i)
+            area->InitFillToyz("Kovi Toys", i % 2, XPoint(30 + (i * 151) % (kWidth - 80), 460 + (i * 71) % 260));
+        for (int i = 0; i < 20; ++i) g_Oberon.Run();
+        return true;
+    }
+
+    platform::HeadlessPresenter display{kWidth, kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    fs::path user;
+    std::unique_ptr<platform::SettingsStore> store;
+    Area* area = nullptr;
+    std::vector<PetSprite*> pets;
+    double emptyNs = 0;
+};
+
+// Nanoseconds of one world frame: the best of several timed batches.
+double BestFrameNs()
+{
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const int reps = 40;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) {
+            g_Oberon.Run();
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
+    }
+    return best;
+}
+
+void BM_PetFrame(benchmark::State& state)
+{
+    static World* world = new World;
+    World& w = *world;
+    if (!w.area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < kPets) {
+        state.SkipWithError("the Family Room or the adopted pets did not load");
+        return;
+    }
+    if (w.pets.empty()) {
+        w.emptyNs = BestFrameNs();
+        if (!w.Fill()) {
+            state.SkipWithError("a breed module built no pet");
+            return;
+        }
+    }
+    int64_t pixels = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        g_Oberon.Run();
+        pixels += w.stage.GetLastPixels();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    int out = 0;
+    for (PetSprite* pet : w.pets) out += pet->GetInHost() == w.area;
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = w.emptyNs;
+    state.counters["pets_cost_ns"] = per - w.emptyNs;
+    state.counters["tick_pct"] = 100.0 * per / kTickNs;
+    state.counters["pets_in_room"] = out;
+    state.counters["pixels_copied"] = double(pixels) / state.iterations();
+}
+
+} // namespace
+
+BENCHMARK(BM_PetFrame)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
