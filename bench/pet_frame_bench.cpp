@@ -1,7 +1,8 @@
-// One world frame (Oberon::Run) of our Family Room with 10 of our pets, built by our breed modules from adopted pet
-// files, and 20 of our toys: the pets' updates, behaviour and scripts, the toys, the stage's drawing and its
-// compositing. Measured against the same room's frame with nothing in it, in the same run. Reports the frame, the
-// empty frame, their difference and the frame's share of the 50 ms tick; the goal is under 2.5 ms.
+// One world frame (Oberon::Run) of our Family Room with 10 of our pets, built by our breed module from adopted
+// pet files as the carrying case builds them, and 20 of our toys: the pets' updates, behaviour and scripts, the
+// toys, the stage's drawing and its compositing. Measured against the same room's frame with nothing in it, in the
+// same run. Reports the frame, the empty frame, their difference and the frame's share of the 50 ms tick; the goal
+// is under 2.5 ms.
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
@@ -15,6 +16,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/PetModule.h"
 #include "Platform/Audio.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Presenter.h"
@@ -96,14 +98,8 @@ struct World {
     bool Fill()
     {
         for (int i = 0; i < kPets; ++i) {
-            const LoadInfo info = KoviInfo::s_AdoptedPetLoadInfo[i];
-            XDownload* built = XDownload::DLLNew(info.loadType, info.DName, info.itemNumber);
-            auto* pet = dynamic_cast<PetSprite*>(built);
-            if (!pet) {
-                delete built;
-                return false;
-            }
-            pet->SetUpBreed(info, false);
+            PetSprite* pet = BuildAdoptedPet(i, false);
+            if (!pet) return false;
             pet->SetDrawPoint(XPoint(60 + (i * 97) % (kWidth - 200), 470 + (i * 53) % 220));
             pets.push_back(pet);
         }
