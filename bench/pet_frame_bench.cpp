@@ -3,6 +3,9 @@
 // toys, the stage's drawing and its compositing. Measured against the same room's frame with nothing in it, in the
 // same run. Reports the frame, the empty frame, their difference and the frame's share of the 50 ms tick; the goal
 // is under 2.5 ms.
+// Beside it, the program run headless as a user runs it with two of our dogs out in the Family Room: the cost of one
+// frame (the difference between a long and a short run, over the extra frames) as a multiple of real time, where
+// the goal is 200 or more.
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
@@ -12,6 +15,7 @@
 #include "Engine/stage/XStage.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -25,14 +29,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -168,8 +181,107 @@ void BM_PetFrame(benchmark::State& state)
     state.counters["pixels_copied"] = double(pixels) / state.iterations();
 }
 
+
+// Two dogs left out in the playpen at the last shutdown, each with its own identity, in a user root of their own
+// and the settings that bring them out; the pets' files as written, to put back before each run.
+struct TwoDogs {
+    TwoDogs()
+    {
+        folder = fs::temp_directory_path() / "kovi-pet-frame-bench-run";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "user" / "Adopted Kovi");
+        fs::create_directories(folder / "run");
+        ::chmod((folder / "run").c_str(), 0700);
+        const std::vector<uint8_t> fixture = ReadAll(KOVI_PET_FIXTURE);
+        const std::string bytes(fixture.begin(), fixture.end());
+        uint8_t playpen[16] = {};
+        for (int i = 0; i < 2; ++i) {
+            LoadInfo info;
+            KoviInfo record;
+            if (ReadPetBytes(bytes, info, record) != PetFileStatus::Ok) return;
+            info.id = int16_t(201 + i);
+            info.guid.Generate();
+            if (record.ancestry) record.ancestry->guid = info.guid;
+            std::string out;
+            if (WritePetBytes(info, record, out) != PetFileStatus::Ok) return;
+            pets.emplace_back(folder / "user" / "Adopted Kovi" / ("Dog" + std::to_string(i) + ".pet"), out);
+            playpen[2 * i] = uint8_t(info.id);
+        }
+        platform::SettingsStore store(folder / "config" / "kovi5" / "settings");
+        const char* key = g_DataFile.GetFullKey();
+        ok = store.CreateKey(key) == platform::SettingsStatus::kOk &&
+             store.SetValue(key, "Pets in Playpen", CDataFile::kTypeBinary, playpen, sizeof playpen) ==
+                 platform::SettingsStatus::kOk;
+        settings = ReadAll(folder / "config" / "kovi5" / "settings");
+    }
+
+    // Nanoseconds of a headless run of that many frames from the same start; negative when it fails.
+    double Run(long frames) const
+    {
+        for (const auto& [path, bytes] : pets) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(folder / "config" / "kovi5" / "settings", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(settings.data()), std::streamsize(settings.size()));
+        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--seed", "5", "--frames", std::to_string(frames),
+                                      "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string()};
+        std::vector<std::string> variables;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                variables.emplace_back(*e);
+        variables.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+        variables.push_back("XDG_RUNTIME_DIR=" + (folder / "run").string());
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        const auto t0 = Clock::now();
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+
+    fs::path folder;
+    std::vector<std::pair<fs::path, std::string>> pets;
+    std::vector<uint8_t> settings;
+    bool ok = false;
+};
+
+void BM_HeadlessTwoPetsRealTime(benchmark::State& state)
+{
+    const long extra = state.range(0);
+    TwoDogs dogs;
+    if (!dogs.ok || dogs.pets.size() != 2) {
+        state.SkipWithError("the two dogs could not be made");
+        return;
+    }
+    // Both are out from frame 80 on; the short run ends after that.
+    constexpr long kShort = 100;
+    double shortest = 1e30, longest = 1e30;
+    for (auto _ : state) {
+        const double few = dogs.Run(kShort), many = dogs.Run(kShort + extra);
+        if (few < 0 || many < 0) {
+            state.SkipWithError("the program did not run");
+            break;
+        }
+        shortest = std::min(shortest, few);
+        longest = std::min(longest, many);
+    }
+    const double frame = std::max(1.0, longest - shortest) / double(extra);
+    state.counters["frame_ns"] = frame;
+    state.counters["times_real_time"] = kTickNs / frame;
+}
+
 } // namespace
 
 BENCHMARK(BM_PetFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessTwoPetsRealTime)->ArgName("frames")->Arg(20000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
