@@ -9,6 +9,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/LoadedModule.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
@@ -22,6 +23,7 @@
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 #include "Platform/Audio.h"
+#include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Presenter.h"
 #include "Platform/Random.h"
@@ -89,6 +91,10 @@ struct World {
         platform::SetCurrentPresenter(&display);
         NewGlobals();
         CShlGlobals* shl = Get_ShlGlobals();
+        // The program's own resources, as the program carries them: the pets' state-name tables among them.
+        const fs::path program = root.parent_path() / "Content" / "program";
+        shl->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
+        if (!shl->mInstance) return;
         shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
         shl->mShlRect = XRect(0, 0, kWidth, kHeight);
         shl->mStartupComplete = true;
@@ -274,14 +280,17 @@ void BM_HeadlessTwoPetsRealTime(benchmark::State& state)
         shortest = std::min(shortest, few);
         longest = std::min(longest, many);
     }
-    const double frame = std::max(1.0, longest - shortest) / double(extra);
+    // A frame too cheap to show against the start-up's spread counts as the spread over the frames.
+    const double frame = std::max(longest - shortest, 1e6) / double(extra);
     state.counters["frame_ns"] = frame;
     state.counters["times_real_time"] = kTickNs / frame;
+    state.counters["short_run_ms"] = shortest / 1e6;
+    state.counters["long_run_ms"] = longest / 1e6;
 }
 
 } // namespace
 
 BENCHMARK(BM_PetFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HeadlessTwoPetsRealTime)->ArgName("frames")->Arg(20000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessTwoPetsRealTime)->ArgName("frames")->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
