@@ -54,7 +54,7 @@ bool ScreenSaverMode()
     return g && g->mScreenSaverRunning;
 }
 
-int Draw2() { return platform::GlobalRandom().Next() >> 2; }
+int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
 
 const char* CurrentAreaName()
 {
@@ -87,7 +87,7 @@ PetSprite::~PetSprite()
     if (Sprite_Case* carryingCase = Get_g_Case(); carryingCase && carryingCase->GetIsInHere())
         carryingCase->SetDirty(true);
     if (CShlGlobals* g = Shell(); g && g->mCurrentPet == this) g->mCurrentPet = nullptr;
-    // The ball model goes before the record whose description it reads.
+    // The bodies that read their frames from the ball model may keep it; the pet lets go of it.
     mGlomz = nullptr;
     mOwnModel = nullptr;
 }
@@ -111,7 +111,12 @@ void PetSprite::PersistPet() noexcept
             Get_ShlGlobals()->mCurrentPet = GetOtherSuitablePet(other, -1) ? other.get() : nullptr;
         }
         const bool dependent = GetIsDependent();
-        if (!dependent) CreateHeadShot(kColorHighlight);
+        // An old picture is better than no save.
+        try {
+            if (!dependent) CreateHeadShot(kColorHighlight);
+        } catch (...) {
+            platform::Trace(platform::kTraceWarning, "the head shot of \"%s\" could not be made", GetLoadInfo().name);
+        }
         SaveKoviInfo(false);
         if (!dependent) SavePetToDisk();
         mPetFlags |= kDontSaveInDestructor;
@@ -544,7 +549,7 @@ void PetSprite::RunBirth()
         mDependentID = young->GetPetID();
         young->mCarerID = mPetID;
         const CShlGlobals* g = Shell();
-        if (i > 0 && g && g->mShlMode != eShlAdoption) young->SetDrawPoint(XPoint(Draw2() % 700 + 250, 500));
+        if (i > 0 && g && g->mShlMode != eShlAdoption) young->SetDrawPoint(XPoint(RandomDraw() % 700 + 250, 500));
         if (KoviInfo* youngRecord = young->GetKoviInfo()) youngRecord->isDependent = 1;
         young->mBehindPetDoor = false;
         young->mShow = true;
@@ -601,10 +606,11 @@ int PetSprite::RunGrowingUp()
             young->mCarerID = mPetID;
         }
         // A young with no entry of its own to come back as counts as grown.
-        if (!young && youngRecord->biorhythms.GetCount() > KoviInfoPOD::kAge) youngRecord->biorhythms[KoviInfoPOD::kAge].SetVal(15);
+        if (!young && youngRecord->biorhythms.GetCount() > KoviInfoPOD::kAge)
+            youngRecord->biorhythms[KoviInfoPOD::kAge].SetVal(15);
         const int age = young ? GetPetBiorhythm2(young, eBioAge) : 15;
         if (age < KoviInfo::GetJuvenileAge()) {
-            if (young) young->SetDrawPoint(XPoint(Draw2() % 700 + 250, 500));
+            if (young) young->SetDrawPoint(XPoint(RandomDraw() % 700 + 250, 500));
             continue;
         }
         mDependentID = -1;
@@ -801,13 +807,11 @@ int PetSprite::GetMyAdoptedPetIndex(bool) const
     return -1;
 }
 
-void PetSprite::LoadKoviInfo(int petIndex)
+// The adopted entry is the one of the pet's GUID, which the index the breed passes names as well.
+void PetSprite::LoadKoviInfo(int)
 {
     const tlvector<XTSmartPtr<KoviInfo>>& records = KoviInfo::s_AdoptedPetKoviInfo;
-    int index = GetMyAdoptedPetIndex(true);
-    if (index < 0 && petIndex >= 0 && petIndex < records.GetCount() && petIndex < KoviInfo::s_AdoptedPetLoadInfo.GetCount() &&
-        KoviInfo::s_AdoptedPetLoadInfo[petIndex].guid == GetLoadInfo().guid)
-        index = petIndex;
+    const int index = GetMyAdoptedPetIndex(true);
     if (index >= 0 && index < records.GetCount() && records[index]) {
         SetKoviInfo(records[index].get());
         // A record read from its file keeps its descriptions as text only: the pet's bodies go into it.

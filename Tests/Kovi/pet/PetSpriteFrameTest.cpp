@@ -2,7 +2,6 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
-#include "Engine/files/LoadedModule.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
@@ -14,6 +13,7 @@
 #include "Model/balls/XGlomz.h"
 #include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
+#include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
 
 #include <gtest/gtest.h>
@@ -65,11 +65,8 @@ protected:
         resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
         mPreviousClock = platform::SetClockSource(&mClock);
         // The program's own resources hold the state-name tables the pet loads.
-        const std::filesystem::path program = std::filesystem::path(KOVI_BUILD_ROOT).parent_path() / "Content" / "program";
-        mProgram = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        ASSERT_NE(mProgram, nullptr);
-        mSavedInstance = Get_ShlGlobals()->mInstance;
-        Get_ShlGlobals()->mInstance = mProgram;
+        mProgram = std::make_unique<ProgramResources>();
+        ASSERT_TRUE(mProgram->Loaded());
         MakeArea("Family Room", true);
         cursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         VrelSprite::s_CursorSprite = cursor;
@@ -88,9 +85,8 @@ protected:
         mPets.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
         mRecords.clear();
-        Get_ShlGlobals()->mInstance = mSavedInstance;
+        mProgram.reset();
         WorldTest::TearDown();
-        LoadedModule::Free(mProgram);
         platform::SetClockSource(mPreviousClock);
         platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
@@ -135,7 +131,10 @@ protected:
         KoviInfo::s_AdoptedPetLoadInfo.Append(pet.GetLoadInfo());
         KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(pet.GetKoviInfo()));
     }
-    std::filesystem::path PetFile(const char* name) const { return m_temp / "user" / "Adopted Kovi" / (std::string(name) + ".pet"); }
+    std::filesystem::path PetFile(const char* name) const
+    {
+        return m_temp / "user" / "Adopted Kovi" / (std::string(name) + ".pet");
+    }
 
     CursorSprite* cursor = nullptr;
     platform::VirtualClock mClock{0, 1'700'000'000};
@@ -145,8 +144,7 @@ protected:
 private:
     std::filesystem::path mSavedContent, mSavedUser;
     platform::ClockSource* mPreviousClock = nullptr;
-    HINSTANCE mProgram = nullptr;
-    HINSTANCE mSavedInstance = nullptr;
+    std::unique_ptr<ProgramResources> mProgram;
 };
 
 TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised)
@@ -386,6 +384,43 @@ TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
         g_Oberon.RunTransitions();
         GetKoviApp().mCommandList.Clear();
         mother.SetShouldIBeDeleted(false);
+    }
+}
+
+TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsTheCountAgain)
+{
+    MakeArea("Nursery", true);
+    Dog& dog = MakeDog();
+    for (int frame = 1; frame <= 20; ++frame) dog.RunUpdate();
+    EXPECT_EQ(dog.GetNurseryFrames(), 20);
+    EXPECT_FALSE(Get_ShlGlobals()->mNurserySettled);
+    dog.RunUpdate();
+    EXPECT_TRUE(Get_ShlGlobals()->mNurserySettled);
+    g_Oberon.SetNextArea("Family Room");
+    g_Oberon.RunTransitions();
+    dog.RunUpdate();
+    EXPECT_EQ(dog.GetNurseryFrames(), 0);
+}
+
+// A new state drops the old state's turn toward its target, except where the hand or a fall keeps the pet.
+TEST_F(PetFrameTest, ANewStateSettlesAnAlignmentWhereItIsUnlessThePetIsHeldOrFalling)
+{
+    Dog& dog = MakeDog();
+    struct Case {
+        int state;
+        bool keepsTurning;
+    };
+    for (const Case c : {Case{eStateLocomote, false}, Case{eStateHeld, true}, Case{eStateDropped, true},
+                         Case{eStateDroppedInBasket, true}, Case{eStateSnagHanging, true}, Case{eState, false}}) {
+        SCOPED_TRACE(c.state);
+        Fudger& body = dog.GetFudger(kFudgerRotation);
+        int value = body.InternalUpdate(10);
+        body.SetupAlign(value + 50);
+        body.AlignOverStepsGo(10);
+        dog.NewState(c.state);
+        const int start = value;
+        for (int frame = 0; frame < 12; ++frame) value = body.InternalUpdate(value);
+        EXPECT_EQ(value, c.keepsTurning ? start + 50 : start);
     }
 }
 
