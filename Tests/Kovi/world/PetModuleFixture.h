@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
         bool announce;
         bool report;
         bool operator==(const Load&) const = default;
+        friend void PrintTo(const Load& load, std::ostream* out)
+        {
+            *out << "pet " << load.id << (load.announce ? " announced" : "") << (load.report ? " reported" : "");
+        }
     };
     std::vector<Load> loads;
 };

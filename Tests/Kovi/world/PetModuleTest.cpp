@@ -3,6 +3,7 @@
 #include "Engine/core/XApex.h"
 #include "Engine/stage/XCursor.h"
 #include "Kovi/pet/MouseSprite.h"
+#include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/GlobalKoviData.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/balls/XGlomzData.h"
@@ -33,16 +34,32 @@ TEST_F(PetModuleRules, ComeOutRulesDecideWhetherAndWhichAdoptedPetComesOut)
         std::function<void()> arrange;
         std::vector<Load> loads;
     };
-    // Pet 201 is adopted and at home; every row starts with the countdown run out at frame 5000.
+    // Pet 201 is adopted and at home; every row starts with the countdown run out at frame 5000, long after the
+    // last pet came out, so that a pet comes out unless a rule keeps it in. With a pet out already the draw is
+    // rarely won: those rows name 201 as the playpen pet of frame 1, which comes out whenever there is room.
+    const auto summon = [this] {
+        Shl().mPetsInPlaypen[0] = 201;
+        Shl().mFrameCount = 1;
+    };
     const std::vector<Row> rows = {
         {"the countdown ran out, nobody is out", [] {}, {{201, false, false}}},
         {"the only adopted pet is out", [this] { PetOut(201); }, {}},
-        {"two pets out", [this] {
+        {"one other pet out", [&] {
+             PetOut(301);
+             summon();
+         },
+         {{201, true, false}}},
+        {"two pets out", [&] {
              PetOut(301);
              PetOut(302);
+             summon();
          },
          {}},
-        {"a pet still behind its door", [this] { PetOut(301).SetBehindPetDoor(true); }, {}},
+        {"a pet still behind its door", [&] {
+             PetOut(301).SetBehindPetDoor(true);
+             summon();
+         },
+         {}},
         {"a dependant out does not count", [this] { PetOut(301).dependent = true; }, {{201, false, false}}},
         {"the countdown still runs", [this] { Shl().mInterval = 2; }, {}},
         {"the first run's pet comes at frame 20 whatever the countdown", [this] {
@@ -416,12 +433,24 @@ TEST_F(PetModuleFrame, OtherErrorsFreeTheWaitingModulesAndGoOnToTheShell)
     EXPECT_EQ(XLibraryList::s_DLLsToFree.GetCount(), 0);
 }
 
-TEST_F(PetModuleFrame, ThePendingJumpCutIsServedAtTheEndOfTheFrame)
+TEST_F(PetModuleFrame, TheCursorSpriteFollowsThePointerEvenInATickThatDrawsNothing)
 {
     MakeScene<ThrowingArea>("Yard");
+    auto* cursor = new CursorSprite;
+    cursor->InitCursorSprite(800);
+    g_Oberon.AddVrel(*cursor);
+    cursor->SetDrawRect(XRect(0, 0, 20, 20));
+    Shl().mCursorHistory[0] = XPoint(300, 200);
     Shl().mCursorJumpCutRequest = true;
     m_module->DoDrawFrame();
-    EXPECT_FALSE(Shl().mCursorJumpCutRequest);
+    EXPECT_EQ(cursor->GetDrawPoint(), XPoint(300, 200));
+    EXPECT_FALSE(Shl().mCursorJumpCutRequest) << "the jump cut is served at the end of the frame";
+
+    Shl().mMinimised = true;
+    Shl().mCursorHistory[0] = XPoint(120, 90);
+    m_module->DoDrawFrame();
+    EXPECT_EQ(cursor->GetDrawPoint(), XPoint(120, 90));
+    Shl().mMinimised = false;
 }
 
 TEST_F(PetModuleTest, TheModuleKeepsFiveMouseEntriesAndTheThirdOnAreCockroaches)
