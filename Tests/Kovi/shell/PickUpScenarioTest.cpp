@@ -4,7 +4,6 @@
 // ball 2 is at the press frame; then as a user runs it, with that press in an input file.
 #include "ShellFixture.h"
 
-#include "Engine/files/LoadedModule.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
@@ -14,6 +13,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Oberon.h"
+#include "Support/ProgramResources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,19 +146,15 @@ protected:
         mMadeAt = SavedAt(m_temp / "user" / kPetFile);
     }
 
-    // The program here, started as main starts a seeded headless run, on its own resources.
+    // The program here, started as main starts a seeded headless run, on the resources the program carries.
     void RunWatched(Watcher& watcher)
     {
         platform::GlobalRandom().Seed(kSeed);
         m_windows.Clock().Set(0, kSeededRunStart);
-        // The program's own resources, as the program carries them: the pets' state-name tables among them.
-        const fs::path program = fs::path(KOVI_BUILD_ROOT).parent_path() / "Content" / "program";
-        HINSTANCE resources = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        ASSERT_NE(resources, nullptr);
-        HINSTANCE testProgram = Get_ShlGlobals()->mInstance;
-        Get_ShlGlobals()->mInstance = resources;
+        ProgramResources resources;
+        ASSERT_TRUE(resources.Loaded());
+        ASSERT_TRUE(Start());
         BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
-        ASSERT_TRUE(m_app.Startup(resources, "", SW_SHOWNORMAL));
         HeadlessRun run(m_windows, m_app, kFrames);
         run.Install();
         m_app.mCallbacks.Append(&watcher);
@@ -167,8 +163,6 @@ protected:
         m_app.mCallbacks.Clear();
         m_app.Cleanup();
         BehaviorTrace::SetSink({});
-        if (Get_ShlGlobals()) Get_ShlGlobals()->mInstance = testProgram;
-        LoadedModule::Free(resources);
         EXPECT_EQ(run.FramesSeen(), kFrames);
     }
 
