@@ -61,14 +61,25 @@ inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs a program with the given arguments and answers its exit status (-1 when it could not run).
-inline int RunProgram(const std::vector<std::string>& args)
+// Runs a program with the given arguments and answers its exit status (-1 when it could not run). The variables
+// in `variables` ("NAME=value") replace ours of the same name.
+inline int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& variables = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        bool replaced = false;
+        for (const std::string& v : variables)
+            replaced = replaced || entry.substr(0, entry.find('=') + 1) == v.substr(0, v.find('=') + 1);
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

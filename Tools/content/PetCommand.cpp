@@ -9,6 +9,7 @@
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/DefaultBreeds.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
@@ -26,13 +27,6 @@
 namespace {
 
 constexpr int32_t kMadeAt = 1700000000;
-
-struct Breed {
-    const char* name;
-    ELoadType type;
-};
-constexpr Breed kDog{"Dapple", kLoadTypeDog};
-constexpr Breed kCat{"Tansy", kLoadTypeCat};
 
 // A 16 x 16 head shot in a grey ramp, drawn from the seed.
 XDib* MakeThumbnail(platform::Random& random)
@@ -65,7 +59,7 @@ XGUID MakeGuid(platform::Random& random)
     return guid;
 }
 
-std::unique_ptr<AncestryInfo> MakeNode(const char* name, const Breed& breed, bool female, const XGUID& guid)
+std::unique_ptr<AncestryInfo> MakeNode(const char* name, const DefaultBreed& breed, bool female, const XGUID& guid)
 {
     auto node = std::make_unique<AncestryInfo>(female, true);
     node->guid = guid;
@@ -76,8 +70,8 @@ std::unique_ptr<AncestryInfo> MakeNode(const char* name, const Breed& breed, boo
 }
 
 // A record with every part of ours filled from the seed.
-std::unique_ptr<KoviInfo> MakeRecord(const char* name, const Breed& breed, bool female, int age, const XGUID& guid,
-                                     platform::Random& random)
+std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed, bool female, int age,
+                                     const XGUID& guid, platform::Random& random)
 {
     auto r = std::make_unique<KoviInfo>();
     r->agedToday = 0;
@@ -154,12 +148,12 @@ int Make(const std::vector<std::string>& args)
     platform::VirtualClock clock(0, kMadeAt);
     platform::ClockSource* previous = platform::SetClockSource(&clock);
     platform::Random random(seed);
-    const Breed& breed = kind == "pregnant" ? kCat : kDog;
+    const DefaultBreed& breed = kind == "pregnant" ? kTansyBreed : kDappleBreed;
     const char* name = kind == "adult" ? "Biscuit" : kind == "pregnant" ? "Marmalade" : "Pepper";
     LoadInfo info(-1, name);
     info.id = int16_t(100 + seed % 1000);
     SafeStringCopy(info.BName, breed.name, sizeof info.BName);
-    info.loadType = breed.type;
+    info.loadType = breed.loadType;
     info.ConstructDNameFromBName();
     info.itemNumber = 0;
     info.guid = MakeGuid(random);

@@ -8,11 +8,12 @@
 //   scene NAME                          the folder name N (the rest of the line)
 //   night on|off
 //   horizon Y                           where the floor meets the wall
-//   wall RAMP TOP BOTTOM [stripes|panels|plain] [SIZE]
+//   wall RAMP TOP BOTTOM [stripes|panels|stars|plain] [SIZE]
 //   floor boards|tiles|grid RAMP BACK FRONT KIND
 //   window X Y W H [CURTAIN-RAMP]
-//   rug RAMP CX CY W H KIND             an oval rug lying on the floor
-//   sofa|table|counter|shelves|workbench|toolwall|sign RAMP X Y W H [TEXT]
+//   rug RAMP CX CY W H KIND [soft]      an oval rug lying on the floor; a soft one is a fluffy fleece
+//   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
+//   blocks X Y SIZE LETTERS             toy blocks standing on the floor, one letter each
 //   about STRING...                     the string numbers of the About text, one a line
 //   event STRING                        the string number of the event caption
 // Furniture with a base on the floor keeps pets in front of it: the horizon of its columns moves down to its base.
@@ -87,6 +88,15 @@ double Noise(int a, int b)
     return double((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
 }
 
+// Whether a point at (dx, dy) from a centre lies inside a five-pointed star of that outer radius, turned by `turn`.
+bool InStar(double dx, double dy, double radius, double turn)
+{
+    constexpr double kSpoke = 2 * 3.14159265358979 / 5;
+    const double a = std::atan2(dy, dx) + 1.5708 + turn;
+    const double t = std::fabs(std::fmod(std::fmod(a, kSpoke) + kSpoke, kSpoke) / kSpoke - 0.5) * 2; // 1 at a tip
+    return std::hypot(dx, dy) < radius * (0.42 + 0.58 * t * t);
+}
+
 struct Canvas {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight, 0);
     double night = 0; // added to every shade but the night sky's
@@ -158,6 +168,8 @@ struct Canvas {
 // Blocky capital letters for signs, 5 x 7 cells each.
 const std::map<char, std::vector<const char*>> kLetters = {
     {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'C', {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"}},
     {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
     {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
     {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
@@ -224,6 +236,13 @@ void DrawWall(Canvas& c, const Scene& s, const Item& it)
     c.Fill(0, 0, kWidth, s.horizon, ramp, [&](int x, int y) {
         double shade = top + (bottom - top) * y / double(s.horizon);
         if (pattern == "stripes" && (x / (size / 2)) % 2) shade += 0.45;
+        if (pattern == "stars") {
+            // Rows of small stars, every other row shifted by half a step.
+            const int row = y / size, col = (x + (row % 2) * size / 2) / size;
+            const double cx = col * size - (row % 2) * size / 2 + size / 2.0, cy = row * size + size / 2.0;
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (InStar(dx, dy, size * 0.14, Noise(row, col) * 1.2)) shade -= 1.3;
+        }
         if (pattern == "panels" && y > s.horizon * 0.55) {
             shade += 0.35;
             if (x % size < 3 || std::abs(y - int(s.horizon * 0.55)) < 3) shade += 1.4;
@@ -325,17 +344,32 @@ void DrawRug(Canvas& c, Scene& s, const Item& it)
     const double cx = it.Number(2), cy = it.Number(3), rx = it.Number(4) / 2, ry = it.Number(5) / 2;
     const int kind = it.Int(6);
     if (kind < 0 || kind > 255) it.Fail("a ground kind is 0 to 255");
+    const bool soft = it.words.size() > 7 && it.words[7] == "soft";
+    if (it.words.size() > 7 && !soft) it.Fail("a rug is plain or soft");
     c.Shadow(cx + 6, cy + 6, rx + 4, ry + 3, 1.4);
-    c.Oval(cx, cy, rx, ry, ramp, [&](int x, int y) {
-        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        double shade = 3.0;
-        if (d > 0.86) shade = 5.2;
-        else if (d > 0.78) shade = 1.6;
-        else if (d < 0.42 && d > 0.34) shade = 5.0;
-        else if (d < 0.2) shade = 1.8;
-        return shade + (Noise(x / 3, y / 2) - 0.5) * 0.5;
-    });
+    if (soft) {
+        // Fleece: tufts of fine noise, lighter towards the back, with a ragged edge.
+        for (int y = int(cy - ry) - 8; y <= int(cy + ry) + 8; ++y)
+            for (int x = int(cx - rx) - 8; x <= int(cx + rx) + 8; ++x) {
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                const double edge = 1.0 + 0.02 * std::sin(std::atan2(dy, dx) * 37) + 0.03 * (Noise(x / 2, y / 2) - 0.5);
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d > edge) continue;
+                const double tuft = Noise(x / 2, y / 2) * 0.8 + Noise(x, y) * 0.5;
+                c.Put(x, y, Dither(ramp, 0.6 + 1.6 * d * d + tuft + 0.9 * std::min(dy, 0.0) + c.night, x, y));
+            }
+    } else {
+        c.Oval(cx, cy, rx, ry, ramp, [&](int x, int y) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            double shade = 3.0;
+            if (d > 0.86) shade = 5.2;
+            else if (d > 0.78) shade = 1.6;
+            else if (d < 0.42 && d > 0.34) shade = 5.0;
+            else if (d < 0.2) shade = 1.8;
+            return shade + (Noise(x / 3, y / 2) - 0.5) * 0.5;
+        });
+    }
     for (int row = 0; row < kHeight / kCell; ++row)
         for (int col = 0; col < kWidth / kCell; ++col) {
             const double dx = ((col + 0.5) * kCell - cx) / rx, dy = ((row + 0.5) * kCell - cy) / ry;
@@ -508,6 +542,77 @@ void DrawToolWall(Canvas& c, int ramp, int x, int y, int w, int h)
     }
 }
 
+void DrawCrib(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int base = y + h, post = 26, legs = 22;
+    const int top = y + 34, rail = base - legs - 70, mattress = rail - 58;
+    c.Shadow(x + w / 2 + 10, base - 2, w / 2 + 20, 16, 2.8);
+    // The mattress with its sheet, a pillow at the head and a blanket over the foot, seen between the slats.
+    c.Fill(x + post, mattress, x + w - post, rail, 13, [&](int, int py) { return py < mattress + 8 ? 1.6 : 2.6; });
+    c.Oval(x + post + 64, mattress - 6, 50, 22, 0, [&](int, int py) { return py < mattress - 12 ? 0.0 : 2.0; });
+    c.Fill(x + w / 2, mattress - 10, x + w - post, rail, 8, [&](int px, int py) {
+        return 1.2 + ((px / 18 + py / 18) % 2 ? 0.0 : 0.9) + (py < mattress - 4 ? -0.5 : 0.0);
+    });
+    // Rails, slats and the two end posts with their round knobs.
+    c.Fill(x + post, top, x + w - post, top + 14, ramp, [&](int, int py) { return py < top + 4 ? 0.4 : 1.6; });
+    c.Fill(x + post, rail, x + w - post, rail + 18, ramp, [&](int, int py) { return py < rail + 4 ? 0.8 : 2.0; });
+    for (int sx = x + post + 16; sx + 10 < x + w - post; sx += 30)
+        c.Fill(sx, top + 14, sx + 10, rail, ramp, [&](int px, int) { return px < sx + 3 ? 0.6 : 1.8; });
+    c.Fill(x + post, rail + 18, x + w - post, base - legs, ramp, [&](int, int py) { return 1.2 + 0.02 * (py - rail); });
+    for (int side = 0; side < 2; ++side) {
+        const int px0 = side ? x + w - post : x;
+        c.Fill(px0, y + 10, px0 + post, base, ramp, [&](int px, int) { return (px < px0 + 6 ? 0.4 : 1.8) + side * 0.4; });
+        c.Oval(px0 + post / 2.0, y + 8, post / 2.0 + 3, 12, ramp, [&](int px, int) { return px < px0 + post / 2 ? 0.2 : 1.4; });
+    }
+    // A mobile over the head end: a stand from the left post, an arm, and a star, a moon and a ball on strings.
+    const int arm = y - 110, hang = x + w / 3;
+    c.Fill(x + post / 2 - 3, arm, x + post / 2 + 3, y, ramp, 2.6);
+    c.Fill(x + post / 2 - 3, arm, hang + 70, arm + 6, ramp, 2.6);
+    const int ramps[3] = {4, 12, 8};
+    for (int k = 0; k < 3; ++k) {
+        const int hx = hang + k * 35, hy = arm + 46 + (k % 2) * 22;
+        c.Fill(hx, arm + 6, hx + 2, hy - 10, 0, 9.0);
+        if (k == 0) {
+            for (int py = hy - 16; py <= hy + 16; ++py)
+                for (int px = hx - 16; px <= hx + 16; ++px) {
+                    if (InStar(px - hx, py - hy, 16, 0)) c.Put(px, py, Dither(ramps[k], (py < hy ? 0.6 : 1.6) + c.night, px, py));
+                }
+        } else if (k == 1) {
+            c.Oval(hx + 1, hy, 12, 12, ramps[k], 1.2);
+            c.Oval(hx + 7, hy - 3, 10, 10, 2, 3.0);
+        } else {
+            c.Oval(hx + 1, hy, 11, 11, ramps[k], [&](int px, int py) { return px + py < hx + hy - 4 ? 0.6 : 2.0; });
+        }
+    }
+    KeepPetsInFront(s, x, x + w, base);
+}
+
+void DrawBlocks(Canvas& c, const Item& it)
+{
+    const int x = it.Int(1), y = it.Int(2), size = it.Int(3);
+    if (size < 20 || size > 200) it.Fail("a block is 20 to 200 pixels");
+    const std::string& letters = it.Word(4);
+    const int ramps[4] = {9, 12, 11, 4};
+    const int depth = size / 3;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        auto found = kLetters.find(letters[i]);
+        if (found == kLetters.end()) it.Fail(std::string("blocks: no letter '") + letters[i] + "'");
+        const int ramp = ramps[i % 4], bx = x + int(i) * (size + 8), by = y - size;
+        c.Shadow(bx + size / 2.0 + 6, y, size * 0.7, size * 0.16, 2.4);
+        // The top and the right side in perspective, then the front with its letter.
+        for (int k = 0; k < depth; ++k) {
+            c.Fill(bx + k, by - k, bx + size + k, by - k + 1, ramp, 0.8);
+            c.Fill(bx + size + k, by - k, bx + size + k + 1, y - k, ramp, 3.4);
+        }
+        c.Fill(bx, by, bx + size, y, ramp, 1.9);
+        c.Frame(bx, by, bx + size, y, 3, ramp, 3.2);
+        const int cell = std::max(2, (size - 16) / 7), lx = bx + (size - 5 * cell) / 2, ly = by + (size - 7 * cell) / 2;
+        for (int r = 0; r < 7; ++r)
+            for (int q = 0; q < 5; ++q)
+                if (found->second[r][q] == '#') c.Fill(lx + q * cell, ly + r * cell, lx + (q + 1) * cell, ly + (r + 1) * cell, 2, 0.2);
+    }
+}
+
 struct Picture {
     std::vector<uint8_t> pixels;
     int width, height;
@@ -524,6 +629,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
         else if (what == "floor") DrawFloor(c, s, it);
         else if (what == "window") DrawWindow(c, it, nightPicture);
         else if (what == "rug") DrawRug(c, s, it);
+        else if (what == "blocks") DrawBlocks(c, it);
         else {
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
@@ -533,6 +639,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
             else if (what == "shelves") DrawShelves(c, s, ramp, x, y, w, h);
             else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);
             else if (what == "toolwall") DrawToolWall(c, ramp, x, y, w, h);
+            else if (what == "crib") DrawCrib(c, s, ramp, x, y, w, h);
             else if (what == "sign") {
                 std::string text;
                 for (size_t i = 6; i < it.words.size(); ++i) text += (i > 6 ? " " : "") + it.words[i];

@@ -5,6 +5,7 @@
 
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Kovi/pet/DefaultBreeds.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
@@ -35,8 +36,8 @@ struct Breed {
 };
 
 constexpr Breed kBreeds[] = {
-    {"cat", "\\KviFiles\\Cat\\", "Cat", "\\KviFiles\\Cat\\Tansy\\Tansy.lnz"},
-    {"dog", "\\KviFiles\\Dog\\", "Dog", "\\KviFiles\\Dog\\Dapple\\Dapple.lnz"},
+    {"cat", kTansyBreed.folder, kTansyBreed.species, kTansyBreed.body},
+    {"dog", kDappleBreed.folder, kDappleBreed.species, kDappleBreed.body},
 };
 
 // The port's pixels as palette indices: every pixel the renderer writes is a palette colour. With `clear`, the

@@ -1,6 +1,7 @@
 #include "Kovi/shell/AnimateDemo.h"
 
 #include "Engine/core/XApex.h"
+#include "Kovi/pet/DefaultBreeds.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Model/script/ScriptSprite.h"
 
@@ -11,8 +12,8 @@
 namespace {
 
 constexpr AnimateDemo::Breed kBreeds[] = {
-    {"cat", "\\KviFiles\\Cat\\", "Cat", "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp"},
-    {"dog", "\\KviFiles\\Dog\\", "Dog", "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp"},
+    {"cat", kTansyBreed.folder, kTansyBreed.species, kTansyBreed.body, kTansyBreed.scripts},
+    {"dog", kDappleBreed.folder, kDappleBreed.species, kDappleBreed.body, kDappleBreed.scripts},
 };
 
 // Side on, so the legs show.

@@ -1,5 +1,5 @@
-// The program with its world: it starts into our Family Room, shows each of our scenes when it is chosen by name,
-// and after a shutdown returns to the scene it was in.
+// The program with its world: it starts into our Family Room, shows each of our scenes when it is chosen by name
+// (the nursery when the world goes there), and after a shutdown returns to the scene it was in.
 #include "ShellFixture.h"
 
 #include "Engine/ui/XMenu.h"
@@ -7,6 +7,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
+#include "Platform/Framebuffer.h"
 #include "Support/GoldenPicture.h"
 
 #include <cstring>
@@ -59,6 +60,22 @@ TEST_F(ShellTest, TheWorldStartsInTheFamilyRoomAndReopensTheEditorAfterAShutdown
     EXPECT_STREQ(CurrentName(), "Editor");
     Tick();
     EXPECT_STREQ(CurrentName(), "Editor");
+}
+
+// The nursery is no scene of the Go To menu: the world sends pets there for births and growing up, and it looks
+// like a nursery when it is shown.
+TEST_F(ShellTest, TheNurseryIsOffTheMenuButTheWorldGoesThereAndShowsIt)
+{
+    StartAndRunClock();
+    ASSERT_NE(g_Oberon.GetArea("Nursery"), nullptr);
+    EXPECT_EQ(GoToCommand("Nursery"), 0);
+    ASSERT_NE(g_Oberon.SetNextArea("Nursery"), nullptr);
+    for (int frame = 0; frame < 40; ++frame) Tick();
+    ASSERT_STREQ(CurrentName(), "Nursery");
+    platform::Framebuffer shown;
+    ASSERT_TRUE(Windows().ReadPixels(MainWindow(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/scene_nursery.png",
+                             palettepng::Image{shown.width, shown.height, shown.rgb});
 }
 
 // Each of our scenes as a headless run shows it after 40 frames, chosen by name from the Go To menu.

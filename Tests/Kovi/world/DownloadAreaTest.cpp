@@ -362,7 +362,7 @@ TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
     g_Oberon.RemoveArea(other);
 }
 
-// Our three scenes, as the program finds them in the content root it builds.
+// Our scenes, as the program finds them in the content root it builds.
 TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGroundAndSounds)
 {
     platform::ThePathResolver().SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
@@ -386,6 +386,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         {"Family Room", true, "The Family Room\r\n"},
         {"Adoption Center", false, "The Adoption Center\r\n"},
         {"Editor", false, "The Scene Editor\r\n"},
+        {"Nursery", true, "The Nursery\r\n"},
     };
     for (const auto& scene : scenes) {
         SCOPED_TRACE(scene.name);

@@ -25,6 +25,9 @@ const char* const kDescription =
     "sofa blue 40 240 300 200\n"
     "table chocolate 420 480 200 60\n"
     "sign pink 100 40 200 80 ADOPT\n"
+    "crib cream 620 300 160 200\n"
+    "rug violet 200 660 200 80 7 soft\n"
+    "blocks 820 720 40 ABC\n"
     "about 1 2\n"
     "event 3\n";
 
@@ -52,13 +55,15 @@ TEST(SceneTool, ADescriptionGivesTheSameSceneFilesEveryRun)
     const std::vector<uint8_t> about = testfiles::ReadFile(temp / "a" / "About_Test Room.txt");
     EXPECT_EQ(std::string(about.begin(), about.end()), "1\n2\n");
 
-    // The sofa keeps pets in front of it; elsewhere the ground starts at the horizon.
+    // The sofa and the crib keep pets in front of them; elsewhere the ground starts at the horizon.
     const std::vector<uint8_t> srf = testfiles::ReadFile(temp / "a" / "Test Room.srf");
     SurfaceMap ground;
     ground.ReadSurfaceData(srf.data(), srf.size(), "Test Room.srf");
     EXPECT_EQ(ground.GetHorizon()[100 / 16], 440);
+    EXPECT_EQ(ground.GetHorizon()[700 / 16], 500);
     EXPECT_EQ(ground.GetHorizon()[900 / 16], 400);
     EXPECT_EQ(ground.GetCells()[(600 / 16) * ground.GetColumns() + 500 / 16], 6) << "the rug";
+    EXPECT_EQ(ground.GetCells()[(660 / 16) * ground.GetColumns() + 200 / 16], 7) << "the soft rug";
     EXPECT_EQ(ground.GetCells()[(700 / 16) * ground.GetColumns() + 50 / 16], 12) << "the boards";
 }
 
@@ -67,7 +72,9 @@ TEST(SceneTool, ABadDescriptionIsRefusedAndWritesNothing)
     testfiles::TempFolder temp;
     const std::string base = "scene Bad\nhorizon 400\nabout 1\nevent 2\n";
     const char* faults[] = {"wall plaid 1 2\n", "floor carpet brown 1 2 12\n", "sofa blue 10 10 5 5\n",
-                            "sign pink 10 10 200 80 Q\n", "horizon 5\n", "lamp red 1 2 3 4\n", "rug red 1 2 3\n"};
+                            "sign pink 10 10 200 80 Q\n", "horizon 5\n", "lamp red 1 2 3 4\n", "rug red 1 2 3\n",
+                            "rug red 500 600 200 80 6 shaggy\n", "blocks 10 700 56 AQ\n", "blocks 10 700 4 A\n",
+                            "crib cream 10 10 20 300\n"};
     for (const char* fault : faults) {
         SCOPED_TRACE(fault);
         testfiles::WriteFile(temp / "scene.txt", base + fault);
