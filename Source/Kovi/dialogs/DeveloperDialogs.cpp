@@ -1,46 +1,13 @@
 #include "Kovi/dialogs/DeveloperDialogs.h"
 
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XDialogLayout.h"
 
 #include <cstdint>
 #include <string>
 
 namespace {
-
-const char* const kDriveNames[kSliderRows] = {"Energy", "Fullness", "Fatness", "Sickness", "Catnip",
-                                              "Fleas",  "Romance",  "Neglect", "Age"};
-
-XDialogTemplate SliderTemplate()
-{
-    XDialogTemplate t;
-    t.id = kSliderDialogTemplate;
-    t.title = "Sliders";
-    t.width = 300;
-    t.height = 10 + kSliderRows * 22;
-    t.origin = XPoint(8, 340);
-    for (int i = 0; i < kSliderRows; ++i) {
-        const int y = 8 + i * 22;
-        t.controls.push_back({300 + i, XControlKind::kStatic, {8, y + 1, 78, y + 17}, kDriveNames[i]});
-        t.controls.push_back({kSliderBarBase + i, XControlKind::kScrollBar, {80, y, 250, y + 16}, ""});
-        t.controls.push_back({kSliderFieldBase + i, XControlKind::kStatic, {258, y + 1, 296, y + 17}, "-1"});
-    }
-    return t;
-}
-
-XDialogTemplate WatchTemplate()
-{
-    XDialogTemplate t;
-    t.id = kWatchDialogTemplate;
-    t.title = "Watch";
-    t.width = 320;
-    t.height = 8 + kWatchLines * 15;
-    t.origin = XPoint(8, 8);
-    for (int i = 0; i < kWatchLines; ++i) {
-        const int y = 4 + i * 15;
-        t.controls.push_back({kWatchLineBase + i, XControlKind::kStatic, {6, y, 314, y + 15}, ""});
-    }
-    return t;
-}
 
 int32_t Int32At(const uint8_t* p)
 {
@@ -51,10 +18,8 @@ int32_t Int32At(const uint8_t* p)
 
 bool GetDeveloperDialogTemplate(int id, XDialogTemplate& out)
 {
-    if (id == kSliderDialogTemplate) out = SliderTemplate();
-    else if (id == kWatchDialogTemplate) out = WatchTemplate();
-    else return false;
-    return true;
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g && g->mResourceModules.GetCount() > 0 && LoadDialogLayout(g->mResourceModules[0], id, out);
 }
 
 XRect LoadDeveloperWindowRect(const char* locationKey)

@@ -1,5 +1,5 @@
-// The developer windows' shared parts: the layouts of the watch and slider boxes, and their placement kept per
-// key in the settings store's instance data so that each opens where it was left.
+// The developer windows' shared parts: the layouts of the watch and slider boxes (from the edition's resource
+// module), and their placement kept per key in the settings store's instance data.
 #pragma once
 #include "Engine/ui/XDialog.h"
 
@@ -8,11 +8,10 @@ inline constexpr int kSliderDialogTemplate = 111;
 inline constexpr int kWatchDialogTemplate = 112;
 inline constexpr int kSliderBarBase = 100;
 inline constexpr int kSliderFieldBase = 200;
-inline constexpr int kSliderRows = 9;
 inline constexpr int kWatchLineBase = 1000;
 inline constexpr int kWatchLines = 11;
 
-// False for a template the program does not have.
+// False when the edition module lacks the layout or it is damaged.
 bool GetDeveloperDialogTemplate(int id, XDialogTemplate& out);
 
 // The saved rectangle (all zero when none or when the stored value is not 16 bytes) and minimised flag.

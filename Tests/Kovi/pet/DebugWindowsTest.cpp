@@ -15,6 +15,7 @@
 #include "Platform/Beep.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/SettingsStore.h"
+#include "Support/EditionResources.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
         store = std::make_unique<platform::SettingsStore>(temp.Path() / "settings");
         CDataFile::SetStore(store.get());
         platform::SetBeepRecorder([this] { ++beeps; });
+        ASSERT_TRUE(GiveBuiltEditionModule());
     }
     void TearDown() override
     {
@@ -201,8 +203,14 @@ TEST_F(DebugWindowsTest, ASliderWindowOpensWhereItWasLeftAndNeverInTheScreenSave
     SliderWindow unknown;
     Get_ShlGlobals()->mScreenSaverRunning = false;
     unknown.InitSliderWindow(999, &pet, nullptr);
-    EXPECT_EQ(unknown.GetDialog(), nullptr) << "a layout the program does not have opens nothing";
+    EXPECT_EQ(unknown.GetDialog(), nullptr) << "a layout the edition does not have opens nothing";
     EXPECT_EQ(SliderWindow::GetOpenCount(), 1);
+    HINSTANCE edition = Get_ShlGlobals()->mResourceModules[0];
+    Get_ShlGlobals()->mResourceModules.Clear();
+    SliderWindow noEdition;
+    noEdition.InitSliderWindow(kSliderDialogTemplate, &pet, nullptr);
+    EXPECT_EQ(noEdition.GetDialog(), nullptr);
+    LoadedModule::Free(edition);
 }
 
 TEST_F(DebugWindowsTest, AWatchWindowShowsLinesZeroToTenAndKeepsItsPlaceAndHeight)

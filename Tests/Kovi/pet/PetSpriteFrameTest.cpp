@@ -18,6 +18,7 @@
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
+#include "Support/EditionResources.h"
 #include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
 
@@ -186,6 +187,7 @@ TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised
 TEST_F(PetFrameTest, TheDeveloperSettingsOpenThePetsWatchAndSliderWindows)
 {
     platform::HeadlessWindowSystem windows;
+    ASSERT_TRUE(GiveBuiltEditionModule());
     CShlGlobals* g = Get_ShlGlobals();
     Dog& plain = MakeDog(XPoint(100, 150), "Plain");
     EXPECT_EQ(plain.GetGoalWatchWindow(), nullptr);
