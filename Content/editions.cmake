@@ -1,5 +1,6 @@
-# The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap;
-# "Kovi 5 Rez" also holds the default item icons: bitmap 504 for items, 505 for cat breeds, 506 a third),
+# The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap
+# and the developer box layouts 111 and 112; "Kovi 5 Rez" also holds the default item icons: bitmap 504 for
+# items, 505 for cat breeds, 506 a third),
 # the sound packs "Kovi 5 Snd" (our sounds), "Ruvo 5 Snd" and "Mauk 5 Snd" (empty so far), and the intro module.
 set(KOVI_EDITION_WORK ${CMAKE_CURRENT_BINARY_DIR}/editions)
 file(MAKE_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
@@ -26,10 +27,14 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     ${icons}
     COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
+    # The developer boxes' layouts.
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG
     # The texts our scenes show: their About texts and event captions.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt ${work}/strings.txt
     COMMAND kovi5-content pack ${work} ${pack}
     DEPENDS kovi5-content kovi_intro_module ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt
+            ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt
     VERBATIM)
   set(work ${KOVI_EDITION_WORK}/${word}Snd)
   set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")

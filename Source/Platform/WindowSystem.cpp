@@ -203,6 +203,7 @@ bool WindowSystem::ShowWindow(WindowHandle window, ShowCommand command)
         state->visible = false;
         break;
     case ShowCommand::kShow:
+    case ShowCommand::kShowNoActivate:
         state->visible = true;
         break;
     case ShowCommand::kRestore:
@@ -225,6 +226,7 @@ bool WindowSystem::ShowWindow(WindowHandle window, ShowCommand command)
     if (!state) return true;
     if (state->visible && !state->minimised && (!wasVisible || wasMinimised)) InvalidateRect(window);
     if (command == ShowCommand::kShow || command == ShowCommand::kRestore) BringToFront(window);
+    if (command == ShowCommand::kShowNoActivate) RaiseToTop(window);
     if (command == ShowCommand::kHide && m_foreground == window) m_foreground = kNoWindow;
     return true;
 }

@@ -23,7 +23,8 @@ namespace platform {
 
 enum class WindowBackend { kSdl, kHeadless };
 
-enum class ShowCommand { kHide, kShow, kRestore, kMinimise };
+// kShowNoActivate puts the window on top of the others but leaves the keyboard where it is.
+enum class ShowCommand { kHide, kShow, kRestore, kMinimise, kShowNoActivate };
 
 enum class WindowStyle { kOverlapped, kPopup };
 

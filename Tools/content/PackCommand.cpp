@@ -10,6 +10,7 @@
 
 #include "Engine/core/XApex.h"
 #include "Engine/files/ResourcePack.h"
+#include "Engine/ui/XDialogLayout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -163,6 +165,14 @@ Resource ParseResource(const fs::path& path)
     }
     if (r.type.size() > L::kMaxNameLength) throw Failure(r.file + ": type longer than 255 bytes");
     r.data = ReadAll(path);
+    // A layout the program would refuse is caught here, not when a developer opens the box.
+    if (strcasecmp(r.type.c_str(), kResourceTypeDialog) == 0) {
+        XDialogTemplate layout;
+        std::string error;
+        if (!ParseDialogLayout(std::string_view(reinterpret_cast<const char*>(r.data.data()), r.data.size()), layout,
+                               error))
+            throw Failure(r.file + ": " + error);
+    }
     return r;
 }
 

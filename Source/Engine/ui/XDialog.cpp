@@ -150,6 +150,16 @@ void DrawIcon(XDrawPort& port, const XRect& r, const std::string& kind)
     DrawLine(port, r, r.left + (r.Width() - w) / 2, r.top + (r.Height() - LineHeight(font)) / 2, glyph, font, mark);
 }
 
+// A small solid triangle pointing left or right, centred in r.
+void DrawArrow(XDrawPort& port, const XRect& r, bool right)
+{
+    const int h = std::max(1, r.Height() / 3), cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int i = 0; i < h; ++i) {
+        const int x = right ? cx - h / 2 + i : cx + h / 2 - i;
+        port.XFillRect(XRect(x, cy - (h - i) + 1, x + 1, cy + (h - i)), kInk);
+    }
+}
+
 bool IsMouse(uint32_t id) { return id >= platform::kMsgMouseMove && id <= platform::kMsgRightDoubleClick; }
 bool IsKey(uint32_t id) { return id == platform::kMsgKeyDown || id == platform::kMsgKeyUp; }
 
@@ -174,6 +184,16 @@ void XDialogScript::Install(XDialogScript* script) { g_script = script; }
 XDialogScript* XDialogScript::Installed() { return g_script; }
 
 XDialog* XDialog::Current() { return g_current; }
+
+std::unique_ptr<XDialog> XDialog::CreateModeless(const XDialogTemplate& dialogTemplate, XDialogProc procedure,
+                                                 intptr_t param)
+{
+    std::unique_ptr<XDialog> dialog(new XDialog(dialogTemplate, std::move(procedure), platform::kNoWindow, param));
+    dialog->m_modeless = true;
+    if (dialog->m_procedure) dialog->m_procedure(*dialog, XDialogEvent::kInit, 0);
+    dialog->Place();
+    return dialog;
+}
 
 XDialog::XDialog(const XDialogTemplate& dialogTemplate, XDialogProc procedure, platform::WindowHandle owner,
                  intptr_t param)
@@ -257,6 +277,68 @@ void XDialog::Resize(int width, int height)
     }
 }
 
+void XDialog::SetScrollRange(int id, int low, int high)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kScrollBar) return;
+    c->low = low;
+    c->high = std::max(low, high);
+    c->pos = std::clamp(c->pos, c->low, c->high);
+    if (m_port) Redraw();
+}
+
+void XDialog::SetScrollPos(int id, int pos)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kScrollBar) return;
+    c->pos = std::clamp(pos, c->low, c->high);
+    if (m_port) Redraw();
+}
+
+int XDialog::ScrollPos(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->item.kind == XControlKind::kScrollBar ? c->pos : 0;
+}
+
+bool XDialog::Scroll(int id, XScrollCode code, int thumb)
+{
+    Control* c = Find(id);
+    if (!c || !c->visible || m_ended || c->item.kind != XControlKind::kScrollBar) return false;
+    m_scroll = {code, thumb};
+    if (m_procedure) m_procedure(*this, XDialogEvent::kScroll, id);
+    return true;
+}
+
+void XDialog::Show(bool minimised)
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows || !m_ownWindow) return;
+    windows->ShowWindow(m_host, minimised ? platform::ShowCommand::kMinimise : platform::ShowCommand::kShowNoActivate);
+    if (!minimised) Redraw();
+}
+
+bool XDialog::IsMinimised() const
+{
+    const platform::WindowSystem* windows = platform::Windows();
+    return windows && m_ownWindow && windows->IsMinimised(m_host);
+}
+
+XRect XDialog::ScreenRect() const
+{
+    const platform::WindowSystem* windows = platform::Windows();
+    return windows && m_ownWindow ? windows->RestoredRect(m_host) : XRect();
+}
+
+void XDialog::MoveTo(XPoint screenTopLeft)
+{
+    platform::WindowSystem* windows = platform::Windows();
+    if (!windows || !m_ownWindow) return;
+    const XRect now = windows->RestoredRect(m_host);
+    windows->MoveWindow(m_host, XRect(screenTopLeft.x, screenTopLeft.y, screenTopLeft.x + now.Width(),
+                                      screenTopLeft.y + now.Height()));
+}
+
 int XDialog::MeasureText(const std::string& text, int width)
 {
     const platform::FontSpec font = DialogFont();
@@ -296,7 +378,7 @@ void XDialog::Close()
 {
     if (m_ended) return;
     bool handled = m_procedure && m_procedure(*this, XDialogEvent::kClose, 0);
-    if (!handled) End(kNoResult);
+    if (!handled && !m_modeless) End(kNoResult);
 }
 
 void XDialog::Place()
@@ -309,7 +391,7 @@ void XDialog::Place()
         if (const CShlGlobals* g = Get_ShlGlobals()) candidate = g->mHwndCurrent;
     const auto* presenter = dynamic_cast<const platform::WindowPresenter*>(platform::CurrentPresenter());
     const XRect client = windows->ClientRect(candidate);
-    const bool inside = !m_ownWindow && presenter && candidate != platform::kNoWindow &&
+    const bool inside = !m_modeless && !m_ownWindow && presenter && candidate != platform::kNoWindow &&
                         presenter->Window() == candidate && windows->IsVisible(candidate) &&
                         !windows->IsMinimised(candidate) && client.Width() >= width && client.Height() >= height;
     if (inside) {
@@ -320,7 +402,8 @@ void XDialog::Place()
     }
     // No window of the program can hold the box: it gets one of its own in the middle of the screen.
     const XRect screen = windows->WorkArea();
-    const int x = screen.left + (screen.Width() - width) / 2, y = screen.top + (screen.Height() - height) / 2;
+    int x = screen.left + (screen.Width() - width) / 2, y = screen.top + (screen.Height() - height) / 2;
+    if (m_modeless && m_template.origin) x = m_template.origin->x, y = m_template.origin->y;
     const XRect rect(x, y, x + width, y + height);
     m_where = XRect(0, 0, width, height);
     if (m_ownWindow && windows->IsWindow(m_host)) {
@@ -338,12 +421,20 @@ void XDialog::Place()
             return 0;
         }
         // Closing it is the dialog's own decision.
-        if (id == platform::kMsgClose) return 0;
+        if (id == platform::kMsgClose) {
+            if (m_modeless) Close();
+            return 0;
+        }
+        // A modal box takes its input in its own pump; a modeless one through the program's.
+        if (m_modeless && (IsMouse(id) || IsKey(id))) {
+            HandleInput(platform::Message{w, id, first, second});
+            return 0;
+        }
         return windows->DefaultProcedure(w, id, first, second);
     };
     m_host = windows->CreateWindow(desc);
     m_ownWindow = m_host != platform::kNoWindow;
-    if (m_ownWindow) windows->ShowWindow(m_host, platform::ShowCommand::kShow);
+    if (m_ownWindow && !m_modeless) windows->ShowWindow(m_host, platform::ShowCommand::kShow);
 }
 
 void XDialog::Redraw()
@@ -419,6 +510,22 @@ void XDialog::Draw(XDrawPort& port)
         case XControlKind::kIcon:
             DrawIcon(port, r, c.item.caption);
             break;
+        case XControlKind::kScrollBar: {
+            const int a = std::min(r.Height(), r.Width() / 2);
+            port.XFillRect(r, CXRGBColor(232, 230, 226));
+            const XRect left(r.left, r.top, r.left + a, r.bottom), right(r.right - a, r.top, r.right, r.bottom);
+            for (const XRect& arrow : {left, right}) {
+                port.XFillRect(arrow, kFace);
+                Bevel(port, arrow, kLight, kDark);
+            }
+            DrawArrow(port, left, false);
+            DrawArrow(port, right, true);
+            XRect thumb = ThumbRect(c);
+            thumb.Offset(0, kTitleHeight);
+            port.XFillRect(thumb, kFace);
+            Bevel(port, thumb, kLight, kDark);
+            break;
+        }
         }
     }
     if (m_procedure) m_procedure(*this, XDialogEvent::kPaint, 0);
@@ -428,10 +535,45 @@ XDialog::Control* XDialog::Hit(XPoint client)
 {
     const XPoint p(client.x - m_where.left, client.y - m_where.top - kTitleHeight);
     for (Control& c : m_controls)
-        if (c.visible && (c.item.kind == XControlKind::kButton || c.item.kind == XControlKind::kCheckBox) &&
+        if (c.visible &&
+            (c.item.kind == XControlKind::kButton || c.item.kind == XControlKind::kCheckBox ||
+             c.item.kind == XControlKind::kScrollBar) &&
             c.item.rect.Contains(p))
             return &c;
     return nullptr;
+}
+
+// In dialog client coordinates: square, as tall as the bar, between the arrows.
+XRect XDialog::ThumbRect(const Control& c)
+{
+    const XRect& r = c.item.rect;
+    const int a = std::min(r.Height(), r.Width() / 2);
+    const int travel = std::max(0, r.Width() - 3 * a), span = c.high - c.low;
+    const int x = r.left + a + (span > 0 ? (c.pos - c.low) * travel / span : 0);
+    return XRect(x, r.top, x + a, r.bottom);
+}
+
+int XDialog::ThumbPosAt(const Control& c, int x) const
+{
+    const XRect& r = c.item.rect;
+    const int a = std::min(r.Height(), r.Width() / 2);
+    const int travel = r.Width() - 3 * a, span = c.high - c.low;
+    if (travel <= 0 || span <= 0) return c.low;
+    const int along = x - (r.left + a + a / 2);
+    return std::clamp(c.low + (along * span + (along >= 0 ? travel / 2 : -travel / 2)) / travel, c.low, c.high);
+}
+
+XDialog::ScrollPart XDialog::HitScrollBar(const Control& c, XPoint local) const
+{
+    const XRect& r = c.item.rect;
+    if (!r.Contains(local)) return ScrollPart::kNone;
+    const int a = std::min(r.Height(), r.Width() / 2);
+    if (local.x < r.left + a) return ScrollPart::kLeftArrow;
+    if (local.x >= r.right - a) return ScrollPart::kRightArrow;
+    const XRect thumb = ThumbRect(c);
+    if (local.x < thumb.left) return ScrollPart::kPageLeft;
+    if (local.x >= thumb.right) return ScrollPart::kPageRight;
+    return ScrollPart::kThumb;
 }
 
 void XDialog::HandleInput(const platform::Message& m)
@@ -440,15 +582,40 @@ void XDialog::HandleInput(const platform::Message& m)
     switch (m.id) {
     case platform::kMsgLeftDown:
     case platform::kMsgLeftDoubleClick:
-        if (Control* c = Hit(platform::UnpackPoint(m.second))) {
+        if (Control* c = Hit(platform::UnpackPoint(m.second)); c && c->item.kind == XControlKind::kScrollBar) {
+            const XPoint client = platform::UnpackPoint(m.second);
+            const XPoint local(client.x - m_where.left, client.y - m_where.top - kTitleHeight);
+            const int id = c->item.id;
+            switch (HitScrollBar(*c, local)) {
+            case ScrollPart::kLeftArrow: Scroll(id, XScrollCode::kLineLeft); break;
+            case ScrollPart::kRightArrow: Scroll(id, XScrollCode::kLineRight); break;
+            case ScrollPart::kPageLeft: Scroll(id, XScrollCode::kPageLeft); break;
+            case ScrollPart::kPageRight: Scroll(id, XScrollCode::kPageRight); break;
+            case ScrollPart::kThumb:
+                m_draggedThumb = id;
+                if (windows) windows->SetCapture(m_host);
+                break;
+            case ScrollPart::kNone: break;
+            }
+        } else if (c) {
             m_pressedId = c->item.id;
             c->pushed = c->item.kind == XControlKind::kButton;
             if (windows) windows->SetCapture(m_host);
             Redraw();
         }
         break;
+    case platform::kMsgMouseMove:
+        if (const Control* c = m_draggedThumb ? Find(m_draggedThumb) : nullptr) {
+            const XPoint client = platform::UnpackPoint(m.second);
+            Scroll(m_draggedThumb, XScrollCode::kThumbTrack, ThumbPosAt(*c, client.x - m_where.left));
+        }
+        break;
     case platform::kMsgLeftUp: {
         if (windows) windows->ReleaseCapture();
+        if (m_draggedThumb) {
+            m_draggedThumb = 0;
+            break;
+        }
         Control* c = Hit(platform::UnpackPoint(m.second));
         const int pressed = m_pressedId;
         m_pressedId = 0;

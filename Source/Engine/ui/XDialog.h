@@ -1,5 +1,6 @@
 // The program's own dialog toolkit: templates as data, controls found by id, a dialog procedure that sees
-// init, command, paint and close, and modal runs that block in a nested message pump and answer a result.
+// init, command, paint and close, modal runs that block in a nested message pump and answer a result, and
+// modeless boxes that live in windows of their own beside the running world.
 // Boxes are drawn with our draw ports inside the stage window (or, when the program has no window to show
 // them in, in a window of their own). Headless runs answer boxes from a script and record every box shown.
 #pragma once
@@ -11,12 +12,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class XDrawPort;
 
-enum class XControlKind : uint8_t { kStatic, kButton, kCheckBox, kIcon };
+// A scroll bar is horizontal, with arrows at its ends and a thumb at its position.
+enum class XControlKind : uint8_t { kStatic, kButton, kCheckBox, kIcon, kScrollBar };
 
 struct XControlTemplate {
     int id = 0;
@@ -33,9 +36,19 @@ struct XDialogTemplate {
     int width = 0; // client area
     int height = 0;
     std::vector<XControlTemplate> controls;
+    // Where a modeless box opens on the screen (its top-left corner); none: the middle of the work area.
+    std::optional<XPoint> origin;
 };
 
-enum class XDialogEvent { kInit, kCommand, kPaint, kClose };
+// kScroll carries the scroll bar's id; the request is read from XDialog::ScrollRequest.
+enum class XDialogEvent { kInit, kCommand, kPaint, kClose, kScroll };
+
+enum class XScrollCode { kLineLeft, kLineRight, kPageLeft, kPageRight, kThumbTrack };
+
+struct XScrollRequest {
+    XScrollCode code = XScrollCode::kLineLeft;
+    int thumb = 0; // the position the thumb was dragged to, for kThumbTrack
+};
 
 class XDialog;
 // Answers whether it handled the event. A command carries the control's id.
@@ -90,6 +103,10 @@ public:
     // shell settings. The procedure's init handler may change controls, text and size before the box shows.
     static int RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedure,
                         platform::WindowHandle owner = platform::kNoWindow, intptr_t param = 0);
+    // A modeless box in a window of its own, hidden until Show; the procedure has seen init. It lives until
+    // its owner destroys it: closing it is left to the procedure.
+    static std::unique_ptr<XDialog> CreateModeless(const XDialogTemplate& dialogTemplate, XDialogProc procedure,
+                                                   intptr_t param = 0);
     // The dialog running now (the innermost), or null.
     static XDialog* Current();
 
@@ -107,6 +124,23 @@ public:
     bool IsItemChecked(int id) const;
     XRect ItemRect(int id) const;
     void MoveItem(int id, const XRect& rect);
+
+    // Scroll bars: the thumb is kept inside the range.
+    void SetScrollRange(int id, int low, int high);
+    void SetScrollPos(int id, int pos);
+    int ScrollPos(int id) const;
+    // As a click on a part of a scroll bar (or a drag of its thumb): the procedure sees kScroll. False, doing
+    // nothing, for a control that is not a visible scroll bar.
+    bool Scroll(int id, XScrollCode code, int thumb = 0);
+    const XScrollRequest& ScrollRequest() const { return m_scroll; }
+
+    // Modeless boxes: shown without taking the keyboard, or minimised.
+    void Show(bool minimised);
+    bool IsMinimised() const;
+    // The box's window on the screen as it is when not minimised.
+    XRect ScreenRect() const;
+    // Moves the box's window so that its top-left corner is there; its size stays.
+    void MoveTo(XPoint screenTopLeft);
 
     int Width() const { return m_template.width; }
     int Height() const { return m_template.height; }
@@ -145,7 +179,9 @@ private:
         bool visible = true;
         bool checked = false;
         bool pushed = false;
+        int low = 0, high = 100, pos = 0; // scroll bars
     };
+    enum class ScrollPart { kNone, kLeftArrow, kRightArrow, kPageLeft, kPageRight, kThumb };
 
     XDialog(const XDialogTemplate& dialogTemplate, XDialogProc procedure, platform::WindowHandle owner,
             intptr_t param);
@@ -156,6 +192,9 @@ private:
     void Draw(XDrawPort& port);
     void HandleInput(const platform::Message& message);
     Control* Hit(XPoint client);
+    ScrollPart HitScrollBar(const Control& c, XPoint local) const;
+    static XRect ThumbRect(const Control& c);
+    int ThumbPosAt(const Control& c, int x) const;
     XDialogRecord MakeRecord() const;
     void Unshow();
 
@@ -168,6 +207,9 @@ private:
     bool m_ownWindow = false;
     XRect m_where;
     bool m_topmost = false;
+    bool m_modeless = false;
+    XScrollRequest m_scroll;
+    int m_draggedThumb = 0; // the scroll bar whose thumb the mouse drags
     bool m_ended = false;
     int m_result = kNoResult;
     int m_pressedId = 0; // the button held down by the mouse

@@ -151,9 +151,16 @@ void PetSprite::InitPetSprite(const LoadInfo& info, EChrz chrz, const char* lnzN
     if (g && g->mShowGoals) {
         if (!mOwnWatchWindows[0]) mOwnWatchWindows[0] = std::make_unique<WatchWindow>();
         mWatchWindow = mOwnWatchWindows[0].get();
+        mWatchWindow->InitWatchWindow(mPetID, -1);
     }
     InitPetSprite_SetPetManagers();
-    if (g && g->mShowEmotions && !mOwnWatchWindows[1]) mOwnWatchWindows[1] = std::make_unique<WatchWindow>();
+    if (g && g->mShowEmotions) {
+        if (!mOwnWatchWindows[1]) mOwnWatchWindows[1] = std::make_unique<WatchWindow>();
+        // The emotions open right below the goals.
+        const WatchWindow* goals = mOwnWatchWindows[0].get();
+        const int top = goals && goals->GetDialog() ? goals->GetRect().bottom : -1;
+        mOwnWatchWindows[1]->InitWatchWindow(mPetID, top);
+    }
     if (g && g->mShowSliderBrain) {
         if (!mSliderWindow) mSliderWindow = std::make_unique<SliderWindow>();
         mSliderWindow->InitSliderWindow(111, this, "Biorhythm Sliders");
@@ -292,6 +299,19 @@ void PetSprite::InitPetSprite_SetPetManagers()
     SetStochastics(mStochasticsManager.get());
     mDebugManager = std::make_unique<CharacterDebugManager>();
     mDebugManager->InitCharacterDebugManager(this);
+}
+
+void PetSprite::InitDramaManager()
+{
+    // Identifier, value and the two further numbers of each token.
+    static constexpr int kTokens[3][4] = {{0, 30, 1, 4}, {1, 240, 5, 8}, {2, 60, 0, 1}};
+    for (const auto& row : kTokens) {
+        DramaVariableToken& token = mDramaManager.Append();
+        token.mID = row[0];
+        token.mValue = row[1];
+        token.mFirst = row[2];
+        token.mSecond = row[3];
+    }
 }
 
 void PetSprite::RunClicks()

@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
+#include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -541,6 +542,9 @@ public:
     EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
     CharacterDebugManager* GetDebugManager() const { return mDebugManager.get(); }
     SliderWindow* GetSliderWindow() const { return mSliderWindow.get(); }
+    // The watch window of the pet's emotions (null unless the settings ask for it).
+    WatchWindow* GetEmotionWatchWindow() const { return mOwnWatchWindows[1].get(); }
+    const tlvector<DramaVariableToken>& GetDramaManager() const { return mDramaManager; }
     // Not owned; null closes the view.
     void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
     KoviInternals& GetInternals() { return *mInternals; }
@@ -655,6 +659,7 @@ private:
     std::unique_ptr<CharacterDebugManager> mDebugManager;
     std::unique_ptr<WatchWindow> mOwnWatchWindows[2];
     std::unique_ptr<SliderWindow> mSliderWindow;
+    tlvector<DramaVariableToken> mDramaManager;
     std::unique_ptr<KoviInternals> mInternals;
     mutable std::unique_ptr<Personality> mPersonality;
     std::unique_ptr<Sprite_Util> mUtilitySprites[3];

@@ -20,7 +20,6 @@ void PetSprite::CleanUpAfterCatFighting(bool) {}
 void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
 int PetSprite::GetCatFighterAction() { return -1; }
 XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
-void PetSprite::InitDramaManager() {}
 void PetSprite::IngestSprite(VrelSprite*) {}
 void PetSprite::PetJustAteSomething(VrelSprite*) {}
 bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }

@@ -148,6 +148,7 @@ TEST(ResourcePackTool, BadFolderIsRefusedAndOldOutputKept)
         {"names differing in case", {{"Logo.bmp", "a"}, {"logo.BMP", "b"}}},
         {"one number written twice", {{"#0010.rcdata", "a"}, {"#10.RCDATA", "b"}}},
         {"subfolder", {{"ok.bin", "a"}, {"sub/x.bin", "b"}}},
+        {"dialog layout the program refuses", {{"#111.dialog", "title no size\n"}}},
     };
     for (const Case& c : cases) {
         TempFolder temp;

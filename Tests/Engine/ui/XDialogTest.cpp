@@ -262,6 +262,116 @@ TEST_F(DialogTest, StringsTakeTheTextOfAControlOnlyWhenItExists)
     EXPECT_STREQ(missing, "kept");
 }
 
+// A modeless box with one scroll bar (0 to 100, 200 px wide) whose procedure keeps what each scroll asked.
+class ModelessDialogTest : public DialogTest {
+protected:
+    static constexpr int kBar = 100;
+
+    std::unique_ptr<XDialog> MakeBox()
+    {
+        XDialogTemplate t;
+        t.id = 111;
+        t.title = "Sliders";
+        t.width = 240;
+        t.height = 60;
+        t.origin = XPoint(500, 40);
+        t.controls = {{kBar, XControlKind::kScrollBar, {20, 20, 220, 36}, ""}};
+        return XDialog::CreateModeless(t, [this](XDialog& d, XDialogEvent e, int id) {
+            if (e == XDialogEvent::kInit) d.SetScrollRange(kBar, 0, 100);
+            if (e != XDialogEvent::kScroll) return false;
+            seen.push_back({id, d.ScrollRequest().code, d.ScrollRequest().thumb});
+            return true;
+        });
+    }
+    // A screen point of the bar, x counted from its left end.
+    XPoint OnBar(const XDialog& d, int x) const
+    {
+        return m_windows.ClientToScreen(d.HostWindow(), {20 + x, XDialog::kTitleHeight + 28});
+    }
+    void Pump()
+    {
+        Message m;
+        while (m_windows.PeekMessage(m)) m_windows.DispatchMessage(m);
+    }
+
+    struct Seen {
+        int id;
+        XScrollCode code;
+        int thumb;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+};
+
+TEST_F(ModelessDialogTest, OpensHiddenWhereTheTemplateSaysAndShowsWithoutTakingTheForeground)
+{
+    m_windows.BringToFront(m_stage);
+    auto box = MakeBox();
+    const WindowHandle host = box->HostWindow();
+    ASSERT_NE(host, kNoWindow);
+    EXPECT_NE(host, m_stage);
+    EXPECT_FALSE(m_windows.IsVisible(host));
+    EXPECT_EQ(box->ScreenRect().left, 500);
+    EXPECT_EQ(box->ScreenRect().top, 40);
+    EXPECT_EQ(XDialog::Current(), nullptr) << "a modeless box is not a modal run";
+
+    box->Show(false);
+    EXPECT_TRUE(m_windows.IsVisible(host));
+    EXPECT_EQ(m_windows.ForegroundWindow(), m_stage);
+    box->MoveTo({30, 300});
+    EXPECT_EQ(box->ScreenRect(), XRect(30, 300, 270, 300 + 60 + XDialog::kTitleHeight));
+    box->Show(true);
+    EXPECT_TRUE(box->IsMinimised());
+    EXPECT_EQ(box->ScreenRect().top, 300) << "the restored place is kept while minimised";
+
+    // Its close button leaves it to the procedure, which here does nothing: the box stays.
+    m_windows.ClickCloseButton(host);
+    Pump();
+    EXPECT_TRUE(m_windows.IsWindow(host));
+    EXPECT_FALSE(box->HasEnded());
+    box.reset();
+    EXPECT_FALSE(m_windows.IsWindow(host));
+}
+
+TEST_F(ModelessDialogTest, EachPartOfTheScrollBarAsksForItsOwnMove)
+{
+    auto box = MakeBox();
+    box->Show(false);
+    // The bar is 16 px tall: arrows of 16 px at the ends, a 16 px thumb travelling 152 px between them.
+    box->SetScrollPos(kBar, 50);
+    const int thumbMiddle = 16 + 76 + 8;
+    // Moves waiting together are merged, so each input is handled before the next.
+    const std::function<void()> inputs[] = {
+        [&] { m_windows.Click(MouseButton::kLeft, OnBar(*box, 3)); },
+        [&] { m_windows.Click(MouseButton::kLeft, OnBar(*box, 196)); },
+        [&] { m_windows.Click(MouseButton::kLeft, OnBar(*box, 30)); },
+        [&] { m_windows.Click(MouseButton::kLeft, OnBar(*box, 170)); },
+        [&] { m_windows.PressButton(MouseButton::kLeft, OnBar(*box, thumbMiddle)); },
+        [&] { m_windows.MoveMouse(OnBar(*box, thumbMiddle + 38)); },
+        [&] { m_windows.MoveMouse(OnBar(*box, 400)); },
+        [&] { m_windows.ReleaseButton(MouseButton::kLeft, OnBar(*box, 400)); },
+        [&] { m_windows.MoveMouse(OnBar(*box, 20)); },
+    };
+    for (const auto& input : inputs) {
+        input();
+        Pump();
+    }
+    const std::vector<Seen> expected = {
+        {kBar, XScrollCode::kLineLeft, 0},    {kBar, XScrollCode::kLineRight, 0},
+        {kBar, XScrollCode::kPageLeft, 0},    {kBar, XScrollCode::kPageRight, 0},
+        {kBar, XScrollCode::kThumbTrack, 75}, {kBar, XScrollCode::kThumbTrack, 100},
+    };
+    EXPECT_EQ(seen, expected) << "a quarter of the travel is 25; a drag past the end stays at the end";
+    EXPECT_EQ(box->ScrollPos(kBar), 50) << "the bar moves only when the procedure moves it";
+
+    // The thumb keeps inside the range, and tests may drive the bar by id.
+    box->SetScrollPos(kBar, 140);
+    EXPECT_EQ(box->ScrollPos(kBar), 100);
+    EXPECT_TRUE(box->Scroll(kBar, XScrollCode::kThumbTrack, 7));
+    EXPECT_EQ(seen.back(), (Seen{kBar, XScrollCode::kThumbTrack, 7}));
+    EXPECT_FALSE(box->Scroll(kBar + 1, XScrollCode::kLineLeft));
+}
+
 TEST(DialogText, WrapsAtTheWidthAndBreaksOverlongWords)
 {
     const int line = XDialog::MeasureText("x", 100);

@@ -2,17 +2,23 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
+#include "Engine/ui/XDialog.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
+#include "Kovi/dialogs/DeveloperDialogs.h"
 #include "Kovi/pet/GlobalPetStateMachine.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/SliderWindow.h"
+#include "Kovi/pet/WatchWindow.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Model/balls/XGlomz.h"
 #include "Platform/Clock.h"
+#include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
+#include "Support/EditionResources.h"
 #include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
 
@@ -174,6 +180,35 @@ TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised
     EXPECT_GT(dog.GetDrawRect().Height(), 20);
     EXPECT_EQ(dog.GetSwatCone(true), 30);
     EXPECT_EQ(dog.GetSwatCone(false), 30);
+}
+
+// With the developer settings on, a pet opens its goal and emotion views one below the other and its sliders,
+// which follow its drives each frame; every pet starts with its drama variables.
+TEST_F(PetFrameTest, TheDeveloperSettingsOpenThePetsWatchAndSliderWindows)
+{
+    platform::HeadlessWindowSystem windows;
+    ASSERT_TRUE(GiveBuiltEditionModule());
+    CShlGlobals* g = Get_ShlGlobals();
+    Dog& plain = MakeDog(XPoint(100, 150), "Plain");
+    EXPECT_EQ(plain.GetGoalWatchWindow(), nullptr);
+    EXPECT_EQ(plain.GetSliderWindow(), nullptr);
+    EXPECT_EQ(plain.GetDramaManager().GetCount(), 3);
+
+    g->mShowGoals = g->mShowEmotions = g->mShowSliderBrain = true;
+    Dog& dog = MakeDog();
+    g->mShowGoals = g->mShowEmotions = g->mShowSliderBrain = false;
+    const WatchWindow* goals = dog.GetGoalWatchWindow();
+    const WatchWindow* emotions = dog.GetEmotionWatchWindow();
+    ASSERT_TRUE(goals && goals->GetDialog() && emotions && emotions->GetDialog());
+    EXPECT_EQ(emotions->GetRect().top, goals->GetRect().bottom);
+    EXPECT_EQ(goals->GetLocationKey(), "Watch Window " + std::to_string(dog.GetPetID()) + " Location");
+    const SliderWindow* sliders = dog.GetSliderWindow();
+    ASSERT_TRUE(sliders && sliders->GetDialog());
+    EXPECT_EQ(sliders->GetDialog()->Title(), "Biorhythm Sliders");
+    (*dog.GetBiorhythms())[eBioFleas].SetVal(33);
+    dog.RunUpdate();
+    EXPECT_EQ(sliders->GetDialog()->ItemText(kSliderFieldBase + eBioFleas), "33");
+    EXPECT_EQ(sliders->GetDialog()->ScrollPos(kSliderBarBase + eBioFleas), 33);
 }
 
 // An adopted pet's record is the one of the adopted list, with its bodies loaded into it.
