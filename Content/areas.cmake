@@ -1,7 +1,7 @@
 # Our play scenes: one module each ("\Resource\Area\N.env"), all built from areas/AreaModule.cpp with the scene's
 # own pack: the files the content tool draws from areas/N/scene.txt, the module strings and the item table.
 # name; class ID; item flags; day and night; weather
-set(KOVI_AREAS "Family Room|5001|4|1|0" "Adoption Center|5002|4|0|0" "Editor|5003|4|0|0" "Garden|5004|4|1|1")
+set(KOVI_AREAS "Family Room|5001|4|1|0" "Adoption Center|5002|4|0|0" "Editor|5003|4|0|0" "Back Garden|5004|4|1|1")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 foreach(area IN LISTS KOVI_AREAS)
