@@ -1,8 +1,9 @@
 // kovi5-content scene DESCRIPTION PALETTE.bmp OUTDIR [--png DIR]: draws a play scene from its text description
 // and writes the files of the scene's folder N: N.bmp (day) and, with night on, Nn.bmp, both 8-bit in our palette;
-// with weather on, Nr.bmp (the same scene under a grey sky); N.srf (the ground kinds, horizon and wall line); Sounds_Area_N.txt (an entry for every footstep the scene can
-// play); BEvent_N.txt (the scene's event caption); Icon_N.bmp; About_N.txt. Each file is read back through the
-// engine's reader before it is kept. With --png, PNG copies of the pictures go to DIR for looking at.
+// with weather on, Nr.bmp (the same scene under a grey sky); N.srf (the ground kinds, horizon and wall line);
+// Sounds_Area_N.txt (an entry for every footstep the scene can play); BEvent_N.txt (the scene's event caption);
+// Icon_N.bmp; About_N.txt. Each file is read back through the engine's reader before it is kept. With --png, PNG
+// copies of the pictures go to DIR for looking at.
 //
 // The description is one item a line, drawn in order ('#' starts a comment; ramps by name, shades 0 light to 9):
 //   scene NAME                          the folder name N (the rest of the line)

@@ -132,7 +132,8 @@ int Run(const std::vector<std::string>& args)
 
     Group rain{"MedRainFall", {}};
     int n = 0;
-    for (const int length : {14, 17, 20, 17}) rain.frames.push_back({"rain" + std::to_string(n++) + ".png", RainDrop(length)});
+    for (const int length : {14, 17, 20, 17})
+        rain.frames.push_back({"rain" + std::to_string(n++) + ".png", RainDrop(length)});
 
     std::vector<Group> snow;
     for (int size = 4; size <= 7; ++size) {

@@ -16,6 +16,7 @@ public:
     virtual void Start() { mRunning = true; }
     virtual void Stop() { mRunning = false; }
     virtual bool Emit();
+    // Nothing asks it; it keeps the slot.
     virtual int GetMakerKind() const { return 0; }
     // Some particle is free to be woken (not repeating).
     virtual bool HasIdleParticle() const;

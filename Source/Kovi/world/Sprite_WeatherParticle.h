@@ -18,7 +18,8 @@ public:
 
     void RunUpdate() override;
 
-    // The operations this class adds, in slot order.
+    // The operations this class adds, in slot order. The kind query and the two hooks do nothing; they keep the
+    // slots that add-on modules count on.
     virtual int GetParticleKind() const { return 0; }
     virtual bool InitParticle(int16_t, XLibraryList*) { return false; }
     virtual void OnParticleWake() {}

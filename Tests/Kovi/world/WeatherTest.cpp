@@ -30,7 +30,8 @@ public:
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The weather art, one small frame per group.
@@ -91,6 +92,23 @@ int FirstDraw(uint32_t seed)
 {
     platform::Random r(seed);
     return r.Next() >> 2;
+}
+
+TEST(WeatherArtTest, TheProgramsArtHoldsEveryGroupTheMakersStart)
+{
+    platform::PathResolver& r = platform::ThePathResolver();
+    const std::filesystem::path content = r.ContentRoot(), user = r.UserRoot();
+    testfiles::TempFolder temp;
+    r.SetRoots(KOVI_BUILD_ROOT, temp.Path());
+    Kovi5Filmstrip rain(nullptr), snow(nullptr);
+    ASSERT_TRUE(rain.LoadFilmstrip(Sprite_RainDrop::kArt));
+    ASSERT_TRUE(snow.LoadFilmstrip(Sprite_SnowFlake::kArt));
+    r.SetRoots(content, user);
+    EXPECT_GE(rain.GetCommentIndex(Sprite_RainMaker::kGroup), 0);
+    for (const char* group : Sprite_SnowMaker::kGroups) {
+        EXPECT_GE(snow.GetCommentIndex(group), 0) << group;
+        EXPECT_GT(snow.GetCommentCount(short(snow.GetCommentIndex(group))), 1) << group << " is animated";
+    }
 }
 
 TEST(WeatherParticleTest, RespawnStaysInsideTheRangeAndFallsBackToThePlayWidth)
