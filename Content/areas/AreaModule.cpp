@@ -8,6 +8,10 @@
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
 #endif
+// 1: the scene has rain, snow and a weather picture.
+#ifndef KOVI_SCENE_WEATHER
+#define KOVI_SCENE_WEATHER 0
+#endif
 
 namespace {
 
@@ -25,6 +29,10 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
 {
     auto* area = new DownloadArea;
     area->SetDayNightEnabled(KOVI_SCENE_DAY_NIGHT != 0);
+    if (KOVI_SCENE_WEATHER != 0) {
+        area->SetWeatherBackground(true);
+        area->SetWeather(true, true, 0);
+    }
     area->InitDownload(info, list);
     return area;
 }

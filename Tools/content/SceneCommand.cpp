@@ -1,15 +1,21 @@
 // kovi5-content scene DESCRIPTION PALETTE.bmp OUTDIR [--png DIR]: draws a play scene from its text description
 // and writes the files of the scene's folder N: N.bmp (day) and, with night on, Nn.bmp, both 8-bit in our palette;
-// N.srf (the ground kinds, horizon and wall line); Sounds_Area_N.txt (an entry for every footstep the scene can
-// play); BEvent_N.txt (the scene's event caption); Icon_N.bmp; About_N.txt. Each file is read back through the
-// engine's reader before it is kept. With --png, PNG copies of the pictures go to DIR for looking at.
+// with weather on, Nr.bmp (the same scene under a grey sky); N.srf (the ground kinds, horizon and wall line);
+// Sounds_Area_N.txt (an entry for every footstep the scene can play); BEvent_N.txt (the scene's event caption);
+// Icon_N.bmp; About_N.txt. Each file is read back through the engine's reader before it is kept. With --png, PNG
+// copies of the pictures go to DIR for looking at.
 //
 // The description is one item a line, drawn in order ('#' starts a comment; ramps by name, shades 0 light to 9):
 //   scene NAME                          the folder name N (the rest of the line)
 //   night on|off
+//   weather on|off                      also draw the scene under rain clouds
 //   horizon Y                           where the floor meets the wall
 //   wall RAMP TOP BOTTOM [stripes|panels|stars|plain] [SIZE]
-//   floor boards|tiles|grid RAMP BACK FRONT KIND
+//   sky TOP BOTTOM                      an open sky over far hills, down to the horizon
+//   floor boards|tiles|grid|grass RAMP BACK FRONT KIND
+//   fence RAMP HEIGHT                   a picket fence standing along the horizon
+//   tree RAMP X Y W H                   a tree whose crown fills the box, its trunk standing on the box's bottom
+//   flowers RAMP X Y W H                a bed of flowers of the ramp's colour on dark earth
 //   window X Y W H [CURTAIN-RAMP]
 //   rug RAMP CX CY W H KIND [soft]      an oval rug lying on the floor; a soft one is a fluffy fleece
 //   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
@@ -56,6 +62,8 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kCell = 16;
 // How much darker everything but the night sky is drawn at night, in shades.
 constexpr double kNightShade = 3.2;
+// How much darker everything but the sky is drawn under rain clouds.
+constexpr double kWeatherShade = 2.2;
 constexpr uint8_t kTransparent = 253;
 
 const std::map<std::string, int> kRamps = {
@@ -96,10 +104,12 @@ bool InStar(double dx, double dy, double radius, double turn)
     const double t = std::fabs(std::fmod(std::fmod(a, kSpoke) + kSpoke, kSpoke) / kSpoke - 0.5) * 2; // 1 at a tip
     return std::hypot(dx, dy) < radius * (0.42 + 0.58 * t * t);
 }
+enum class Light { kDay, kNight, kWeather };
 
 struct Canvas {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight, 0);
     double night = 0; // added to every shade but the night sky's
+    Light light = Light::kDay;
 
     void Put(int x, int y, uint8_t c)
     {
@@ -184,6 +194,7 @@ const std::map<char, std::vector<const char*>> kLetters = {
 struct Scene {
     std::string name;
     bool night = false;
+    bool weather = false;
     int horizon = kHeight / 2;
     std::vector<int> about;
     int event = 0;
@@ -263,7 +274,8 @@ void DrawFloor(Canvas& c, Scene& s, const Item& it)
     const int ramp = it.Ramp(2);
     const double back = it.Number(3), front = it.Number(4);
     const int kind = it.Int(5);
-    if (pattern != "boards" && pattern != "tiles" && pattern != "grid") it.Fail("floor patterns are boards, tiles and grid");
+    if (pattern != "boards" && pattern != "tiles" && pattern != "grid" && pattern != "grass")
+        it.Fail("floor patterns are boards, tiles, grid and grass");
     if (kind < 0 || kind > 255) it.Fail("a ground kind is 0 to 255");
     const Floor f{s.horizon};
     c.Fill(0, s.horizon, kWidth, kHeight, ramp, [&](int x, int y) {
@@ -282,6 +294,10 @@ void DrawFloor(Canvas& c, Scene& s, const Item& it)
             const int tx = int(std::floor(wx / 96.0)), tz = int(std::floor(wz / 1.4));
             if ((tx + tz) & 1) shade += 1.1;
             if (std::fmod(wx - tx * 96.0, 96.0) < line || std::fmod(wz - tz * 1.4, 1.4) < 0.03) shade = 6.5;
+        } else if (pattern == "grass") {
+            // Mown stripes across the lawn, with blades as short dark and light streaks.
+            if (int(std::floor(wx / 110.0)) & 1) shade += 0.45;
+            shade += (Noise(x, y / 3) - 0.5) * 1.3 + (Noise(x / 2, y / 7) - 0.5) * 0.6;
         } else {
             const int tx = int(std::floor(wx / 64.0)), tz = int(std::floor(wz / 0.9));
             if (std::fmod(wx - tx * 64.0, 64.0) < line * 1.5 || std::fmod(wz - tz * 0.9, 0.9) < 0.035) shade -= 1.6;
@@ -610,6 +626,88 @@ void DrawBlocks(Canvas& c, const Item& it)
         for (int r = 0; r < 7; ++r)
             for (int q = 0; q < 5; ++q)
                 if (found->second[r][q] == '#') c.Fill(lx + q * cell, ly + r * cell, lx + (q + 1) * cell, ly + (r + 1) * cell, 2, 0.2);
+// The sky by day (blue with white clouds), by night (dark blue with stars and a moon) or under rain clouds (grey,
+// heavy clouds), then two rows of green hills along the horizon.
+void DrawSky(Canvas& c, const Scene& s, const Item& it)
+{
+    const double top = it.Number(1), bottom = it.Number(2);
+    const double night = c.night;
+    const int h = s.horizon;
+    c.night = 0;
+    if (c.light == Light::kNight) {
+        c.Fill(0, 0, kWidth, h, 12, [&](int, int y) { return 8.0 + y * 1.0 / h; });
+        for (int i = 0; i < 140; ++i) c.Put(int(Noise(i, 21) * kWidth), int(Noise(i, 22) * h * 0.7), 245);
+        c.Oval(kWidth * 0.8, h * 0.2, 30, 30, 2, 0.0);
+        c.Oval(kWidth * 0.8 + 14, h * 0.2 - 6, 26, 26, 12, 8.2);
+    } else if (c.light == Light::kWeather) {
+        c.Fill(0, 0, kWidth, h, 0, [&](int, int y) { return 5.0 - 1.5 * y / double(h); });
+        for (int k = 0; k < 9; ++k) {
+            const double cx = kWidth * (k + 0.3 * Noise(k, 31)) / 8.0, cy = h * (0.12 + 0.25 * Noise(k, 32));
+            c.Oval(cx, cy, 150, 46, 0, [&](int, int y) { return 5.6 + 1.4 * (y - cy + 46) / 92.0; });
+        }
+    } else {
+        c.Fill(0, 0, kWidth, h, 12, [&](int, int y) { return top + (bottom - top) * y / double(h); });
+        for (int k = 0; k < 4; ++k) {
+            const double cx = kWidth * (0.12 + 0.26 * k), cy = h * (0.16 + 0.1 * (k % 2));
+            c.Oval(cx, cy, 70, 22, 2, 0.0);
+            c.Oval(cx + 40, cy - 14, 50, 24, 2, 0.0);
+            c.Oval(cx - 30, cy + 4, 40, 16, 2, 0.6);
+        }
+    }
+    c.night = night;
+    for (int x = 0; x < kWidth; ++x) {
+        const int far = h - 90 + int(std::sin(x * 0.006) * 28 + std::sin(x * 0.017) * 10);
+        const int near = h - 45 + int(std::sin(x * 0.011 + 2.0) * 22);
+        for (int y = std::max(0, far); y < h; ++y) c.Put(x, y, Dither(11, (y < near ? 4.6 : 3.4) + night, x, y));
+    }
+}
+
+// White pickets on two rails, standing on the horizon.
+void DrawFence(Canvas& c, const Scene& s, const Item& it)
+{
+    const int ramp = it.Ramp(1), height = std::clamp(it.Int(2), 20, 200);
+    const int base = s.horizon + 4, top = base - height;
+    for (int x = 6; x < kWidth; x += 30) {
+        c.Fill(x, top + 8, x + 16, base, ramp, 0.6);
+        c.Fill(x + 12, top + 8, x + 16, base, ramp, 2.2);
+        for (int r = 0; r < 8; ++r) c.Fill(x + 8 - r, top + r, x + 8 + r, top + r + 1, ramp, 0.6);
+    }
+    c.Fill(0, top + height / 4, kWidth, top + height / 4 + 7, ramp, 1.4);
+    c.Fill(0, base - height / 3, kWidth, base - height / 3 + 7, ramp, 1.4);
+}
+
+// A brown trunk under a round crown of leaves, lit from the upper left.
+void DrawTree(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+{
+    const int trunkW = std::max(10, w / 7), trunkTop = y + h / 2;
+    c.Shadow(x + w / 2 + 20, y + h, w * 0.45, 16, 2.0);
+    c.Fill(x + (w - trunkW) / 2, trunkTop, x + (w + trunkW) / 2, y + h, 6, [&](int px, int) {
+        return 4.5 + 2.0 * (px - x - (w - trunkW) / 2) / double(trunkW);
+    });
+    const double cx = x + w / 2.0, cy = y + h * 0.34, r = std::min(w, int(h * 0.7)) / 2.0;
+    for (int k = 0; k < 7; ++k) {
+        const double a = k * 0.9, d = k ? r * 0.45 : 0;
+        const double bx = cx + std::cos(a) * d, by = cy + std::sin(a) * d * 0.8;
+        c.Oval(bx, by, r * 0.62, r * 0.55, ramp, [&](int px, int py) {
+            const double lit = ((px - bx) + (py - by)) / (r * 1.2);
+            return 3.6 + 2.4 * lit + (Noise(px / 3, py / 3) - 0.5) * 1.6;
+        });
+    }
+    KeepPetsInFront(s, x, x + w, y + h);
+}
+
+// A bed of dark earth dotted with flowers on short stems.
+void DrawFlowers(Canvas& c, int ramp, int x, int y, int w, int h)
+{
+    c.Oval(x + w / 2.0, y + h / 2.0, w / 2.0, h / 2.0, 7, [&](int px, int py) { return 6.0 + Noise(px, py) * 1.5; });
+    const int count = w * h / 260;
+    for (int i = 0; i < count; ++i) {
+        const double u = Noise(i, 41) - 0.5, v = Noise(i, 42) - 0.5;
+        if (u * u + v * v > 0.2) continue;
+        const int fx = x + int((u + 0.5) * w), fy = y + int((v + 0.5) * h);
+        c.Fill(fx, fy - 10, fx + 2, fy, 11, 4.0);
+        c.Oval(fx + 1, fy - 12, 5, 5, ramp, 1.5 + Noise(i, 43) * 2.0);
+        c.Oval(fx + 1, fy - 12, 1.6, 1.6, 4, 0.5);
     }
 }
 
@@ -618,10 +716,12 @@ struct Picture {
     int width, height;
 };
 
-Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
+Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
 {
     Canvas c;
-    c.night = nightPicture ? kNightShade : 0.0;
+    c.light = light;
+    c.night = light == Light::kNight ? kNightShade : light == Light::kWeather ? kWeatherShade : 0.0;
+    const bool nightPicture = light == Light::kNight;
     std::fill(s.groundLine.begin(), s.groundLine.end(), s.horizon);
     for (const Item& it : items) {
         const std::string& what = it.words[0];
@@ -630,6 +730,8 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
         else if (what == "window") DrawWindow(c, it, nightPicture);
         else if (what == "rug") DrawRug(c, s, it);
         else if (what == "blocks") DrawBlocks(c, it);
+        else if (what == "sky") DrawSky(c, s, it);
+        else if (what == "fence") DrawFence(c, s, it);
         else {
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
@@ -640,6 +742,8 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, bool nightPicture)
             else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);
             else if (what == "toolwall") DrawToolWall(c, ramp, x, y, w, h);
             else if (what == "crib") DrawCrib(c, s, ramp, x, y, w, h);
+            else if (what == "tree") DrawTree(c, s, ramp, x, y, w, h);
+            else if (what == "flowers") DrawFlowers(c, ramp, x, y, w, h);
             else if (what == "sign") {
                 std::string text;
                 for (size_t i = 6; i < it.words.size(); ++i) text += (i > 6 ? " " : "") + it.words[i];
@@ -790,6 +894,8 @@ std::vector<Item> ReadDescription(const fs::path& path, Scene& s)
             if (s.name.empty()) it.Fail("scene needs a name");
         } else if (what == "night") {
             s.night = it.Word(1) == "on";
+        } else if (what == "weather") {
+            s.weather = it.Word(1) == "on";
         } else if (what == "horizon") {
             s.horizon = it.Int(1);
             if (s.horizon < kHeight / 4 || s.horizon > kHeight - 64) it.Fail("the horizon lies from 192 to 704");
@@ -822,9 +928,10 @@ int Run(const std::vector<std::string>& args)
         fs::create_directories(out);
 
         std::vector<std::pair<std::string, Picture>> pictures;
-        pictures.emplace_back(s.name, DrawScene(s, items, false));
+        pictures.emplace_back(s.name, DrawScene(s, items, Light::kDay));
         const std::vector<uint8_t> surfaces = MakeSurfaceFile(s);
-        if (s.night) pictures.emplace_back(s.name + "n", DrawScene(s, items, true));
+        if (s.night) pictures.emplace_back(s.name + "n", DrawScene(s, items, Light::kNight));
+        if (s.weather) pictures.emplace_back(s.name + "r", DrawScene(s, items, Light::kWeather));
         pictures.emplace_back("Icon_" + s.name, MakeIcon(pictures[0].second));
         for (const auto& [name, picture] : pictures) {
             const std::vector<uint8_t> bmp = MakeBmp(picture, palette);

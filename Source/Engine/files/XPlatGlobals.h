@@ -233,6 +233,8 @@ public:
     char mPlaypenWallpaper[kPathSize] = {};
     // "Day-Night Mode" as the scenes' day and night clock last read it (0 day, 1 cycle, 2 real time, 3 night).
     int mDayNightMode = 1;
+    // "Weather Enabled": scenes with weather may start spells of snow and rain.
+    bool mWeatherEnabled = true;
     // The string a notice asked for during a frame shows (kMsgPendingNotice and its shell request).
     int mPendingMessage = 0;
     // Used by the areas and the carrying case.

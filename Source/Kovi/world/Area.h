@@ -172,6 +172,7 @@ public:
     bool GetFadingOut() const { return mFadingOut; }
     bool GetFadingIn() const { return mFadingIn; }
     AreaDayNight* GetDayNight() const { return mDayNight.get(); }
+    WeatherController* GetWeather() const { return mWeather.get(); }
     MiniGameController* GetMiniGame() const { return mMiniGame.get(); }
     void AddLair(Sprite_Lair* lair) { mLairs.Append(lair); }
     const tlvector<Ledge*>& GetLedges() const { return mLedges; }

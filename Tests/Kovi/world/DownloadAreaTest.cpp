@@ -382,11 +382,13 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         const char* name;
         bool night;
         const char* aboutStart;
+        bool weather = false;
     } scenes[] = {
         {"Family Room", true, "The Family Room\r\n"},
         {"Adoption Center", false, "The Adoption Center\r\n"},
         {"Editor", false, "The Scene Editor\r\n"},
         {"Nursery", true, "The Nursery\r\n"},
+        {"Back Garden", true, "The Back Garden\r\n", true},
     };
     for (const auto& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -404,6 +406,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         EXPECT_EQ(area->GetFolderName(), scene.name);
         EXPECT_TRUE(area->GetIsNeeded());
         EXPECT_EQ(area->GetDayNightEnabled(), scene.night);
+        EXPECT_EQ(area->GetHasWeatherBackground(), scene.weather);
 
         const SurfaceMap& ground = area->GetSurfaceMap();
         ASSERT_FALSE(ground.IsEmpty());
@@ -417,9 +420,9 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         EXPECT_EQ(area->GetSoundCount(), 260);
 
         area->LoadBackground();
-        for (int variant = 0; variant < 2; ++variant) {
+        for (int variant = 0; variant < 3; ++variant) {
             Kovi5Filmstrip* picture = area->GetBackground(variant);
-            if (variant == 1 && !scene.night) {
+            if ((variant == 1 && !scene.night) || (variant == 2 && !scene.weather)) {
                 EXPECT_EQ(picture, nullptr);
                 continue;
             }
