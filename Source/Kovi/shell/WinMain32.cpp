@@ -154,6 +154,7 @@ bool KoviApp::CheckSingleInstance()
         return false;
     case platform::SingleInstance::Outcome::kSignalled:
     case platform::SingleInstance::Outcome::kNoAnswer:
+    case platform::SingleInstance::Outcome::kRefused:
         mInstance.reset();
         return true;
     case platform::SingleInstance::Outcome::kUnavailable:
