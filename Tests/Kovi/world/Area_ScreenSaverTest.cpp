@@ -297,3 +297,75 @@ TEST_F(WindowModeTest, MenuCommandsStartTheProgramItselfAndOnlyExplainTheOptions
 
 } // namespace
 } // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+TEST_F(WindowModeTest, ReloadTakesTheStoredSettingsOnlyWithTheMarker)
+{
+    CSSvGlobals& ssv = *Get_SSvGlobals();
+    ssv.mSSVMode = 0;
+    ASSERT_TRUE(g_DataFile.SetInstTLInt("SSV Mode", 2));
+    intptr_t result = 0;
+    g_Oberon.HandleWindozMessage(m_main, platform::kMsgScreenSaverRequest, 0x12340000u, platform::kMsgSsvReload,
+                                 result);
+    EXPECT_EQ(ssv.mSSVMode, 0);
+    g_Oberon.HandleWindozMessage(m_main, platform::kMsgScreenSaverRequest, platform::kPrivateMarker,
+                                 platform::kMsgSsvReload, result);
+    EXPECT_EQ(ssv.mSSVMode, 2);
+    EXPECT_EQ(g_Oberon.GetNextArea(), m_den) << "a reload starts nothing";
+}
+
+} // namespace
+} // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+struct Kind : VrelSprite {
+    bool toy = false, mouse = false, pet = false;
+    bool GetIsToyz() const override { return toy; }
+    bool GetIsMice() const override { return mouse; }
+    bool GetIsKovi() const override { return pet; }
+};
+
+TEST_F(WindowModeTest, LeavingTheScreenSaverDeletesOnlyWhatLivedInItAlone)
+{
+    StartSaver();
+    struct Case {
+        const char* name;
+        bool toy, mouse, pet;
+        uint32_t flags;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"toy", true, false, false, 0, true},
+        {"mouse", false, true, false, 0, true},
+        {"pet kept out of the files", false, false, true, 0x200, true},
+        {"adopted pet", false, false, true, 0, false},
+        {"other sprite", false, false, false, 0x200, false},
+    };
+    std::vector<Kind*> made;
+    for (const Case& c : cases) {
+        Kind& k = MakeSprite<Kind>(c.name);
+        k.toy = c.toy;
+        k.mouse = c.mouse;
+        k.pet = c.pet;
+        k.GetLoadInfo().flags = c.flags;
+        g_Oberon.AddVrel(k);
+        g_Oberon.MoveVrelToHost(k, *m_saver, -1);
+        made.push_back(&k);
+    }
+    m_saver->ExitArea();
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(made[i]->GetShouldIBeDeleted(), cases[i].deleted);
+        made[i]->SetShouldIBeDeleted(false);
+    }
+    for (Kind* k : made) g_Oberon.MoveVrelToHost(*k, *m_den, -1);
+    g_Oberon.SetNextArea("Den");
+    g_Oberon.RunTransitions();
+}
+
+} // namespace
+} // namespace worldtest
