@@ -195,6 +195,8 @@ void Area_ScreenSaver::RealGoToArea()
     }
     mStartMouse = windows ? windows->CursorPosition() : XPoint();
     mCreated = false;
+    // It speaks of the end of this screen saver only.
+    s_Suppressed = false;
     if (g) mSavedPlayRect = g->mShlRect;
     if (windows && g) mSavedMainRect = windows->RestoredRect(g->mMainWindow);
     SetUpMyWindow();

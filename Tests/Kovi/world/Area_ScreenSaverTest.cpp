@@ -369,3 +369,39 @@ TEST_F(WindowModeTest, LeavingTheScreenSaverDeletesOnlyWhatLivedInItAlone)
 
 } // namespace
 } // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+TEST_F(WindowModeTest, AMinimisedMainWindowStaysMinimisedAndTheLauncherIsToldItIsNotStable)
+{
+    m_windows.ShowWindow(m_main, platform::ShowCommand::kMinimise);
+    StartSaver();
+    ToSaver(platform::kMsgKeyDown);
+    g_Oberon.RunTransitions();
+    EXPECT_EQ(g_Oberon.GetCurrentArea(), m_den);
+    EXPECT_TRUE(m_windows.IsMinimised(m_main));
+    EXPECT_EQ(m_saver->AskStable(), 1) << "no frame will come while it is minimised";
+
+    m_windows.ShowWindow(m_main, platform::ShowCommand::kRestore);
+    StartSaver();
+    ToSaver(platform::kMsgKeyDown);
+    g_Oberon.RunTransitions();
+    EXPECT_FALSE(m_windows.IsMinimised(m_main));
+    EXPECT_EQ(m_saver->AskStable(), 0);
+}
+
+TEST_F(WindowModeTest, AFailedLaunchSaysSoInABox)
+{
+    platform::SetLaunchRecorder([](const platform::LaunchRequest&) { return false; });
+    XDialogScript boxes;
+    XDialogScript::Install(&boxes);
+    Area_ScreenSaver::DoIDM_FILE_ACTIVATESSV();
+    XDialogScript::Install(nullptr);
+    platform::SetLaunchRecorder({});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Error Starting Screen Saver");
+}
+
+} // namespace
+} // namespace worldtest
