@@ -145,7 +145,7 @@ void Area_ScreenSaver::DoWM_USER_SSVACTIVATE(uintptr_t first)
         return;
     }
     platform::Trace(platform::kTraceShell, "KSSV: WM_USER_SSVACTIVATE, wParam = %lx", (unsigned long)first);
-    mPasswordRequired = (first & 0xFFFF) != 0;
+    // The password-required flag in the low half is not used: the screen saver is never a lock.
     const Area* current = g_Oberon.GetCurrentArea();
     mStartedOverDesktop = current && std::strcmp(current->GetName(), "Fullscreen") == 0;
     if (g_Oberon.GetNextArea() != this) g_Oberon.SetNextArea(GetName());
@@ -194,11 +194,9 @@ void Area_ScreenSaver::RealGoToArea()
         mCursorHidden = true;
     }
     mStartMouse = windows ? windows->CursorPosition() : XPoint();
-    mCreated = false;
     // It speaks of the end of this screen saver only.
     s_Suppressed = false;
     if (g) mSavedPlayRect = g->mShlRect;
-    if (windows && g) mSavedMainRect = windows->RestoredRect(g->mMainWindow);
     SetUpMyWindow();
     Area_Transitory::RealGoToArea();
     if (g) g->mScreenSaverRunning = true;
@@ -275,7 +273,6 @@ int Area_ScreenSaver::HandleScreenSaverMessage(platform::WindowHandle window, ui
     case platform::kMsgSsvCreate:
         if (!platform::HasScreenSaverMarker(first)) return 0;
         platform::Trace(platform::kTraceShell, "KSSV: Got Screen Saver WM_USER_SSVCREATE");
-        mCreated = true;
         if (platform::WindowSystem* windows = platform::Windows(); windows && windows->IsWindow(mWindow))
             windows->BringToFront(mWindow);
         return 1;

@@ -94,11 +94,8 @@ private:
     XPoint mStartMouse;
     platform::WindowHandle mWindow = platform::kNoWindow;
     XRect mSavedPlayRect;
-    XRect mSavedMainRect;
     uint32_t mLastEndFrame = 0;
     bool mLastEndValid = false;
     bool mStartedOverDesktop = false;
-    bool mPasswordRequired = false;
-    bool mCreated = false;
     bool mCursorHidden = false;
 };
