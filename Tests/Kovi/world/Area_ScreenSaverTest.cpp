@@ -295,11 +295,6 @@ TEST_F(WindowModeTest, MenuCommandsStartTheProgramItselfAndOnlyExplainTheOptions
     EXPECT_NE(boxes.Shown()[0].text.find("--screen-saver"), std::string::npos);
 }
 
-} // namespace
-} // namespace worldtest
-
-namespace worldtest {
-namespace {
 
 TEST_F(WindowModeTest, ReloadTakesTheStoredSettingsOnlyWithTheMarker)
 {
@@ -316,11 +311,6 @@ TEST_F(WindowModeTest, ReloadTakesTheStoredSettingsOnlyWithTheMarker)
     EXPECT_EQ(g_Oberon.GetNextArea(), m_den) << "a reload starts nothing";
 }
 
-} // namespace
-} // namespace worldtest
-
-namespace worldtest {
-namespace {
 
 struct Kind : VrelSprite {
     bool toy = false, mouse = false, pet = false;
@@ -367,11 +357,6 @@ TEST_F(WindowModeTest, LeavingTheScreenSaverDeletesOnlyWhatLivedInItAlone)
     g_Oberon.RunTransitions();
 }
 
-} // namespace
-} // namespace worldtest
-
-namespace worldtest {
-namespace {
 
 TEST_F(WindowModeTest, AMinimisedMainWindowStaysMinimisedAndTheLauncherIsToldItIsNotStable)
 {
