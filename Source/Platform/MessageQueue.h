@@ -1,5 +1,5 @@
 // Thread-safe queues of posted messages. Any thread may post; the main thread peeks and removes.
-// PrivateMessageQueue takes only the program's private messages (2141 to 2151), which folder watchers and the
+// PrivateMessageQueue takes only the program's private messages (2141 to 2152), which folder watchers and the
 // single-instance listener post from their own threads.
 #pragma once
 #include <cstddef>

@@ -85,6 +85,8 @@ protected:
     void OnShow(WindowState& state) override;
     void OnMove(WindowState& state) override;
     void OnFront(WindowState& state) override;
+    void OnTopMost(WindowState& state) override;
+    void OnStyle(WindowState& state) override;
     void OnCapture(WindowHandle window) override;
     bool OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects, XPoint origin) override;
     bool OnCreateCursor(CursorHandle cursor, const CursorPicture& picture) override;
@@ -285,6 +287,21 @@ void SdlWindowSystem::OnMove(WindowState& state)
 void SdlWindowSystem::OnFront(WindowState& state)
 {
     if (Native* native = NativeOf(state.handle)) SDL_RaiseWindow(native->window);
+}
+
+void SdlWindowSystem::OnTopMost(WindowState& state)
+{
+    if (Native* native = NativeOf(state.handle))
+        SDL_SetWindowAlwaysOnTop(native->window, state.topMost ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindowSystem::OnStyle(WindowState& state)
+{
+    Native* native = NativeOf(state.handle);
+    if (!native) return;
+    const bool popup = state.style == WindowStyle::kPopup;
+    SDL_SetWindowBordered(native->window, popup ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(native->window, popup ? SDL_FALSE : SDL_TRUE);
 }
 
 void SdlWindowSystem::OnCapture(WindowHandle window)

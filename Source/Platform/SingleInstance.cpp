@@ -86,6 +86,13 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+uint32_t ReadLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+void WriteLe32(uint8_t* p, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
+}
+
 bool MakeAddress(const std::string& path, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof address);
@@ -233,17 +240,45 @@ void SingleInstance::Answer(int connection)
     }
     SetTimeouts(connection);
     char request[sizeof kRequest];
-    if (!ReadAll(connection, request, sizeof request) || std::memcmp(request, kRequest, sizeof request) != 0) return;
+    if (!ReadAll(connection, request, sizeof request)) return;
     WindowHandle window = m_window.load();
-    bool posted = window != kNoWindow && m_queue->Post(window, kMsgComeForward, kPrivateMarker, 0);
-    char answer = posted ? kAnswerDone : kAnswerNotYet;
+    char answer = kAnswerNotYet;
+    if (std::memcmp(request, kRequest, sizeof request) == 0) {
+        if (window != kNoWindow && m_queue->Post(window, kMsgComeForward, kPrivateMarker, 0)) answer = kAnswerDone;
+    } else if (std::memcmp(request, kScreenSaverRequest, sizeof request) == 0) {
+        uint8_t body[8];
+        if (!ReadAll(connection, reinterpret_cast<char*>(body), sizeof body)) return;
+        const uint32_t id = ReadLe32(body);
+        const uint32_t first = ReadLe32(body + 4);
+        if (!AcceptsScreenSaverMessage(id, first)) {
+            Trace(kTraceWarning, "single instance: refused screen-saver message %u (%08x)", id, first);
+            answer = kAnswerRefused;
+        } else if (window != kNoWindow && m_queue->Post(window, kMsgScreenSaverRequest, first, intptr_t(id))) {
+            answer = kAnswerDone;
+        }
+    } else {
+        return;
+    }
     WriteAll(connection, &answer, 1);
+}
+
+bool SingleInstance::AcceptsScreenSaverMessage(uint32_t id, uint32_t first)
+{
+    return (id == kMsgSsvActivate || id == kMsgSsvReload) && HasScreenSaverMarker(first);
 }
 
 SingleInstance::Outcome SingleInstance::Signal(const std::string& socketPath, const Options& options)
 {
     sockaddr_un address;
     MakeAddress(socketPath, address);
+    std::string request(kRequest, sizeof kRequest);
+    if (options.screenSaverMessage != 0) {
+        uint8_t body[8];
+        WriteLe32(body, options.screenSaverMessage);
+        WriteLe32(body + 4, uint32_t(options.screenSaverFirst));
+        request.assign(kScreenSaverRequest, sizeof kScreenSaverRequest);
+        request.append(reinterpret_cast<const char*>(body), sizeof body);
+    }
     for (int attempt = 0; attempt < options.attempts; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -252,10 +287,11 @@ SingleInstance::Outcome SingleInstance::Signal(const std::string& socketPath, co
         bool exchanged = false;
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && PeerIsThisUser(fd)) {
             SetTimeouts(fd);
-            exchanged = WriteAll(fd, kRequest, sizeof kRequest) && ReadAll(fd, &answer, 1);
+            exchanged = WriteAll(fd, request.data(), request.size()) && ReadAll(fd, &answer, 1);
         }
         close(fd);
         if (exchanged && answer == kAnswerDone) return Outcome::kSignalled;
+        if (exchanged && answer == kAnswerRefused) return Outcome::kRefused;
     }
     return Outcome::kNoAnswer;
 }

@@ -1,7 +1,9 @@
 // One running program per user: the first start holds a lock file and listens on a local socket beside it; a
 // later start finds the lock held, tells the first to come forward over the socket and then exits. The first
 // receives that as kMsgComeForward (first parameter kPrivateMarker) on its private queue. A lock whose holder
-// died is free again (the lock dies with its process) and is simply taken.
+// died is free again (the lock dies with its process) and is simply taken. A later start may instead carry a
+// screen-saver message (activate, or reload the settings): the first takes it only with the screen-saver marker
+// and only from this user, and receives it as kMsgScreenSaverRequest.
 #pragma once
 #include <atomic>
 #include <string>
@@ -19,12 +21,17 @@ public:
         kSignalled,    // another instance runs and was told to come forward: exit
         kNoAnswer,     // another instance holds the lock but never answered (still starting): exit
         kUnavailable,  // the lock could not be set up safely (see Error()); nothing is known of other instances
+        kRefused,      // another instance runs and refused the screen-saver message: exit
     };
 
     struct Options {
         std::string folder;  // empty: DefaultFolder()
         int attempts = 50;   // how often a later start tries to reach the first
         int intervalMs = 100;
+        // Not 0: the message a later start sends in place of "come forward" (kMsgSsvActivate or kMsgSsvReload),
+        // with its first parameter.
+        uint32_t screenSaverMessage = 0;
+        uintptr_t screenSaverFirst = 0;
     };
 
     SingleInstance() = default;
@@ -50,6 +57,11 @@ public:
     static constexpr char kRequest[8] = {'K', 'o', 'v', 'i', '5', 'F', 'W', 'D'};
     static constexpr char kAnswerDone = 'Y';
     static constexpr char kAnswerNotYet = 'N';
+    static constexpr char kAnswerRefused = 'R';
+    // A screen-saver message: these bytes, then its id and first parameter as 32-bit little-endian numbers.
+    static constexpr char kScreenSaverRequest[8] = {'K', 'o', 'v', 'i', '5', 'S', 'S', 'V'};
+    // Whether the listener passes on a screen-saver message: a launcher-to-program id with the marker.
+    static bool AcceptsScreenSaverMessage(uint32_t id, uint32_t first);
 
 private:
     Outcome Fail(const std::string& why);

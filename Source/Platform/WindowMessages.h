@@ -38,6 +38,15 @@ enum MessageId : uint32_t {
     kMsgRightUp = 517,
     kMsgRightDoubleClick = 518,
 
+    // The screen saver's exchange with its launcher. They reach the program only as kMsgScreenSaverRequest from
+    // the single-instance listener, which takes them from this user's processes and with kScreenSaverMarker.
+    kMsgSsvActivate = 2135,   // first: marker | password-required flag
+    kMsgSsvActive = 2136,     // to the launcher: the screen saver is up, or has ended
+    kMsgSsvCreate = 2137,     // to itself: the screen-saver window is made
+    kMsgSsvEnded = 2138,      // to the launcher: ended, or cannot start now
+    kMsgSsvAskStable = 2139,  // answer 0 when no frame was drawn since the last end
+    kMsgSsvReload = 2140,     // reload the screen-saver settings
+
     // The program's private messages; they travel on the private queue from any thread.
     kMsgPrivateFirst = 2141,
     kMsgWatcherDied = 2142,
@@ -50,11 +59,16 @@ enum MessageId : uint32_t {
     kMsgPerfectHappinessDialog = 2149,
     kMsgPendingNotice = 2150,
     kMsgPendingNoticeWithTitle = 2151,
-    kMsgPrivateLast = 2151,
+    // A screen-saver message that came over the single-instance socket: first its first parameter, second its id.
+    kMsgScreenSaverRequest = 2152,
+    kMsgPrivateLast = 2152,
 };
 
 // First parameter of the program's own private messages; one without it is not ours.
 constexpr uintptr_t kPrivateMarker = 0x84A50000u;
+// The high 16 bits of a screen-saver message's first parameter; the low 16 bits carry its flag.
+constexpr uintptr_t kScreenSaverMarker = 0x84A5u;
+constexpr bool HasScreenSaverMarker(uintptr_t first) { return ((first >> 16) & 0xFFFF) == kScreenSaverMarker; }
 
 // The frame clock's timer.
 constexpr uintptr_t kFrameTimerId = 1003;

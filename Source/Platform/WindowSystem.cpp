@@ -189,7 +189,45 @@ IconHandle WindowSystem::Icon(WindowHandle window) const
 void WindowSystem::RaiseToTop(WindowHandle window)
 {
     std::erase(m_zOrder, window);
-    m_zOrder.insert(m_zOrder.begin(), window);
+    auto place = m_zOrder.begin();
+    // An ordinary window goes behind the top-most ones.
+    const WindowState* state = Find(window);
+    if (!state || !state->topMost)
+        while (place != m_zOrder.end() && Find(*place) && Find(*place)->topMost) ++place;
+    m_zOrder.insert(place, window);
+}
+
+bool WindowSystem::SetTopMost(WindowHandle window, bool topMost)
+{
+    WindowState* state = Find(window);
+    if (!state) return false;
+    if (state->topMost == topMost) return true;
+    state->topMost = topMost;
+    RaiseToTop(window);
+    OnTopMost(*state);
+    return true;
+}
+
+bool WindowSystem::IsTopMost(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state && state->topMost;
+}
+
+bool WindowSystem::SetStyle(WindowHandle window, WindowStyle style)
+{
+    WindowState* state = Find(window);
+    if (!state) return false;
+    if (state->style == style) return true;
+    state->style = style;
+    OnStyle(*state);
+    return true;
+}
+
+WindowStyle WindowSystem::Style(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state ? state->style : WindowStyle::kOverlapped;
 }
 
 bool WindowSystem::ShowWindow(WindowHandle window, ShowCommand command)

@@ -108,6 +108,12 @@ public:
     // Showing or restoring also brings the window to the front.
     bool ShowWindow(WindowHandle window, ShowCommand command);
     bool BringToFront(WindowHandle window);
+    // A top-most window stays in front of every other window, even of one brought to the front later.
+    bool SetTopMost(WindowHandle window, bool topMost);
+    bool IsTopMost(WindowHandle window) const;
+    // A popup has no frame or title bar; an overlapped window has both and can be resized by the user.
+    bool SetStyle(WindowHandle window, WindowStyle style);
+    WindowStyle Style(WindowHandle window) const;
     bool IsVisible(WindowHandle window) const;  // true for a minimised window too
     bool IsMinimised(WindowHandle window) const;
     WindowHandle ForegroundWindow() const { return m_foreground; }
@@ -199,6 +205,7 @@ protected:
         bool visible = false;
         bool minimised = false;
         bool destroying = false;
+        bool topMost = false;
         XRect invalid;  // client coordinates; empty when painted
         uintptr_t userData = 0;
         IconHandle icon = kNoIcon;
@@ -231,6 +238,8 @@ protected:
     virtual void OnShow(WindowState&) {}
     virtual void OnMove(WindowState&) {}
     virtual void OnFront(WindowState&) {}
+    virtual void OnTopMost(WindowState&) {}
+    virtual void OnStyle(WindowState&) {}
     virtual void OnCapture(WindowHandle) {}
     virtual bool OnPresent(WindowState&, const BgrBuffer&, std::span<const XRect>, XPoint) = 0;
     virtual bool OnCreateCursor(CursorHandle, const CursorPicture&) { return true; }

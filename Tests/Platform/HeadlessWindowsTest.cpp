@@ -602,3 +602,38 @@ TEST_F(HeadlessWindows, FramebufferFollowsResizeAndWritesPng)
 }
 
 } // namespace
+
+TEST_F(HeadlessWindows, TopMostWindowStaysInFrontOfWindowsRaisedLater)
+{
+    WindowHandle saver = MakeWindow({0, 0, 300, 300}, "saver");
+    WindowHandle main = MakeWindow({0, 0, 200, 200}, "main");
+    sys.ShowWindow(saver, ShowCommand::kShow);
+    ASSERT_TRUE(sys.SetTopMost(saver, true));
+    EXPECT_TRUE(sys.IsTopMost(saver));
+    sys.ShowWindow(main, ShowCommand::kShow);
+    sys.BringToFront(main);
+    Drain();
+    sys.PressButton(MouseButton::kLeft, {50, 50});
+    auto m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].window, saver) << "the top-most window covers the one raised after it";
+
+    // Given up, the window is an ordinary one again: the next window raised covers it.
+    sys.SetTopMost(saver, false);
+    sys.BringToFront(main);
+    sys.ReleaseButton(MouseButton::kLeft, {50, 50});
+    m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].window, main);
+    EXPECT_FALSE(sys.SetTopMost(9999, true));
+}
+
+TEST_F(HeadlessWindows, StyleChangesKeepTheWindowAndItsPlace)
+{
+    WindowHandle w = MakeWindow({10, 20, 110, 120});
+    EXPECT_EQ(sys.Style(w), WindowStyle::kOverlapped);
+    ASSERT_TRUE(sys.SetStyle(w, WindowStyle::kPopup));
+    EXPECT_EQ(sys.Style(w), WindowStyle::kPopup);
+    EXPECT_EQ(sys.RestoredRect(w), XRect(10, 20, 110, 120));
+    EXPECT_FALSE(sys.SetStyle(9999, WindowStyle::kPopup));
+}

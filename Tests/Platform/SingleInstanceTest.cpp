@@ -223,6 +223,116 @@ TEST_F(SingleInstanceTest, RequestFromAnotherUserIsIgnored)
     EXPECT_TRUE(queue.Empty());
 }
 
+// What a process of user 65534 gets back when it sends these bytes to the socket: the answer byte, 'c' when the
+// connection closed without one, 'n' when it could not connect, 'e' when it could not become that user.
+char AnswerToAnotherUser(const std::string& socketPath, const std::string& bytes)
+{
+    int result[2];
+    if (pipe(result) != 0) return 'e';
+    pid_t child = fork();
+    if (child < 0) return 'e';
+    if (child == 0) {
+        char verdict = 'e';
+        if (setgid(65534) == 0 && setuid(65534) == 0) {
+            int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, socketPath.c_str(), sizeof a.sun_path - 1);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                char answer = 0;
+                verdict = recv(s, &answer, 1, 0) == 1 ? answer : 'c';
+            } else {
+                verdict = 'n';
+            }
+        }
+        if (write(result[1], &verdict, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    close(result[1]);
+    char verdict = 'e';
+    if (read(result[0], &verdict, 1) != 1) verdict = 'e';
+    close(result[0]);
+    int status;
+    waitpid(child, &status, 0);
+    return verdict;
+}
+
+TEST_F(SingleInstanceTest, ScreenSaverMessagesWithTheMarkerReachTheFirstWithTheirParameters)
+{
+    PrivateMessageQueue firstQueue, laterQueue;
+    SingleInstance first;
+    ASSERT_EQ(first.Start(firstQueue, Quick()), SingleInstance::Outcome::kFirst) << first.Error();
+    first.SetWindow(42);
+    struct Case {
+        uint32_t id;
+        uintptr_t first;
+    };
+    for (const Case& c : {Case{kMsgSsvActivate, 0x84A50001u}, Case{kMsgSsvActivate, 0x84A50000u},
+                          Case{kMsgSsvReload, 0x84A50000u}}) {
+        SingleInstance::Options options = Quick();
+        options.screenSaverMessage = c.id;
+        options.screenSaverFirst = c.first;
+        SingleInstance later;
+        EXPECT_EQ(later.Start(laterQueue, options), SingleInstance::Outcome::kSignalled);
+        Message m;
+        ASSERT_TRUE(firstQueue.Peek(m, {}, true));
+        EXPECT_EQ(m.window, 42u);
+        EXPECT_EQ(m.id, kMsgScreenSaverRequest);
+        EXPECT_EQ(m.first, c.first);
+        EXPECT_EQ(m.second, intptr_t(c.id));
+    }
+    EXPECT_TRUE(laterQueue.Empty());
+}
+
+TEST_F(SingleInstanceTest, ScreenSaverMessagesWithoutTheMarkerOrOfTheWrongKindAreRefused)
+{
+    PrivateMessageQueue firstQueue, laterQueue;
+    SingleInstance first;
+    ASSERT_EQ(first.Start(firstQueue, Quick()), SingleInstance::Outcome::kFirst) << first.Error();
+    first.SetWindow(42);
+    struct Case {
+        const char* name;
+        uint32_t id;
+        uintptr_t first;
+    };
+    const Case cases[] = {
+        {"no marker", kMsgSsvActivate, 0x00000001u},
+        {"another marker", kMsgSsvActivate, 0x84A60000u},
+        {"marker in the low half", kMsgSsvActivate, 0x000084A5u},
+        {"the program's own answer", kMsgSsvActive, 0x84A50000u},
+        {"the program's own creation notice", kMsgSsvCreate, 0x84A50000u},
+        {"a private message of the program", kMsgComeForward, 0x84A50000u},
+        {"a window message", kMsgClose, 0x84A50000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance::Options options = Quick();
+        options.screenSaverMessage = c.id;
+        options.screenSaverFirst = c.first;
+        SingleInstance later;
+        EXPECT_EQ(later.Start(laterQueue, options), SingleInstance::Outcome::kRefused);
+        EXPECT_TRUE(firstQueue.Empty());
+    }
+}
+
+TEST_F(SingleInstanceTest, ScreenSaverMessageFromAnotherUserIsIgnored)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    PrivateMessageQueue queue;
+    SingleInstance first;
+    ASSERT_EQ(first.Start(queue, Quick()), SingleInstance::Outcome::kFirst);
+    first.SetWindow(9);
+    // Open the way on purpose so that only the peer check stands between the other user and the program.
+    chmod(folder.c_str(), 0711);
+    chmod(SocketPath().c_str(), 0666);
+    std::string bytes(SingleInstance::kScreenSaverRequest, sizeof SingleInstance::kScreenSaverRequest);
+    const uint8_t body[8] = {0x57, 0x08, 0, 0, 0x01, 0x00, 0xA5, 0x84};  // 2135, 0x84A50001
+    bytes.append(reinterpret_cast<const char*>(body), sizeof body);
+    EXPECT_EQ(AnswerToAnotherUser(SocketPath(), bytes), 'c');
+    EXPECT_TRUE(queue.Empty());
+}
+
 TEST(SingleInstanceFolder, DefaultFolderIsPrivate)
 {
     std::string error;

@@ -141,6 +141,9 @@ public:
 
     // Where the single-instance lock and socket live (empty: the platform's default folder).
     void SetInstanceFolder(const std::string& folder) { mInstanceFolder = folder; }
+    // Started as the screen saver's launcher: a running copy is asked to start its screen saver, else this run
+    // is the screen saver.
+    void SetScreenSaverLaunch(bool launch) { mScreenSaverLaunch = launch; }
     // Frames drawn since start-up (headless runs stop after a number of them).
     long GetFramesDrawn() const { return mFramesDrawn; }
 
@@ -171,6 +174,7 @@ private:
     bool mCleanedUp = false;
     long mFramesDrawn = 0;
     std::string mInstanceFolder;
+    bool mScreenSaverLaunch = false;
     std::unique_ptr<platform::SingleInstance> mInstance;
     KoviApp* mOuter = nullptr;
 };

@@ -51,6 +51,10 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
             result.options.checkBehaviour = true;
             continue;
         }
+        if (argument == "--screen-saver") {
+            result.options.screenSaver = true;
+            continue;
+        }
         if (argument == "--print-settings") {
             result.options.printSettings = true;
             continue;
@@ -158,6 +162,9 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         return Failed(std::string(inputGiven ? "--input" : "--check-behaviour") + " does not go with --demo");
     if (result.options.checkBehaviour && !result.options.headless)
         return Failed("--check-behaviour goes with --headless");
+    if (result.options.screenSaver && (demoGiven || !result.options.systemArguments.empty()))
+        return Failed(demoGiven ? "--screen-saver does not go with --demo"
+                                : "--screen-saver does not go with " + result.options.systemArguments[0]);
     return result;
 }
 
@@ -174,7 +181,7 @@ std::string SystemCommandLine(const std::vector<std::string>& systemArguments)
 const char* ProgramUsage()
 {
     return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
-           "             [--seed S] [--trace-behaviour FILE]\n"
+           "             [--seed S] [--trace-behaviour FILE] [--screen-saver]\n"
            "             [--headless [--input FILE] [--dump FILE] [--check-behaviour]]\n"
            "             [--demo stage [--dump FILE]] [--demo animate [--breed cat|dog] [--action N] [--dump DIR]]\n"
            "             [/s | /a | /f | \"FILE.CAT\"]\n"
@@ -201,6 +208,9 @@ const char* ProgramUsage()
            "               one of our pets playing a script action over and over (--breed, default dog;\n"
            "               --action, default 0)\n"
            "  --dump DIR   with --demo animate: write every frame as DIR/frame-0001.png, ...\n"
+           "  --screen-saver\n"
+           "               start the screen saver of the copy that runs already; with none, run as the\n"
+           "               screen saver until the first key, click or mouse move\n"
            "  --print-settings\n"
            "               show where the settings are kept, the edition found and every setting\n"
            "  --help       show this text\n"

@@ -21,6 +21,7 @@ struct ProgramOptions {
     std::string input;     // --input FILE: with --headless, timed mouse and keyboard input
     std::string traceBehaviour; // --trace-behaviour FILE: one line per state, goal and plan change of every pet
     bool checkBehaviour = false; // --check-behaviour: with --headless, the behaviour invariants checked each frame
+    bool screenSaver = false; // --screen-saver: start a running copy's screen saver, else run as the screen saver
     std::vector<std::string> systemArguments; // every argument that does not begin with "--", in order
 };
 

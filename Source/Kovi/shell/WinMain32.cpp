@@ -149,11 +149,16 @@ bool KoviApp::CheckSingleInstance()
     mInstance = std::make_unique<platform::SingleInstance>();
     platform::SingleInstance::Options options;
     options.folder = mInstanceFolder;
+    if (mScreenSaverLaunch) {
+        options.screenSaverMessage = platform::kMsgSsvActivate;
+        options.screenSaverFirst = platform::kPrivateMarker;  // no password: the screen saver is never a lock
+    }
     switch (mInstance->Start(windows->PrivateQueue(), options)) {
     case platform::SingleInstance::Outcome::kFirst:
         return false;
     case platform::SingleInstance::Outcome::kSignalled:
     case platform::SingleInstance::Outcome::kNoAnswer:
+    case platform::SingleInstance::Outcome::kRefused:
         mInstance.reset();
         return true;
     case platform::SingleInstance::Outcome::kUnavailable:
@@ -289,6 +294,10 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
 
     shl.LoadTranslationKit(true);
     mStartMode = ParseCommandLine(commandLine);
+    if (mScreenSaverLaunch) {
+        ssv.mRunning = true;
+        mStartMode = eCmdScreenSaver;
+    }
     RegisterWindowClass();
     CheckAppFileName();
 

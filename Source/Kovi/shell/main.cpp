@@ -157,6 +157,7 @@ int main(int argc, char** argv)
     FrameLimit limit(frames);
     if (frames > 0 && !headlessRun) app.mCallbacks.Append(&limit);
 
+    app.SetScreenSaverLaunch(options.screenSaver);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     // A run that ended on an error says so by its exit status.

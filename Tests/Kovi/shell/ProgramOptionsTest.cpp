@@ -71,6 +71,9 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong)
         {{"--check-behaviour"}, "--check-behaviour goes with --headless"},
         {{"--headless", "--demo=stage", "--input=i"}, "--input does not go with --demo"},
         {{"--headless", "--demo=animate", "--check-behaviour"}, "--check-behaviour does not go with --demo"},
+        {{"--screen-saver", "--demo=stage"}, "--screen-saver does not go with --demo"},
+        {{"--screen-saver", "/f"}, "--screen-saver does not go with /f"},
+        {{"--screen-saver=1"}, "unknown option: --screen-saver=1"},
     };
     for (const Case& c : cases) {
         ProgramOptionsResult r = ParseProgramOptions(c.arguments);
@@ -128,3 +131,12 @@ TEST(ProgramOptions, SystemCommandLineQuotesEverythingButSwitches)
 }
 
 } // namespace
+
+TEST(ProgramOptions, ScreenSaverLaunchIsAFlagOfItsOwn)
+{
+    EXPECT_FALSE(ParseProgramOptions({"--headless"}).options.screenSaver);
+    ProgramOptionsResult r = ParseProgramOptions({"--screen-saver", "--headless", "--user=/u"});
+    ASSERT_EQ(r.outcome, ProgramOptionsOutcome::Run) << r.error;
+    EXPECT_TRUE(r.options.screenSaver);
+    EXPECT_TRUE(r.options.systemArguments.empty());
+}
