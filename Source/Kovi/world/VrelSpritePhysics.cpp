@@ -355,7 +355,9 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
             if (mSpeed < 15.0 && over) {
                 mPhysicsState = 3;
             } else {
+                // A plain fall through the air has no perspective: only a fall onto a resting sprite sinks.
                 mPhysicsState = 0;
+                mFallDepthStep = 0;
                 if (mLandOnLedges && mSpeed < 15.0 && !over) {
                     const int q = r.Width() / 4;
                     for (Ledge* l : areaLedges()) {
@@ -403,8 +405,9 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
     } else if (mPhysicsState == 0 || mPhysicsState == 3) {
         mFallDepth += mFallDepthStep;
         if (mFallDepth < 0) {
+            // A rise out of the perspective ends it in a plain fall; a sinking one turns back.
             mFallDepth = 0;
-            mFallDepthStep = -mFallDepthStep;
+            mFallDepthStep = mPhysicsState == 0 ? 0 : -mFallDepthStep;
         }
         r.Offset((mPhysicsRect.left + mPhysicsRect.right) / 2 - (r.left + r.right) / 2, mPhysicsRect.bottom - r.bottom);
         Ledge* candidate = nullptr;
@@ -480,7 +483,10 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
                     mBounceSound = true;
                     const int b = L.Height() < 4 ? L.top + 4 : L.bottom;
                     const int spread = std::max(1, (b - L.top) / 4);
-                    r.Offset(0, b - RandomDraw() % spread - r.bottom);
+                    const int lift = b - RandomDraw() % spread - r.bottom;
+                    r.Offset(0, lift);
+                    // The bounce starts from the ledge, not from under it.
+                    mPhysicsRect.Offset(0, lift);
                     if (mSpeed < 12.0) {
                         StandOnLedge(*candidate);
                         mPhysicsRect = r;
