@@ -30,6 +30,17 @@ public:
     mutable int asked = 0;
 };
 
+// The cursor sprite, with the hand's own sounds recorded instead of played.
+class RecordingCursor : public CursorSprite {
+public:
+    DxSHandle PlaySoundIndex(int index, bool, int, int, int) const override
+    {
+        sounds.push_back(index);
+        return DxSHandle();
+    }
+    mutable std::vector<int> sounds;
+};
+
 struct SeenEvent {
     int event;
     VrelSprite* a;
@@ -51,7 +62,7 @@ protected:
         m_area->InitHost(eOpenAll, false, 0);
         g_Oberon.SetNextArea("Yard");
         g_Oberon.RunTransitions();
-        m_cursor = &MakeSprite<CursorSprite>("Cursor", 1000, XRect());
+        m_cursor = &MakeSprite<RecordingCursor>("Cursor", 1000, XRect());
         m_cursor->InitCursorSprite(1000);
         g_Oberon.MoveVrelToHost(*m_cursor, *m_area, -1);
     }
@@ -122,7 +133,7 @@ protected:
     }
 
     FloorArea* m_area = nullptr;
-    CursorSprite* m_cursor = nullptr;
+    RecordingCursor* m_cursor = nullptr;
     std::vector<SeenEvent> m_events;
     std::vector<std::pair<const VrelSprite*, int>> m_foley;
     std::vector<std::unique_ptr<Ledge>> m_ownedLedges;
