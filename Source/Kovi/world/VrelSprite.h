@@ -267,6 +267,9 @@ public:
     void SetFilmstrip(Kovi5Filmstrip* filmstrip);
     StochasticsManager* GetStochastics() const { return mStochastics; }
     void SetStochastics(StochasticsManager* manager) { mStochastics = manager; }
+    // A ball-model toy carried in a pet's mouth (its ball for universal ball 20): 1, else 0.
+    int32_t GetCarriedInMouth() const { return mCarriedInMouth; }
+    void SetCarriedInMouth(int32_t on) { mCarriedInMouth = on; }
     bool GetFrameFlag() const { return mFrameFlag; }
     void SetFrameFlag(bool on) { mFrameFlag = on; }
 
@@ -355,6 +358,7 @@ protected:
     XTSmartPtr<VrelSprite> mGrabbing;
     XTSmartPtr<VrelSprite> mPreviousGrabber;
     XTSmartPtr<VrelSprite> mPendingGrabber;
+    int32_t mCarriedInMouth = 0;
 
     friend class Host;
     friend struct VrelInfo;
