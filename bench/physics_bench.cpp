@@ -1,18 +1,21 @@
 // The world frame's physics and click pass (Oberon::Run without a stage) of a scene with a floor line, two ledges
 // and 20 toys that fall, bounce, land on and ride the ledges and come to rest, one of them thrown again every
-// frame, against the frame of the same scene without toys. The difference is the cost of the toys; the goal is
-// under 50 microseconds.
+// frame and the lower ledge sliding to and fro, against the frame of the same scene without toys. The difference
+// is the cost of the toys; the goal is under 50 microseconds.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -36,6 +39,9 @@ class Toy : public VrelSprite {};
 struct Scene {
     explicit Scene(bool withToys)
     {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        platform::ThePathResolver().SetRoots(KOVI_BUILD_ROOT,
+                                             std::filesystem::temp_directory_path() / "kovi-physics-bench");
         NewGlobals();
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
         Get_ShlGlobals()->mStartupComplete = true;
@@ -68,16 +74,21 @@ struct Scene {
         DeleteGlobals();
     }
 
-    // One frame, the hand wandering over the scene without a press, one toy thrown up again.
+    // One frame, the hand sweeping steadily over the scene without a press (so it jerks no ledge), one resting toy
+    // thrown up again.
     void Frame()
     {
         CShlGlobals* g = Get_ShlGlobals();
         std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
-        g->mCursorHistory[0] = XPoint(int(frame * 37 % 1024), int(frame * 23 % 768));
+        g->mCursorHistory[0] = XPoint(int(100 + frame % 800), 600);
         if (!toys.empty()) {
             Toy& t = *toys[size_t(frame % kToys)];
-            if (t.GetSpeed() == 0) t.SpurtFromShelf(8 + int(frame % 12), -1 - int(frame % 2));
+            if (t.GetSpeed() == 0 && t.GetPhysicsState() == 1) t.SpurtFromShelf(8 + int(frame % 12), -1 - int(frame % 2));
         }
+        // The lower shelf slides to and fro, carrying what stands on it.
+        XRect shelf = ledges[0]->GetBounds();
+        shelf.Offset(frame % 200 < 100 ? 1 : -1, 0);
+        ledges[0]->SetBounds(shelf);
         g_Oberon.Run();
         ++g->mFrameCount;
         ++frame;
@@ -114,21 +125,26 @@ void BM_PhysicsFrame(benchmark::State& state)
         emptyNs = BestNs(empty);
     }
     Scene scene(true);
-    // Past the first falls, into the mix of flights, bounces, rides and rests.
-    for (int i = 0; i < 200; ++i) scene.Frame();
-    int onLedges = 0;
+    // Past the first falls, into the mix of flights, bounces, rides and rests, which is counted.
+    double states[4] = {};
+    for (int i = 0; i < 400; ++i) {
+        scene.Frame();
+        if (i >= 200)
+            for (auto& toy : scene.toys) states[std::clamp(toy->GetPhysicsState(), 0, 3)] += 1.0 / 200;
+    }
     const auto t0 = Clock::now();
     for (auto _ : state) {
         scene.Frame();
         benchmark::ClobberMemory();
     }
     const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
-    for (auto& toy : scene.toys) onLedges += toy->GetPhysicsState() == 2;
     state.counters["frame_ns"] = per;
     state.counters["empty_frame_ns"] = emptyNs;
     state.counters["toys_us"] = (per - emptyNs) / 1000.0;
     state.counters["goal_us"] = 50.0;
-    state.counters["toys_on_ledges"] = onLedges;
+    state.counters["falling"] = states[0] + states[3];
+    state.counters["on_floor"] = states[1];
+    state.counters["on_ledges"] = states[2];
 }
 
 } // namespace

@@ -383,8 +383,14 @@ bool VrelSprite::LoadSharedSounds()
 {
     if (theirFoleySink) return true;
     if (!s_SoundInit) {
+        // A list that failed is tried again in a later frame, not for every bounce of this one.
+        static uint32_t failedFrame = UINT32_MAX;
+        const CShlGlobals* g = Get_ShlGlobals();
+        const uint32_t frame = g ? g->mFrameCount : 0;
+        if (failedFrame == frame && s_Sound) return false;
         if (!s_Sound) s_Sound = std::make_unique<XSound>();
         s_SoundInit = s_Sound->XSoundInit(kSharedSoundList);
+        if (!s_SoundInit) failedFrame = frame;
     }
     return s_SoundInit;
 }
