@@ -1,0 +1,5 @@
+#include "Kovi/pet/EmotionManager.h"
+
+void EmotionManager::InitEmotions(PetSprite* pet) { mPet = pet; }
+
+void EmotionManager::UpdateEmotions() {}
