@@ -42,22 +42,6 @@ void SetEventCaption(int n)
     BannerAble::s_BEvent = caption;
 }
 
-// What a pet makes of a wiggling hand that holds a sprite: -1 when the sprite is no trainable treat to it, else
-// the gesture (1 to 4) it is shown, or 0 when it found a bouncy prop to perform with instead. Treats and tricks
-// come with the tricks; until then nothing held is a treat.
-int TreatGesture(PetSprite&, VrelSprite*, int& result)
-{
-    result = 0;
-    return -1;
-}
-
-// Petting runs in states 52 to 55.
-bool IsBeingPetted(const PetSprite& pet)
-{
-    const int state = pet.GetCurrentState();
-    return state >= 52 && state <= 55;
-}
-
 } // namespace
 
 CursorSprite* Get_g_CursorSprite() { return theOne.get(); }
@@ -185,26 +169,31 @@ void CursorSprite::AnswerWiggle()
     tlvector<VrelSprite*> pets;
     if (Area* area = g_Oberon.GetCurrentArea()) area->GetHostList(pets, KoviMatch(), 0);
     for (VrelSprite* sprite : pets)
-        if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && IsBeingPetted(*pet)) return;
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && pet->AmIPetting()) return;
     VrelSprite* held = s_UserGrab;
     auto* first = pets.GetCount() > 0 ? dynamic_cast<PetSprite*>(pets[0]) : nullptr;
-    int result = 0;
-    const int gesture = first && mReaction == -1 ? TreatGesture(*first, held, result) : -1;
-    if (gesture >= 0) {
-        if (XCursor::theirCursor) XCursor::theirCursor->ResetStack(1);
-        mReactionResult = result;
-        mReaction = result == 0 ? gesture : 0;
-        // Sequence, sound and caption of each gesture; the last row answers a found prop.
+    if (first && mReaction == -1 && first->IsThisATrainableTreat(held)) {
+        XCursor* hand = XCursor::theirCursor;
+        if (hand) hand->ResetStack(1);
+        mReactionResult = first->FindBouncyBallishPropNearSprite(held) ? 1 : 0;
+        // Sequence, sound and caption of each gesture; the first row answers a prop found to perform with.
         static constexpr int kGestures[5][3] = {{19, 5, 10}, {19, 8, 6}, {17, 9, 7}, {18, 6, 8}, {20, 7, 9}};
-        const int row = result != 0 ? 0 : std::clamp(gesture, 0, 4);
-        if (result != 0 || row > 0) {
-            if (XCursor::theirCursor) XCursor::theirCursor->PushStoredAction(kGestures[row][0], 1);
+        int row = 0;
+        if (mReactionResult == 0) {
+            mReaction = first->GetCurrentGesture();
+            row = mReaction >= 1 && mReaction <= 4 ? mReaction : -1;
+        } else {
+            mReaction = 0;
+        }
+        if (row >= 0) {
+            if (hand) hand->PushStoredAction(kGestures[row][0], 1);
             PlayHandSound(*this, kGestures[row][1]);
             SetEventCaption(kGestures[row][2]);
         }
         return;
     }
     VrelSprite* actor = this;
+    // The mouse's drive to flee comes with the mouse.
     if (held && IsThisAMouse(held)) actor = held;
     PushEventToAllKovi(4, actor, this, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/HandWorld.h"
+#include "Support/TestBreed.h"
 
 #include <cmath>
 #include <numbers>
@@ -10,7 +11,7 @@ namespace worldtest {
 namespace {
 
 // A pet whose every ball lies at one point.
-class CarryingPet : public PetSprite {
+class CarryingPet : public TestBreed<PetSprite> {
 public:
     XPoint GetBallPoint(int) override { return ball; }
     XPoint ball{100, 100};
