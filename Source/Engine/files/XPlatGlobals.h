@@ -1,6 +1,7 @@
 // The application-wide settings objects (shell, screen saver, dialogs), reached through Get_ShlGlobals and kin,
 // loaded from and saved to the settings store g_DataFile.
 #pragma once
+#include "Engine/core/XDLink.h"
 #include "Engine/core/XStruct.h"
 #include "Engine/files/LoadedModule.h"
 #include "Platform/XGeometry.h"
@@ -240,6 +241,8 @@ public:
     XPoint mPopupPosition{0, 0};
     bool mOwnerDrawnPopup = false;
     VrelSprite* mPopupTarget = nullptr;
+    // The pet the user petted last.
+    XTSmartPtr<VrelSprite> mLastPettedPet;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
     // The pet the dialogs and menus act on; null for none.

@@ -9,6 +9,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -604,6 +605,8 @@ public:
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;
+    // The petting states and operations keep their values here.
+    PettingRecord mPetting;
     bool mCatnipEnded = false;
 
 protected:
