@@ -1,7 +1,9 @@
 // The cursor sprite: double clicks on empty ground, a still hand, and the wiggle that calls the pets.
 #include "HandWorld.h"
 
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Support/TestBreed.h"
 
 namespace worldtest {
 namespace {
@@ -83,6 +85,47 @@ TEST_F(CursorSpriteTest, AStillHandIsNoticedEveryMinute)
     m_events.clear();
     for (int frame = 1; frame <= 6000; ++frame) m_cursor->HandleCursorWiggling();
     EXPECT_EQ(Count(49), 1);
+}
+
+// A pet that takes anything held as a treat and is shown gesture 2.
+class TrainablePet : public TestBreed<PetSprite> {
+public:
+    bool IsThisATrainableTreat(VrelSprite* sprite) override { return sprite != nullptr; }
+    GestureType GetCurrentGesture() override { return 2; }
+};
+
+TEST_F(CursorSpriteTest, AGestureIsNotRestartedWhileTheHandStillPlaysIt)
+{
+    XCursor hand;
+    hand.InitCursor();
+    XCursor::theirCursor = &hand;
+    TrainablePet& pet = Put<TrainablePet>(XRect(600, 400, 700, 500), "Pet");
+    pet.SetPhysical(false);
+    VrelSprite& treat = Put(XRect(0, 0, 10, 10), "Treat");
+    VrelSprite::s_UserGrab = &treat;
+    const auto shake = [&] {
+        // Twenty steps, and the look at them on the next frame.
+        for (int i = 0; i < 21; ++i) {
+            m_cursor->SetDrawPointForSpriteOnly(XPoint(i % 2 ? 330 : 300, 300 + i % 3));
+            m_cursor->HandleCursorWiggling();
+        }
+    };
+    shake();
+    EXPECT_EQ(m_cursor->GetReaction(), 2);
+    EXPECT_EQ(m_cursor->sounds, std::vector<int>{9});
+    EXPECT_EQ(BannerAble::s_BEvent.values[0], 7);
+    EXPECT_FALSE(hand.IsCursorStackEmpty());
+    EXPECT_EQ(Count(4), 0);
+
+    shake();
+    EXPECT_EQ(m_cursor->sounds.size(), 1u) << "still playing: no second gesture";
+    EXPECT_EQ(Count(4), 1) << "the pets are called instead";
+
+    hand.ResetStack(0);
+    m_cursor->HandleCursorWiggling();
+    EXPECT_EQ(m_cursor->GetReaction(), -1);
+    XCursor::theirCursor = nullptr;
+    VrelSprite::s_UserGrab = nullptr;
 }
 
 } // namespace
