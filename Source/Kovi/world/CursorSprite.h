@@ -33,6 +33,9 @@ public:
     int GetReaction() const { return mReaction; }
     bool GetSteady() const { return mSteady; }
 
+    // Frames for which the cursor has not moved; the pets' attention rule reads it.
+    int32_t mStillFrames = 0;
+
 private:
     // A wiggle: some pet may take the held sprite as a treat and be shown a trick gesture; otherwise the pets are
     // called.
@@ -42,7 +45,6 @@ private:
     int32_t mMotionHistory[kHistorySize] = {};
     int32_t mLastX = 0;
     int32_t mLastY = 0;
-    int32_t mStillFrames = 0;
     int32_t mReaction = -1;
     int32_t mReactionResult = 0;
     bool mSteady = false;
