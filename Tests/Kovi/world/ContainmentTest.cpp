@@ -1,6 +1,7 @@
 // Which sprite stands inside which, keeping sprites in the play area, and the typed host query.
 #include "HandWorld.h"
 
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/TypedHostList.h"
 
@@ -103,6 +104,44 @@ TEST_F(ContainmentTest, TheTypedQueryAppendsOrReplacesAndCountsWhatItFound)
     }
     EXPECT_EQ(GetTypedHostList(box, list, KoviMatch(), kHostClearFirst), 0);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(ContainmentTest, TheCarryingCaseTellsThePetsWhatTheHandTakesOutAndWhatIsLetGoInto)
+{
+    Sprite_Case& carryingCase = Put<Sprite_Case>(XRect(0, 500, 300, 700), "Case");
+    carryingCase.InitHost(eOpenAll, false, 0);
+    g_Case = &carryingCase;
+    VrelSprite& toy = MakeSprite("Toy", -1, XRect(100, 550, 140, 590));
+    toy.SetPhysical(false);
+    g_Oberon.MoveVrelToHost(toy, carryingCase, -1);
+    Frame(XPoint(120, 570));
+    Frame(XPoint(120, 570), true);
+    ASSERT_EQ(toy.GetInHost(), static_cast<Host*>(m_area));
+    ASSERT_EQ(Count(0, &toy), 1);
+    for (const SeenEvent& e : m_events)
+        if (e.event == 0) {
+            EXPECT_EQ(e.b, m_cursor);
+        }
+    EXPECT_EQ(Count(1), 0);
+
+    // Let go this frame, then put into the case: event 1 names who let go.
+    VrelSprite& giver = Put(XRect(600, 100, 640, 140), "Giver");
+    giver.SetPhysical(false);
+    Frame(XPoint(120, 570), false);
+    toy.SetGrabbing(nullptr, &giver);
+    toy.RunClicks();
+    g_Oberon.MoveVrelToHost(toy, carryingCase, -1);
+    ASSERT_EQ(Count(1, &toy), 1);
+    for (const SeenEvent& e : m_events)
+        if (e.event == 1) {
+            EXPECT_EQ(e.b, &giver);
+        }
+    // Nothing let go this frame, nothing told.
+    g_Oberon.MoveVrelToHost(toy, *m_area, -1);
+    toy.RunClicks();
+    g_Oberon.MoveVrelToHost(toy, carryingCase, -1);
+    EXPECT_EQ(Count(1, &toy), 1);
+    g_Case = nullptr;
 }
 
 } // namespace
