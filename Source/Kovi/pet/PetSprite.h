@@ -558,10 +558,6 @@ public:
     bool AmIYourParent(const PetSprite& other) const;
     // The record's drives (null without a record).
     tlvector<XBrain>* GetBiorhythms() const;
-    // The trait mapped linearly from low (at 0) to high (at 100).
-    int MapTraitToRange(int trait, int low, int high) const;
-    // A behaviour trait, 0 to 100. Until the personality gives its traits every trait is 50.
-    virtual int GetTraitValue(int trait) const;
     // The emotion of a kind towards a sprite (0 none, until the emotions are kept).
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
