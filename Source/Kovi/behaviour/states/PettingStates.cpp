@@ -26,8 +26,6 @@ bool LeftDown()
     return g && g->mLeftButtonHistory[0];
 }
 
-void LookAtUser(PetSprite& pet) { pet.LookAtSprite1(Get_g_CursorSprite()); }
-
 XPoint HandLocation()
 {
     if (CursorSprite* cursor = Get_g_CursorSprite()) return cursor->GetDrawPoint();
@@ -72,7 +70,7 @@ bool Mood(PetSprite& pet)
     const bool newborn = pet.GetIsNewborn();
     if (!dog && !newborn && pet.percentChance(1)) {
         if (pet.GetPurrLevel() == 0)
-            pet.SetPurring(pet.GetTraitValue(kPlayfulness) >= 50 ? 2 : 1);
+            pet.SetPurring(pet.GetTraitValue2(&pet, kPlayfulness) >= 50 ? 2 : 1);
         else if (pet.percentChance(25))
             pet.SetPurring(0);
         return true;
@@ -91,7 +89,7 @@ bool Mood(PetSprite& pet)
         }
         if (pet.percentChance(5)) {
             if (PickFrom2(0, 1) == 0)
-                LookAtUser(pet);
+                pet.LookAtUser();
             else
                 pet.LookForward();
         }
@@ -106,7 +104,7 @@ bool Mood(PetSprite& pet)
         if (pet.percentChance(dog ? 20 : 5)) pet.MapAndPlayPetSound(PickFrom4(dog ? 45 : 31, dog ? 52 : 31, 29, 15));
         if (pet.percentChance(5)) {
             switch (PickFrom3(0, 1, 2)) {
-            case 0: LookAtUser(pet); break;
+            case 0: pet.LookAtUser(); break;
             case 1: pet.LookAtRandomPoint(); break;
             default: pet.LookForward(); break;
             }
@@ -189,7 +187,7 @@ bool PushStroke(PetSprite& pet, int m, int region, int moved, bool stopped)
     }
     case 3:
         if (stopped) {
-            LookAtUser(pet);
+            pet.LookAtUser();
             pet.PushUAction(164);
         } else {
             pet.PushUAction(moved >= 10 ? 170 : 169);
@@ -197,7 +195,7 @@ bool PushStroke(PetSprite& pet, int m, int region, int moved, bool stopped)
         return true;
     case 4:
         if (stopped) {
-            LookAtUser(pet);
+            pet.LookAtUser();
             pet.PushUAction(PickFrom2(165, 200));
         } else {
             pet.PushUAction(PickFrom6(187, 187, 187, 187, 197, 198));
@@ -205,7 +203,7 @@ bool PushStroke(PetSprite& pet, int m, int region, int moved, bool stopped)
         return true;
     case 5:
         if (stopped) {
-            LookAtUser(pet);
+            pet.LookAtUser();
             pet.PushUAction(165);
         } else if (pet.percentChance(50)) {
             pet.PushUAction(187);
@@ -245,7 +243,7 @@ void StatePetting::Execute(CharacterSprite& character, bool entering, bool leavi
         if (newborn) {
             pet->EyesClosed();
         } else {
-            LookAtUser(*pet);
+            pet->LookAtUser();
             pet->EyesNormal();
         }
         return;
@@ -315,7 +313,7 @@ void StateMayEndPetting::Execute(CharacterSprite& character, bool entering, bool
     const bool dog = pet->GetAdjValue(eAdjChrz) != 0;
     if (entering) {
         p.modeAtMayEnd = p.modes[0];
-        LookAtUser(*pet);
+        pet->LookAtUser();
         switch ((platform::GlobalRandom().Next() >> 2) % 4) {
         case 0: pet->EyesNormal(); break;
         case 1: pet->EyesWideOpen(); break;
@@ -331,7 +329,7 @@ void StateMayEndPetting::Execute(CharacterSprite& character, bool entering, bool
     if (pet->PopScript(&ready)) return;
     if (pet->percentChance(5)) pet->MapAndPlayPetSound(PickFrom4(3, 26, dog ? 47 : 31, 28));
     if (!(ready & kStepStackRanOut)) return;
-    LookAtUser(*pet);
+    pet->LookAtUser();
     const int moved = p.previousCursor == XPoint(-1, -1) ? 0 : pet->GetCursorMovement();
     const int region = pet->WhichRegionBeingPet();
     if (region != 0 && moved != 0 && LeftDown()) {
