@@ -97,7 +97,10 @@ PetSprite* PetSprite::GetPetIAmCarrying() const { return mPetIAmCarrying; }
 void PetSprite::ResetLocomoteVariables0() {}
 void PetSprite::ResetDockingVariables0() {}
 void PetSprite::ResetPickUpVariables0() {}
-bool PetSprite::TryToTargetAnEdge6(EdgeName, bool, XTPoint<int>*, int*, int*, XTSmartPtr<Ledge> const&) { return false; }
+bool PetSprite::TryToTargetAnEdge6(EdgeName, bool, XTPoint<int>*, int*, int*, XTSmartPtr<Ledge> const&)
+{
+    return false;
+}
 bool PetSprite::PotatoBug2(int, int) { return false; }
 int PetSprite::CountHoardedObjects(XTPoint<int>) { return 0; }
 bool PetSprite::SnootyNose() { return false; }
