@@ -1,6 +1,7 @@
 // Characters carrying sprites: whether a sprite may be taken, taking it into the character's own host as its
 // control sprite, and letting it go back into the scene.
 #include "Kovi/pet/CharacterSprite.h"
+#include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -16,6 +17,13 @@ constexpr int kRandomAngle = 666;
 // The pounce on a toy in the user's hand.
 constexpr int kSnagPouncingState = 33;
 
+// In its hole, or about to come out, a mouse is out of reach.
+bool IsMouseOutOfReach(VrelSprite* sprite)
+{
+    auto* mouse = dynamic_cast<MouseSprite*>(sprite);
+    return mouse && (mouse->GetCurState() == eMouseWaitInHole || mouse->GetCurState() == eMouseMightComeOut);
+}
+
 bool IsPetInState(const CharacterSprite& character, int state)
 {
     const auto* pet = dynamic_cast<const PetSprite*>(&character);
@@ -28,8 +36,7 @@ bool CharacterSprite::IsSafeToAttachSprite(VrelSprite* sprite, int ball, int mar
 {
     if (!sprite) return false;
     if (IsSpriteBeingHeldByAPetOrMouse1(sprite)) return false;
-    if (sprite->GetAdjValue(eAdjSize) == 100) return false;
-    // A mouse in its hole, or about to come out, is out of reach: the mouse's states come with the mouse.
+    if (sprite->GetAdjValue(eAdjSize) == 100 || IsMouseOutOfReach(sprite)) return false;
     if (!IsThisAMouse(sprite)) {
         if (IsSpriteInContainer1(sprite)) return false;
         const bool inHand = sprite->GetGrabbing() && sprite->GetGrabbing() == Get_g_CursorSprite();
@@ -55,6 +62,7 @@ void CharacterSprite::AttachSprite(VrelSprite* sprite, int ball, E3DToyAttach ho
     // By the carrying case both must be by it, or both away from it.
     if (IsShelfHere0() && IsSpriteJuxtaposedWithShelf1(sprite, true) != IsSpriteJuxtaposedWithShelf1(this, true))
         return;
+    if (IsMouseOutOfReach(sprite)) return;
     DetachSprites(-1, kRandomAngle);
     if (sprite->GetAdjValue(eAdj3D) == 100 && secondBall == -1) {
         auto* otherPet = dynamic_cast<CharacterSprite*>(other);
@@ -66,8 +74,10 @@ void CharacterSprite::AttachSprite(VrelSprite* sprite, int ball, E3DToyAttach ho
     }
     if (auto* holder = dynamic_cast<CharacterSprite*>(sprite); holder && holder->GetIsKovi()) {
         holder->DetachSprites(-1, kRandomAngle);
+    } else if (auto* mouse = dynamic_cast<MouseSprite*>(sprite)) {
+        // Caught by the tail: the mouse lets go of what it holds and dangles from this character.
+        mouse->CaughtBy(this);
     } else if (holder && IsThisAMouse(holder)) {
-        // The mouse's drive to flee comes with the mouse.
         holder->DetachSprites(-1, kRandomAngle);
     } else {
         sprite->EndControlSprite();
@@ -84,6 +94,7 @@ void CharacterSprite::DetachSprites(int speed, int angle)
     if (!GetControlSprite()) return;
     EndControlSprite();
     if (!held) return;
+    if (auto* mouse = dynamic_cast<MouseSprite*>(held)) mouse->ReleasedByCaptor();
     if (held->GetIsToyz()) {
         held->SetGrabbing(nullptr, nullptr);
         held->SetSpeed(0);
