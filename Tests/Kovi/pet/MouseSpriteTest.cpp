@@ -6,7 +6,10 @@
 #include "Kovi/world/HandWorld.h"
 #include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
+#include "Support/DefaultPetSupport.h"
+#include "Support/GoldenPicture.h"
 #include "Support/ProgramResources.h"
+#include "Support/RenderTestSupport.h"
 #include "Support/TestBreed.h"
 
 #include <fstream>
@@ -242,6 +245,23 @@ TEST_F(MouseSpriteTest, HeldByAPetAMousePlaysDeadAfterTwoToFourDanglesWhileACock
             EXPECT_EQ(mouse.GetCurState(), eMouseLookAround);
             EXPECT_EQ(mouse.GetDepth(), MouseSprite::kCockroachDepth) << "out of harm's way it sinks under all";
         }
+    }
+}
+
+// Each body standing from the side and from the front, scurrying, hanging by the tail, landing and kicking.
+TEST_F(MouseSpriteTest, EachBodyDrawsItsPoses)
+{
+    rendertest::LoadBuiltPalette();
+    const char* names[3] = {"mouse1.png", "mouse2.png", "cockroach.png"};
+    const int cells[][2] = {{0, 64}, {0, 0}, {2, 64}, {5, 64}, {8, 32}, {9, 64}, {10, 64}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        MouseSprite& mouse = *g_MouseSprite[i];
+        ASSERT_NE(mouse.GetGlomz(), nullptr);
+        const palettepng::Image sheet = pettest::PoseSheet(*mouse.GetGlomz(), std::size(cells), [&](size_t c) {
+            return pettest::DefaultPose(*mouse.GetZavev(), cells[c][0], cells[c][1]);
+        });
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + names[i], sheet);
     }
 }
 
