@@ -430,7 +430,15 @@ void MouseSprite::DoGSMouseExplore(bool entering, bool)
 
 void MouseSprite::DoGSMouseFlee(bool, bool) {}
 
-void MouseSprite::DoMouseWaitInHole(bool, bool) {}
+void MouseSprite::DoMouseWaitInHole(bool entering, bool leaving)
+{
+    // Until the mouse knows its hole it waits off the stage, where it neither shows nor takes a click.
+    if (entering && !GetMouseHole()) {
+        SetClipable(false);
+        SetDrawPoint(XPoint(-10000, -10000));
+    }
+    if (leaving) SetClipable(true);
+}
 
 void MouseSprite::DoMouseMightComeOut(bool, bool) {}
 

@@ -189,8 +189,9 @@ TEST_F(MouseSpriteTest, AMouseInOrAtItsHoleCanBeNeitherLiftedNorCaught)
     for (MouseState state : {eMouseWaitInHole, eMouseMightComeOut}) {
         SCOPED_TRACE(state);
         MouseSprite& mouse = *g_MouseSprite[0];
-        mouse.SetDrawPoint(XPoint(300, 470));
         mouse.NewState(state);
+        // Under the hand, as if its hole were here.
+        mouse.SetDrawPoint(XPoint(300, 470));
         if (state == eMouseWaitInHole) {
             Frame(XPoint(300, 470));
             Frame(XPoint(300, 470), true);
