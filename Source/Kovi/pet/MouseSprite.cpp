@@ -146,19 +146,18 @@ void MouseSprite::NewState(MouseState state)
 {
     BaseNewState(state);
     if (state == eMouseDangling || state == eMousePostDangling) return;
-    if (GetFudger(kFudgerTilt).GetValue() == 0 && GetFudger(kFudgerRoll).GetValue() == 0) return;
+    const BallState& pose = GetNextBallState();
+    if (pose.tilt == 0 && pose.rotationZ == 0) return;
     platform::Trace(platform::kTraceNote, "###NOTE:  Doing extra special tilt/roll reset");
     SetSwingSprite(nullptr);
-    ResetTiltAndRoll(5);
+    ResetTiltAndRoll();
 }
 
-void MouseSprite::ResetTiltAndRoll(int steps)
+void MouseSprite::ResetTiltAndRoll()
 {
-    for (int f : {int(kFudgerTilt), int(kFudgerRoll)}) {
-        if (GetFudger(f).GetValue() == 0) continue;
-        GetFudger(f).SetupAlign(0);
-        GetFudger(f).AlignOverStepsGo(steps);
-    }
+    // Aimed, not aligned over steps: a swing leaves the fudgers' own values apart from the pose, and an
+    // alignment counted from them would settle the mouse askew. The aim eases the pose itself back to level.
+    SetXYZRotation(0, kKeepRotation, 0, false);
 }
 
 void MouseSprite::Dispatch(bool entering, bool leaving)
@@ -324,7 +323,7 @@ void MouseSprite::DoMousePostDangling(bool entering, bool leaving)
         GetFudger(kDangleFudger).SetDriftTarget(0);
         if (!AmIAboveHorizon()) {
             mFalling = true;
-            ResetTiltAndRoll(9);
+            ResetTiltAndRoll();
         } else {
             mFalling = false;
             PushDangleAction();

@@ -128,7 +128,9 @@ public:
 private:
     bool IsCaptorCursor() const;
     void PushDangleAction();
-    void ResetTiltAndRoll(int steps);
+    void ResetTiltAndRoll();
+    // Out of range for a rotation: SetXYZRotation leaves the turn alone.
+    static constexpr int kKeepRotation = 1000;
 
     std::unique_ptr<Zavev> mZavev;
     std::unique_ptr<GlobalMouseStateMachine> mGlobalMachine;

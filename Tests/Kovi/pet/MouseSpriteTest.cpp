@@ -146,6 +146,7 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
 {
     MouseSprite& mouse = Outside(0);
     ASSERT_EQ(mouse.GetCurState(), eMouseLookAround);
+    MouseSprite& other = Outside(1, 500);
     std::ifstream file(std::string(KOVI_TEST_FIXTURES) + "/Kovi/pet/mouse.txt");
     std::stringstream text;
     text << file.rdbuf();
@@ -181,6 +182,10 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
     EXPECT_EQ(mouse.GetGlobalStateMachine()->GetState(), eMouseGSExplore);
     EXPECT_EQ(mouse.GetCurState(), eMouseLookAround);
     EXPECT_GE((*mouse.GetBiorhythms())[1].GetVal(), 45) << "being lifted frightens it";
+    // Swung about while it hung, once down it settles as a mouse that was never lifted.
+    Idle(20);
+    for (int f : {int(kFudgerTilt), int(kFudgerRoll)})
+        EXPECT_EQ(mouse.GetFudger(f).GetValue(), other.GetFudger(f).GetValue()) << "fudger " << f;
 }
 
 TEST_F(MouseSpriteTest, AMouseInOrAtItsHoleCanBeNeitherLiftedNorCaught)
