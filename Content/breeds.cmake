@@ -1,4 +1,5 @@
-# Our default breeds: each body description goes to \KviFiles\<Species>\<Breed>\ in the content root.
+# Our default breeds: each body description goes to \KviFiles\<Species>\<Breed>\ in the content root; the
+# mice's bodies go to \KviFiles\Mouse\.
 file(GLOB_RECURSE KOVI_BREED_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Breeds/*.lnz)
 foreach(source IN LISTS KOVI_BREED_FILES)
   file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR}/Breeds ${source})

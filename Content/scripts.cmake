@@ -17,6 +17,15 @@ foreach(species Cat Dog)
   list(APPEND KOVI_CONTENT_OUTPUTS ${target} ${voice})
 endforeach()
 
+# The mice's scripts, under the lower-case name their loader asks for.
+set(KOVI_MOUSE_SCRIPT ${KOVI_ROOT_DIR}/KviFiles/Mouse/mouse.scp)
+add_custom_command(OUTPUT ${KOVI_MOUSE_SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/KviFiles/Mouse
+  COMMAND kovi5-content scp-asm ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/Mouse.txt ${KOVI_MOUSE_SCRIPT}
+  DEPENDS kovi5-content ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/Mouse.txt
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_MOUSE_SCRIPT})
+
 # The action layer's tables are a header of the program, written from the manifest by hand with this target
 # (`cmake --build build --target uaction-tables`); a test checks that the header in the tree matches it.
 add_custom_target(uaction-tables

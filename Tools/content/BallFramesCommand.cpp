@@ -1,6 +1,7 @@
 // kovi5-content ballframes ROOT: writes the frame data of our default cat and dog (\KviFiles\Cat\Cat.bhd with its
-// group files Cat0.bdt ..., and the same for Dog) from procedural models on the fixed 67-ball numbering, then
-// loads every frame back through the engine and compares it with what was meant.
+// group files Cat0.bdt ..., and the same for Dog) from procedural models on the fixed 67-ball numbering, and the
+// mice's (\KviFiles\Mouse\Mouse.bhd) on a 16-ball numbering of their own, then loads every frame back through the
+// engine and compares it with what was meant.
 // kovi5-content ballframes --seeds DIR: small header and group files for the fuzz corpora.
 //
 // The models face the viewer (-z) with y down and the pet's left at +x, so an unturned ball faces the same way
@@ -349,6 +350,67 @@ FrameSet MakeFrames(const Rig& r)
     return set;
 }
 
+// ---- the mouse: 18 balls of its own numbering, shared by both mice and the cockroach
+// 0 body, 1 chest, 2 rump, 3 head, 4 snout, 5 tail base, 6 and 7 ears, 8 and 9 eyes, 10 and 11 front paws,
+// 12 and 13 hind paws, 14 tail middle, 15 tail end (where a mouse is held), 16 and 17 irises.
+constexpr int kMouseBalls = 18;
+constexpr int kMouseTailEnd = 15;
+
+std::vector<Ball> MouseRest()
+{
+    const int at[kMouseBalls][3] = {{0, 0, 0},     {0, -1, -14}, {0, 0, 14},   {0, -6, -26},
+                                    {0, -3, -37},  {0, -1, 24},  {7, -15, -24}, {-7, -15, -24},
+                                    {4, -9, -33},  {-4, -9, -33}, {6, 10, -14},  {-6, 10, -14},
+                                    {7, 10, 14},   {-7, 10, 14},  {0, 2, 34},    {0, 6, 50},
+                                    {4, -10, -35}, {-4, -10, -35}};
+    std::vector<Ball> balls(kMouseBalls);
+    for (int b = 0; b < kMouseBalls; ++b) balls[size_t(b)].p = Vec(at[b][0], at[b][1], at[b][2]);
+    return balls;
+}
+
+// Hanging by the tail end: the body falls below it, the paws spread, and the whole sways by `sway`.
+Frame MouseDangle(int sway)
+{
+    Frame f{MouseRest(), {}};
+    const Vec tail = f.balls[size_t(kMouseTailEnd)].p;
+    for (Ball& b : f.balls) {
+        const int down = tail.z - b.p.z;
+        const int spread = b.p.y > 6 ? b.p.x / 2 : 0;
+        b.p = Vec(b.p.x + spread + down * sway / 64, down - 8, b.p.y);
+    }
+    return f;
+}
+
+// Frames 0 stand; 1-4 a scurry; 5-8 dangling, swaying; 9 landing, squashed; 10 paws kicking (a layer over 0).
+FrameSet MakeMouseFrames()
+{
+    FrameSet set;
+    set.sizes = {22, 18, 20, 16, 9, 5, 9, 9, 4, 4, 6, 6, 7, 7, 4, 3, 2, 2};
+    const std::vector<Ball> rest = MouseRest();
+    set.frames.push_back(Frame{rest, {}});
+    const int stride[4] = {4, 0, -4, 0};
+    for (int step = 0; step < 4; ++step) {
+        Frame f{rest, {}};
+        for (int paw : {10, 13}) f.balls[size_t(paw)].p.z += stride[step];
+        for (int paw : {11, 12}) f.balls[size_t(paw)].p.z -= stride[step];
+        f.balls[14].p.x += stride[step];
+        f.balls[15].p.x += 2 * stride[step];
+        set.frames.push_back(f);
+    }
+    set.groupEnds.push_back(int(set.frames.size()));
+    for (int sway : {-6, -2, 2, 6}) set.frames.push_back(MouseDangle(sway));
+    Frame squash{rest, {}};
+    for (Ball& b : squash.balls)
+        if (b.p.y < 6) b.p.y += 3;
+    for (int paw = 10; paw <= 13; ++paw) squash.balls[size_t(paw)].p.x += squash.balls[size_t(paw)].p.x / 2;
+    set.frames.push_back(squash);
+    Frame kick{rest, {}};
+    for (int paw = 10; paw <= 13; ++paw) kick.balls[size_t(paw)].p.y -= 5;
+    set.frames.push_back(kick);
+    set.groupEnds.push_back(int(set.frames.size()));
+    return set;
+}
+
 // A five-ball model of species 0 for the fuzz seeds: two groups, size changes in one frame.
 FrameSet MakeSmallSet()
 {
@@ -470,9 +532,15 @@ int Run(const std::vector<std::string>& args)
         const std::string folder = std::string("\\KviFiles\\") + s.name + "\\";
         if (!Verify(folder, s.name, set)) return 1;
     }
+    const FrameSet mouse = MakeMouseFrames();
+    if (!SaveSet(root / "KviFiles" / "Mouse", "Mouse", Write(mouse))) {
+        std::fprintf(stderr, "kovi5-content ballframes: cannot write the mouse frames under %s\n", root.c_str());
+        return 1;
+    }
+    if (!Verify("\\KviFiles\\Mouse\\", "Mouse", mouse)) return 1;
     return 0;
 }
 
-const ContentCommand kBallFrames("ballframes", "ROOT | --seeds DIR  write the cat and dog ball frames", Run);
+const ContentCommand kBallFrames("ballframes", "ROOT | --seeds DIR  write the cat, dog and mouse ball frames", Run);
 
 } // namespace

@@ -203,6 +203,21 @@ public:
     // Leaves the scene for the backyard together with the sprite it lives and dies with.
     virtual void EnterBackyard();
 
+    // Carrying: whether the character may take a sprite now (no other holder, not too big, not shut in, not in
+    // the user's hand unless pouncing on it) and whether its ball is within `margin` of the sprite; taking it
+    // (letting go of what it held first) and letting go, with a speed (-1 leaves it still) and an angle in
+    // radians (666 asks for a random one).
+    virtual bool IsSafeToAttachSprite(VrelSprite* sprite, int ball, int margin) const;
+    virtual bool IsPositionSafeToAttachSprite(VrelSprite* sprite, int ball, int margin) const;
+    virtual void AttachSprite(VrelSprite* sprite, int ball, E3DToyAttach how, int secondBall, VrelSprite* other,
+                              bool keepOrder, EStackMode stack);
+    virtual void DetachSprites(int speed, int angle);
+    // The balls a ball-model toy chose to hang from when this character took it.
+    int32_t mAttachBall = -1;
+    int32_t mSecondAttachBall = -1;
+    // The sprite this character last let go of.
+    XTSmartPtr<VrelSprite> mLastLetGo;
+
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.
     virtual ToySprite* GetNewSSProp();

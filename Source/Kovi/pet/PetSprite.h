@@ -10,6 +10,7 @@
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -610,6 +611,8 @@ public:
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;
+    // The petting states and operations keep their values here.
+    PettingRecord mPetting;
     bool mCatnipEnded = false;
 
 protected:

@@ -480,4 +480,13 @@ void Oberon::SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon)
         mAreaIcons.erase(IconKey(name));
 }
 
-void PushEventToAllKovi(int, VrelSprite*, VrelSprite*, VrelSprite*) {}
+namespace {
+KoviEventWatcher theEventWatcher = nullptr;
+}
+
+void SetKoviEventWatcher(KoviEventWatcher watcher) { theEventWatcher = watcher; }
+
+void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite*)
+{
+    if (theEventWatcher) theEventWatcher(event, a, b);
+}

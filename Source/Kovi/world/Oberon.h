@@ -124,3 +124,6 @@ extern XTSmartPtr<Area> g_PlaysceneEditor;
 // Tells every pet (except `except`) that an event happened, with its two sprites. The pets' event queues come
 // with the pet; until then nobody listens.
 void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite* except);
+// Sees every event broadcast to the pets before they do (the behaviour trace and tests); null for none.
+using KoviEventWatcher = void (*)(int event, VrelSprite* a, VrelSprite* b);
+void SetKoviEventWatcher(KoviEventWatcher watcher);

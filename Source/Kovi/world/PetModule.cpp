@@ -111,7 +111,7 @@ void PetModule::InitPetModule()
         mouse->InitMouseSprite(int16_t(kFirstMouseID + 10 * i));
     }
     for (XTSmartPtr<MouseSprite>& mouse : g_MouseSprite)
-        if (mouse && mouse->GetGlobalStateMachine()) mouse->GetGlobalStateMachine()->NewState(1);
+        if (mouse && mouse->GetGlobalStateMachine()) mouse->GetGlobalStateMachine()->NewState(eMouseGSInHole);
     CShlGlobals* g = Get_ShlGlobals();
     if (g && g->mFirstTimeRun && g->mFrameCount == 0) g->mInterval = int(kFirstRunFrame);
     // What the hosts keep matches the world just built.

@@ -187,22 +187,6 @@ int VrelSprite::SetAdjValue(EAdj adj, int value)
 }
 
 
-void VrelSprite::RunClicks()
-{
-    Host::RunClicks();
-    mPreviousGrabber = mGrabbing.get();
-    if (mPendingGrabber) {
-        mPreviousGrabber = mPendingGrabber.get();
-        mPendingGrabber = nullptr;
-    }
-    if (!mGrabable) return;
-    Host* host = mInHost;
-    if (host && host->GetOpenMode() == eOpenAll) {
-        if (GetGrabbed()) RunClicksGrabbed(nullptr);
-        if (GetDropped()) RunClicksDropped(nullptr, nullptr);
-    }
-}
-
 void VrelSprite::RunAlways()
 {
     Host::RunAlways();
@@ -254,30 +238,6 @@ void VrelSprite::SetDrawRect(const XRect& r)
     ClipToPlaypen();
 }
 
-XPoint VrelSprite::SetDrawPoint(XPoint p)
-{
-    mMovedRect = true;
-    mGrabRect = XRect();
-    const XPoint c = mDrawRect.GetCenter();
-    mDrawRect.Offset(p.x - c.x, p.y - c.y);
-    SetDirty(true);
-    ClipToPlaypen();
-    return mDrawRect.GetCenter();
-}
-
-XPoint VrelSprite::GetHoldPoint() { return ScriptSprite::GetHoldPoint(); }
-
-XPoint VrelSprite::SetHoldPoint(XPoint p)
-{
-    mMovedRect = true;
-    mGrabRect = XRect();
-    const XPoint h = GetHoldPoint();
-    mDrawRect.Offset(p.x - h.x, p.y - h.y);
-    SetDirty(true);
-    ClipToPlaypen();
-    return ScriptSprite::GetHoldPoint();
-}
-
 void VrelSprite::SetDirty(const XRegion& region, bool redraw)
 {
     if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get()))
@@ -317,97 +277,6 @@ void VrelSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     if (mFilmstrip) mFilmstrip->DrawFilmstripImage(short(mFilmstrip->GetCurrentFrame()), port, where, clip, 253);
 }
 
-
-void VrelSprite::RunClicksGrabbed(const char*)
-{
-    PlayFoleySound(0, -1);
-    PushEventToAllKovi(2, this, mGrabbing, nullptr);
-}
-
-void VrelSprite::RunClicksDropped(const char*, const char*)
-{
-    if (mSpeed < 30.0) {
-        PlayFoleySound(1, -1);
-        PushEventToAllKovi(3, this, mPreviousGrabber, nullptr);
-    } else {
-        PushEventToAllKovi(5, this, mPreviousGrabber, nullptr);
-    }
-}
-
-// The hand's motion of the sprite comes with the cursor sprite.
-void VrelSprite::RunUpdateGrabbed() {}
-
-EDrop VrelSprite::GetDropTest(const VrelSprite& dropped) const
-{
-    const XRect rect = GetDrawRect();
-    bool over = rect.Contains(dropped.GetDrawRect().GetCenter());
-    if (!over)
-        if (const CShlGlobals* g = Get_ShlGlobals()) over = rect.Contains(g->mCursorHistory[0]);
-    if (!over) return eDropNo;
-    return dynamic_cast<Area*>(mInHost.get()) ? eDropRefuse : eDropNo;
-}
-
-VrelSprite* VrelSprite::SetGrabbing(VrelSprite* holder, VrelSprite* pending)
-{
-    VrelSprite* cursor = s_CursorSprite;
-    if (cursor && mGrabbing.get() == cursor && s_UserGrab) s_UserGrab = nullptr;
-    if (holder && holder == cursor) {
-        if (s_UserGrab.get() != this) s_UserGrab = this;
-        mDragOffset = false;
-        mSavedDepth = mDepth;
-        mDepth = 10000;
-        mHeldMarker = true;
-        mTarget = nullptr;
-        mTargetRelation = -1;
-    }
-    if (holder) {
-        mFalling = false;
-        mPhysicsState = 1;
-    } else {
-        mDepth = mSavedDepth;
-    }
-    if (mGrabbing.get() != holder) mGrabbing = holder;
-    if (mPendingGrabber.get() != pending) mPendingGrabber = pending;
-    return mGrabbing;
-}
-
-void VrelSprite::AttachedToGrabbing()
-{
-    SetGrabbing(s_CursorSprite, nullptr);
-    if (const CShlGlobals* g = Get_ShlGlobals()) SetHoldPoint(g->mCursorHistory[0]);
-}
-
-XPoint VrelSprite::SetGrabPoint(XPoint& p)
-{
-    const XPoint c = mGrabRect.GetCenter();
-    mGrabRect.Offset(p.x - c.x, p.y - c.y);
-    return p;
-}
-
-bool VrelSprite::WasClicked()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    if (!g || mGrabbing || s_UserGrab || s_UserStop) return false;
-    if (!(g->mLeftButtonHistory[0] && !g->mLeftButtonHistory[1])) return false;
-    if (!GetDrawRect().Contains(g->mCursorHistory[0])) return false;
-    s_UserStop = this;
-    if (CShlGlobals* shl = Get_ShlGlobals()) shl->mClickCountdown = 10;
-    return true;
-}
-
-VrelSprite* GetSpriteHoldingThis(VrelSprite* sprite)
-{
-    VrelSprite* cursor = VrelSprite::s_CursorSprite;
-    if (!sprite) return nullptr;
-    if (cursor && (sprite == cursor || sprite->GetGrabbing() == cursor)) return cursor;
-    Area* area = g_Oberon.GetCurrentArea();
-    if (!area) return nullptr;
-    tlvector<VrelSprite*> pets;
-    area->GetHostList(pets, KoviMatch(), 0);
-    for (VrelSprite* pet : pets)
-        if (pet->GetControlSprite() == sprite) return pet;
-    return nullptr;
-}
 
 void VrelSprite::SetUsed(VrelSprite* user)
 {
@@ -500,64 +369,6 @@ void VrelSprite::RemInHostExtraCode(Host& host, const char*, const char*)
 }
 
 
-XTPoint<double> VrelSprite::GetVelocity() { return {mSpeed * std::cos(mAngle), mSpeed * std::sin(mAngle)}; }
-
-XTPoint<double> VrelSprite::SetVelocity(double speed, double angle)
-{
-    mSpeed = speed;
-    mAngle = angle;
-    mRemainderX = mRemainderY = 0;
-    return GetVelocity();
-}
-
-XTPoint<double> VrelSprite::SetVelocity(XTPoint<double> v)
-{
-    mSpeed = std::hypot(v.x, v.y);
-    mAngle = v.x == 0 && v.y == 0 ? 0.0 : std::atan2(v.y, v.x);
-    mRemainderX = mRemainderY = 0;
-    return v;
-}
-
-XTPoint<int> VrelSprite::SetVelocity(XTPoint<int> v)
-{
-    SetVelocity(XTPoint<double>(v.x, v.y));
-    return v;
-}
-
-XTPoint<double> VrelSprite::AddVelocity(double speed, double angle)
-{
-    return AddVelocity(XTPoint<double>(speed * std::cos(angle), speed * std::sin(angle)));
-}
-
-XTPoint<double> VrelSprite::AddVelocity(XTPoint<double> v) { return SetVelocity(GetVelocity() + v); }
-
-void VrelSprite::DoPhysics()
-{
-    if (Area* area = g_Oberon.GetCurrentArea()) area->DoPhysics(this);
-}
-
-// The floor, ledge and perspective rules come with the scenes' physics.
-void VrelSprite::DoDefaultPhysics(bool) {}
-
-void VrelSprite::Do2DPhysics() {}
-
-void VrelSprite::SmoothPolarOffset(double distance, double angle)
-{
-    mRemainderX += distance * std::cos(angle);
-    mRemainderY += distance * std::sin(angle);
-    const int dx = int(std::trunc(mRemainderX)), dy = int(std::trunc(mRemainderY));
-    if (dx == 0 && dy == 0) return;
-    mRemainderX -= dx;
-    mRemainderY -= dy;
-    XRect r = GetDrawRect();
-    r.Offset(dx, dy);
-    SetDrawRect(r);
-}
-
-// Shelves that throw out what they hold come with the furniture.
-void VrelSprite::SpurtFromShelf(int, int) {}
-
-
 DxSHandle VrelSprite::PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const
 {
     XSoundFX fx;
@@ -572,8 +383,14 @@ bool VrelSprite::LoadSharedSounds()
 {
     if (theirFoleySink) return true;
     if (!s_SoundInit) {
+        // A list that failed is tried again in a later frame, not for every bounce of this one.
+        static uint32_t failedFrame = UINT32_MAX;
+        const CShlGlobals* g = Get_ShlGlobals();
+        const uint32_t frame = g ? g->mFrameCount : 0;
+        if (failedFrame == frame && s_Sound) return false;
         if (!s_Sound) s_Sound = std::make_unique<XSound>();
         s_SoundInit = s_Sound->XSoundInit(kSharedSoundList);
+        if (!s_SoundInit) failedFrame = frame;
     }
     return s_SoundInit;
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class Area;
+class CShlGlobals;
 class Kovi5Filmstrip;
 class Ledge;
 class PetSprite;
@@ -215,8 +217,21 @@ public:
     Ledge* GetLedge() const { return mLedge; }
     void SetGrabbingOldNull() { mPreviousGrabber = nullptr; }
     VrelSprite* GetPreviousGrabber() const { return mPreviousGrabber; }
+    // Takes this frame's click when the left button was newly pressed over the sprite and nothing took it yet.
     bool WasClicked();
-    int GetAddH() const { return 0; }
+    // How far a falling sprite's physics rectangle lies above the ground under it (depth ordering).
+    int GetAddH() const;
+    // r overlaps the sprite and reaches more than 10 pixels below it; never for the carrying case.
+    bool IsLevitatingOverCase(const XRect& r) const;
+    // (100 - Friction) / 100, never above 1; an unset Friction counts as a little friction.
+    double GetFrictionFactor() const;
+    // 0 falling, 1 on the floor, 2 on a ledge, 3 falling onto a resting sprite behind.
+    int32_t GetPhysicsState() const { return mPhysicsState; }
+    Ledge* GetCurrentLedge() const { return mCurrentLedge; }
+    bool GetLandOnLedges() const { return mLandOnLedges; }
+    void SetLandOnLedges(bool on) { mLandOnLedges = on; }
+    bool GetStayOffScreen() const { return mStayOffScreen; }
+    void SetStayOffScreen(bool on) { mStayOffScreen = on; }
 
     // Unique among live sprites and adopted pets; -1 (65535) until one is given.
     int16_t GetSessionID() const { return mLoadInfo.id; }
@@ -252,6 +267,9 @@ public:
     void SetFilmstrip(Kovi5Filmstrip* filmstrip);
     StochasticsManager* GetStochastics() const { return mStochastics; }
     void SetStochastics(StochasticsManager* manager) { mStochastics = manager; }
+    // A ball-model toy carried in a pet's mouth (its ball for universal ball 20): 1, else 0.
+    int32_t GetCarriedInMouth() const { return mCarriedInMouth; }
+    void SetCarriedInMouth(int32_t on) { mCarriedInMouth = on; }
     bool GetFrameFlag() const { return mFrameFlag; }
     void SetFrameFlag(bool on) { mFrameFlag = on; }
 
@@ -297,7 +315,7 @@ protected:
     // Container classes keep their own numbers here.
     int32_t mContainerValues[2] = {-1, -1};
     Ledge* mLedge = nullptr;
-    Ledge* mCurrentLedge = nullptr;
+    XTSmartPtr<Ledge> mCurrentLedge;
     XRect mLedgeRect;
     bool mFilmstripChanged = true;
     uint16_t mClassID = 65535;
@@ -340,11 +358,22 @@ protected:
     XTSmartPtr<VrelSprite> mGrabbing;
     XTSmartPtr<VrelSprite> mPreviousGrabber;
     XTSmartPtr<VrelSprite> mPendingGrabber;
+    int32_t mCarriedInMouth = 0;
 
     friend class Host;
     friend struct VrelInfo;
 
 private:
+    // The hand lets go: the speed of the last frame's move, and a slow drop is offered to what lies below.
+    void Release(CShlGlobals& g, VrelSprite& cursor);
+    bool DefaultPhysicsPass(bool restart);
+    void MoveWithRemainders(XRect& r);
+    XRect GatherRestingRect(const Area& area, const XRect& r) const;
+    XRect InverseProjection(const XRect& r, const XRect& bounds) const;
+    XRect Projection(const XRect& bounds) const;
+    void ScaleHorizontalSpeed(double factor);
+    void StandOnLedge(Ledge& ledge);
+
     static inline FoleySink theirFoleySink = nullptr;
 };
 

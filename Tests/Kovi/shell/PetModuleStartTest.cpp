@@ -27,7 +27,9 @@ TEST_F(ShellTest, StartUpMakesFiveMiceAndPutsTheCaseWithItsDoorInTheScene)
         EXPECT_LT(mouse->GetSessionID(), 1010 + 10 * i);
         EXPECT_EQ(mouse->GetIsCockroach(), i >= 2);
         EXPECT_EQ(mouse->GetGlobalStateMachine()->GetState(), 1) << "waiting in its hole";
-        EXPECT_EQ(mouse->GetInHost(), crib);
+        // Placed in the area that was current when the module started, out of the crib.
+        EXPECT_NE(dynamic_cast<Area*>(mouse->GetInHost()), nullptr);
+        EXPECT_NE(mouse->GetInHost(), crib);
     }
 
     Sprite_Case* carryingCase = Get_g_Case();

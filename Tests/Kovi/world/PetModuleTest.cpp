@@ -8,9 +8,11 @@
 #include "Model/balls/XGlomz.h"
 #include "Model/balls/XGlomzData.h"
 #include "Engine/stage/XStage.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Presenter.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
+#include "Support/ProgramResources.h"
 
 #include <cstdlib>
 #include <functional>
@@ -457,12 +459,19 @@ TEST_F(PetModuleTest, TheModuleKeepsFiveMouseEntriesAndTheThirdOnAreCockroaches)
 {
     EXPECT_EQ(g_MouseSprite.GetCount(), 5);
     for (const XTSmartPtr<MouseSprite>& mouse : g_MouseSprite) EXPECT_EQ(mouse.get(), nullptr);
+    // The mice's bodies and scripts come from the built content root, their state names from the program.
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const std::filesystem::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(KOVI_BUILD_ROOT, savedUser);
+    ProgramResources resources;
+    ASSERT_TRUE(resources.Loaded());
     for (int i = 0; i < 5; ++i) {
         auto* mouse = new MouseSprite;
         g_MouseSprite[i] = mouse;
         mouse->InitMouseSprite(int16_t(1000 + 10 * i));
-        mouse->GetGlobalStateMachine()->NewState(1);
+        mouse->GetGlobalStateMachine()->NewState(eMouseGSInHole);
     }
+    resolver.SetRoots(savedContent, savedUser);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const MouseSprite& mouse = *g_MouseSprite[i];

@@ -63,10 +63,6 @@ public:
     X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
-    X(52, StatePetting, 52) \
-    X(53, StateMayEndPetting, 53) \
-    X(54, StateAfterPetting, 54) \
-    X(55, StateUpsetPetting, 55) \
     X(56, StateTuggingToSnagging, 56) \
     X(57, StateStealToyAttempt, 57) \
     X(58, StateTugger, 58) \

@@ -2,6 +2,8 @@
 
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Platform/Trace.h"
 
 #include <string>
@@ -28,6 +30,8 @@ protected:
 TEST_F(PlaceholderBehaviourTest, AStateNotBuiltYetSendsThePetBackToStateZeroWithGoalsOnAndFailsTheStep)
 {
     for (int state = 1; state < ePetStateCount; ++state) {
+        // The states built already have tests of their own.
+        if (!dynamic_cast<PlaceholderState*>(SBehaviorRegistry::s_registeredStates.GetData()[state])) continue;
         SCOPED_TRACE(SBehaviorRegistry::GetStateClassName(state));
         RecordingPet pet;
         pet.NewState(state);

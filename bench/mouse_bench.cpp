@@ -1,0 +1,141 @@
+// One world frame (Oberon::Run, stage drawing included) of our Family Room with the world's five mice out of their
+// holes, each scurrying a few pixels every frame so that it is updated and redrawn, against the same frame before
+// the mice were made, measured in the same run. The difference is the cost of the mice; the goal is under 100
+// microseconds.
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/pet/MouseSprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Presenter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kMice = 5;
+
+struct World {
+    World()
+    {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        const std::filesystem::path root = KOVI_BUILD_ROOT;
+        platform::ThePathResolver().SetRoots(root, std::filesystem::temp_directory_path() / "kovi-mouse-bench");
+        std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
+        const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
+        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
+        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
+        platform::SetCurrentPresenter(&display);
+        NewGlobals();
+        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kWidth, kHeight);
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, kWidth, kHeight);
+        Get_ShlGlobals()->mStartupComplete = true;
+        screen.XInitScreenPort();
+        g_Stage = &stage;
+        stage.InitStage(true, true);
+        const char* path = "\\Resource\\Area\\Family Room.env";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
+        area = dynamic_cast<Area*>(XDownload::DLLNew(kLoadTypeArea, path, 0));
+        if (!area) return;
+        g_Oberon.SetNextArea("Family Room");
+        g_Oberon.RunTransitions();
+        // The way in fades from black; the frames measured come after it.
+        for (int i = 0; i < 10; ++i) g_Oberon.Run();
+    }
+
+    void MakeMice()
+    {
+        g_MouseSprite.SetSize(kMice);
+        for (int i = 0; i < kMice; ++i) {
+            auto* mouse = new MouseSprite;
+            g_MouseSprite[i] = mouse;
+            mouse->InitMouseSprite(int16_t(3000 + 10 * i));
+            mouse->GetGlobalStateMachine()->NewState(eMouseGSExplore);
+            mouse->SetDrawPoint(XPoint(120 + 180 * i, 600 - 20 * i));
+        }
+        g_Oberon.Run();
+    }
+
+    // Each mouse a step along its own short run, so each is updated and redrawn somewhere new.
+    void Scurry(int frame)
+    {
+        for (int i = 0; i < kMice; ++i) {
+            MouseSprite& mouse = *g_MouseSprite[i];
+            const XPoint at = mouse.GetDrawPoint();
+            const int step = (frame / 20 + i) % 2 ? 3 : -3;
+            mouse.SetDrawPoint(XPoint(at.x + step, at.y));
+        }
+    }
+
+    platform::HeadlessPresenter display{kWidth, kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    Area* area = nullptr;
+};
+
+World& TheWorld()
+{
+    static World* world = new World;
+    return *world;
+}
+
+double BestFrameNs(int reps)
+{
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) {
+            g_Oberon.Run();
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
+    }
+    return best;
+}
+
+void BM_MiceFrame(benchmark::State& state)
+{
+    World& w = TheWorld();
+    if (!w.area) {
+        state.SkipWithError("the Family Room module did not load");
+        return;
+    }
+    static const double emptyNs = BestFrameNs(50);
+    if (g_MouseSprite.GetCount() != kMice) w.MakeMice();
+    int frame = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        w.Scurry(frame++);
+        g_Oberon.Run();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["mice_us"] = (per - emptyNs) / 1000.0;
+    state.counters["goal_us"] = 100.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_MiceFrame);
+
+BENCHMARK_MAIN();
