@@ -626,6 +626,9 @@ void DrawBlocks(Canvas& c, const Item& it)
         for (int r = 0; r < 7; ++r)
             for (int q = 0; q < 5; ++q)
                 if (found->second[r][q] == '#') c.Fill(lx + q * cell, ly + r * cell, lx + (q + 1) * cell, ly + (r + 1) * cell, 2, 0.2);
+    }
+}
+
 // The sky by day (blue with white clouds), by night (dark blue with stars and a moon) or under rain clouds (grey,
 // heavy clouds), then two rows of green hills along the horizon.
 void DrawSky(Canvas& c, const Scene& s, const Item& it)
