@@ -5,13 +5,12 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
-#include "Kovi/world/BannerAble.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -30,17 +29,6 @@ constexpr int kFramesPerSecond = 20;
 int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
 
 void PlayHandSound(CursorSprite& cursor, int sound) { cursor.PlaySoundIndex(sound, false, 100, 0, 0); }
-
-// The pending event caption: entry `n` of the banner sprite's own list, which comes with the banners; until then
-// the entry's number alone.
-void SetEventCaption(int n)
-{
-    Banner caption;
-    caption.kind = 0;
-    caption.values[0] = n;
-    std::snprintf(caption.text, sizeof caption.text, "%d", n);
-    BannerAble::s_BEvent = caption;
-}
 
 } // namespace
 
@@ -188,7 +176,7 @@ void CursorSprite::AnswerWiggle()
         if (row >= 0) {
             if (hand) hand->PushStoredAction(kGestures[row][0], 1);
             PlayHandSound(*this, kGestures[row][1]);
-            SetEventCaption(kGestures[row][2]);
+            BannerSprite::RaiseEventCaption(kGestures[row][2]);
         }
         return;
     }

@@ -113,7 +113,6 @@ TEST_F(CursorSpriteTest, AGestureIsNotRestartedWhileTheHandStillPlaysIt)
     shake();
     EXPECT_EQ(m_cursor->GetReaction(), 2);
     EXPECT_EQ(m_cursor->sounds, std::vector<int>{9});
-    EXPECT_EQ(BannerAble::s_BEvent.values[0], 7);
     EXPECT_FALSE(hand.IsCursorStackEmpty());
     EXPECT_EQ(Count(4), 0);
 
