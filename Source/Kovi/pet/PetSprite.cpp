@@ -16,7 +16,11 @@
 #include <algorithm>
 #include <iterator>
 
-PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>()) { mGoalManager->InitGoalManager(this); }
+PetSprite::PetSprite() : mGoalManager(std::make_unique<GoalManager>()), mEmotionManager(std::make_unique<EmotionManager>())
+{
+    mGoalManager->InitGoalManager(this);
+    mEmotionManager->InitEmotions(this);
+}
 
 PetSprite::~PetSprite() = default;
 
@@ -454,7 +458,10 @@ int PetSprite::MapTraitToRange(int trait, int low, int high) const { return MapV
 
 int PetSprite::GetTraitValue(int) const { return 50; }
 
-int PetSprite::GetEmotionValueTowardsSprite(int, VrelSprite*) const { return 0; }
+int PetSprite::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const
+{
+    return mEmotionManager ? mEmotionManager->GetEmotionValueTowardsSprite(kind, sprite) : 0;
+}
 
 int PetSprite::GetSpriteRelationship(VrelSprite*) const { return 50; }
 

@@ -6,6 +6,9 @@
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
+#include "Kovi/pet/EmotionManager.h"
+#include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/script/StateMachine.h"
@@ -25,6 +28,13 @@ enum PetBiorhythm : int32_t {
     eBioEnergy = 0, eBioFullness, eBioFatness, eBioSickness, eBioCatnipped, eBioFleas, eBioHorniness, eBioNeglect,
     eBioAge,
     eBioCount
+};
+// The behaviour traits of a pet's personality, 0 to 100.
+enum BehaviorTrait : int32_t {
+    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
+    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
+    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
+    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex
 };
 // A pet's vocal sounds, 1 to 57; any other number is no sound.
 using PetSoundType = int32_t;
@@ -145,9 +155,181 @@ public:
     virtual int GetSpriteRelationship(VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
-    void SetPetIAmCarrying(PetSprite* pet) { mPetIAmCarrying = pet; }
     PetSprite* GetPetIAmCarrying() const { return mPetIAmCarrying; }
     int32_t GetLastEventSlot() const { return mLastEventSlot; }
+
+    // Events: what happens around the pet is queued and handled by fixed reactions, then offered to the goal
+    // search.
+    virtual void PushEvent(EventName kind, VrelSprite* sprite1, VrelSprite* sprite2);
+    virtual void HandleEvents();
+    virtual bool IsThisATrainableTreat(VrelSprite* sprite);
+    // True when the event is held back while the pet is on a ledge (or just was).
+    virtual bool HandleOnLedge(EventToken& event);
+    // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
+    bool WithinLedgeHoldOff() const;
+    static constexpr uint32_t kLedgeHoldOffMs = 5000;
+    virtual void EventAphrodisiac(EventToken& event, int intensity);
+    virtual void EventBackgroundChange(EventToken& event, int intensity);
+    virtual void EventCamera(EventToken& event, int intensity);
+    virtual void EventClothed(EventToken& event, int intensity);
+    virtual void EventCursor(EventToken& event, int intensity);
+    virtual void EventDisciplineToy(EventToken& event, int intensity);
+    virtual void EventIngested(EventToken& event, int intensity);
+    virtual void EventLedgesRemoved(EventToken& event, int intensity);
+    virtual void EventLoudNoise(EventToken& event, int intensity);
+    virtual void EventMedicine(EventToken& event, int intensity);
+    virtual void EventOverDisciplined(EventToken& event, int intensity);
+    virtual void EventPaint(EventToken& event, int intensity);
+    virtual void EventPet(EventToken& event, int intensity);
+    virtual void EventTreat(EventToken& event, int intensity);
+    virtual void EventUnfamiliarSprite(EventToken& event, int intensity);
+    virtual void EventWateringCan(EventToken& event, int intensity);
+
+    // Emotions: the manager hands each live emotion here every 20 frames.
+    virtual void DispatchEmotions(EmotionToken& emotion);
+    virtual void EmotionHappy(EmotionToken& emotion);
+    virtual void EmotionSad(EmotionToken& emotion);
+    virtual void EmotionAnger(EmotionToken& emotion);
+    virtual void EmotionCrave(EmotionToken& emotion);
+    virtual void EmotionFear(EmotionToken& emotion);
+    virtual void EmotionJealous(EmotionToken& emotion);
+    virtual void EmotionShame(EmotionToken& emotion);
+    // The mood on the kind's pair, 0 to 100 (50 neutral); 0 for a kind outside 1 to 10.
+    virtual int GetOverallEmotionValue(int kind);
+    virtual const char* GetEmotionStringName(int kind);
+    virtual int GetMaxPetEmotionName() { return kEmotionKindEnd; }
+    EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
+    EventList& GetEventList() { return mEventList; }
+
+    // The per-frame handlers.
+    virtual void HandleBlinking();
+    virtual void HandleMiscEnvironment();
+    virtual void HandleCaseZSort();
+    virtual void HandleBiorhythms();
+    virtual void HandleUserTugging();
+    virtual void HandlePetting();
+    virtual void HandleSpriteDestroyed(VrelSprite* sprite, int16_t id);
+    virtual void HandleMiscLayering();
+    virtual void HandleCatnipped(bool quiet);
+    virtual XTPoint<int> GetHandBorderPoint();
+    virtual void SetHandBorderPoint(XTPoint<int> point, int dx, int dy);
+    // The handlers in their order within the pet's update, after the first HandleEvents.
+    void RunPerceptionHandlers();
+    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none).
+    virtual int GetSpriteAttitudeState(int kind);
+
+    // Behaviour commands: each stores its arguments, clears the script stack and enters one state.
+    virtual void BeContactedBySprite4(VrelSprite* sprite, int kind, int action, bool flag);
+    virtual void BeOnLedge1(XTSmartPtr<Ledge> ledge);
+    virtual void BePaintedBySprite1(VrelSprite* sprite);
+    virtual void BeSprayedBySprite3(VrelSprite* sprite, int action, bool flag);
+    virtual void BlendDockToSprite1(VrelSprite* sprite);
+    virtual void BounceContactDockToSprite2(VrelSprite* sprite, int action);
+    virtual void BounceDockToSprite2(VrelSprite* sprite, int ball);
+    virtual void BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder);
+    virtual void BounceToRotation1(int rotation);
+    virtual void CarryPetDockToPet1(VrelSprite* pet);
+    virtual void CatFight2(VrelSprite* sprite, bool leader);
+    virtual void CatMoment0();
+    virtual void CatStalkSprite1(VrelSprite* sprite);
+    virtual void Conceive2(int action, VrelSprite* sprite);
+    virtual void CrawlToSprite1(VrelSprite* sprite);
+    virtual void DropSprite2(int action, VrelSprite* sprite);
+    virtual void EatCapturedSprite0();
+    virtual void EatDrinkFromBowl1(VrelSprite* bowl);
+    virtual void EatFromHand0();
+    virtual void EnterPetDoor0();
+    virtual void GimmeSpace0();
+    virtual void InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek);
+    virtual void JumpOnAndRideSprite1(VrelSprite* sprite);
+    virtual void JumpToCeiling1(VrelSprite* sprite);
+    virtual void JumpToClosestEdgeAndClimb0();
+    virtual void JumpToEdgeAndClimb2(int edge, bool flag);
+    virtual void JumpToLedge2(XTSmartPtr<Ledge> ledge, int edge);
+    virtual void JumpToSpriteLedge2(VrelSprite* sprite, int edge);
+    virtual void LeanOnLedge2(XTSmartPtr<Ledge> ledge, VrelSprite* sprite);
+    virtual void LocomoteToPoint2(int x, int y);
+    virtual void LocomoteToSprite1(VrelSprite* sprite);
+    virtual void LookAroundAtToys1(int action);
+    virtual void MountSprite1(VrelSprite* sprite);
+    virtual void NipAtPet2(VrelSprite* pet, bool nipper);
+    virtual void PickUpSprite4(VrelSprite* sprite, int action, VrelSprite* holder, bool flag);
+    virtual void PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
+    virtual void PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
+    virtual void PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
+    virtual void PlayUAction4(int action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset);
+    virtual void PlayMaltoUAction4(int first, int second, bool flag, VrelSprite* sprite);
+    virtual void PotatoBug2(int action, int roll);
+    virtual void PounceOnSprite1(VrelSprite* sprite);
+    virtual void PreStalkSprite1(VrelSprite* sprite);
+    virtual void RegrabSprite1(VrelSprite* sprite);
+    virtual void RideOnSprite1(VrelSprite* sprite);
+    virtual void SitOnSpriteLedge1(VrelSprite* sprite);
+    virtual void SkidorJumpDockToSprite2(VrelSprite* sprite, int action);
+    virtual void SnagPounceOnSprite1(VrelSprite* sprite);
+    virtual void StealToyFromSprite1(VrelSprite* sprite);
+    virtual void SuckleSprite1(VrelSprite* sprite);
+    virtual void SwatSprite1(VrelSprite* sprite);
+    virtual void ThrowSprite1(int action);
+    virtual void TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet);
+    virtual void TugOfWarWithSprite1(VrelSprite* sprite);
+    virtual void UserTugSprite1(VrelSprite* sprite);
+    virtual void WaitAndWatchSprite3(VrelSprite* sprite, int action, bool flag);
+    virtual void WrestlePet2(VrelSprite* pet, bool wrestler);
+    // Looks: no state change.
+    virtual void EyeTrackSprite1(VrelSprite* sprite);
+    virtual void LookAtSprite1(VrelSprite* sprite);
+    virtual void LookAtUserEarCock();
+    virtual void SnootyNose();
+    // The variable groups that commands and finishing states reset.
+    virtual void ResetLocomoteVariables0();
+    virtual void ResetDockingVariables0();
+    virtual void ResetPickUpVariables0();
+    // The current state of a pet (this pet's when given null).
+    virtual int GetPetCurrentState1(VrelSprite* pet);
+    static void IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int amount);
+    virtual void SetPetIAmCarrying(PetSprite* pet);
+    // Where and how to jump onto an edge: the edge chosen (0 when none can be used), the jump point and two
+    // facing values.
+    virtual int TryToTargetAnEdge6(int edge, bool strict, XPoint* point, int* first, int* second,
+                                   XTSmartPtr<Ledge> ledge);
+    // The hoardable toys of the current area within the haul distance of the point.
+    virtual int CountHoardedObjects(XPoint point);
+    static constexpr int cHaulDistance = 150;
+
+    // What perception calls in the pet's other groups; least bodies until those come.
+    virtual void DetachSprites(int a, int b);
+    virtual bool GetIsNewborn() const;
+    virtual bool GetIsAtBreedableAge() const;
+    virtual PetSprite* GetDependentPet() const;
+    virtual void LearnTrick(bool learn);
+    virtual void GetSpriteRelationship(VrelSprite* sprite, RelationshipType& out, bool make);
+    virtual void HandleDisciplined(VrelSprite* sprite1, VrelSprite* sprite2, bool flag);
+    virtual void HandleRewarded(VrelSprite* sprite1, VrelSprite* sprite2, bool flag1, bool flag2);
+    virtual void GotPlayedWith();
+    virtual void ILoveYouMom(int goal);
+    virtual void CleanUpAfterTugging(bool flag);
+    virtual void UpdateZavevFileStuff();
+    virtual void ModifyCourtshipStage(PetSprite* other, bool advance);
+    virtual void InfectOthers(bool flag);
+    virtual void HandleSocialAwareness();
+    virtual void StopAnySocialDiversion();
+    virtual bool AmIPetting() const;
+    virtual void CleanUpAfterPetting();
+    virtual void UpdatePettingCursor();
+    virtual void UpdatePettingFuzz();
+    virtual int WhichBallBeingPet();
+    virtual int WhichRegionBeingPet();
+    virtual void PetRegionSwitch(int region);
+    virtual void InitPettingModes();
+    virtual void PutUtilityAtJumpOnEdge(Ledge* ledge, int edge);
+    virtual int PutUtilityAtClosestEdge();
+    virtual void IncrementTraitValue3(VrelSprite* sprite, int trait, int amount);
+    virtual void DecrementTraitValue3(VrelSprite* sprite, int trait, int amount);
+    virtual void LookAtUser();
+
+    PetPerception& Perception() { return mPerception; }
+    const PetPerception& Perception() const { return mPerception; }
 
     // Flag word bit: the destructor does not save the pet (it was saved already).
     static constexpr uint32_t kDontSaveInDestructor = 0x200;
@@ -160,10 +342,19 @@ protected:
     bool IsCat() const { return GetAdjValue(eAdjChrz) == 0; }
     bool IsValidSpeciesAction(int action) const;
     void TraceUnmapped(int u) const;
+    // A goal request handed to the goal manager.
+    void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
+                        int value3);
+    int GetTopGoalPriority() const;
 
     XGlomz* mGlomz = nullptr;
 
 private:
+    // One queued event through the rule chain; the event is the walk's own copy.
+    void HandleOneEvent(EventToken& event);
+    // A command's last two steps: the script stack cleared as asked, then the state entered.
+    void EnterCommandState(int state, ResetType reset = eResetFinish, bool resetStack = true);
+
     // Runs the pet's states: each switch and each frame come back to the pet's Dispatch.
     class PetStateMachine : public StateMachine {
     public:
@@ -184,4 +375,7 @@ private:
     int32_t mLastEventSlot = -1;
     // Read on the first voice action.
     std::unique_ptr<VoiceTable> mVoiceTable;
+    EventList mEventList;
+    std::unique_ptr<EmotionManager> mEmotionManager;
+    PetPerception mPerception;
 };

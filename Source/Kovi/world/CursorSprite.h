@@ -5,6 +5,9 @@
 class CursorSprite : public VrelSprite {
 public:
     void InitCursorSprite(int16_t sessionID);
+
+    // Frames for which the cursor has not moved; the pets' attention rule reads it.
+    int32_t mStillFrames = 0;
 };
 
 // The one CursorSprite of the world, made by the world manager at start-up; null before and after.

@@ -1,0 +1,601 @@
+// The pet's behaviour commands: each stores its arguments in the command variables, clears the script stack and
+// enters one behaviour state. Also the looks, the variable resets and the queries that sit among them.
+#include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/XBrain.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Ledge.h"
+#include "Kovi/world/Match.h"
+#include "Kovi/world/Oberon.h"
+
+#include <cmath>
+#include <numbers>
+
+void PetSprite::EnterCommandState(int state, ResetType reset, bool resetStack)
+{
+    if (resetStack) ResetStack(reset, 5);
+    NewState(state);
+}
+
+void PetSprite::BeContactedBySprite4(VrelSprite* sprite, int kind, int action, bool flag)
+{
+    mPerception.target = sprite;
+    mPerception.contactKind = kind;
+    mPerception.action = action;
+    mPerception.contactFlag = flag;
+    EnterCommandState(eStateContactee);
+}
+
+void PetSprite::BeOnLedge1(XTSmartPtr<Ledge> ledge)
+{
+    mPerception.target = nullptr;
+    mPerception.ledge = ledge.get();
+    EnterCommandState(eStateBeOnLedge);
+}
+
+void PetSprite::BePaintedBySprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStatePainted);
+}
+
+void PetSprite::BeSprayedBySprite3(VrelSprite* sprite, int action, bool flag)
+{
+    mPerception.target = sprite;
+    mPerception.action = action;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStateSprayed, eResetFinish, false);
+}
+
+void PetSprite::BlendDockToSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateBlendDock, eResetSoft);
+}
+
+void PetSprite::BounceContactDockToSprite2(VrelSprite* sprite, int action)
+{
+    mPerception.target = sprite;
+    mPerception.action = action;
+    EnterCommandState(eStateBounceContactDock);
+}
+
+void PetSprite::BounceDockToSprite2(VrelSprite* sprite, int ball)
+{
+    mPerception.target = sprite;
+    mPerception.partner = sprite;
+    mPerception.dockBall = ball;
+    EnterCommandState(eStateBounceDock);
+}
+
+void PetSprite::BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder)
+{
+    mPerception.target = sprite;
+    mPerception.partner = holder;
+    EnterCommandState(eStateBounceDock);
+}
+
+void PetSprite::BounceToRotation1(int rotation)
+{
+    mPerception.rotationTarget = rotation;
+    EnterCommandState(eStateBounceToRotation);
+}
+
+void PetSprite::CarryPetDockToPet1(VrelSprite* pet)
+{
+    mPerception.target = pet;
+    EnterCommandState(eStateCarryPetDock);
+}
+
+void PetSprite::CatFight2(VrelSprite* sprite, bool leader)
+{
+    mPerception.target = sprite;
+    mPerception.fightCounter = 0;
+    EnterCommandState(leader ? eStateCatFighter : eStateCatFightee);
+}
+
+void PetSprite::CatMoment0() { EnterCommandState(eStateCatMoment); }
+
+void PetSprite::CatStalkSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateCatStalking);
+}
+
+void PetSprite::Conceive2(int action, VrelSprite* sprite)
+{
+    mPerception.action = action;
+    mPerception.partner = sprite;
+    EnterCommandState(eStateConceive);
+}
+
+void PetSprite::CrawlToSprite1(VrelSprite* sprite)
+{
+    mPerception.locomotionTarget = sprite;
+    mPerception.partner = sprite;
+    EnterCommandState(eStateNewbornCrawl);
+}
+
+void PetSprite::DropSprite2(int action, VrelSprite* sprite)
+{
+    mPerception.action = action;
+    mPerception.partner = sprite;
+    EnterCommandState(eStateDropSprite);
+}
+
+void PetSprite::EatCapturedSprite0() { EnterCommandState(eStateEatCapturedSprite); }
+
+void PetSprite::EatDrinkFromBowl1(VrelSprite* bowl)
+{
+    mPerception.target = bowl;
+    EnterCommandState(eStateEatDrinkFromBowl);
+}
+
+void PetSprite::EatFromHand0() { EnterCommandState(eStateEatFromHand); }
+
+void PetSprite::EnterPetDoor0() { EnterCommandState(eStateEnterPetDoor); }
+
+void PetSprite::GimmeSpace0() { EnterCommandState(eStateGimmeSpace); }
+
+// The running goal learns that the pet is in the basket through its first goal value.
+void PetSprite::InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek)
+{
+    mPerception.target = basket;
+    if (GoalManager* goals = GetGoalManager()) goals->GetActiveGoalToken()->goalValue1 = 100;
+    int state = eStateEndPeekFromBasket;
+    if (jumpIn && !endPeek)
+        state = eStateJumpIntoBasket;
+    else if (!endPeek && mPerception.basketPeekType == 1)
+        state = eStatePeekFromBasket;
+    EnterCommandState(state);
+}
+
+void PetSprite::JumpOnAndRideSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateJumpOnAndRideSprite);
+}
+
+void PetSprite::JumpToCeiling1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateCatJumpToCeiling);
+}
+
+void PetSprite::JumpToClosestEdgeAndClimb0()
+{
+    mPerception.edge = PutUtilityAtClosestEdge();
+    mPerception.commandFlag = true;
+    EnterCommandState(eStatePrepareForJump);
+}
+
+void PetSprite::JumpToEdgeAndClimb2(int edge, bool flag)
+{
+    PutUtilityAtJumpOnEdge(mPerception.ledge.get(), edge);
+    mPerception.edge = edge;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStatePrepareForJump);
+}
+
+void PetSprite::JumpToLedge2(XTSmartPtr<Ledge> ledge, int edge)
+{
+    mPerception.target = nullptr;
+    mPerception.ledge = ledge.get();
+    PutUtilityAtJumpOnEdge(ledge.get(), edge);
+    mPerception.edge = edge;
+    mPerception.commandFlag = false;
+    EnterCommandState(eStatePrepareForJump);
+}
+
+namespace {
+
+bool IsValidRect(const XRect& r) { return r.left <= r.right && r.top <= r.bottom; }
+
+} // namespace
+
+void PetSprite::JumpToSpriteLedge2(VrelSprite* sprite, int edge)
+{
+    mPerception.target = sprite;
+    Ledge* ledge = sprite ? sprite->GetLedge() : nullptr;
+    mPerception.ledge = ledge;
+    if (!ledge || !IsValidRect(ledge->GetBounds())) return;
+    ledge->AddInterestedSprite(this);
+    PutUtilityAtJumpOnEdge(ledge, edge);
+    mPerception.edge = edge;
+    mPerception.commandFlag = false;
+    EnterCommandState(eStatePrepareForJump);
+}
+
+void PetSprite::LeanOnLedge2(XTSmartPtr<Ledge>, VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateLeanOnLedge);
+}
+
+void PetSprite::LocomoteToPoint2(int x, int y)
+{
+    mPerception.destination = XPoint(x, y);
+    EnterCommandState(eStateLocomote);
+}
+
+void PetSprite::LocomoteToSprite1(VrelSprite* sprite)
+{
+    mPerception.locomotionTarget = sprite;
+    EnterCommandState(eStateLocomote);
+}
+
+void PetSprite::LookAroundAtToys1(int action)
+{
+    mPerception.action = action;
+    EnterCommandState(eStateLookAroundAtToys);
+}
+
+void PetSprite::MountSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateMounter);
+}
+
+void PetSprite::NipAtPet2(VrelSprite* pet, bool nipper)
+{
+    mPerception.target = pet;
+    mPerception.fightCounter = 0;
+    EnterCommandState(nipper ? eStateNipper : eStateNippee);
+}
+
+void PetSprite::PickUpSprite4(VrelSprite* sprite, int action, VrelSprite* holder, bool flag)
+{
+    mPerception.target = sprite;
+    mPerception.action = action;
+    mPerception.partner = holder;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStatePickUpSprite);
+}
+
+void PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+{
+    mPerception.commandFlag = flag;
+    mPerception.action = 0;
+    mPerception.target = sprite1;
+    mPerception.partner = sprite2;
+    ResetStack(eResetFinish, 5);
+    PushCatAction(catAction);
+    NewState(eStateMetascript);
+}
+
+void PetSprite::PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+{
+    mPerception.commandFlag = flag;
+    mPerception.action = 0;
+    mPerception.target = sprite1;
+    mPerception.partner = sprite2;
+    ResetStack(eResetFinish, 5);
+    PushDogAction(dogAction);
+    NewState(eStateMetascript);
+}
+
+void PetSprite::PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+{
+    mPerception.commandFlag = flag;
+    mPerception.action = 0;
+    mPerception.target = sprite1;
+    mPerception.partner = sprite2;
+    ResetStack(eResetFinish, 5);
+    PushDogAction(dogAction);
+    NewState(eStateSleepWalk);
+}
+
+void PetSprite::PlayUAction4(int action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset)
+{
+    mPerception.action = action;
+    mPerception.target = sprite1;
+    mPerception.partner = sprite2;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStateMetascript, eResetFinish, reset);
+}
+
+void PetSprite::PlayMaltoUAction4(int first, int second, bool flag, VrelSprite* sprite)
+{
+    mPerception.maltoActions[0] = first;
+    mPerception.maltoActions[1] = second;
+    mPerception.partner = sprite;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStateMaltoscript);
+}
+
+// The roll grows with age and is largest when the pet lies side on.
+void PetSprite::PotatoBug2(int action, int roll)
+{
+    mPerception.action = action;
+    const double s = std::fabs(std::sin(std::numbers::pi * GetSpriteRotation1(this) / 128.0 + std::numbers::pi / 2));
+    const int m = MapBiorhythmToRange(eBioAge, 90, 100);
+    mPerception.rollAmount = int(std::trunc(m * roll / (s + 0.75) * 0.01));
+    EnterCommandState(eStatePotatoBug, eResetFinish, false);
+}
+
+void PetSprite::PounceOnSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStatePouncing);
+}
+
+void PetSprite::PreStalkSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStatePreStalking);
+}
+
+void PetSprite::RegrabSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateRegrabSprite);
+}
+
+void PetSprite::RideOnSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateJumpOnAndRideSprite, eResetSoft);
+}
+
+void PetSprite::SitOnSpriteLedge1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    Ledge* ledge = sprite ? sprite->GetLedge() : nullptr;
+    mPerception.ledge = ledge;
+    if (ledge && IsValidRect(ledge->GetBounds())) EnterCommandState(eStateBeOnLedge);
+}
+
+void PetSprite::SkidorJumpDockToSprite2(VrelSprite* sprite, int action)
+{
+    mPerception.target = sprite;
+    mPerception.action = action;
+    EnterCommandState(eStateSkidorJumpDock, eResetSoft);
+}
+
+void PetSprite::SnagPounceOnSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateSnagPouncing);
+}
+
+void PetSprite::StealToyFromSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateStealToyAttempt);
+}
+
+void PetSprite::SuckleSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateSucklingStand);
+}
+
+void PetSprite::SwatSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateSwatting);
+}
+
+void PetSprite::ThrowSprite1(int action)
+{
+    mPerception.action = action;
+    EnterCommandState(eStateThrowSprite);
+}
+
+void PetSprite::TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet)
+{
+    mPerception.partner = pet;
+    ResetStack(eResetFinish, 5);
+    if (toy && AmIAttachedToSprite1(toy)) {
+        mPerception.target = toy;
+        NewState(eStateTosser);
+    } else {
+        mPerception.target = GetWhatThisSpriteIsHolding1(pet);
+        NewState(eStateTossee);
+    }
+}
+
+void PetSprite::TugOfWarWithSprite1(VrelSprite* sprite)
+{
+    ResetStack(eResetFinish, 5);
+    mPerception.target = sprite;
+    if (sprite && sprite != VrelSprite::s_CursorSprite.get())
+        if (VrelSprite* holder = GetSpriteHoldingSprite1(sprite); holder && holder->GetAdjValue(eAdj3D) == 100)
+            holder->GetFreeBallToAttachTo(1, mPerception.tugAttach[1], &mPerception.tugAttach[0],
+                                          &mPerception.tugAttach[1]);
+    NewState(eStateTuggee);
+}
+
+void PetSprite::UserTugSprite1(VrelSprite* sprite)
+{
+    mPerception.target = sprite;
+    EnterCommandState(eStateUserTugToyTugging);
+}
+
+void PetSprite::WaitAndWatchSprite3(VrelSprite* sprite, int action, bool flag)
+{
+    if (sprite && sprite == VrelSprite::s_CursorSprite.get() && percentChance(90))
+        LookAtUser();
+    else
+        SetHeadTracking(true, sprite, eHeadTrackPlain, 2500, false);
+    mPerception.action = action;
+    mPerception.target = sprite;
+    mPerception.partner = sprite;
+    mPerception.commandFlag = flag;
+    EnterCommandState(eStateMetascript);
+}
+
+void PetSprite::WrestlePet2(VrelSprite* pet, bool wrestler)
+{
+    mPerception.target = pet;
+    mPerception.fightCounter = 0;
+    EnterCommandState(wrestler ? eStateWrestler : eStateWrestlee);
+}
+
+void PetSprite::EyeTrackSprite1(VrelSprite* sprite)
+{
+    mPerception.lookTarget = sprite;
+    SetHeadTracking(true, sprite, eHeadTrackPlain, 2500, true);
+}
+
+void PetSprite::LookAtSprite1(VrelSprite* sprite)
+{
+    mPerception.lookTarget = sprite;
+    SetHeadTracking(true, sprite, eHeadTrackPlain, 2500, false);
+}
+
+// The head cocks to one side at a random slant, as a listening ear does.
+void PetSprite::LookAtUserEarCock()
+{
+    mFocus[2] = 4;
+    SetHeadTracking(false, nullptr, eHeadTrackPlain, 2500, false);
+    const int side1 = percentChance(50) ? 1 : -1;
+    GetFudger(kFudgerHeadRotation).SetAimTarget(NormalizeAngleFunc(side1 * rand2(10, 20) - GetFacing()));
+    GetFudger(kFudgerHeadTilt).SetAimTarget(rand2(0, 15));
+    const int side2 = percentChance(50) ? 1 : -1;
+    GetFudger(kFudgerHeadCock).SetAimTarget(side2 * rand2(5, 22));
+    mFocus[0] = 2;
+    mFocus[1] = 0;
+}
+
+void PetSprite::SnootyNose()
+{
+    EyeTrackSprite1(mPerception.lookTarget.get());
+    GetFudger(kFudgerHeadRotation).SetAimTarget(0);
+    GetFudger(kFudgerHeadTilt).SetAimTarget(42);
+    GetFudger(kFudgerHeadCock).SetAimTarget(0);
+    EyesTired();
+}
+
+void PetSprite::ResetLocomoteVariables0()
+{
+    PetPerception::Locomotion& l = mPerception.locomotion;
+    l = PetPerception::Locomotion();
+    l.mode = 1;
+    l.distance = mPerception.edgeMarginH;
+    l.angles[0] = -128;
+    l.angles[1] = l.angles[2] = 128;
+    l.flags[0] = l.flags[1] = true;
+    mPerception.lookTarget = nullptr;
+    l.distanceLimit = 10000;
+    l.ball = MapFromUBall(UBall(0));
+    l.carryBall = MapFromUBall(UBall(3));
+    l.secondMode = 1;
+    l.marker = -1;
+}
+
+void PetSprite::ResetDockingVariables0()
+{
+    PetPerception::Docking& d = mPerception.docking;
+    d = PetPerception::Docking();
+    d.mode = 1;
+    d.phase = 2;
+    d.balls[0] = MapFromUBall(UBall(22));
+    d.balls[1] = MapFromUBall(UBall(17));
+    d.marker = -999;
+    d.carryBall = MapFromUBall(UBall(3));
+}
+
+void PetSprite::ResetPickUpVariables0()
+{
+    mPerception.pickUp.count = 0;
+    mPerception.pickUp.ball = MapFromUBall(UBall(3));
+}
+
+int PetSprite::GetPetCurrentState1(VrelSprite* pet)
+{
+    auto* other = pet ? dynamic_cast<PetSprite*>(pet) : this;
+    return other ? other->GetCurrentState() : -1;
+}
+
+void PetSprite::IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int amount)
+{
+    auto* pet = dynamic_cast<PetSprite*>(sprite);
+    tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
+    if (drives && which >= 0 && which < drives->GetCount()) (*drives)[which].Increment(amount);
+}
+
+void PetSprite::SetPetIAmCarrying(PetSprite* pet)
+{
+    if (PetSprite* carried = mPetIAmCarrying.get()) {
+        carried->mPerception.carriedBy = nullptr;
+        carried->mPerception.droppedFlag = true;
+        carried->SetGrabbing(nullptr, nullptr);
+    }
+    // Carrying in the mouth holds the head up; the limit it had before comes back afterwards.
+    Fudger& carry = GetFudger(kFudgerHeadTilt);
+    if (!pet) {
+        mPetIAmCarrying = nullptr;
+        if (mPerception.carryLimitSaved) carry.SetLowerLim(mPerception.savedCarryLowerLimit);
+        mPerception.carryLimitSaved = false;
+        return;
+    }
+    if (!mPerception.carryLimitSaved) {
+        mPerception.savedCarryLowerLimit = carry.GetLowerLim();
+        mPerception.carryLimitSaved = true;
+    }
+    mPetIAmCarrying = pet;
+    pet->mPerception.carriedBy = this;
+    pet->SetGrabbing(this, nullptr);
+    carry.SetLowerLim(30);
+}
+
+int PetSprite::TryToTargetAnEdge6(int edge, bool strict, XPoint* point, int* first, int* second,
+                                  XTSmartPtr<Ledge> ledge)
+{
+    const CShlGlobals* shell = Get_ShlGlobals();
+    const XRect play = shell ? shell->mShlRect : XRect();
+    const int m = mPerception.edgeMarginH, v = mPerception.edgeMarginV;
+    const XPoint here = GetSpriteLocation1(nullptr);
+    const int drop = AmICatlike() ? 150 : 50;
+    auto fill = [&](XPoint at, int a, int b) {
+        if (point) *point = at;
+        if (first) *first = a;
+        if (second) *second = b;
+    };
+    switch (edge) {
+    case 1: fill(XPoint(play.left + m, here.y), 0, 128); return 1;
+    case 2: fill(XPoint(play.right - m, here.y), -128, 0); return 2;
+    case 5: {
+        int y = here.y + drop;
+        if (y > play.bottom - 2 * (v / 2)) y = play.top + 2 * (v / 2);
+        fill(XPoint(here.x, y), -32, 32);
+        return 5;
+    }
+    case 8: {
+        if (!ledge) return 0;
+        const XRect r = ledge->GetBounds();
+        const bool highEnough = r.top > play.top + 20 || !strict;
+        const bool left = r.left - m / 2 > play.left + m / 2 && highEnough;
+        const bool right = r.right + m / 2 < play.right - m / 2 && highEnough;
+        if (!left && !right) return 0;
+        const bool useLeft = left && right ? percentChance(50) : left;
+        if (useLeft) {
+            fill(XPoint(r.left - m, r.top + drop), -128, 0);
+            return 6;
+        }
+        fill(XPoint(r.right + m, r.top + drop), 0, 128);
+        return 7;
+    }
+    default: return edge;
+    }
+}
+
+// Our hoard screen: the toys a pet can pick up (Type 6) that are not of the largest size.
+int PetSprite::CountHoardedObjects(XPoint point)
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return 0;
+    AdjMatch hoardable(eMatchAll);
+    hoardable.Append(eAdjType, eTestEqual, 6);
+    hoardable.Append(eAdjSize, eTestNotEqual, 100);
+    tlvector<VrelSprite*> found;
+    area->GetHostList(found, hoardable, kHostAll);
+    int count = 0;
+    for (VrelSprite* sprite : found)
+        if (sprite && GetRoundedDistance(GetSpriteLocation1(sprite), point) <= cHaulDistance) ++count;
+    return count;
+}
