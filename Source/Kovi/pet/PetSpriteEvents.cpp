@@ -327,7 +327,7 @@ void PetSprite::EventCursor(EventToken& event, int)
             return;
         }
         const int period = 1200 * std::max(1, MapTraitToRange(eTraitIndependence, 2, 15));
-        const CursorSprite* cursor = Get_g_CursorSprite();
+        const auto* cursor = dynamic_cast<const CursorSprite*>(VrelSprite::s_CursorSprite.get());
         const int still = cursor ? cursor->mStillFrames : 0;
         if (still < period || still % period != 0 || saver) return;
         XTSmartPtr<CharacterSprite> other;

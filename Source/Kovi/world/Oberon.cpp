@@ -472,4 +472,13 @@ void Oberon::SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon)
         mAreaIcons.erase(IconKey(name));
 }
 
-void PushEventToAllKovi(int, VrelSprite*, VrelSprite*, VrelSprite*) {}
+// The mice hear of destruction with their own behaviour; until then only the pets are told.
+void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite* except)
+{
+    // A pet's reaction may register or drop sprites, so the walk runs over a copy.
+    tlvector<XTSmartPtr<VrelSprite>> pets;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (sprite && sprite != except && sprite->GetIsKovi()) pets.Append(sprite);
+    for (const XTSmartPtr<VrelSprite>& sprite : pets)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite.get())) pet->PushEvent(EventName(event), a, b);
+}

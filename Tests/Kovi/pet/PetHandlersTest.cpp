@@ -1,0 +1,187 @@
+// The per-frame handlers: blinking, age and fatness, the user's tug, catnip and over-discipline.
+#include "PerceptionTestSupport.h"
+
+#include "Platform/Random.h"
+
+#include <set>
+
+namespace perceptiontest {
+namespace {
+
+using HandlersTest = PerceptionTest;
+
+TEST_F(HandlersTest, ABlinkShutsTheEyesForTwoOrThreeFramesAndRestoresTheEyelids)
+{
+    std::set<int> lengths;
+    for (int seed = 1; seed <= 20; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        TestBreed& cat = Pet(true, int16_t(300 + seed));
+        BallState& ball = cat.GetNextBallState();
+        ball.lid[0] = ball.lid[1] = 37;
+        cat.HandleBlinking();
+        ASSERT_TRUE(cat.Perception().eyesClosed);
+        EXPECT_EQ(ball.lid[0], 100);
+        EXPECT_EQ(ball.lid[1], 100);
+        int shut = 1;
+        while (cat.Perception().eyesClosed && shut < 10) {
+            cat.HandleBlinking();
+            ++shut;
+        }
+        // The frames strictly between the one that shut the eyes and the one that opened them.
+        lengths.insert(shut - 2);
+        EXPECT_EQ(ball.lid[0], 37);
+        EXPECT_EQ(ball.lid[1], 37);
+        EXPECT_GE(cat.Perception().blinkCountdown, 30);
+        EXPECT_LE(cat.Perception().blinkCountdown, 129);
+    }
+    EXPECT_EQ(lengths, (std::set<int>{2, 3}));
+}
+
+TEST_F(HandlersTest, AgeRisesBySixAfterAnAgeStepOfFramesWithOneBodyRefresh)
+{
+    TestBreed& dog = Pet(false);
+    dog.HandleBiorhythms();
+    EXPECT_EQ(dog.bodyRefreshes, 0) << "the first look only remembers the age";
+    dog.Perception().bioFrames = 1209600 - 3;
+    for (int i = 0; i < 2; ++i) dog.HandleBiorhythms();
+    EXPECT_EQ(GetPetBiorhythm(dog, eBioAge), 60);
+    dog.HandleBiorhythms();
+    EXPECT_EQ(GetPetBiorhythm(dog, eBioAge), 66);
+    EXPECT_EQ(dog.Perception().bioFrames, 0);
+    for (int i = 0; i < 5; ++i) dog.HandleBiorhythms();
+    EXPECT_EQ(dog.bodyRefreshes, 1);
+}
+
+TEST_F(HandlersTest, FatnessFollowsFullnessAroundTheMetabolismThresholds)
+{
+    // Metabolism 50: the upper threshold is 75, the lower 20.
+    struct Case {
+        int fullness, fatness;
+    } cases[] = {{0, 0}, {10, 25}, {20, 50}, {50, 50}, {75, 50}, {87, 74}, {100, 100}};
+    TestBreed& cat = Pet(true);
+    for (const Case& c : cases) {
+        cat.record.biorhythms[eBioFatness].SetVal(c.fullness);
+        cat.HandleBiorhythms();
+        EXPECT_EQ(cat.Perception().fatness, c.fatness) << "fullness " << c.fullness;
+    }
+}
+
+TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
+{
+    struct Case {
+        const char* name;
+        bool cat, inBasket;
+        int independence;
+        bool tug;
+    } cases[] = {
+        {"dog", false, false, 100, true},
+        {"cat", true, false, 100, false},
+        {"dog in a basket", false, true, 100, false},
+    };
+    class Basket : public VrelSprite {
+    public:
+        bool IsBasketLike() override { return true; }
+    };
+    int16_t id = 300;
+    Get_ShlGlobals()->mLeftButtonHistory[0] = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBreed& pet = Pet(c.cat, id++);
+        pet.traits[eTraitIndependence] = c.independence;
+        VrelSprite& rope = Thing(id++, {}, {505, 505});
+        pet.held = pet.inMouth = &rope;
+        auto basket = std::make_unique<Basket>();
+        if (c.inBasket) {
+            area->RemVrel(pet);
+            basket->AddVrel(pet, -1);
+        }
+        pet.HandleUserTugging();
+        EXPECT_EQ(!pet.states.empty() && pet.states.back() == eStateTuggee, c.tug);
+        EXPECT_EQ(pet.Perception().userTugging, c.tug);
+        if (c.tug) {
+            EXPECT_EQ(pet.Perception().target.get(), cursor);
+            EXPECT_EQ(pet.resets.back(), eResetSoft);
+        } else {
+            EXPECT_EQ(pet.sounds, std::vector<int>{9});
+            EXPECT_EQ(pet.detaches, std::vector<int>{-1});
+        }
+        if (c.inBasket) {
+            basket->RemVrel(pet);
+            area->AddVrel(pet, -1);
+        }
+    }
+    // A stubborn dog (independent and naughty) lets go now and then.
+    std::set<bool> tugged;
+    for (int seed = 1; seed <= 30; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        TestBreed& dog = Pet(false, id++);
+        dog.traits[eTraitIndependence] = 0;
+        dog.traits[eTraitNaughtiness] = 0;
+        VrelSprite& rope = Thing(id++, {}, {505, 505});
+        dog.held = dog.inMouth = &rope;
+        dog.HandleUserTugging();
+        tugged.insert(dog.Perception().userTugging);
+        if (!dog.Perception().userTugging) EXPECT_EQ(dog.sounds, std::vector<int>{9});
+    }
+    EXPECT_EQ(tugged, (std::set<bool>{false, true}));
+
+    // Nothing without the button held or with the hand off the toy; a running tug ends under a top goal.
+    TestBreed& dog = Pet(false, id++);
+    dog.traits[eTraitIndependence] = 100;
+    VrelSprite& rope = Thing(id++, {}, {100, 100});
+    dog.held = dog.inMouth = &rope;
+    dog.HandleUserTugging();
+    EXPECT_FALSE(dog.Perception().userTugging);
+    EXPECT_TRUE(dog.sounds.empty());
+    dog.Perception().userTugging = true;
+    dog.goals->passOn = true;
+    dog.goals->SetGoalProcessing(false);
+    dog.goals->AddGoal(GoalToken(eGoalSprayed, 100, Get_EmptySprite(), Get_EmptySprite(), 473, 1, -1));
+    dog.HandleUserTugging();
+    EXPECT_EQ(dog.tugCleanUps, 1);
+}
+
+TEST_F(HandlersTest, CatnipActsOnTheAttitudesPickedState)
+{
+    struct Case {
+        int state;
+        bool quiet;
+        std::vector<int> goals;
+        int energy;
+    } cases[] = {
+        {2, false, {eGoalSleep}, 0},       {3, false, {eGoalEmotional}, 25}, {4, false, {eGoalNaughty}, 80},
+        {6, true, {eGoalInsanity}, 80},    {1, false, {eGoalEmotional}, 80}, {1, true, {}, 80},
+        {5, false, {eGoalEmotional}, 80},
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << (c.quiet ? " quiet" : ""));
+        TestBreed& cat = Pet(true, id++);
+        cat.record.biorhythms[eBioEnergy].SetVal(80);
+        cat.attitudeState = c.state;
+        cat.HandleCatnipped(c.quiet);
+        EXPECT_EQ(cat.goals->Goals(), c.goals);
+        EXPECT_EQ(GetPetBiorhythm(cat, eBioEnergy), c.energy);
+        if (c.state == 2) {
+            EXPECT_EQ(cat.goals->requests[0].priority, 99);
+            EXPECT_EQ(std::vector<int>(cat.goals->requests[0].values, cat.goals->requests[0].values + 3),
+                      (std::vector<int>{1, 1, 0}));
+        }
+        if (c.state == 1) EXPECT_TRUE(cat.Perception().blinkSound);
+        EXPECT_GE(cat.record.vetHistory->FindDiagnosticInfo(0x4341544E), 0);
+    }
+}
+
+TEST_F(HandlersTest, OverDisciplineIsReportedAsAnEventToThePetItself)
+{
+    TestBreed& dog = Pet(false);
+    dog.Perception().overDisciplined = true;
+    dog.HandleMiscEnvironment();
+    EXPECT_FALSE(dog.Perception().overDisciplined);
+    dog.HandleEvents();
+    EXPECT_EQ(dog.goals->Goals(), std::vector<int>{eGoalEmotional});
+    EXPECT_EQ(dog.goals->requests[0].values[0], 503);
+}
+
+} // namespace
+} // namespace perceptiontest
