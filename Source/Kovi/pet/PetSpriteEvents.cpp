@@ -127,8 +127,9 @@ void PetSprite::HandleOneEvent(EventToken& event)
     if (mPerception.secondMute) return;
 
     // The adjective reactions, each on its own.
+    // An unset aphrodisiac is none, unless a module's sprite says it stands for love when the cabinet is clicked.
     int aphrodisiac = Adj(s1, eAdjAphrodisiac);
-    if (aphrodisiac == -1) aphrodisiac = 0;
+    if (aphrodisiac == -1) aphrodisiac = kind == eEventCabinetClicked && s1->GetLove() ? 50 : 0;
     if (Adj(s1, eAdjDiscipline) == 100) EventDisciplineToy(event, 100);
     if (Adj(s1, eAdjMedicine) == 100) EventMedicine(event, 100);
     if (aphrodisiac != 0) EventAphrodisiac(event, 100);
