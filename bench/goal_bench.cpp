@@ -66,6 +66,9 @@ public:
         record.associations = std::make_unique<AssociationMatrix>();
         SetKoviInfo(&record);
     }
+    void SetUpBreed(const LoadInfo&, bool) override {}
+    void RefreshBreedLooks() override {}
+    void PushSpeciesAction(int) override {}
     KoviInfo record;
 };
 

@@ -240,6 +240,10 @@ public:
     VrelSprite* mPopupTarget = nullptr;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
+    // The pet the dialogs and menus act on; null for none.
+    VrelSprite* mCurrentPet = nullptr;
+    // A mother has been in the nursery long enough for her young to be born there.
+    bool mNurserySettled = false;
 
     // The program's own module: string tables, menus, icons.
     HINSTANCE mInstance = nullptr;
@@ -323,6 +327,9 @@ public:
     XRect mMakeStarterPosition;
     HINSTANCE mIntroModule = nullptr;
     char mPhotoFolder[CShlGlobals::kPathSize] = {};
+
+    // The adopted indices of the pets the birth and growing-up dialogs show; -1 for none.
+    int32_t mDialogPets[5] = {-1, -1, -1, -1, -1};
 
     bool mConfirmWebLaunch = true;
     bool mWarnUsedNametag = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 enum PetBiorhythm : int32_t;
+using BehaviorTrait = int32_t;
 class Goal;
 class ToySprite;
 class GoalToken;
@@ -171,6 +172,12 @@ public:
                                     int* facing, XPoint* offset);
     // Leaves the scene for the backyard together with the sprite it lives and dies with.
     virtual void EnterBackyard();
+    // Lets go of what the character holds (speed -1 and angle 666 leave both to the holder).
+    virtual void DetachSprites(int speed, int angle);
+    virtual void LookAtUser();
+    // Requests to move a trait; the character base keeps no traits, so they do nothing here.
+    virtual void DecrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
+    virtual void IncrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
 
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.

@@ -9,8 +9,10 @@
 
 class PetSprite;
 
-// The event numbers the program pushes or tests. Numbers without a name reach only the goal search.
+// The event numbers the program pushes or tests; -1 is none. Numbers without a name reach only the goal search.
+// The behaviour engine's headers only declare this enumeration.
 enum EventName : int32_t {
+    eNoEvent = -1,
     eEventTakenOut = 0,           // a sprite leaves a host; a pet comes out through the pet door
     eEventPutIn = 1,              // a sprite goes into a host
     eEventGrabbed = 2,            // the user takes a sprite
@@ -84,6 +86,7 @@ public:
     // stands in a play scene.
     void PushEvent(PetSprite& pet, const EventToken& token);
 
+    int GetCount() const { return mEntries.GetCount(); }
     tlvector<EventToken>& GetEntries() { return mEntries; }
     const tlvector<EventToken>& GetEntries() const { return mEntries; }
     bool GetSpriteDestroyed() const { return mSpriteDestroyed; }

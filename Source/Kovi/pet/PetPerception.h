@@ -12,10 +12,12 @@ class Ledge;
 class PetSprite;
 class VrelSprite;
 
-// A pet's standing with a sprite: a signed level and whether the sprite is known yet.
-struct RelationshipType {
-    int32_t level = 0;
-    bool known = false;
+// The behaviour traits by number (BehaviorTrait values), 0 to 100 each.
+enum : int32_t {
+    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
+    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
+    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
+    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex
 };
 
 struct PetPerception {
@@ -25,12 +27,10 @@ struct PetPerception {
     uint32_t lastLedgeEventMs = 0;
     bool ledgeEventStamped = false;
     bool notYetOut = false;
-    bool socialDiversion = false;
     bool secondMute = false;
     int32_t trickInTraining = -1;
     int32_t nearDistance = 100;
     int32_t nearbyThrottle = 0;
-    int32_t dependentID = -1;
     bool painted = false;
     bool wiggledAt = false;
 
@@ -77,7 +77,6 @@ struct PetPerception {
     int32_t contactKind = 0;
     bool contactFlag = false;
     int32_t rotationTarget = 0;
-    XPoint destination;
     int32_t dockBall = 0;
     int32_t edge = 0;
     XTSmartPtr<Ledge> ledge;
@@ -86,9 +85,6 @@ struct PetPerception {
     int32_t tugAttach[2] = {0, 0};
     // The basket peek kind: 1 peeks out of a basket before leaving it.
     int32_t basketPeekType = 0;
-    // Edge margins: horizontal and vertical.
-    int32_t edgeMarginH = 130;
-    int32_t edgeMarginV = 70;
     XTSmartPtr<PetSprite> carriedBy;
     int32_t savedCarryLowerLimit = 0;
     bool carryLimitSaved = false;

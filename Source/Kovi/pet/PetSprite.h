@@ -1,27 +1,40 @@
-// A dog or cat on the stage. So far it answers what the shell asks of a pet when it saves the pets left out in
-// the playpen and when it shuts down, what breeding asks of the two parents, runs its behaviour states, goals
-// and plans through the behaviour registry, plays species-neutral actions as its own species' actions, sounds
-// its voice and keeps its biorhythm drives.
+// A dog or cat on the stage: a character with its own behaviour state machine, its persistent record and the
+// managers of its goals, emotions, named chances and debugging. A breed module builds its own subclass of CatSprite
+// or DogSprite and calls InitPetSprite; every frame the pet runs its clicks and its update.
+// Add-on modules build on this class: keep the virtual operations in their order (the groups below), and raise
+// platform::kModuleInterfaceVersion whenever that order changes.
 #pragma once
+#include "Engine/pictures/Xdib.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
-#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
+#include "Model/description/XSpeciesInfo.h"
 #include "Model/script/StateMachine.h"
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
+class CharacterDebugManager;
+class EmotionManager;
+class EmotionToken;
+class GlobalPetStateMachine;
+class Ledge;
 class LnzInfo;
+class Match;
 class XGlomz;
 class XPhenotype;
 class GoalManager;
 class Personality;
+class SliderWindow;
+class Sprite_Util;
+class StochasticsManager;
 class XBrain;
+struct KoviInternals;
 
 // The nine biorhythm drives of a pet's record.
 enum PetBiorhythm : int32_t {
@@ -29,73 +42,407 @@ enum PetBiorhythm : int32_t {
     eBioAge,
     eBioCount
 };
-// The behaviour traits of a pet's personality, 0 to 100.
-enum BehaviorTrait : int32_t {
-    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
-    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
-    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
-    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex
-};
+// The species a pet is built as.
+enum EChrz : int32_t { eChrzCat = 0, eChrzDog = 1 };
 // A pet's vocal sounds, 1 to 57; any other number is no sound.
 using PetSoundType = int32_t;
 // How loud a cat purrs; 0 is silent.
 using PurrLevel = int32_t;
 // A resting pose between actions (0 to 28), in words both species understand.
 using UNeutral = int32_t;
+// The edges of the stage and of a ledge that a pet can jump to.
+using EdgeName = int32_t;
+// Where and how the user pets a pet.
+using PettingRegion = int32_t;
+using PettingMode = int32_t;
+// How a pet stands towards a sprite, and the ranges goals ask for.
+using RelationshipType = int32_t;
+using RelationshipRange = int32_t;
+// What the user did with the cursor that a pet may learn a trick for.
+using GestureType = int32_t;
+// A behaviour trait and a gene's level of it.
+using BehaviorTrait = int32_t;
+using TraitLevel = int32_t;
 
 class PetSprite : public CharacterSprite {
 public:
     PetSprite();
+    // Saves nothing and never throws: the world persists the pet first (PersistPet).
     ~PetSprite() override;
 
     bool GetIsKovi() const override { return true; }
-
-    // Leaves the current state (its Execute with leaving set) and enters the new one (entering set).
-    virtual void NewState(int state);
-    // The state machine's dispatch: the current state through the registry.
-    void Dispatch(bool entering, bool leaving);
-    // One frame of the current state.
-    void UpdateState() { mStateMachine.UpdateState(); }
-    int GetCurrentState() const { return mStateMachine.GetCurState(); }
-
+    // Host
+    void RunClicks() override;
+    void RunUpdate() override;
+    // XSprite
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    void SetShouldIBeDeleted(bool yes) override;
+    void DebugDump() override;
+    // VrelSprite
+    bool GetIsDependent() const override;
+    bool GetIsBehindPetDoor() const override;
+    // CharacterSprite
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
-    // Created with the pet and owned by it.
-    GoalManager* GetGoalManager() const { return mGoalManager.get(); }
-    // Takes the manager (a test puts its own in).
-    void SetGoalManager(GoalManager* manager);
     // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
     void GenerateNewGoal() override;
     // The prototype of the goal in slot 0 of the goal stack.
     Goal* GetActiveGoal() const override;
-    // Made for the pet when first asked; it reads the pet's record.
+    // Made with the pet (or when first asked, for a pet never initialised); it reads the pet's record.
     Personality* GetPersonality() const override;
     WatchWindow* GetGoalWatchWindow() const override { return mWatchWindow; }
-    // Not owned; null closes the view.
-    void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
+    // The running goal decides: sleep-walking, or sleeping alone or together while its first value is 1.
+    bool AreWeAsleep() const override;
+    int MapFromUBall(UBall ball) override;
+    // 0: a percent chance of value; 1: whether the pet sounds grown up; anything else 0.
+    int HandleCallbacks(CallbackType type, long value) override;
 
-    // A young pet that goes with its mother.
-    bool GetIsDependent() const override;
-    bool GetIsBehindPetDoor() const override;
+    // The whole initialisation, called once by the breed module that built the pet.
+    void InitPetSprite(const LoadInfo& info, EChrz chrz, const char* lnzName, const char* scriptName,
+                       const char* scriptPath, bool doorFlag, int petIndex);
 
+    // 1. Initialisation, life stage and breeding.
+    virtual void InitPetSprite_SetUtilitySprites();
+    virtual void InitPetSprite_SetStateMachine(EChrz chrz);
+    virtual void InitPetSprite_SetFudgerValues();
+    virtual void InitPetSprite_SetBaseVariables(const char* lnzName);
+    virtual void InitPetSprite_SetPetManagers();
+    virtual void InitNewPetSprite(int petIndex);
+    virtual void ConstructGenome(Genome& genome);
+    virtual PetGoalName MapGoal(PetGoalName goal) { return goal; }
+    virtual PetPlanName MapPlan(PetPlanName plan) { return plan; }
+    virtual PetState MapState(PetState state) { return state; }
+    virtual void AddBreedSpecificGoal() {}
+    virtual void InitBreedSprite(LoadInfo const&, const char*, bool, bool) {}
+    // The breed's own set-up: its pet calls InitPetSprite with its body description, scripts and door flag.
+    // Called with the adopted pet's record when the case brings a pet out, when a grown offspring is rebuilt
+    // (false) and when the screen saver builds a pet (true).
+    virtual void SetUpBreed(const LoadInfo& info, bool reused) = 0;
+    // The breed's second operation; the program never calls it.
+    virtual void RefreshBreedLooks() = 0;
+    virtual bool GetIsFullyInitialized() const { return mFullyInitialized; }
+    // The 108 x 80 picture of the pet (and of its dependant beside it) that replaces the record's head shot.
+    virtual void CreateHeadShot(ColorTypes color);
+    // The record's head shot; null until one is made.
+    virtual XDib* GetAdptIcon() const;
+    virtual bool GetIsNewborn() const;
+    virtual bool GetIsInfant() const;
+    virtual bool GetIsJuvenile() const;
+    virtual bool GetIsAdult() const;
+    virtual bool GetIsAtBreedableAge() const;
+    virtual int GetSwatCone(bool) const { return 30; }
     // The breed module's hook, run for each parent before a child's bodies are made.
     virtual void DoDownloadPreBreeding(LnzInfo& child, XPhenotype& phenotype, PetSprite const& other) const;
     // True when the breed module has built the child's bodies itself.
     virtual bool DoDownloadBreeding(LnzInfo& child, XPhenotype& phenotype, PetSprite const& other) const;
-    // The pet's index in the adopted-pet list (matched by its record's GUID), or -1.
-    int GetMyAdoptedPetIndex(bool) const;
+    virtual void FixupTrait(ETrait trait, XPhenotype& phenotype) const;
+    // At most one script step a frame: true (nothing popped) when this frame already popped one.
+    virtual bool PopScript(int* result);
+    // The plain step, for callers that step the script themselves.
+    using ScriptSprite::PopScript;
 
-    KoviInfo* GetKoviInfo() const { return mKoviInfo.get(); }
-    void SetKoviInfo(KoviInfo* info) { mKoviInfo = info; }
-    // The frame data of the pet's ball model; null until it has one.
-    XGlomz* GetGlomz() const { return mGlomz; }
+    // 2. Hooks of the behaviour states.
+    virtual void SnagHangDraw();
+    virtual void SetupPounce();
+    virtual int GetInitialBasketPeekType(VrelSprite* basket);
+    virtual PetSprite* GetOtherPetInBasket(VrelSprite* basket);
+    virtual void ForcePetInBasket(VrelSprite* basket);
+    virtual void DoBasketAnimation(bool on);
+    virtual void DoBasketClipping(bool on);
+    virtual void CleanUpAfterCatFighting(bool normal);
+    virtual void MapCatFighterMasterToSlave(PetSprite* other);
+    virtual int GetCatFighterAction();
+    virtual XPoint GetBounceDockPoint(VrelSprite* sprite, int side);
+    virtual void InitDramaManager();
+    virtual void IngestSprite(VrelSprite* sprite);
+    virtual void PetJustAteSomething(VrelSprite* sprite);
+    virtual bool MeetFoodFinickinessRequirement(VrelSprite* sprite);
+    virtual VrelSprite* FindSomethingToEat();
+    virtual bool AmITooCloseToSprite(VrelSprite* sprite);
+    virtual void IfOffscreenThenAnimateOnscreen();
+    virtual void ResumeAfterHeld(bool dropped);
 
-    // Leaving a scene resets the pet; entering one tells it where it is now.
-    virtual void ResetPet() {}
-    virtual void SwitchToNewEnvironment() {}
-    // The species-neutral action layer: a UAction, neutral position or ball becomes the number the pet's own
-    // species uses (cat for kind 0, dog otherwise), and actions go onto the script stack. Numbers outside the
-    // tables answer -1 and are traced.
+    // 3. Per-frame handlers and the hand border.
+    virtual void HandleBlinking();
+    virtual void HandleMiscEnvironment();
+    virtual void HandleCaseZSort();
+    virtual void HandleBiorhythms();
+    virtual void HandleUserTugging();
+    virtual void HandlePetting();
+    virtual void HandleSpriteDestroyed(VrelSprite* sprite, short int how);
+    virtual void HandleMiscLayering();
+    virtual void HandleCatnipped(bool on);
+    virtual XPoint GetHandBorderPoint();
+    virtual void SetHandBorderPoint(XTPoint<int> point, int a, int b);
+    virtual void ComputeJumpDownPoint(XTPoint<int>& point);
+    virtual void HandleLedgeMoveDuringJump();
+    virtual void HandleLedgeMoveWhenOnLedge();
+    virtual bool SetupForJump(int* x, int* y, PetState* state);
+
+    // 4. Locomotion, jumping and ledges.
+    virtual bool PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const& ledge, EdgeName edge);
+    virtual bool PutUtilityAtClosestEdge();
+    virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
+    virtual bool CanWeClimbInThisDirection(int direction);
+    virtual XRect GetSpriteScreenArea(VrelSprite* sprite);
+    virtual bool IsLocomotionTargetReached(VrelSprite* sprite);
+    virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
+    virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);
+    virtual void BumpAnyToys();
+    virtual bool CheckForCustomLocomoteConditions();
+    virtual int GetNumFramesInJumpOrSkid(UAction action);
+    virtual bool ComputeCatchToyStuff(XTPoint<int> from, XTPoint<int> to, UAction* action, XTPoint<int>* point,
+                                      UAction fallback);
+    virtual bool CheckForBlendAlign();
+    virtual XPoint GetMyLocomoteFuturePt(int frames);
+    virtual void StartLocomotionLayering(UAction action);
+    virtual void StopLocomotionLayering();
+    virtual void DoLocomoteHeadTracking(int mode);
+    virtual int GetPostureLayerToDo();
+
+    // 5. Courtship, kinship and nipping.
+    virtual bool AmILoyalToSomeoneElse(PetSprite* other);
+    virtual bool AmIFertile();
+    virtual bool AreWeDestinedToBeInLove(PetSprite* other);
+    virtual int GetFreeLoveMode(PetSprite* other);
+    virtual int GetMyCompatibilityWithYou(PetSprite* other);
+    virtual int GetOurCombinedCompatibility(PetSprite* other);
+    virtual bool MutualHorniness(PetSprite* other);
+    virtual bool AreWeIncestuous(PetSprite* other);
+    virtual bool AreEitherOfUsParents(PetSprite* other);
+    virtual int GetCourtshipRate(PetSprite* other);
+    virtual void ModifyCourtshipStage(PetSprite* other, bool up);
+    virtual int32_t ComputeMatchmakerID();
+    virtual bool AmIYourFather(PetSprite* other);
+    virtual bool AmIYourMother(PetSprite* other);
+    virtual bool AmIYourSibling(PetSprite* other);
+    virtual int GetNipperAction();
+    virtual void CleanUpAfterNipping(bool normal);
+    virtual void MapNipperMasterToSlave(PetSprite* other);
+
+    // 6. Petting.
+    virtual void InitPettingModes();
+    virtual int WhichBallBeingPet();
+    virtual void DefuzzPet();
+    virtual void PetRegionSwitch(PettingRegion region);
+    virtual void SetPettingMode(PettingMode mode);
+    virtual PettingMode GetPettingModeHistory(int back);
+    virtual bool IsPetGettingMoreIntimate();
+    virtual PettingRegion WhichRegionBeingPet();
+    virtual int GetCursorMovement();
+    virtual bool HasUserStoppedPetting();
+    virtual void CleanUpAfterPetting();
+    virtual int GetBadPetReaction();
+    virtual void UpdatePettingCursor();
+    virtual void UpdatePettingFuzz();
+    virtual bool CanGoToSleepAfterPetting();
+    virtual bool AmIPetting();
+
+    // 7. Social awareness, tugging and wrestling.
+    virtual void HandleSocialAwareness();
+    virtual void StopAnySocialDiversion();
+    virtual void ResumeSocialDiversion() { mResumeSocialDiversion = true; }
+    virtual long GetFrameLastNoticed(short int id);
+    virtual void SetFrameLastNoticed(short int id, long int frame);
+    virtual void InfectOthers(bool on);
+    virtual int GetSwatMissDistance();
+    virtual int GetTargetHeight(VrelSprite* sprite, int mode);
+    virtual void TuggeeBecomesTugger(VrelSprite* sprite);
+    virtual void CleanUpAfterTugging(bool normal);
+    virtual void TuggeeDraw(VrelSprite* sprite);
+    virtual void EndUserTugToyTugging();
+    virtual void CleanUpAfterWrestling(bool normal);
+    virtual void MapWrestlerMasterToSlave(PetSprite* other);
+    virtual void MapWrestlerSlaveToMaster(PetSprite* other);
+    virtual int GetWrestlerAction();
+
+    // 8. Behaviour commands: each starts a state and answers whether it could.
+    virtual bool BeContactedBySprite4(VrelSprite* sprite, int how, UAction action, bool flag);
+    virtual bool BeOnLedge1(XTSmartPtr<Ledge> const& ledge);
+    virtual bool BePaintedBySprite1(VrelSprite* sprite);
+    virtual bool BeSprayedBySprite3(VrelSprite* sprite, UAction action, bool flag);
+    virtual bool BlendDockToSprite1(VrelSprite* sprite);
+    virtual bool BounceContactDockToSprite2(VrelSprite* sprite, UAction action);
+    virtual bool BounceDockToSprite2(VrelSprite* sprite, int side);
+    virtual bool BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder);
+    virtual bool BounceToRotation1(int rotation);
+    virtual bool CarryPetDockToPet1(VrelSprite* pet);
+    virtual bool CatFight2(VrelSprite* other, bool master);
+    virtual bool CatMoment0();
+    virtual bool CatStalkSprite1(VrelSprite* sprite);
+    virtual bool Conceive2(UAction action, VrelSprite* other);
+    virtual bool CrawlToSprite1(VrelSprite* sprite);
+    virtual bool DropSprite2(UAction action, VrelSprite* sprite);
+    virtual bool EatCapturedSprite0();
+    virtual bool EatDrinkFromBowl1(VrelSprite* bowl);
+    virtual bool EatFromHand0();
+    virtual bool EnterPetDoor0();
+    virtual bool EyeTrackSprite1(VrelSprite* sprite);
+    virtual bool GimmeSpace0();
+    virtual bool InBasket3(VrelSprite* basket, bool a, bool b);
+    virtual bool JumpOnAndRideSprite1(VrelSprite* sprite);
+    virtual bool JumpToCeiling1(VrelSprite* sprite);
+    virtual bool JumpToClosestEdgeAndClimb0();
+    virtual bool JumpToEdgeAndClimb2(EdgeName edge, bool flag);
+    virtual bool JumpToLedge2(XTSmartPtr<Ledge> const& ledge, EdgeName edge);
+    virtual bool JumpToSpriteLedge2(VrelSprite* sprite, EdgeName edge);
+    virtual bool LeanOnLedge2(XTSmartPtr<Ledge> const& ledge, VrelSprite* sprite);
+    virtual bool LocomoteToPoint2(int x, int y);
+    virtual bool LocomoteToSprite1(VrelSprite* sprite);
+    virtual bool LookAroundAtToys1(UAction action);
+    virtual bool LookAtSprite1(VrelSprite* sprite);
+    virtual bool LookAtUserEarCock();
+    virtual bool MountSprite1(VrelSprite* sprite);
+    virtual bool NipAtPet2(VrelSprite* pet, bool master);
+    virtual bool PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* from, bool flag);
+    virtual bool PlayCatAction4(int action, bool flag, VrelSprite* a, VrelSprite* b);
+    virtual bool PlayDogAction4(int action, bool flag, VrelSprite* a, VrelSprite* b);
+    virtual bool PlayDogSleepWalkAction4(int action, bool flag, VrelSprite* a, VrelSprite* b);
+    virtual bool PlayUAction4(UAction action, bool flag, VrelSprite* a, VrelSprite* b, bool more);
+    virtual bool PlayMaltoUAction4(UAction first, UAction second, bool flag, VrelSprite* other);
+    virtual bool PounceOnSprite1(VrelSprite* sprite);
+    virtual bool PreStalkSprite1(VrelSprite* sprite);
+    virtual bool RegrabSprite1(VrelSprite* sprite);
+    virtual bool RideOnSprite1(VrelSprite* sprite);
+    virtual bool SitOnSpriteLedge1(VrelSprite* sprite);
+    virtual bool SkidorJumpDockToSprite2(VrelSprite* sprite, UAction action);
+    virtual bool SnagPounceOnSprite1(VrelSprite* sprite);
+    virtual bool StealToyFromSprite1(VrelSprite* sprite);
+    virtual bool SuckleSprite1(VrelSprite* sprite);
+    virtual bool SwatSprite1(VrelSprite* sprite);
+    virtual bool ThrowSprite1(UAction action);
+    virtual bool TossSpriteWithPet2(VrelSprite* sprite, VrelSprite* pet);
+    virtual bool TugOfWarWithSprite1(VrelSprite* sprite);
+    virtual bool UserTugSprite1(VrelSprite* sprite);
+    virtual bool WaitAndWatchSprite3(VrelSprite* sprite, UAction action, bool flag);
+    virtual bool WrestlePet2(VrelSprite* pet, bool master);
+
+    // 9. Command variables, resets and queries. A pet's drive reads 50 for a sprite that is no pet or has no
+    // record; the static forms serve callers that hold no pet.
+    virtual int GetPetCurrentState1(VrelSprite* sprite);
+    static int GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which);
+    static void SetPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int value);
+    virtual void IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int by) const;
+    virtual void SetPetIAmCarrying(PetSprite* pet);
+    virtual PetSprite* GetPetIAmCarrying() const;
+    virtual void ResetLocomoteVariables0();
+    virtual void ResetDockingVariables0();
+    virtual void ResetPickUpVariables0();
+    // The edge actually chosen (0 when none can be used), with the jump point and two facing values.
+    virtual EdgeName TryToTargetAnEdge6(EdgeName edge, bool flag, XTPoint<int>* point, int* a, int* b,
+                                        XTSmartPtr<Ledge> const& ledge);
+    virtual bool PotatoBug2(int x, int y);
+    virtual int CountHoardedObjects(XTPoint<int> where);
+    virtual bool SnootyNose();
+
+    // 10. Attitudes and toys, debug prints.
+    virtual bool AmINeverAfraid();
+    // The relationship with a sprite that is not a pet (50, neutral, until relationships are kept).
+    virtual int GetSpriteRelationship(VrelSprite* sprite, RelationshipType& type, bool make);
+    virtual void SetFreshPetAffinity(PetSprite* other);
+    virtual VrelSprite* GetFavoriteToy();
+    virtual void PrintPhenotype() {}
+    virtual void PrintAssociationMatrix() {}
+
+    // 11. Emotions.
+    virtual void EmotionHappy(EmotionToken& token);
+    virtual void EmotionSad(EmotionToken& token);
+    virtual void EmotionAnger(EmotionToken& token);
+    virtual void EmotionFear(EmotionToken& token);
+    virtual void EmotionCrave(EmotionToken& token);
+    virtual void EmotionJealous(EmotionToken& token);
+    virtual void EmotionShame(EmotionToken& token);
+
+    // 12. Events.
+    virtual void PushEvent(EventName event, VrelSprite* subject, VrelSprite* actor);
+    virtual void HandleEvents();
+    virtual bool IsThisATrainableTreat(VrelSprite* sprite);
+    virtual bool HandleOnLedge(EventToken& token);
+    virtual bool EventAphrodisiac(EventToken& token, int slot);
+    virtual bool EventBackgroundChange(EventToken& token, int slot);
+    virtual bool EventCamera(EventToken& token, int slot);
+    virtual bool EventClothed(EventToken& token, int slot);
+    virtual bool EventCursor(EventToken& token, int slot);
+    virtual bool EventDisciplineToy(EventToken& token, int slot);
+    virtual bool EventIngested(EventToken& token, int slot);
+    virtual bool EventLedgesRemoved(EventToken& token, int slot);
+    virtual bool EventLoudNoise(EventToken& token, int slot);
+    virtual bool EventMedicine(EventToken& token, int slot);
+    virtual bool EventOverDisciplined(EventToken& token, int slot);
+    virtual bool EventPaint(EventToken& token, int slot);
+    virtual bool EventPet(EventToken& token, int slot);
+    virtual bool EventTreat(EventToken& token, int slot);
+    virtual bool EventUnfamiliarSprite(EventToken& token, int slot);
+    virtual bool EventWateringCan(EventToken& token, int slot);
+
+    // 13. Goal policy.
+    virtual bool AlreadyInvolvedWith(VrelSprite* sprite, EventName event, bool strict);
+    virtual bool IsPetInAnAlignmentGoal(PetSprite* other);
+    virtual bool AmIOKToDoStuff();
+    virtual bool GotPlayedWith();
+    virtual bool IFeelOKAbout(VrelSprite* sprite);
+    virtual bool IFeelFinickyAbout(VrelSprite* sprite);
+    virtual int ChanceOfInteractingWithNearbyPet();
+    virtual void PrintRelationships() {}
+    virtual void RunGoalDiagnostics();
+    virtual bool StandardFaceToFaceGoalLogic(GoalToken& goal, UAction first, UAction second, int value);
+    virtual bool SetupFaceToFaceMaltoscript(GoalToken& goal, int value, EventName event, int more);
+    virtual bool StartFaceToFaceMaltoscript(GoalToken& goal, UAction first, UAction second);
+    virtual bool MCIFilter(int goal, CharacterSprite& pet, GoalSearchContext context, EventName event, int& priority,
+                           XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2,
+                           int& p3, RelationshipRange range, EventName wanted);
+    virtual bool MatchRelationships(XTSmartPtr<VrelSprite>& sprite, RelationshipRange range, bool pets);
+    virtual bool MatchRelationshipRangeCheck(RelationshipRange range, bool pets);
+
+    // 14. Vocal sounds: a sound chosen from the pet's feelings towards a sprite (null for none), a sound by
+    // number on layer 0, the voice action of a sound for this pet's age, and a cat's purr.
+    virtual void MakeVocalSound(VrelSprite* sprite);
+    virtual void MapAndPlayPetSound(PetSoundType sound);
+    virtual int MapPetSound(PetSoundType sound);
+    virtual void SetPurring(PurrLevel level);
+
+    // 15. Toy finding: null when nothing fits.
+    virtual VrelSprite* FindABouncyBallishProp();
+    virtual VrelSprite* FindAFetchProp();
+    virtual VrelSprite* FindAFoodProp();
+    virtual VrelSprite* FindBouncyBallishPropNearSprite(VrelSprite* sprite);
+    virtual VrelSprite* GenericFindToyMatch(Match const& match, bool deep);
+    virtual VrelSprite* GenericFindDesktopToyMatch(Match const& match, bool deep);
+    virtual VrelSprite* FindBuryToy();
+    virtual VrelSprite* FindChewToy();
+    virtual VrelSprite* FindPlayToy();
+    virtual VrelSprite* FindSweetKindToy();
+    virtual VrelSprite* FindGroomVanityToy();
+    virtual VrelSprite* FindChildToy();
+    virtual VrelSprite* FindSmallDesktopToy();
+    virtual VrelSprite* FindRomanticToy();
+    virtual VrelSprite* FindFetchToy();
+    virtual VrelSprite* FindRideableToy();
+    virtual VrelSprite* FindSharpenableToy();
+    virtual VrelSprite* FindSniffableToy();
+    virtual VrelSprite* FindAttackableToy();
+    virtual VrelSprite* FindTossToy();
+    virtual VrelSprite* FindTugToy();
+    virtual VrelSprite* FindFetchPartner();
+    virtual VrelSprite* FindTugPartner();
+    virtual void DebugFindToy() {}
+
+    // 16. Trick learning.
+    virtual void InitTrickMemory();
+    virtual void PrintTrickMemory() {}
+    virtual bool GetTrickToDo(VrelSprite* sprite, GestureType gesture, VrelSprite* other, PetPlanName* plan,
+                              int* a, int* b);
+    virtual PetPlanName GetRandomNewTrickForThisGesture(GestureType gesture);
+    virtual void LearnTrick(bool rewarded);
+    virtual int GetCurrentLearningRate(bool rewarded);
+    virtual GestureType GetCurrentGesture();
+    virtual void HandleRewarded(VrelSprite* sprite, VrelSprite* by, bool a, bool b);
+    virtual void HandleDisciplined(VrelSprite* sprite, VrelSprite* by, bool a);
+    virtual void LearnByReinforcement(GoalToken& goal, bool a, bool b, bool c);
+
+    // 17. Action pushing: a UAction, neutral position or ball becomes the number the pet's own species uses
+    // (cat for kind 0, dog otherwise), and actions go onto the script stack. Numbers outside the tables answer
+    // -1 and are traced.
     virtual int MapFromUNeutral(UNeutral neutral);
     // An unmapped action is traced and the species' stand-in for it (UAction 68) plays.
     virtual void PushUAction(int u);
@@ -108,253 +455,190 @@ public:
     virtual void PushLayeredUAction(int u, int value, int layer);
     virtual void PushCatLayeredAction(int action, int value, int layer);
     virtual void PushDogLayeredAction(int action, int value, int layer);
+    // The breed's third operation: a species action by number (below 728).
+    virtual void PushSpeciesAction(int action) = 0;
+
+    // 18. Miscellaneous and persistence.
+    virtual bool IsThisADogLieDownNeutral(int neutral);
+    // Biorhythms: configured (and kept or reset) when the record is taken into the pet, worn down by activity.
+    virtual void PetGetsTiredAndHungry(int energy, int food);
+    virtual VrelSprite* FindSleepToy(tlvector<VrelSprite*> const& toys);
+    virtual bool CanISoundAdult() const;
+    virtual void LoadPetBiorhythms();
+    virtual void LoadZavevFileStuff(const char* lnzName);
+    virtual void UpdateZavevFileStuff();
+    virtual XPoint GetNosePointIfFacingForward();
+    virtual XPoint GetBallPointAfterSimulation(int ball, int a, int b, int c, XTPoint<int> point, int d);
+    // The pet's index in the adopted-pet list (matched by its record's GUID), or -1.
+    virtual int GetMyAdoptedPetIndex(bool) const;
+    virtual bool GetIsEatableSizeObject(VrelSprite* sprite);
+    virtual void FailSafe();
+    // Links the adopted pet's record of that index (or a fresh record for -1) and takes its bodies.
+    virtual void LoadKoviInfo(int petIndex);
+    // Stamps the record with the time and the sprite's state; `all` saves the whole adopted list.
+    virtual void SaveKoviInfo(bool all);
+    // Writes the pet's file; false when it could not be written (the record stays in memory).
+    virtual bool SavePetToDisk() const;
+    // Leaving a scene resets the pet; entering one tells it where it is now.
+    virtual void ResetPet() {}
+    virtual void SwitchToNewEnvironment() {}
+
+    // 19. Relationships, mouse hole, hoarding, ledges and genes. Ages compared: grown (50 or more) against
+    // young (30 or less).
+    virtual bool AmIAnAdultToYou(VrelSprite* other) const;
+    virtual bool AmIAChildToYou(VrelSprite* other) const;
+    virtual bool AmIOlderThanYou(VrelSprite* other) const { return AmIAnAdultToYou(other); }
+    virtual bool AmIYoungerThanYou(VrelSprite* other) const;
+    // A pet that belongs to a scene rather than to the user.
+    virtual bool AmIHostChar() const { return mHostCharacter; }
+    virtual bool PutUtilityAtMouseHole();
+    virtual bool AreAnyMiceOut(bool strict);
+    virtual bool GetPointNearMouseHole(XTPoint<int>* point);
+    virtual VrelSprite* GetHoardingSprite();
+    virtual int DetermineDistance(XTPoint<int> a, XTPoint<int> b);
+    virtual XPoint GetHaulToPoint();
+    virtual bool InMySnubCone(VrelSprite* sprite);
+    virtual void KnockRandomToyOffShelf();
+    virtual void BumpNearbyToys();
+    virtual VrelSprite* GetCloseToy(VrelSprite* sprite);
+    virtual Ledge* GetLedgeNearby();
+    virtual void HandleLedgeHasMoved(Ledge const& ledge);
+    virtual void RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual void RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual bool GetOkToBeGrabbed();
+    virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
+    virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);
+    virtual XRect GetSpriteDrawRectLog(VrelSprite* sprite, int frames);
+    virtual XPoint GetSpriteDrawPointLog(VrelSprite* sprite, int frames);
+    virtual bool GetOffEdgePoint(CharacterSprite& character, XTPoint<int>& point) const;
+    virtual bool GetAnyOffEdgePoint(CharacterSprite& character, XTPoint<int>& point) const;
+    virtual bool ILoveYouMom(PetGoalName goal);
+
+    // Not in the module interface.
+
+    // Fills a genome for a pet without one.
+    void CreateGenome(Genome& genome);
+    // Saves the pet as its destruction used to (head shot, record, file) when it is saveable; run by the world
+    // before it deletes the pet and at shutdown. A failed write is reported and retried after the frame.
+    void PersistPet() noexcept;
+    // Writes again every pet whose save failed since the last call; run once after each frame.
+    static void RetryFailedSaves();
+
+    // Leaves the current state (its Execute with leaving set) and enters the new one (entering set).
+    virtual void NewState(int state);
+    // The state machine's dispatch: the current state through the registry.
+    void Dispatch(bool entering, bool leaving);
+    // One frame of the current state.
+    void UpdateState() { mStateMachine.UpdateState(); }
+    int GetCurrentState() const { return mStateMachine.GetCurState(); }
+    StateMachine& GetStateMachine() { return mStateMachine; }
+    GlobalPetStateMachine* GetGlobalStateMachine() const { return mGlobalStateMachine.get(); }
+
+    // Created with the pet and owned by it.
+    GoalManager* GetGoalManager() const { return mGoalManager.get(); }
+    // Takes the manager (a test puts its own in).
+    void SetGoalManager(GoalManager* manager);
+    EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
+    // The pet's side of its emotions: dispatch with the ledge hold-off, and the mood on a kind's pair (0 to 100,
+    // 50 neutral; 0 for a kind outside 1 to 10).
+    void DispatchEmotions(EmotionToken& emotion);
+    int GetOverallEmotionValue(int kind);
+    const char* GetEmotionStringName(int kind);
+    int GetMaxPetEmotionName() const;
+    // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
+    bool WithinLedgeHoldOff() const;
+    static constexpr uint32_t kLedgeHoldOffMs = 5000;
+    // The handlers in their order within the pet's update, after its first HandleEvents.
+    void RunPerceptionHandlers();
+    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none).
+    virtual int GetSpriteAttitudeState(int kind);
+    // The pet's dependant in the current area, found by its identifier.
+    PetSprite* GetDependentPet() const;
+    EventList& GetEventList();
+    PetPerception& Perception() { return mPerception; }
+    const PetPerception& Perception() const { return mPerception; }
+    static constexpr int cHaulDistance = 150;
+    CharacterDebugManager* GetDebugManager() const { return mDebugManager.get(); }
+    SliderWindow* GetSliderWindow() const { return mSliderWindow.get(); }
+    // Not owned; null closes the view.
+    void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
+    KoviInternals& GetInternals() { return *mInternals; }
+
+    KoviInfo* GetKoviInfo() const { return mKoviInfo.get(); }
+    void SetKoviInfo(KoviInfo* info) { mKoviInfo = info; }
+    // The frame data of the pet's ball model; null until it has one.
+    XGlomz* GetGlomz() const { return mGlomz; }
+
     // The voice actions (620 to 727): the species' voice table, read on first use; -1 where it has none.
     virtual int MapFromExtraUAction(int u);
-    virtual bool IsThisADogLieDownNeutral(int neutral);
-    int MapFromUBall(UBall ball) override;
-    // 0: a percent chance of value; 1: whether the pet sounds grown up; anything else 0.
-    int HandleCallbacks(CallbackType type, long value) override;
-
-    // The voice: a sound chosen from the pet's feelings towards a sprite (null for none), a sound by number on
-    // layer 0, the voice action of a sound for this pet's age, and a cat's purr.
-    virtual void MakeVocalSound(VrelSprite* sprite);
-    virtual void MapAndPlayPetSound(PetSoundType sound);
-    virtual int MapPetSound(PetSoundType sound);
-    virtual void SetPurring(PurrLevel level);
     PurrLevel GetPurrLevel() const { return mPurrLevel; }
-
-    // Biorhythms: configured (and kept or reset) when the record is taken into the pet, worn down by activity.
-    virtual void LoadPetBiorhythms();
-    virtual void PetGetsTiredAndHungry(int energy, int food);
-    // The running goal decides: sleep-walking, or sleeping alone or together while its first value is 1.
-    bool AreWeAsleep() const override;
-    virtual bool CanISoundAdult() const;
     bool IsOffspringDue() const;
-    // Ages compared: grown (50 or more) against young (30 or less).
-    bool AmIAnAdultToYou(VrelSprite* other) const;
-    bool AmIOlderThanYou(VrelSprite* other) const { return AmIAnAdultToYou(other); }
-    bool AmIAChildToYou(VrelSprite* other) const;
-    bool AmIYoungerThanYou(VrelSprite* other) const;
     // Family: by the parents' identifiers in the two records.
     bool AmIYourChild(const PetSprite& other) const;
     bool AmIYourParent(const PetSprite& other) const;
     // The record's drives (null without a record).
     tlvector<XBrain>* GetBiorhythms() const;
-    // A pet's drive; 50 for a sprite that is no pet or has no record.
-    static int GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which);
-    static void SetPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int value);
     // The trait mapped linearly from low (at 0) to high (at 100).
     int MapTraitToRange(int trait, int low, int high) const;
     // A behaviour trait, 0 to 100. Until the personality gives its traits every trait is 50.
     virtual int GetTraitValue(int trait) const;
-    // A pet that belongs to a scene rather than to the user.
-    virtual bool AmIHostChar() const { return false; }
-    // The emotion of a kind towards a sprite (0 none, until the emotions are kept) and the relationship with a
-    // sprite that is not a pet (50, neutral, until relationships are kept).
+    // The emotion of a kind towards a sprite (0 none, until the emotions are kept).
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
-    virtual int GetSpriteRelationship(VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
-    PetSprite* GetPetIAmCarrying() const { return mPetIAmCarrying; }
     int32_t GetLastEventSlot() const { return mLastEventSlot; }
 
-    // Events: what happens around the pet is queued and handled by fixed reactions, then offered to the goal
-    // search.
-    virtual void PushEvent(EventName kind, VrelSprite* sprite1, VrelSprite* sprite2);
-    virtual void HandleEvents();
-    virtual bool IsThisATrainableTreat(VrelSprite* sprite);
-    // True when the event is held back while the pet is on a ledge (or just was).
-    virtual bool HandleOnLedge(EventToken& event);
-    // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
-    bool WithinLedgeHoldOff() const;
-    static constexpr uint32_t kLedgeHoldOffMs = 5000;
-    virtual void EventAphrodisiac(EventToken& event, int intensity);
-    virtual void EventBackgroundChange(EventToken& event, int intensity);
-    virtual void EventCamera(EventToken& event, int intensity);
-    virtual void EventClothed(EventToken& event, int intensity);
-    virtual void EventCursor(EventToken& event, int intensity);
-    virtual void EventDisciplineToy(EventToken& event, int intensity);
-    virtual void EventIngested(EventToken& event, int intensity);
-    virtual void EventLedgesRemoved(EventToken& event, int intensity);
-    virtual void EventLoudNoise(EventToken& event, int intensity);
-    virtual void EventMedicine(EventToken& event, int intensity);
-    virtual void EventOverDisciplined(EventToken& event, int intensity);
-    virtual void EventPaint(EventToken& event, int intensity);
-    virtual void EventPet(EventToken& event, int intensity);
-    virtual void EventTreat(EventToken& event, int intensity);
-    virtual void EventUnfamiliarSprite(EventToken& event, int intensity);
-    virtual void EventWateringCan(EventToken& event, int intensity);
+    // Identity and family: the pet's own identifier, its dependant's (-1 none) and its carer's (-1 none).
+    int16_t GetPetID() const { return mPetID; }
+    int16_t GetDependentID() const { return mDependentID; }
+    void SetDependentID(int16_t id) { mDependentID = id; }
+    int16_t GetCarerID() const { return mCarerID; }
+    void SetCarerID(int16_t id) { mCarerID = id; }
+    // -1 idle, 0 after initialisation, 1 offspring due in the nursery, 3 birth dialog requested.
+    int32_t GetBirthStage() const { return mBirthStage; }
+    void SetBirthStage(int32_t stage) { mBirthStage = stage; }
+    void SetBehindPetDoor(bool on) { mBehindPetDoor = on; }
+    bool GetDoorFlag() const { return mDoorFlag; }
+    bool GetShow() const { return mShow; }
+    void SetShow(bool on) { mShow = on; }
+    void SetHostCharacter(bool on) { mHostCharacter = on; }
+    // Frames the pet waits before it carries its newborn; 0 when it does not wait.
+    int32_t GetCarryBabyCountdown() const { return mCarryBabyCountdown; }
+    void SetCarryBabyCountdown(int32_t frames) { mCarryBabyCountdown = frames; }
+    int32_t GetNurseryFrames() const { return mNurseryFrames; }
+    long GetFrameCounter() const { return mFrameCounter; }
+    bool GetScreenSaverGoals() const { return mScreenSaverGoals; }
+    XPoint GetLocomoteDestination() const { return mLocomoteDestination; }
+    std::time_t GetBuildTime() const { return mBuildTime; }
+    Sprite_Util* GetUtilitySprite(int i) const { return i >= 0 && i < 3 ? mUtilitySprites[i].get() : nullptr; }
+    // The birth, and the growing up of a mother's offspring; the growing up answers how many grew up.
+    void RunBirth();
+    int RunGrowingUp();
 
-    // Emotions: the manager hands each live emotion here every 20 frames.
-    virtual void DispatchEmotions(EmotionToken& emotion);
-    virtual void EmotionHappy(EmotionToken& emotion);
-    virtual void EmotionSad(EmotionToken& emotion);
-    virtual void EmotionAnger(EmotionToken& emotion);
-    virtual void EmotionCrave(EmotionToken& emotion);
-    virtual void EmotionFear(EmotionToken& emotion);
-    virtual void EmotionJealous(EmotionToken& emotion);
-    virtual void EmotionShame(EmotionToken& emotion);
-    // The mood on the kind's pair, 0 to 100 (50 neutral); 0 for a kind outside 1 to 10.
-    virtual int GetOverallEmotionValue(int kind);
-    virtual const char* GetEmotionStringName(int kind);
-    virtual int GetMaxPetEmotionName() { return kEmotionKindEnd; }
-    EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
-    EventList& GetEventList() { return mEventList; }
-
-    // The per-frame handlers.
-    virtual void HandleBlinking();
-    virtual void HandleMiscEnvironment();
-    virtual void HandleCaseZSort();
-    virtual void HandleBiorhythms();
-    virtual void HandleUserTugging();
-    virtual void HandlePetting();
-    virtual void HandleSpriteDestroyed(VrelSprite* sprite, int16_t id);
-    virtual void HandleMiscLayering();
-    virtual void HandleCatnipped(bool quiet);
-    virtual XTPoint<int> GetHandBorderPoint();
-    virtual void SetHandBorderPoint(XTPoint<int> point, int dx, int dy);
-    // The handlers in their order within the pet's update, after the first HandleEvents.
-    void RunPerceptionHandlers();
-    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none).
-    virtual int GetSpriteAttitudeState(int kind);
-
-    // Behaviour commands: each stores its arguments, clears the script stack and enters one state.
-    virtual void BeContactedBySprite4(VrelSprite* sprite, int kind, int action, bool flag);
-    virtual void BeOnLedge1(XTSmartPtr<Ledge> ledge);
-    virtual void BePaintedBySprite1(VrelSprite* sprite);
-    virtual void BeSprayedBySprite3(VrelSprite* sprite, int action, bool flag);
-    virtual void BlendDockToSprite1(VrelSprite* sprite);
-    virtual void BounceContactDockToSprite2(VrelSprite* sprite, int action);
-    virtual void BounceDockToSprite2(VrelSprite* sprite, int ball);
-    virtual void BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder);
-    virtual void BounceToRotation1(int rotation);
-    virtual void CarryPetDockToPet1(VrelSprite* pet);
-    virtual void CatFight2(VrelSprite* sprite, bool leader);
-    virtual void CatMoment0();
-    virtual void CatStalkSprite1(VrelSprite* sprite);
-    virtual void Conceive2(int action, VrelSprite* sprite);
-    virtual void CrawlToSprite1(VrelSprite* sprite);
-    virtual void DropSprite2(int action, VrelSprite* sprite);
-    virtual void EatCapturedSprite0();
-    virtual void EatDrinkFromBowl1(VrelSprite* bowl);
-    virtual void EatFromHand0();
-    virtual void EnterPetDoor0();
-    virtual void GimmeSpace0();
-    virtual void InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek);
-    virtual void JumpOnAndRideSprite1(VrelSprite* sprite);
-    virtual void JumpToCeiling1(VrelSprite* sprite);
-    virtual void JumpToClosestEdgeAndClimb0();
-    virtual void JumpToEdgeAndClimb2(int edge, bool flag);
-    virtual void JumpToLedge2(XTSmartPtr<Ledge> ledge, int edge);
-    virtual void JumpToSpriteLedge2(VrelSprite* sprite, int edge);
-    virtual void LeanOnLedge2(XTSmartPtr<Ledge> ledge, VrelSprite* sprite);
-    virtual void LocomoteToPoint2(int x, int y);
-    virtual void LocomoteToSprite1(VrelSprite* sprite);
-    virtual void LookAroundAtToys1(int action);
-    virtual void MountSprite1(VrelSprite* sprite);
-    virtual void NipAtPet2(VrelSprite* pet, bool nipper);
-    virtual void PickUpSprite4(VrelSprite* sprite, int action, VrelSprite* holder, bool flag);
-    virtual void PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
-    virtual void PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
-    virtual void PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2);
-    virtual void PlayUAction4(int action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset);
-    virtual void PlayMaltoUAction4(int first, int second, bool flag, VrelSprite* sprite);
-    virtual void PotatoBug2(int action, int roll);
-    virtual void PounceOnSprite1(VrelSprite* sprite);
-    virtual void PreStalkSprite1(VrelSprite* sprite);
-    virtual void RegrabSprite1(VrelSprite* sprite);
-    virtual void RideOnSprite1(VrelSprite* sprite);
-    virtual void SitOnSpriteLedge1(VrelSprite* sprite);
-    virtual void SkidorJumpDockToSprite2(VrelSprite* sprite, int action);
-    virtual void SnagPounceOnSprite1(VrelSprite* sprite);
-    virtual void StealToyFromSprite1(VrelSprite* sprite);
-    virtual void SuckleSprite1(VrelSprite* sprite);
-    virtual void SwatSprite1(VrelSprite* sprite);
-    virtual void ThrowSprite1(int action);
-    virtual void TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet);
-    virtual void TugOfWarWithSprite1(VrelSprite* sprite);
-    virtual void UserTugSprite1(VrelSprite* sprite);
-    virtual void WaitAndWatchSprite3(VrelSprite* sprite, int action, bool flag);
-    virtual void WrestlePet2(VrelSprite* pet, bool wrestler);
-    // Looks: no state change.
-    virtual void EyeTrackSprite1(VrelSprite* sprite);
-    virtual void LookAtSprite1(VrelSprite* sprite);
-    virtual void LookAtUserEarCock();
-    virtual void SnootyNose();
-    // The variable groups that commands and finishing states reset.
-    virtual void ResetLocomoteVariables0();
-    virtual void ResetDockingVariables0();
-    virtual void ResetPickUpVariables0();
-    // The current state of a pet (this pet's when given null).
-    virtual int GetPetCurrentState1(VrelSprite* pet);
-    static void IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int amount);
-    virtual void SetPetIAmCarrying(PetSprite* pet);
-    // Where and how to jump onto an edge: the edge chosen (0 when none can be used), the jump point and two
-    // facing values.
-    virtual int TryToTargetAnEdge6(int edge, bool strict, XPoint* point, int* first, int* second,
-                                   XTSmartPtr<Ledge> ledge);
-    // The hoardable toys of the current area within the haul distance of the point.
-    virtual int CountHoardedObjects(XPoint point);
-    static constexpr int cHaulDistance = 150;
-
-    // What perception calls in the pet's other groups; least bodies until those come.
-    virtual void DetachSprites(int a, int b);
-    virtual bool GetIsNewborn() const;
-    virtual bool GetIsAtBreedableAge() const;
-    virtual PetSprite* GetDependentPet() const;
-    virtual void LearnTrick(bool learn);
-    virtual void GetSpriteRelationship(VrelSprite* sprite, RelationshipType& out, bool make);
-    virtual void HandleDisciplined(VrelSprite* sprite1, VrelSprite* sprite2, bool flag);
-    virtual void HandleRewarded(VrelSprite* sprite1, VrelSprite* sprite2, bool flag1, bool flag2);
-    virtual void GotPlayedWith();
-    virtual void ILoveYouMom(int goal);
-    virtual void CleanUpAfterTugging(bool flag);
-    virtual void UpdateZavevFileStuff();
-    virtual void ModifyCourtshipStage(PetSprite* other, bool advance);
-    virtual void InfectOthers(bool flag);
-    virtual void HandleSocialAwareness();
-    virtual void StopAnySocialDiversion();
-    virtual bool AmIPetting() const;
-    virtual void CleanUpAfterPetting();
-    virtual void UpdatePettingCursor();
-    virtual void UpdatePettingFuzz();
-    virtual int WhichBallBeingPet();
-    virtual int WhichRegionBeingPet();
-    virtual void PetRegionSwitch(int region);
-    virtual void InitPettingModes();
-    virtual void PutUtilityAtJumpOnEdge(Ledge* ledge, int edge);
-    virtual int PutUtilityAtClosestEdge();
-    virtual void IncrementTraitValue3(VrelSprite* sprite, int trait, int amount);
-    virtual void DecrementTraitValue3(VrelSprite* sprite, int trait, int amount);
-    virtual void LookAtUser();
-
-    PetPerception& Perception() { return mPerception; }
-    const PetPerception& Perception() const { return mPerception; }
-
-    // Flag word bit: the destructor does not save the pet (it was saved already).
+    // Flag word bit: the pet is not saved (it was saved already, or it must not be).
     static constexpr uint32_t kDontSaveInDestructor = 0x200;
     uint32_t mPetFlags = 0;
     // The session ID of the sprite that lives and dies with this pet; 65535 for none.
     uint16_t mLinkedSpriteID = 65535;
+    // The sprite linked to the pet for one frame, cleared both ways at the next update.
+    XTSmartPtr<PetSprite> mOneFrameLink;
+    int32_t mOneFrameMarker = -1;
+    // Set while the left button stays down after it was set.
+    bool mLeftHeldFlag = false;
+    bool mCatnipEnded = false;
 
 protected:
     // 0 a cat, any other kind a dog.
     bool IsCat() const { return GetAdjValue(eAdjChrz) == 0; }
     bool IsValidSpeciesAction(int action) const;
     void TraceUnmapped(int u) const;
-    // A goal request handed to the goal manager.
-    void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
-                        int value3);
-    int GetTopGoalPriority() const;
+    // The grab square around ball 2, and whether the pet sits on the carrying case's shelf.
+    XRect GetGrabSquare() const;
+    bool IsOnCaseShelf() const;
 
     XGlomz* mGlomz = nullptr;
 
 private:
-    // One queued event through the rule chain; the event is the walk's own copy.
-    void HandleOneEvent(EventToken& event);
-    // A command's last two steps: the script stack cleared as asked, then the state entered.
-    void EnterCommandState(int state, ResetType reset = eResetFinish, bool resetStack = true);
-
     // Runs the pet's states: each switch and each frame come back to the pet's Dispatch.
     class PetStateMachine : public StateMachine {
     public:
@@ -364,18 +648,74 @@ private:
     private:
         PetSprite& mPet;
     };
+    // One queued event through the rule chain; the event is the walk's own copy.
+    void HandleOneEvent(EventToken& event);
+    // A command's last steps: the script stack cleared as asked, then the state entered.
+    bool EnterCommandState(int state, ResetType reset = eResetFinish, bool resetStack = true);
+    // A goal request handed to the goal manager.
+    void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
+                        int value3);
+    int GetTopGoalPriority() const;
+    void RunClickHits(bool clothingClick, bool newRight, XPoint cursor);
+    void RequestPetDialog(int kind, int message, int index) const;
 
     XTSmartPtr<KoviInfo> mKoviInfo;
+    // A record the pet made itself (no adopted one); the adopted ones belong to the store.
+    std::unique_ptr<KoviInfo> mOwnRecord;
     PetStateMachine mStateMachine{*this};
+    std::unique_ptr<GlobalPetStateMachine> mGlobalStateMachine;
     std::unique_ptr<GoalManager> mGoalManager;
+    std::unique_ptr<EmotionManager> mEmotionManager;
+    std::unique_ptr<StochasticsManager> mStochasticsManager;
+    std::unique_ptr<CharacterDebugManager> mDebugManager;
+    std::unique_ptr<WatchWindow> mOwnWatchWindows[2];
+    std::unique_ptr<SliderWindow> mSliderWindow;
+    std::unique_ptr<KoviInternals> mInternals;
+    PetPerception mPerception;
     mutable std::unique_ptr<Personality> mPersonality;
+    std::unique_ptr<Sprite_Util> mUtilitySprites[3];
     WatchWindow* mWatchWindow = nullptr;
     PurrLevel mPurrLevel = 0;
     XTSmartPtr<PetSprite> mPetIAmCarrying;
     int32_t mLastEventSlot = -1;
     // Read on the first voice action.
     std::unique_ptr<VoiceTable> mVoiceTable;
-    EventList mEventList;
-    std::unique_ptr<EmotionManager> mEmotionManager;
-    PetPerception mPerception;
+
+    int16_t mPetID = -1;
+    int16_t mDependentID = -1;
+    int16_t mCarerID = -1;
+    int32_t mBirthStage = -1;
+    long mFrameCounter = 0;
+    int32_t mNurseryFrames = 0;
+    int32_t mCarryBabyCountdown = 0;
+    int32_t mCooldown = 0;
+    bool mBehindPetDoor = false;
+    bool mDoorFlag = false;
+    bool mShow = true;
+    bool mFullyInitialized = false;
+    bool mHostCharacter = false;
+    bool mResumeSocialDiversion = false;
+    bool mScreenSaverGoals = false;
+    bool mFrameFlags[2] = {};
+    long mLastPopFrame = -1;
+    int32_t mAgeAtInit = 0;
+    XPoint mLocomoteDestination;
+    XPoint mHaulToPoint;
+    std::time_t mBuildTime = 0;
+    bool mSaveFailed = false;
+};
+
+// The species classes: a breed module derives its pet from one of them.
+class CatSprite : public PetSprite {
+public:
+    CatSprite() = default;
+    ~CatSprite() override;
+    bool GetIsMauk() const override { return true; }
+};
+
+class DogSprite : public PetSprite {
+public:
+    DogSprite() = default;
+    ~DogSprite() override;
+    bool GetIsRuvo() const override { return true; }
 };

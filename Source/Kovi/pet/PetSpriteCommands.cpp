@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
@@ -14,134 +15,135 @@
 #include <cmath>
 #include <numbers>
 
-void PetSprite::EnterCommandState(int state, ResetType reset, bool resetStack)
+bool PetSprite::EnterCommandState(int state, ResetType reset, bool resetStack)
 {
     if (resetStack) ResetStack(reset, 5);
     NewState(state);
+    return true;
 }
 
-void PetSprite::BeContactedBySprite4(VrelSprite* sprite, int kind, int action, bool flag)
+bool PetSprite::BeContactedBySprite4(VrelSprite* sprite, int kind, UAction action, bool flag)
 {
     mPerception.target = sprite;
     mPerception.contactKind = kind;
     mPerception.action = action;
     mPerception.contactFlag = flag;
-    EnterCommandState(eStateContactee);
+    return EnterCommandState(eStateContactee);
 }
 
-void PetSprite::BeOnLedge1(XTSmartPtr<Ledge> ledge)
+bool PetSprite::BeOnLedge1(XTSmartPtr<Ledge> const& ledge)
 {
     mPerception.target = nullptr;
     mPerception.ledge = ledge.get();
-    EnterCommandState(eStateBeOnLedge);
+    return EnterCommandState(eStateBeOnLedge);
 }
 
-void PetSprite::BePaintedBySprite1(VrelSprite* sprite)
+bool PetSprite::BePaintedBySprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStatePainted);
+    return EnterCommandState(eStatePainted);
 }
 
-void PetSprite::BeSprayedBySprite3(VrelSprite* sprite, int action, bool flag)
+bool PetSprite::BeSprayedBySprite3(VrelSprite* sprite, UAction action, bool flag)
 {
     mPerception.target = sprite;
     mPerception.action = action;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStateSprayed, eResetFinish, false);
+    return EnterCommandState(eStateSprayed, eResetFinish, false);
 }
 
-void PetSprite::BlendDockToSprite1(VrelSprite* sprite)
+bool PetSprite::BlendDockToSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateBlendDock, eResetSoft);
+    return EnterCommandState(eStateBlendDock, eResetSoft);
 }
 
-void PetSprite::BounceContactDockToSprite2(VrelSprite* sprite, int action)
+bool PetSprite::BounceContactDockToSprite2(VrelSprite* sprite, UAction action)
 {
     mPerception.target = sprite;
     mPerception.action = action;
-    EnterCommandState(eStateBounceContactDock);
+    return EnterCommandState(eStateBounceContactDock);
 }
 
-void PetSprite::BounceDockToSprite2(VrelSprite* sprite, int ball)
+bool PetSprite::BounceDockToSprite2(VrelSprite* sprite, int ball)
 {
     mPerception.target = sprite;
     mPerception.partner = sprite;
     mPerception.dockBall = ball;
-    EnterCommandState(eStateBounceDock);
+    return EnterCommandState(eStateBounceDock);
 }
 
-void PetSprite::BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder)
+bool PetSprite::BounceDockToSpriteHeldBySprite2(VrelSprite* sprite, VrelSprite* holder)
 {
     mPerception.target = sprite;
     mPerception.partner = holder;
-    EnterCommandState(eStateBounceDock);
+    return EnterCommandState(eStateBounceDock);
 }
 
-void PetSprite::BounceToRotation1(int rotation)
+bool PetSprite::BounceToRotation1(int rotation)
 {
     mPerception.rotationTarget = rotation;
-    EnterCommandState(eStateBounceToRotation);
+    return EnterCommandState(eStateBounceToRotation);
 }
 
-void PetSprite::CarryPetDockToPet1(VrelSprite* pet)
+bool PetSprite::CarryPetDockToPet1(VrelSprite* pet)
 {
     mPerception.target = pet;
-    EnterCommandState(eStateCarryPetDock);
+    return EnterCommandState(eStateCarryPetDock);
 }
 
-void PetSprite::CatFight2(VrelSprite* sprite, bool leader)
+bool PetSprite::CatFight2(VrelSprite* sprite, bool leader)
 {
     mPerception.target = sprite;
     mPerception.fightCounter = 0;
-    EnterCommandState(leader ? eStateCatFighter : eStateCatFightee);
+    return EnterCommandState(leader ? eStateCatFighter : eStateCatFightee);
 }
 
-void PetSprite::CatMoment0() { EnterCommandState(eStateCatMoment); }
+bool PetSprite::CatMoment0() { return EnterCommandState(eStateCatMoment); }
 
-void PetSprite::CatStalkSprite1(VrelSprite* sprite)
+bool PetSprite::CatStalkSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateCatStalking);
+    return EnterCommandState(eStateCatStalking);
 }
 
-void PetSprite::Conceive2(int action, VrelSprite* sprite)
+bool PetSprite::Conceive2(UAction action, VrelSprite* sprite)
 {
     mPerception.action = action;
     mPerception.partner = sprite;
-    EnterCommandState(eStateConceive);
+    return EnterCommandState(eStateConceive);
 }
 
-void PetSprite::CrawlToSprite1(VrelSprite* sprite)
+bool PetSprite::CrawlToSprite1(VrelSprite* sprite)
 {
     mPerception.locomotionTarget = sprite;
     mPerception.partner = sprite;
-    EnterCommandState(eStateNewbornCrawl);
+    return EnterCommandState(eStateNewbornCrawl);
 }
 
-void PetSprite::DropSprite2(int action, VrelSprite* sprite)
+bool PetSprite::DropSprite2(UAction action, VrelSprite* sprite)
 {
     mPerception.action = action;
     mPerception.partner = sprite;
-    EnterCommandState(eStateDropSprite);
+    return EnterCommandState(eStateDropSprite);
 }
 
-void PetSprite::EatCapturedSprite0() { EnterCommandState(eStateEatCapturedSprite); }
+bool PetSprite::EatCapturedSprite0() { return EnterCommandState(eStateEatCapturedSprite); }
 
-void PetSprite::EatDrinkFromBowl1(VrelSprite* bowl)
+bool PetSprite::EatDrinkFromBowl1(VrelSprite* bowl)
 {
     mPerception.target = bowl;
-    EnterCommandState(eStateEatDrinkFromBowl);
+    return EnterCommandState(eStateEatDrinkFromBowl);
 }
 
-void PetSprite::EatFromHand0() { EnterCommandState(eStateEatFromHand); }
+bool PetSprite::EatFromHand0() { return EnterCommandState(eStateEatFromHand); }
 
-void PetSprite::EnterPetDoor0() { EnterCommandState(eStateEnterPetDoor); }
+bool PetSprite::EnterPetDoor0() { return EnterCommandState(eStateEnterPetDoor); }
 
-void PetSprite::GimmeSpace0() { EnterCommandState(eStateGimmeSpace); }
+bool PetSprite::GimmeSpace0() { return EnterCommandState(eStateGimmeSpace); }
 
 // The running goal learns that the pet is in the basket through its first goal value.
-void PetSprite::InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek)
+bool PetSprite::InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek)
 {
     mPerception.target = basket;
     if (GoalManager* goals = GetGoalManager()) goals->GetActiveGoalToken()->goalValue1 = 100;
@@ -150,44 +152,44 @@ void PetSprite::InBasket3(VrelSprite* basket, bool jumpIn, bool endPeek)
         state = eStateJumpIntoBasket;
     else if (!endPeek && mPerception.basketPeekType == 1)
         state = eStatePeekFromBasket;
-    EnterCommandState(state);
+    return EnterCommandState(state);
 }
 
-void PetSprite::JumpOnAndRideSprite1(VrelSprite* sprite)
+bool PetSprite::JumpOnAndRideSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateJumpOnAndRideSprite);
+    return EnterCommandState(eStateJumpOnAndRideSprite);
 }
 
-void PetSprite::JumpToCeiling1(VrelSprite* sprite)
+bool PetSprite::JumpToCeiling1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateCatJumpToCeiling);
+    return EnterCommandState(eStateCatJumpToCeiling);
 }
 
-void PetSprite::JumpToClosestEdgeAndClimb0()
+bool PetSprite::JumpToClosestEdgeAndClimb0()
 {
     mPerception.edge = PutUtilityAtClosestEdge();
     mPerception.commandFlag = true;
-    EnterCommandState(eStatePrepareForJump);
+    return EnterCommandState(eStatePrepareForJump);
 }
 
-void PetSprite::JumpToEdgeAndClimb2(int edge, bool flag)
+bool PetSprite::JumpToEdgeAndClimb2(int edge, bool flag)
 {
-    PutUtilityAtJumpOnEdge(mPerception.ledge.get(), edge);
+    PutUtilityAtJumpOnEdge(mPerception.ledge, edge);
     mPerception.edge = edge;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStatePrepareForJump);
+    return EnterCommandState(eStatePrepareForJump);
 }
 
-void PetSprite::JumpToLedge2(XTSmartPtr<Ledge> ledge, int edge)
+bool PetSprite::JumpToLedge2(XTSmartPtr<Ledge> const& ledge, EdgeName edge)
 {
     mPerception.target = nullptr;
     mPerception.ledge = ledge.get();
-    PutUtilityAtJumpOnEdge(ledge.get(), edge);
+    PutUtilityAtJumpOnEdge(mPerception.ledge, edge);
     mPerception.edge = edge;
     mPerception.commandFlag = false;
-    EnterCommandState(eStatePrepareForJump);
+    return EnterCommandState(eStatePrepareForJump);
 }
 
 namespace {
@@ -196,66 +198,66 @@ bool IsValidRect(const XRect& r) { return r.left <= r.right && r.top <= r.bottom
 
 } // namespace
 
-void PetSprite::JumpToSpriteLedge2(VrelSprite* sprite, int edge)
+bool PetSprite::JumpToSpriteLedge2(VrelSprite* sprite, int edge)
 {
     mPerception.target = sprite;
     Ledge* ledge = sprite ? sprite->GetLedge() : nullptr;
     mPerception.ledge = ledge;
-    if (!ledge || !IsValidRect(ledge->GetBounds())) return;
+    if (!ledge || !IsValidRect(ledge->GetBounds())) return false;
     ledge->AddInterestedSprite(this);
-    PutUtilityAtJumpOnEdge(ledge, edge);
+    PutUtilityAtJumpOnEdge(mPerception.ledge, edge);
     mPerception.edge = edge;
     mPerception.commandFlag = false;
-    EnterCommandState(eStatePrepareForJump);
+    return EnterCommandState(eStatePrepareForJump);
 }
 
-void PetSprite::LeanOnLedge2(XTSmartPtr<Ledge>, VrelSprite* sprite)
+bool PetSprite::LeanOnLedge2(XTSmartPtr<Ledge> const&, VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateLeanOnLedge);
+    return EnterCommandState(eStateLeanOnLedge);
 }
 
-void PetSprite::LocomoteToPoint2(int x, int y)
+bool PetSprite::LocomoteToPoint2(int x, int y)
 {
-    mPerception.destination = XPoint(x, y);
-    EnterCommandState(eStateLocomote);
+    mLocomoteDestination = XPoint(x, y);
+    return EnterCommandState(eStateLocomote);
 }
 
-void PetSprite::LocomoteToSprite1(VrelSprite* sprite)
+bool PetSprite::LocomoteToSprite1(VrelSprite* sprite)
 {
     mPerception.locomotionTarget = sprite;
-    EnterCommandState(eStateLocomote);
+    return EnterCommandState(eStateLocomote);
 }
 
-void PetSprite::LookAroundAtToys1(int action)
+bool PetSprite::LookAroundAtToys1(UAction action)
 {
     mPerception.action = action;
-    EnterCommandState(eStateLookAroundAtToys);
+    return EnterCommandState(eStateLookAroundAtToys);
 }
 
-void PetSprite::MountSprite1(VrelSprite* sprite)
+bool PetSprite::MountSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateMounter);
+    return EnterCommandState(eStateMounter);
 }
 
-void PetSprite::NipAtPet2(VrelSprite* pet, bool nipper)
+bool PetSprite::NipAtPet2(VrelSprite* pet, bool nipper)
 {
     mPerception.target = pet;
     mPerception.fightCounter = 0;
-    EnterCommandState(nipper ? eStateNipper : eStateNippee);
+    return EnterCommandState(nipper ? eStateNipper : eStateNippee);
 }
 
-void PetSprite::PickUpSprite4(VrelSprite* sprite, int action, VrelSprite* holder, bool flag)
+bool PetSprite::PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* holder, bool flag)
 {
     mPerception.target = sprite;
     mPerception.action = action;
     mPerception.partner = holder;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStatePickUpSprite);
+    return EnterCommandState(eStatePickUpSprite);
 }
 
-void PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+bool PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
 {
     mPerception.commandFlag = flag;
     mPerception.action = 0;
@@ -264,9 +266,10 @@ void PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, Vr
     ResetStack(eResetFinish, 5);
     PushCatAction(catAction);
     NewState(eStateMetascript);
+    return true;
 }
 
-void PetSprite::PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+bool PetSprite::PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
 {
     mPerception.commandFlag = flag;
     mPerception.action = 0;
@@ -275,9 +278,10 @@ void PetSprite::PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, Vr
     ResetStack(eResetFinish, 5);
     PushDogAction(dogAction);
     NewState(eStateMetascript);
+    return true;
 }
 
-void PetSprite::PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+bool PetSprite::PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
 {
     mPerception.commandFlag = flag;
     mPerception.action = 0;
@@ -286,106 +290,108 @@ void PetSprite::PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sp
     ResetStack(eResetFinish, 5);
     PushDogAction(dogAction);
     NewState(eStateSleepWalk);
+    return true;
 }
 
-void PetSprite::PlayUAction4(int action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset)
+bool PetSprite::PlayUAction4(UAction action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset)
 {
     mPerception.action = action;
     mPerception.target = sprite1;
     mPerception.partner = sprite2;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStateMetascript, eResetFinish, reset);
+    return EnterCommandState(eStateMetascript, eResetFinish, reset);
 }
 
-void PetSprite::PlayMaltoUAction4(int first, int second, bool flag, VrelSprite* sprite)
+bool PetSprite::PlayMaltoUAction4(UAction first, UAction second, bool flag, VrelSprite* sprite)
 {
     mPerception.maltoActions[0] = first;
     mPerception.maltoActions[1] = second;
     mPerception.partner = sprite;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStateMaltoscript);
+    return EnterCommandState(eStateMaltoscript);
 }
 
 // The roll grows with age and is largest when the pet lies side on.
-void PetSprite::PotatoBug2(int action, int roll)
+bool PetSprite::PotatoBug2(int action, int roll)
 {
     mPerception.action = action;
     const double s = std::fabs(std::sin(std::numbers::pi * GetSpriteRotation1(this) / 128.0 + std::numbers::pi / 2));
     const int m = MapBiorhythmToRange(eBioAge, 90, 100);
     mPerception.rollAmount = int(std::trunc(m * roll / (s + 0.75) * 0.01));
-    EnterCommandState(eStatePotatoBug, eResetFinish, false);
+    return EnterCommandState(eStatePotatoBug, eResetFinish, false);
 }
 
-void PetSprite::PounceOnSprite1(VrelSprite* sprite)
+bool PetSprite::PounceOnSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStatePouncing);
+    return EnterCommandState(eStatePouncing);
 }
 
-void PetSprite::PreStalkSprite1(VrelSprite* sprite)
+bool PetSprite::PreStalkSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStatePreStalking);
+    return EnterCommandState(eStatePreStalking);
 }
 
-void PetSprite::RegrabSprite1(VrelSprite* sprite)
+bool PetSprite::RegrabSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateRegrabSprite);
+    return EnterCommandState(eStateRegrabSprite);
 }
 
-void PetSprite::RideOnSprite1(VrelSprite* sprite)
+bool PetSprite::RideOnSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateJumpOnAndRideSprite, eResetSoft);
+    return EnterCommandState(eStateJumpOnAndRideSprite, eResetSoft);
 }
 
-void PetSprite::SitOnSpriteLedge1(VrelSprite* sprite)
+bool PetSprite::SitOnSpriteLedge1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
     Ledge* ledge = sprite ? sprite->GetLedge() : nullptr;
     mPerception.ledge = ledge;
     if (ledge && IsValidRect(ledge->GetBounds())) EnterCommandState(eStateBeOnLedge);
+    return true;
 }
 
-void PetSprite::SkidorJumpDockToSprite2(VrelSprite* sprite, int action)
+bool PetSprite::SkidorJumpDockToSprite2(VrelSprite* sprite, UAction action)
 {
     mPerception.target = sprite;
     mPerception.action = action;
-    EnterCommandState(eStateSkidorJumpDock, eResetSoft);
+    return EnterCommandState(eStateSkidorJumpDock, eResetSoft);
 }
 
-void PetSprite::SnagPounceOnSprite1(VrelSprite* sprite)
+bool PetSprite::SnagPounceOnSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateSnagPouncing);
+    return EnterCommandState(eStateSnagPouncing);
 }
 
-void PetSprite::StealToyFromSprite1(VrelSprite* sprite)
+bool PetSprite::StealToyFromSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateStealToyAttempt);
+    return EnterCommandState(eStateStealToyAttempt);
 }
 
-void PetSprite::SuckleSprite1(VrelSprite* sprite)
+bool PetSprite::SuckleSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateSucklingStand);
+    return EnterCommandState(eStateSucklingStand);
 }
 
-void PetSprite::SwatSprite1(VrelSprite* sprite)
+bool PetSprite::SwatSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateSwatting);
+    return EnterCommandState(eStateSwatting);
 }
 
-void PetSprite::ThrowSprite1(int action)
+bool PetSprite::ThrowSprite1(UAction action)
 {
     mPerception.action = action;
-    EnterCommandState(eStateThrowSprite);
+    return EnterCommandState(eStateThrowSprite);
 }
 
-void PetSprite::TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet)
+bool PetSprite::TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet)
 {
     mPerception.partner = pet;
     ResetStack(eResetFinish, 5);
@@ -396,9 +402,10 @@ void PetSprite::TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet)
         mPerception.target = GetWhatThisSpriteIsHolding1(pet);
         NewState(eStateTossee);
     }
+    return true;
 }
 
-void PetSprite::TugOfWarWithSprite1(VrelSprite* sprite)
+bool PetSprite::TugOfWarWithSprite1(VrelSprite* sprite)
 {
     ResetStack(eResetFinish, 5);
     mPerception.target = sprite;
@@ -407,15 +414,16 @@ void PetSprite::TugOfWarWithSprite1(VrelSprite* sprite)
             holder->GetFreeBallToAttachTo(1, mPerception.tugAttach[1], &mPerception.tugAttach[0],
                                           &mPerception.tugAttach[1]);
     NewState(eStateTuggee);
+    return true;
 }
 
-void PetSprite::UserTugSprite1(VrelSprite* sprite)
+bool PetSprite::UserTugSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
-    EnterCommandState(eStateUserTugToyTugging);
+    return EnterCommandState(eStateUserTugToyTugging);
 }
 
-void PetSprite::WaitAndWatchSprite3(VrelSprite* sprite, int action, bool flag)
+bool PetSprite::WaitAndWatchSprite3(VrelSprite* sprite, UAction action, bool flag)
 {
     if (sprite && sprite == VrelSprite::s_CursorSprite.get() && percentChance(90))
         LookAtUser();
@@ -425,30 +433,32 @@ void PetSprite::WaitAndWatchSprite3(VrelSprite* sprite, int action, bool flag)
     mPerception.target = sprite;
     mPerception.partner = sprite;
     mPerception.commandFlag = flag;
-    EnterCommandState(eStateMetascript);
+    return EnterCommandState(eStateMetascript);
 }
 
-void PetSprite::WrestlePet2(VrelSprite* pet, bool wrestler)
+bool PetSprite::WrestlePet2(VrelSprite* pet, bool wrestler)
 {
     mPerception.target = pet;
     mPerception.fightCounter = 0;
-    EnterCommandState(wrestler ? eStateWrestler : eStateWrestlee);
+    return EnterCommandState(wrestler ? eStateWrestler : eStateWrestlee);
 }
 
-void PetSprite::EyeTrackSprite1(VrelSprite* sprite)
+bool PetSprite::EyeTrackSprite1(VrelSprite* sprite)
 {
     mPerception.lookTarget = sprite;
     SetHeadTracking(true, sprite, eHeadTrackPlain, 2500, true);
+    return true;
 }
 
-void PetSprite::LookAtSprite1(VrelSprite* sprite)
+bool PetSprite::LookAtSprite1(VrelSprite* sprite)
 {
     mPerception.lookTarget = sprite;
     SetHeadTracking(true, sprite, eHeadTrackPlain, 2500, false);
+    return true;
 }
 
 // The head cocks to one side at a random slant, as a listening ear does.
-void PetSprite::LookAtUserEarCock()
+bool PetSprite::LookAtUserEarCock()
 {
     mFocus[2] = 4;
     SetHeadTracking(false, nullptr, eHeadTrackPlain, 2500, false);
@@ -459,15 +469,17 @@ void PetSprite::LookAtUserEarCock()
     GetFudger(kFudgerHeadCock).SetAimTarget(side2 * rand2(5, 22));
     mFocus[0] = 2;
     mFocus[1] = 0;
+    return true;
 }
 
-void PetSprite::SnootyNose()
+bool PetSprite::SnootyNose()
 {
     EyeTrackSprite1(mPerception.lookTarget.get());
     GetFudger(kFudgerHeadRotation).SetAimTarget(0);
     GetFudger(kFudgerHeadTilt).SetAimTarget(42);
     GetFudger(kFudgerHeadCock).SetAimTarget(0);
     EyesTired();
+    return true;
 }
 
 void PetSprite::ResetLocomoteVariables0()
@@ -475,7 +487,7 @@ void PetSprite::ResetLocomoteVariables0()
     PetPerception::Locomotion& l = mPerception.locomotion;
     l = PetPerception::Locomotion();
     l.mode = 1;
-    l.distance = mPerception.edgeMarginH;
+    l.distance = GetInternals().edgeMarginX;
     l.angles[0] = -128;
     l.angles[1] = l.angles[2] = 128;
     l.flags[0] = l.flags[1] = true;
@@ -511,12 +523,30 @@ int PetSprite::GetPetCurrentState1(VrelSprite* pet)
     return other ? other->GetCurrentState() : -1;
 }
 
-void PetSprite::IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int amount)
+int PetSprite::GetPetBiorhythm2(const VrelSprite* sprite, PetBiorhythm which)
+{
+    const auto* pet = dynamic_cast<const PetSprite*>(sprite);
+    tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
+    if (!drives || which < 0 || which >= eBioCount) return 50;
+    return (*drives)[which].GetVal();
+}
+
+void PetSprite::SetPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int value)
 {
     auto* pet = dynamic_cast<PetSprite*>(sprite);
     tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
-    if (drives && which >= 0 && which < drives->GetCount()) (*drives)[which].Increment(amount);
+    if (drives && which >= 0 && which < eBioCount) (*drives)[which].SetVal(value);
 }
+
+// The drive's own increment, so it stays within its range.
+void PetSprite::IncrementPetBiorhythm3(VrelSprite* sprite, PetBiorhythm which, int by) const
+{
+    auto* pet = dynamic_cast<PetSprite*>(sprite);
+    tlvector<XBrain>* drives = pet ? pet->GetBiorhythms() : nullptr;
+    if (drives && which >= 0 && which < eBioCount) (*drives)[which].Increment(by);
+}
+
+PetSprite* PetSprite::GetPetIAmCarrying() const { return mPetIAmCarrying; }
 
 void PetSprite::SetPetIAmCarrying(PetSprite* pet)
 {
@@ -543,12 +573,12 @@ void PetSprite::SetPetIAmCarrying(PetSprite* pet)
     carry.SetLowerLim(30);
 }
 
-int PetSprite::TryToTargetAnEdge6(int edge, bool strict, XPoint* point, int* first, int* second,
-                                  XTSmartPtr<Ledge> ledge)
+EdgeName PetSprite::TryToTargetAnEdge6(EdgeName edge, bool strict, XTPoint<int>* point, int* first, int* second,
+                                       XTSmartPtr<Ledge> const& ledge)
 {
     const CShlGlobals* shell = Get_ShlGlobals();
     const XRect play = shell ? shell->mShlRect : XRect();
-    const int m = mPerception.edgeMarginH, v = mPerception.edgeMarginV;
+    const int m = GetInternals().edgeMarginX, v = GetInternals().edgeMarginY;
     const XPoint here = GetSpriteLocation1(nullptr);
     const int drop = AmICatlike() ? 150 : 50;
     auto fill = [&](XPoint at, int a, int b) {
@@ -585,7 +615,7 @@ int PetSprite::TryToTargetAnEdge6(int edge, bool strict, XPoint* point, int* fir
 }
 
 // Our hoard screen: the toys a pet can pick up (Type 6) that are not of the largest size.
-int PetSprite::CountHoardedObjects(XPoint point)
+int PetSprite::CountHoardedObjects(XTPoint<int> point)
 {
     Area* area = g_Oberon.GetCurrentArea();
     if (!area) return 0;

@@ -79,3 +79,5 @@ const char* PetSprite::GetEmotionStringName(int kind)
     std::snprintf(buffer, sizeof buffer, "%d", kind);
     return buffer;
 }
+
+int PetSprite::GetMaxPetEmotionName() const { return kEmotionKindEnd; }

@@ -5,6 +5,8 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/Personality.h"
+#include "Kovi/pet/EmotionManager.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
@@ -51,16 +53,31 @@ bool IsMouseLike(const VrelSprite* sprite)
 // The banner's pending event caption; the banner sprite's own captions come with the banners.
 void RefreshBannerEvent() {}
 
+// A pet's standing with a sprite: the signed level it answers and whether the sprite is known yet.
+struct Standing {
+    int level;
+    bool known;
+};
+
+Standing StandingWith(PetSprite& pet, VrelSprite* sprite, bool make)
+{
+    RelationshipType known = 0;
+    const int level = pet.GetSpriteRelationship(sprite, known, make);
+    return {level, known != 0};
+}
+
 } // namespace
+
+EventList& PetSprite::GetEventList() { return GetInternals().events; }
 
 void PetSprite::PushEvent(EventName kind, VrelSprite* sprite1, VrelSprite* sprite2)
 {
-    mEventList.PushEvent(*this, EventToken(kind, sprite1 ? sprite1 : Empty(), sprite2 ? sprite2 : Empty()));
+    GetEventList().PushEvent(*this, EventToken(kind, sprite1 ? sprite1 : Empty(), sprite2 ? sprite2 : Empty()));
 }
 
 void PetSprite::HandleEvents()
 {
-    tlvector<EventToken>& entries = mEventList.GetEntries();
+    tlvector<EventToken>& entries = GetEventList().GetEntries();
     bool changed = false;
     for (int i = entries.GetCount() - 1; i >= 0; --i) {
         if (i >= entries.GetCount() || entries[i].kind != eEventSpriteGone) continue;
@@ -94,8 +111,8 @@ void PetSprite::HandleEvents()
     }
 
     GoalManager* goals = GetGoalManager();
-    if ((changed || mEventList.GetSpriteDestroyed()) && goals) goals->PrintOutGoals();
-    mEventList.Empty();
+    if ((changed || GetEventList().GetSpriteDestroyed()) && goals) goals->PrintOutGoals();
+    GetEventList().Empty();
 }
 
 void PetSprite::HandleOneEvent(EventToken& event)
@@ -167,14 +184,13 @@ void PetSprite::HandleOneEvent(EventToken& event)
         if (mPerception.nearbyThrottle < 6 && GetDistanceToSprite1(s1) > mPerception.nearDistance) return;
         mPerception.nearbyThrottle = 0;
     }
-    if (kind == eEventMisted && mPerception.socialDiversion) LookAtSprite1(s1);
+    if (kind == eEventMisted && mResumeSocialDiversion) LookAtSprite1(s1);
 
     if (!saver) {
         if (IsThisAPet(s2) && (kind < kFirstPetOnPetEvent || kind > kLastPetOnPetEvent)) {
             auto* other = dynamic_cast<PetSprite*>(s2);
             if (!(other && other->GetIsNewborn()) || percentChance(25)) {
-                RelationshipType relation;
-                GetSpriteRelationship(s2, relation, true);
+                const Standing relation = StandingWith(*this, s2, true);
                 if ((!relation.known && s2 != this) || kind == eEventRelationshipMade) {
                     AddGoalRequest(eGoalGreetPet, 98, Empty(), s2, 360, -1, -1);
                     return;
@@ -185,8 +201,7 @@ void PetSprite::HandleOneEvent(EventToken& event)
             if (IsThisATrainableTreat(s1)) {
                 force = true;
             } else {
-                RelationshipType relation;
-                GetSpriteRelationship(s1, relation, true);
+                const Standing relation = StandingWith(*this, s1, true);
                 if ((!relation.known && s1 != this) || kind == eEventRelationshipMade) {
                     EventUnfamiliarSprite(event, 100);
                     return;
@@ -239,27 +254,27 @@ int PetSprite::GetTopGoalPriority() const
     return mGoalManager ? int(mGoalManager->GetActiveGoalToken()->priority) : 0;
 }
 
-void PetSprite::EventAphrodisiac(EventToken& event, int)
+bool PetSprite::EventAphrodisiac(EventToken& event, int)
 {
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
     const int a = Adj(s1, eAdjAphrodisiac);
-    const bool free = GetIsAtBreedableAge() && mPerception.dependentID == -1;
+    const bool free = GetIsAtBreedableAge() && GetDependentID() == -1;
     if (event.kind == eEventApplied) {
         if (!free) {
             DetachSprites(-1, 666);
-            if (HandleOnLedge(event)) return;
+            if (HandleOnLedge(event)) return false;
             AddGoalRequest(eGoalEmotional, 99, Empty(), Empty(), 408, 0, 0);
         } else if (a > 0) {
             SetPetBiorhythm3(this, eBioHorniness, std::max(GetPetBiorhythm2(this, eBioHorniness), a));
             DetachSprites(50, 666);
-            if (HandleOnLedge(event)) return;
+            if (HandleOnLedge(event)) return false;
             ResetStack(eResetHard, 5);
             AddGoalRequest(eGoalEmotional, 99, Empty(), Empty(), 409, 0, 0);
         } else if (a < -1) {
             SetPetBiorhythm3(this, eBioHorniness, 0);
             HandleDisciplined(s1, s2, false);
-            if (HandleOnLedge(event)) return;
+            if (HandleOnLedge(event)) return false;
             DetachSprites(50, 666);
             AddGoalRequest(eGoalSprayed, 100, s1, s2, 473, 1, -1);
         }
@@ -267,52 +282,56 @@ void PetSprite::EventAphrodisiac(EventToken& event, int)
         SetPetBiorhythm3(this, eBioHorniness, std::min(GetPetBiorhythm2(this, eBioHorniness) + 20, 50));
         MapAndPlayPetSound(1);
     }
+    return true;
 }
 
-void PetSprite::EventBackgroundChange(EventToken& event, int)
+bool PetSprite::EventBackgroundChange(EventToken& event, int)
 {
     if (GoalManager* goals = GetGoalManager()) goals->DeleteAllGoalsBeyondIndex(-1, false);
-    if (HandleOnLedge(event)) return;
+    if (HandleOnLedge(event)) return false;
     DetachSprites(20, 666);
     AddGoalRequest(eGoalMetascript, 99, Empty(), Empty(), 379, 1, 0);
+    return true;
 }
 
-void PetSprite::EventCamera(EventToken&, int)
+bool PetSprite::EventCamera(EventToken&, int)
 {
     const bool proceed = percentChance(MapTraitToRange(eTraitIndependence, 75, 5)) ||
                          (GetTraitValue(eTraitFinickiness) > 50 && percentChance(80));
-    if (!proceed || GetTopGoalPriority() > 98) return;
+    if (!proceed || GetTopGoalPriority() > 98) return false;
     AddGoalRequest(eGoalEmotional, 98, Empty(), Empty(), 514, 0, -1);
+    return true;
 }
 
-void PetSprite::EventClothed(EventToken& event, int)
+bool PetSprite::EventClothed(EventToken& event, int)
 {
     if (event.kind == eEventClothingDropped)
         AddGoalRequest(eGoalClothed, 99, event.GetSprite1(), event.GetSprite2(), -1, -1, -1);
     else if (event.kind == eEventClothingClicked)
         AddGoalRequest(eGoalMetascript, 99, event.GetSprite1(), event.GetSprite2(), 383, 1, -1);
+    return true;
 }
 
-void PetSprite::EventCursor(EventToken& event, int)
+bool PetSprite::EventCursor(EventToken& event, int)
 {
     GoalManager* goals = GetGoalManager();
-    if (!goals) return;
+    if (!goals) return false;
     VrelSprite* s2 = event.GetSprite2();
-    const bool hasDependent = mPerception.dependentID != -1;
+    const bool hasDependent = GetDependentID() != -1;
     switch (event.kind) {
     case eEventCursorUpdate: {
         GotPlayedWith();
-        if (mPerception.socialDiversion) LookAtSprite1(s2);
+        if (mResumeSocialDiversion) LookAtSprite1(s2);
         const bool independent = percentChance(MapTraitToRange(eTraitIndependence, 0, 50));
         if (AmICatlike() && !independent && !hasDependent) {
             const XPoint at = GetSpriteLocation1(s2);
             const Area* area = g_Oberon.GetCurrentArea();
             if (area && at.y < area->GetHorizonAt(at)) {
                 AddGoalRequest(eGoalBeOnLedge, 99, Empty(), Empty(), 0, -1, -1);
-                return;
+                return false;
             }
         }
-        if (s2 == mPerception.target.get() || s2 == mPerception.partner.get()) return;
+        if (s2 == mPerception.target.get() || s2 == mPerception.partner.get()) return false;
         const GoalToken* following = goals->GetCurrentGoalOf(eGoalFollowSprite, s2, nullptr, 0);
         const int priority = !following && independent ? 75 : 98;
         const bool close = AmICatlike() ? percentChance(50) : percentChance(80);
@@ -320,22 +339,22 @@ void PetSprite::EventCursor(EventToken& event, int)
         break;
     }
     case eEventCursorWiggled: {
-        if (hasDependent) return;
+        if (hasDependent) return false;
         const CShlGlobals* shell = Get_ShlGlobals();
         const bool saver = ScreenSaverRunning();
         if (!saver && shell && shell->mShlMode == 0 && shell->mWiggleWord == 0) {
             AddGoalRequest(eGoalEnterPetDoor, 99, Empty(), Empty(), -1, -1, -1);
-            return;
+            return false;
         }
         const int period = 1200 * std::max(1, MapTraitToRange(eTraitIndependence, 2, 15));
         const auto* cursor = dynamic_cast<const CursorSprite*>(VrelSprite::s_CursorSprite.get());
         const int still = cursor ? cursor->mStillFrames : 0;
-        if (still < period || still % period != 0 || saver) return;
+        if (still < period || still % period != 0 || saver) return false;
         XTSmartPtr<CharacterSprite> other;
         if (GetOtherSuitablePet(other, -1)) {
             int goal = -1;
             GetGoalInfo5(other, &goal, nullptr, nullptr, nullptr);
-            if (goal == eGoalLonely) return;
+            if (goal == eGoalLonely) return false;
         }
         const Area* area = g_Oberon.GetCurrentArea();
         const bool nursery = area && area->GetName() && std::strcmp(area->GetName(), "Nursery") == 0;
@@ -351,35 +370,38 @@ void PetSprite::EventCursor(EventToken& event, int)
         break;
     case eEventBedtime: {
         VrelSprite* basket = MyGet1VrelByAdj(true, nullptr, int(eAdjToyz), int(eTestEqual), 2, -1);
-        if (!basket || goals->GetActiveGoalToken()->kind == eGoalInBasket) return;
+        if (!basket || goals->GetActiveGoalToken()->kind == eGoalInBasket) return false;
         goals->DeleteAllGoalsBeyondIndex(-1, false);
         AddGoalRequest(eGoalInBasket, 98, basket, Empty(), 0, -1, -1);
         break;
     }
     default: break;
     }
+    return true;
 }
 
-void PetSprite::EventDisciplineToy(EventToken& event, int)
+bool PetSprite::EventDisciplineToy(EventToken& event, int)
 {
-    if (event.kind != eEventApplied) return;
+    if (event.kind != eEventApplied) return false;
     DetachSprites(50, 666);
     HandleDisciplined(event.GetSprite1(), event.GetSprite2(), false);
-    if (HandleOnLedge(event)) return;
+    if (HandleOnLedge(event)) return false;
     AddGoalRequest(eGoalSprayed, 100, event.GetSprite1(), event.GetSprite2(), 473, 1, -1);
     RefreshBannerEvent();
+    return true;
 }
 
-void PetSprite::EventIngested(EventToken& event, int)
+bool PetSprite::EventIngested(EventToken& event, int)
 {
     DetachSprites(-1, 666);
     if (VrelSprite* eaten = event.GetSprite1()) eaten->SetShouldIBeDeleted(true);
+    return true;
 }
 
-void PetSprite::EventLedgesRemoved(EventToken&, int)
+bool PetSprite::EventLedgesRemoved(EventToken&, int)
 {
     GoalManager* goals = GetGoalManager();
-    if (!goals) return;
+    if (!goals) return false;
     if (GetPetCurrentState1(this) == eStateBeOnLedge) {
         goals->DeleteAllGoalsBeyondIndex(-1, false);
         ResetStack(eResetHard, 5);
@@ -387,16 +409,17 @@ void PetSprite::EventLedgesRemoved(EventToken&, int)
         DetachSprites(20, 666);
         SupressNextAutoTransition();
         NewState(eStateDropped);
-        return;
+        return false;
     }
     for (int slot = GoalManager::kSlots - 1; slot >= 0; --slot)
         if (goals->GetGoal(slot).kind == eGoalBeOnLedge) goals->DeleteGoal(slot, true);
+    return true;
 }
 
-void PetSprite::EventLoudNoise(EventToken& event, int)
+bool PetSprite::EventLoudNoise(EventToken& event, int)
 {
     VrelSprite* s1 = event.GetSprite1();
-    const bool hasDependent = mPerception.dependentID != -1;
+    const bool hasDependent = GetDependentID() != -1;
     if (percentChance(GetTraitValue(eTraitInsanity)) && !hasDependent)
         AddGoalRequest(eGoalInsanity, 99, Empty(), Empty(), -1, -1, -1);
     else if (GetDistanceToSprite1(s1) < 2 * mPerception.nearDistance)
@@ -405,11 +428,12 @@ void PetSprite::EventLoudNoise(EventToken& event, int)
         AddGoalRequest(eGoalEmotional, 98, Empty(), Empty(), 502, 0, 0);
     else if (GetAdjValue(eAdjChrz) == 0 && !hasDependent)
         AddGoalRequest(eGoalRunAwayFromSprite, 98, s1, Empty(), 0, -1, -1);
+    return true;
 }
 
-void PetSprite::EventMedicine(EventToken& event, int)
+bool PetSprite::EventMedicine(EventToken& event, int)
 {
-    if (event.kind != eEventApplied) return;
+    if (event.kind != eEventApplied) return false;
     VeterinaryHistory* history = GetKoviInfo() ? GetKoviInfo()->vetHistory.get() : nullptr;
     switch (Adj(event.GetSprite1(), eAdjFlavor)) {
     case 26:
@@ -429,32 +453,34 @@ void PetSprite::EventMedicine(EventToken& event, int)
         break;
     default: break;
     }
+    return true;
 }
 
-void PetSprite::EventOverDisciplined(EventToken& event, int)
+bool PetSprite::EventOverDisciplined(EventToken& event, int)
 {
-    if (HandleOnLedge(event)) return;
+    if (HandleOnLedge(event)) return false;
     if (GoalManager* goals = GetGoalManager()) goals->DeleteAllGoalsBeyondIndex(-1, false);
     AddGoalRequest(eGoalEmotional, 99, Empty(), Empty(), 503, 0, 0);
+    return true;
 }
 
-void PetSprite::EventPaint(EventToken& event, int)
+bool PetSprite::EventPaint(EventToken& event, int)
 {
-    if (event.GetSprite2() == this) return;
+    if (event.GetSprite2() == this) return false;
     if (event.kind == eEventApplied) mPerception.painted = true;
     if (event.kind == eEventApplied || event.kind == eEventPresented)
         AddGoalRequest(eGoalPainted, 99, event.GetSprite1(), event.GetSprite2(), -1, -1, -1);
+    return true;
 }
 
-void PetSprite::EventPet(EventToken& event, int)
+bool PetSprite::EventPet(EventToken& event, int)
 {
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
-    RelationshipType relation;
-    GetSpriteRelationship(s2, relation, false);
+    const Standing relation = StandingWith(*this, s2, false);
     const bool self = s2 == this;
-    if (self && event.kind != eEventTakenOut && event.kind != eEventWiggledOver) return;
-    const bool hasDependent = mPerception.dependentID != -1;
+    if (self && event.kind != eEventTakenOut && event.kind != eEventWiggledOver) return false;
+    const bool hasDependent = GetDependentID() != -1;
     switch (event.kind) {
     case eEventTakenOut:
         if (!self)
@@ -493,68 +519,71 @@ void PetSprite::EventPet(EventToken& event, int)
     case eEventBehindPetDoor: AddGoalRequest(eGoalAdoptionKitFaceoff, 98, s1, s2, -1, -1, -1); break;
     default: break;
     }
+    return true;
 }
 
-void PetSprite::EventTreat(EventToken& event, int)
+bool PetSprite::EventTreat(EventToken& event, int)
 {
     VrelSprite* s2 = event.GetSprite2();
     const int kind = event.kind;
     if (IsCursor(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
-    if (GetTraitValue(eTraitDogginess) != 100) return;
+    if (GetTraitValue(eTraitDogginess) != 100) return false;
     if (kind != eEventTakenOut && kind != eEventGrabbed && kind != eEventWiggledOver && kind != eEventPresented)
-        return;
+        return false;
     GoalManager* goals = GetGoalManager();
-    if (!goals) return;
+    if (!goals) return false;
     for (int slot = 0; slot < GoalManager::kSlots; ++slot) {
         const GoalToken& goal = goals->GetGoal(slot);
         VrelSprite* food = goal.target1.get();
         if (goal.kind == eGoalEat && IsThisATrainableTreat(food) && !IsSpriteInStrongContainer1(food) &&
             !IsSpriteBeingHeldByCursor1(food))
-            return;
+            return false;
     }
-    if (s2 == this) return;
+    if (s2 == this) return false;
     AddGoalRequest(eGoalTrainTricks, 99, event.GetSprite1(), s2, -1, -1, -1);
+    return true;
 }
 
-void PetSprite::EventUnfamiliarSprite(EventToken& event, int)
+bool PetSprite::EventUnfamiliarSprite(EventToken& event, int)
 {
     GoalManager* goals = GetGoalManager();
-    if (!goals) return;
+    if (!goals) return false;
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
     const bool timid = GetTraitValue(eTraitConfidence) < 30 &&
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
-    if (timid && mPerception.dependentID == -1) {
+    if (timid && GetDependentID() == -1) {
         AddGoalRequest(eGoalRunAwayFromSprite, IsCursor(s2) ? 98 : 75, s1, Empty(), 0, -1, -1);
-        return;
+        return false;
     }
     const int priority = Adj(s1, eAdjChrz) == 2 ? 99 : IsCursor(s2) ? 98 : 75;
     const GoalToken* investigating = goals->GetCurrentGoalOf(eGoalInvestigateSprite, nullptr, nullptr, priority);
     if (investigating && event.kind != eEventPresented &&
         !(IsMouseLike(s1) && !IsMouseLike(investigating->target1.get())))
-        return;
+        return false;
     AddGoalRequest(eGoalInvestigateSprite, priority, s1, Empty(), -1, -1, -1);
+    return true;
 }
 
-void PetSprite::EventWateringCan(EventToken& event, int)
+bool PetSprite::EventWateringCan(EventToken& event, int)
 {
-    if (event.kind != eEventApplied) return;
+    if (event.kind != eEventApplied) return false;
     GoalManager* goals = GetGoalManager();
-    if (!goals) return;
+    if (!goals) return false;
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
     const bool timid = GetTraitValue(eTraitConfidence) < 50 &&
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
     if (AmICatlike() || timid) {
-        if (goals->GetActiveGoalToken()->kind == eGoalSprayed) return;
+        if (goals->GetActiveGoalToken()->kind == eGoalSprayed) return false;
         HandleDisciplined(s1, s2, false);
         SetPetBiorhythm3(this, eBioHorniness, 0);
         DetachSprites(50, 666);
-        if (HandleOnLedge(event)) return;
+        if (HandleOnLedge(event)) return false;
         AddGoalRequest(eGoalSprayed, 100, s1, s2, 473, 1, -1);
-        return;
+        return false;
     }
-    if (HandleOnLedge(event)) return;
+    if (HandleOnLedge(event)) return false;
     if (AreWeAsleep()) {
         EyesWideOpen();
         MakeVocalSound(s1);
@@ -562,7 +591,7 @@ void PetSprite::EventWateringCan(EventToken& event, int)
     }
     const GoalToken& top = *goals->GetActiveGoalToken();
     if ((top.kind == eGoalEmotional && top.priority == 99) || goals->GetCurrentGoalOf(-1, nullptr, nullptr, 100))
-        return;
+        return false;
     if (GetAdjValue(eAdjChrz) == 1 && percentChance(50)) MapAndPlayPetSound(PickFrom5(52, 29, 45, 52, 15));
     int action;
     if (percentChance(50))
@@ -573,4 +602,15 @@ void PetSprite::EventWateringCan(EventToken& event, int)
         action = PickFrom5(187, 172, 194, 197, 200);
     ResetStack(eResetFinish, 5);
     AddGoalRequest(eGoalEmotional, 99, Empty(), Empty(), action, 0, 0);
+    return true;
+}
+
+PetSprite* PetSprite::GetDependentPet() const
+{
+    if (GetDependentID() == -1) return nullptr;
+    tlvector<XTSmartPtr<CharacterSprite>> pets;
+    GetOtherPetSprites(pets, -1);
+    for (const XTSmartPtr<CharacterSprite>& pet : pets)
+        if (pet && pet->GetSessionID() == GetDependentID()) return dynamic_cast<PetSprite*>(pet.get());
+    return nullptr;
 }

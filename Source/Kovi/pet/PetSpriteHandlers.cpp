@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/heredity/Personality.h"
+#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -260,7 +261,7 @@ void PetSprite::HandleBiorhythms()
     }
 }
 
-void PetSprite::HandleSpriteDestroyed(VrelSprite* sprite, int16_t)
+void PetSprite::HandleSpriteDestroyed(VrelSprite* sprite, short int)
 {
     if (!sprite) return;
     PetPerception& p = mPerception;
@@ -321,7 +322,7 @@ int PetSprite::GetSpriteAttitudeState(int kind)
     return attitude.PickState();
 }
 
-XTPoint<int> PetSprite::GetHandBorderPoint()
+XPoint PetSprite::GetHandBorderPoint()
 {
     const bool againstShelf = IsSpriteJuxtaposedWithShelf1(this, true);
     const int first = againstShelf && GetIfPawIsInAir(eBffPaw1InAir) ? 8 : 6;
@@ -400,3 +401,9 @@ void PetSprite::HandleCaseZSort()
     p.lastHandBorder = h;
     p.lastDrawPoint = XPoint(GetDrawRect().left, GetDrawRect().top);
 }
+
+// Jumping and ledges come with locomotion.
+void PetSprite::ComputeJumpDownPoint(XTPoint<int>&) {}
+void PetSprite::HandleLedgeMoveDuringJump() {}
+void PetSprite::HandleLedgeMoveWhenOnLedge() {}
+bool PetSprite::SetupForJump(int*, int*, PetState*) { return false; }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Support/TestBreed.h"
 
 namespace fs = std::filesystem;
 
@@ -790,7 +791,7 @@ TEST_F(GlobalsTest, EveryModuleLoadAdvancesTheGauge)
 }
 
 // A pet whose answers the test sets.
-class TestPet : public PetSprite {
+class TestPet : public TestBreed<> {
 public:
     TestPet(int16_t id, bool dependent = false, bool behindDoor = false) : m_dependent(dependent), m_behindDoor(behindDoor)
     {

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "Support/TestBreed.h"
 
 namespace behaviourtest {
 
@@ -29,7 +30,7 @@ public:
 };
 
 // A pet that records its state switches and its goal manager's calls.
-class RecordingPet : public PetSprite {
+class RecordingPet : public TestBreed<> {
 public:
     explicit RecordingPet(int16_t id = 7)
     {

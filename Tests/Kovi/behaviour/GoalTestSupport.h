@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Support/TestBreed.h"
 
 namespace behaviourtest {
 
@@ -95,7 +96,7 @@ inline ScriptedGoal::ExecuteFn FinishesAtOnce()
 }
 
 // A pet with a record to learn in, whose answers to the goal manager the test sets.
-class GoalPet : public PetSprite {
+class GoalPet : public TestBreed<> {
 public:
     explicit GoalPet(int16_t id = 7)
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "Support/TestBreed.h"
 
 using namespace heredity_test;
 
@@ -23,7 +24,7 @@ public:
     }
 };
 
-class TestPet : public PetSprite {
+class TestPet : public TestBreed<> {
 public:
     TestPet(uint16_t classId, uint8_t tag, int16_t session)
     {

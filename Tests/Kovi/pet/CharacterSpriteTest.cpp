@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include "Support/TestBreed.h"
 
 using namespace worldtest;
 
@@ -725,7 +726,7 @@ TEST_F(CharacterSpriteTest, FacingFollowsTheRotationAndTurnsForASpriteInTheCase)
     }
 }
 
-class BackyardPet : public PetSprite {};
+class BackyardPet : public TestBreed<> {};
 
 TEST_F(CharacterSpriteTest, EnteringTheBackyardTakesTheLinkedPetAlongAndEndsOnMutualLinks)
 {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Support/TestBreed.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ constexpr const char* kGoneModule = "\\Resource\\Mauk\\Gone.cat";
 constexpr int kBreedTraits[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 22};
 
 // A parent: its record and genome, and a log of the breeding hooks it runs.
-class TestParent : public PetSprite {
+class TestParent : public TestBreed<> {
 public:
     TestParent(std::string name, uint16_t classID, std::vector<std::string>& log) : mName(std::move(name)), mLog(log)
     {

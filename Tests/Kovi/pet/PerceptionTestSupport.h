@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -13,6 +14,7 @@
 #include "Kovi/world/WorldFixture.h"
 #include "Platform/Clock.h"
 #include "Platform/Trace.h"
+#include "Support/TestBreed.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +70,17 @@ public:
 
 inline int GetPetBiorhythm(PetSprite& pet, PetBiorhythm which) { return PetSprite::GetPetBiorhythm2(&pet, which); }
 
+// A pet's standing with a sprite as the test sets it.
+struct Standing {
+    int level = 0;
+    bool known = true;
+};
+
 // A dog or cat of our own: traits 50 unless set, every sprite known and neutral unless set, and the calls into
 // the pet's other groups recorded.
-class TestBreed : public PetSprite {
+class OurPet : public TestBreed<PetSprite> {
 public:
-    explicit TestBreed(bool cat, int16_t id)
+    explicit OurPet(bool cat, int16_t id) : cat(cat)
     {
         SetSessionID(id);
         SetAdjValue(eAdjType, 5);
@@ -89,10 +97,14 @@ public:
         const auto it = traits.find(trait);
         return it == traits.end() ? 50 : it->second;
     }
-    void GetSpriteRelationship(VrelSprite* sprite, RelationshipType& out, bool) override
+    bool GetIsMauk() const override { return cat; }
+    bool GetIsRuvo() const override { return !cat; }
+    int GetSpriteRelationship(VrelSprite* sprite, RelationshipType& known, bool) override
     {
         const auto it = relations.find(sprite);
-        out = it == relations.end() ? RelationshipType{0, true} : it->second;
+        const Standing standing = it == relations.end() ? Standing() : it->second;
+        known = standing.known ? 1 : 0;
+        return standing.level;
     }
     void NewState(int state) override
     {
@@ -107,12 +119,13 @@ public:
     void DetachSprites(int a, int) override { detaches.push_back(a); }
     void MapAndPlayPetSound(PetSoundType sound) override { sounds.push_back(sound); }
     void HandleDisciplined(VrelSprite*, VrelSprite*, bool) override { ++disciplined; }
-    void HandleSpriteDestroyed(VrelSprite* sprite, int16_t id) override
+    void HandleSpriteDestroyed(VrelSprite* sprite, short int id) override
     {
         destroyed.push_back(id);
         PetSprite::HandleSpriteDestroyed(sprite, id);
     }
-    void GotPlayedWith() override { ++played; }
+    bool GotPlayedWith() override { return ++played; }
+    void StopAnySocialDiversion() override { ++diversionsStopped; }
     void UpdateZavevFileStuff() override { ++bodyRefreshes; }
     bool GetIsNewborn() const override { return newborn; }
     bool AreWeAsleep() const override { return asleep; }
@@ -128,9 +141,10 @@ public:
     KoviInfo record;
     RecordingGoalManager* goals;
     std::map<int, int> traits;
-    std::map<VrelSprite*, RelationshipType> relations;
+    std::map<VrelSprite*, Standing> relations;
     std::vector<int> states, resets, detaches, sounds, destroyed;
-    int disciplined = 0, played = 0, bodyRefreshes = 0, tugCleanUps = 0;
+    int disciplined = 0, played = 0, bodyRefreshes = 0, tugCleanUps = 0, diversionsStopped = 0;
+    bool cat;
     bool newborn = false, asleep = false;
     int attitudeState = -1;
     VrelSprite* held = nullptr;
@@ -163,10 +177,10 @@ protected:
     }
 
     // A pet standing in the scene.
-    TestBreed& Pet(bool cat, int16_t id = 200)
+    OurPet& Pet(bool cat, int16_t id = 200)
     {
-        pets.push_back(std::make_unique<TestBreed>(cat, id));
-        TestBreed& pet = *pets.back();
+        pets.push_back(std::make_unique<OurPet>(cat, id));
+        OurPet& pet = *pets.back();
         g_Oberon.AddVrel(pet);
         area->AddVrel(pet, -1);
         return pet;
@@ -189,7 +203,7 @@ protected:
     platform::VirtualClock clock{1000, 1'700'000'000};
     worldtest::TestArea* area = nullptr;
     CursorSprite* cursor = nullptr;
-    std::vector<std::unique_ptr<TestBreed>> pets;
+    std::vector<std::unique_ptr<OurPet>> pets;
     std::vector<std::string> traced;
 
 private:

@@ -20,10 +20,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Support/TestBreed.h"
 
 namespace pettest {
 
-class TestPet : public PetSprite {
+class TestPet : public TestBreed<> {
 public:
     struct Push {
         long action;

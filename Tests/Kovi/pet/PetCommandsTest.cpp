@@ -18,7 +18,7 @@ protected:
         toy = &Thing(300, {});
         other = &Thing(301, {});
     }
-    TestBreed* pet = nullptr;
+    OurPet* pet = nullptr;
     VrelSprite* toy = nullptr;
     VrelSprite* other = nullptr;
 };
@@ -29,134 +29,134 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
 {
     struct Case {
         const char* name;
-        std::function<void(TestBreed&, VrelSprite*, VrelSprite*)> command;
+        std::function<void(OurPet&, VrelSprite*, VrelSprite*)> command;
         int reset, state;
         VrelSprite* (*target)(VrelSprite* toy, VrelSprite* other); // null: not checked
         int action;                                                 // -999: not checked
     } cases[] = {
-        {"BeContactedBySprite4", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BeContactedBySprite4(t, 3, 77, true); },
+        {"BeContactedBySprite4", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BeContactedBySprite4(t, 3, UAction(77), true); },
          eResetFinish, eStateContactee, [](VrelSprite* t, VrelSprite*) { return t; }, 77},
-        {"BePaintedBySprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BePaintedBySprite1(t); }, eResetFinish,
+        {"BePaintedBySprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BePaintedBySprite1(t); }, eResetFinish,
          eStatePainted, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"BeSprayedBySprite3", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BeSprayedBySprite3(t, 12, true); },
+        {"BeSprayedBySprite3", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BeSprayedBySprite3(t, UAction(12), true); },
          kNoReset, eStateSprayed, [](VrelSprite* t, VrelSprite*) { return t; }, 12},
-        {"BlendDockToSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BlendDockToSprite1(t); }, eResetSoft,
+        {"BlendDockToSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BlendDockToSprite1(t); }, eResetSoft,
          eStateBlendDock, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"BounceContactDockToSprite2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BounceContactDockToSprite2(t, 5); },
+        {"BounceContactDockToSprite2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BounceContactDockToSprite2(t, UAction(5)); },
          eResetFinish, eStateBounceContactDock, [](VrelSprite* t, VrelSprite*) { return t; }, 5},
-        {"BounceDockToSprite2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.BounceDockToSprite2(t, 4); },
+        {"BounceDockToSprite2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.BounceDockToSprite2(t, 4); },
          eResetFinish, eStateBounceDock, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
         {"BounceDockToSpriteHeldBySprite2",
-         [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.BounceDockToSpriteHeldBySprite2(t, o); }, eResetFinish,
+         [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.BounceDockToSpriteHeldBySprite2(t, o); }, eResetFinish,
          eStateBounceDock, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"BounceToRotation1", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.BounceToRotation1(64); }, eResetFinish,
+        {"BounceToRotation1", [](OurPet& p, VrelSprite*, VrelSprite*) { p.BounceToRotation1(64); }, eResetFinish,
          eStateBounceToRotation, nullptr, -999},
-        {"CarryPetDockToPet1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.CarryPetDockToPet1(t); }, eResetFinish,
+        {"CarryPetDockToPet1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CarryPetDockToPet1(t); }, eResetFinish,
          eStateCarryPetDock, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"CatFight2 leader", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.CatFight2(t, true); }, eResetFinish,
+        {"CatFight2 leader", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CatFight2(t, true); }, eResetFinish,
          eStateCatFighter, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"CatFight2 led", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.CatFight2(t, false); }, eResetFinish,
+        {"CatFight2 led", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CatFight2(t, false); }, eResetFinish,
          eStateCatFightee, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"CatMoment0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.CatMoment0(); }, eResetFinish, eStateCatMoment,
+        {"CatMoment0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.CatMoment0(); }, eResetFinish, eStateCatMoment,
          nullptr, -999},
-        {"CatStalkSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.CatStalkSprite1(t); }, eResetFinish,
+        {"CatStalkSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CatStalkSprite1(t); }, eResetFinish,
          eStateCatStalking, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"Conceive2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.Conceive2(9, t); }, eResetFinish, eStateConceive,
+        {"Conceive2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.Conceive2(UAction(9), t); }, eResetFinish, eStateConceive,
          nullptr, 9},
-        {"CrawlToSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.CrawlToSprite1(t); }, eResetFinish,
+        {"CrawlToSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CrawlToSprite1(t); }, eResetFinish,
          eStateNewbornCrawl, nullptr, -999},
-        {"DropSprite2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.DropSprite2(8, t); }, eResetFinish,
+        {"DropSprite2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.DropSprite2(UAction(8), t); }, eResetFinish,
          eStateDropSprite, nullptr, 8},
-        {"EatCapturedSprite0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.EatCapturedSprite0(); }, eResetFinish,
+        {"EatCapturedSprite0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.EatCapturedSprite0(); }, eResetFinish,
          eStateEatCapturedSprite, nullptr, -999},
-        {"EatDrinkFromBowl1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.EatDrinkFromBowl1(t); }, eResetFinish,
+        {"EatDrinkFromBowl1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.EatDrinkFromBowl1(t); }, eResetFinish,
          eStateEatDrinkFromBowl, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"EatFromHand0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.EatFromHand0(); }, eResetFinish,
+        {"EatFromHand0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.EatFromHand0(); }, eResetFinish,
          eStateEatFromHand, nullptr, -999},
-        {"EnterPetDoor0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.EnterPetDoor0(); }, eResetFinish,
+        {"EnterPetDoor0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.EnterPetDoor0(); }, eResetFinish,
          eStateEnterPetDoor, nullptr, -999},
-        {"GimmeSpace0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.GimmeSpace0(); }, eResetFinish,
+        {"GimmeSpace0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.GimmeSpace0(); }, eResetFinish,
          eStateGimmeSpace, nullptr, -999},
-        {"InBasket3 jump in", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, true, false); },
+        {"InBasket3 jump in", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, true, false); },
          eResetFinish, eStateJumpIntoBasket, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"InBasket3 peek", [](TestBreed& p, VrelSprite* t, VrelSprite*) {
+        {"InBasket3 peek", [](OurPet& p, VrelSprite* t, VrelSprite*) {
              p.Perception().basketPeekType = 1;
              p.InBasket3(t, false, false);
          }, eResetFinish, eStatePeekFromBasket, nullptr, -999},
-        {"InBasket3 no peek", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, false, false); },
+        {"InBasket3 no peek", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, false, false); },
          eResetFinish, eStateEndPeekFromBasket, nullptr, -999},
-        {"InBasket3 end peek", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, true, true); },
+        {"InBasket3 end peek", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.InBasket3(t, true, true); },
          eResetFinish, eStateEndPeekFromBasket, nullptr, -999},
-        {"JumpOnAndRideSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.JumpOnAndRideSprite1(t); },
+        {"JumpOnAndRideSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.JumpOnAndRideSprite1(t); },
          eResetFinish, eStateJumpOnAndRideSprite, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"RideOnSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.RideOnSprite1(t); }, eResetSoft,
+        {"RideOnSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.RideOnSprite1(t); }, eResetSoft,
          eStateJumpOnAndRideSprite, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"JumpToCeiling1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.JumpToCeiling1(t); }, eResetFinish,
+        {"JumpToCeiling1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.JumpToCeiling1(t); }, eResetFinish,
          eStateCatJumpToCeiling, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"JumpToClosestEdgeAndClimb0", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.JumpToClosestEdgeAndClimb0(); },
+        {"JumpToClosestEdgeAndClimb0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.JumpToClosestEdgeAndClimb0(); },
          eResetFinish, eStatePrepareForJump, nullptr, -999},
-        {"JumpToEdgeAndClimb2", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.JumpToEdgeAndClimb2(2, true); },
+        {"JumpToEdgeAndClimb2", [](OurPet& p, VrelSprite*, VrelSprite*) { p.JumpToEdgeAndClimb2(2, true); },
          eResetFinish, eStatePrepareForJump, nullptr, -999},
-        {"LeanOnLedge2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.LeanOnLedge2(nullptr, t); }, eResetFinish,
+        {"LeanOnLedge2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.LeanOnLedge2(nullptr, t); }, eResetFinish,
          eStateLeanOnLedge, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"LocomoteToPoint2", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.LocomoteToPoint2(40, 50); }, eResetFinish,
+        {"LocomoteToPoint2", [](OurPet& p, VrelSprite*, VrelSprite*) { p.LocomoteToPoint2(40, 50); }, eResetFinish,
          eStateLocomote, nullptr, -999},
-        {"LocomoteToSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.LocomoteToSprite1(t); }, eResetFinish,
+        {"LocomoteToSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.LocomoteToSprite1(t); }, eResetFinish,
          eStateLocomote, nullptr, -999},
-        {"LookAroundAtToys1", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.LookAroundAtToys1(31); }, eResetFinish,
+        {"LookAroundAtToys1", [](OurPet& p, VrelSprite*, VrelSprite*) { p.LookAroundAtToys1(UAction(31)); }, eResetFinish,
          eStateLookAroundAtToys, nullptr, 31},
-        {"MountSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.MountSprite1(t); }, eResetFinish,
+        {"MountSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.MountSprite1(t); }, eResetFinish,
          eStateMounter, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"NipAtPet2 nipper", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.NipAtPet2(t, true); }, eResetFinish,
+        {"NipAtPet2 nipper", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.NipAtPet2(t, true); }, eResetFinish,
          eStateNipper, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"NipAtPet2 nipped", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.NipAtPet2(t, false); }, eResetFinish,
+        {"NipAtPet2 nipped", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.NipAtPet2(t, false); }, eResetFinish,
          eStateNippee, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"PickUpSprite4", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PickUpSprite4(t, 6, o, true); },
+        {"PickUpSprite4", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PickUpSprite4(t, UAction(6), o, true); },
          eResetFinish, eStatePickUpSprite, [](VrelSprite* t, VrelSprite*) { return t; }, 6},
-        {"PlayCatAction4", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PlayCatAction4(3, true, t, o); },
+        {"PlayCatAction4", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PlayCatAction4(3, true, t, o); },
          eResetFinish, eStateMetascript, [](VrelSprite* t, VrelSprite*) { return t; }, 0},
-        {"PlayDogAction4", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PlayDogAction4(3, true, t, o); },
+        {"PlayDogAction4", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PlayDogAction4(3, true, t, o); },
          eResetFinish, eStateMetascript, [](VrelSprite* t, VrelSprite*) { return t; }, 0},
         {"PlayDogSleepWalkAction4",
-         [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PlayDogSleepWalkAction4(3, true, t, o); }, eResetFinish,
+         [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PlayDogSleepWalkAction4(3, true, t, o); }, eResetFinish,
          eStateSleepWalk, [](VrelSprite* t, VrelSprite*) { return t; }, 0},
-        {"PlayUAction4 reset", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PlayUAction4(21, false, t, o, true); },
+        {"PlayUAction4 reset", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PlayUAction4(UAction(21), false, t, o, true); },
          eResetFinish, eStateMetascript, [](VrelSprite* t, VrelSprite*) { return t; }, 21},
-        {"PlayUAction4 kept", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.PlayUAction4(21, false, t, o, false); },
+        {"PlayUAction4 kept", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.PlayUAction4(UAction(21), false, t, o, false); },
          kNoReset, eStateMetascript, [](VrelSprite* t, VrelSprite*) { return t; }, 21},
-        {"PlayMaltoUAction4", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.PlayMaltoUAction4(1, 2, true, t); },
+        {"PlayMaltoUAction4", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.PlayMaltoUAction4(UAction(1), UAction(2), true, t); },
          eResetFinish, eStateMaltoscript, nullptr, -999},
-        {"PotatoBug2", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.PotatoBug2(14, 100); }, kNoReset,
+        {"PotatoBug2", [](OurPet& p, VrelSprite*, VrelSprite*) { p.PotatoBug2(14, 100); }, kNoReset,
          eStatePotatoBug, nullptr, 14},
-        {"PounceOnSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.PounceOnSprite1(t); }, eResetFinish,
+        {"PounceOnSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.PounceOnSprite1(t); }, eResetFinish,
          eStatePouncing, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"PreStalkSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.PreStalkSprite1(t); }, eResetFinish,
+        {"PreStalkSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.PreStalkSprite1(t); }, eResetFinish,
          eStatePreStalking, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"RegrabSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.RegrabSprite1(t); }, eResetFinish,
+        {"RegrabSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.RegrabSprite1(t); }, eResetFinish,
          eStateRegrabSprite, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"SkidorJumpDockToSprite2", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.SkidorJumpDockToSprite2(t, 4); },
+        {"SkidorJumpDockToSprite2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.SkidorJumpDockToSprite2(t, UAction(4)); },
          eResetSoft, eStateSkidorJumpDock, [](VrelSprite* t, VrelSprite*) { return t; }, 4},
-        {"SnagPounceOnSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.SnagPounceOnSprite1(t); },
+        {"SnagPounceOnSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.SnagPounceOnSprite1(t); },
          eResetFinish, eStateSnagPouncing, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"StealToyFromSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.StealToyFromSprite1(t); },
+        {"StealToyFromSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.StealToyFromSprite1(t); },
          eResetFinish, eStateStealToyAttempt, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"SuckleSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.SuckleSprite1(t); }, eResetFinish,
+        {"SuckleSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.SuckleSprite1(t); }, eResetFinish,
          eStateSucklingStand, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"SwatSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.SwatSprite1(t); }, eResetFinish,
+        {"SwatSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.SwatSprite1(t); }, eResetFinish,
          eStateSwatting, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"ThrowSprite1", [](TestBreed& p, VrelSprite*, VrelSprite*) { p.ThrowSprite1(17); }, eResetFinish,
+        {"ThrowSprite1", [](OurPet& p, VrelSprite*, VrelSprite*) { p.ThrowSprite1(UAction(17)); }, eResetFinish,
          eStateThrowSprite, nullptr, 17},
-        {"TossSpriteWithPet2 catch", [](TestBreed& p, VrelSprite* t, VrelSprite* o) { p.TossSpriteWithPet2(t, o); },
+        {"TossSpriteWithPet2 catch", [](OurPet& p, VrelSprite* t, VrelSprite* o) { p.TossSpriteWithPet2(t, o); },
          eResetFinish, eStateTossee, nullptr, -999},
-        {"TugOfWarWithSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.TugOfWarWithSprite1(t); },
+        {"TugOfWarWithSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.TugOfWarWithSprite1(t); },
          eResetFinish, eStateTuggee, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"UserTugSprite1", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.UserTugSprite1(t); }, eResetFinish,
+        {"UserTugSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.UserTugSprite1(t); }, eResetFinish,
          eStateUserTugToyTugging, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"WaitAndWatchSprite3", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.WaitAndWatchSprite3(t, 22, true); },
+        {"WaitAndWatchSprite3", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.WaitAndWatchSprite3(t, UAction(22), true); },
          eResetFinish, eStateMetascript, [](VrelSprite* t, VrelSprite*) { return t; }, 22},
-        {"WrestlePet2 wrestler", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.WrestlePet2(t, true); }, eResetFinish,
+        {"WrestlePet2 wrestler", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.WrestlePet2(t, true); }, eResetFinish,
          eStateWrestler, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
-        {"WrestlePet2 wrestled", [](TestBreed& p, VrelSprite* t, VrelSprite*) { p.WrestlePet2(t, false); },
+        {"WrestlePet2 wrestled", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.WrestlePet2(t, false); },
          eResetFinish, eStateWrestlee, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
     };
     for (const Case& c : cases) {
@@ -225,7 +225,7 @@ TEST_F(CommandsTest, TryToTargetAnEdgePicksAJumpPointPerEdge)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& p = c.cat ? Pet(true, 220) : *pet;
+        OurPet& p = c.cat ? Pet(true, 220) : *pet;
         XPoint at(-1, -1);
         int first = -1, second = -1;
         EXPECT_EQ(p.TryToTargetAnEdge6(c.edge, c.strict, &at, &first, &second, c.ledge), c.result);
@@ -270,8 +270,8 @@ TEST_F(CommandsTest, HoardedObjectsAreCountedUpToTheHaulDistanceInclusive)
 
 TEST_F(CommandsTest, CarryingAPetLinksBothWaysAndLettingGoRestoresTheHead)
 {
-    TestBreed& pup = Pet(false, 230);
-    TestBreed& kitten = Pet(true, 231);
+    OurPet& pup = Pet(false, 230);
+    OurPet& kitten = Pet(true, 231);
     Fudger& head = pet->GetFudger(kFudgerHeadTilt);
     const int before = head.GetLowerLim();
     pet->SetPetIAmCarrying(&pup);
@@ -302,9 +302,9 @@ TEST_F(CommandsTest, BiorhythmQueriesAnswerFiftyForAToyAndTheRollGrowsWithAge)
 {
     EXPECT_EQ(PetSprite::GetPetBiorhythm2(toy, eBioEnergy), 50);
     PetSprite::SetPetBiorhythm3(toy, eBioEnergy, 10);
-    PetSprite::IncrementPetBiorhythm3(toy, eBioEnergy, 10);
+    pet->IncrementPetBiorhythm3(toy, eBioEnergy, 10);
     PetSprite::SetPetBiorhythm3(pet, eBioEnergy, 10);
-    PetSprite::IncrementPetBiorhythm3(pet, eBioEnergy, 15);
+    pet->IncrementPetBiorhythm3(pet, eBioEnergy, 15);
     EXPECT_EQ(GetPetBiorhythm(*pet, eBioEnergy), 25);
 
     // Facing straight on (rotation 0), age 60: m = 96, s = 1, so 96 x 100 / 1.75 / 100 = 54.

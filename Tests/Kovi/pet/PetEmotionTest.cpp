@@ -21,7 +21,7 @@ protected:
 
 TEST_F(EmotionTest, TheSameFeelingMergesKeepingTheLargerStrengthAndTheHandledFlag)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     VrelSprite& a = Thing(300, {});
     VrelSprite& b = Thing(301, {});
     EmotionManager& emotions = *dog.GetEmotionManager();
@@ -50,7 +50,7 @@ TEST_F(EmotionTest, TheSameFeelingMergesKeepingTheLargerStrengthAndTheHandledFla
 
 TEST_F(EmotionTest, TheThirtyFirstEmotionIsDroppedWithAWarning)
 {
-    TestBreed& cat = Pet(true);
+    OurPet& cat = Pet(true);
     EmotionManager& emotions = *cat.GetEmotionManager();
     std::vector<VrelSprite*> sprites;
     for (int i = 0; i < 31; ++i) sprites.push_back(&Thing(int16_t(300 + i), {}));
@@ -72,7 +72,7 @@ TEST_F(EmotionTest, TheThirtyFirstEmotionIsDroppedWithAWarning)
 
 TEST_F(EmotionTest, NothingIsStoredOrDispatchedOnALedgeNorJustAfterALedgeEvent)
 {
-    TestBreed& cat = Pet(true);
+    OurPet& cat = Pet(true);
     VrelSprite& a = Thing(300, {});
     EmotionManager& emotions = *cat.GetEmotionManager();
     emotions.AddEmotion(EmotionToken(eEmotionSad, 50, &a, cursor));
@@ -97,7 +97,7 @@ TEST_F(EmotionTest, NothingIsStoredOrDispatchedOnALedgeNorJustAfterALedgeEvent)
 
 TEST_F(EmotionTest, PassesComeEveryTwentyFramesAndASpentEmotionGoesOnTheNextPass)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     VrelSprite& a = Thing(300, {});
     VrelSprite& b = Thing(301, {});
     EmotionManager& emotions = *dog.GetEmotionManager();
@@ -133,7 +133,7 @@ TEST_F(EmotionTest, AStrongEmotionsFirstVisitDropsItsGoalsAndRageAsksForAnOutbur
     int16_t id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.strength);
-        TestBreed& pet = Pet(false, id++);
+        OurPet& pet = Pet(false, id++);
         VrelSprite& toy = Thing(id++, {});
         pet.goals->passOn = true;
         pet.goals->SetGoalProcessing(false);
@@ -167,7 +167,7 @@ TEST_F(EmotionTest, TheOverallMoodSumsEachOppositePair)
     int16_t id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& pet = Pet(true, id++);
+        OurPet& pet = Pet(true, id++);
         for (auto [kind, strength] : c.emotions)
             pet.GetEmotionManager()->AddEmotion(EmotionToken(kind, strength, &Thing(id++, {}), cursor));
         for (auto [kind, value] : c.moods) EXPECT_EQ(pet.GetOverallEmotionValue(kind), value) << "kind " << kind;
@@ -176,7 +176,7 @@ TEST_F(EmotionTest, TheOverallMoodSumsEachOppositePair)
 
 TEST_F(EmotionTest, ADyingSpriteTakesItsEmotionsGoalsAndSocialPartnerWithIt)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     VrelSprite& friendly = Thing(300, {});
     auto dying = std::make_unique<VrelSprite>();
     dying->SetSessionID(301);
@@ -188,13 +188,13 @@ TEST_F(EmotionTest, ADyingSpriteTakesItsEmotionsGoalsAndSocialPartnerWithIt)
     dog.goals->SetGoalProcessing(false);
     dog.goals->AddGoal(GoalToken(eGoalChewOnSprite, 50, dying.get(), Get_EmptySprite(), -1, -1, -1));
     dog.Perception().socialPartner1 = dying.get();
-    dog.Perception().socialDiversion = true;
     dying.reset();
     ASSERT_EQ(dog.destroyed, std::vector<int>{301}) << "told by the dying sprite itself";
     ASSERT_EQ(emotions.GetLiveCount(), 1);
     EXPECT_EQ(emotions.GetTable()[0].GetSprite1(), &friendly);
     EXPECT_EQ(dog.goals->GetGoal(0).kind, -1);
-    EXPECT_FALSE(dog.Perception().socialDiversion);
+    EXPECT_EQ(dog.diversionsStopped, 1);
+    EXPECT_EQ(dog.Perception().socialPartner1.get(), nullptr);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ int Queued(PetSprite& pet) { return pet.GetEventList().GetEntries().GetCount(); 
 
 TEST_F(EventQueueTest, ADuplicateQueuesOnceAndSwappedSpritesQueueTwice)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     VrelSprite& ball = Thing(300, {{eAdjType, 6}});
     dog.PushEvent(eEventGrabbed, &ball, cursor);
     dog.PushEvent(eEventGrabbed, &ball, cursor);
@@ -33,7 +33,7 @@ TEST_F(EventQueueTest, ADuplicateQueuesOnceAndSwappedSpritesQueueTwice)
 
 TEST_F(EventQueueTest, DestructionActsAtOnceAndStaleEntriesAreSweptBeforeHandling)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     auto bone = std::make_unique<VrelSprite>();
     bone->SetSessionID(301);
     VrelSprite& ball = Thing(302, {{eAdjType, 6}});
@@ -65,7 +65,7 @@ TEST_F(EventQueueTest, DestructionActsAtOnceAndStaleEntriesAreSweptBeforeHandlin
 
 TEST_F(EventQueueTest, APetOutsideAPlaySceneIgnoresAllButDestruction)
 {
-    TestBreed& cat = Pet(true);
+    OurPet& cat = Pet(true);
     VrelSprite& carrier = Thing(310, {});
     area->RemVrel(cat);
     carrier.AddVrel(cat, -1);
@@ -92,7 +92,7 @@ TEST_F(EventQueueTest, NearbyEventsAreHandledEveryTimeNearAndEverySecondPushFar)
     int16_t id = 320;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& dog = Pet(false, id++);
+        OurPet& dog = Pet(false, id++);
         VrelSprite& thing = Thing(id++, {}, c.at);
         for (bool expected : c.handled) {
             dog.goals->searches.clear();
@@ -108,7 +108,7 @@ TEST_F(EventQueueTest, LedgeEventsUnderFiveSecondsApartAreSwallowedEvenAcrossThe
     for (uint32_t start : {1000u, 0xFFFFFFFFu - 1500u}) {
         SCOPED_TRACE(start);
         clock.Set(start, 1'700'000'000);
-        TestBreed& cat = Pet(true, int16_t(330 + (start & 1)));
+        OurPet& cat = Pet(true, int16_t(330 + (start & 1)));
         VrelSprite& can = Thing(int16_t(340 + (start & 1)), {{eAdjToyz, 37}});
         cat.NewState(eStateBeOnLedge);
         EventToken first(eEventApplied, &can, cursor), second(eEventLoudNoise, &can, cursor);
@@ -128,13 +128,14 @@ TEST_F(EventQueueTest, LedgeEventsUnderFiveSecondsApartAreSwallowedEvenAcrossThe
 
 // The first cursor event pushes a thousand more to the pet itself while the walk goes on, growing the array
 // that is being walked.
-class Pusher : public TestBreed {
+class Pusher : public OurPet {
 public:
-    using TestBreed::TestBreed;
-    void EventCursor(EventToken& event, int) override
+    using OurPet::OurPet;
+    bool EventCursor(EventToken& event, int) override
     {
-        if (pushes) return;
+        if (pushes) return false;
         for (int i = 0; i < 1000; ++i) PushEvent(EventName(1000 + pushes++), event.GetSprite1(), event.GetSprite2());
+        return true;
     }
     int pushes = 0;
 };

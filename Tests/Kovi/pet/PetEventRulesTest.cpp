@@ -16,7 +16,7 @@ namespace {
 class EventRulesTest : public PerceptionTest {
 protected:
     // Pushes one event, handles the queue and answers the requests it made.
-    std::vector<Request> Handle(TestBreed& pet, EventName kind, VrelSprite* s1, VrelSprite* s2)
+    std::vector<Request> Handle(OurPet& pet, EventName kind, VrelSprite* s1, VrelSprite* s2)
     {
         pet.goals->requests.clear();
         pet.PushEvent(kind, s1, s2);
@@ -47,7 +47,7 @@ TEST_F(EventRulesTest, AHandHeldTreatMakesADogTrainAndACatNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& pet = Pet(c.cat, mNextId++);
+        OurPet& pet = Pet(c.cat, mNextId++);
         pet.traits[eTraitDogginess] = c.dogginess;
         VrelSprite& treat = Thing(mNextId++, {{eAdjType, 6}, {eAdjTasty, 90}, {eAdjEdible, 100}, {eAdjToyz, 1}});
         const std::vector<Request> got = Handle(pet, eEventGrabbed, &treat, cursor);
@@ -62,7 +62,7 @@ TEST_F(EventRulesTest, AHandHeldTreatMakesADogTrainAndACatNot)
         EXPECT_GE(pet.played, 1);
     }
     // A treat that is a toy bone is no treat.
-    TestBreed& dog = Pet(false, mNextId++);
+    OurPet& dog = Pet(false, mNextId++);
     dog.traits[eTraitDogginess] = 100;
     VrelSprite& bone = Thing(mNextId++, {{eAdjType, 6}, {eAdjTasty, 95}, {eAdjEdible, 100}, {eAdjToyz, 5}});
     EXPECT_TRUE(GoalsOf(Handle(dog, eEventGrabbed, &bone, cursor)).empty());
@@ -70,7 +70,7 @@ TEST_F(EventRulesTest, AHandHeldTreatMakesADogTrainAndACatNot)
 
 TEST_F(EventRulesTest, TheWateringCanSpraysACatAndGivesAConfidentDogWaterPlay)
 {
-    TestBreed& cat = Pet(true, mNextId++);
+    OurPet& cat = Pet(true, mNextId++);
     VrelSprite& can = Thing(mNextId++, {{eAdjToyz, 37}});
     std::vector<Request> got = Handle(cat, eEventApplied, &can, cursor);
     ASSERT_EQ(GoalsOf(got), std::vector<int>{eGoalSprayed});
@@ -82,7 +82,7 @@ TEST_F(EventRulesTest, TheWateringCanSpraysACatAndGivesAConfidentDogWaterPlay)
     const std::set<int> waterPlay = {180, 175, 176, 178, 179, 188, 181, 182, 183, 184, 187, 172, 194, 197, 200};
     for (int seed = 1; seed <= 12; ++seed) {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& dog = Pet(false, mNextId++);
+        OurPet& dog = Pet(false, mNextId++);
         dog.traits[eTraitConfidence] = 100;
         got = Handle(dog, eEventApplied, &can, cursor);
         ASSERT_EQ(GoalsOf(got), std::vector<int>{eGoalEmotional}) << "seed " << seed;
@@ -91,7 +91,7 @@ TEST_F(EventRulesTest, TheWateringCanSpraysACatAndGivesAConfidentDogWaterPlay)
         EXPECT_EQ(dog.disciplined, 0);
     }
     // Water on the can's way through the air is no spray.
-    TestBreed& other = Pet(true, mNextId++);
+    OurPet& other = Pet(true, mNextId++);
     EXPECT_TRUE(Handle(other, eEventThrown, &can, cursor).empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(EventRulesTest, MedicineByFlavourResetsItsBiorhythmAndRecordsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flavour);
-        TestBreed& pet = Pet(false, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
         pet.record.biorhythms[eBioFleas].SetVal(70);
         pet.record.biorhythms[eBioSickness].SetVal(30);
         VrelSprite& pill = Thing(mNextId++, {{eAdjMedicine, 100}, {eAdjFlavor, c.flavour}});
@@ -129,7 +129,7 @@ TEST_F(EventRulesTest, MedicineByFlavourResetsItsBiorhythmAndRecordsIt)
         }
     }
     // Flea medicine on a sick pet sprays it instead.
-    TestBreed& sick = Pet(false, mNextId++);
+    OurPet& sick = Pet(false, mNextId++);
     sick.record.biorhythms[eBioSickness].SetVal(70);
     VrelSprite& pill = Thing(mNextId++, {{eAdjMedicine, 100}, {eAdjFlavor, 26}});
     EXPECT_EQ(GoalsOf(Handle(sick, eEventApplied, &pill, cursor)), std::vector<int>{eGoalSprayed});
@@ -153,9 +153,9 @@ TEST_F(EventRulesTest, ALoudNoiseTakesTheFirstRuleThatMatches)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& pet = Pet(c.cat, mNextId++);
+        OurPet& pet = Pet(c.cat, mNextId++);
         pet.traits[eTraitInsanity] = c.insanity;
-        if (c.dependent) pet.Perception().dependentID = 999;
+        if (c.dependent) pet.SetDependentID(999);
         VrelSprite& balloon = Thing(mNextId++, {}, c.near ? XPoint(330, 330) : XPoint(900, 900));
         const std::vector<Request> got = Handle(pet, eEventLoudNoise, &balloon, cursor);
         EXPECT_EQ(GoalsOf(got), c.goals);
@@ -165,7 +165,7 @@ TEST_F(EventRulesTest, ALoudNoiseTakesTheFirstRuleThatMatches)
     std::set<std::vector<int>> seen;
     for (int seed = 1; seed <= 40; ++seed) {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& dog = Pet(false, mNextId++);
+        OurPet& dog = Pet(false, mNextId++);
         dog.traits[eTraitInsanity] = 0;
         VrelSprite& balloon = Thing(mNextId++, {}, {900, 900});
         const std::vector<Request> got = Handle(dog, eEventLoudNoise, &balloon, cursor);
@@ -181,24 +181,24 @@ TEST_F(EventRulesTest, TheCursorsEventsByKind)
         const char* name;
         bool cat;
         EventName kind;
-        std::function<void(TestBreed&)> setUp;
+        std::function<void(OurPet&)> setUp;
         std::vector<int> goals;
         int priority;
     } cases[] = {
         {"update: a dog follows the hand", false, eEventCursorUpdate, {}, {eGoalFollowSprite}, 98},
         {"update: a cat eyes a hand above the horizon", true, eEventCursorUpdate,
-         [this](TestBreed&) { cursor->SetDrawRect(XRect(500, -30, 510, -20)); }, {eGoalBeOnLedge}, 99},
+         [this](OurPet&) { cursor->SetDrawRect(XRect(500, -30, 510, -20)); }, {eGoalBeOnLedge}, 99},
         {"update: the hand its command works with", false, eEventCursorUpdate,
-         [this](TestBreed& p) { p.Perception().partner = cursor; }, {}, 0},
+         [this](OurPet& p) { p.Perception().partner = cursor; }, {}, 0},
         {"still hand in the adoption centre", false, eEventCursorWiggled,
-         [](TestBreed&) { Get_ShlGlobals()->mShlMode = EShlMode(0); }, {eGoalEnterPetDoor}, 99},
+         [](OurPet&) { Get_ShlGlobals()->mShlMode = EShlMode(0); }, {eGoalEnterPetDoor}, 99},
         {"still hand with a dependant", false, eEventCursorWiggled,
-         [](TestBreed& p) { Get_ShlGlobals()->mShlMode = EShlMode(0), p.Perception().dependentID = 9; }, {}, 0},
+         [](OurPet& p) { Get_ShlGlobals()->mShlMode = EShlMode(0), p.SetDependentID(9); }, {}, 0},
         {"still hand past the period", false, eEventCursorWiggled,
-         [this](TestBreed&) { cursor->mStillFrames = 2401; }, {}, 0},
+         [this](OurPet&) { cursor->mStillFrames = 2401; }, {}, 0},
         {"full screen", true, eEventFullscreenEntered, {}, {eGoalEmotional}, 99},
         {"bedtime without a basket", false, eEventBedtime, {}, {}, 0},
-        {"bedtime", false, eEventBedtime, [this](TestBreed&) { Thing(mNextId++, {{eAdjToyz, 2}}); },
+        {"bedtime", false, eEventBedtime, [this](OurPet&) { Thing(mNextId++, {{eAdjToyz, 2}}); },
          {eGoalInBasket}, 98},
     };
     for (const Case& c : cases) {
@@ -206,7 +206,7 @@ TEST_F(EventRulesTest, TheCursorsEventsByKind)
         Get_ShlGlobals()->mShlMode = eShlNormal;
         cursor->SetDrawRect(XRect(500, 500, 510, 510));
         cursor->mStillFrames = 0;
-        TestBreed& pet = Pet(c.cat, mNextId++);
+        OurPet& pet = Pet(c.cat, mNextId++);
         pet.traits[eTraitIndependence] = 0;
         if (c.setUp) c.setUp(pet);
         const std::vector<Request> got = Handle(pet, c.kind, Get_EmptySprite(), cursor);
@@ -234,7 +234,7 @@ TEST_F(EventRulesTest, AHandLeftStillForWholePeriodsCallsForCompany)
     MakeArea("Nursery", true);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.independence << " " << c.still);
-        TestBreed& pet = Pet(false, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
         pet.traits[eTraitIndependence] = c.independence;
         cursor->mStillFrames = c.still;
         EXPECT_EQ(GoalsOf(Handle(pet, eEventCursorWiggled, Get_EmptySprite(), cursor)), c.goals);
@@ -244,7 +244,7 @@ TEST_F(EventRulesTest, AHandLeftStillForWholePeriodsCallsForCompany)
     std::set<std::vector<int>> seen;
     for (int seed = 1; seed <= 30; ++seed) {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& pet = Pet(false, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
         pet.traits[eTraitIndependence] = 0;
         cursor->mStillFrames = 2400;
         seen.insert(GoalsOf(Handle(pet, eEventCursorWiggled, Get_EmptySprite(), cursor)));
@@ -280,8 +280,8 @@ TEST_F(EventRulesTest, AnotherPetsDoingsByKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level << " self " << c.self);
-        TestBreed& pet = Pet(false, mNextId++);
-        TestBreed& other = Pet(true, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
+        OurPet& other = Pet(true, mNextId++);
         pet.relations[&other] = {c.level, true};
         VrelSprite* actor = c.self ? static_cast<VrelSprite*>(&pet) : &other;
         const std::vector<Request> got = Handle(pet, c.kind, actor, actor);
@@ -293,14 +293,14 @@ TEST_F(EventRulesTest, AnotherPetsDoingsByKind)
         if (aboutTheOther) EXPECT_EQ(got[0].sprite2, actor);
     }
     // Petting another pet makes a pet that does not like it jealous of it.
-    TestBreed& pet = Pet(false, mNextId++);
-    TestBreed& other = Pet(true, mNextId++);
+    OurPet& pet = Pet(false, mNextId++);
+    OurPet& other = Pet(true, mNextId++);
     Handle(pet, eEventPetted, &other, &other);
     EXPECT_EQ(pet.GetEmotionManager()->GetEmotionValueTowardsSprite(eEmotionJealous, &other), 100);
     // A pet with a dependant comes out to carry it.
-    TestBreed& mother = Pet(true, mNextId++);
-    TestBreed& kitten = Pet(true, mNextId++);
-    mother.Perception().dependentID = kitten.GetSessionID();
+    OurPet& mother = Pet(true, mNextId++);
+    OurPet& kitten = Pet(true, mNextId++);
+    mother.SetDependentID(kitten.GetSessionID());
     const std::vector<Request> got = Handle(mother, eEventTakenOut, &mother, &mother);
     ASSERT_EQ(GoalsOf(got), std::vector<int>{eGoalCarryPet});
     EXPECT_EQ(got[0].sprite2, &kitten);
@@ -320,7 +320,7 @@ TEST_F(EventRulesTest, AnUnknownThingIsInvestigatedWithAPriorityByWhoBroughtIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& pet = Pet(false, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
         pet.traits[eTraitConfidence] = 50;
         VrelSprite& thing = Thing(mNextId++, {{eAdjType, 6}, {eAdjChrz, c.chrz}});
         pet.relations[&thing] = {0, false};
@@ -332,7 +332,7 @@ TEST_F(EventRulesTest, AnUnknownThingIsInvestigatedWithAPriorityByWhoBroughtIt)
         EXPECT_TRUE(pet.goals->searches.empty()) << "an unfamiliar sprite ends the event";
     }
     // A running investigation of a toy gives way only to something mouse-like.
-    TestBreed& pet = Pet(false, mNextId++);
+    OurPet& pet = Pet(false, mNextId++);
     pet.goals->passOn = true;
     pet.traits[eTraitConfidence] = 50;
     VrelSprite& toy = Thing(mNextId++, {{eAdjType, 6}});
@@ -346,7 +346,7 @@ TEST_F(EventRulesTest, AnUnknownThingIsInvestigatedWithAPriorityByWhoBroughtIt)
 
 TEST_F(EventRulesTest, LedgesRemovedDropAPetOnALedgeAndClearLedgeGoalsOfOthers)
 {
-    TestBreed& onLedge = Pet(true, mNextId++);
+    OurPet& onLedge = Pet(true, mNextId++);
     onLedge.goals->passOn = true;
     onLedge.NewState(eStateBeOnLedge);
     onLedge.goals->GoalManager::AddGoal(GoalToken(eGoalBeOnLedge, 99, Get_EmptySprite(), Get_EmptySprite(), 0, -1, -1));
@@ -355,7 +355,7 @@ TEST_F(EventRulesTest, LedgesRemovedDropAPetOnALedgeAndClearLedgeGoalsOfOthers)
     EXPECT_FALSE(onLedge.goals->GetGoalProcessing());
     EXPECT_EQ(onLedge.goals->GetGoal(0).kind, -1);
 
-    TestBreed& below = Pet(false, mNextId++);
+    OurPet& below = Pet(false, mNextId++);
     below.goals->passOn = true;
     below.goals->SetGoalProcessing(false);
     below.goals->GoalManager::AddGoal(GoalToken(eGoalBeOnLedge, 90, Get_EmptySprite(), Get_EmptySprite(), 0, -1, -1));
@@ -372,12 +372,12 @@ TEST_F(EventRulesTest, ASleepingPetKeepsOnlyPriorityHundredOnTheRealGoalManager)
 {
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");
-        TestBreed& pet = Pet(false, mNextId++);
+        OurPet& pet = Pet(false, mNextId++);
         pet.asleep = asleep;
         pet.traits[eTraitIndependence] = 0;
         pet.goals->passOn = true;
         pet.goals->SetGoalProcessing(false);
-        TestBreed& other = Pet(true, mNextId++);
+        OurPet& other = Pet(true, mNextId++);
         pet.PushEvent(eEventCursorUpdate, Get_EmptySprite(), cursor);     // follow the hand, 98
         pet.PushEvent(eEventFullscreenEntered, Get_EmptySprite(), cursor); // emotional, 99
         pet.PushEvent(eEventBumped, &other, &other);                       // nudged, 100

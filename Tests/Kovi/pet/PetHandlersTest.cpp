@@ -15,7 +15,7 @@ TEST_F(HandlersTest, ABlinkShutsTheEyesForTwoOrThreeFramesAndRestoresTheEyelids)
     std::set<int> lengths;
     for (int seed = 1; seed <= 20; ++seed) {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& cat = Pet(true, int16_t(300 + seed));
+        OurPet& cat = Pet(true, int16_t(300 + seed));
         BallState& ball = cat.GetNextBallState();
         ball.lid[0] = ball.lid[1] = 37;
         cat.HandleBlinking();
@@ -39,7 +39,7 @@ TEST_F(HandlersTest, ABlinkShutsTheEyesForTwoOrThreeFramesAndRestoresTheEyelids)
 
 TEST_F(HandlersTest, AgeRisesBySixAfterAnAgeStepOfFramesWithOneBodyRefresh)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     dog.HandleBiorhythms();
     EXPECT_EQ(dog.bodyRefreshes, 0) << "the first look only remembers the age";
     dog.Perception().bioFrames = 1209600 - 3;
@@ -58,7 +58,7 @@ TEST_F(HandlersTest, FatnessFollowsFullnessAroundTheMetabolismThresholds)
     struct Case {
         int fullness, fatness;
     } cases[] = {{0, 0}, {10, 25}, {20, 50}, {50, 50}, {75, 50}, {87, 74}, {100, 100}};
-    TestBreed& cat = Pet(true);
+    OurPet& cat = Pet(true);
     for (const Case& c : cases) {
         cat.record.biorhythms[eBioFatness].SetVal(c.fullness);
         cat.HandleBiorhythms();
@@ -86,7 +86,7 @@ TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
     Get_ShlGlobals()->mLeftButtonHistory[0] = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBreed& pet = Pet(c.cat, id++);
+        OurPet& pet = Pet(c.cat, id++);
         pet.traits[eTraitIndependence] = c.independence;
         VrelSprite& rope = Thing(id++, {}, {505, 505});
         pet.held = pet.inMouth = &rope;
@@ -114,7 +114,7 @@ TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
     std::set<bool> tugged;
     for (int seed = 1; seed <= 30; ++seed) {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& dog = Pet(false, id++);
+        OurPet& dog = Pet(false, id++);
         dog.traits[eTraitIndependence] = 0;
         dog.traits[eTraitNaughtiness] = 0;
         VrelSprite& rope = Thing(id++, {}, {505, 505});
@@ -126,7 +126,7 @@ TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
     EXPECT_EQ(tugged, (std::set<bool>{false, true}));
 
     // Nothing without the button held or with the hand off the toy; a running tug ends under a top goal.
-    TestBreed& dog = Pet(false, id++);
+    OurPet& dog = Pet(false, id++);
     dog.traits[eTraitIndependence] = 100;
     VrelSprite& rope = Thing(id++, {}, {100, 100});
     dog.held = dog.inMouth = &rope;
@@ -156,7 +156,7 @@ TEST_F(HandlersTest, CatnipActsOnTheAttitudesPickedState)
     int16_t id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << (c.quiet ? " quiet" : ""));
-        TestBreed& cat = Pet(true, id++);
+        OurPet& cat = Pet(true, id++);
         cat.record.biorhythms[eBioEnergy].SetVal(80);
         cat.attitudeState = c.state;
         cat.HandleCatnipped(c.quiet);
@@ -174,7 +174,7 @@ TEST_F(HandlersTest, CatnipActsOnTheAttitudesPickedState)
 
 TEST_F(HandlersTest, OverDisciplineIsReportedAsAnEventToThePetItself)
 {
-    TestBreed& dog = Pet(false);
+    OurPet& dog = Pet(false);
     dog.Perception().overDisciplined = true;
     dog.HandleMiscEnvironment();
     EXPECT_FALSE(dog.Perception().overDisciplined);

@@ -16,10 +16,10 @@ protected:
     std::string Run(uint32_t seed, int frames)
     {
         platform::GlobalRandom().Seed(seed);
-        TestBreed& dog = Pet(false, 200);
-        TestBreed& cat = Pet(true, 201);
+        OurPet& dog = Pet(false, 200);
+        OurPet& cat = Pet(true, 201);
         dog.traits[eTraitDogginess] = 100;
-        for (TestBreed* pet : {&dog, &cat}) {
+        for (OurPet* pet : {&dog, &cat}) {
             pet->goals->passOn = true;
             pet->goals->SetGoalProcessing(true);
         }
@@ -38,7 +38,7 @@ protected:
             if (frame % 13 == 0) PushEventToAllKovi(eEventBumped, &dog, &dog, &dog);
             if (frame % 17 == 0) PushEventToAllKovi(eEventGrabbed, &treat, cursor, nullptr);
             if (frame % 23 == 0) PushEventToAllKovi(eEventDropped, &stranger, cursor, nullptr);
-            for (TestBreed* pet : {&dog, &cat}) {
+            for (OurPet* pet : {&dog, &cat}) {
                 pet->goals->requests.clear();
                 pet->HandleEvents();
                 pet->RunPerceptionHandlers();

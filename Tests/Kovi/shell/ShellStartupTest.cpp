@@ -9,6 +9,7 @@
 #include "Platform/ProfileFile.h"
 
 #include <algorithm>
+#include "Support/TestBreed.h"
 
 namespace shelltest {
 namespace {
@@ -422,7 +423,7 @@ TEST_F(ShellTest, CleanupWaitsAtMostAQuarterSecondForAFrameAndThenSavesNothing)
 
 TEST_F(ShellTest, PetsAreMarkedNotToSaveThemselvesAgain)
 {
-    PetSprite pet;
+    TestBreed<> pet;
     VrelSprite toy;
     g_Oberon.AddVrel(pet);
     g_Oberon.AddVrel(toy);

@@ -9,6 +9,7 @@
 #include "WorldFixture.h"
 
 #include <string>
+#include "Support/TestBreed.h"
 
 namespace worldtest {
 namespace {
@@ -25,7 +26,7 @@ public:
     }
 };
 
-class Pet : public PetSprite {
+class Pet : public TestBreed<> {
 public:
     void ResetPet() override { ++resets; }
     void SwitchToNewEnvironment() override { ++switches; }

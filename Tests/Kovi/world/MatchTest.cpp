@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
+#include "Support/TestBreed.h"
 
 using namespace worldtest;
 
@@ -29,7 +30,7 @@ public:
     bool mouse = false, toy = false, character = false, clothing = false, basket = false;
 };
 
-class CharacterPet : public PetSprite {
+class CharacterPet : public TestBreed<> {
 public:
     bool GetIsChrz() const override { return true; }
 };

@@ -7,6 +7,7 @@
 #include "WorldFixture.h"
 
 #include <string>
+#include "Support/TestBreed.h"
 
 namespace worldtest {
 namespace {
@@ -48,7 +49,7 @@ public:
 };
 
 // A pet that logs its deletion.
-class MortalPet : public PetSprite {
+class MortalPet : public TestBreed<> {
 public:
     ~MortalPet() override { g_log += std::string("delete ") + GetLoadInfo().name + "; "; }
 };

@@ -3,6 +3,7 @@
 #include "WorldFixture.h"
 
 #include <utility>
+#include "Support/TestBreed.h"
 
 namespace worldtest {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(VrelSpriteTest, SetLoadInfoTakesNamesOnlyFromRecordsOfSpritesBuiltDirectl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "download " << c.viaDownload << " pet " << c.pet);
-        std::unique_ptr<VrelSprite> sprite = c.pet ? std::unique_ptr<VrelSprite>(new PetSprite) : std::make_unique<VrelSprite>();
+        std::unique_ptr<VrelSprite> sprite = c.pet ? std::unique_ptr<VrelSprite>(new TestBreed<>) : std::make_unique<VrelSprite>();
         if (c.viaDownload) {
             LoadInfo own = Record(3101, "Original", 2);
             std::strcpy(own.BName, "Own Module");
@@ -127,7 +128,7 @@ TEST_F(VrelSpriteTest, IdentifiersBelowOneHundredAreNeverKept)
 TEST_F(VrelSpriteTest, APetLoadedInTheScreenSaverGetsAnIdentifierFromFourThousand)
 {
     Get_ShlGlobals()->mScreenSaverRunning = true;
-    PetSprite pet;
+    TestBreed<> pet;
     VrelSprite toy;
     pet.SetLoadInfo(Record(120, "Rex", 1));
     toy.SetLoadInfo(Record(120, "Ball", 2));

@@ -36,9 +36,8 @@ enum GoalSearchContext : int32_t {
     eSearchIdling = 3,
 };
 
-// A perceived event's number; the pet's event queue (Kovi/pet/EventToken.h) names them.
+// A perceived event's number; Kovi/pet/EventToken.h names them.
 enum EventName : int32_t;
-inline constexpr EventName eNoEvent = EventName(-1);
 
 // The state numbers: a state's place in the registry, fixed by the order of registration.
 enum PetState : int32_t {

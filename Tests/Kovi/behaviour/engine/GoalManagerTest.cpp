@@ -4,6 +4,7 @@
 #include "Kovi/world/Ledge.h"
 
 #include <map>
+#include "Support/TestBreed.h"
 
 namespace behaviourtest {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(GoalManagerTest, AnIdlePetSearchesForItsNextGoalWhenItsStackIsEmpty)
         return 3;
     });
     InstallPlan(ePlanPlayFetch, {});
-    PetSprite pet;
+    TestBreed<> pet;
     EXPECT_EQ(pet.GetActiveGoal(), nullptr);
     pet.GetGoalManager()->SetGoalProcessing(true);
     pet.GetGoalManager()->UpdateGoals();
