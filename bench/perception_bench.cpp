@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -31,16 +32,21 @@ public:
     void AdjustNormalOrigin() const override {}
 };
 
-class BenchPet : public PetSprite {
+// A breed of the bench's own: the three breed operations do nothing.
+template <class Species>
+class BenchPet : public Species {
 public:
-    BenchPet(int16_t id, bool cat)
+    BenchPet(int16_t id)
     {
-        SetSessionID(id);
-        SetAdjValue(eAdjType, 5);
-        SetAdjValue(eAdjChrz, cat ? 0 : 1);
-        SetDrawRect(XRect(100 + id, 300, 140 + id, 340));
-        SetKoviInfo(&record);
+        this->SetSessionID(id);
+        this->SetAdjValue(eAdjType, 5);
+        this->SetAdjValue(eAdjChrz, std::is_same_v<Species, CatSprite> ? 0 : 1);
+        this->SetDrawRect(XRect(100 + id, 300, 140 + id, 340));
+        this->SetKoviInfo(&record);
     }
+    void SetUpBreed(const LoadInfo&, bool) override {}
+    void RefreshBreedLooks() override {}
+    void PushSpeciesAction(int) override {}
     KoviInfo record;
 };
 
@@ -71,7 +77,10 @@ struct World {
         balloon.SetSessionID(104);
         balloon.SetDrawRect(XRect(900, 100, 910, 110));
         for (int i = 0; i < kPets; ++i) {
-            pets.push_back(std::make_unique<BenchPet>(int16_t(200 + i), i % 2 == 0));
+            if (i % 2 == 0)
+                pets.push_back(std::make_unique<BenchPet<CatSprite>>(int16_t(200 + i)));
+            else
+                pets.push_back(std::make_unique<BenchPet<DogSprite>>(int16_t(200 + i)));
             g_Oberon.AddVrel(*pets.back());
             area.AddVrel(*pets.back(), -1);
         }
@@ -82,7 +91,7 @@ struct World {
     Sprite_Util empty;
     CursorSprite cursor;
     VrelSprite ball, balloon;
-    std::vector<std::unique_ptr<BenchPet>> pets;
+    std::vector<std::unique_ptr<PetSprite>> pets;
 };
 
 World& TheWorld()
@@ -113,8 +122,15 @@ void BM_PerceptionFrame(benchmark::State& state)
             pet->PushEvent(eEventUsedSprite, &w.ball, w.pets.front().get());
             pet->PushEvent(eEventDropped, &w.ball, &w.cursor);
             queued += pet->GetEventList().GetEntries().GetCount();
+            // The perception part of the pet's update, in its order.
             pet->HandleEvents();
-            pet->RunPerceptionHandlers();
+            pet->HandleMiscEnvironment();
+            pet->HandleMiscLayering();
+            pet->HandleSocialAwareness();
+            pet->HandleUserTugging();
+            pet->HandlePetting();
+            pet->HandleBiorhythms();
+            pet->HandleEvents();
             pet->GetEmotionManager()->UpdateEmotions();
             // The requests of one frame would fill the stack for good; each frame starts from an empty one.
             pet->GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);

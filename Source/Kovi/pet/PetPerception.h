@@ -55,8 +55,6 @@ struct PetPerception {
     bool pettingHoldOff = false;
     bool pettingReset = false;
     bool suppressPettingStart = false;
-    bool catnipPending = false;
-    int32_t catnipCountdown = 0;
     int32_t caseContactMode = 0;
     int32_t caseContactSide = 0;
     XPoint lastHandBorder;

@@ -548,8 +548,6 @@ public:
     // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
     bool WithinLedgeHoldOff() const;
     static constexpr uint32_t kLedgeHoldOffMs = 5000;
-    // The handlers in their order within the pet's update, after its first HandleEvents.
-    void RunPerceptionHandlers();
     // The picked state of the pet's attitude towards a sprite kind (-1 when it has none).
     virtual int GetSpriteAttitudeState(int kind);
     // The pet's dependant in the current area, found by its identifier.

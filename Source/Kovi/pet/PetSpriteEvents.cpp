@@ -254,6 +254,7 @@ int PetSprite::GetTopGoalPriority() const
     return mGoalManager ? int(mGoalManager->GetActiveGoalToken()->priority) : 0;
 }
 
+// Each reaction answers whether it acted on the event: asked for a goal or changed the pet.
 bool PetSprite::EventAphrodisiac(EventToken& event, int)
 {
     VrelSprite* s1 = event.GetSprite1();
@@ -328,7 +329,7 @@ bool PetSprite::EventCursor(EventToken& event, int)
             const Area* area = g_Oberon.GetCurrentArea();
             if (area && at.y < area->GetHorizonAt(at)) {
                 AddGoalRequest(eGoalBeOnLedge, 99, Empty(), Empty(), 0, -1, -1);
-                return false;
+                return true;
             }
         }
         if (s2 == mPerception.target.get() || s2 == mPerception.partner.get()) return false;
@@ -344,7 +345,7 @@ bool PetSprite::EventCursor(EventToken& event, int)
         const bool saver = ScreenSaverRunning();
         if (!saver && shell && shell->mShlMode == 0 && shell->mWiggleWord == 0) {
             AddGoalRequest(eGoalEnterPetDoor, 99, Empty(), Empty(), -1, -1, -1);
-            return false;
+            return true;
         }
         const int period = 1200 * std::max(1, MapTraitToRange(eTraitIndependence, 2, 15));
         const auto* cursor = dynamic_cast<const CursorSprite*>(VrelSprite::s_CursorSprite.get());
@@ -554,7 +555,7 @@ bool PetSprite::EventUnfamiliarSprite(EventToken& event, int)
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
     if (timid && GetDependentID() == -1) {
         AddGoalRequest(eGoalRunAwayFromSprite, IsCursor(s2) ? 98 : 75, s1, Empty(), 0, -1, -1);
-        return false;
+        return true;
     }
     const int priority = Adj(s1, eAdjChrz) == 2 ? 99 : IsCursor(s2) ? 98 : 75;
     const GoalToken* investigating = goals->GetCurrentGoalOf(eGoalInvestigateSprite, nullptr, nullptr, priority);
@@ -581,7 +582,7 @@ bool PetSprite::EventWateringCan(EventToken& event, int)
         DetachSprites(50, 666);
         if (HandleOnLedge(event)) return false;
         AddGoalRequest(eGoalSprayed, 100, s1, s2, 473, 1, -1);
-        return false;
+        return true;
     }
     if (HandleOnLedge(event)) return false;
     if (AreWeAsleep()) {

@@ -36,17 +36,6 @@ bool ScreenSaverRunning() { return Shell() && Shell()->mScreenSaverRunning; }
 
 } // namespace
 
-void PetSprite::RunPerceptionHandlers()
-{
-    HandleMiscEnvironment();
-    HandleMiscLayering();
-    HandleSocialAwareness();
-    HandleUserTugging();
-    HandlePetting();
-    HandleBiorhythms();
-    HandleEvents();
-}
-
 void PetSprite::HandleBlinking()
 {
     PetPerception& p = mPerception;

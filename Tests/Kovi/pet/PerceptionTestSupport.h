@@ -70,6 +70,20 @@ public:
 
 inline int GetPetBiorhythm(PetSprite& pet, PetBiorhythm which) { return PetSprite::GetPetBiorhythm2(&pet, which); }
 
+// The perception part of a pet's update, in the update's order: the handlers after the first HandleEvents, the
+// second HandleEvents and the emotions.
+inline void RunPerception(PetSprite& pet)
+{
+    pet.HandleMiscEnvironment();
+    pet.HandleMiscLayering();
+    pet.HandleSocialAwareness();
+    pet.HandleUserTugging();
+    pet.HandlePetting();
+    pet.HandleBiorhythms();
+    pet.HandleEvents();
+    pet.GetEmotionManager()->UpdateEmotions();
+}
+
 // A pet's standing with a sprite as the test sets it.
 struct Standing {
     int level = 0;

@@ -172,12 +172,18 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
             EXPECT_TRUE(pet->resets.empty());
         else
             EXPECT_EQ(pet->resets, std::vector<int>{c.reset});
-        if (c.target) EXPECT_EQ(pet->Perception().target.get(), c.target(toy, other));
-        if (c.action != -999) EXPECT_EQ(pet->Perception().action, c.action);
+        if (c.target) {
+            EXPECT_EQ(pet->Perception().target.get(), c.target(toy, other));
+        }
+        if (c.action != -999) {
+            EXPECT_EQ(pet->Perception().action, c.action);
+        }
         const std::string name = c.name;
-        if (name.find("Fight") != std::string::npos || name.find("Nip") != std::string::npos ||
-            name.find("Wrestle") != std::string::npos)
+        const bool fights = name.find("Fight") != std::string::npos || name.find("Nip") != std::string::npos ||
+                            name.find("Wrestle") != std::string::npos;
+        if (fights) {
             EXPECT_EQ(pet->Perception().fightCounter, 0);
+        }
     }
 }
 

@@ -143,7 +143,9 @@ TEST_F(EmotionTest, AStrongEmotionsFirstVisitDropsItsGoalsAndRageAsksForAnOutbur
         pet.DispatchEmotions(emotion);
         EXPECT_EQ(pet.goals->GetGoal(0).kind == eGoalChewOnSprite, !c.goalsDropped);
         EXPECT_EQ(pet.goals->Goals(), c.requests);
-        if (!c.requests.empty()) EXPECT_EQ(pet.goals->requests[0].values[0], 497);
+        if (!c.requests.empty()) {
+            EXPECT_EQ(pet.goals->requests[0].values[0], 497);
+        }
         // Later visits only wear it down.
         const int before = emotion.strength;
         pet.DispatchEmotions(emotion);

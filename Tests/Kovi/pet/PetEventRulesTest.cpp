@@ -159,7 +159,9 @@ TEST_F(EventRulesTest, ALoudNoiseTakesTheFirstRuleThatMatches)
         VrelSprite& balloon = Thing(mNextId++, {}, c.near ? XPoint(330, 330) : XPoint(900, 900));
         const std::vector<Request> got = Handle(pet, eEventLoudNoise, &balloon, cursor);
         EXPECT_EQ(GoalsOf(got), c.goals);
-        if (!got.empty()) EXPECT_EQ(got[0].priority, c.priority);
+        if (!got.empty()) {
+            EXPECT_EQ(got[0].priority, c.priority);
+        }
     }
     // A far dog reacts only now and then, and then emotionally.
     std::set<std::vector<int>> seen;
@@ -170,7 +172,9 @@ TEST_F(EventRulesTest, ALoudNoiseTakesTheFirstRuleThatMatches)
         VrelSprite& balloon = Thing(mNextId++, {}, {900, 900});
         const std::vector<Request> got = Handle(dog, eEventLoudNoise, &balloon, cursor);
         seen.insert(GoalsOf(got));
-        if (!got.empty()) EXPECT_EQ(got[0].values[0], 502);
+        if (!got.empty()) {
+            EXPECT_EQ(got[0].values[0], 502);
+        }
     }
     EXPECT_EQ(seen, (std::set<std::vector<int>>{{}, {eGoalEmotional}}));
 }
@@ -211,8 +215,12 @@ TEST_F(EventRulesTest, TheCursorsEventsByKind)
         if (c.setUp) c.setUp(pet);
         const std::vector<Request> got = Handle(pet, c.kind, Get_EmptySprite(), cursor);
         EXPECT_EQ(GoalsOf(got), c.goals);
-        if (!got.empty()) EXPECT_EQ(got[0].priority, c.priority);
-        if (c.kind == eEventFullscreenEntered && !got.empty()) EXPECT_EQ(got[0].values[0], 515);
+        if (!got.empty()) {
+            EXPECT_EQ(got[0].priority, c.priority);
+        }
+        if (c.kind == eEventFullscreenEntered && !got.empty()) {
+            EXPECT_EQ(got[0].values[0], 515);
+        }
         if (c.kind == eEventCursorUpdate && !got.empty() && got[0].goal == eGoalFollowSprite) {
             EXPECT_EQ(got[0].sprite2, cursor);
             EXPECT_EQ(got[0].values[0], pet.Perception().nearDistance);
@@ -290,7 +298,9 @@ TEST_F(EventRulesTest, AnotherPetsDoingsByKind)
         EXPECT_EQ(got[0].priority, c.priority);
         EXPECT_EQ(std::vector<int>(got[0].values, got[0].values + 3), std::vector<int>(c.values, c.values + 3));
         const bool aboutTheOther = c.kind != eEventPutIn && c.kind != eEventDisciplined && !c.self;
-        if (aboutTheOther) EXPECT_EQ(got[0].sprite2, actor);
+        if (aboutTheOther) {
+            EXPECT_EQ(got[0].sprite2, actor);
+        }
     }
     // Petting another pet makes a pet that does not like it jealous of it.
     OurPet& pet = Pet(false, mNextId++);

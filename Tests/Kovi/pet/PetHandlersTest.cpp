@@ -121,7 +121,9 @@ TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
         dog.held = dog.inMouth = &rope;
         dog.HandleUserTugging();
         tugged.insert(dog.Perception().userTugging);
-        if (!dog.Perception().userTugging) EXPECT_EQ(dog.sounds, std::vector<int>{9});
+        if (!dog.Perception().userTugging) {
+            EXPECT_EQ(dog.sounds, std::vector<int>{9});
+        }
     }
     EXPECT_EQ(tugged, (std::set<bool>{false, true}));
 
@@ -167,7 +169,9 @@ TEST_F(HandlersTest, CatnipActsOnTheAttitudesPickedState)
             EXPECT_EQ(std::vector<int>(cat.goals->requests[0].values, cat.goals->requests[0].values + 3),
                       (std::vector<int>{1, 1, 0}));
         }
-        if (c.state == 1) EXPECT_TRUE(cat.Perception().blinkSound);
+        if (c.state == 1) {
+            EXPECT_TRUE(cat.Perception().blinkSound);
+        }
         EXPECT_GE(cat.record.vetHistory->FindDiagnosticInfo(0x4341544E), 0);
     }
 }

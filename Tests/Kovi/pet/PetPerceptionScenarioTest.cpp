@@ -41,8 +41,7 @@ protected:
             for (OurPet* pet : {&dog, &cat}) {
                 pet->goals->requests.clear();
                 pet->HandleEvents();
-                pet->RunPerceptionHandlers();
-                pet->GetEmotionManager()->UpdateEmotions();
+                RunPerception(*pet);
                 // What the frame's perception asked for, then the stack the goal manager kept of it.
                 out << (pet == &dog ? "D" : "C");
                 for (const Request& r : pet->goals->requests) out << ' ' << r.goal << '/' << r.priority;
