@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
