@@ -1,6 +1,7 @@
 // The application-wide settings objects (shell, screen saver, dialogs), reached through Get_ShlGlobals and kin,
 // loaded from and saved to the settings store g_DataFile.
 #pragma once
+#include "Engine/core/XDLink.h"
 #include "Engine/core/XStruct.h"
 #include "Engine/files/LoadedModule.h"
 #include "Platform/XGeometry.h"
@@ -174,13 +175,15 @@ public:
     XRect mShlRect{0, 0, 1024, 768};
     // Where the stage sits in its window; the screen draw port's origin.
     XPoint mStageOrigin{0, 0};
-    // Used by the pet module, the clothes closet and the pet-door states.
-    bool mPetModuleFlag = false;
+    // Asks the pet module to move the drawn hand to the pointer at once, at the end of the frame.
+    bool mCursorJumpCutRequest = false;
+    // Used by the clothes closet and the pet-door states.
     int mPetModuleWord = 0;
     // The tactile mouse's driver connection: always made, opened by start-up, closed while there is no driver.
     std::unique_ptr<MMouseDevice> mTactileMouse;
 
-    // Frames drawn since start: the number of the frame being drawn, the first being 0.
+    // Frames drawn since start, raised by the pet module at the start of each drawn frame (the first is 1); a
+    // tick that changes the area or finds the window minimised does not count.
     uint32_t mFrameCount = 0;
     // Input history, entry 0 the newest.
     bool mRightButtonHistory[10] = {};
@@ -195,8 +198,8 @@ public:
     int32_t mLastLaunch = 0;
     // This launch falls on another day than the last one.
     bool mFirstLaunchToday = false;
-    // Set by the adoption centre and the carrying case when they load pets, read by the pet module.
-    int mPetModuleLoadWords[2] = {};
+    // The frame at which the adoption centre or the carrying case last brought a pet out.
+    uint32_t mLastPetOutFrame = 0;
     // The countdown to the pet module's check for a pet to come out.
     int mInterval = 0;
 
@@ -238,6 +241,8 @@ public:
     XPoint mPopupPosition{0, 0};
     bool mOwnerDrawnPopup = false;
     VrelSprite* mPopupTarget = nullptr;
+    // The pet the user petted last.
+    XTSmartPtr<VrelSprite> mLastPettedPet;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
     // The pet the dialogs and menus act on; null for none.

@@ -146,6 +146,59 @@ void NoteAbsence(KoviInfo& r, int last, int noted, int limit, int step, int64_t 
     r.times[last] = r.times[noted];
 }
 
+// The load record of a parent's young: the parent's, with the young's own identity, name and breed.
+LoadInfo YoungLoadInfo(const LoadInfo& parent, KoviInfo& young)
+{
+    LoadInfo info(parent);
+    info.id = -1;
+    if (young.ancestry) {
+        info.guid = young.ancestry->guid;
+        SafeStringCopy(info.name, young.ancestry->name ? young.ancestry->name : "", sizeof info.name);
+        SafeStringCopy(info.BName, young.ancestry->breed ? young.ancestry->breed : "", sizeof info.BName);
+    }
+    FindBreed(info);
+    SafeStringCopy(info.displayName, DownloadInfo::GetDisplayName(info.BName, info.loadType), sizeof info.displayName);
+    young.isDependent = 1;
+    return info;
+}
+
+bool GuidListed(const XGUID& guid)
+{
+    for (const LoadInfo& listed : KoviInfo::s_AdoptedPetLoadInfo)
+        if (listed.guid == guid) return true;
+    return false;
+}
+
+// Lists the young of the record at `parent` after everything else, each with a session ID of its own and a new
+// GUID where its own is taken.
+void ListYoungAnew(int parent)
+{
+    KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[parent];
+    for (const auto& young : record.offspring) {
+        if (!young) continue;
+        LoadInfo info = YoungLoadInfo(KoviInfo::s_AdoptedPetLoadInfo[parent], *young);
+        if (GuidListed(info.guid)) {
+            info.guid.Generate();
+            if (young->ancestry) young->ancestry->guid = info.guid;
+        }
+        info.id = GetNewSessionID(kFirstSessionID);
+        KoviInfo::s_AdoptedPetLoadInfo.Append(info);
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(young.get()));
+    }
+}
+
+// Takes the entries of a record's young out of both lists.
+void UnlistYoung(const KoviInfo& record)
+{
+    for (int i = KoviInfo::s_AdoptedPetKoviInfo.GetCount() - 1; i >= 0; --i)
+        for (const auto& young : record.offspring)
+            if (young && KoviInfo::s_AdoptedPetKoviInfo[i].get() == young.get()) {
+                KoviInfo::s_AdoptedPetKoviInfo.RemoveAt(i);
+                KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(i);
+                break;
+            }
+}
+
 void ShowMissingBreedWarning()
 {
     CDlgGlobals* dlg = Get_DlgGlobals();
@@ -175,27 +228,50 @@ bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record
     return file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
+namespace {
+
+// A pet file's bytes (none when it is empty or larger than any pet file); false when it cannot be opened.
+bool ReadPetFile(const char* path, std::string& bytes, std::filesystem::path* full = nullptr)
+{
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(path ? path : "");
+    if (!where.Ok()) return false;
+    std::ifstream in(where.path, std::ios::binary);
+    if (!in) return false;
+    if (full) *full = where.path;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0 && size_t(size) <= kMostPetFileBytes) {
+        bytes.resize(size_t(size));
+        in.read(bytes.data(), size);
+        bytes.resize(size_t(in.gcount()));
+    }
+    return true;
+}
+
+} // namespace
+
+int KoviInfo::CheckForValidV2Pet(const char* path)
+{
+    // Until the import is built this reads the file through the pet reader, which knows the second edition's form.
+    std::string bytes;
+    if (!ReadPetFile(path, bytes)) return -1;
+    LoadInfo info;
+    KoviInfo record;
+    // Both species: a pet of the other edition is not a damaged one.
+    switch (ReadPetBytes(bytes, info, record, PetReadOptions{})) {
+    case PetFileStatus::Ok: return info.loadType;
+    case PetFileStatus::BreedMissing: return 5;
+    default: return -1;
+    }
+}
+
 bool KoviInfo::LoadAnAdoptedPet(const char* path, LoadInfo& info, KoviInfo& record, int64_t* fileTime,
                                 bool headerOnly)
 {
-    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(path ? path : "");
+    std::filesystem::path full;
     std::string bytes;
-    bool opened = false;
-    if (where.Ok()) {
-        std::ifstream in(where.path, std::ios::binary);
-        if (in) {
-            opened = true;
-            in.seekg(0, std::ios::end);
-            const std::streamoff size = in.tellg();
-            in.seekg(0);
-            if (size > 0 && size_t(size) <= kMostPetFileBytes) {
-                bytes.resize(size_t(size));
-                in.read(bytes.data(), size);
-                bytes.resize(size_t(in.gcount()));
-            }
-        }
-    }
-    if (!opened) {
+    if (!ReadPetFile(path, bytes, &full)) {
         WarnErr::ErrorMessageStr(kErrFileNotFound, path, kLoadTitle, kLoadText);
         return false;
     }
@@ -207,7 +283,7 @@ bool KoviInfo::LoadAnAdoptedPet(const char* path, LoadInfo& info, KoviInfo& reco
     const PetFileStatus status = ReadPetBytes(bytes, info, record, options);
     switch (status) {
     case PetFileStatus::Ok:
-        if (fileTime && !headerOnly) *fileTime = FileTime(where.path);
+        if (fileTime && !headerOnly) *fileTime = FileTime(full);
         return true;
     case PetFileStatus::WrongSpecies: return false;
     case PetFileStatus::BreedMissing:
@@ -264,19 +340,7 @@ void KoviInfo::LoadAdoptedPets()
 
         for (const auto& young : parent->offspring) {
             if (!young) continue;
-            LoadInfo youngInfo(s_AdoptedPetLoadInfo[s_AdoptedPetLoadInfo.GetCount() - 1]);
-            youngInfo.id = -1;
-            if (young->ancestry) {
-                youngInfo.guid = young->ancestry->guid;
-                SafeStringCopy(youngInfo.name, young->ancestry->name ? young->ancestry->name : "",
-                               sizeof youngInfo.name);
-                SafeStringCopy(youngInfo.BName, young->ancestry->breed ? young->ancestry->breed : "",
-                               sizeof youngInfo.BName);
-            }
-            FindBreed(youngInfo);
-            SafeStringCopy(youngInfo.displayName, DownloadInfo::GetDisplayName(youngInfo.BName, youngInfo.loadType),
-                           sizeof youngInfo.displayName);
-            young->isDependent = 1;
+            const LoadInfo youngInfo = YoungLoadInfo(s_AdoptedPetLoadInfo[s_AdoptedPetLoadInfo.GetCount() - 1], *young);
             Append(youngInfo, young.get(), time, times);
         }
     }
@@ -305,6 +369,62 @@ void KoviInfo::LoadAdoptedPets()
     }
     s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount());
     s_AdoptedPetKoviInfo.SetCapacity(s_AdoptedPetKoviInfo.GetCount());
+}
+
+int KoviInfo::AdoptNewPet(const LoadInfo& read, std::unique_ptr<KoviInfo> record)
+{
+    LoadInfo info(read);
+    GiveNewGuid(info, *record);
+    if (record->ancestry) record->ancestry->SetName(info.name);
+    info.id = GetNewSessionID(kFirstSessionID);
+    FindBreed(info);
+    s_AdoptedPetLoadInfo.Append(info);
+    s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(record.release()));
+    const int index = s_AdoptedPetLoadInfo.GetCount() - 1;
+    ListYoungAnew(index);
+    return index;
+}
+
+std::unique_ptr<KoviInfo> KoviInfo::ReplaceRecord(int index, const LoadInfo& read, std::unique_ptr<KoviInfo> record)
+{
+    if (index < 0 || index >= s_AdoptedPetKoviInfo.GetCount() || !record) return record;
+    std::unique_ptr<KoviInfo> old(s_AdoptedPetKoviInfo[index].get());
+    if (old) UnlistYoung(*old);
+    index = RecordIndex(old.get());
+    // The pet keeps its place, identity and name; the rest is what its file holds now.
+    LoadInfo& info = s_AdoptedPetLoadInfo[index];
+    const LoadInfo kept(info);
+    info = read;
+    info.id = kept.id;
+    info.guid = kept.guid;
+    SafeStringCopy(info.name, kept.name, sizeof info.name);
+    if (record->ancestry) {
+        record->ancestry->guid = info.guid;
+        record->ancestry->SetName(info.name);
+    }
+    FindBreed(info);
+    s_AdoptedPetKoviInfo[index] = XTSmartPtr<KoviInfo>(record.release());
+    ListYoungAnew(index);
+    return old;
+}
+
+int KoviInfo::RecordIndex(const KoviInfo* record)
+{
+    for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount(); ++i)
+        if (s_AdoptedPetKoviInfo[i].get() == record) return i;
+    return -1;
+}
+
+std::unique_ptr<KoviInfo> KoviInfo::RemoveAdoptedPet(int index)
+{
+    if (index < 0 || index >= s_AdoptedPetKoviInfo.GetCount()) return nullptr;
+    KoviInfo* record = s_AdoptedPetKoviInfo[index].get();
+    if (record && record->GetIsDependent()) return nullptr;
+    if (record) UnlistYoung(*record);
+    index = RecordIndex(record);
+    s_AdoptedPetKoviInfo.RemoveAt(index);
+    s_AdoptedPetLoadInfo.RemoveAt(index);
+    return std::unique_ptr<KoviInfo>(record);
 }
 
 bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
@@ -339,8 +459,12 @@ void KoviInfo::SavePendingPets()
 {
     std::vector<PendingSave> pending;
     pending.swap(g_pendingSaves);
+    if (pending.empty()) return;
+    // The program's own writes are not the user's changes to the folder.
+    DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
     for (PendingSave& p : pending)
         if (KoviInfo* record = p.record.get()) SaveAnAdoptedPet(p.info, *record, false);
+    DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
 }
 
 size_t KoviInfo::PendingSaves() { return g_pendingSaves.size(); }

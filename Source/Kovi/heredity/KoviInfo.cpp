@@ -129,6 +129,21 @@ bool KoviInfo::IsAdopted() const { return !ancestry || !ancestry->mother; }
 
 void KoviInfo::StreamOut(std::ostream& out) const { WriteBody(out, LnzInfo::kCurrentVersion); }
 
+namespace {
+
+// Streams a part, or an empty one where the record lacks it. The part itself, never a copy: a copy of a family-tree
+// node has no parents.
+template <class T>
+void StreamPart(std::ostream& out, const std::unique_ptr<T>& part)
+{
+    if (part)
+        part->StreamOut(out);
+    else
+        T().StreamOut(out);
+}
+
+} // namespace
+
 void KoviInfo::WriteBody(std::ostream& out, int32_t version) const
 {
     StreamWriter w(out);
@@ -144,8 +159,8 @@ void KoviInfo::WriteBody(std::ostream& out, int32_t version) const
     w.U8(isDependent);
     w.Bool(GetIsPregnant());
     // A part the record lacks goes out empty: the reader reads every part, and a file it cannot read loses the pet.
-    (vetHistory ? *vetHistory : VeterinaryHistory()).StreamOut(out);
-    (genome ? *genome : Genome()).StreamOut(out);
+    StreamPart(out, vetHistory);
+    StreamPart(out, genome);
     if (!older) w.I32(litterCount);
     if (GetIsPregnant()) {
         litterGenome->StreamOut(out);
@@ -153,19 +168,19 @@ void KoviInfo::WriteBody(std::ostream& out, int32_t version) const
             if (litterLnz[i]) litterLnz[i]->StreamOut(out, version);
             else LnzInfo().StreamOut(out, version);
         }
-        (litterAncestry ? *litterAncestry : AncestryInfo()).StreamOut(out);
+        StreamPart(out, litterAncestry);
         w.I32(conceptionTime);
         w.U8(litterFlag);
     }
     WriteSignature(w, kSectionSignature);
-    (spriteAttitudes ? *spriteAttitudes : SpriteDescriptor()).StreamOut(out);
-    (goalAttitudes ? *goalAttitudes : GoalDescriptor()).StreamOut(out);
-    (associations ? *associations : AssociationMatrix()).StreamOut(out);
+    StreamPart(out, spriteAttitudes);
+    StreamPart(out, goalAttitudes);
+    StreamPart(out, associations);
     WriteSignature(w, kAttitudeSignature);
     w.I32(matchmakerId);
-    (ancestry ? *ancestry : AncestryInfo()).StreamOut(out);
-    (ownerName ? *ownerName : TextInfo()).StreamOut(out);
-    (comment ? *comment : CommentInfo()).StreamOut(out);
+    StreamPart(out, ancestry);
+    StreamPart(out, ownerName);
+    StreamPart(out, comment);
     w.I32(commentList.GetCount());
     for (const CommentInfo* c : commentList) c->StreamOut(out);
     // Young go in only where the litter has slots for them.

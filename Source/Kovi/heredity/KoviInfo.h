@@ -203,6 +203,18 @@ public:
 
     // Builds the adopted-pet list from the "Adopted Kovi" folder.
     static void LoadAdoptedPets();
+    // A pet read from a file dropped into the folder joins the list as a new pet: a new GUID, a session ID from
+    // 3000 up, and its young listed after it with fresh identifiers. Answers its index.
+    static int AdoptNewPet(const LoadInfo& info, std::unique_ptr<KoviInfo> record);
+    // Adopted pet `index` takes the record read again from its file, keeping its place, session ID and name; its
+    // young are listed anew. Answers the record it had.
+    static std::unique_ptr<KoviInfo> ReplaceRecord(int index, const LoadInfo& info, std::unique_ptr<KoviInfo> record);
+    // The index of the adopted pet with that record, or -1.
+    static int RecordIndex(const KoviInfo* record);
+    // Takes adopted pet `index` and its young out of both lists and answers its record (null for a young one).
+    static std::unique_ptr<KoviInfo> RemoveAdoptedPet(int index);
+    // Examines a second edition's pet file: -1 when it is damaged, 5 when its breed is missing, else its load type.
+    static int CheckForValidV2Pet(const char* path);
     // Saves every adopted pet's record to its file.
     static void SaveAdoptedPets();
     // Writes one adopted pet. A failure outside a frame asks to retry or cancel; inside a frame the pet waits

@@ -4,6 +4,8 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/heredity/BehaviorDescriptor.h"
+#include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -12,6 +14,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Model/script/StateMachine.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
@@ -85,6 +88,16 @@ VrelSprite* FindRandomPetDoor()
     return doors.GetCount() ? doors[PickIndex(doors.GetCount())] : nullptr;
 }
 
+// Mice are told by their kind test or by their class.
+bool IsMouse(const VrelSprite& sprite) { return sprite.GetIsMice() || sprite.GetClassID() == 300; }
+
+// A mouse runs its own state machine; state 1 is in its hole.
+bool IsMouseInHole(const VrelSprite& sprite)
+{
+    const auto* machine = dynamic_cast<const StateMachine*>(&sprite);
+    return machine && machine->GetCurState() == 1;
+}
+
 bool HeldByAPet(VrelSprite* sprite)
 {
     VrelSprite* holder = GetSpriteHoldingThis(sprite);
@@ -124,6 +137,21 @@ bool CharacterSprite::AreWeAsleep() const { return false; }
 Goal* CharacterSprite::GetActiveGoal() const { return nullptr; }
 
 Personality* CharacterSprite::GetPersonality() const { return nullptr; }
+
+tlvector<XBrain>* CharacterSprite::GetBiorhythms() const { return nullptr; }
+
+int CharacterSprite::GetOverallEmotionValue(int) const { return 0; }
+
+void CharacterSprite::DispatchEmotions(EmotionToken&) {}
+
+const char* CharacterSprite::GetEmotionStringName(int kind) const
+{
+    static char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", kind);
+    return buffer;
+}
+
+int CharacterSprite::GetMaxPetEmotionName() const { return 0; }
 
 
 WatchWindow* CharacterSprite::GetGoalWatchWindow() const { return nullptr; }
@@ -217,6 +245,7 @@ VrelSprite* CharacterSprite::GetWhatThisSpriteIsHolding1(VrelSprite* sprite) con
 
 bool CharacterSprite::IsSpriteInShelf1(VrelSprite* sprite) const
 {
+    if (sprite && IsMouse(*sprite)) return IsMouseInHole(*sprite);
     if (!sprite || !IsShelfHere0()) return false;
     return sprite->GetInHost() == Get_g_Case();
 }
@@ -253,6 +282,7 @@ bool CharacterSprite::IsSpriteInContainer1(VrelSprite* sprite) const
 bool CharacterSprite::IsSpriteInStrongContainer1(VrelSprite* sprite) const
 {
     if (!sprite || HeldByAPet(sprite)) return false;
+    if (IsMouse(*sprite)) return IsMouseInHole(*sprite);
     if (!sprite->GetGrabable() && !sprite->GetActive()) return true;
     if (sprite->GetInHost() == Get_g_Case() && sprite->GetInHost() && IsShelfMinimized0()) return true;
     if (sprite->GetRooted() || (sprite->GetAdjValue(eAdjToyz) == 10 && !sprite->GetMoved())) return true;
@@ -333,12 +363,19 @@ XPoint CharacterSprite::GetOltaroFuturePoint(int k, XPoint now, XPoint before)
     return XPoint(now.x + k * (now.x - before.x), now.y + k * (now.y - before.y));
 }
 
-XPoint CharacterSprite::ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool)
+XPoint CharacterSprite::ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits)
 {
-    // Pets keep no turning limits yet, so the limits flag changes nothing.
     XPoint p = start;
     if (move.x != 0) ProjectPoint(&p, angle + 64, move.x);
     if (move.y != 0) ProjectPoint(&p, angle, move.y);
+    if (limits && GetIsKovi()) {
+        // A point that did not move gives no direction to turn within: the limits stay as they were.
+        const int direction = PtToPtAngle(&p, &start);
+        if (direction != kNoAngle) {
+            mTurnLimits[0] = NormalizeAngleFunc(direction - 32);
+            mTurnLimits[1] = NormalizeAngleFunc(direction + 32);
+        }
+    }
     return p;
 }
 
@@ -498,7 +535,10 @@ bool CharacterSprite::AreWeNearPetDoor() const
 
 int CharacterSprite::GetSpriteRotation1(VrelSprite* sprite) const
 {
-    if (!sprite || !(IsThisAPet(sprite) || IsThisAMouse(sprite))) return 0;
+    if (!sprite) return 0;
+    // A pet's facing allows for the angle at which its current frame is drawn.
+    if (IsThisAPet(sprite)) return sprite->GetFacing();
+    if (!IsThisAMouse(sprite)) return 0;
     int tilt = 0, rotation = 0, roll = 0;
     sprite->GetXYZRotation(&tilt, &rotation, &roll);
     return rotation;
@@ -558,6 +598,18 @@ void CharacterSprite::LookForward()
     for (int i : {kFudgerHeadRotation, kFudgerHeadTilt, kFudgerHeadCock}) GetFudger(i).SetAimTarget(0);
 }
 
+void CharacterSprite::LookAtUser()
+{
+    SetHeadTracking(false, nullptr, HeadTrackMode(0), 2500, false);
+    BallState& pose = GetNextBallState();
+    // Turning the head against the body's rotation points the face out of the screen.
+    GetFudger(kFudgerHeadRotation).SetAimTarget(-pose.rotationY);
+    GetFudger(kFudgerHeadTilt).SetAimTarget(0);
+    GetFudger(kFudgerHeadCock).SetAimTarget(0);
+    pose.lookMode = 2;
+    pose.eyeEnlargement = 0;
+}
+
 void CharacterSprite::AimEyelids(int closure, int angle)
 {
     GetFudger(kFudgerLEyelidHeight).SetAimTarget(closure);
@@ -588,6 +640,25 @@ int CharacterSprite::MapBiorhythmToRange(PetBiorhythm which, int a, int b)
     return Map0To100ToRange(PetSprite::GetPetBiorhythm2(this, which), a, b);
 }
 
+int CharacterSprite::MapTraitToRange(BehaviorTrait trait, int a, int b) const
+{
+    return Map0To100ToRange(GetTraitValue2(this, trait), a, b);
+}
+
+int CharacterSprite::GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const
+{
+    if (!character) character = this;
+    const Personality* personality = character->GetPersonality();
+    const GoalDescriptor* traits = personality ? personality->GetGoalAttitudes() : nullptr;
+    // Read in place: a copy of a value does not carry its decay tick, and its offset would decay away at once.
+    if (traits && trait >= 0 && trait < traits->GetCount()) return (*traits)[trait].Center();
+    return 50;
+}
+
+void CharacterSprite::DecrementTraitValue3(const CharacterSprite*, BehaviorTrait, int) {}
+
+void CharacterSprite::IncrementTraitValue3(const CharacterSprite*, BehaviorTrait, int) {}
+
 void CharacterSprite::GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
                                    VrelSprite** target2) const
 {
@@ -617,6 +688,10 @@ void CharacterSprite::GetOrientationInfo(int ball, XPoint* ballPoint, VrelSprite
 
 void CharacterSprite::EnterBackyard()
 {
+    if (CShlGlobals* shl = Get_ShlGlobals(); shl && shl->mLastPettedPet.get() == this) {
+        XTSmartPtr<CharacterSprite> other;
+        shl->mLastPettedPet = GetOtherSuitablePet(other, -1) ? other.get() : nullptr;
+    }
     SetShouldIBeDeleted(true);
     auto* pet = dynamic_cast<PetSprite*>(this);
     if (!pet || pet->mLinkedSpriteID == 65535) return;
@@ -654,8 +729,19 @@ ToySprite* CharacterSprite::GetNewSSProp()
     }
     platform::Trace(platform::kTraceBehaviour, "GetNewSSProp: picked toy %s", toy->GetLoadInfo().name);
     g_Oberon.MoveVrelToHere(*toy, -1);
+    // A pet carries its prop in the mouth; ReturnSSProp finds it there.
+    if (GetIsKovi()) SetControlSprite(toy, eShiftCarry, eStackModePlain, MapFromUBall(UBall(3)), -1);
     toy->SetUsed(this);
     return toy;
+}
+
+void CharacterSprite::ReturnSSProp()
+{
+    auto* prop = dynamic_cast<VrelSprite*>(GetControlSprite());
+    if (!prop || prop->GetAdjValue(eAdjPart) == 100) return;
+    EndControlSprite();
+    platform::Trace(platform::kTraceBehaviour, "ReturnSSProp: Killing %s", prop->GetLoadInfo().name);
+    prop->SetShouldIBeDeleted(true);
 }
 
 int CharacterSprite::Map0To100ToRange(int value, int a, int b)

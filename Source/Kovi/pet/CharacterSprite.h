@@ -5,14 +5,24 @@
 
 #include <cstdint>
 
-enum PetBiorhythm : int32_t;
+// An inherited behaviour trait, an attitude 0..100 of the personality; named below.
 using BehaviorTrait = int32_t;
+enum : int32_t {
+    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
+    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
+    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
+    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex,
+    eTraitCount
+};
+enum PetBiorhythm : int32_t;
+class EmotionToken;
 class Goal;
 class ToySprite;
 class GoalToken;
 class Personality;
 class PlanToken;
 class WatchWindow;
+class XBrain;
 
 // One territory mark; owner 0 is a free slot.
 struct TerritoryMarking {
@@ -56,6 +66,13 @@ public:
     virtual Goal* GetActiveGoal() const;
     // Null for a character without one: it knows no sprite and feels neutral about every goal.
     virtual Personality* GetPersonality() const;
+    // The drives kept for the character; null for one that keeps none.
+    virtual tlvector<XBrain>* GetBiorhythms() const;
+    // What only a pet feels: a character without emotions feels nothing (0) and has no emotion kinds.
+    virtual int GetOverallEmotionValue(int kind) const;
+    virtual void DispatchEmotions(EmotionToken& token);
+    virtual const char* GetEmotionStringName(int kind) const;
+    virtual int GetMaxPetEmotionName() const;
     virtual bool IsSpriteInContainer1(VrelSprite* sprite) const;
     // Where the sprite is drawn; null is the cursor sprite, and a sprite in the minimised case a small box.
     virtual XRect GetSpriteDrawRect1(VrelSprite* sprite);
@@ -93,7 +110,8 @@ public:
     // The direction from q to p in 256ths of a turn, 0 up the screen; kNoAngle when they are the same point.
     virtual int PtToPtAngle(XPoint* p, XPoint* q) const;
     virtual bool ArePointsTooFarApart(XPoint a, XPoint b, int limit) const;
-    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it.
+    // start moved move.x pixels to the side of angle (angle + 64) and then move.y pixels along it; with limits a
+    // pet may then turn only within 32 steps either side of the way to that point.
     virtual XPoint ProjectPointGivenRotation(XPoint start, int angle, XPoint move, bool limits);
     // The dialog state word of the character's animation scripts.
     virtual int32_t GetScriptDialogState() { return GetDialogState(); }
@@ -125,14 +143,14 @@ public:
     virtual bool GetOtherSuitablePet(XTSmartPtr<CharacterSprite>& out, int kind) const;
     // Near a pet door of this scene.
     virtual bool AreWeNearPetDoor() const;
-    // A pet's or the mouse's body rotation; 0 for anything else.
+    // A pet's facing or a mouse's body rotation; 0 for anything else.
     virtual int GetSpriteRotation1(VrelSprite* sprite) const;
     virtual bool IsUserHoldingBrush() const;
     // A script's name for a sprite: a session ID above 99, 1 the cursor, 2 the case, 3 the other pet.
     XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
-    int GetFreeToAutoLook() const { return mFreeToAutoLook; }
-    bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
-    bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
+    virtual int GetFreeToAutoLook() const { return mFreeToAutoLook; }
+    virtual bool GetFreeToAutoMood() const { return mFreeToAutoMood; }
+    virtual bool GetFreeToAutoTalk() const { return mFreeToAutoTalk; }
     bool AmICatlike() const { return GetAdjValue(eAdjChrz) == 0; }
 
     // Sorts sprites (entries of XTSmartPtr<CharacterSprite>) farthest first from s_DistanceSortReference.
@@ -141,6 +159,9 @@ public:
 
     // The character this one keeps company with.
     XTSmartPtr<CharacterSprite> mPartner;
+    // The directions a pet may turn between (lowest, highest), set by projecting a point with limits; the whole
+    // circle until then.
+    int32_t mTurnLimits[2] = {-128, 128};
     int32_t mFreeToAutoLook = 0;
     bool mFreeToAutoMood = false;
     bool mFreeToAutoTalk = false;
@@ -149,6 +170,8 @@ public:
     // open to 100 shut; the angle tilts them).
     virtual void LookAtRandomPoint();
     virtual void LookForward();
+    // Turns the head to face out of the screen, with the irises centred.
+    virtual void LookAtUser();
     virtual void ResetEyelids();
     virtual void EyesNormal();
     virtual void EyesClosed();
@@ -163,6 +186,13 @@ public:
 
     // A pet's biorhythm (0..100) mapped onto a..b; 0 for a character that is no pet.
     virtual int MapBiorhythmToRange(PetBiorhythm which, int a, int b);
+    // A behaviour trait (0..100) of this character mapped onto a..b (either way round).
+    virtual int MapTraitToRange(BehaviorTrait trait, int a, int b) const;
+    // The trait's current value from the character's personality (null is this character); 50 without one.
+    virtual int GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const;
+    // Change nothing: a character's traits come from its genes.
+    virtual void DecrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
+    virtual void IncrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
     // The character's running goal: its number, first parameter and two targets (-1 and null without one).
     virtual void GetGoalInfo5(VrelSprite* character, int* goal, int* parameter, VrelSprite** target1,
                               VrelSprite** target2) const;
@@ -174,14 +204,12 @@ public:
     virtual void EnterBackyard();
     // Lets go of what the character holds (speed -1 and angle 666 leave both to the holder).
     virtual void DetachSprites(int speed, int angle);
-    virtual void LookAtUser();
-    // Requests to move a trait; the character base keeps no traits, so they do nothing here.
-    virtual void DecrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
-    virtual void IncrementTraitValue3(const CharacterSprite* character, BehaviorTrait trait, int amount);
 
     // A toy from the catalogue (never clothing) brought into the current area for the screen saver; null when
     // the catalogue offers none or the one chosen may not come.
     virtual ToySprite* GetNewSSProp();
+    // Lets go of the screen-saver prop this character holds and deletes it; a worn part is kept.
+    virtual void ReturnSSProp();
 
     // A 0..100 value mapped onto a..b (either way round), and a value in a..b mapped back onto 0..100.
     static int Map0To100ToRange(int value, int a, int b);

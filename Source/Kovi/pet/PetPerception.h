@@ -12,14 +12,6 @@ class Ledge;
 class PetSprite;
 class VrelSprite;
 
-// The behaviour traits by number (BehaviorTrait values), 0 to 100 each.
-enum : int32_t {
-    eTraitLiveliness = 0, eTraitPlayfulness, eTraitIndependence, eTraitConfidence, eTraitNaughtiness,
-    eTraitAcrobaticness, eTraitPatience, eTraitKindness, eTraitNurturing, eTraitFinickiness, eTraitIntelligence,
-    eTraitMessiness, eTraitQuirkiness, eTraitInsanity, eTraitConstitution, eTraitMetabolism, eTraitDogginess,
-    eTraitLoveDestiny, eTraitFertility, eTraitLoveLoyalty, eTraitLibido, eTraitOffspringSex
-};
-
 struct PetPerception {
     // Events.
     EventToken pendingLedgeEvent;

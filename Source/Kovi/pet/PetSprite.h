@@ -541,10 +541,10 @@ public:
     EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
     // The pet's side of its emotions: dispatch with the ledge hold-off, and the mood on a kind's pair (0 to 100,
     // 50 neutral; 0 for a kind outside 1 to 10).
-    void DispatchEmotions(EmotionToken& emotion);
-    int GetOverallEmotionValue(int kind);
-    const char* GetEmotionStringName(int kind);
-    int GetMaxPetEmotionName() const;
+    void DispatchEmotions(EmotionToken& emotion) override;
+    int GetOverallEmotionValue(int kind) const override;
+    const char* GetEmotionStringName(int kind) const override;
+    int GetMaxPetEmotionName() const override;
     // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
     bool WithinLedgeHoldOff() const;
     static constexpr uint32_t kLedgeHoldOffMs = 5000;
@@ -576,10 +576,6 @@ public:
     bool AmIYourParent(const PetSprite& other) const;
     // The record's drives (null without a record).
     tlvector<XBrain>* GetBiorhythms() const;
-    // The trait mapped linearly from low (at 0) to high (at 100).
-    int MapTraitToRange(int trait, int low, int high) const;
-    // A behaviour trait, 0 to 100. Until the personality gives its traits every trait is 50.
-    virtual int GetTraitValue(int trait) const;
     // The emotion of a kind towards a sprite (0 none, until the emotions are kept).
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.

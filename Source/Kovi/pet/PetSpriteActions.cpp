@@ -199,10 +199,10 @@ void PetSprite::MakeVocalSound(VrelSprite* sprite)
         relation = GetSpriteRelationship(sprite, type, false);
     }
 
-    const int threshold = MapTraitToRange(0, 40, 20);
+    const int threshold = MapTraitToRange(eTraitLiveliness, 40, 20);
     const bool dog = GetAdjValue(eAdjChrz) == 1;
     PetSoundType sound = 0;
-    if (GetTraitValue(10) == 0 && GetTraitValue(15) < 40 && AreWeAsleep()) {
+    if (GetTraitValue2(this, eTraitIntelligence) == 0 && GetTraitValue2(this, eTraitMetabolism) < 40 && AreWeAsleep()) {
         sound = dog ? PickFrom2(22, 46) : PickFrom2(22, 57);
     } else if (fear > 50 || markB) {
         EyesSad();
@@ -286,7 +286,7 @@ void PetSprite::PetGetsTiredAndHungry(int energy, int food)
 {
     tlvector<XBrain>* drives = GetBiorhythms();
     if (!drives) return;
-    if (percentChance(MapTraitToRange(0, 10, 5))) (*drives)[eBioEnergy].Decrement(energy);
+    if (percentChance(MapTraitToRange(eTraitLiveliness, 10, 5))) (*drives)[eBioEnergy].Decrement(energy);
     if (percentChance(food == 1 ? 10 : 15)) {
         (*drives)[eBioFullness].Decrement(food);
         if (percentChance(50)) (*drives)[eBioFatness].Decrement(food);
@@ -375,10 +375,6 @@ tlvector<XBrain>* PetSprite::GetBiorhythms() const
     KoviInfo* record = GetKoviInfo();
     return record && record->biorhythms.GetCount() >= eBioCount ? &record->biorhythms : nullptr;
 }
-
-int PetSprite::MapTraitToRange(int trait, int low, int high) const { return MapValue(low, high, GetTraitValue(trait)); }
-
-int PetSprite::GetTraitValue(int) const { return 50; }
 
 int PetSprite::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const
 {

@@ -60,7 +60,7 @@ void PetSprite::EmotionJealous(EmotionToken& emotion) { FirstVisit(*this, emotio
 
 void PetSprite::EmotionShame(EmotionToken& emotion) { FirstVisit(*this, emotion); }
 
-int PetSprite::GetOverallEmotionValue(int kind)
+int PetSprite::GetOverallEmotionValue(int kind) const
 {
     if (kind < eEmotionHappy || kind > eEmotionShame || !mEmotionManager) return 0;
     const int odd = kind % 2 ? kind : kind - 1, even = odd + 1;
@@ -73,11 +73,7 @@ int PetSprite::GetOverallEmotionValue(int kind)
     return kind == odd ? value : 100 - value;
 }
 
-const char* PetSprite::GetEmotionStringName(int kind)
-{
-    static char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", kind);
-    return buffer;
-}
+// The label of an emotion number is the number itself, as the character's.
+const char* PetSprite::GetEmotionStringName(int kind) const { return CharacterSprite::GetEmotionStringName(kind); }
 
 int PetSprite::GetMaxPetEmotionName() const { return kEmotionKindEnd; }

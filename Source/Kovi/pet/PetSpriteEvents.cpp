@@ -298,7 +298,7 @@ bool PetSprite::EventBackgroundChange(EventToken& event, int)
 bool PetSprite::EventCamera(EventToken&, int)
 {
     const bool proceed = percentChance(MapTraitToRange(eTraitIndependence, 75, 5)) ||
-                         (GetTraitValue(eTraitFinickiness) > 50 && percentChance(80));
+                         (GetTraitValue2(this, eTraitFinickiness) > 50 && percentChance(80));
     if (!proceed || GetTopGoalPriority() > 98) return false;
     AddGoalRequest(eGoalEmotional, 98, Empty(), Empty(), 514, 0, -1);
     return true;
@@ -421,7 +421,7 @@ bool PetSprite::EventLoudNoise(EventToken& event, int)
 {
     VrelSprite* s1 = event.GetSprite1();
     const bool hasDependent = GetDependentID() != -1;
-    if (percentChance(GetTraitValue(eTraitInsanity)) && !hasDependent)
+    if (percentChance(GetTraitValue2(this, eTraitInsanity)) && !hasDependent)
         AddGoalRequest(eGoalInsanity, 99, Empty(), Empty(), -1, -1, -1);
     else if (GetDistanceToSprite1(s1) < 2 * mPerception.nearDistance)
         AddGoalRequest(eGoalSprayed, 100, s1, event.GetSprite2(), 510, 0, -1);
@@ -528,7 +528,7 @@ bool PetSprite::EventTreat(EventToken& event, int)
     VrelSprite* s2 = event.GetSprite2();
     const int kind = event.kind;
     if (IsCursor(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
-    if (GetTraitValue(eTraitDogginess) != 100) return false;
+    if (GetTraitValue2(this, eTraitDogginess) != 100) return false;
     if (kind != eEventTakenOut && kind != eEventGrabbed && kind != eEventWiggledOver && kind != eEventPresented)
         return false;
     GoalManager* goals = GetGoalManager();
@@ -551,7 +551,7 @@ bool PetSprite::EventUnfamiliarSprite(EventToken& event, int)
     if (!goals) return false;
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
-    const bool timid = GetTraitValue(eTraitConfidence) < 30 &&
+    const bool timid = GetTraitValue2(this, eTraitConfidence) < 30 &&
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
     if (timid && GetDependentID() == -1) {
         AddGoalRequest(eGoalRunAwayFromSprite, IsCursor(s2) ? 98 : 75, s1, Empty(), 0, -1, -1);
@@ -573,7 +573,7 @@ bool PetSprite::EventWateringCan(EventToken& event, int)
     if (!goals) return false;
     VrelSprite* s1 = event.GetSprite1();
     VrelSprite* s2 = event.GetSprite2();
-    const bool timid = GetTraitValue(eTraitConfidence) < 50 &&
+    const bool timid = GetTraitValue2(this, eTraitConfidence) < 50 &&
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
     if (AmICatlike() || timid) {
         if (goals->GetActiveGoalToken()->kind == eGoalSprayed) return false;

@@ -243,7 +243,7 @@ void PetSprite::HandleBiorhythms()
         IncrementTraitValue3(this, eTraitIndependence, 3);
         DecrementTraitValue3(this, eTraitPlayfulness, 3);
     }
-    if (GetTraitValue(eTraitMessiness) == 100) {
+    if (GetTraitValue2(this, eTraitMessiness) == 100) {
         SetPetBiorhythm3(this, eBioFleas, 100);
         SetPetBiorhythm3(this, eBioSickness, 100);
         InfectOthers(true);

@@ -8,16 +8,25 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
-#include <vector>
 #include <system_error>
+#include <vector>
 
+#include "Engine/core/XApex.h"
+#include "Engine/core/XStrings.h"
 #include "Engine/files/FindFiles.h"
 #include "Engine/files/SafeFileName.h"
-#include "Engine/files/xdownload.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/winmenu.h"
+#include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_CClo.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
@@ -56,7 +65,6 @@ struct PetFileStamp {
     bool operator==(const PetFileStamp&) const = default;
 };
 std::map<std::string, PetFileStamp> g_petFiles;
-bool g_petFilesKnown = false;
 
 bool Valid(DirSpyTask::EWatcher w) { return w >= 0 && w < DirSpyTask::eWatcherCount; }
 
@@ -183,10 +191,7 @@ void DirSpyTask::CreateAllThreads(platform::WindowSystem* windows, platform::Win
     g_stop->Reset();
     for (int i = 0; i < eWatcherCount; ++i) {
         if (g_watchers[i]) continue;
-        if (i == eAdoptedPets) {
-            g_petFiles = ScanPetFolder(ResolveFolder(kWatchers[i].folder));
-            g_petFilesKnown = true;
-        }
+        if (i == eAdoptedPets) g_petFiles = ScanPetFolder(ResolveFolder(kWatchers[i].folder));
         g_watchers[i] = std::make_unique<DirSpyTask>(static_cast<EWatcher>(i), ResolveFolder(kWatchers[i].folder),
                                                      *g_stop);
     }
@@ -257,7 +262,14 @@ void DirSpyTask::Handle_WM_USER_DIRCHANGE(intptr_t threadId)
 {
     for (auto& watcher : g_watchers) {
         if (!watcher || watcher->m_threadId != static_cast<uint32_t>(threadId)) continue;
-        watcher->Refresh();
+        try {
+            watcher->Refresh();
+        } catch (ErrorType error) {
+            // A refresh that fails still lets its watcher go on.
+            XApex::ClearError();
+            platform::Trace(platform::kTraceShell, "DirSpyTask: refreshing %s failed with error %d",
+                            kWatchers[watcher->m_which].folder, static_cast<int>(error));
+        }
         watcher->m_release.Set();
         return;
     }
@@ -267,59 +279,259 @@ void DirSpyTask::Handle_WM_USER_DIRCHANGE(intptr_t threadId)
 void DirSpyTask::Refresh()
 {
     platform::Trace(platform::kTraceShell, "DirSpyTask: refreshing %s", kWatchers[m_which].folder);
+    const CShlGlobals* shl = Get_ShlGlobals();
     switch (m_which) {
     case eAdoptedPets: UpdateAdoptedPets(); break;
     case eToys: UpdateDownloadedToys("\\Resource\\Toyz", false); break;
-    case eClothes: UpdateDownloadedToys("\\Resource\\Clothes", true); break;
-    case eDogBreeds: UpdateDownloadedPets("\\Resource\\Ruvo", 1); break;
-    case eCatBreeds: UpdateDownloadedPets("\\Resource\\Mauk", 0); break;
+    case eClothes:
+        UpdateDownloadedToys("\\Resource\\Clothes", true);
+        if (Sprite_CClo* closet = Get_g_Closet()) closet->mRefill = true;
+        break;
+    case eDogBreeds:
+    case eCatBreeds:
+        UpdateDownloadedPets(kWatchers[m_which].folder, m_which == eDogBreeds ? kLoadTypeDog : kLoadTypeCat);
+        if (Sprite_Adpt* centre = Get_g_Adpt(); centre && shl && shl->mShlMode == eShlAdoption) centre->LoadKoviBMPs();
+        break;
     case eAreas:
         // The user-made scenes first: they share the folder and extension of the scene modules.
         DownloadInfo::s_DownloadedUserArea.Find();
         UpdateDownloadedAreas("\\Resource\\Area");
+        g_Oberon.LoadArea();
+        if (g_WinMenu) g_WinMenu->BuildGotoMenu();
         break;
     default: break;
     }
-    if (m_which != eAdoptedPets) DownloadInfo::SortAndCheckLists();
-    if (m_which == eAreas && g_WinMenu) g_WinMenu->BuildGotoMenu();
 }
+
+namespace {
+
+constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
+constexpr char kInvalidFolder[] = "\\Invalid Kovi II Kovi";
+constexpr char kMissingBreedFolder[] = "\\Kovi Missing Breedz";
+
+// Records that left the list: their sprites, sent away, are deleted by the world after the frame, so the records
+// stay until the next refresh.
+std::vector<std::unique_ptr<KoviInfo>> g_leftRecords;
+
+// A pet file read by the refresh, and the listed pet it holds (null for a new pet).
+struct ReadPet {
+    std::string file;
+    LoadInfo info;
+    std::unique_ptr<KoviInfo> record;
+    KoviInfo* listed = nullptr;
+};
+
+// A second edition's pet file: its load record carries the oldest stamp (at byte 792).
+bool SecondEditionFile(const std::filesystem::path& path)
+{
+    uint8_t head[kLoadInfoBaseSize] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    const int32_t stamp = int32_t(uint32_t(head[792]) | uint32_t(head[793]) << 8 | uint32_t(head[794]) << 16 |
+                                  uint32_t(head[795]) << 24);
+    return stamp == kPetStampOldest;
+}
+
+std::string PetFileName(const char* name) { return DirSpyTask::SafePetName(name) + ".pet"; }
+
+bool ListedNameTaken(const std::string& name)
+{
+    for (const LoadInfo& info : KoviInfo::s_AdoptedPetLoadInfo)
+        if (platform::SameNameIgnoringCase(std::string_view(info.name, strnlen(info.name, sizeof info.name)), name))
+            return true;
+    return false;
+}
+
+bool FileAmong(const std::vector<std::string>& files, const std::string& file)
+{
+    for (const std::string& f : files)
+        if (platform::SameNameIgnoringCase(f, file)) return true;
+    return false;
+}
+
+// The listed pet a file holds: the one with its GUID. A second edition's file has no GUID of its own (the reader
+// makes one each time) and is not written until its pet is converted, so it holds the unconverted pet it names.
+KoviInfo* ListedPetOf(const ReadPet& pet)
+{
+    for (int i = 0; i < KoviInfo::s_AdoptedPetKoviInfo.GetCount(); ++i) {
+        KoviInfo* r = KoviInfo::s_AdoptedPetKoviInfo[i].get();
+        if (!r || r->GetIsDependent()) continue;
+        const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
+        const bool holds =
+            pet.record->secondEditionData
+                ? r->secondEditionData && platform::SameNameIgnoringCase(pet.file, PetFileName(info.name))
+                : info.guid == pet.info.guid;
+        if (holds) return r;
+    }
+    return nullptr;
+}
+
+// A record leaves the list: the sprites of its pet and young go too, and it stays until they are deleted.
+void SendAway(std::unique_ptr<KoviInfo> record)
+{
+    if (!record) return;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites()) {
+        if (!sprite || !sprite->GetIsKovi()) continue;
+        const KoviInfo* r = static_cast<PetSprite*>(sprite)->GetKoviInfo();
+        bool ours = r == record.get();
+        for (const auto& young : record->offspring) ours = ours || (young && r == young.get());
+        if (ours) sprite->SetShouldIBeDeleted(true);
+    }
+    g_leftRecords.push_back(std::move(record));
+}
+
+// Posts the warnings a refresh raised to the stage window while it is in front; otherwise they stay pending until
+// the program becomes active. A warning still pending from before was posted or waits for that already.
+void RaiseWarnings(platform::WindowSystem* windows, bool folder, bool damaged, bool missingBreed)
+{
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!dlg) return;
+    const struct {
+        bool raised;
+        bool& pending;
+        intptr_t value;
+    } warnings[] = {{folder, dlg->mAdoptedFolderWarningPending, 1},
+                    {damaged, dlg->mImportDamagedWarningPending, 2},
+                    {missingBreed, dlg->mImportMissingBreedWarningPending, 3}};
+    const bool inFront = windows && shl && shl->mHwndCurrent != platform::kNoWindow && windows->IsActive() &&
+                         windows->ForegroundWindow() == shl->mHwndCurrent;
+    for (const auto& w : warnings) {
+        if (!w.raised || w.pending) continue;
+        w.pending = true;
+        if (inFront)
+            windows->PostMessage(shl->mHwndCurrent, platform::kMsgDeferredWarning, DirSpyTask::kMessageMark, w.value);
+    }
+}
+
+} // namespace
 
 void DirSpyTask::UpdateAdoptedPets()
 {
+    g_leftRecords.clear();
+    const std::filesystem::path folder = ResolveFolder(kAdoptedFolder);
     DirSpyTask* watcher = g_watchers[eAdoptedPets].get();
     if (watcher && watcher->m_skip.exchange(false)) {
         platform::Trace(platform::kTraceShell, "DirSpyTask::UpdateAdoptedPets processing skipped");
         // The program wrote the folder itself: what is there now is what it knows.
-        g_petFiles = ScanPetFolder(ResolveFolder(kWatchers[eAdoptedPets].folder));
+        g_petFiles = ScanPetFolder(folder);
         return;
     }
-    const std::map<std::string, PetFileStamp> now = ScanPetFolder(ResolveFolder(kWatchers[eAdoptedPets].folder));
-    if (!g_petFilesKnown) {
-        g_petFiles = now;
-        g_petFilesKnown = true;
-        return;
+
+    // Every pet file that reads; a second edition's file that is damaged or lacks its breed is moved aside.
+    std::map<std::string, PetFileStamp> now = ScanPetFolder(folder);
+    std::vector<ReadPet> read;
+    std::vector<std::string> unread;
+    bool damaged = false, missingBreed = false;
+    int failures = 0;
+    for (auto it = now.begin(); it != now.end();) {
+        const std::string path = std::string(kAdoptedFolder) + "\\" + it->first;
+        if (SecondEditionFile(folder / it->first)) {
+            const int check = KoviInfo::CheckForValidV2Pet(path.c_str());
+            if (check == -1 || check == 5) {
+                if (KoviInfo::MoveBadKoviFile(path.c_str(), check == -1 ? kInvalidFolder : kMissingBreedFolder)) {
+                    (check == -1 ? damaged : missingBreed) = true;
+                    it = now.erase(it);
+                    continue;
+                }
+            }
+        }
+        ReadPet pet;
+        pet.file = it->first;
+        pet.record = std::make_unique<KoviInfo>();
+        if (KoviInfo::LoadAnAdoptedPet(path.c_str(), pet.info, *pet.record, nullptr, false)) {
+            read.push_back(std::move(pet));
+        } else {
+            unread.push_back(it->first);
+            ++failures;
+        }
+        ++it;
     }
-    // The folder is the truth: a removed file is a returned pet, a changed one is read again, a new one is
-    // taken in. Nothing is saved back over the user's change.
-    int added = 0, changed = 0, removed = 0;
-    for (const auto& [name, stamp] : now) {
-        auto it = g_petFiles.find(name);
-        if (it == g_petFiles.end()) {
-            ++added;
-            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: new pet file %s", name.c_str());
-        } else if (!(it->second == stamp)) {
-            ++changed;
-            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded", name.c_str());
+    std::vector<std::string> files;
+    for (const auto& entry : now) files.push_back(entry.first);
+    for (ReadPet& pet : read) pet.listed = ListedPetOf(pet);
+
+    // The folder is the truth, and nothing is written back over it: a pet whose file is gone was returned; a pet
+    // whose own file changed takes what the file holds now; a file moved to another name renames its pet.
+    bool changed = false;
+    tlvector<LoadInfo>& infos = KoviInfo::s_AdoptedPetLoadInfo;
+    for (int i = infos.GetCount() - 1; i >= 0; --i) {
+        const KoviInfo* r = KoviInfo::s_AdoptedPetKoviInfo[i].get();
+        if (!r || r->GetIsDependent()) continue;
+        // A file that does not read (perhaps still being written) keeps its pet.
+        bool held = FileAmong(unread, PetFileName(infos[i].name));
+        for (const ReadPet& pet : read) held = held || pet.listed == r;
+        if (held) continue;
+        platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: no file holds %s any more: the pet is returned",
+                        infos[i].name);
+        SendAway(KoviInfo::RemoveAdoptedPet(i));
+        changed = true;
+    }
+    for (ReadPet& pet : read) {
+        if (!pet.listed) continue;
+        const int i = KoviInfo::RecordIndex(pet.listed);
+        const std::string own = PetFileName(infos[i].name);
+        if (platform::SameNameIgnoringCase(pet.file, own)) {
+            // A listed pet's file that was not there at the last scan is the program's own new save.
+            const auto known = g_petFiles.find(pet.file);
+            if (known == g_petFiles.end() || known->second == now[pet.file]) continue;
+            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded",
+                            pet.file.c_str());
+            SendAway(KoviInfo::ReplaceRecord(i, pet.info, std::move(pet.record)));
+            changed = true;
+        } else if (FileAmong(files, own)) {
+            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is a copy of %s; nothing taken in",
+                            pet.file.c_str(), infos[i].name);
+        } else {
+            const std::string stem = pet.file.substr(0, pet.file.size() - 4);
+            if (SafePetName(stem) != stem) continue;
+            platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is now %s", infos[i].name, stem.c_str());
+            SafeStringCopy(infos[i].name, stem.c_str(), sizeof infos[i].name);
+            if (pet.listed->ancestry) pet.listed->ancestry->SetName(stem.c_str());
+            changed = true;
         }
     }
-    for (const auto& [name, stamp] : g_petFiles) {
-        if (now.count(name)) continue;
-        ++removed;
-        platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s removed, pet returned", name.c_str());
+
+    // A file that holds no listed pet holds a new one: it takes a free name and a new identity, and its file
+    // becomes the one of that name.
+    int taken = 0;
+    for (ReadPet& pet : read) {
+        if (pet.listed) continue;
+        const std::filesystem::path target = PetFilePath(folder, pet.info.name, ListedNameTaken, pet.file);
+        if (target.empty()) continue;
+        const std::string name = target.stem().string();
+        SafeStringCopy(pet.info.name, name.c_str(), sizeof pet.info.name);
+        KoviInfo* record = pet.record.get();
+        const int index = KoviInfo::AdoptNewPet(pet.info, std::move(pet.record));
+        const std::string file = name + ".pet";
+        // Names are found ignoring letter case: a file that differs from its new name only so is written in place.
+        const bool renamed = !platform::SameNameIgnoringCase(pet.file, file);
+        std::error_code ec;
+        bool kept;
+        if (record->secondEditionData) {
+            // A second edition's pet is written only once converted: its file just takes the new name.
+            if (renamed) std::filesystem::rename(folder / pet.file, folder / file, ec);
+            kept = !ec;
+        } else {
+            kept = KoviInfo::SaveAnAdoptedPet(infos[index], *record, false);
+        }
+        if (!kept) {
+            // The pet is not taken in, and its file stays as it is.
+            g_leftRecords.push_back(KoviInfo::RemoveAdoptedPet(index));
+            continue;
+        }
+        if (renamed && !record->secondEditionData) std::filesystem::remove(folder / pet.file, ec);
+        ++taken;
+        platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: took in %s from %s", name.c_str(),
+                        pet.file.c_str());
     }
-    g_petFiles = now;
-    if (added + changed + removed == 0)
+
+    KoviInfo::FixUpVersionIIKovi(true);
+    g_petFiles = ScanPetFolder(folder);
+    if (failures > 0) platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %d pet files did not read", failures);
+    if (!changed && taken == 0)
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets:  nothing saved because nothing changed");
+    RaiseWarnings(g_windows ? g_windows : platform::Windows(), changed || taken > 0, damaged, missingBreed);
 }
 
 namespace {
@@ -359,6 +571,8 @@ void RefreshModuleList(DownloadInfo& list, const char* folder, const char* patte
     }
     for (int i = known - 1; i >= 0; --i)
         if (!seen[static_cast<size_t>(i)] && ofThisKind(list[i], loadType)) list.RemoveAt(i);
+    list.SetCapacity(list.GetCount());
+    DownloadInfo::SortAndCheckLists();
 }
 
 } // namespace
@@ -381,25 +595,38 @@ void DirSpyTask::UpdateDownloadedAreas(const char* folder)
 {
     RefreshModuleList(DownloadInfo::s_DownloadedArea, folder, "*.env", kLoadTypeArea, true,
                       [](const LoadInfo&, ELoadType) { return true; });
+    DownloadInfo::s_DownloadedUserArea.Find();
 }
 
 std::string DirSpyTask::SafePetName(const std::string& name)
 {
-    std::string safe = MakeSafeFileName(name, 64);
+    std::string safe = MakeSafeFileName(name, kMostPetName);
     return safe.empty() ? "Pet" : safe;
 }
 
 std::filesystem::path DirSpyTask::PetFilePath(const std::filesystem::path& folder, const std::string& name,
-                                              bool (*taken)(const std::string&))
+                                              bool (*taken)(const std::string&), const std::string& ownFile)
 {
-    const std::string base = SafePetName(name);
+    // File names are told apart ignoring letter case, as the path resolver finds them.
+    std::vector<std::string> files;
     std::error_code ec;
-    std::filesystem::path candidate = folder / (base + ".pet");
-    if (!std::filesystem::exists(candidate, ec) && !(taken && taken(base))) return candidate;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!platform::SameNameIgnoringCase(file, ownFile)) files.push_back(file);
+    }
+    const auto isFree = [&](const std::string& candidate) {
+        if (taken && taken(candidate)) return false;
+        for (const std::string& file : files)
+            if (platform::SameNameIgnoringCase(file, candidate + ".pet")) return false;
+        return true;
+    };
+    const std::string base = SafePetName(name);
+    if (isFree(base)) return folder / (base + ".pet");
     for (int n = 2; n < 100000; ++n) {
-        const std::string numbered = base + std::to_string(n);
-        candidate = folder / (numbered + ".pet");
-        if (!std::filesystem::exists(candidate, ec) && !(taken && taken(numbered))) return candidate;
+        const std::string number = std::to_string(n);
+        // The number fits within the longest name.
+        const std::string numbered = SafePetName(MakeSafeFileName(base, kMostPetName - number.size())) + number;
+        if (isFree(numbered)) return folder / (numbered + ".pet");
     }
     return {};
 }

@@ -2,6 +2,11 @@
 // each change to the main thread (message 2143), which refreshes its lists while the watcher waits. A watcher
 // locked by the main thread holds its report until it is released, so the program's own writes go unreported.
 // The main thread owns the watcher objects: shutdown stops, joins and then destroys them.
+// The adopted-pets refresh takes in the pets of new files under free names and new identities, reloads a pet
+// whose file changed, lets a pet whose file is gone be returned, moves bad second-edition files aside and raises
+// the folder and import warnings; it writes nothing back over the user's files. The module refreshes bring their
+// catalogue list in line with their folder and sort the catalogue; then the closet refills, the adoption centre
+// reloads its breed pictures, or the world builds the new scenes and the Goto menu is rebuilt.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -47,19 +52,22 @@ public:
     // A watcher reported a change of its folder (its thread id): refresh, then let it wait again.
     static void Handle_WM_USER_DIRCHANGE(intptr_t threadId);
 
-    // Refreshes the adopted-pet list from its folder: new, changed and removed pet files are taken in, reloaded
-    // and treated as returned; nothing is written back over a file the user changed or deleted.
+    // Brings the adopted-pet list in line with its folder (see above).
     static void UpdateAdoptedPets();
     static void UpdateDownloadedToys(const char* folder, bool clothes);
     static void UpdateDownloadedPets(const char* folder, int loadType);
     static void UpdateDownloadedAreas(const char* folder);
 
     // The save path for a pet named `name` in `folder`: the name is reduced to one plain file-name component
-    // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward when taken.
-    // `taken` answers whether a candidate base name is already used by an adopted pet.
+    // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward while a file
+    // of the folder (letter case ignored; `ownFile` aside) or, by `taken`, an adopted pet has it. Empty when no
+    // number is free.
     static std::filesystem::path PetFilePath(const std::filesystem::path& folder, const std::string& name,
-                                             bool (*taken)(const std::string&) = nullptr);
+                                             bool (*taken)(const std::string&) = nullptr,
+                                             const std::string& ownFile = {});
+    // A pet's name as the plain file-name component its file is named by.
     static std::string SafePetName(const std::string& name);
+    static constexpr size_t kMostPetName = 64;
 
 private:
     void Run();

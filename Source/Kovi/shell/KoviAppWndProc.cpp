@@ -390,7 +390,6 @@ void KoviApp::DoDrawFrame()
     }
     mInFrame = false;
     ++mFramesDrawn;
-    if (CShlGlobals* shl = Get_ShlGlobals()) ++shl->mFrameCount;
 }
 
 void KoviApp::PrepareDrawFrame(bool shift)

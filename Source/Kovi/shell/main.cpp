@@ -11,6 +11,7 @@
 #include "Kovi/shell/ProgramOptions.h"
 #include "Kovi/shell/ProgramSettings.h"
 #include "Kovi/shell/StageDemo.h"
+#include "Kovi/world/GlobalKoviData.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         }
     }
     if (options.seedGiven) platform::GlobalRandom().Seed(options.seed);
+    KeepRandomSeed(options.seedGiven);
     platform::RootChoice roots = platform::ChooseRoots(options.root.c_str(), options.user.c_str(),
                                                        [](const char* n) { return std::getenv(n); },
                                                        platform::ExecutableFolder());

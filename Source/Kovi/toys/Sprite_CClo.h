@@ -6,6 +6,9 @@ class Sprite_CClo : public VrelSprite {
 public:
     // Destroys the closet's clothing sprites.
     void NukeClot();
+
+    // Set when the clothes folder changed: the closet fills itself again from the catalogue.
+    bool mRefill = false;
 };
 
 // The clothes closet, or null while there is none.

@@ -38,6 +38,9 @@ std::unique_ptr<KoviInfo> FullRecord()
     r->litterLnz[0] = std::make_unique<LnzInfo>();
     r->litterLnz[0]->mSeed = 11;
     r->litterAncestry = std::make_unique<AncestryInfo>(true, false);
+    auto* litterMother = new AncestryInfo(true, true);
+    litterMother->SetName("Biscuit");
+    r->litterAncestry->AdoptMother(litterMother);
     r->conceptionTime = 1700001000;
     r->litterFlag = 1;
     r->spriteAttitudes = std::make_unique<SpriteDescriptor>();
@@ -49,6 +52,12 @@ std::unique_ptr<KoviInfo> FullRecord()
     r->matchmakerId = 77;
     r->ancestry = std::make_unique<AncestryInfo>(false, true);
     r->ancestry->SetName("Biscuit");
+    auto* mother = new AncestryInfo(true, true);
+    mother->SetName("Mum");
+    auto* grandfather = new AncestryInfo(false, true);
+    grandfather->SetName("Grandad");
+    mother->AdoptFather(grandfather);
+    r->ancestry->AdoptMother(mother);
     r->ownerName = std::make_unique<TextInfo>("Ann", -1);
     r->comment = std::make_unique<CommentInfo>(XTimestamp(5), "Good dog", -1);
     r->commentList.Append(new CommentInfo(XTimestamp(6), "Ate the sofa", -1));
@@ -118,6 +127,13 @@ TEST(KoviInfoStream, AFullRecordWithItsYoungRoundTrips)
     EXPECT_EQ(back.offspring[0]->petNumber, 555555);
     EXPECT_NE(back.offspring[1], nullptr);
     EXPECT_STREQ(back.ancestry->name, "Biscuit");
+    // The family trees keep their ancestors.
+    ASSERT_NE(back.ancestry->mother, nullptr);
+    EXPECT_STREQ(back.ancestry->mother->name, "Mum");
+    ASSERT_NE(back.ancestry->mother->father, nullptr);
+    EXPECT_STREQ(back.ancestry->mother->father->name, "Grandad");
+    ASSERT_NE(back.litterAncestry->mother, nullptr);
+    EXPECT_STREQ(back.litterAncestry->mother->name, "Biscuit");
     EXPECT_STREQ(back.ownerName->GetText(), "Ann");
     EXPECT_EQ(back.comment->GetTime().GetTime(), 5);
     ASSERT_EQ(back.commentList.GetCount(), 1);

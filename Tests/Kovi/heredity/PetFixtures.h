@@ -18,16 +18,18 @@ namespace pet_test {
 // The time the tool makes its pets at: their last save.
 constexpr int64_t kMadeAt = 1700000000;
 
-// kind: adult, pregnant or young; stamp: "3", "2" or "1235".
-inline const std::string& Fixture(const std::string& kind, const std::string& stamp = "3")
+// kind: adult, pregnant or young; stamp: "3", "2" or "1235"; another seed gives another pet (GUID, session ID)
+// of the same name.
+inline const std::string& Fixture(const std::string& kind, const std::string& stamp = "3", int seed = 1)
 {
     static testfiles::TempFolder folder;
     static std::map<std::string, std::string> made;
-    const std::string key = kind + "-" + stamp;
+    const std::string key = kind + "-" + stamp + "-" + std::to_string(seed);
     auto it = made.find(key);
     if (it != made.end()) return it->second;
     const std::string path = (folder / (key + ".pet")).string();
-    const int status = testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", kind, path, "--stamp", stamp});
+    const int status = testfiles::RunProgram(
+        {KOVI_CONTENT_TOOL, "pet", "make", kind, path, "--stamp", stamp, "--seed", std::to_string(seed)});
     EXPECT_EQ(status, 0) << "pet make " << key;
     const std::vector<uint8_t> bytes = testfiles::ReadFile(path);
     return made[key] = std::string(bytes.begin(), bytes.end());

@@ -1,17 +1,24 @@
 #include "Kovi/pet/CharacterSprite.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/heredity/BehaviorDescriptor.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
+#include "Engine/files/XLibraryList.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Kovi/world/WorldFixture.h"
+#include "Model/script/StateMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -47,6 +54,19 @@ public:
     bool GetActive() const override { return active; }
     void SetContainerValue(int32_t v) { mContainerValues[0] = v; }
     bool rooted = false, active = false;
+};
+
+// A mouse runs its own state machine (state 1: in its hole); `byClass` leaves it to its class number.
+class Mouse : public CharacterSprite, public StateMachine {
+public:
+    bool GetIsMice() const override { return !byClass; }
+    void Enter(int state)
+    {
+        BaseNewState(state);
+        UpdateState();
+    }
+    void SetClass(uint16_t id) { mClassID = id; }
+    bool byClass = false;
 };
 
 class CharacterSpriteTest : public WorldTest {
@@ -150,6 +170,33 @@ TEST_F(CharacterSpriteTest, SmallGeometryHelpers)
     ProjectPoint(&expected, 40, -30);
     EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {12, -30}, false), expected);
     EXPECT_EQ(me.ProjectPointGivenRotation({7, 9}, 40, {0, 0}, true), XPoint(7, 9));
+
+    // With limits a pet may turn only near the way to the projected point; other characters keep theirs.
+    Holder& pet = MakeSprite<Holder>("Pet", 101);
+    struct Case {
+        int angle;
+        XPoint move;
+        int low, high;
+    };
+    // The projection's own angles run from down the screen; the limits are directions from the start.
+    const Case cases[] = {
+        {64, {0, 20}, -96, -32},
+        {0, {0, 20}, 96, -96},  // straight down: the limits wrap round the circle
+        {0, {10, 0}, -96, -32}, // sideways
+        {0, {0, -20}, -32, 32}, // backwards
+        {0, {0, 0}, -32, 32},   // no move: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        pet.ProjectPointGivenRotation({100, 100}, c.angle, c.move, true);
+        EXPECT_EQ(pet.mTurnLimits[0], c.low);
+        EXPECT_EQ(pet.mTurnLimits[1], c.high);
+    }
+    pet.ProjectPointGivenRotation({100, 100}, 0, {0, 20}, false);
+    me.ProjectPointGivenRotation({100, 100}, 0, {0, 20}, true);
+    EXPECT_EQ(pet.mTurnLimits[0], -32);
+    EXPECT_EQ(me.mTurnLimits[0], -128);
+    EXPECT_EQ(me.mTurnLimits[1], 128);
 
     SetFrame(1000);
     EXPECT_EQ(me.GetSecondsSinceFrame(1000 - 39), 1);
@@ -713,7 +760,7 @@ TEST_F(CharacterSpriteTest, FacingFollowsTheRotationAndTurnsForASpriteInTheCase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
-        me.SetXYZRotation(0, c.rotation, 0, true);
+        me.GetNextBallState().trailing[1] = c.rotation; // the pet's facing
         ASSERT_EQ(me.GetSpriteRotation1(&me), c.rotation);
         XPoint ball, location, offset;
         int facing = -1;
@@ -749,6 +796,29 @@ TEST_F(CharacterSpriteTest, EnteringTheBackyardTakesTheLinkedPetAlongAndEndsOnMu
     }
 }
 
+TEST_F(CharacterSpriteTest, APetLeavingForTheBackyardHandsTheLastPettedPlaceToAnotherPet)
+{
+    TestArea& area = MakeArea("Yard", true);
+    BackyardPet& leaving = MakeSprite<BackyardPet>("Leaving", 300);
+    BackyardPet& other = MakeSprite<BackyardPet>("Other", 301);
+    BackyardPet& bystander = MakeSprite<BackyardPet>("Bystander", 302);
+    area.AddVrel(leaving, -1);
+    XTSmartPtr<VrelSprite>& petted = Get_ShlGlobals()->mLastPettedPet;
+
+    petted = &leaving;
+    leaving.EnterBackyard(); // nobody else is here
+    EXPECT_EQ(petted.get(), nullptr);
+
+    area.AddVrel(other, -1);
+    petted = &bystander;
+    leaving.EnterBackyard(); // another pet was petted last
+    EXPECT_EQ(petted.get(), &bystander);
+    petted = &leaving;
+    leaving.EnterBackyard();
+    EXPECT_EQ(petted.get(), &other);
+    leaving.SetShouldIBeDeleted(false);
+}
+
 TEST_F(CharacterSpriteTest, BiorhythmsMapOnlyForPetsAndGoalInfoReadsTheRunningGoal)
 {
     CharacterSprite& me = Character({0, 0});
@@ -766,6 +836,177 @@ TEST_F(CharacterSpriteTest, BiorhythmsMapOnlyForPetsAndGoalInfoReadsTheRunningGo
     EXPECT_EQ(parameter, -1);
     EXPECT_EQ(t1, nullptr);
     EXPECT_EQ(t2, nullptr);
+}
+
+TEST_F(CharacterSpriteTest, AMouseIsShelvedAndStronglyHeldOnlyWhileInItsHole)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    Mouse& mouse = MakeSprite<Mouse>("Mouse", 101);
+    Mouse& roach = MakeSprite<Mouse>("Roach", 102);
+    roach.byClass = true;
+    roach.SetClass(300);
+    for (Mouse* m : {&mouse, &roach}) {
+        SCOPED_TRACE(m->GetLoadInfo().name);
+        area.AddVrel(*m, -1);
+        // No carrying case anywhere: a mouse's shelf is its hole.
+        m->SetGrabable(false);
+        for (auto [state, inHole] : {std::pair{0, false}, {1, true}, {2, false}, {6, false}}) {
+            m->Enter(state);
+            EXPECT_EQ(me.IsSpriteInShelf1(m), inHole) << state;
+            // Not grabbable and not active would count as shut in for any other sprite.
+            EXPECT_EQ(me.IsSpriteInStrongContainer1(m), inHole) << state;
+        }
+    }
+
+    // A pet faces where its frame points; a mouse counts its body rotation.
+    mouse.SetXYZRotation(0, 40, 0, true);
+    mouse.GetNextBallState().trailing[1] = -20;
+    EXPECT_EQ(me.GetSpriteRotation1(&mouse), 40);
+    Holder& pet = MakeSprite<Holder>("Pet", 103);
+    pet.SetXYZRotation(0, 40, 0, true);
+    pet.GetNextBallState().trailing[1] = -20;
+    EXPECT_EQ(me.GetSpriteRotation1(&pet), -20);
+}
+
+// A pet with a record whose behaviour traits the test sets.
+class TraitPet : public TestBreed<> {
+public:
+    TraitPet()
+    {
+        mRecord.goalAttitudes = std::make_unique<GoalDescriptor>();
+        SetKoviInfo(&mRecord);
+    }
+    ~TraitPet() override { SetKoviInfo(nullptr); }
+    DataValue& Trait(BehaviorTrait trait) { return (*mRecord.goalAttitudes)[trait]; }
+    KoviInfo mRecord;
+};
+
+TEST_F(CharacterSpriteTest, TraitsComeFromThePersonalityAndMapOntoRangesEitherWayRound)
+{
+    CharacterSprite& plain = Character({0, 0}, 100);
+    TraitPet& pet = MakeSprite<TraitPet>("Pet", 101);
+    pet.Trait(eTraitLiveliness) = DataValue(60, 0);
+    struct Case {
+        int base, offset, a, b, mapped;
+    };
+    const Case cases[] = {
+        {33, 0, 30, 10, 23}, // a falling range truncates toward its start: 10 + trunc(20 x 0.67)
+        {33, 0, 10, 30, 16}, {50, 0, 40, 20, 30}, {0, 0, 30, 10, 30}, {100, 0, 30, 10, 10},
+        {20, 13, 30, 10, 23}, // the offset counts with the base
+        {99, 0, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << "+" << c.offset << " onto " << c.a << ".." << c.b);
+        DataValue& trait = pet.Trait(eTraitPatience);
+        trait = DataValue(c.base, 0);
+        trait.offset = c.offset;
+        trait.nextDecayTick = UINT64_MAX; // no decay while the test runs
+        EXPECT_EQ(pet.GetTraitValue2(nullptr, eTraitPatience), c.base + c.offset);
+        EXPECT_EQ(plain.GetTraitValue2(&pet, eTraitPatience), c.base + c.offset);
+        EXPECT_EQ(pet.MapTraitToRange(eTraitPatience, c.a, c.b), c.mapped);
+        EXPECT_EQ(pet.GetTraitValue2(&pet, eTraitLiveliness), 60); // the other traits stay as they are
+    }
+    pet.IncrementTraitValue3(&pet, eTraitPatience, 10);
+    pet.DecrementTraitValue3(nullptr, eTraitPatience, 30);
+    EXPECT_EQ(pet.GetTraitValue2(nullptr, eTraitPatience), 99);
+
+    // Without a personality every trait is neutral.
+    EXPECT_EQ(plain.GetTraitValue2(nullptr, eTraitKindness), 50);
+    EXPECT_EQ(plain.MapTraitToRange(eTraitKindness, 30, 10), 20);
+}
+
+TEST_F(CharacterSpriteTest, ACharacterThatIsNoPetFeelsNothingAndKeepsNoDrives)
+{
+    CharacterSprite& me = Character({0, 0});
+    EXPECT_EQ(me.GetBiorhythms(), nullptr);
+    EXPECT_EQ(me.GetOverallEmotionValue(1), 0);
+    EXPECT_EQ(me.GetMaxPetEmotionName(), 0);
+    // Developer views print the names: a number where there is no name.
+    EXPECT_STREQ(me.GetEmotionStringName(7), "7");
+    EXPECT_STREQ(me.GetGoalStringName(-1), "-1");
+}
+
+TEST_F(CharacterSpriteTest, LookingAtTheUserTurnsTheHeadAgainstTheBodyAndCentresTheIrises)
+{
+    CharacterSprite& me = Character({0, 0});
+    VrelSprite& toy = MakeSprite("Toy", 101, At({50, 50}));
+    me.SetHeadTracking(true, &toy, HeadTrackMode(0), 2500, false);
+    BallState& pose = me.GetNextBallState();
+    pose.rotationY = 40;
+    pose.lookMode = 1;
+    pose.eyeEnlargement = 12;
+    for (int i : {kFudgerHeadRotation, kFudgerHeadTilt, kFudgerHeadCock}) me.GetFudger(i).SetAimTarget(17);
+
+    me.LookAtUser();
+    EXPECT_EQ(me.GetFudger(kFudgerHeadRotation).GetTarget(), -40);
+    EXPECT_EQ(me.GetFudger(kFudgerHeadTilt).GetTarget(), 0);
+    EXPECT_EQ(me.GetFudger(kFudgerHeadCock).GetTarget(), 0);
+    EXPECT_EQ(pose.lookMode, 2);
+    EXPECT_EQ(pose.eyeEnlargement, 0);
+}
+
+TEST_F(CharacterSpriteTest, ReturningAScreenSaverPropLetsGoAndDeletesItButKeepsAWornPart)
+{
+    MakeArea("Yard", true);
+    std::vector<std::string> lines;
+    platform::SetTraceSink([&](unsigned, const char* line) { lines.push_back(line); });
+    Holder& pet = MakeSprite<Holder>("Pet", 100);
+    pet.ReturnSSProp(); // holds nothing
+    EXPECT_TRUE(lines.empty());
+
+    struct Case {
+        int part;
+        bool returned;
+    };
+    int16_t id = 200;
+    for (const Case c : {Case{-1, true}, Case{100, false}, Case{99, true}}) {
+        SCOPED_TRACE(c.part);
+        lines.clear();
+        VrelSprite& prop = MakeSprite("Ball", id++);
+        prop.SetAdjValue(eAdjPart, c.part);
+        CharacterSprite& owner = MakeSprite<CharacterSprite>("Owner", id++);
+        owner.SetControlSprite(&prop, eShiftCarry, eStackModePlain, 0, -1);
+        owner.ReturnSSProp();
+        EXPECT_EQ(prop.GetShouldIBeDeleted(), c.returned);
+        EXPECT_EQ(owner.GetControlSprite(), c.returned ? nullptr : &prop);
+        EXPECT_EQ(lines, c.returned ? std::vector<std::string>{"ReturnSSProp: Killing Ball"}
+                                    : std::vector<std::string>{});
+        prop.SetShouldIBeDeleted(false);
+    }
+    platform::SetTraceSink(nullptr);
+}
+
+TEST_F(CharacterSpriteTest, APetBringsOurCatalogueToyIntoTheSceneInItsMouthAndReturnsIt)
+{
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const auto savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+    // The shell took its root before the test chose ours.
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+    TestArea& area = MakeArea("Yard", true);
+    BackyardPet& pet = MakeSprite<BackyardPet>("Pet", 100, At({50, 50}));
+    area.AddVrel(pet, -1);
+    DownloadInfo::s_DownloadedToyz.Clear();
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\Kovi Toys.toy");
+    ASSERT_GT(DownloadInfo::s_DownloadedToyz.GetCount(), 0);
+
+    ToySprite* toy = pet.GetNewSSProp();
+    ASSERT_NE(toy, nullptr);
+    EXPECT_EQ(toy->GetAdjValue(eAdjType), 6);
+    EXPECT_TRUE(toy->GetLoadInfo().flags & 0x200); // never saved with the scene
+    EXPECT_EQ(toy->GetInHost(), static_cast<Host*>(&area));
+    EXPECT_EQ(pet.GetControlSprite(), toy);
+
+    pet.ReturnSSProp();
+    EXPECT_EQ(pet.GetControlSprite(), nullptr);
+    EXPECT_TRUE(toy->GetShouldIBeDeleted());
+    area.RemVrel(*toy);
+    delete toy;
+    DownloadInfo::s_DownloadedToyz.Clear();
+    XLibraryList::s_FreeDLLs();
+    resolver.SetRoots(savedContent, savedUser);
 }
 
 } // namespace

@@ -106,8 +106,9 @@ public:
         record.vetHistory = std::make_unique<VeterinaryHistory>();
         record.biorhythms[eBioAge].SetVal(60);
     }
-    int GetTraitValue(int trait) const override
+    int GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const override
     {
+        if (character && character != this) return CharacterSprite::GetTraitValue2(character, trait);
         const auto it = traits.find(trait);
         return it == traits.end() ? 50 : it->second;
     }

@@ -48,7 +48,7 @@ public:
         resets.push_back(layer);
         PetSprite::ResetLayeredAction(layer);
     }
-    int GetTraitValue(int trait) const override
+    int GetTraitValue2(const CharacterSprite*, BehaviorTrait trait) const override
     {
         const auto it = traits.find(trait);
         return it == traits.end() ? 50 : it->second;
