@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 
 class CharacterDebugManager;
 class EmotionManager;
@@ -518,11 +519,12 @@ public:
 
     // Fills a genome for a pet without one.
     void CreateGenome(Genome& genome);
-    // Saves the pet as its destruction used to (head shot, record, file) when it is saveable; run by the world
-    // before it deletes the pet and at shutdown. A failed write is reported and retried after the frame.
+    // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
+    // the pet and at shutdown. Never throws.
     void PersistPet() noexcept;
-    // Writes again every pet whose save failed since the last call; run once after each frame.
-    static void RetryFailedSaves();
+    // How the program builds an adopted pet from its entry when its young grow up; a test installs its own.
+    using OffspringBuilder = PetSprite* (*)(const LoadInfo& entry);
+    static void SetOffspringBuilder(OffspringBuilder builder);
 
     // Leaves the current state (its Execute with leaving set) and enters the new one (entering set).
     virtual void NewState(int state);
@@ -608,6 +610,10 @@ public:
     // The birth, and the growing up of a mother's offspring; the growing up answers how many grew up.
     void RunBirth();
     int RunGrowingUp();
+    // The pet of that identifier among all registered sprites; null for -1 or none.
+    static PetSprite* FindPet(int16_t id);
+    // The ball model the pet draws; null before its species is set up.
+    XGlomz* GetModel() const { return mGlomz; }
 
     // Flag word bit: the pet is not saved (it was saved already, or it must not be).
     static constexpr uint32_t kDontSaveInDestructor = 0x200;
@@ -629,6 +635,8 @@ protected:
     // The grab square around ball 2, and whether the pet sits on the carrying case's shelf.
     XRect GetGrabSquare() const;
     bool IsOnCaseShelf() const;
+    // Places the pet just outside the play rectangle and queues its screen-saver idling.
+    void StartOutsidePlayRect();
 
     XGlomz* mGlomz = nullptr;
 
@@ -650,12 +658,22 @@ private:
     void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
                         int value3);
     int GetTopGoalPriority() const;
-    void RunClickHits(bool clothingClick, bool newRight, XPoint cursor);
+    void RunClickHits(XRect rect, bool clothingClick, bool newRight, XPoint cursor);
+    void TakeOffClothing(int ball);
+    int GrabSquareSide() const;
     void RequestPetDialog(int kind, int message, int index) const;
+    void CompleteRecord(const LoadInfo& info);
+    void RunBirthAndGrowingUp();
+    void CheckHappiness();
+    void GoToNursery();
+    void ClearDialogPets();
+    void SetDialogPet(int slot, int index);
+    PetSprite* CreateOffspring(int slot);
+    bool CarryBaby();
 
-    XTSmartPtr<KoviInfo> mKoviInfo;
     // A record the pet made itself (no adopted one); the adopted ones belong to the store.
     std::unique_ptr<KoviInfo> mOwnRecord;
+    XTSmartPtr<KoviInfo> mKoviInfo;
     PetStateMachine mStateMachine{*this};
     std::unique_ptr<GlobalPetStateMachine> mGlobalStateMachine;
     std::unique_ptr<GoalManager> mGoalManager;
@@ -696,7 +714,14 @@ private:
     XPoint mLocomoteDestination;
     XPoint mHaulToPoint;
     std::time_t mBuildTime = 0;
-    bool mSaveFailed = false;
+    // Shared with the body descriptions that read their frames from it.
+    XTRefCountSmartPtr<XGlomz> mOwnModel;
+    const char* mModelFolder = "";
+    const char* mModelBase = "";
+    // The body description the breed set up the pet with.
+    std::string mLnzName;
+    bool mModelReady = false;
+    int32_t mLayeredActions = 0;
 };
 
 // The species classes: a breed module derives its pet from one of them.

@@ -151,8 +151,6 @@ void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
 VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-void PetSprite::LoadZavevFileStuff(const char*) {}
-void PetSprite::UpdateZavevFileStuff() {}
 XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
 XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
 bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }

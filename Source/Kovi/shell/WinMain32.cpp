@@ -408,6 +408,7 @@ void KoviApp::Cleanup()
     if (ssv && !mInFrame && !ssv->mRunning) {
         if (mInitStage == 2) {
             shl->SaveGlobals();
+            g_Oberon.PersistPets();
             KoviInfo::SaveAdoptedPets();
             DontSavePetsInPetSpriteDestructor();
             Get_SSvGlobals()->SaveGlobals();

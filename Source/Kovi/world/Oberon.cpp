@@ -250,6 +250,7 @@ void Oberon::FixShouldIBeDeleted()
     for (XTSmartPtr<VrelSprite>& victim : held) {
         VrelSprite* sprite = victim.get();
         if (!sprite) continue;
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet();
         sprite->PersistContents();
         delete sprite;
     }
@@ -275,9 +276,16 @@ void Oberon::FixUglyVrelUserGrab()
 
 void Oberon::PersistHosts()
 {
+    PersistPets();
     for (Area* area : mAreas)
         if (area) area->PersistContents();
     for (VrelSprite* sprite : mAllSprites) sprite->PersistContents();
+}
+
+void Oberon::PersistPets()
+{
+    for (VrelSprite* sprite : mAllSprites)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet();
 }
 
 Area& Oberon::AddArea(Area& area)

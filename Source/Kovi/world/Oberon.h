@@ -53,8 +53,10 @@ public:
     void DeleteMarkedVrels() { FixShouldIBeDeleted(); }
     // Releases a sprite wrongly left in the user's hand while no button is down.
     void FixUglyVrelUserGrab();
-    // Has every area and registered sprite persist its contents (at shutdown).
+    // Has every pet, area and registered sprite persist its contents (at shutdown).
     void PersistHosts();
+    // Has every registered pet save itself once (at shutdown, before the adopted pets are written).
+    void PersistPets();
 
     // Areas register themselves when they are initialised and are taken out before they die.
     Area& AddArea(Area& area);

@@ -195,6 +195,8 @@ public:
     void ClearExtraFuzz();
 
     void StreamOut(std::ostream& out);
+    // Marks a description built in memory complete: line lists, saved colours, unused groups and fur worked out.
+    void SetValid();
     void MakeCachedByteStream();
     void StreamOutCache(std::ostream& out);
     // A wrong end mark puts the stream in its fail state.
@@ -307,6 +309,14 @@ public:
     tlarray<int32_t, kMaxBalls> mFuzz;
     tlarray<int32_t, kMaxBalls> mBallSize;
     tlarray<int32_t, kMaxBalls> mExtraFuzz;
+
+protected:
+    // For a description built from parts of others rather than read: the parts it owns.
+    XFurInfo* EditFurInfo() { return mFur; }
+    void SetFurInfo(XFurInfo* fur);
+    // The adjustment table, made (every record absent) when create is set and there is none.
+    ClothingAdjustment* EditClothingAdjustment(bool create);
+    void DropClothingAndAdjustments();
 
 private:
     void SetShapeDefaults();

@@ -122,6 +122,38 @@ void Zavev::Copy(const Zavev& o, bool full)
     mCache.Set(o.mCache);
 }
 
+void Zavev::SetFurInfo(XFurInfo* fur)
+{
+    if (fur == mFur) return;
+    delete mFur;
+    mFur = fur;
+}
+
+ClothingAdjustment* Zavev::EditClothingAdjustment(bool create)
+{
+    if (!mClothingAdjustment && create) mClothingAdjustment = new ClothingAdjustment();
+    return mClothingAdjustment;
+}
+
+void Zavev::DropClothingAndAdjustments()
+{
+    delete mClothing;
+    delete mClothingAdjustment;
+    mClothing = nullptr;
+    mClothingAdjustment = nullptr;
+}
+
+void Zavev::SetValid()
+{
+    FixupLines();
+    CleanTextureInfo();
+    FindUnusedColorGroups();
+    for (int ball = 0; ball < kMaxBalls; ++ball) mSavedColor[ball] = mColor[ball];
+    mEyelidSavedColor = mEyelidColor;
+    mValid = true;
+    if (mFur) mFur->Init();
+}
+
 void Zavev::AverageFatList(const Zavev& first, const Zavev& second, int percent)
 {
     for (int ball = 0; ball < kMaxBalls; ++ball) {

@@ -174,7 +174,7 @@ TEST_F(LnzInfoMateTest, ChildListsItsPrimaryBreedFirstAndEachBreedOnce)
 
     // The bodies were mixed from the phenotype, and the module list rebuilt from both breeds.
     EXPECT_TRUE(child.mAdult.IsValid());
-    EXPECT_TRUE(Contains(child.mAdult.GetFileName(), "Tansy.lnz"));
+    EXPECT_STREQ(child.mAdult.GetFileName(), "Kid");
     EXPECT_TRUE(child.mYoung.IsValid());
     ASSERT_NE(child.GetAncestorLibraryList(), nullptr);
     int modules = 0;
