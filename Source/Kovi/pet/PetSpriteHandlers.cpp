@@ -330,7 +330,7 @@ void PetSprite::SetHandBorderPoint(XTPoint<int> point, int, int)
     const int rotation = std::abs(GetSpriteRotation1(this));
     const int mode = mPerception.caseContactMode;
     if ((mode == 2 && d > 0 && rotation > 96) || (mode == 1 && d < 0 && rotation < 32)) return;
-    const XPoint at = XPoint(GetDrawRect().left, GetDrawRect().top);
+    const XPoint at = GetDrawPoint();
     SetDrawPoint(XPoint(at.x, at.y + d));
 }
 
@@ -373,7 +373,7 @@ void PetSprite::HandleCaseZSort()
             if ((dy > 0 && p.caseContactMode == 1) || (dy < 0 && p.caseContactMode == 2)) dy = 0;
             const int rotation = GetSpriteRotation1(this);
             if ((dx > 0 && rotation > 0) || (dx < 0 && rotation <= 0)) dx = 0;
-            const XPoint at(r.left, r.top);
+            const XPoint at = shelf->GetDrawPoint();
             shelf->SetDrawPoint(XPoint(at.x + dx, at.y + dy));
             if ((dx || dy) && Shell() && Shell()->mFrameCount % 5 == 0)
                 shelf->PlaySoundIndex((AmICatlike() ? 306 : 357) + (Rand() / 4) % 7, false, 90, 0, 0);
@@ -388,7 +388,7 @@ void PetSprite::HandleCaseZSort()
         }
     }
     p.lastHandBorder = h;
-    p.lastDrawPoint = XPoint(GetDrawRect().left, GetDrawRect().top);
+    p.lastDrawPoint = GetDrawPoint();
 }
 
 // Jumping and ledges come with locomotion.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,8 @@ public:
     bool AreWeAsleep() const override { return asleep; }
     int GetSpriteAttitudeState(int) override { return attitudeState; }
     ScriptSprite* GetControlSprite() override { return held; }
+    // Every ball stands at the paw point when the test sets one.
+    XPoint GetBallPoint(int ball) override { return paw ? *paw : PetSprite::GetBallPoint(ball); }
     VrelSprite* GetSpriteAttachedToBall(int) const override { return inMouth; }
     void CleanUpAfterTugging(bool flag) override
     {
@@ -164,6 +167,7 @@ public:
     int attitudeState = -1;
     VrelSprite* held = nullptr;
     VrelSprite* inMouth = nullptr;
+    std::optional<XPoint> paw;
 };
 
 // A play scene made current, the cursor sprite, a virtual clock and the behaviour registry.

@@ -1,6 +1,7 @@
 // The per-frame handlers: blinking, age and fatness, the user's tug, catnip and over-discipline.
 #include "PerceptionTestSupport.h"
 
+#include "Kovi/toys/Sprite_Case.h"
 #include "Platform/Random.h"
 
 #include <set>
@@ -185,6 +186,45 @@ TEST_F(HandlersTest, OverDisciplineIsReportedAsAnEventToThePetItself)
     dog.HandleEvents();
     EXPECT_EQ(dog.goals->Goals(), std::vector<int>{eGoalEmotional});
     EXPECT_EQ(dog.goals->requests[0].values[0], 503);
+}
+
+TEST_F(HandlersTest, APawPushingUpUnderTheCaseMovesItOneStepAndDrawsThePetInFront)
+{
+    // The case stands on the shelf of the scene; its bottom edge is at 200.
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 350, XRect(400, 100, 500, 200));
+    g_Case = &shelf;
+    area->AddVrel(shelf, -1);
+    Get_ShlGlobals()->mFrameCount = 1;
+    struct Case {
+        const char* name;
+        int state;
+        XPoint moved;
+    } cases[] = {
+        {"standing", eStateMetascript, {1, -1}},
+        {"held", eStateHeld, {0, 0}},
+    };
+    int16_t id = 351;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelf.SetDrawRect(XRect(400, 100, 500, 200));
+        OurPet& cat = Pet(true, id++);
+        cat.SetCaseable(true);
+        cat.NewState(c.state);
+        cat.Perception().lastHandBorder = XPoint(450, 203);
+        cat.paw = XPoint(452, 201);
+        cat.HandleCaseZSort();
+        EXPECT_EQ(XPoint(shelf.GetDrawRect().left - 400, shelf.GetDrawRect().top - 100), c.moved);
+        EXPECT_EQ(cat.Perception().lastHandBorder, XPoint(452, 201));
+        if (c.moved != XPoint(0, 0)) {
+            EXPECT_EQ(cat.Perception().lastCasePush, c.moved) << "a push grows by at most one a frame";
+            EXPECT_EQ(cat.GetTarget(), &shelf);
+            EXPECT_EQ(cat.GetTargetRelation(), 3) << "pushing from below, the pet is in front";
+        } else {
+            EXPECT_EQ(cat.GetTarget(), nullptr);
+        }
+    }
+    area->RemVrel(shelf);
+    g_Case = nullptr;
 }
 
 } // namespace
