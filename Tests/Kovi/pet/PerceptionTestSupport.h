@@ -57,6 +57,11 @@ public:
         searches.push_back({int(context), int(event), target1, target2, force});
         if (passOn) GoalManager::SearchAndAddGoal(context, event, target1, target2, force);
     }
+    // Held plans do not step, so a goal stays on the stack when processing comes back on.
+    void SetPlanStepStatus(PlanStatus status) override
+    {
+        if (!holdPlans) GoalManager::SetPlanStepStatus(status);
+    }
     // The goal numbers of the requests, in order.
     std::vector<int> Goals() const
     {
@@ -67,6 +72,7 @@ public:
     std::vector<Request> requests;
     std::vector<Search> searches;
     bool passOn = false;
+    bool holdPlans = false;
 };
 
 inline int GetPetBiorhythm(PetSprite& pet, PetBiorhythm which) { return PetSprite::GetPetBiorhythm2(&pet, which); }
@@ -135,6 +141,9 @@ public:
     void DetachSprites(int a, int) override { detaches.push_back(a); }
     void MapAndPlayPetSound(PetSoundType sound) override { sounds.push_back(sound); }
     void HandleDisciplined(VrelSprite*, VrelSprite*, bool) override { ++disciplined; }
+    void HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) override { ++rewarded; }
+    int WhichBallBeingPet() override { return strokedBall; }
+    void PetRegionSwitch(PettingRegion) override { ++regionSwitches; }
     void HandleSpriteDestroyed(VrelSprite* sprite, short int id) override
     {
         destroyed.push_back(id);
@@ -161,6 +170,7 @@ public:
     std::map<int, int> traits;
     std::map<VrelSprite*, Standing> relations;
     std::vector<int> states, resets, detaches, sounds, destroyed;
+    int rewarded = 0, regionSwitches = 0, strokedBall = -1;
     int disciplined = 0, played = 0, bodyRefreshes = 0, tugCleanUps = 0, diversionsStopped = 0;
     bool cat;
     bool newborn = false, asleep = false;

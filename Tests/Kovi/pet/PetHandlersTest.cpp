@@ -4,6 +4,7 @@
 #include "Kovi/toys/Sprite_Case.h"
 #include "Platform/Random.h"
 
+#include <functional>
 #include <set>
 
 namespace perceptiontest {
@@ -225,6 +226,58 @@ TEST_F(HandlersTest, APawPushingUpUnderTheCaseMovesItOneStepAndDrawsThePetInFron
     }
     area->RemVrel(shelf);
     g_Case = nullptr;
+}
+
+TEST_F(HandlersTest, TheHandOnAStrokedBallStartsPettingUnlessSomethingWeightierRuns)
+{
+    class Basket : public VrelSprite {
+    public:
+        bool IsBasketLike() override { return true; }
+    };
+    Basket basket;
+    struct Case {
+        const char* name;
+        std::function<void(OurPet&)> setUp;
+        bool started;
+        std::vector<int> resets;
+    } cases[] = {
+        {"stroked", {}, true, {eResetSoft}},
+        {"nothing stroked", [](OurPet& p) { p.strokedBall = -1; }, false, {}},
+        {"goal processing off", [](OurPet& p) { p.goals->SetGoalProcessing(false); }, false, {}},
+        {"under a top goal",
+         [](OurPet& p) {
+             p.goals->passOn = true;
+             p.goals->AddGoal(GoalToken(eGoalSprayed, 100, Get_EmptySprite(), Get_EmptySprite(), 473, 1, -1));
+             p.goals->holdPlans = true;
+             p.goals->SetGoalProcessing(true);
+         },
+         false, {}},
+        {"on a ledge", [](OurPet& p) { p.NewState(eStateBeOnLedge); }, false, {}},
+        {"in a basket",
+         [&](OurPet& p) {
+             area->RemVrel(p);
+             basket.AddVrel(p, -1);
+         },
+         false, {eResetFinish}},
+    };
+    int16_t id = 360;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OurPet& cat = Pet(true, id++);
+        cat.strokedBall = 5;
+        cat.goals->SetGoalProcessing(false);
+        if (c.setUp) c.setUp(cat);
+        if (c.name != std::string("goal processing off") && !cat.goals->GetGoalProcessing())
+            cat.goals->SetGoalProcessing(true);
+        cat.resets.clear();
+        cat.HandlePetting();
+        EXPECT_EQ(cat.rewarded, c.started ? 1 : 0);
+        EXPECT_EQ(cat.regionSwitches, c.started ? 1 : 0);
+        EXPECT_EQ(cat.played, c.started ? 1 : 0);
+        EXPECT_EQ(cat.resets, c.resets);
+        EXPECT_EQ(cat.Perception().pettingReset, c.resets == std::vector<int>{eResetFinish});
+        if (cat.GetInHost() == &basket) basket.RemVrel(cat);
+    }
 }
 
 } // namespace
