@@ -449,6 +449,8 @@ void PetSprite::RunUpdate()
     if (mGoalManager) mGoalManager->UpdateGoals();
     if (mGlobalStateMachine) mGlobalStateMachine->UpdateState();
     UpdateState();
+    // A state that is not built yet leaves the script unstepped; the pet still plays what it was given.
+    if (const CShlGlobals* shell = Shell(); !shell || long(shell->mFrameCount) != mLastStepFrame) PopScript(nullptr);
     HandleCaseZSort();
     if (mSliderWindow) mSliderWindow->UpdateSliders();
     UpdateShiftSprite();
@@ -738,6 +740,7 @@ bool PetSprite::PopScript(int* result)
     const long frame = g ? long(g->mFrameCount) : -2;
     if (frame == mLastPopFrame) return true;
     const int popped = ScriptSprite::PopScript();
+    mLastStepFrame = frame;
     if (result) *result = popped;
     if (!(popped & 1)) mLastPopFrame = frame;
     return false;

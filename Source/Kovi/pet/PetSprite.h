@@ -710,6 +710,8 @@ private:
     bool mScreenSaverGoals = false;
     bool mFrameFlags[2] = {};
     long mLastPopFrame = -1;
+    // The frame of the last step of any kind, finished action or not.
+    long mLastStepFrame = -1;
     int32_t mAgeAtInit = 0;
     XPoint mLocomoteDestination;
     XPoint mHaulToPoint;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -635,3 +636,28 @@ TEST_F(PetFrameTest, InTheScreenSaverADeletedPetMovesToTheCribInstead)
 }
 
 } // namespace
+
+TEST_F(PetFrameTest, APetWhoseStateDoesNotStepItsScriptStillPlaysWhatItWasGiven)
+{
+    Dog& dog = MakeDog();
+    dog.SetGoalManager(new RecordingGoals);
+    CShlGlobals* g = Get_ShlGlobals();
+    g->mFrameCount = 100;
+    dog.ResetStack(ResetType(0), 5);
+    dog.PushUAction(eUActionWalkStep);
+    dog.PushUAction(eUActionStandIdle);
+    const int walk = dog.MapFromUAction(eUActionWalkStep);
+    const int stand = dog.MapFromUAction(eUActionStandIdle);
+    std::vector<int> played;
+    for (int frame = 0; frame < 200; ++frame) {
+        ++g->mFrameCount;
+        dog.RunUpdate();
+        const int action = dog.GetCurrentAction();
+        if (played.empty() || played.back() != action) played.push_back(action);
+    }
+    std::string seen;
+    for (int action : played) seen += std::to_string(action) + " ";
+    const auto walked = std::find(played.begin(), played.end(), walk);
+    ASSERT_NE(walked, played.end()) << seen;
+    EXPECT_NE(std::find(walked, played.end(), stand), played.end()) << seen;
+}
