@@ -550,8 +550,6 @@ public:
     // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
     bool WithinLedgeHoldOff() const;
     static constexpr uint32_t kLedgeHoldOffMs = 5000;
-    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none).
-    virtual int GetSpriteAttitudeState(int kind);
     // The pet's dependant in the current area, found by its identifier.
     PetSprite* GetDependentPet() const;
     EventList& GetEventList();
@@ -582,6 +580,9 @@ public:
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
+    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none). Last of the virtual
+    // operations, so the slots before it stay where they were.
+    virtual int GetSpriteAttitudeState(int kind);
     int32_t GetLastEventSlot() const { return mLastEventSlot; }
 
     // Identity and family: the pet's own identifier, its dependant's (-1 none) and its carer's (-1 none).
