@@ -227,6 +227,8 @@ public:
     bool mWantBannerHelp = true;
     bool mWantDoorLocked = false;
     bool mStartInFullscreen = false;
+    // Captions are drawn in black, for scenes with a light floor.
+    bool mDarkCaptions = false;
 
     char mPlaypenWallpaper[kPathSize] = {};
     // "Day-Night Mode" as the scenes' day and night clock last read it (0 day, 1 cycle, 2 real time, 3 night).

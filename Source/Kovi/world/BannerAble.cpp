@@ -1,7 +1,14 @@
 #include "Kovi/world/BannerAble.h"
 
+#include "Engine/files/XMemory.h"
+#include "Kovi/world/BannerSprite.h"
+#include "Platform/Trace.h"
+
 BannerAble::~BannerAble() = default;
 
-bool BannerAble::GetBannerDataFromFile(const char*, tlvector<Banner>&) const { return false; }
+bool BannerAble::GetBannerDataFromFile(const char* file, tlvector<Banner>& out) const
+{
+    return BannerSprite::LoadBannerFile(file, GetLibraryListForBanner(), out);
+}
 
 Banner BannerAble::s_BEvent;

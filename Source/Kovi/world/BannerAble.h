@@ -26,9 +26,16 @@ public:
     virtual ~BannerAble();
     // The module list the captions are looked up in.
     virtual XLibraryList const* GetLibraryListForBanner() const = 0;
-    // Reads the captions of a caption file; false when there are none. Captions come with the banner sprite.
+    // Appends the captions of a caption table found through GetLibraryListForBanner; false, appending nothing,
+    // when the file cannot be loaded.
     virtual bool GetBannerDataFromFile(const char* file, tlvector<Banner>& out) const;
+
+    // The owner's own event captions.
+    const tlvector<Banner>& GetBanners() const { return mBanners; }
 
     // The pending event caption, shown once by the banner sprite.
     static Banner s_BEvent;
+
+protected:
+    tlvector<Banner> mBanners;
 };

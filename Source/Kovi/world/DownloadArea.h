@@ -119,7 +119,6 @@ public:
     const char* GetNightPath() const { return mNightPath; }
     const char* GetWeatherPath() const { return mWeatherPath; }
     const SurfaceMap& GetSurfaceMap() const { return mSurfaces; }
-    const tlvector<Banner>& GetBanners() const { return mBanners; }
     // The pictures LoadBackground found: 0 day, 1 night, 2 weather; null when not loaded.
     Kovi5Filmstrip* GetBackground(int variant) const;
     LoadInfo const& GetLoadInfo() const { return mLoadInfo; }
@@ -145,7 +144,6 @@ protected:
     std::string ScenePath(const char* prefix, const char* suffix) const;
 
     std::string mFolder;
-    tlvector<Banner> mBanners;
     SurfaceMap mSurfaces;
 };
 
