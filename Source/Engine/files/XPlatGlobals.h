@@ -275,6 +275,8 @@ public:
     // The program realised the system palette itself.
     bool mPaletteIsOurs = false;
     int mMiniGameWord = 0;
+    // Tested by a pet's answer to a cursor left still: 0 lets an adoption-centre pet go for the pet door.
+    int mWiggleWord = 0;
     uint32_t mPopupMenu = 0;
 
 private:

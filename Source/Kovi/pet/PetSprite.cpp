@@ -72,9 +72,11 @@ void PetSprite::SetOffspringBuilder(OffspringBuilder builder) { theirOffspringBu
 
 PetSprite::PetSprite()
     : mOwnRecord(std::make_unique<KoviInfo>()), mGoalManager(std::make_unique<GoalManager>()),
-      mInternals(std::make_unique<KoviInternals>())
+      mEmotionManager(std::make_unique<EmotionManager>()), mInternals(std::make_unique<KoviInternals>())
 {
     mGoalManager->InitGoalManager(this);
+    // A pet that is never initialised still keeps its emotions.
+    mEmotionManager->InitEmotions(this);
     mKoviInfo = mOwnRecord.get();
     mBuildTime = std::time_t(platform::LocalTime().seconds);
     mShow = true;

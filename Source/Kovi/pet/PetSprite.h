@@ -10,6 +10,7 @@
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -330,8 +331,9 @@ public:
     virtual void ResetLocomoteVariables0();
     virtual void ResetDockingVariables0();
     virtual void ResetPickUpVariables0();
-    virtual bool TryToTargetAnEdge6(EdgeName edge, bool flag, XTPoint<int>* point, int* a, int* b,
-                                    XTSmartPtr<Ledge> const& ledge);
+    // The edge actually chosen (0 when none can be used), with the jump point and two facing values.
+    virtual EdgeName TryToTargetAnEdge6(EdgeName edge, bool flag, XTPoint<int>* point, int* a, int* b,
+                                        XTSmartPtr<Ledge> const& ledge);
     virtual bool PotatoBug2(int x, int y);
     virtual int CountHoardedObjects(XTPoint<int> where);
     virtual bool SnootyNose();
@@ -541,6 +543,21 @@ public:
     // Takes the manager (a test puts its own in).
     void SetGoalManager(GoalManager* manager);
     EmotionManager* GetEmotionManager() const { return mEmotionManager.get(); }
+    // The pet's side of its emotions: dispatch with the ledge hold-off, and the mood on a kind's pair (0 to 100,
+    // 50 neutral; 0 for a kind outside 1 to 10).
+    void DispatchEmotions(EmotionToken& emotion) override;
+    int GetOverallEmotionValue(int kind) const override;
+    const char* GetEmotionStringName(int kind) const override;
+    int GetMaxPetEmotionName() const override;
+    // Less than five seconds since the last ledge event, on the monotonic clock (its wrap included).
+    bool WithinLedgeHoldOff() const;
+    static constexpr uint32_t kLedgeHoldOffMs = 5000;
+    // The pet's dependant in the current area, found by its identifier.
+    PetSprite* GetDependentPet() const;
+    EventList& GetEventList();
+    PetPerception& Perception() { return mPerception; }
+    const PetPerception& Perception() const { return mPerception; }
+    static constexpr int cHaulDistance = 150;
     CharacterDebugManager* GetDebugManager() const { return mDebugManager.get(); }
     SliderWindow* GetSliderWindow() const { return mSliderWindow.get(); }
     // The watch window of the pet's emotions (null unless the settings ask for it).
@@ -568,6 +585,9 @@ public:
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
     // What hangs at a ball of the pet; nothing until the pet holds sprites.
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
+    // The picked state of the pet's attitude towards a sprite kind (-1 when it has none). Last of the virtual
+    // operations, so the slots before it stay where they were.
+    virtual int GetSpriteAttitudeState(int kind);
     int32_t GetLastEventSlot() const { return mLastEventSlot; }
 
     // Identity and family: the pet's own identifier, its dependant's (-1 none) and its carer's (-1 none).
@@ -638,6 +658,14 @@ private:
     private:
         PetSprite& mPet;
     };
+    // One queued event through the rule chain; the event is the walk's own copy.
+    void HandleOneEvent(EventToken& event);
+    // A command's last steps: the script stack cleared as asked, then the state entered.
+    bool EnterCommandState(int state, ResetType reset = eResetFinish, bool resetStack = true);
+    // A goal request handed to the goal manager.
+    void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
+                        int value3);
+    int GetTopGoalPriority() const;
     void RunClickHits(XRect rect, bool clothingClick, bool newRight, XPoint cursor);
     void TakeOffClothing(int ball);
     int GrabSquareSide() const;
@@ -664,6 +692,7 @@ private:
     std::unique_ptr<SliderWindow> mSliderWindow;
     tlvector<DramaVariableToken> mDramaManager;
     std::unique_ptr<KoviInternals> mInternals;
+    PetPerception mPerception;
     mutable std::unique_ptr<Personality> mPersonality;
     std::unique_ptr<Sprite_Util> mUtilitySprites[3];
     WatchWindow* mWatchWindow = nullptr;

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/Personality.h"
+#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Clock.h"
 #include "Platform/Trace.h"
@@ -375,6 +376,9 @@ tlvector<XBrain>* PetSprite::GetBiorhythms() const
     return record && record->biorhythms.GetCount() >= eBioCount ? &record->biorhythms : nullptr;
 }
 
-int PetSprite::GetEmotionValueTowardsSprite(int, VrelSprite*) const { return 0; }
+int PetSprite::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const
+{
+    return mEmotionManager ? mEmotionManager->GetEmotionValueTowardsSprite(kind, sprite) : 0;
+}
 
 VrelSprite* PetSprite::GetSpriteAttachedToBall(int) const { return nullptr; }

@@ -486,7 +486,14 @@ KoviEventWatcher theEventWatcher = nullptr;
 
 void SetKoviEventWatcher(KoviEventWatcher watcher) { theEventWatcher = watcher; }
 
-void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite*)
+// The mice hear of destruction with their own behaviour; until then only the pets are told.
+void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite* except)
 {
     if (theEventWatcher) theEventWatcher(event, a, b);
+    // A pet's reaction may register or drop sprites, so the walk runs over a copy.
+    tlvector<XTSmartPtr<VrelSprite>> pets;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (sprite && sprite != except && sprite->GetIsKovi()) pets.Append(sprite);
+    for (const XTSmartPtr<VrelSprite>& sprite : pets)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite.get())) pet->PushEvent(EventName(event), a, b);
 }
