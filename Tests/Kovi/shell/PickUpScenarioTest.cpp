@@ -213,9 +213,7 @@ TEST_F(PickUpScenario, OurDogLeftInThePlaypenComesIntoTheFamilyRoomAndIsSavedAtT
     EXPECT_GT(SavedAt(mAsUser / "user" / kPetFile), mMadeAt);
 }
 
-// Waits for a behaviour state that plays the pet's scripts: until one does, the walk and stand the pet is given at
-// its door stay on its script stack, its ball model is never posed and no press can hit it.
-TEST_F(PickUpScenario, DISABLED_OurDogWalksInStandsAndIsPickedUpByItsBallTwo)
+TEST_F(PickUpScenario, OurDogWalksInStandsAndIsPickedUpByItsBallTwo)
 {
     Watcher watcher(m_app, m_windows, true);
     RunWatched(watcher);
