@@ -1,5 +1,6 @@
 // The folder watchers' refreshes in the running program: pet files made by the content tool and test modules
 // copied into a temporary user and content root while the program runs.
+#include "Support/ProgramResources.h"
 #include "Kovi/heredity/PetFixtures.h"
 #include "ShellFixture.h"
 
@@ -446,6 +447,9 @@ TEST_F(FolderRefresh, AHeadlessRunShowsAPetCopiedInDuringALongWaitWithinOneRefre
                             &error))
         << error;
     ASSERT_TRUE(Start());
+    // The first run brings the listed pet out at frame 20: it needs the program's state names.
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
     HeadlessRun run(m_windows, m_app, 2500);
     run.SetInput(std::move(input));
     run.Install();

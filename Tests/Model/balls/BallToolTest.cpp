@@ -25,7 +25,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         EXPECT_EQ(testfiles::ReadFile(entry.path()), testfiles::ReadFile(other)) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 8);
+    EXPECT_EQ(files, 11); // the cat, the dog and the mice
 
     platform::PathResolver& resolver = platform::ThePathResolver();
     const fs::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
