@@ -33,7 +33,10 @@ bool ProgramPath(const fs::path& root, const fs::path& file, std::string& out)
     const fs::path relative = fs::weakly_canonical(file, ec).lexically_relative(fs::weakly_canonical(root, ec));
     if (ec || relative.empty() || *relative.begin() == "..") return false;
     out.clear();
-    for (const fs::path& part : relative) out += "\\" + part.string();
+    for (const fs::path& part : relative) {
+        out += '\\';
+        out += part.string();
+    }
     return true;
 }
 
@@ -79,7 +82,7 @@ int Run(const std::vector<std::string>& args)
         return 2;
     }
     if (root.empty()) root = fs::path(file).parent_path().string();
-    if (root.empty()) root = ".";
+    if (root.empty()) root.assign(1, '.');
     platform::PathResolver& resolver = platform::ThePathResolver();
     resolver.SetRoots(root, resolver.UserRoot());
     std::string name;

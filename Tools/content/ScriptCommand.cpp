@@ -264,7 +264,8 @@ void PrintScript(const std::vector<int32_t>& pool, int32_t at)
                 text += " rand2 " + std::to_string(pool[i + 1]) + " " + std::to_string(pool[i + 2]);
                 i += 3;
             } else {
-                text += " " + std::to_string(pool[i++]);
+                text += ' ';
+                text += std::to_string(pool[i++]);
             }
         }
         put(text);

@@ -388,7 +388,7 @@ void Verify(const fs::path& out, const std::vector<Group>& groups, const XRGBQua
     platform::PathResolver& resolver = platform::ThePathResolver();
     const fs::path folder = fs::absolute(out).parent_path();
     resolver.SetRoots(folder, folder);
-    const std::string name = "\\" + out.filename().string();
+    const std::string name = std::string(1, '\\').append(out.filename().string());
     Kovi5Filmstrip strip(nullptr);
     strip.LoadFilmstrip(name.c_str());
     const FilmstripData* data = strip.GetData();

@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     case SingleInstance::Outcome::kFirst: break;
     case SingleInstance::Outcome::kSignalled: std::printf("already running: told it to come forward\n"); return 0;
     case SingleInstance::Outcome::kNoAnswer: std::printf("already running, but it does not answer\n"); return 0;
+    case SingleInstance::Outcome::kRefused: std::printf("already running, and it refused the request\n"); return 0;
     case SingleInstance::Outcome::kUnavailable:
         std::fprintf(stderr, "single instance unavailable (%s); running anyway\n", instance.Error().c_str());
         break;

@@ -150,7 +150,10 @@ std::string DescribeSetting(const SettingRef& s)
     case SettingRef::kShorts: {
         std::string all;
         const int16_t* ids = static_cast<const int16_t*>(s.field);
-        for (int i = 0; i < 8; ++i) all += (i ? " " : "") + std::to_string(ids[i]);
+        for (int i = 0; i < 8; ++i) {
+            if (i) all += ' ';
+            all += std::to_string(ids[i]);
+        }
         return all;
     }
     }
