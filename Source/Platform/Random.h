@@ -22,5 +22,7 @@ private:
 
 // The process-wide generator (main thread only).
 Random& GlobalRandom();
+// The game's usual draw: the global generator's number shifted right by 2 (0 to 8191).
+inline int GameDraw() { return GlobalRandom().Next() >> 2; }
 
 } // namespace platform

@@ -236,7 +236,7 @@ void XDrawPort::XDrawWhiskerLine(const WhiskerRenderBlock& block)
     XPoint end = block.end;
     // Every sixth whisker twitches sideways each frame.
     if (block.index % 6 == 0) {
-        const int j = (platform::GlobalRandom().Next() >> 2) % 6 - 3;
+        const int j = platform::GameDraw() % 6 - 3;
         const int dx = block.start.x - block.end.x, dy = block.end.y - block.start.y;
         const double length2 = 2 * std::hypot(double(dx), double(dy));
         end.x += RoundToInt(dy * j / length2);

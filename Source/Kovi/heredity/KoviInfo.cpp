@@ -360,7 +360,7 @@ int AdultShare(int age)
     return int((age - KoviInfo::GetJuvenileAge()) * (100.0 / 18.0));
 }
 
-int Percent() { return (platform::GlobalRandom().Next() >> 2) % 100; }
+int Percent() { return platform::GameDraw() % 100; }
 
 } // namespace
 

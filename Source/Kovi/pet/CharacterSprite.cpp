@@ -31,7 +31,7 @@ XTSmartPtr<CharacterSprite> CharacterSprite::s_DistanceSortReference;
 namespace {
 
 // The generator's 15-bit number shifted right by 2, reduced to 0..count-1 (count above 0).
-int PickIndex(int count) { return (platform::GlobalRandom().Next() >> 2) % count; }
+int PickIndex(int count) { return platform::GameDraw() % count; }
 
 long ShellFrame()
 {
@@ -152,7 +152,6 @@ const char* CharacterSprite::GetEmotionStringName(int kind) const
 }
 
 int CharacterSprite::GetMaxPetEmotionName() const { return 0; }
-
 
 WatchWindow* CharacterSprite::GetGoalWatchWindow() const { return nullptr; }
 
@@ -587,8 +586,8 @@ void CharacterSprite::LookAtRandomPoint()
     // A rectangle without width or height still gives its corner.
     const int width = std::max(r.right - r.left, 1);
     const int height = std::max(r.bottom - r.top, 1);
-    const int x = r.left + (platform::GlobalRandom().Next() >> 2) % width;
-    XPoint p(x, r.top + (platform::GlobalRandom().Next() >> 2) % height);
+    const int x = r.left + platform::GameDraw() % width;
+    XPoint p(x, r.top + platform::GameDraw() % height);
     SetHeadTarget(&p, 0);
 }
 

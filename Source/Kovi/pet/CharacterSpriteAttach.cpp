@@ -103,7 +103,7 @@ void CharacterSprite::DetachSprites(int speed, int angle)
         held->SetSpeed(speed);
         if (angle == kRandomAngle) {
             // One draw on the 256-step circle, turned into the radians the sprite's angle is kept in.
-            int step = (platform::GlobalRandom().Next() >> 2) % 256;
+            int step = platform::GameDraw() % 256;
             if (step >= 128) step -= 256;
             held->SetAngle(step * std::numbers::pi / 128);
         } else {

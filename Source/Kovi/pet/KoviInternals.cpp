@@ -28,7 +28,7 @@ void KoviInternals::Init()
     std::fill(std::begin(words3), std::end(words3), 0);
     sixty = 60;
     std::fill(std::begin(flags2), std::end(flags2), 0);
-    rareFlag = (platform::GlobalRandom().Next() >> 2) % 100 < 5;
+    rareFlag = platform::GameDraw() % 100 < 5;
     for (XTSmartPtr<VrelSprite>& sprite : sprites) sprite = nullptr;
     social.Init();
     for (auto& list : ownedRecords) list.clear();

@@ -17,9 +17,7 @@ tlvector<XTSmartPtr<MouseSprite>> g_MouseSprite;
 
 namespace {
 
-int Roll() { return platform::GlobalRandom().Next() >> 2; }
-
-bool Chance(int percent) { return Roll() % 100 < percent; }
+bool Chance(int percent) { return platform::GameDraw() % 100 < percent; }
 
 constexpr const char* kMouseFolder = "\\KviFiles\\Mouse\\";
 constexpr const char* kMouseScripts = "\\kvifiles\\mouse\\mouse.scp";
@@ -79,9 +77,9 @@ void MouseSprite::InitMouseSprite(int16_t sessionID)
     InitHost(eOpenAll, false, 0);
     SetAdjValue(eAdjChrz, 2);
     SetAdjValue(eAdjMouselike, 100);
-    SetAdjValue(eAdjSize, 40 + Roll() % 11);
-    SetAdjValue(eAdjMass, 40 + Roll() % 11);
-    SetAdjValue(eAdjFriction, 45 + Roll() % 11);
+    SetAdjValue(eAdjSize, 40 + platform::GameDraw() % 11);
+    SetAdjValue(eAdjMass, 40 + platform::GameDraw() % 11);
+    SetAdjValue(eAdjFriction, 45 + platform::GameDraw() % 11);
     SetSaveable(false);
 
     mZavev = std::make_unique<Zavev>(GetLibraryList());
@@ -89,7 +87,7 @@ void MouseSprite::InitMouseSprite(int16_t sessionID)
     const char* body = first ? "\\KviFiles\\Mouse\\mouse1.lnz"
                        : second ? "\\KviFiles\\Mouse\\mouse2.lnz"
                                 : "\\KviFiles\\Mouse\\cockroach.lnz";
-    mZavev->LoadZavevFile(body, mModel.get(), uint32_t(Roll()));
+    mZavev->LoadZavevFile(body, mModel.get(), uint32_t(platform::GameDraw()));
     mModel->InitGlomz(kMouseFolder, mZavev.get(), "Mouse");
     InitScriptSprite(mModel.get(), 0, eScriptSpriteBody);
     LoadScripts(kMouseScripts, nullptr);
@@ -132,7 +130,7 @@ void MouseSprite::InitBrain()
     struct Drive {
         int center, rate, value;
     };
-    const Drive drives[4] = {{0, mCockroach ? 2 : 8, 100}, {0, 10, 30 + Roll() % 70}, {0, 10, 0}, {100, 10, 100}};
+    const Drive drives[4] = {{0, mCockroach ? 2 : 8, 100}, {0, 10, 30 + platform::GameDraw() % 70}, {0, 10, 0}, {100, 10, 100}};
     for (int i = 0; i < 4; ++i) {
         XBrain& brain = mBiorhythms[i];
         brain.InitBrain(eBrainDrifting, i);
@@ -280,7 +278,7 @@ void MouseSprite::DoMouseDangling(bool entering, bool leaving)
                 hand->PushTransitionToNeutral(1);
             }
         }
-        GetFudger(kDangleFudger).SetDriftTarget(-4 + Roll() % 3);
+        GetFudger(kDangleFudger).SetDriftTarget(-4 + platform::GameDraw() % 3);
         return;
     }
     if (leaving) {
@@ -299,7 +297,7 @@ void MouseSprite::DoMouseDangling(bool entering, bool leaving)
     }
     if (PopScript() & kStepStackRanOut) {
         if (mCaptor->GetIsKovi()) {
-            if (mDangleCount < 2 + Roll() % 3) {
+            if (mDangleCount < 2 + platform::GameDraw() % 3) {
                 ++mDangleCount;
             } else if (!mCockroach) {
                 NewState(eMousePlayDead);

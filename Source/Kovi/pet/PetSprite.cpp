@@ -54,8 +54,6 @@ bool ScreenSaverMode()
     return g && g->mScreenSaverRunning;
 }
 
-int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
-
 const char* CurrentAreaName()
 {
     const Area* area = g_Oberon.GetCurrentArea();
@@ -573,7 +571,7 @@ void PetSprite::RunBirth()
         mDependentID = young->GetPetID();
         young->mCarerID = mPetID;
         const CShlGlobals* g = Shell();
-        if (i > 0 && g && g->mShlMode != eShlAdoption) young->SetDrawPoint(XPoint(RandomDraw() % 700 + 250, 500));
+        if (i > 0 && g && g->mShlMode != eShlAdoption) young->SetDrawPoint(XPoint(platform::GameDraw() % 700 + 250, 500));
         if (KoviInfo* youngRecord = young->GetKoviInfo()) youngRecord->isDependent = 1;
         young->mBehindPetDoor = false;
         young->mShow = true;
@@ -634,7 +632,7 @@ int PetSprite::RunGrowingUp()
             youngRecord->biorhythms[KoviInfoPOD::kAge].SetVal(15);
         const int age = young ? GetPetBiorhythm2(young, eBioAge) : 15;
         if (age < KoviInfo::GetJuvenileAge()) {
-            if (young) young->SetDrawPoint(XPoint(RandomDraw() % 700 + 250, 500));
+            if (young) young->SetDrawPoint(XPoint(platform::GameDraw() % 700 + 250, 500));
             continue;
         }
         mDependentID = -1;

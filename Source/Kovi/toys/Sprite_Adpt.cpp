@@ -24,8 +24,6 @@ constexpr uint32_t kStockBreedFlag = 0x1;
 constexpr int kBreedFileTitle = 5530;
 constexpr int kBreedFileText = 5531;
 
-int Roll() { return platform::GlobalRandom().Next() >> 2; }
-
 } // namespace
 
 void Sprite_Adpt::RunAdoptCertificate() {}
@@ -55,7 +53,7 @@ bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
 {
     SetDirty(true);
     if (CShlGlobals* g = Get_ShlGlobals()) {
-        g->mInterval = (15 + Roll() % 30) * 20;
+        g->mInterval = (15 + platform::GameDraw() % 30) * 20;
         g->mLastPetOutFrame = g->mFrameCount;
     }
     int tag = mOpenTag;

@@ -33,8 +33,6 @@ constexpr int kBreedFileText = 5531;
 // Load-record flag of a breed that came with the program.
 constexpr uint32_t kStockBreedFlag = 0x1;
 
-int Roll() { return platform::GlobalRandom().Next() >> 2; }
-
 } // namespace
 
 Sprite_Case::~Sprite_Case() { delete mDoor.get(); }
@@ -141,7 +139,7 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
     if (slot < 0) return false;
 
     if (CShlGlobals* g = Get_ShlGlobals()) {
-        g->mInterval = (Roll() % 30 + 15) * 20;
+        g->mInterval = (platform::GameDraw() % 30 + 15) * 20;
         g->mLastPetOutFrame = g->mFrameCount;
     }
     SetDirty(true);

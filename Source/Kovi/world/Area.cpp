@@ -375,7 +375,7 @@ void Area::MoveMice()
     tlvector<VrelSprite*> found;
     mice.ScreenList(g_Oberon.GetAllSprites(), found, false);
     for (VrelSprite* mouse : found) {
-        Sprite_Lair* lair = mLairs[(platform::GlobalRandom().Next() >> 2) % lairs];
+        Sprite_Lair* lair = mLairs[platform::GameDraw() % lairs];
         if (lair) lair->MoveVrelInside(*mouse, nullptr);
     }
 }

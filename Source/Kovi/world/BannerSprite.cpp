@@ -35,8 +35,6 @@ constexpr int kWhiteIndex = 255;
 constexpr int kBlackIndex = 0;
 constexpr int kTransparentIndex = 253;
 
-int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
-
 // One number column: optional blanks and sign, digits, optional blanks; nothing else and within 32 bits.
 bool ReadNumber(std::string_view column, int32_t& out)
 {
@@ -293,13 +291,13 @@ bool BannerSprite::ChooseCycleCaption()
         }
         if (mCyclePosition == 0)
             for (int i = 0; i < count; ++i) {
-                const int a = RandomDraw() % count;
-                const int b = RandomDraw() % count;
+                const int a = platform::GameDraw() % count;
+                const int b = platform::GameDraw() % count;
                 std::swap(s_BCycle[a], s_BCycle[b]);
             }
         mCyclePosition = (std::max(mCyclePosition, 0) + 1) % count;
         const Banner& candidate = s_BCycle[mCyclePosition];
-        if (GetCanIShowThis(candidate) && candidate.chance >= 1 && RandomDraw() % candidate.chance == 0) {
+        if (GetCanIShowThis(candidate) && candidate.chance >= 1 && platform::GameDraw() % candidate.chance == 0) {
             ShowCaption(candidate);
             return true;
         }

@@ -26,8 +26,6 @@ constexpr int kStillSeconds = 60;
 constexpr int kStillSecondsAdoption = 300;
 constexpr int kFramesPerSecond = 20;
 
-int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
-
 void PlayHandSound(CursorSprite& cursor, int sound) { cursor.PlaySoundIndex(sound, false, 100, 0, 0); }
 
 } // namespace
@@ -70,8 +68,8 @@ void CursorSprite::SetDrawPointForSpriteOnly(XPoint p) { VrelSprite::SetDrawPoin
 
 void CursorSprite::PlayCursorAnimation(CursorSequence sequence)
 {
-    if (sequence == 10) PlayHandSound(*this, 10 + RandomDraw() % 4);
-    if (sequence == 11 || sequence == 14) PlayHandSound(*this, 14 + RandomDraw() % 4);
+    if (sequence == 10) PlayHandSound(*this, 10 + platform::GameDraw() % 4);
+    if (sequence == 11 || sequence == 14) PlayHandSound(*this, 14 + platform::GameDraw() % 4);
     if (XCursor* hand = XCursor::theirCursor) hand->PushStoredAction(sequence, 1);
 }
 

@@ -44,8 +44,6 @@ const char* PrintName(int kind)
     }
 }
 
-int Draw() { return platform::GlobalRandom().Next() >> 2; }
-
 } // namespace
 
 DownloadArea::DownloadArea() : Area("") {}
@@ -163,7 +161,7 @@ DxSHandle DownloadArea::PlaySoundIndexMaybe(int index, bool loop, int volume, in
 void DownloadArea::PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const
 {
     const int kind = GetSurfaceAt(p);
-    PlaySoundIndex(10 * (SurfaceSoundClass(kind) + 4 * (3 * int(isDog) + int(foot))) + Draw() % 10, false, 100, 0, 0);
+    PlaySoundIndex(10 * (SurfaceSoundClass(kind) + 4 * (3 * int(isDog) + int(foot))) + platform::GameDraw() % 10, false, 100, 0, 0);
     if (foot == eFootBody || noFootprints) return;
     const char* print = PrintName(kind);
     if (!print) return;
@@ -352,7 +350,7 @@ void DownloadArea::SetHostCharacterInfo(PetSprite* pet)
 const Banner* DownloadArea::ChooseBanner(const tlvector<Banner>& banners)
 {
     if (banners.GetCount() < 1) return nullptr;
-    return &banners[Draw() % banners.GetCount()];
+    return &banners[platform::GameDraw() % banners.GetCount()];
 }
 
 // A visitor is built like any breed item and never saved with the scene. Naming it, its first steps in the scene
@@ -363,9 +361,9 @@ PetSprite* DownloadArea::CreateHostCharacter(char*, short dogBreed, char*, char*
     const CShlGlobals* g = Get_ShlGlobals();
     Area* here = g_Oberon.GetCurrentArea();
     if (!g || g->mNoHostsInScene || !here || here->GetHostSize(KoviMatch(), 0) >= 3) return nullptr;
-    if (Draw() % 100 <= 84 || Draw() % 100 <= 84) return nullptr;
+    if (platform::GameDraw() % 100 <= 84 || platform::GameDraw() % 100 <= 84) return nullptr;
     bool dog = g->mRunMode == CShlGlobals::kRunModeRuvo;
-    if (g->mRunMode == CShlGlobals::kRunModeKovi) dog = Draw() % 2 == 0;
+    if (g->mRunMode == CShlGlobals::kRunModeKovi) dog = platform::GameDraw() % 2 == 0;
     const short breed = dog ? dogBreed : catBreed;
     const char* banners = dog ? dogBanners : catBanners;
     LoadInfo const* record = DownloadInfo::FindLoadInfo(dog ? kLoadTypeDog : kLoadTypeCat,

@@ -49,8 +49,7 @@ constexpr uint32_t kImportMarks = 0x400 | 0x800;
 // Load-record flag of a pet built for the screen saver (or for the adoption centre): it is not the user's.
 constexpr uint32_t kNotOwnedFlag = 0x200;
 
-int Roll() { return platform::GlobalRandom().Next() >> 2; }
-bool PercentDraw(int percent) { return Roll() % 100 < percent; }
+bool PercentDraw(int percent) { return platform::GameDraw() % 100 < percent; }
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -269,7 +268,7 @@ void PetModule::GetRandomPetToComeOut(tlvector<int>& candidates, int& chosen, tl
     const int out = pets.GetCount();
     const int count = candidates.GetCount();
     if (g->mScreenSaverRunning) {
-        if (count > 0 && (out == 0 || PercentDraw(50))) chosen = candidates[Roll() % count];
+        if (count > 0 && (out == 0 || PercentDraw(50))) chosen = candidates[platform::GameDraw() % count];
         return;
     }
     if (g->mShlMode == eShlAdoption) {
@@ -282,7 +281,7 @@ void PetModule::GetRandomPetToComeOut(tlvector<int>& candidates, int& chosen, tl
     bool go = PercentDraw(out > 0 ? 5 : 20) || (out == 0 && g->mFrameCount >= g->mLastPetOutFrame + kLongWaitFrames) ||
               FirstRunFrame(*g);
     if (out > 0 && g->mFrameCount < kSecondPetFrame) go = false;
-    if (go) chosen = candidates[Roll() % count];
+    if (go) chosen = candidates[platform::GameDraw() % count];
 }
 
 void PetModule::CheckForPetToComeOut()
@@ -298,7 +297,7 @@ void PetModule::CheckForPetToComeOut()
 
     if (g->mScreenSaverRunning || MayComeOutHere()) ChooseAndBringOut(playpen);
     const bool quick = g->mShlMode == eShlAdoption || g->mScreenSaverRunning;
-    g->mInterval = 20 * (quick ? Roll() % 8 + 2 : Roll() % 30 + 30);
+    g->mInterval = 20 * (quick ? platform::GameDraw() % 8 + 2 : platform::GameDraw() % 30 + 30);
 }
 
 bool PetModule::MayComeOutHere() const
@@ -309,7 +308,7 @@ bool PetModule::MayComeOutHere() const
     if (carryingCase->GetCaseSize() == 2 && !SameName(area->GetName(), "Adoption Center")) return false;
     tlvector<VrelSprite*> doors;
     const int count = GetHostListInCurrentArea(doors, DoorMatch(eMatchAll), kHostAll);
-    if (count == 0 || !doors[Roll() % count]) return false;
+    if (count == 0 || !doors[platform::GameDraw() % count]) return false;
     return !SameName(area->GetName(), "Nursery");
 }
 

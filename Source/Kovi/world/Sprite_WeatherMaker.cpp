@@ -5,7 +5,6 @@
 
 namespace {
 // The C library's random number shifted right by 2, as the weather draws it.
-int Shifted() { return platform::GlobalRandom().Next() >> 2; }
 } // namespace
 
 const char* const Sprite_SnowMaker::kGroups[6] = {"MedSnowFall1", "MedSnowFall2", "MedSnowFall3",
@@ -121,7 +120,7 @@ void Sprite_SnowMaker::Stop() { StopParticles(); }
 
 bool Sprite_SnowMaker::Emit()
 {
-    const char* group = kGroups[Shifted() % 6];
+    const char* group = kGroups[platform::GameDraw() % 6];
     if (mOwnsParticles) return WakeParticle(group);
     auto* flake = new Sprite_SnowFlake(-1, -1);
     mParticles.Append(flake);

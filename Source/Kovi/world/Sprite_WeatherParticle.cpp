@@ -7,7 +7,6 @@
 
 namespace {
 // The C library's random number shifted right by 2, as the weather draws it.
-int Shifted() { return platform::GlobalRandom().Next() >> 2; }
 
 XRect ShellPlayRect()
 {
@@ -32,7 +31,7 @@ void Sprite_WeatherParticle::Respawn()
 {
     int32_t width = mRangeWidth;
     if (width < 1) width = ShellPlayRect().Width();
-    mX = width > 0 ? Shifted() % width : 0;
+    mX = width > 0 ? platform::GameDraw() % width : 0;
     mY = 0;
 }
 
@@ -43,7 +42,7 @@ void Sprite_WeatherParticle::RunUpdate()
     const int32_t bottom = mRangeHeight + kFallOverrun;
     if (mY < bottom) {
         mY += mFallSpeed;
-        if (percentChance(5)) mX += (Shifted() & 1) ? 1 : -1;
+        if (percentChance(5)) mX += (platform::GameDraw() & 1) ? 1 : -1;
         SetDrawPoint(XPoint(mX, mY));
     }
     if (mY >= bottom) {

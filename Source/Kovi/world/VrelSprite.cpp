@@ -38,7 +38,6 @@ constexpr int16_t kFirstSessionID = 100;
 constexpr const char* kSharedSoundList = "\\Art\\AutoBuild\\Sounds_Global.txt";
 
 // The C library's random number shifted right by 2, as every chance of the stage draws it.
-int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
 
 // Whether `other` stands after `sprite` in the current area's draw order (every sprite, nested ones included).
 bool ComesAfterInCurrentArea(const VrelSprite& sprite, const XSprite& other)
@@ -186,7 +185,6 @@ int VrelSprite::SetAdjValue(EAdj adj, int value)
     return value;
 }
 
-
 void VrelSprite::RunAlways()
 {
     Host::RunAlways();
@@ -227,7 +225,6 @@ void VrelSprite::UpdateFilmstripAndRect()
     }
     FixRects(false);
 }
-
 
 void VrelSprite::SetDrawRect(const XRect& r)
 {
@@ -277,7 +274,6 @@ void VrelSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     if (mFilmstrip) mFilmstrip->DrawFilmstripImage(short(mFilmstrip->GetCurrentFrame()), port, where, clip, 253);
 }
 
-
 void VrelSprite::SetUsed(VrelSprite* user)
 {
     if (mFilmstrip && mFilmstrip->GetCommentIndex("UsedA") >= 0) {
@@ -292,7 +288,6 @@ void VrelSprite::SetUsed(VrelSprite* user)
     SetGrabbing(nullptr, user);
     if (mSpeed < 30.0) PlayFoleySound(1, -1);
 }
-
 
 bool VrelSprite::GetIsBefore(const XSprite& other, bool inList) const
 {
@@ -368,7 +363,6 @@ void VrelSprite::RemInHostExtraCode(Host& host, const char*, const char*)
         PushEventToAllKovi(0, this, mGrabbing, nullptr);
 }
 
-
 DxSHandle VrelSprite::PlaySoundIndex(int index, bool loop, int volume, int pan, int frequency) const
 {
     XSoundFX fx;
@@ -431,13 +425,13 @@ int VrelSprite::FoleyEntry(EFoleySound sound, EFlavor flavour)
     }
     if (sound >= 0 && sound <= 4) {
         const Pick p = kContact[sound][column];
-        return p.base + RandomDraw() % p.count;
+        return p.base + platform::GameDraw() % p.count;
     }
     if (column != 4) return -1;
     switch (sound) {
     case 15: return 62;
     case 16: return 63;
-    case 17: return 65 + RandomDraw() % 4;
+    case 17: return 65 + platform::GameDraw() % 4;
     case 18: return 64;
     case 19: return 69;
     case 20: return 70;
@@ -464,12 +458,12 @@ void VrelSprite::PlaySurfaceContactSound()
     if (!area) return;
     const int surface = area->GetSurfaceAdjAt(GetDrawPoint());
     if (surface == 0)
-        PlayFoley(79 + RandomDraw() % 7);
+        PlayFoley(79 + platform::GameDraw() % 7);
     else if (surface == 1 || surface == 2)
-        PlayFoley(72 + RandomDraw() % 7);
+        PlayFoley(72 + platform::GameDraw() % 7);
 }
 
-bool VrelSprite::percentChance(int percent) const { return RandomDraw() % 100 < percent; }
+bool VrelSprite::percentChance(int percent) const { return platform::GameDraw() % 100 < percent; }
 
 bool VrelSprite::percentChance(int percent, const char* label) const
 {

@@ -23,7 +23,6 @@ constexpr int kDefaultFriction = 5;
 constexpr int kFloorStandOff = 35;
 constexpr int kWallMargin = 100;
 
-int RandomDraw() { return platform::GlobalRandom().Next() >> 2; }
 int RawRandom() { return platform::GlobalRandom().Next(); }
 
 double Normalised(double angle)
@@ -71,7 +70,7 @@ int DrawInRange(int low, int high)
         low -= d;
         high += d;
     }
-    return low + RandomDraw() % (high - low);
+    return low + platform::GameDraw() % (high - low);
 }
 
 } // namespace
@@ -483,7 +482,7 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
                     mBounceSound = true;
                     const int b = L.Height() < 4 ? L.top + 4 : L.bottom;
                     const int spread = std::max(1, (b - L.top) / 4);
-                    const int lift = b - RandomDraw() % spread - r.bottom;
+                    const int lift = b - platform::GameDraw() % spread - r.bottom;
                     r.Offset(0, lift);
                     // The bounce starts from the ledge, not from under it.
                     mPhysicsRect.Offset(0, lift);

@@ -5,9 +5,8 @@
 
 namespace {
 // The C library's random number shifted right by 2, as the weather draws it.
-int Shifted() { return platform::GlobalRandom().Next() >> 2; }
 
-bool Chance25() { return Shifted() % 100 < 25; }
+bool Chance25() { return platform::GameDraw() % 100 < 25; }
 
 bool WeatherOn()
 {
@@ -32,7 +31,7 @@ WeatherController::~WeatherController() = default;
 
 int32_t WeatherController::DrawNextChange(int32_t minute) const
 {
-    int32_t next = minute + Shifted() % (mMaximum - mMinimum);
+    int32_t next = minute + platform::GameDraw() % (mMaximum - mMinimum);
     if (next >= 60) next -= 60;
     return next;
 }
@@ -56,9 +55,9 @@ bool WeatherController::IsTimeToChange()
 {
     if (!WeatherOn() || (!mSnowAllowed && !mRainAllowed)) return false;
     if (mNow.local.tm_min != mNextChange) return false;
-    mSpellLength = Shifted() % (mMaximum - mMinimum);
+    mSpellLength = platform::GameDraw() % (mMaximum - mMinimum);
     if (mSnowAllowed && mRainAllowed)
-        mChoice = (Shifted() % 2 == 0) ? eSnow : eRain;
+        mChoice = (platform::GameDraw() % 2 == 0) ? eSnow : eRain;
     else
         mChoice = mSnowAllowed ? eSnow : eRain;
     if (!Chance25()) mChoice = eNone;

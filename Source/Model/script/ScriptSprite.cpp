@@ -14,8 +14,6 @@
 
 namespace {
 
-int EngineRandom() { return platform::GlobalRandom().Next() >> 2; }
-
 int Normalize(int a) { return NormalizeAngleFunc(a); }
 
 } // namespace
@@ -46,7 +44,7 @@ void ScriptSprite::InitScriptSprite(XGlomz* model, int number, ScriptSpriteInitM
     }
     mShown = BallState();
     mNext = BallState();
-    for (int32_t& r : mRandomTable) r = EngineRandom();
+    for (int32_t& r : mRandomTable) r = platform::GameDraw();
     for (int i = 0; i < kMaxMainStacks; ++i) {
         delete mMainStacks[i];
         mMainStacks[i] = nullptr;
@@ -70,7 +68,7 @@ void ScriptSprite::InitScriptSprite(XGlomz* model, int number, ScriptSpriteInitM
 
 void ScriptSprite::LoadScripts(const char* file, const char* child, const void* data, long size)
 {
-    mRandomIndex = (EngineRandom()) % kRandomTableSize;
+    mRandomIndex = (platform::GameDraw()) % kRandomTableSize;
     for (int32_t& r : mBlockResult) r = -1;
     for (Layer& l : mLayers) l.action = -1;
     if (data || size) {
@@ -451,8 +449,8 @@ void ScriptSprite::AdvanceToNextBallState(bool step)
 
 int ScriptSprite::HandleCallbacks(CallbackType type, long value)
 {
-    if (type == eCallbackChance) return EngineRandom() % 100 < value ? 1 : 0;
-    if (type == eCallbackCoin) return EngineRandom() & 1;
+    if (type == eCallbackChance) return platform::GameDraw() % 100 < value ? 1 : 0;
+    if (type == eCallbackCoin) return platform::GameDraw() & 1;
     return 0;
 }
 
@@ -688,7 +686,7 @@ void ScriptSprite::ActionStart(int32_t action)
                 const int32_t o = other->GetDialogState();
                 if (o == 3) mDialogState = 4;
                 else if (o == 4) mDialogState = 3;
-                else if (o == 5) mDialogState = (EngineRandom() & 1) ? 4 : 3;
+                else if (o == 5) mDialogState = (platform::GameDraw() & 1) ? 4 : 3;
             }
             break;
         }
@@ -1078,7 +1076,7 @@ int32_t ScriptSprite::PopScript()
         }
         case eVerbStartBlockChance1: {
             const int32_t p = TakeArg(s);
-            OpenBlock(s, EngineRandom() % 100 < p ? 1 : 0);
+            OpenBlock(s, platform::GameDraw() % 100 < p ? 1 : 0);
             break;
         }
         case eVerbStartBlockElse0: OpenBlock(s, mBlockResult[mBlockDepth] == 0 ? 1 : 0); break;

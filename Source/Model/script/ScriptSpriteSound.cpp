@@ -28,7 +28,7 @@ bool ScriptSprite::HandleSoundVerb(int32_t verb, Stack* stack)
         for (int i = 0; i < n; ++i)
             if (args[i] >= 0) sounds[count++] = args[i];
         if (count == 0 || HoldsEnvironment()) break;
-        const int32_t sound = sounds[(platform::GlobalRandom().Next() >> 2) % count];
+        const int32_t sound = sounds[platform::GameDraw() % count];
         if (verb >= eVerbSoundPlay1 && verb <= eVerbSoundPlay5) XSoundPlay(sound, mSoundFX, this);
         else XSoundQueue(sound, mSoundFX);
         mSoundPanSet = false;

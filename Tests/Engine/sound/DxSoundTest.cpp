@@ -13,6 +13,14 @@ using namespace wavetest;
 
 namespace {
 
+// "s" and the number, built so that the release compiler does not misread the copy.
+std::string SoundName(int i)
+{
+    std::string name(1, 's');
+    name += std::to_string(i);
+    return name;
+}
+
 constexpr uint32_t kBlockFrames = 11025; // half a second of 22050 Hz mono: one stream block
 
 std::vector<int16_t> Constant(size_t n, int16_t level) { return std::vector<int16_t>(n, level); }
@@ -148,7 +156,7 @@ TEST_F(DxSoundTest, FullTableRecyclesSilentSlotsFirstThenTheLeastRecentlyPlayed)
     const CDxSoundFX loop(0, 0, 0, true);
     std::vector<DxSHandle> h;
     for (int i = 0; i < CDxSound::eMaxSounds; ++i) {
-        h.push_back(Play("s" + std::to_string(i), Constant(64, int16_t(100 + i)), loop));
+        h.push_back(Play(SoundName(i), Constant(64, int16_t(100 + i)), loop));
         ASSERT_EQ(h.back().m_nSlot, uint32_t(i));
     }
     // Restarting each in turn leaves slot 0 the least recently played.
@@ -186,7 +194,7 @@ TEST_F(DxSoundTest, FullTableRecyclesSilentSlotsFirstThenTheLeastRecentlyPlayed)
 
 TEST_F(DxSoundTest, AmongEqualSlotsTheLowestIsRecycled)
 {
-    for (int i = 0; i < CDxSound::eMaxSounds; ++i) Play("s" + std::to_string(i), Constant(8, 1));
+    for (int i = 0; i < CDxSound::eMaxSounds; ++i) Play(SoundName(i), Constant(8, 1));
     device->AdvanceFrames(16); // all finished, all of age 0
     EXPECT_EQ(Play("new", Constant(8, 1)).m_nSlot, 0u);
 }
@@ -427,7 +435,7 @@ TEST_F(DxSoundTest, RecycledStreamSlotIsLeftAloneByItsOldThread)
     DxSHandle stream = sound->CreateStreamSound(MakeWave("stream", Pattern(5 * kBlockFrames)), loop, nullptr, nullptr);
     ASSERT_TRUE(stream.IsValid());
     std::vector<DxSHandle> h;
-    for (int i = 1; i < CDxSound::eMaxSounds; ++i) h.push_back(Play("s" + std::to_string(i), Constant(64, 0), loop));
+    for (int i = 1; i < CDxSound::eMaxSounds; ++i) h.push_back(Play(SoundName(i), Constant(64, 0), loop));
     for (auto& x : h) sound->Play(x); // the stream's slot becomes the least recently played
 
     // All 80 play: the stream is cut off and its slot reused while its thread still waits.

@@ -29,8 +29,10 @@ std::string Line(int number, const std::string& source, int kind, int flag, int 
                  int duration)
 {
     std::string line = std::to_string(number) + "\t" + source;
-    for (int v : {kind, flag, species, place, 4, 5, 6, 7, 8, 9, 10, chance, duration, 13})
-        line += "\t" + std::to_string(v);
+    for (int v : {kind, flag, species, place, 4, 5, 6, 7, 8, 9, 10, chance, duration, 13}) {
+        line += '\t';
+        line += std::to_string(v);
+    }
     return line;
 }
 
@@ -113,7 +115,7 @@ TEST_F(BannerSpriteTest, BadLinesAreSkippedAndTheRestOfTheTableStillLoads)
         {"fifteen columns", shortLine, false},
         {"chance 0", Line(100, "Zero", 0, 0, 0, 0, 0, 10), false},
         {"chance below 0", Line(100, "Neg", 0, 0, 0, 0, -3, 10), false},
-        {"a word for a number", Line(100, "Word", 0, 0, 0, 0, 1, 10).replace(good.find("\t0\t") + 1, 1, "x"), false},
+        {"a word for a number", Line(100, "Word", 0, 0, 0, 0, 1, 10).replace(good.find("\t0\t") + 1, 1, 1, 'x'), false},
         {"a number past 32 bits", Line(100, "Big", 0, 0, 0, 0, 1, 10) + "0000000000", false},
         {"empty first column", good.substr(good.find('\t')), false},
         {"empty source", "100\t" + good.substr(good.find('\t', good.find('\t') + 1)), false},

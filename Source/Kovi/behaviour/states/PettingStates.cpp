@@ -314,7 +314,7 @@ void StateMayEndPetting::Execute(CharacterSprite& character, bool entering, bool
     if (entering) {
         p.modeAtMayEnd = p.modes[0];
         pet->LookAtUser();
-        switch ((platform::GlobalRandom().Next() >> 2) % 4) {
+        switch (platform::GameDraw() % 4) {
         case 0: pet->EyesNormal(); break;
         case 1: pet->EyesWideOpen(); break;
         default: pet->EyesSad(); break;
