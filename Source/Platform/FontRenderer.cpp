@@ -21,6 +21,37 @@ struct FontRenderer::Impl {
     bool ok = false;
     // Regular and bold of each face.
     FT_Face faces[3][2] = {};
+    // The masks drawn last: captions and labels are drawn again every time their part of the stage is, and
+    // rasterising the glyphs costs far more than copying a mask.
+    struct Drawn {
+        FontFace face;
+        int pixelHeight;
+        bool bold, italic;
+        std::string text;
+        TextMask mask;
+    };
+    static constexpr size_t kDrawnKept = 32;
+    std::vector<Drawn> drawn;
+    size_t nextDrawn = 0;
+
+    const TextMask* FindDrawn(const FontSpec& spec, const char* text, size_t length) const
+    {
+        for (const Drawn& d : drawn)
+            if (d.face == spec.face && d.pixelHeight == spec.pixelHeight && d.bold == spec.bold &&
+                d.italic == spec.italic && d.text.size() == length && d.text.compare(0, length, text, length) == 0)
+                return &d.mask;
+        return nullptr;
+    }
+    void KeepDrawn(const FontSpec& spec, const char* text, size_t length, const TextMask& mask)
+    {
+        Drawn d{spec.face, spec.pixelHeight, spec.bold, spec.italic, std::string(text, length), mask};
+        if (drawn.size() < kDrawnKept) {
+            drawn.push_back(std::move(d));
+        } else {
+            drawn[nextDrawn] = std::move(d);
+            nextDrawn = (nextDrawn + 1) % kDrawnKept;
+        }
+    }
 
     bool Open()
     {
@@ -102,6 +133,10 @@ TextExtent FontRenderer::Measure(const FontSpec& spec, const char* text, size_t 
 
 bool FontRenderer::Render(const FontSpec& spec, const char* text, size_t length, TextMask& out)
 {
+    if (const TextMask* kept = m_impl->FindDrawn(spec, text, length)) {
+        out = *kept;
+        return true;
+    }
     const TextExtent e = Measure(spec, text, length);
     FT_Face face = m_impl->Select(spec);
     if (!face) return false;
@@ -128,6 +163,7 @@ bool FontRenderer::Render(const FontSpec& spec, const char* text, size_t length,
         }
         penX += g->advance.x;
     }
+    m_impl->KeepDrawn(spec, text, length, out);
     return true;
 }
 
