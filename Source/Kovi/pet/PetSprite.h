@@ -662,6 +662,8 @@ private:
     void HandleOneEvent(EventToken& event);
     // A command's last steps: the script stack cleared as asked, then the state entered.
     bool EnterCommandState(int state, ResetType reset = eResetFinish, bool resetStack = true);
+    bool PlaySpeciesActionCommand(int action, bool dog, int state, bool flag, VrelSprite* sprite1,
+                                  VrelSprite* sprite2);
     // A goal request handed to the goal manager.
     void AddGoalRequest(int goal, int priority, VrelSprite* sprite1, VrelSprite* sprite2, int value1, int value2,
                         int value3);

@@ -257,40 +257,34 @@ bool PetSprite::PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* ho
     return EnterCommandState(eStatePickUpSprite);
 }
 
-bool PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+// A species action by number: the script starts afresh with it, in the given state.
+bool PetSprite::PlaySpeciesActionCommand(int action, bool dog, int state, bool flag, VrelSprite* sprite1,
+                                         VrelSprite* sprite2)
 {
     mPerception.commandFlag = flag;
     mPerception.action = 0;
     mPerception.target = sprite1;
     mPerception.partner = sprite2;
     ResetStack(eResetFinish, 5);
-    PushCatAction(catAction);
-    NewState(eStateMetascript);
+    if (dog) PushDogAction(action);
+    else PushCatAction(action);
+    NewState(state);
     return true;
+}
+
+bool PetSprite::PlayCatAction4(int catAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
+{
+    return PlaySpeciesActionCommand(catAction, false, eStateMetascript, flag, sprite1, sprite2);
 }
 
 bool PetSprite::PlayDogAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
 {
-    mPerception.commandFlag = flag;
-    mPerception.action = 0;
-    mPerception.target = sprite1;
-    mPerception.partner = sprite2;
-    ResetStack(eResetFinish, 5);
-    PushDogAction(dogAction);
-    NewState(eStateMetascript);
-    return true;
+    return PlaySpeciesActionCommand(dogAction, true, eStateMetascript, flag, sprite1, sprite2);
 }
 
 bool PetSprite::PlayDogSleepWalkAction4(int dogAction, bool flag, VrelSprite* sprite1, VrelSprite* sprite2)
 {
-    mPerception.commandFlag = flag;
-    mPerception.action = 0;
-    mPerception.target = sprite1;
-    mPerception.partner = sprite2;
-    ResetStack(eResetFinish, 5);
-    PushDogAction(dogAction);
-    NewState(eStateSleepWalk);
-    return true;
+    return PlaySpeciesActionCommand(dogAction, true, eStateSleepWalk, flag, sprite1, sprite2);
 }
 
 bool PetSprite::PlayUAction4(UAction action, bool flag, VrelSprite* sprite1, VrelSprite* sprite2, bool reset)
