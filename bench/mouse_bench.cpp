@@ -2,6 +2,7 @@
 // holes, each scurrying a few pixels every frame so that it is updated and redrawn, against the same frame before
 // the mice were made, measured in the same run. The difference is the cost of the mice; the goal is under 100
 // microseconds.
+#include "BenchStage.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -29,8 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using benchstage::kHeight;
+using benchstage::kWidth;
 constexpr int kMice = 5;
 
 struct World {
@@ -39,26 +40,10 @@ struct World {
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         const std::filesystem::path root = KOVI_BUILD_ROOT;
         platform::ThePathResolver().SetRoots(root, std::filesystem::temp_directory_path() / "kovi-mouse-bench");
-        std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
-        const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
-        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
-        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
-        platform::SetCurrentPresenter(&display);
-        NewGlobals();
-        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mShlRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mStartupComplete = true;
-        screen.XInitScreenPort();
-        g_Stage = &stage;
-        stage.InitStage(true, true);
-        const char* path = "\\Resource\\Area\\Family Room.env";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
-        area = dynamic_cast<Area*>(XDownload::DLLNew(kLoadTypeArea, path, 0));
-        if (!area) return;
-        g_Oberon.SetNextArea("Family Room");
-        g_Oberon.RunTransitions();
+        benchstage::StartStage(root, display);
+        benchstage::OpenStage(screen, stage);
         // The way in fades from black; the frames measured come after it.
-        for (int i = 0; i < 10; ++i) g_Oberon.Run();
+        area = benchstage::EnterScene("Family Room", 10);
     }
 
     void MakeMice()

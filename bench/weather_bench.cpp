@@ -1,6 +1,7 @@
 // One world frame (Oberon::Run) of our Back Garden during a rain spell, every raindrop of the pool falling: the
 // rain is updated, drawn and composited. Measured against the same scene's frame with no weather in the same run;
 // reports both in CPU time, the rain's cost per frame, the pixels the stage copied and the share of the 50 ms tick.
+#include "BenchStage.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -34,8 +35,8 @@ double CpuNs()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using benchstage::kHeight;
+using benchstage::kWidth;
 constexpr double kTickNs = 50e6;
 
 struct World {
@@ -46,27 +47,11 @@ struct World {
         const std::filesystem::path root = KOVI_BUILD_ROOT;
         const std::filesystem::path user = std::filesystem::temp_directory_path() / "kovi-weather-bench";
         platform::ThePathResolver().SetRoots(root, user);
-        std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
-        const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
-        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
-        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
-        platform::SetCurrentPresenter(&display);
-        NewGlobals();
-        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mShlRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mStartupComplete = true;
+        benchstage::StartStage(root, display);
         Get_ShlGlobals()->mDayNightMode = 0;
-        screen.XInitScreenPort();
-        g_Stage = &stage;
-        stage.InitStage(true, true);
+        benchstage::OpenStage(screen, stage);
 
-        const char* path = "\\Resource\\Area\\Back Garden.env";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
-        area = dynamic_cast<Area*>(XDownload::DLLNew(kLoadTypeArea, path, 0));
-        if (!area) return;
-        g_Oberon.SetNextArea("Back Garden");
-        g_Oberon.RunTransitions();
-        for (int i = 0; i < 20; ++i) g_Oberon.Run();
+        area = benchstage::EnterScene("Back Garden", 20);
     }
 
     // Moves the local time to each drawn change minute until rain starts, then lets the whole pool fall.

@@ -1,6 +1,7 @@
 // One world frame (Oberon::Run) of our Family Room, built from its module, with 20 toys of which five move each
 // frame, against the same frame with nothing moving and against memcpy of the stage's draw port measured in the
 // same run. Reports the frame, the baselines, the ratio to memcpy and the frame's share of the 50 ms tick.
+#include "BenchStage.h"
 #include "BouncingBox.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/LoadedModule.h"
@@ -32,8 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using benchstage::kHeight;
+using benchstage::kWidth;
 constexpr int kToys = 20;
 constexpr int kMoving = 5;
 constexpr double kTickNs = 50e6;
@@ -45,28 +46,12 @@ struct World {
         const std::filesystem::path root = KOVI_BUILD_ROOT;
         const std::filesystem::path user = std::filesystem::temp_directory_path() / "kovi-world-bench";
         platform::ThePathResolver().SetRoots(root, user);
-        std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
-        const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
-        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
-        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
-        platform::SetCurrentPresenter(&display);
-        NewGlobals();
-        Get_ShlGlobals()->mScreenRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mShlRect = XRect(0, 0, kWidth, kHeight);
-        Get_ShlGlobals()->mStartupComplete = true;
-        screen.XInitScreenPort();
-        g_Stage = &stage;
-        stage.InitStage(true, true);
+        benchstage::StartStage(root, display);
+        benchstage::OpenStage(screen, stage);
 
-        const char* path = "\\Resource\\Area\\Family Room.env";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
-        built = XDownload::DLLNew(kLoadTypeArea, path, 0);
-        area = dynamic_cast<Area*>(built);
-        if (!area) return;
-        g_Oberon.SetNextArea("Family Room");
-        g_Oberon.RunTransitions();
         // The way in fades from black; the frames measured come after it.
-        for (int i = 0; i < 10; ++i) g_Oberon.Run();
+        area = benchstage::EnterScene("Family Room", 10);
+        if (!area) return;
         for (int i = 0; i < kToys; ++i) {
             // Toy-sized boxes bouncing over the floor.
             const int x = (i * 197) % (kWidth - 48), y = 420 + (i * 131) % (kHeight - 460);
@@ -81,7 +66,6 @@ struct World {
     platform::HeadlessPresenter display{kWidth, kHeight, 32};
     XDrawPort screen;
     XStage stage;
-    XDownload* built = nullptr;
     Area* area = nullptr;
     std::vector<std::unique_ptr<BouncingBox>> toys;
 };

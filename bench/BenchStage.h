@@ -1,0 +1,68 @@
+// What the scene benchmarks share: the program's palette, presenter, screen port and stage as the program sets
+// them up, and one of our scenes entered and settled.
+#pragma once
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPalette.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Presenter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace benchstage {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// The palette from the content root, the presenter and fresh shell globals over a full play area; the caller
+// may adjust the globals before it opens the stage.
+inline void StartStage(const std::filesystem::path& root, platform::HeadlessPresenter& display)
+{
+    std::ifstream paletteFile(root / "Art" / "palette.bmp", std::ios::binary);
+    const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(paletteFile)), {});
+    ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
+    XDrawPort::theirPalette = std::make_unique<XLogPalette>();
+    platform::SetCurrentPresenter(&display);
+    NewGlobals();
+    CShlGlobals* shl = Get_ShlGlobals();
+    shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
+    shl->mShlRect = XRect(0, 0, kWidth, kHeight);
+    shl->mStartupComplete = true;
+}
+
+// The screen port and the stage over it, once the shell globals are set.
+inline void OpenStage(XDrawPort& screen, XStage& stage)
+{
+    screen.XInitScreenPort();
+    g_Stage = &stage;
+    stage.InitStage(true, true);
+}
+
+// Builds scene `name` from its module, enters it and runs `settle` frames (the way in fades from black); null
+// when the module does not build a scene.
+inline Area* EnterScene(const std::string& name, int settle)
+{
+    const std::string path = "\\Resource\\Area\\" + name + ".env";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path.c_str());
+    XDownload* built = XDownload::DLLNew(kLoadTypeArea, path.c_str(), 0);
+    auto* area = dynamic_cast<Area*>(built);
+    if (!area) {
+        delete built;
+        return nullptr;
+    }
+    g_Oberon.SetNextArea(name.c_str());
+    g_Oberon.RunTransitions();
+    for (int i = 0; i < settle; ++i) g_Oberon.Run();
+    return area;
+}
+
+} // namespace benchstage
