@@ -8,6 +8,7 @@
 #include "Platform/PathResolver.h"
 #include "Support/DefaultPetSupport.h"
 #include "Support/GoldenPicture.h"
+#include "Support/InputPlayer.h"
 #include "Support/ProgramResources.h"
 #include "Support/RenderTestSupport.h"
 #include "Support/TestBreed.h"
@@ -92,21 +93,10 @@ protected:
 
     void Play(const HeadlessInput& input, int frames, const std::function<void(int)>& check)
     {
-        XPoint at;
-        bool left = false, right = false;
-        size_t next = 0;
-        const auto& events = input.Events();
-        for (int frame = 0; frame < frames; ++frame) {
-            for (; next < events.size() && events[next].frame <= frame; ++next) {
-                const HeadlessInput::Event& e = events[next];
-                const bool isLeft = e.button == platform::MouseButton::kLeft;
-                if (e.kind == HeadlessInput::Kind::kMove) at = e.point;
-                else if (e.kind == HeadlessInput::Kind::kPress) (isLeft ? left : right) = true;
-                else if (e.kind == HeadlessInput::Kind::kRelease) (isLeft ? left : right) = false;
-            }
-            Frame(at, left, right);
+        PlayInput(input, frames, [&](int frame, const InputFrame& now) {
+            Frame(now.at, now.left, now.right);
             check(frame);
-        }
+        });
     }
 
     Burrow* m_burrow = nullptr;

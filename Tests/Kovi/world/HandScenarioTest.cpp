@@ -5,6 +5,9 @@
 #include "HandWorld.h"
 #include "Kovi/shell/HeadlessInput.h"
 #include "Platform/PathResolver.h"
+#include "Support/InputPlayer.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
@@ -44,26 +47,10 @@ protected:
     // Plays the input file's events frame by frame through the shell's input history.
     void Play(const HeadlessInput& input, int frames, const std::function<void(int)>& check)
     {
-        XPoint at;
-        bool left = false, right = false;
-        size_t next = 0;
-        const auto& events = input.Events();
-        for (int frame = 0; frame < frames; ++frame) {
-            bool doubleClick = false;
-            for (; next < events.size() && events[next].frame <= frame; ++next) {
-                const HeadlessInput::Event& e = events[next];
-                const bool isLeft = e.button == platform::MouseButton::kLeft;
-                switch (e.kind) {
-                case HeadlessInput::Kind::kMove: at = e.point; break;
-                case HeadlessInput::Kind::kPress: (isLeft ? left : right) = true; break;
-                case HeadlessInput::Kind::kRelease: (isLeft ? left : right) = false; break;
-                case HeadlessInput::Kind::kDoubleClick: doubleClick = true; break;
-                default: break;
-                }
-            }
-            Frame(at, left, right, doubleClick);
+        PlayInput(input, frames, [&](int frame, const InputFrame& now) {
+            Frame(now.at, now.left, now.right, now.doubleClick);
             check(frame);
-        }
+        });
     }
 
     std::unique_ptr<HandToyModule> m_module;
