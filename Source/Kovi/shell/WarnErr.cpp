@@ -249,6 +249,17 @@ int WarnErr::ErrorMessageStr(ErrorType error, const char* text, int titleId, int
     return RaiseBox(error, text, nullptr, titleId, textId, style, clear);
 }
 
+int WarnErr::BreedModuleMissing(uint32_t loadFlags, const char* moduleName, const char* shownName)
+{
+    constexpr uint32_t kStockBreedFlag = 0x1;
+    constexpr int kBreedFileTitle = 5530;
+    constexpr int kBreedFileText = 5531;
+    char file[CShlGlobals::kPathSize];
+    CShlGlobals::MakeFullPath(moduleName, file, sizeof file);
+    return ErrorMessageStr2(loadFlags & kStockBreedFlag ? kErrBreedFileMissingOriginal : kErrBreedFileMissingAdded,
+                            file, shownName, kBreedFileTitle, kBreedFileText);
+}
+
 int WarnErr::ErrorMessageStr2(ErrorType error, const char* text1, const char* text2, int titleId, int textId,
                               uint32_t style, bool clear)
 {

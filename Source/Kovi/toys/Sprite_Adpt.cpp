@@ -20,9 +20,6 @@ constexpr int kEntranceAction = 613;
 constexpr int16_t kFirstCandidateID = 3000;
 // Load-record flag of a candidate: shown for adoption, not the user's pet.
 constexpr uint32_t kCandidateFlag = 0x200;
-constexpr uint32_t kStockBreedFlag = 0x1;
-constexpr int kBreedFileTitle = 5530;
-constexpr int kBreedFileText = 5531;
 
 } // namespace
 
@@ -69,13 +66,7 @@ bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
     auto* pet = dynamic_cast<PetSprite*>(built);
     if (!pet) {
         delete built;
-        if (show && warn) {
-            char file[CShlGlobals::kPathSize];
-            CShlGlobals::MakeFullPath(record.DName, file, sizeof file);
-            WarnErr::ErrorMessageStr2(record.flags & kStockBreedFlag ? kErrBreedFileMissingOriginal
-                                                                     : kErrBreedFileMissingAdded,
-                                      file, record.displayName, kBreedFileTitle, kBreedFileText);
-        }
+        if (show && warn) WarnErr::BreedModuleMissing(record.flags, record.DName, record.displayName);
         return false;
     }
     pet->SetUpBreed(record, false);

@@ -27,11 +27,6 @@ constexpr int kDoorWidth = 44;
 constexpr int kDoorHeight = 64;
 // The pet's announcement when it comes out.
 constexpr int kAnnounceAction = 613;
-// String of the error box's title for a breed module that is missing or damaged.
-constexpr int kBreedFileTitle = 5530;
-constexpr int kBreedFileText = 5531;
-// Load-record flag of a breed that came with the program.
-constexpr uint32_t kStockBreedFlag = 0x1;
 
 } // namespace
 
@@ -150,11 +145,7 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
     if (!pet) {
         if (report) {
             const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[index];
-            char file[CShlGlobals::kPathSize];
-            CShlGlobals::MakeFullPath(info.DName, file, sizeof file);
-            WarnErr::ErrorMessageStr2(info.flags & kStockBreedFlag ? kErrBreedFileMissingOriginal
-                                                                   : kErrBreedFileMissingAdded,
-                                      file, info.name, kBreedFileTitle, kBreedFileText);
+            WarnErr::BreedModuleMissing(info.flags, info.DName, info.name);
         }
         return false;
     }
