@@ -10,6 +10,7 @@
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
@@ -633,6 +634,8 @@ public:
     bool mLeftHeldFlag = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The held and dropped states keep their values here.
+    HeldRecord mHeld;
     bool mCatnipEnded = false;
 
 protected:

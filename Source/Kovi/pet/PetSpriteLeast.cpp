@@ -26,7 +26,6 @@ bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }
 VrelSprite* PetSprite::FindSomethingToEat() { return nullptr; }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
-void PetSprite::ResumeAfterHeld(bool) {}
 
 bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
 bool PetSprite::PutUtilityAtClosestEdge() { return false; }

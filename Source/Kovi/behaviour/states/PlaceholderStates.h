@@ -20,8 +20,6 @@ public:
     X(6, StateSpinOnAFoot, 25006) \
     X(7, StateTripAndSkid, 25007) \
     X(8, StateWaitBelowHorizon, 25008) \
-    X(9, StateHeld, 9) \
-    X(10, StateDropped, 10) \
     X(11, StateGimmeSpace, 11) \
     X(12, StateSleepWalk, 25012) \
     X(13, StateEnterPetDoor, 13) \
