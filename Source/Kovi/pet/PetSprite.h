@@ -9,6 +9,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
+#include "Kovi/pet/EatingRecord.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
@@ -636,6 +637,8 @@ public:
     PettingRecord mPetting;
     // The held and dropped states keep their values here.
     HeldRecord mHeld;
+    // The eating states and the pet's meals keep their values here.
+    EatingRecord mEating;
     bool mCatnipEnded = false;
 
 protected:

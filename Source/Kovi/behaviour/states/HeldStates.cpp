@@ -123,7 +123,7 @@ void HeldEnter(PetSprite& pet)
         }
         if (MMouseDevice* mouse = TactileMouse()) mouse->SetForce(0.8f);
     }
-    if (pet.GetShiftSprite() && pet.GetHoldBall() != Ball(pet, 3)) pet.DetachSprites(50, 666);
+    if (pet.GetControlSprite() && pet.GetHoldBall() != Ball(pet, 3)) pet.DetachSprites(50, 666);
     PetSprite* dependent = pet.GetDependentPet();
     if (PetSprite* carrying = pet.GetPetIAmCarrying(); carrying && (!dependent || carrying != dependent))
         pet.DetachSprites(-1, 666);

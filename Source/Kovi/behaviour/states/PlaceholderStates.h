@@ -45,9 +45,6 @@ public:
     X(33, StateSnagPouncing, 33) \
     X(34, StateSnagHanging, 34) \
     X(35, StateLookAroundAtToys, 35) \
-    X(36, StateEatCapturedSprite, 36) \
-    X(37, StateEatDrinkFromBowl, 37) \
-    X(38, StateEatFromHand, 38) \
     X(39, StateJumpIntoBasket, 39) \
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
