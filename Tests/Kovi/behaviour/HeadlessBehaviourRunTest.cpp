@@ -142,9 +142,9 @@ std::vector<std::string> PetLines(const fs::path& trace, const std::string& pet)
     return lines;
 }
 
-// Two of our dogs come out; the user picks the first up by the neck with a new right press, carries it and lets
-// go. The trace shows the hold with goals off, the drop, the making of room (or its stand-in, which goes
-// straight back to state 0) and goals on again, all within the checker's bounds.
+// Two of our dogs come out; the user picks the first up by the neck with a new right press, lifts it high over
+// the floor and lets go. The trace shows the hold with goals off, the drop and its fall, the making of room (or its
+// stand-in, which goes straight back to state 0) and goals on again, all within the checker's bounds.
 TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
 {
     testfiles::TempFolder temp;
