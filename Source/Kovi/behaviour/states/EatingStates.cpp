@@ -1,5 +1,7 @@
 #include "Kovi/behaviour/states/EatingStates.h"
 
+#include "Kovi/behaviour/states/PercentDraw.h"
+
 #include "Engine/core/XMath.h"
 #include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -32,8 +34,6 @@ int Mouth(PetSprite& pet) { return pet.MapFromUBall(UBall(3)); }
 
 VrelSprite* Held(PetSprite& pet) { return dynamic_cast<VrelSprite*>(pet.GetControlSprite()); }
 
-bool Percent(int below) { return (platform::GameDraw() >> 2) % 100 < below; }
-
 void LookAtBowl(PetSprite& pet, VrelSprite* bowl)
 {
     pet.LookForward();
@@ -57,7 +57,7 @@ void Bite(PetSprite& pet, VrelSprite& food)
         pet.mEating.favouriteFood = false;
         return;
     }
-    if (Percent(75) || food.GetAdjValue(eAdjFlavor) == kFlavorCatnip) pet.PetJustAteSomething(&food);
+    if (PercentDraw(75) || food.GetAdjValue(eAdjFlavor) == kFlavorCatnip) pet.PetJustAteSomething(&food);
     food.Eat();
     if (food.GetEatenSize() <= food.GetFullyEatenSize()) pet.ResetStack(eResetFinish, 5);
 }
@@ -135,12 +135,12 @@ void StateEatDrinkFromBowl::Execute(CharacterSprite& character, bool entering, b
     if (!(flags & kStepStackRanOut)) return;
     ++e.actions;
     if (pet->Perception().action == kDrink) {
-        if (e.actions > 3 && Percent(10)) return Report(*pet, ePlanStepSucceeded);
+        if (e.actions > 3 && PercentDraw(10)) return Report(*pet, ePlanStepSucceeded);
     } else {
         // Used-up food ends the meal whatever the pet's fullness; a full pet may also stop by its liveliness.
         if (food->GetEatenSize() <= food->GetFullyEatenSize()) return Report(*pet, ePlanStepSucceeded);
         if (PetSprite::GetPetBiorhythm2(pet, eBioFullness) == 100 &&
-            Percent(pet->MapTraitToRange(eTraitLiveliness, 0, 100)))
+            PercentDraw(pet->MapTraitToRange(eTraitLiveliness, 0, 100)))
             return Report(*pet, ePlanStepSucceeded);
     }
     pet->PushUAction(pet->Perception().action);

@@ -1,5 +1,7 @@
 #include "Kovi/behaviour/states/HeldStates.h"
 
+#include "Kovi/behaviour/states/PercentDraw.h"
+
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/MMouseDevice.h"
@@ -62,6 +64,10 @@ MMouseDevice* TactileMouse()
 
 int Ball(PetSprite& pet, int u) { return pet.MapFromUBall(UBall(u)); }
 
+// The pet's own measures used as distances: half its drawn width and half its drawn height.
+int SizeValue(PetSprite& pet) { return pet.GetDrawRect().Width() / 2; }
+int HeightValue(PetSprite& pet) { return pet.GetDrawRect().Height() / 2; }
+
 int NeckSize(PetSprite& pet)
 {
     XGlomz* model = pet.GetModel();
@@ -75,8 +81,6 @@ int HolderMouth(PetSprite& pet)
     PetSprite* holder = pet.Perception().carriedBy.get();
     return holder ? holder->GetHoldBall() : -1;
 }
-
-bool Percent(int below) { return (platform::GameDraw() >> 2) % 100 < below; }
 
 void AddGoal(PetSprite& pet, int goal, int priority, VrelSprite* t1, VrelSprite* t2, int a, int b, int c)
 {
@@ -176,7 +180,7 @@ void HeldTiring(PetSprite& pet)
     int& tired = pet.Perception().heldLevel;
     if (++h.tirednessSteps >= 5) {
         const int age = PetSprite::GetPetBiorhythm2(&pet, eBioAge);
-        if (Percent((100 - age) / 3)) {
+        if (PercentDraw((100 - age) / 3)) {
             tired = std::min(100, tired + 50);
             h.tirednessSteps = 0;
         }
@@ -185,11 +189,11 @@ void HeldTiring(PetSprite& pet)
         pet.EyesClosed();
         pet.LookForward();
         pet.PushUAction(129);
-        if (Percent(20))
+        if (PercentDraw(20))
             pet.MapAndPlayPetSound(19);
-        else if (Percent(20))
+        else if (PercentDraw(20))
             pet.MapAndPlayPetSound(20);
-        else if (Percent(10)) {
+        else if (PercentDraw(10)) {
             pet.EyesTired();
             tired = 0;
         }
@@ -204,7 +208,7 @@ void HeldTiring(PetSprite& pet)
 void HeldProvoked(PetSprite& pet)
 {
     const int chance = pet.MapTraitToRange(kConfidence, 100, 0);
-    const int e = Percent(chance) && !pet.AmINeverAfraid() ? kEmotionFear : kEmotionAnger;
+    const int e = PercentDraw(chance) && !pet.AmINeverAfraid() ? kEmotionFear : kEmotionAnger;
     if (EmotionManager* emotions = pet.GetEmotionManager())
         emotions->AddEmotion(EmotionToken(e, 90, VrelSprite::s_CursorSprite.get(), VrelSprite::s_CursorSprite.get()));
     pet.MapAndPlayPetSound(PickFrom3(22, 24, 21));
@@ -223,10 +227,10 @@ bool HeldChoose(PetSprite& pet)
     const bool newborn = pet.GetIsNewborn();
     const bool dog = pet.GetAdjValue(eAdjChrz) == 1;
     const bool scared = pet.GetOverallEmotionValue(kEmotionFear) > 50 ||
-                        (Percent(pet.MapTraitToRange(kConfidence, 25, 0)) && !pet.AmINeverAfraid());
+                        (PercentDraw(pet.MapTraitToRange(kConfidence, 25, 0)) && !pet.AmINeverAfraid());
     const bool cross = pet.GetOverallEmotionValue(kEmotionAnger) > 50;
-    const bool bold = pet.GetTraitValue2(&pet, kIndependence) >= 50 && Percent(90);
-    if (pet.GetTraitValue2(&pet, kKindness) == 100) tired = Percent(65) ? 100 : 65;
+    const bool bold = pet.GetTraitValue2(&pet, kIndependence) >= 50 && PercentDraw(90);
+    if (pet.GetTraitValue2(&pet, kKindness) == 100) tired = PercentDraw(65) ? 100 : 65;
     if (ModeWord() == 0) {
         pet.PushUAction(598);
         return true;
@@ -235,7 +239,7 @@ bool HeldChoose(PetSprite& pet)
     if (dependent && dependent != pet.GetPetIAmCarrying()) {
         const int far = CharacterSprite::GetRoundedDistance(pet.GetSpriteLocation1(dependent),
                                                             pet.GetSpriteLocation1(nullptr));
-        if (far > 2 * pet.GetDrawRect().Width() / 2) {
+        if (far > 2 * SizeValue(pet)) {
             pet.MapAndPlayPetSound(21);
             pet.PushUAction(121);
             if (h.counter >= 1) {
@@ -263,11 +267,11 @@ bool HeldChoose(PetSprite& pet)
     // A scared pet that did not struggle goes on to the provoked or tiring reactions.
     bool skipToProvoke = false;
     if (scared || (bold && h.counter > 10) || h.nearDoor) {
-        if (Percent(90) && tired == 0) {
+        if (PercentDraw(90) && tired == 0) {
             if (scared) {
                 pet.EyesSad();
                 pet.MapAndPlayPetSound(PickFrom3(22, dog ? 46 : 57, 32));
-            } else if (Percent(50)) {
+            } else if (PercentDraw(50)) {
                 pet.EyesMean();
                 pet.MapAndPlayPetSound(21);
             }
@@ -277,7 +281,7 @@ bool HeldChoose(PetSprite& pet)
         }
         skipToProvoke = scared;
     }
-    if (!skipToProvoke && cross && Percent(75) && tired == 0) {
+    if (!skipToProvoke && cross && PercentDraw(75) && tired == 0) {
         pet.EyesMean();
         pet.MapAndPlayPetSound(PickFrom3(25, 7, dog ? 48 : 54));
         pet.PushUAction(120);
@@ -288,8 +292,8 @@ bool HeldChoose(PetSprite& pet)
         HeldProvoked(pet);
         return true;
     }
-    if ((bold || h.counter > 10) && Percent(75) && tired == 0) {
-        if (Percent(30)) pet.MapAndPlayPetSound(21);
+    if ((bold || h.counter > 10) && PercentDraw(75) && tired == 0) {
+        if (PercentDraw(30)) pet.MapAndPlayPetSound(21);
         pet.EyesMean();
         pet.PushUAction(123);
         h.tirednessSteps = 0;
@@ -340,7 +344,7 @@ void HeldFrame(PetSprite& pet, int s)
         h.scratch = false;
         h.nearDoor = true;
     } else if (!h.scratch) {
-        rotation.SetDriftTarget(Percent(50) ? rand2(-3, -1) : rand2(1, 3));
+        rotation.SetDriftTarget(PercentDraw(50) ? rand2(-3, -1) : rand2(1, 3));
         h.scratch = true;
     }
     int flags = 0;
@@ -362,17 +366,18 @@ bool DroppedShortcuts(PetSprite& pet)
     if (pet.AmIHostChar() && atDoor) {
         XTPoint<int> out;
         if (pet.GetAnyOffEdgePoint(pet, out)) h.dropPoint = XPoint(out.x, out.y);
+        if (Sprite_Util* marker = pet.GetUtilitySprite(0)) marker->SetDrawPoint(h.dropPoint);
         DeleteAllGoals(pet);
         pet.DetachSprites(5, 666);
         h.pushOnUse = true;
-        AddGoal(pet, eGoalGoToSprite, 99, pet.GetUtilitySprite(0), nullptr, pet.GetDrawRect().Width() / 2, -1, -1);
+        AddGoal(pet, eGoalGoToSprite, 99, pet.GetUtilitySprite(0), nullptr, SizeValue(pet), -1, -1);
     }
     bool banner = false;
     if (dependent && !InNursery()) {
         if (!atDoor) {
             const int far = CharacterSprite::GetRoundedDistance(pet.GetSpriteLocation1(dependent),
                                                                 pet.GetSpriteLocation1(nullptr));
-            if (far > pet.GetDrawRect().Width())
+            if (far > 2 * SizeValue(pet))
                 AddGoal(pet, eGoalGoToSprite, 99, nullptr, dependent, -1, -1, -1);
         } else if (pet.GetPetIAmCarrying() != dependent) {
             banner = true;
@@ -428,10 +433,10 @@ void DroppedLanding(PetSprite& pet, bool low)
         const bool cat = pet.GetAdjValue(eAdjChrz) == 0;
         const bool flop =
             pet.GetTraitValue2(&pet, kAcrobaticness) == 0 ||
-            (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) > 98 && Percent(10)) ||
+            (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) > 98 && PercentDraw(10)) ||
             (PetSprite::GetPetBiorhythm2(&pet, eBioFatness) > 75 &&
-             Percent(pet.MapBiorhythmToRange(eBioFatness, 0, 10))) ||
-            (cat && Percent(25) && pet.GetTraitValue2(&pet, kLiveliness) < 20 &&
+             PercentDraw(pet.MapBiorhythmToRange(eBioFatness, 0, 10))) ||
+            (cat && PercentDraw(25) && pet.GetTraitValue2(&pet, kLiveliness) < 20 &&
              pet.GetTraitValue2(&pet, kPlayfulness) > 80 && pet.GetTraitValue2(&pet, kIndependence) < 20);
         if (flop) {
             pet.PushUAction(126);
@@ -476,8 +481,8 @@ void DroppedEnter(PetSprite& pet, bool shelf)
     const XRect play = g ? g->mShlRect : XRect();
     const XPoint now = MousePoint(0), before = MousePoint(1);
     const int d = CharacterSprite::GetRoundedDistance(now, before);
-    const int size = pet.GetDrawRect().Width() / 2;
-    const int height = pet.GetDrawRect().Height() / 2;
+    const int size = SizeValue(pet);
+    const int height = HeightValue(pet);
     const int rotation = pet.GetSpriteRotation1(&pet);
     bool wall = false;
     if (cat && ModeWord() != 0 && !newborn && d > 40 && d < 150) {
