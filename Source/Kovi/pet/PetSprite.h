@@ -9,7 +9,9 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
+#include "Kovi/pet/EatingRecord.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
@@ -633,6 +635,10 @@ public:
     bool mLeftHeldFlag = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The held and dropped states keep their values here.
+    HeldRecord mHeld;
+    // The eating states and the pet's meals keep their values here.
+    EatingRecord mEating;
     bool mCatnipEnded = false;
 
 protected:

@@ -20,13 +20,8 @@ void PetSprite::CleanUpAfterCatFighting(bool) {}
 void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
 int PetSprite::GetCatFighterAction() { return -1; }
 XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
-void PetSprite::IngestSprite(VrelSprite*) {}
-void PetSprite::PetJustAteSomething(VrelSprite*) {}
-bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }
-VrelSprite* PetSprite::FindSomethingToEat() { return nullptr; }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
-void PetSprite::ResumeAfterHeld(bool) {}
 
 bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
 bool PetSprite::PutUtilityAtClosestEdge() { return false; }

@@ -20,8 +20,6 @@ public:
     X(6, StateSpinOnAFoot, 25006) \
     X(7, StateTripAndSkid, 25007) \
     X(8, StateWaitBelowHorizon, 25008) \
-    X(9, StateHeld, 9) \
-    X(10, StateDropped, 10) \
     X(11, StateGimmeSpace, 11) \
     X(12, StateSleepWalk, 25012) \
     X(13, StateEnterPetDoor, 13) \
@@ -47,9 +45,6 @@ public:
     X(33, StateSnagPouncing, 33) \
     X(34, StateSnagHanging, 34) \
     X(35, StateLookAroundAtToys, 35) \
-    X(36, StateEatCapturedSprite, 36) \
-    X(37, StateEatDrinkFromBowl, 37) \
-    X(38, StateEatFromHand, 38) \
     X(39, StateJumpIntoBasket, 39) \
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
