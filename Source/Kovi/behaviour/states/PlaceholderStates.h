@@ -54,13 +54,6 @@ public:
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
     X(42, StateJumpOutOfBasket, 42) \
-    X(43, StatePrepareForJump, 43) \
-    X(44, StateJumpToEdge, 44) \
-    X(45, StateCrawlUpEdge, 45) \
-    X(46, StateCrawlAlongCeiling, 46) \
-    X(47, StateJumpToLedge, 47) \
-    X(48, StateBeOnLedge, 48) \
-    X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
     X(56, StateTuggingToSnagging, 56) \
