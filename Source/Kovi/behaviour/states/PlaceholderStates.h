@@ -29,12 +29,6 @@ public:
     X(15, StateWaitBehindPetDoor, 15) \
     X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
-    X(18, StateBlendDock, 18) \
-    X(19, StateBounceDock, 19) \
-    X(20, StateSkidorJumpDock, 20) \
-    X(21, StateBounceContactDock, 21) \
-    X(22, StateCarryPetDock, 22) \
-    X(23, StateBounceToRotation, 23) \
     X(24, StatePickUpSprite, 24) \
     X(25, StateDropSprite, 25) \
     X(26, StateThrowSprite, 26) \
