@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
+#include "Kovi/behaviour/states/SpriteHandlingStates.h"
 #include "Platform/Trace.h"
 
 namespace {

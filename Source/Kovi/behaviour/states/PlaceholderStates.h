@@ -29,12 +29,6 @@ public:
     X(15, StateWaitBehindPetDoor, 15) \
     X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
-    X(24, StatePickUpSprite, 24) \
-    X(25, StateDropSprite, 25) \
-    X(26, StateThrowSprite, 26) \
-    X(27, StateRegrabSprite, 27) \
-    X(28, StateJumpOnAndRideSprite, 28) \
-    X(29, StateLeanOnLedge, 29) \
     X(30, StatePreStalking, 30) \
     X(31, StateCatStalking, 31) \
     X(32, StatePouncing, 32) \

@@ -30,6 +30,12 @@ public:
     void PushDogAction(int a) override { log.push_back("D" + std::to_string(a)); }
     void PushScriptElements(std::initializer_list<int32_t> elements) override { scripts.emplace_back(elements); }
     void MapAndPlayPetSound(PetSoundType s) override { sounds.push_back(s); }
+    DxSHandle PlaySoundIndex(int index, bool, int, int, int) const override
+    {
+        soundIndexes.push_back(index);
+        return DxSHandle();
+    }
+    bool GetIsDependent() const override { return dependent; }
     void ResetStack(ResetType type, int) override { log.push_back("reset" + std::to_string(type)); }
     // The horizon lies at y 0.
     bool IsPointAboveHorizon1(XPoint point) const override { return point.y < 0; }
@@ -50,6 +56,8 @@ public:
     std::vector<std::string> log;
     std::vector<std::vector<int32_t>> scripts;
     std::vector<int> sounds;
+    mutable std::vector<int> soundIndexes;
+    bool dependent = false;
 };
 
 } // namespace behaviourtest
