@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
@@ -189,7 +190,7 @@ void StateSkidorJumpDock::Execute(CharacterSprite& character, bool entering, boo
         PushAlignBall(*pet, dock.AttachBall(), l.targetPoint);
         pet->PushUAction(action);
         const int t = pet->GetTraitValue2(pet, 5);
-        const bool young = PetSprite::GetPetBiorhythm2(pet, eBioAge) < 30 && t < 75;
+        const bool young = PetSprite::GetPetBiorhythm2(pet, eBioAge) < KoviInfo::GetAdultAge() && t < 75;
         miss = false;
         if (action == 57) {
             if (pet->percentChance(10)) miss = true;
