@@ -45,6 +45,8 @@ public:
     }
     // Every ball hangs 30 pixels below the centre, moved right by its number.
     XPoint GetBallPoint(int ball) override { return GetDrawPoint() + XPoint(ball, 30); }
+    // The walk ahead is not simulated: the ball stays where it starts, and no random number is drawn.
+    XPoint GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> from, int) override { return from; }
     void Cue(int cue) { mCueMask = cue < 0 ? 0 : 1u << cue; }
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
     int Reports(const char* status) const { return int(std::count(goals->calls.begin(), goals->calls.end(), status)); }
