@@ -179,14 +179,14 @@ public:
     virtual void HandleCatnipped(bool on);
     virtual XPoint GetHandBorderPoint();
     virtual void SetHandBorderPoint(XTPoint<int> point, int a, int b);
-    virtual void ComputeJumpDownPoint(XTPoint<int>& point);
+    virtual bool ComputeJumpDownPoint(XTPoint<int>& point);
     virtual void HandleLedgeMoveDuringJump();
     virtual void HandleLedgeMoveWhenOnLedge();
     virtual bool SetupForJump(int* x, int* y, PetState* state);
 
     // 4. Locomotion, jumping and ledges.
     virtual bool PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const& ledge, EdgeName edge);
-    virtual bool PutUtilityAtClosestEdge();
+    virtual EdgeName PutUtilityAtClosestEdge();
     virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
     virtual bool CanWeClimbInThisDirection(int direction);
     virtual XRect GetSpriteScreenArea(VrelSprite* sprite);

@@ -19,14 +19,9 @@ void PetSprite::DoBasketClipping(bool) {}
 void PetSprite::CleanUpAfterCatFighting(bool) {}
 void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
 int PetSprite::GetCatFighterAction() { return -1; }
-XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 
-bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
-bool PetSprite::PutUtilityAtClosestEdge() { return false; }
-XRect PetSprite::GetJumpOnSpriteRect(VrelSprite*, EdgeName) { return XRect(); }
-bool PetSprite::CanWeClimbInThisDirection(int) { return false; }
 XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
 bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }

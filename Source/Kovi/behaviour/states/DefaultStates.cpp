@@ -3,8 +3,11 @@
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/behaviour/states/EatingStates.h"
 #include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/behaviour/states/DockingStates.h"
+#include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
+#include "Kovi/behaviour/states/SpriteHandlingStates.h"
 #include "Platform/Trace.h"
 
 namespace {

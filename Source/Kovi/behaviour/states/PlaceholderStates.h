@@ -27,18 +27,6 @@ public:
     X(15, StateWaitBehindPetDoor, 15) \
     X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
-    X(18, StateBlendDock, 18) \
-    X(19, StateBounceDock, 19) \
-    X(20, StateSkidorJumpDock, 20) \
-    X(21, StateBounceContactDock, 21) \
-    X(22, StateCarryPetDock, 22) \
-    X(23, StateBounceToRotation, 23) \
-    X(24, StatePickUpSprite, 24) \
-    X(25, StateDropSprite, 25) \
-    X(26, StateThrowSprite, 26) \
-    X(27, StateRegrabSprite, 27) \
-    X(28, StateJumpOnAndRideSprite, 28) \
-    X(29, StateLeanOnLedge, 29) \
     X(30, StatePreStalking, 30) \
     X(31, StateCatStalking, 31) \
     X(32, StatePouncing, 32) \
@@ -49,13 +37,6 @@ public:
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
     X(42, StateJumpOutOfBasket, 42) \
-    X(43, StatePrepareForJump, 43) \
-    X(44, StateJumpToEdge, 44) \
-    X(45, StateCrawlUpEdge, 45) \
-    X(46, StateCrawlAlongCeiling, 46) \
-    X(47, StateJumpToLedge, 47) \
-    X(48, StateBeOnLedge, 48) \
-    X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
     X(56, StateTuggingToSnagging, 56) \
