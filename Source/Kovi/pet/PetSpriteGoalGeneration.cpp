@@ -11,7 +11,6 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
-#include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
@@ -89,7 +88,7 @@ void PetSprite::FilterGoal(int goal, int* priority, VrelSprite* target1, VrelSpr
             break;
         }
     }
-    VrelSprite* held = GetWhatThisSpriteIsHolding1(Get_g_CursorSprite());
+    VrelSprite* held = GetWhatThisSpriteIsHolding1(VrelSprite::s_CursorSprite.get());
     for (int i = 0; i < GoalManager::kSlots; ++i) {
         if (goals->GetGoal(i).priority != 75) continue;
         if (held == target1 || (goal != eGoalEat && goal != eGoalInvestigateSprite)) {
@@ -161,7 +160,7 @@ bool PetSprite::IFeelOKAbout(VrelSprite* sprite)
 bool PetSprite::IFeelFinickyAbout(VrelSprite* sprite)
 {
     if (!sprite || GetTraitValue2(this, eTraitFinickiness) <= 50) return false;
-    if (sprite == Get_g_CursorSprite())
+    if (sprite == VrelSprite::s_CursorSprite.get())
         return (GetPetBiorhythm2(this, eBioFullness) > 90 || percentChance(10)) && percentChance(25);
     if (sprite->GetAdjValue(eAdjEdible) > 0) return !MeetFoodFinickinessRequirement(sprite);
     if (sprite->GetIsToyz())
@@ -189,7 +188,7 @@ void PetSprite::RunGoalDiagnostics()
     platform::Trace(kDiagnostics, "###\nRunning Goal Diagnostics for pet %s:", GetLoadInfo().name);
 
     VrelSprite* empty = Get_EmptySprite();
-    VrelSprite* cursor = Get_g_CursorSprite();
+    VrelSprite* cursor = VrelSprite::s_CursorSprite.get();
     const auto search = [&](const char* heading, GoalSearchContext context, EventName event, VrelSprite* sprite1,
                             VrelSprite* sprite2) {
         platform::Trace(kDiagnostics, "%s", heading);
