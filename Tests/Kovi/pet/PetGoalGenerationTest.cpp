@@ -157,6 +157,12 @@ TEST_F(GoalGenerationTest, NeglectForcesActingNeglectedOrLeavingOnlyPastItsThres
                 EXPECT_EQ(r.priority, 99);
             }
     }
+
+    // A fresh record sets no threshold and has never been attended to: it is not neglected for that.
+    Get_ShlGlobals()->mShlMode = eShlNormal;
+    OurPet& fresh = Pet(true, id++);
+    ASSERT_EQ(fresh.record.header[5], 0);
+    EXPECT_TRUE(Forced(fresh, 500).empty());
 }
 
 TEST_F(GoalGenerationTest, TheHostWalkingOffEmptiesItsStackAndStillSearchesInTheSameCall)
