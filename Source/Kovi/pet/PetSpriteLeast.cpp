@@ -61,11 +61,6 @@ int PetSprite::GetNipperAction() { return -1; }
 void PetSprite::CleanUpAfterNipping(bool) {}
 void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
 
-void PetSprite::HandleSocialAwareness() {}
-void PetSprite::StopAnySocialDiversion() {}
-long PetSprite::GetFrameLastNoticed(short int) { return -1; }
-void PetSprite::SetFrameLastNoticed(short int, long int) {}
-void PetSprite::InfectOthers(bool) {}
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
 void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
@@ -77,23 +72,7 @@ void PetSprite::MapWrestlerMasterToSlave(PetSprite*) {}
 void PetSprite::MapWrestlerSlaveToMaster(PetSprite*) {}
 int PetSprite::GetWrestlerAction() { return -1; }
 
-bool PetSprite::AmINeverAfraid() { return false; }
-int PetSprite::GetSpriteRelationship(VrelSprite*, RelationshipType& type, bool)
-{
-    type = 0;
-    return 50;
-}
-void PetSprite::SetFreshPetAffinity(PetSprite*) {}
-VrelSprite* PetSprite::GetFavoriteToy() { return nullptr; }
 
-bool PetSprite::AlreadyInvolvedWith(VrelSprite*, EventName, bool) { return false; }
-bool PetSprite::IsPetInAnAlignmentGoal(PetSprite*) { return false; }
-bool PetSprite::AmIOKToDoStuff() { return true; }
-bool PetSprite::GotPlayedWith() { return false; }
-bool PetSprite::IFeelOKAbout(VrelSprite*) { return true; }
-bool PetSprite::IFeelFinickyAbout(VrelSprite*) { return false; }
-int PetSprite::ChanceOfInteractingWithNearbyPet() { return 0; }
-void PetSprite::RunGoalDiagnostics() {}
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
 bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }
@@ -140,8 +119,6 @@ void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
 VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
-XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
 bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
@@ -149,9 +126,7 @@ bool PetSprite::PutUtilityAtMouseHole() { return false; }
 bool PetSprite::AreAnyMiceOut(bool) { return false; }
 bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
 VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
-int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRoundedDistance(a, b); }
 XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
-bool PetSprite::InMySnubCone(VrelSprite*) { return false; }
 void PetSprite::KnockRandomToyOffShelf() {}
 void PetSprite::BumpNearbyToys() {}
 VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
@@ -159,9 +134,4 @@ Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
 void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
 void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
 void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
-bool PetSprite::GetOkToBeGrabbed() { return true; }
-XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int) { return GetSpriteDrawRect1(sprite); }
-XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int) { return GetSpriteLocation1(sprite); }
-bool PetSprite::GetOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
-bool PetSprite::GetAnyOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
 bool PetSprite::ILoveYouMom(PetGoalName) { return false; }
