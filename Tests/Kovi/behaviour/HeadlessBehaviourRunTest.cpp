@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -167,7 +168,10 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
     const auto held = std::find(lines.begin(), lines.end(), "state 0 9 # State StateHeld");
     ASSERT_NE(held, lines.end()) << "the pet was never picked up";
-    std::vector<std::string> after(held, lines.end());
+    // Goals the pet's perception adds meanwhile are not part of the sequence.
+    std::vector<std::string> after;
+    std::copy_if(held, lines.end(), std::back_inserter(after),
+                 [](const std::string& line) { return line.rfind("goal ", 0) != 0; });
     ASSERT_GE(after.size(), 5u);
     EXPECT_EQ(after[1], "goals off");
     EXPECT_EQ(after[2], "state 9 10 # StateHeld StateDropped");
