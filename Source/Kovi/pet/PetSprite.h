@@ -506,8 +506,12 @@ public:
     virtual VrelSprite* GetCloseToy(VrelSprite* sprite);
     virtual Ledge* GetLedgeNearby();
     virtual void HandleLedgeHasMoved(Ledge const& ledge);
-    virtual void RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
-    virtual void RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // Both keep the list's order and answer its new size.
+    virtual int RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual int RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // The pet's size as a distance unit (its reach and the room it keeps), and where it hoards in this scene.
+    int32_t mBodySize = 70;
+    XPoint mHoardPoint;
     virtual bool GetOkToBeGrabbed();
     virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
     virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);

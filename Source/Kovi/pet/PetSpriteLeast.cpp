@@ -149,26 +149,12 @@ void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
 void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
-VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
 XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
 XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
-bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
-bool PetSprite::PutUtilityAtMouseHole() { return false; }
-bool PetSprite::AreAnyMiceOut(bool) { return false; }
-bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
-VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
 int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRoundedDistance(a, b); }
-XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
 bool PetSprite::InMySnubCone(VrelSprite*) { return false; }
-void PetSprite::KnockRandomToyOffShelf() {}
-void PetSprite::BumpNearbyToys() {}
-VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
-Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
-void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
-void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
-void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
 bool PetSprite::GetOkToBeGrabbed() { return true; }
 XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int) { return GetSpriteDrawRect1(sprite); }
 XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int) { return GetSpriteLocation1(sprite); }

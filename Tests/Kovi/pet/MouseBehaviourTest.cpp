@@ -357,5 +357,21 @@ TEST_F(MouseBehaviourTest, AWaitingMouseComesOutForCheeseTakesItAndRunsHomeFromA
     (void)pet;
 }
 
+TEST_F(MouseBehaviourTest, APetSeesAMouseOutUnlessItWaitsOrWhenAskedPeeks)
+{
+    GrownPet& pet = PutPet(XPoint(200, 470));
+    struct Case {
+        MouseState state;
+        bool peekingIsIn, out;
+    };
+    const Case cases[] = {{eMouseWaitInHole, false, false}, {eMouseWaitInHole, true, false},
+                          {eMouseMightComeOut, false, true}, {eMouseMightComeOut, true, false},
+                          {eMouseLocomote, true, true},     {eMouseSniffingInterest, false, true}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; ++i) Mouse(i).NewState(i == 0 ? c.state : eMouseWaitInHole);
+        EXPECT_EQ(pet.AreAnyMiceOut(c.peekingIsIn), c.out) << c.state << " " << c.peekingIsIn;
+    }
+}
+
 } // namespace
 } // namespace worldtest
