@@ -351,6 +351,8 @@ void MouseSprite::DoMouseLocomote(bool entering, bool leaving)
     if (leaving) return;
     if (entering) {
         mStepCounter = 0;
+        // Whatever swung it last, a walking mouse keeps level.
+        ResetTiltAndRoll();
         return;
     }
     const CShlGlobals* g = Get_ShlGlobals();
@@ -405,17 +407,15 @@ void MouseSprite::DoMouseLocomote(bool entering, bool leaving)
     GetFudger(kFudgerRotation).SetAimTarget(mFacing);
     mWalkAction = action;
 
-    if (!(PopScript() & kStepStackRanOut)) {
-        // The scurry frames stay on the spot: the mouse moves itself along its heading.
-        const int current = GetCurrentAction();
-        if (current == kWalkAction || current == kSlowWalkAction || current == kRunAction) {
-            XTPoint<int> step(0, 0);
-            ProjectPoint(&step, mFacing, current == kRunAction ? 8 : current == kWalkAction ? 5 : 3);
-            const XPoint at = GetDrawPoint();
-            SetDrawPoint(XPoint(at.x + step.x, at.y + step.y));
-        }
-        return;
+    // The scurry frames stay on the spot: the mouse moves itself along its heading on every walking frame.
+    const int current = GetCurrentAction();
+    if (current == kWalkAction || current == kSlowWalkAction || current == kRunAction) {
+        XTPoint<int> step(0, 0);
+        ProjectPoint(&step, mFacing, current == kRunAction ? 8 : current == kWalkAction ? 5 : 3);
+        const XPoint at = GetDrawPoint();
+        SetDrawPoint(XPoint(at.x + step.x, at.y + step.y));
     }
+    if (!(PopScript() & kStepStackRanOut)) return;
     if (mStepCounter > 30 && action != kRunAction) {
         if (mBiorhythms[eMouseBio3].GetVal() >= 50) {
             mCuriosity = GetNextCuriosity();

@@ -332,29 +332,45 @@ TEST_F(MouseBehaviourTest, AfterThirtyStepsWithoutArrivingACuriousMouseLooksArou
 
 TEST_F(MouseBehaviourTest, AWaitingMouseComesOutForCheeseTakesItAndRunsHomeFromAPet)
 {
-    platform::GlobalRandom().Seed(3);
     MouseSprite& mouse = Mouse(0);
-    mouse.SetLureShy(false);
     VrelSprite& cheese = PutCheese(480);
-    bool peeked = false, took = false, fled = false, home = false;
-    GrownPet* pet = nullptr;
-    for (int frame = 0; frame < 3000 && !home; ++frame) {
-        Idle(1);
-        peeked = peeked || mouse.GetCurState() == eMouseMightComeOut;
-        if (!took && mouse.GetControlSprite() == &cheese) {
-            took = true;
-            pet = &PutPet(XPoint(mouse.GetDrawPoint().x - 150, 470));
+    GrownPet& pet = PutPet(XPoint(1000, 700));
+    std::vector<std::string> lines;
+    BehaviorTrace::SetSink([&](const std::string& line) { lines.push_back(line); });
+    {
+        lines.clear();
+        platform::GlobalRandom().Seed(3);
+        mouse.GetGlobalStateMachine()->NewState(eMouseGSInHole);
+        mouse.SetLureShy(false);
+        pet.SetDrawPoint(XPoint(1000, 700));
+        pet.drives[eBioAge].SetVal(30);
+        cheese.SetShouldIBeDeleted(false);
+        bool peeked = false, took = false, fled = false, home = false;
+        for (int frame = 0; frame < 3000 && !home; ++frame) {
+            Idle(1);
+            peeked = peeked || mouse.GetCurState() == eMouseMightComeOut;
+            if (!took && mouse.GetControlSprite() == &cheese) {
+                took = true;
+                // The pet walks up to 150 pixels from the mouse.
+                pet.SetDrawPoint(XPoint(mouse.GetDrawPoint().x - 150, 470));
+            }
+            fled = fled || mouse.GetGlobalStateMachine()->GetState() == eMouseGSFlee;
+            home = took && mouse.GetGlobalStateMachine()->GetState() == eMouseGSInHole;
         }
-        fled = fled || mouse.GetGlobalStateMachine()->GetState() == eMouseGSFlee;
-        home = took && mouse.GetGlobalStateMachine()->GetState() == eMouseGSInHole;
+        EXPECT_TRUE(peeked);
+        EXPECT_TRUE(took);
+        EXPECT_TRUE(fled);
+        EXPECT_TRUE(home);
+        EXPECT_TRUE(cheese.GetShouldIBeDeleted()) << "the cheese went into the hole with the mouse";
+        EXPECT_EQ(mouse.GetControlSprite(), nullptr);
+        cheese.SetShouldIBeDeleted(false); // the fixture owns it
     }
-    EXPECT_TRUE(peeked);
-    EXPECT_TRUE(took);
-    EXPECT_TRUE(fled);
-    EXPECT_TRUE(home);
-    EXPECT_TRUE(cheese.GetShouldIBeDeleted());
-    cheese.SetShouldIBeDeleted(false);
-    (void)pet;
+    bool out = false, in = false;
+    for (const std::string& line : lines) {
+        out = out || line.find("mouse 0 global 1 2") != std::string::npos;
+        in = in || line.find("mouse 0 global 3 1") != std::string::npos;
+    }
+    EXPECT_TRUE(out && in) << "the trace shows it come out and flee home";
 }
 
 TEST_F(MouseBehaviourTest, APetSeesAMouseOutUnlessItWaitsOrWhenAskedPeeks)

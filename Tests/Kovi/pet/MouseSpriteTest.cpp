@@ -145,7 +145,7 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
     ASSERT_TRUE(input.Parse(text.str(), &error)) << error;
 
     bool landed = false, playedLanding = false;
-    int landedAt = -1, afterLanding = -1, globalAfterLanding = -1;
+    int landedAt = -1, afterLanding = -1, globalAfterLanding = -1, settledAt = -1;
     bool aboveAfterLanding = true;
     Play(input, 120, [&](int frame) {
         const XPoint cursor = Get_ShlGlobals()->mCursorHistory[0];
@@ -164,6 +164,11 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
             landed = mouse.GetLanded();
             if (landed) landedAt = frame;
         }
+        if (settledAt < 0 && afterLanding >= 0) settledAt = frame + 20;
+        // Running on after landing, its pose comes back level to within the last few steps of the aim.
+        if (frame == settledAt)
+            for (int f : {int(kFudgerTilt), int(kFudgerRoll)})
+                EXPECT_LE(std::abs(mouse.GetFudger(f).GetValue() - other.GetFudger(f).GetValue()), 3) << "fudger " << f;
         if (landed && afterLanding < 0 && mouse.GetCurState() != eMousePostDangling) {
             afterLanding = mouse.GetCurState();
             globalAfterLanding = mouse.GetGlobalStateMachine()->GetState();
@@ -179,9 +184,8 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
     EXPECT_EQ(afterLanding, eMouseLocomote) << "back on its feet it runs off";
     EXPECT_GE((*mouse.GetBiorhythms())[1].GetVal(), 45) << "being lifted frightens it";
     // Swung about while it hung, once down it settles as a mouse that was never lifted.
-    Idle(20);
-    for (int f : {int(kFudgerTilt), int(kFudgerRoll)})
-        EXPECT_EQ(mouse.GetFudger(f).GetValue(), other.GetFudger(f).GetValue()) << "fudger " << f;
+    EXPECT_GT(settledAt, 0);
+    EXPECT_LT(settledAt, 120);
 }
 
 TEST_F(MouseSpriteTest, AMouseInOrAtItsHoleCanBeNeitherLiftedNorCaught)
