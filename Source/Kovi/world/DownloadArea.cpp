@@ -13,6 +13,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Hole.h"
+#include "Kovi/toys/Sprite_Lair.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/toys/Sprite_Hart.h"
@@ -186,6 +187,21 @@ Sprite_Hole* DownloadArea::MakeHoleHere(const XPoint& p) const
     hole->InitHole(GetNewSessionID(kHoleAndDirtClass), p, name);
     g_Oberon.MoveVrelToHost(*hole, const_cast<DownloadArea&>(*this), -1);
     return hole;
+}
+
+void DownloadArea::AddMouseHole(const XRect& rect)
+{
+    auto* lair = new Sprite_Lair;
+    lair->InitVrelSprite(LoadInfo(GetNewSessionID(kHoleAndDirtClass), "Mouse Hole"), 0);
+    lair->InitHost(eOpenAll, false, 0);
+    lair->SetDrawRect(rect);
+    lair->SetPhysical(false);
+    // Part of the scene: the hand cannot carry the hole off.
+    lair->SetGrabable(false);
+    g_Oberon.AddVrel(*lair);
+    g_Oberon.MoveVrelToHost(*lair, *this, -1);
+    AddLair(lair);
+    mHasMice = true;
 }
 
 Sprite_Dirt* DownloadArea::MakeDirtHere(const XPoint& p) const

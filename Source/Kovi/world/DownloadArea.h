@@ -93,6 +93,9 @@ public:
     // Switches a module sets in its factory, before the scene initialises.
     void SetDayNightEnabled(bool on) { mDayNightEnabled = on; }
     void SetWeatherBackground(bool on) { mHasWeatherBackground = on; }
+    // A mouse hole at that stage rectangle: the scene then has mice, who live in it.
+    void AddMouseHole(const XRect& rect);
+    bool GetHasMice() const override { return mHasMice; }
     void SetWeather(bool first, bool second, uint8_t param)
     {
         mWeatherFlags[0] = first;
@@ -145,6 +148,9 @@ protected:
 
     std::string mFolder;
     SurfaceMap mSurfaces;
+
+private:
+    bool mHasMice = false;
 };
 
 class TransitionArea : public DownloadArea {
