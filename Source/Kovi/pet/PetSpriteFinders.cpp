@@ -40,6 +40,9 @@ AdjMatch AdjSafe(std::initializer_list<AdjTest> tests)
 
 int Pick(int count) { return platform::GameDraw() % count; }
 
+// Room for the toys of a busy scene and its case in one allocation.
+constexpr int kToyRoom = 64;
+
 VrelSprite* Either(VrelSprite* a, VrelSprite* b, bool preferA) { return a && b ? (preferA ? a : b) : a ? a : b; }
 
 } // namespace
@@ -50,7 +53,7 @@ VrelSprite* PetSprite::GenericFindToyMatch(Match const& match, bool preferFavour
         VrelSprite* favourite = GetFavoriteToy();
         if (favourite && !IsSpriteInContainer1(favourite) && !percentChance(25)) return favourite;
     }
-    tlvector<XTSmartPtr<VrelSprite>> toys;
+    tlvector<XTSmartPtr<VrelSprite>> toys(kToyRoom);
     GetAllToys(false, nullptr, toys, false, false);
     if (toys.GetCount() == 0 || percentChance(50))
         if (IsShelfHere0() && !IsShelfMinimized0()) GetAllToys(false, Get_g_Case(), toys, false, true);
@@ -66,7 +69,7 @@ VrelSprite* PetSprite::GenericFindDesktopToyMatch(Match const& match, bool prefe
         VrelSprite* favourite = GetFavoriteToy();
         if (favourite && !IsSpriteInContainer1(favourite) && !percentChance(40)) return favourite;
     }
-    tlvector<XTSmartPtr<VrelSprite>> toys;
+    tlvector<XTSmartPtr<VrelSprite>> toys(kToyRoom);
     GetAllToys(false, nullptr, toys, false, false);
     if (RemoveRootedSprites(toys) == 0) return nullptr;
     const int passing = match.ScreenList(toys, false);

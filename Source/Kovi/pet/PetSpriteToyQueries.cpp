@@ -34,14 +34,18 @@ int HaulCoordinate(int low, int high)
     return room > 0 ? low + 50 + Pick(room) : low + (high - low) / 2;
 }
 
+// Compacts the list in place, in order: finders call this on every search.
 template <class Keep>
 int KeepOnly(tlvector<XTSmartPtr<VrelSprite>>& sprites, Keep keep)
 {
-    tlvector<XTSmartPtr<VrelSprite>> kept;
-    for (VrelSprite* s : sprites)
-        if (keep(s)) kept.Append() = s;
-    if (kept.GetCount() != sprites.GetCount()) sprites = kept;
-    return sprites.GetCount();
+    int kept = 0;
+    for (int i = 0; i < sprites.GetCount(); ++i) {
+        if (!keep(sprites[i].get())) continue;
+        if (kept != i) sprites[kept] = sprites[i];
+        ++kept;
+    }
+    sprites.SetSize(kept);
+    return kept;
 }
 
 } // namespace
