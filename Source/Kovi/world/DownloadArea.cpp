@@ -53,6 +53,14 @@ AreaLocationData DownloadArea::s_AreaLoc;
 
 DownloadArea::~DownloadArea()
 {
+    // The mice are the world's: they leave their holes before the holes go with the scene.
+    for (std::unique_ptr<Sprite_Lair>& lair : mMouseHoles) {
+        tlvector<VrelSprite*> inside;
+        for (VrelSprite* sprite : lair->GetHostSprites())
+            if (sprite) inside.Append(sprite);
+        for (VrelSprite* sprite : inside) lair->RemVrel(*sprite);
+    }
+    mMouseHoles.clear();
     if (!s_AreaLoc.IsEmpty()) {
         uint8_t bytes[AreaLocationData::kSize];
         s_AreaLoc.Write(bytes);
@@ -191,16 +199,16 @@ Sprite_Hole* DownloadArea::MakeHoleHere(const XPoint& p) const
 
 void DownloadArea::AddMouseHole(const XRect& rect)
 {
-    auto* lair = new Sprite_Lair;
+    auto lair = std::make_unique<Sprite_Lair>();
     lair->InitVrelSprite(LoadInfo(GetNewSessionID(kHoleAndDirtClass), "Mouse Hole"), 0);
     lair->InitHost(eOpenAll, false, 0);
     lair->SetDrawRect(rect);
     lair->SetPhysical(false);
     // Part of the scene: the hand cannot carry the hole off.
     lair->SetGrabable(false);
-    g_Oberon.AddVrel(*lair);
     g_Oberon.MoveVrelToHost(*lair, *this, -1);
-    AddLair(lair);
+    AddLair(lair.get());
+    mMouseHoles.push_back(std::move(lair));
     mHasMice = true;
 }
 

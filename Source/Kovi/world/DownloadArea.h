@@ -17,6 +17,7 @@
 class Kovi5Filmstrip;
 class PetSprite;
 class Sprite_Dirt;
+class Sprite_Lair;
 class XMemory;
 
 class DownloadArea : public Area, public XSound, public BannerAble {
@@ -151,6 +152,8 @@ protected:
 
 private:
     bool mHasMice = false;
+    // The scene's own mouse holes.
+    std::vector<std::unique_ptr<Sprite_Lair>> mMouseHoles;
 };
 
 class TransitionArea : public DownloadArea {

@@ -7,12 +7,17 @@
 #include "Platform/Random.h"
 #include "Support/TestBreed.h"
 
+#include <optional>
+
 namespace worldtest {
 namespace {
 
 class QueryPet : public TestBreed<PetSprite> {
 public:
     using PetSprite::InitPetSprite_SetUtilitySprites;
+    // Every ball at one point when the test says where.
+    XPoint GetBallPoint(int ball) override { return ballsAt ? *ballsAt : TestBreed<PetSprite>::GetBallPoint(ball); }
+    std::optional<XPoint> ballsAt;
 };
 
 class PetToyQueriesTest : public HandWorldTest {
@@ -170,6 +175,27 @@ TEST_F(PetToyQueriesTest, SleepToysEatableSizesAndTheListFilters)
     sprites.Append() = &free;
     EXPECT_EQ(m_pet->RemoveRootedSprites(sprites), 2);
     EXPECT_EQ(m_pet->RemoveSpritesWeDontKnowAbout(sprites), 0) << "a new pet knows none of them";
+}
+
+TEST_F(PetToyQueriesTest, ALedgeIsNearWithinTwentyPixelsEitherSideAndUpTo150Below)
+{
+    // Its left end 100, right end 300, height 400.
+    Ledge& ledge = AddLedge(XRect(100, 400, 300, 410));
+    struct Case {
+        XPoint balls;
+        bool near;
+    };
+    const Case cases[] = {{XPoint(81, 300), true},  {XPoint(80, 300), false}, {XPoint(319, 300), true},
+                          {XPoint(320, 300), false}, {XPoint(200, 251), true}, {XPoint(200, 250), false},
+                          {XPoint(200, 399), true},  {XPoint(200, 400), false}};
+    for (const Case& c : cases) {
+        m_pet->ballsAt = c.balls;
+        EXPECT_EQ(m_pet->GetLedgeNearby(), c.near ? &ledge : nullptr) << c.balls.x << "," << c.balls.y;
+    }
+    Ledge& lower = AddLedge(XRect(150, 350, 250, 360));
+    m_pet->ballsAt = XPoint(200, 340);
+    EXPECT_EQ(m_pet->GetLedgeNearby(), &ledge) << "the first near ledge in the scene's order";
+    (void)lower;
 }
 
 } // namespace
