@@ -53,8 +53,12 @@ AreaLocationData DownloadArea::s_AreaLoc;
 
 DownloadArea::~DownloadArea()
 {
-    // The mice are the world's: they leave their holes before the holes go with the scene.
+    // The mice are the world's: they leave their holes before the holes go with the scene, unless the program
+    // ends, when a hole takes what it holds with it as every host does.
+    const CShlGlobals* g = Get_ShlGlobals();
+    const bool shuttingDown = g && g->mShuttingDown;
     for (std::unique_ptr<Sprite_Lair>& lair : mMouseHoles) {
+        if (shuttingDown) break;
         tlvector<VrelSprite*> inside;
         for (VrelSprite* sprite : lair->GetHostSprites())
             if (sprite) inside.Append(sprite);
