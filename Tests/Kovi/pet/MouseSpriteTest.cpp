@@ -166,9 +166,11 @@ TEST_F(MouseSpriteTest, LiftedByTheTailItDanglesAtTheCursorAndLetGoItFallsAndLan
         }
         if (settledAt < 0 && afterLanding >= 0) settledAt = frame + 20;
         // Running on after landing, its pose comes back level to within the last few steps of the aim.
-        if (frame == settledAt)
-            for (int f : {int(kFudgerTilt), int(kFudgerRoll)})
+        if (frame == settledAt) {
+            for (int f : {int(kFudgerTilt), int(kFudgerRoll)}) {
                 EXPECT_LE(std::abs(mouse.GetFudger(f).GetValue() - other.GetFudger(f).GetValue()), 3) << "fudger " << f;
+            }
+        }
         if (landed && afterLanding < 0 && mouse.GetCurState() != eMousePostDangling) {
             afterLanding = mouse.GetCurState();
             globalAfterLanding = mouse.GetGlobalStateMachine()->GetState();
