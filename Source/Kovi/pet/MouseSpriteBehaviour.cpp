@@ -8,6 +8,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/stage/XCursor.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Food.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
@@ -519,8 +520,20 @@ void MouseSprite::DoMouseSniffingInterest(bool entering, bool leaving)
     const XRect food = GetSpriteDrawRect1(target);
     const XRect grown(food.left - 5, food.top - 5, food.right + 5, food.bottom + 5);
     const bool reached = nose.x >= grown.left && nose.x < grown.right && nose.y >= grown.top && nose.y < grown.bottom;
-    // Too big to carry whole: a piece would be taken, and food that gives no crumb is nibbled where it lies.
-    if (mCockroach || !(reached || std::abs(mFacing) > 96) || target->GetAdjValue(eAdjSize) > 10) {
+    const bool takes = !mCockroach && (reached || std::abs(mFacing) > 96);
+    // Too big to carry whole: food that crumbles gives a crumb to carry off; anything else is nibbled where it lies.
+    bool nibble = !takes;
+    if (takes && target->GetAdjValue(eAdjSize) > 10) {
+        auto* food = target->GetAdjValue(eAdjToyz) == 14 ? dynamic_cast<Sprite_Food*>(target) : nullptr;
+        VrelSprite* crumb = food ? food->GetNewCrum() : nullptr;
+        nibble = !crumb;
+        if (crumb) {
+            PushLayeredAction(kNibbleLayer, -1, 1, 0, -1);
+            mCuriosity = crumb;
+            target = crumb;
+        }
+    }
+    if (nibble) {
         // Our scurry stays on the spot, so a mouse short of the food creeps up to it between bites.
         if (!mCockroach && !reached) {
             XTPoint<int> creep(0, 0);

@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Food.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/world/HandWorld.h"
 #include "Platform/Clock.h"
@@ -24,6 +25,13 @@ public:
     bool GetHasMice() const override { return mice; }
     bool GetHasCockroaches() const override { return cockroaches; }
     bool mice = true, cockroaches = true;
+};
+
+// Food that crumbles: each crumb is a small edible sprite of its own, lying where the food lies.
+class CrumblyFood : public Sprite_Food {
+public:
+    VrelSprite* GetNewCrum() override { return crumb; }
+    VrelSprite* crumb = nullptr;
 };
 
 // A pet whose drives and sleep the test sets.
@@ -371,6 +379,53 @@ TEST_F(MouseBehaviourTest, AWaitingMouseComesOutForCheeseTakesItAndRunsHomeFromA
         in = in || line.find("mouse 0 global 3 1") != std::string::npos;
     }
     EXPECT_TRUE(out && in) << "the trace shows it come out and flee home";
+}
+
+TEST_F(MouseBehaviourTest, AtFoodUnderItsNoseAMouseTakesCheeseWholeACrumbOfBigFoodAndNibblesTheRest)
+{
+    VrelSprite& crumb = MakeSprite<VrelSprite>("Crumb", -1, XRect(395, 465, 405, 475));
+    crumb.SetAdjValue(eAdjEdible, 100);
+    crumb.SetAdjValue(eAdjSize, 2);
+    g_Oberon.MoveVrelToHost(crumb, *m_warren, -1);
+    struct Case {
+        const char* what;
+        int toyz, size;
+        bool crumbles, takesFood, takesCrumb;
+    };
+    const Case cases[] = {
+        {"small cheese", 0, 10, false, true, false},
+        {"big crumbly food", 14, 50, true, false, true},
+        {"big food of another kind", 3, 50, true, false, false},
+        {"big food that has no crumb left", 14, 50, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrumblyFood& food = MakeSprite<CrumblyFood>("Food", -1, XRect(360, 430, 440, 510));
+        food.SetAdjValue(eAdjFlavor, 7);
+        food.SetAdjValue(eAdjEdible, 100);
+        food.SetAdjValue(eAdjToyz, c.toyz);
+        food.SetAdjValue(eAdjSize, c.size);
+        food.crumb = c.crumbles ? &crumb : nullptr;
+        g_Oberon.MoveVrelToHost(food, *m_warren, -1);
+        MouseSprite& mouse = Outside(0, XPoint(400, 470));
+        mouse.GetDrive(eMouseBio2).SetVal(0);
+        mouse.SetCuriosity(&food);
+        mouse.NewState(eMouseSniffingInterest);
+        mouse.ResetStack(eResetHard, 5);
+        mouse.Dispatch(false, false);
+        VrelSprite* carried = dynamic_cast<VrelSprite*>(mouse.GetControlSprite());
+        EXPECT_EQ(carried == &food, c.takesFood);
+        EXPECT_EQ(carried == &crumb, c.takesCrumb);
+        if (carried) {
+            EXPECT_EQ(mouse.GetCurState(), eMouseLocomote);
+            EXPECT_EQ(mouse.GetCuriosity(), mouse.GetMouseHole()) << "off home with it";
+            mouse.DetachSprites(-1, 666);
+        } else {
+            EXPECT_NE(mouse.GetCurState(), eMouseLocomote) << "it stays to nibble";
+        }
+        g_Oberon.MoveVrelToHost(food, *m_cursor, -1);
+        g_Oberon.MoveVrelToHost(crumb, *m_warren, -1);
+    }
 }
 
 TEST_F(MouseBehaviourTest, APetSeesAMouseOutUnlessItWaitsOrWhenAskedPeeks)
