@@ -517,8 +517,12 @@ public:
     virtual VrelSprite* GetCloseToy(VrelSprite* sprite);
     virtual Ledge* GetLedgeNearby();
     virtual void HandleLedgeHasMoved(Ledge const& ledge);
-    virtual void RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
-    virtual void RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // Both keep the list's order and answer its new size.
+    virtual int RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual int RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // The pet's size as a distance unit (its reach and the room it keeps), and where it hoards in this scene.
+    int32_t mBodySize = 70;
+    XPoint mHoardPoint;
     virtual bool GetOkToBeGrabbed();
     virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
     virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);
@@ -658,10 +662,9 @@ public:
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;
-    // Goal generation, the run home of a frightened pet and the posture queries: the body size (a distance unit),
-    // the point off the stage edge the pet walks to, the exit flag that the door, dropped, ledge and script
-    // states also use, and whether the pet is away in the backyard.
-    int32_t mBodySize = 60;
+    // Goal generation, the run home of a frightened pet and the posture queries (with the body size above): the
+    // point off the stage edge the pet walks to, the exit flag that the door, dropped, ledge and script states
+    // also use, and whether the pet is away in the backyard.
     XTPoint<int> mOffEdgePoint;
     bool mExitFlag = false;
     bool mInBackyard = false;

@@ -84,30 +84,6 @@ bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, i
 bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
 bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
 
-VrelSprite* PetSprite::FindABouncyBallishProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFetchProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFoodProp() { return nullptr; }
-VrelSprite* PetSprite::FindBouncyBallishPropNearSprite(VrelSprite*) { return nullptr; }
-VrelSprite* PetSprite::GenericFindToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::GenericFindDesktopToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::FindBuryToy() { return nullptr; }
-VrelSprite* PetSprite::FindChewToy() { return nullptr; }
-VrelSprite* PetSprite::FindPlayToy() { return nullptr; }
-VrelSprite* PetSprite::FindSweetKindToy() { return nullptr; }
-VrelSprite* PetSprite::FindGroomVanityToy() { return nullptr; }
-VrelSprite* PetSprite::FindChildToy() { return nullptr; }
-VrelSprite* PetSprite::FindSmallDesktopToy() { return nullptr; }
-VrelSprite* PetSprite::FindRomanticToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchToy() { return nullptr; }
-VrelSprite* PetSprite::FindRideableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSharpenableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSniffableToy() { return nullptr; }
-VrelSprite* PetSprite::FindAttackableToy() { return nullptr; }
-VrelSprite* PetSprite::FindTossToy() { return nullptr; }
-VrelSprite* PetSprite::FindTugToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchPartner() { return nullptr; }
-VrelSprite* PetSprite::FindTugPartner() { return nullptr; }
-
 void PetSprite::InitTrickMemory() {}
 bool PetSprite::GetTrickToDo(VrelSprite*, GestureType, VrelSprite*, PetPlanName*, int*, int*) { return false; }
 PetPlanName PetSprite::GetRandomNewTrickForThisGesture(GestureType) { return PetPlanName(-1); }
@@ -118,20 +94,6 @@ void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
 void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
-VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
-bool PetSprite::PutUtilityAtMouseHole() { return false; }
-bool PetSprite::AreAnyMiceOut(bool) { return false; }
-bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
-VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
-XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
-void PetSprite::KnockRandomToyOffShelf() {}
-void PetSprite::BumpNearbyToys() {}
-VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
-Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
-void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
-void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
-void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
 bool PetSprite::ILoveYouMom(PetGoalName) { return false; }
