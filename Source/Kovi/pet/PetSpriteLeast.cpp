@@ -16,9 +16,6 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-void PetSprite::CleanUpAfterCatFighting(bool) {}
-void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
-int PetSprite::GetCatFighterAction() { return -1; }
 XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
 void PetSprite::IngestSprite(VrelSprite*) {}
 void PetSprite::PetJustAteSomething(VrelSprite*) {}
@@ -67,9 +64,6 @@ int32_t PetSprite::ComputeMatchmakerID()
 bool PetSprite::AmIYourFather(PetSprite*) { return false; }
 bool PetSprite::AmIYourMother(PetSprite*) { return false; }
 bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
-int PetSprite::GetNipperAction() { return -1; }
-void PetSprite::CleanUpAfterNipping(bool) {}
-void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
 
 void PetSprite::HandleSocialAwareness() {}
 void PetSprite::StopAnySocialDiversion() {}
@@ -82,10 +76,6 @@ void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
 void PetSprite::CleanUpAfterTugging(bool) {}
 void PetSprite::TuggeeDraw(VrelSprite*) {}
 void PetSprite::EndUserTugToyTugging() {}
-void PetSprite::CleanUpAfterWrestling(bool) {}
-void PetSprite::MapWrestlerMasterToSlave(PetSprite*) {}
-void PetSprite::MapWrestlerSlaveToMaster(PetSprite*) {}
-int PetSprite::GetWrestlerAction() { return -1; }
 
 bool PetSprite::AmINeverAfraid() { return false; }
 int PetSprite::GetSpriteRelationship(VrelSprite*, RelationshipType& type, bool)

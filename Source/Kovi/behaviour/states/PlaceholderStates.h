@@ -76,22 +76,7 @@ public:
     X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
     X(68, StateSucklingOnBack, 68) \
-    X(69, StateMounter, 69) \
-    X(70, StateSniffer, 70) \
-    X(71, StateContactee, 71) \
     X(72, StateConceive, 72) \
-    X(73, StateWrestler, 73) \
-    X(74, StateWrestlee, 74) \
-    X(75, StateWrestleSwitch, 75) \
-    X(76, StateNipper, 76) \
-    X(77, StateNippee, 77) \
-    X(78, StateNipToWrestle, 78) \
-    X(79, StateTosser, 79) \
-    X(80, StateTossee, 80) \
-    X(81, StateTosseeCatch, 81) \
-    X(82, StateCatFighter, 82) \
-    X(83, StateCatFightee, 83) \
-    X(84, StateCatFightEnd, 84) \
     X(85, StateFailSafeState, 85)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
