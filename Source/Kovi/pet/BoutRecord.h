@@ -8,6 +8,9 @@
 
 class VrelSprite;
 
+// The tactile mouse's strength while the user tugs against a pet.
+inline constexpr float kUserTugForce = 0.3f;
+
 struct BoutRecord {
     // A later entry into a bout state (after a role swap) skips the opening; states that end on their own
     // reuse it as their finished or ready flag.

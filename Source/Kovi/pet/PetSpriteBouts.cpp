@@ -1,8 +1,13 @@
 // The pet's side of the two-pet bouts: the masters' action pickers, the slaves' mapping tables and the clean-ups
 // that release both pets and report the end of the bout to the goal manager.
 #include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/sound/MMouseDevice.h"
+#include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/ToySprite3D.h"
+#include "Model/balls/XGlomz.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
@@ -116,4 +121,79 @@ int PetSprite::MapNipperMasterToSlave(PetSprite* master)
     if (slave == 0)
         platform::Trace(platform::kTraceWarning, "## WARNING: Unknown nip master animation: MapNipperMasterToSlave");
     return slave;
+}
+
+void PetSprite::CleanUpAfterTugging(bool endPlanStep)
+{
+    GoalManager* goals = GetGoalManager();
+    if (mBouts.tugging) {
+        mBouts.tugging = false;
+        mBouts.heldToyBall = -1;
+        // The tug states turned goal processing off; a tug left for any other state must not leave it off.
+        if (goals) goals->SetGoalProcessing(true);
+    }
+    if (!endPlanStep) return;
+    ResetStack(eResetFinish, 5);
+    if (goals) goals->SetGoalProcessing(true);
+}
+
+void PetSprite::TuggeeBecomesTugger(VrelSprite* toy)
+{
+    VrelSprite* partner = mPerception.target.get();
+    if (auto* holder = dynamic_cast<CharacterSprite*>(partner)) holder->DetachSprites(-1, 666);
+    AttachSprite(toy, MapFromUBall(UBall(3)), 1, -1, partner, true, eStackModePlain);
+    MapAndPlayPetSound(38);
+    PushUAction(208);
+    NewState(eStateTugger);
+}
+
+void PetSprite::TuggeeDraw(VrelSprite* toy)
+{
+    if (!toy) return;
+    const XPoint mouth = GetBallPoint(MapFromUBall(UBall(3)));
+    XRect rect = GetSpriteDrawRect1(this);
+    const bool inTugPose = GetCurrentPosition() == MapFromUNeutral(15);
+    XPoint move;
+    if (mBouts.cursorTug) {
+        if (!inTugPose) {
+            // The pet has the toy and the cursor follows it.
+            toy->SetDrawPoint(mouth);
+            if (XCursor::theirCursor) XCursor::theirCursor->SetCursorPosition(GetSpriteLocation1(toy));
+            return;
+        }
+        const CShlGlobals* g = Get_ShlGlobals();
+        if (!g) return;
+        move = XPoint(g->mCursorHistory[0].x - g->mCursorHistory[1].x, g->mCursorHistory[0].y - g->mCursorHistory[1].y);
+    } else {
+        XPoint target = GetSpriteLocation1(toy);
+        if (toy->GetAdjValue(eAdj3D) == 100 && mBouts.heldToyBall != -1) target = toy->GetBallPoint(mBouts.heldToyBall);
+        const auto* partner = dynamic_cast<PetSprite*>(mPerception.target.get());
+        const int partnerAction = partner ? partner->mPerception.action : 0;
+        if (inTugPose && partnerAction != 206 && std::abs(target.x - mouth.x) <= 5 && std::abs(target.y - mouth.y) <= 5)
+            return;
+        move = XPoint(target.x - mouth.x, target.y - mouth.y);
+    }
+    rect.left += move.x;
+    rect.right += move.x;
+    rect.top += move.y;
+    rect.bottom += move.y;
+    SetDrawRect(rect);
+}
+
+void PetSprite::EndUserTugToyTugging()
+{
+    if (!mBouts.freshAction) DetachSprites(-1, 666);
+    CShlGlobals* g = Get_ShlGlobals();
+    if (MMouseDevice* mouse = g ? g->mTactileMouse.get() : nullptr; mouse && mouse->GetLastForce() == kUserTugForce) {
+        mouse->SetForce(1.0f);
+        mouse->Disable();
+    }
+    if (VrelSprite* toy = mBouts.userTugToy.get()) {
+        if (auto* toy3D = dynamic_cast<ToySprite3D*>(toy)) {
+            toy3D->SetTuggingPet(nullptr);
+            toy3D->SetTugMode(GetControlSprite() == toy ? 1 : 0);
+        }
+        if (XGlomz* model = toy->GetGlomz()) model->ShowOrHideBall(13, true);
+    }
+    for (int f : {int(kFudgerRotation), int(kFudgerHeadRotation), int(kFudgerHeadTilt)}) GetFudger(f).Reset();
 }

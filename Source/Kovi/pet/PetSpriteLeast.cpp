@@ -72,10 +72,6 @@ void PetSprite::SetFrameLastNoticed(short int, long int) {}
 void PetSprite::InfectOthers(bool) {}
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
-void PetSprite::CleanUpAfterTugging(bool) {}
-void PetSprite::TuggeeDraw(VrelSprite*) {}
-void PetSprite::EndUserTugToyTugging() {}
 
 bool PetSprite::AmINeverAfraid() { return false; }
 int PetSprite::GetSpriteRelationship(VrelSprite*, RelationshipType& type, bool)

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/states/ContactStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
+#include "Kovi/behaviour/states/TugStates.h"
 #include "Kovi/behaviour/states/WrestlingStates.h"
 #include "Platform/Trace.h"
 

@@ -63,12 +63,6 @@ public:
     X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
-    X(56, StateTuggingToSnagging, 56) \
-    X(57, StateStealToyAttempt, 57) \
-    X(58, StateTugger, 58) \
-    X(59, StateTuggee, 59) \
-    X(60, StateTugEnd, 60) \
-    X(61, StateUserTugToyTugging, 61) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \
     X(64, StateSprayed, 64) \

@@ -92,6 +92,12 @@ public:
     bool AmIAnAdultToYou(VrelSprite*) const override { return adultToPartner; }
     bool AmIAChildToYou(VrelSprite*) const override { return childToPartner; }
     bool IsPointAboveHorizon1(XPoint p) const override { return p.y < horizon; }
+    bool IsSpriteBeingHeldByCursor1(VrelSprite*) const override { return cursorHolds; }
+    bool IsPositionSafeToAttachSprite(VrelSprite*, int, int) const override { return safeToAttach; }
+    void PushEvent(EventName event, VrelSprite* subject, VrelSprite* actor) override
+    {
+        events.push_back({int(event), subject, actor});
+    }
     int GetAllToys(bool, VrelSprite*, tlvector<XTSmartPtr<VrelSprite>>& out, bool, bool append) override
     {
         if (!append) out.SetSize(0);
@@ -110,6 +116,12 @@ public:
     std::vector<Attach> attaches;
     XTSmartPtr<VrelSprite> held;
     std::vector<VrelSprite*> toys;
+    struct Event {
+        int name;
+        VrelSprite *subject, *actor;
+    };
+    std::vector<Event> events;
+    bool cursorHolds = true, safeToAttach = true;
     int pops = 0;
     bool finished = false;
     bool adult = true, adultToPartner = false, childToPartner = false;
