@@ -130,5 +130,50 @@ TEST_F(UActionManifestTest, StandInsAreDistinctAndTheNamedSpeciesActionsExist)
         EXPECT_NE(dog.GetTables().GetAction(a), nullptr) << a;
 }
 
+TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStatesRead)
+{
+    // UNeutral 1 is standing; -1: no cue.
+    struct Row {
+        int u, neutral, cue;
+    } const rows[] = {
+        {228, 17, -1}, {230, 19, -1}, {232, 17, -1}, {236, 19, -1}, {238, 17, -1}, {240, 19, -1}, {241, 17, -1},
+        {242, 19, -1}, {243, 17, -1}, {253, 17, -1}, {229, 18, -1}, {231, 20, -1}, {233, 18, -1}, {237, 18, -1},
+        {239, 20, -1}, {245, 20, -1}, {246, 18, -1}, {247, 20, -1}, {248, 18, -1}, {251, 18, -1}, {235, 17, 2},
+        {249, 17, 2},  {252, 17, 2},  {234, 18, -1}, {244, 18, -1}, {250, 18, -1}, {264, 17, 2},  {265, 18, -1},
+        {203, 15, -1}, {211, 15, -1}, {216, 15, -1}, {372, 1, 0},
+    };
+    for (int kind : {0, 1}) {
+        TestPet& pet = MakePet(kind);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << SpeciesName(kind) << " UAction " << r.u);
+            const int action = pet.MapFromUAction(r.u);
+            const ActionRecord* record = pet.GetTables().GetAction(action);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->endPos, pet.MapFromUNeutral(r.neutral));
+            if (r.cue < 0) continue;
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            bool cued = false;
+            for (int frames = 0; frames < 200; ++frames) {
+                const int32_t step = pet.PopScript();
+                cued |= pet.IsCued(r.cue);
+                if (step & kStepStackRanOut) break;
+            }
+            EXPECT_TRUE(cued);
+        }
+        // Only the dog has the toss-ready pose; its catch ends there, ready for the next toss.
+        const int tossReady = pet.MapFromUNeutral(26);
+        if (kind == 0) {
+            EXPECT_EQ(tossReady, -1);
+        } else {
+            EXPECT_EQ(pet.GetTables().GetAction(pet.MapFromUAction(517))->endPos, tossReady);
+            EXPECT_TRUE(pet.IsThisADogLieDownNeutral(pet.GetTables().GetAction(pet.MapFromUAction(216))->startPos));
+        }
+        for (int sound : {9, 24, 32, 38, 55, 56})
+            EXPECT_GE(pet.MapFromExtraUAction(pet.MapPetSound(sound)), 0) << SpeciesName(kind) << " sound " << sound;
+    }
+}
+
 } // namespace
 } // namespace pettest
