@@ -132,15 +132,18 @@ TEST_F(UActionManifestTest, StandInsAreDistinctAndTheNamedSpeciesActionsExist)
 
 TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStatesRead)
 {
-    // UNeutral 1 is standing; -1: no cue.
+    // UNeutral 1 is standing; start 0: from the joker position; cue -1: none. A wrestler's action starts in the
+    // pose its role picks it from.
     struct Row {
-        int u, neutral, cue;
+        int u, start, neutral, cue;
     } const rows[] = {
-        {228, 17, -1}, {230, 19, -1}, {232, 17, -1}, {236, 19, -1}, {238, 17, -1}, {240, 19, -1}, {241, 17, -1},
-        {242, 19, -1}, {243, 17, -1}, {253, 17, -1}, {229, 18, -1}, {231, 20, -1}, {233, 18, -1}, {237, 18, -1},
-        {239, 20, -1}, {245, 20, -1}, {246, 18, -1}, {247, 20, -1}, {248, 18, -1}, {251, 18, -1}, {235, 17, 2},
-        {249, 17, 2},  {252, 17, 2},  {234, 18, -1}, {244, 18, -1}, {250, 18, -1}, {264, 17, 2},  {265, 18, -1},
-        {203, 15, -1}, {211, 15, -1}, {216, 15, -1}, {372, 1, 0},
+        {228, 0, 17, -1},  {230, 17, 19, -1}, {232, 17, 17, -1}, {236, 17, 19, -1}, {238, 19, 17, -1},
+        {240, 19, 19, -1}, {241, 19, 17, -1}, {242, 19, 19, -1}, {243, 19, 17, -1}, {253, 19, 17, -1},
+        {229, 0, 18, -1},  {231, 18, 20, -1}, {233, 18, 18, -1}, {245, 18, 20, -1}, {237, 20, 18, -1},
+        {239, 20, 20, -1}, {246, 20, 18, -1}, {247, 20, 20, -1}, {248, 20, 18, -1}, {251, 20, 18, -1},
+        {235, 18, 17, 2},  {252, 18, 17, 2},  {249, 20, 17, 2},  {234, 0, 18, -1},  {244, 0, 18, -1},
+        {250, 0, 18, -1},  {264, 0, 17, 2},   {265, 0, 18, -1},  {203, 0, 15, -1},  {211, 0, 15, -1},
+        {372, 0, 1, 0},
     };
     for (int kind : {0, 1}) {
         TestPet& pet = MakePet(kind);
@@ -150,6 +153,9 @@ TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStates
             const ActionRecord* record = pet.GetTables().GetAction(action);
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record->endPos, pet.MapFromUNeutral(r.neutral));
+            if (r.start != 0) {
+                EXPECT_EQ(record->startPos, pet.MapFromUNeutral(r.start));
+            }
             if (r.cue < 0) continue;
             pet.ResetStack(eResetHard, 5);
             pet.PopScript();
@@ -168,6 +174,7 @@ TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStates
             EXPECT_EQ(tossReady, -1);
         } else {
             EXPECT_EQ(pet.GetTables().GetAction(pet.MapFromUAction(517))->endPos, tossReady);
+            EXPECT_EQ(pet.GetTables().GetAction(pet.MapFromUAction(216))->endPos, pet.MapFromUNeutral(15));
             EXPECT_TRUE(pet.IsThisADogLieDownNeutral(pet.GetTables().GetAction(pet.MapFromUAction(216))->startPos));
         }
         for (int sound : {9, 24, 32, 38, 55, 56})
