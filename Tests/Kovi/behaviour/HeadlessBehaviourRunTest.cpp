@@ -119,10 +119,19 @@ TEST(HeadlessBehaviourRun, ABadInputLineStopsStartUpNamingIt)
 // Two adopted pets, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
 // named with its frame and pet. Until pets come into headless scenes it passes without seeing one; the pet files
 // are empty records until the pet-file writer is in the tree.
+// The soak's hand also grabs near the floor and pulls away, and lets go: a cursor tug on whatever a pet holds.
+constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away, let go\n"
+                                   "600 move 520 560\n"
+                                   "601 press left\n"
+                                   "610 move 560 570\n"
+                                   "620 move 640 590\n"
+                                   "640 move 700 600\n"
+                                   "660 release left\n";
+
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    testfiles::WriteFile(temp / "input.txt", std::string(kInput));
+    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + kCursorTug);
     ProgramRun run(temp / "run");
     testfiles::WriteFile(run.User() / "Adopted Kovi" / "Tansy.pet", std::string());
     testfiles::WriteFile(run.User() / "Adopted Kovi" / "Dapple.pet", std::string());
