@@ -125,16 +125,16 @@ int PetSprite::MapNipperMasterToSlave(PetSprite* master)
 
 void PetSprite::CleanUpAfterTugging(bool endPlanStep)
 {
-    GoalManager* goals = GetGoalManager();
-    if (mBouts.tugging) {
+    const bool wasTugging = mBouts.tugging;
+    if (wasTugging) {
         mBouts.tugging = false;
         mBouts.heldToyBall = -1;
-        // The tug states turned goal processing off; a tug left for any other state must not leave it off.
-        if (goals) goals->SetGoalProcessing(true);
     }
-    if (!endPlanStep) return;
-    ResetStack(eResetFinish, 5);
-    if (goals) goals->SetGoalProcessing(true);
+    if (endPlanStep) ResetStack(eResetFinish, 5);
+    // The tug states turned goal processing off; a tug left for any other state must not leave it off. Last,
+    // because turning it on resumes the plan, which may start the pet's next state at once.
+    if (wasTugging || endPlanStep)
+        if (GoalManager* goals = GetGoalManager()) goals->SetGoalProcessing(true);
 }
 
 void PetSprite::TuggeeBecomesTugger(VrelSprite* toy)

@@ -1,8 +1,12 @@
-// Bouts between two of our own pets on their real scripts in a world area: the plan's part (the flag, the
-// command, moving on when the step is reported) is played by the test. Each bout ends with both pets' steps
-// reported once and nothing left held, and the same seed gives the same run.
+// Bouts between two of our own pets on their real scripts in a world area, each pet running a test goal whose
+// test plan (under a test owner tag) does what the bout plans will: set the flag, call the command, record the
+// step's report and move on. Each bout ends with both pets' steps reported once and nothing left held, and the
+// same seed gives the same run.
 #include "../../world/WorldFixture.h"
+#include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/ToySprite.h"
@@ -14,23 +18,81 @@
 #include "Support/TestBreed.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The goals of a test plan: the step reports are recorded and the pet is moved on at once, as a plan would.
-class PlanGoals : public GoalManager {
-public:
-    void UpdateGoals() override {}
-    void SetPlanStepStatus(PlanStatus status) override
-    {
-        reports.push_back(status);
-        if (onReport) onReport();
-    }
+constexpr unsigned long kTestOwnerTag = 0x54455354; // 'TEST'
+
+// What the test plan starts for a pet, and what it saw reported.
+struct BoutOrder {
+    std::function<void(PetSprite&)> start;
     std::vector<int> reports;
-    std::function<void()> onReport;
+    bool tug = false;
+    bool started = false;
+};
+std::map<const CharacterSprite*, BoutOrder>* theOrders = nullptr;
+
+// Runs its plan once and finishes.
+class TestBoutGoal : public Goal {
+public:
+    TestBoutGoal() : Goal(30101, "testBout", true, kTestOwnerTag) {}
+    Goal* Clone() const override { return new TestBoutGoal(*this); }
+    void Execute(CharacterSprite&, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) {
+            token.plan.kind = planNumber;
+            token.status = eGoalRunning;
+        } else {
+            token.status = eGoalFinished;
+        }
+    }
+    static int planNumber;
+};
+int TestBoutGoal::planNumber = -1;
+
+// Step 0: the bout's flag and command. Its report ends the plan; a tug reports nothing, so the plan moves the
+// pet on as soon as its goals are back on.
+class TestBoutPlan : public Plan {
+public:
+    TestBoutPlan() : Plan(PetPlanName(-1), "testBoutPlan", kTestOwnerTag) {}
+    Plan* Clone() const override { return new TestBoutPlan(*this); }
+    void Execute(CharacterSprite& character, PlanToken& token) override
+    {
+        auto& pet = static_cast<PetSprite&>(character);
+        BoutOrder& order = (*theOrders)[&character];
+        GoalManager& goals = *pet.GetGoalManager();
+        switch (token.stepIndex) {
+        case 0:
+            // Goals coming back on resume the step: the bout was started once already.
+            if (!order.started) {
+                order.started = true;
+                order.start(pet);
+            }
+            token.status = ePlanRunning;
+            [[fallthrough]];
+        case 1:
+            if (order.tug && goals.GetGoalProcessing() && pet.GetCurrentState() != 0 && !pet.mBouts.tugging) {
+                order.reports.push_back(ePlanStepSucceeded);
+                pet.NewState(0);
+                goals.PlanSuccess();
+            }
+            break;
+        case 2:
+        case 3:
+            order.reports.push_back(token.stepIndex == 2 ? ePlanStepSucceeded : ePlanStepFailed);
+            pet.NewState(0);
+            if (token.stepIndex == 2)
+                goals.PlanSuccess();
+            else
+                goals.PlanFailure();
+            break;
+        default: break;
+        }
+    }
 };
 
 template <class Species>
@@ -55,6 +117,8 @@ public:
         pushed.push_back(u);
         PetSprite::PushUAction(u);
     }
+    // Without goal generation an idle pet stands.
+    void GenerateNewGoal() override {}
     std::vector<std::string>* trace = nullptr;
     const uint32_t* frame = nullptr;
     char role = '?';
@@ -75,6 +139,9 @@ protected:
         mProgram = std::make_unique<ProgramResources>();
         ASSERT_TRUE(mProgram->Loaded());
         SBehaviorRegistry::Initialize();
+        TestBoutGoal::planNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
+        mGoal = SBehaviorRegistry::RegisterGoal(TestBoutGoal(), nullptr);
+        theOrders = &mOrders;
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
     }
@@ -86,6 +153,7 @@ protected:
         }
         mOwned.clear();
         mPets.clear();
+        theOrders = nullptr;
         SBehaviorRegistry::Finalize();
         mProgram.reset();
         WorldTest::TearDown();
@@ -106,48 +174,55 @@ protected:
         p.trace = &trace;
         p.role = role;
         p.frame = &frame;
-        auto* goals = new PlanGoals;
-        p.SetGoalManager(goals);
-        goals->onReport = [&p] { p.NewState(0); };
-        mGoals.push_back(goals);
         p.NewState(0);
+        // Out of its door and ready to take goals.
+        p.GetGoalManager()->SetGoalProcessing(true);
         mPets.push_back(&p);
         mOwned.push_back(std::move(pet));
         return p;
     }
-    PlanGoals& Goals(PetSprite& pet) { return *static_cast<PlanGoals*>(pet.GetGoalManager()); }
+    // The pet's test goal starts the bout through its plan on the pet's next goal update.
+    void Order(PetSprite& pet, std::function<void(PetSprite&)> start, bool tug = false)
+    {
+        mOrders[&pet] = BoutOrder{std::move(start), {}, tug, false};
+        pet.GetGoalManager()->AddGoal(GoalToken(mGoal, 90, nullptr, nullptr, -1, -1, -1));
+    }
+    const std::vector<int>& Reports(PetSprite& pet) { return mOrders[&pet].reports; }
 
-    // Frames of both pets until both are back in state 0; answers the frames it took (or -1). A tug reports
-    // nothing: the plan moves a pet on when its goals come back on.
+    // Frames of both pets (goals, then the state) until both have finished their test goals; answers the
+    // frames it took (or -1).
     int RunUntilBothDone(PetSprite& a, PetSprite& b, int most)
     {
         for (int i = 1; i <= most; ++i) {
             Get_ShlGlobals()->mFrameCount = ++frame;
             for (PetSprite* p : {&a, &b}) {
+                p->GetGoalManager()->UpdateGoals();
                 p->UpdateState();
-                const int state = p->GetCurrentState();
-                if (state >= eStateTuggingToSnagging && state <= eStateUserTugToyTugging &&
-                    p->GetGoalManager()->GetGoalProcessing()) {
-                    EXPECT_FALSE(p->mBouts.tugging);
-                    p->NewState(0);
-                }
             }
-            if (a.GetCurrentState() == 0 && b.GetCurrentState() == 0) return i;
+            const bool aDone = a.GetGoalManager()->GetActiveGoalToken()->kind == -1;
+            const bool bDone = b.GetGoalManager()->GetActiveGoalToken()->kind == -1;
+            if (aDone && bDone) return i;
         }
         return -1;
     }
+    // Both steps reported once, both pets back in state 0 with goals on, no bout flag left and no pet holding
+    // another; a toy may stay with the pet that won it.
     void ExpectCleanEnd(PetSprite& a, PetSprite& b)
     {
         for (PetSprite* p : {&a, &b}) {
-            EXPECT_EQ(Goals(*p).reports, std::vector<int>{ePlanStepSucceeded}) << "pet " << p->GetSessionID();
-            EXPECT_EQ(p->GetControlSprite(), nullptr) << "pet " << p->GetSessionID() << " still holds something";
+            EXPECT_EQ(Reports(*p), std::vector<int>{ePlanStepSucceeded}) << "pet " << p->GetSessionID();
+            EXPECT_EQ(p->GetCurrentState(), 0);
+            EXPECT_TRUE(p->GetGoalManager()->GetGoalProcessing());
+            EXPECT_FALSE(p->IsThisAPet(p->GetControlSprite())) << "pet " << p->GetSessionID() << " still holds a pet";
             EXPECT_FALSE(p->mBouts.wrestling || p->mBouts.nipping || p->mBouts.catFighting || p->mBouts.tugging);
         }
+        EXPECT_FALSE(a.GetControlSprite() && a.GetControlSprite() == b.GetControlSprite()) << "one holder at most";
     }
 
     std::vector<std::string> trace;
     uint32_t frame = 0;
-    std::vector<PlanGoals*> mGoals;
+    std::map<const CharacterSprite*, BoutOrder> mOrders;
+    int mGoal = -1;
     std::vector<PetSprite*> mPets;
     std::vector<std::unique_ptr<PetSprite>> mOwned;
 
@@ -157,6 +232,23 @@ private:
     std::unique_ptr<ProgramResources> mProgram;
     platform::VirtualClock mClock{0, 1'700'000'000};
 };
+
+// The plans' steps: the bout's flag, then its command.
+void Wrestle(PetSprite& pet, PetSprite& partner, bool master)
+{
+    pet.mBouts.wrestling = true;
+    pet.WrestlePet2(&partner, master);
+}
+void Nip(PetSprite& pet, PetSprite& partner, bool master)
+{
+    pet.mBouts.nipping = true;
+    pet.NipAtPet2(&partner, master);
+}
+void Fight(PetSprite& pet, PetSprite& partner, bool master)
+{
+    pet.mBouts.catFighting = true;
+    pet.CatFight2(&partner, master);
+}
 
 TEST_F(BoutScenarioTest, TwoDogsWrestleOnTheirOwnScriptsUntilTheBoutEndsForBoth)
 {
@@ -168,16 +260,14 @@ TEST_F(BoutScenarioTest, TwoDogsWrestleOnTheirOwnScriptsUntilTheBoutEndsForBoth)
         frame = 0;
         auto& a = Make<DogSprite>(XPoint(300, 300), 'a');
         auto& b = Make<DogSprite>(XPoint(360, 300), 'b');
-        a.mBouts.wrestling = b.mBouts.wrestling = true;
-        a.WrestlePet2(&b, true);
-        b.WrestlePet2(&a, false);
+        Order(a, [&b](PetSprite& pet) { Wrestle(pet, b, true); });
+        Order(b, [&a](PetSprite& pet) { Wrestle(pet, a, false); });
         EXPECT_GT(RunUntilBothDone(a, b, 4000), 0);
         ExpectCleanEnd(a, b);
         const std::vector<int> masterActions = {230, 232, 236, 243, 241, 242, 238, 240, 253};
         int chosen = 0;
-        for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)})
-            for (int u : static_cast<OurPet<DogSprite>*>(p)->pushed)
-                chosen += std::count(masterActions.begin(), masterActions.end(), u);
+        for (auto* p : {&a, &b})
+            for (int u : p->pushed) chosen += std::count(masterActions.begin(), masterActions.end(), u);
         EXPECT_GT(chosen, 0) << "the master picks actions from its real poses";
         runs.push_back(trace);
     }
@@ -193,11 +283,8 @@ TEST_F(BoutScenarioTest, NippingThatTurnsIntoWrestlingEndsForBoth)
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
         trace.clear();
-        Goals(a).reports.clear();
-        Goals(b).reports.clear();
-        a.mBouts.nipping = b.mBouts.nipping = true;
-        a.NipAtPet2(&b, true);
-        b.NipAtPet2(&a, false);
+        Order(a, [&b](PetSprite& pet) { Nip(pet, b, true); });
+        Order(b, [&a](PetSprite& pet) { Nip(pet, a, false); });
         EXPECT_GT(RunUntilBothDone(a, b, 4000), 0);
         ExpectCleanEnd(a, b);
         for (const std::string& line : trace) turned |= line.ends_with(" 78");
@@ -212,11 +299,8 @@ TEST_F(BoutScenarioTest, TwoCatsFightUntilBothPlayTheEnd)
     for (uint32_t seed : {2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
-        Goals(a).reports.clear();
-        Goals(b).reports.clear();
-        a.mBouts.catFighting = b.mBouts.catFighting = true;
-        a.CatFight2(&b, true);
-        b.CatFight2(&a, false);
+        Order(a, [&b](PetSprite& pet) { Fight(pet, b, true); });
+        Order(b, [&a](PetSprite& pet) { Fight(pet, a, false); });
         EXPECT_GT(RunUntilBothDone(a, b, 4000), 0);
         ExpectCleanEnd(a, b);
     }
@@ -231,21 +315,15 @@ TEST_F(BoutScenarioTest, TwoDogsTossAToyUntilACatchEndsTheGame)
     for (uint32_t seed : {5u, 6u}) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
-        Goals(a).reports.clear();
-        Goals(b).reports.clear();
         b.DetachSprites(-1, 666);
         a.AttachSprite(&toy, a.MapFromUBall(UBall(20)), 0, -1, nullptr, true, eStackModePlain);
         ASSERT_TRUE(a.AmIAttachedToSprite1(&toy));
-        a.TossSpriteWithPet2(&toy, &b);
-        b.TossSpriteWithPet2(&toy, &a);
-        ASSERT_EQ(a.GetCurrentState(), eStateTosser);
-        ASSERT_EQ(b.GetCurrentState(), eStateTossee);
+        Order(a, [&](PetSprite& pet) { pet.TossSpriteWithPet2(&toy, &b); });
+        Order(b, [&](PetSprite& pet) { pet.TossSpriteWithPet2(&toy, &a); });
         EXPECT_GT(RunUntilBothDone(a, b, 4000), 0);
-        for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)}) {
-            ASSERT_EQ(Goals(*p).reports.size(), 1u);
-            EXPECT_EQ(Goals(*p).reports[0], ePlanStepSucceeded) << "the game ends with a catch";
-        }
-        // The catcher keeps the toy; nobody else holds anything.
+        for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)})
+            EXPECT_EQ(Reports(*p), std::vector<int>{ePlanStepSucceeded}) << "the game ends with a catch";
+        // The catcher keeps the toy.
         EXPECT_TRUE((a.GetControlSprite() == &toy) != (b.GetControlSprite() == &toy));
     }
     g_Oberon.GetCurrentArea()->RemVrel(toy);
@@ -262,17 +340,13 @@ TEST_F(BoutScenarioTest, TwoDogsTugAToyUntilTheTugEndsWithGoalsBackOn)
         platform::GlobalRandom().Seed(seed);
         b.DetachSprites(-1, 666);
         a.AttachSprite(&toy, a.MapFromUBall(UBall(3)), 1, -1, nullptr, true, eStackModePlain);
-        a.Perception().target = &b;
-        a.NewState(eStateTugger);
-        b.TugOfWarWithSprite1(&a);
-        ASSERT_EQ(b.GetCurrentState(), eStateTuggee);
-        EXPECT_FALSE(a.GetGoalManager()->GetGoalProcessing());
+        Order(a, [&](PetSprite& pet) {
+            pet.Perception().target = &b;
+            pet.NewState(eStateTugger);
+        }, true);
+        Order(b, [&](PetSprite& pet) { pet.TugOfWarWithSprite1(&a); }, true);
         EXPECT_GT(RunUntilBothDone(a, b, 4000), 0);
-        for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)}) {
-            EXPECT_TRUE(p->GetGoalManager()->GetGoalProcessing());
-            EXPECT_FALSE(p->mBouts.tugging);
-        }
-        EXPECT_FALSE(a.GetControlSprite() == &toy && b.GetControlSprite() == &toy) << "one holder at most";
+        ExpectCleanEnd(a, b);
     }
     a.DetachSprites(-1, 666);
     b.DetachSprites(-1, 666);
