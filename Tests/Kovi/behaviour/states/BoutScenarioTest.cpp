@@ -17,6 +17,7 @@
 #include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -350,6 +351,47 @@ TEST_F(BoutScenarioTest, TwoDogsTugAToyUntilTheTugEndsWithGoalsBackOn)
     }
     a.DetachSprites(-1, 666);
     b.DetachSprites(-1, 666);
+    g_Oberon.GetCurrentArea()->RemVrel(toy);
+}
+
+// The user's hand holds the toy in the dog's mouth: pressed, pulled a little, released. Whether the dog gives up
+// first or the hand lets go, the tug ends with the tugging flag clear and goals on, and the plan moves the dog on.
+TEST_F(BoutScenarioTest, ADogTugsAgainstTheHandUntilTheButtonIsReleased)
+{
+    constexpr int kRelease = 30;
+    auto& dog = Make<DogSprite>(XPoint(300, 300), 'a');
+    auto& toy = MakeSprite<ToySprite>("Rope", 302, XRect(295, 295, 305, 305));
+    g_Oberon.GetCurrentArea()->AddVrel(toy, -1);
+    CShlGlobals* g = Get_ShlGlobals();
+    auto hand = [g](XPoint at, bool down) {
+        std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
+        std::copy_backward(g->mLeftButtonHistory, g->mLeftButtonHistory + 9, g->mLeftButtonHistory + 10);
+        g->mCursorHistory[0] = at;
+        g->mLeftButtonHistory[0] = down;
+    };
+    int endedByRelease = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(seed);
+        dog.AttachSprite(&toy, dog.MapFromUBall(UBall(3)), 1, -1, nullptr, true, eStackModePlain);
+        hand(XPoint(310, 300), true);
+        Order(dog, [](PetSprite& pet) { pet.TugOfWarWithSprite1(VrelSprite::s_CursorSprite.get()); }, true);
+        int frames = 0;
+        for (; frames < 400 && dog.GetGoalManager()->GetActiveGoalToken()->kind != -1; ++frames) {
+            Get_ShlGlobals()->mFrameCount = ++frame;
+            hand(XPoint(310 + std::min(frames, 20), 300), frames < kRelease);
+            dog.GetGoalManager()->UpdateGoals();
+            dog.UpdateState();
+        }
+        EXPECT_LT(frames, 400) << "the tug never ended";
+        endedByRelease += frames > kRelease;
+        EXPECT_EQ(Reports(dog), std::vector<int>{ePlanStepSucceeded});
+        EXPECT_EQ(dog.GetCurrentState(), 0);
+        EXPECT_FALSE(dog.mBouts.tugging);
+        EXPECT_TRUE(dog.GetGoalManager()->GetGoalProcessing());
+        dog.DetachSprites(-1, 666);
+    }
+    EXPECT_GT(endedByRelease, 0) << "no tug lasted until the hand let go";
     g_Oberon.GetCurrentArea()->RemVrel(toy);
 }
 
