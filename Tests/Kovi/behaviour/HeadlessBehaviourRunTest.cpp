@@ -137,7 +137,8 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     testfiles::WriteFile(run.User() / "Adopted Kovi" / "Dapple.pet", std::string());
     EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
                        "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
-              0);
+              0)
+        << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
     EXPECT_TRUE(fs::exists(run.Path("trace.txt")));
 }
