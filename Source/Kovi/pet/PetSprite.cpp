@@ -795,17 +795,6 @@ void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPla
 
 void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
 
-void PetSprite::GenerateNewGoal()
-{
-    GoalManager* goals = GetGoalManager();
-    if (!goals) return;
-    const Goal* running = GetActiveGoal();
-    if (running && running->GetFlag(Goal::kBlockSearchFlag)) return;
-    const bool idling = percentChance(50) || goals->GetActiveGoalToken()->kind == -1;
-    goals->SearchAndAddGoal(idling ? eSearchIdling : eSearchPersonality, eNoEvent, Get_EmptySprite(),
-                            Get_EmptySprite(), false);
-}
-
 Goal* PetSprite::GetActiveGoal() const
 {
     const int goal = mGoalManager ? int(mGoalManager->GetActiveGoalToken()->kind) : -1;

@@ -16,19 +16,9 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
-void PetSprite::IngestSprite(VrelSprite*) {}
-void PetSprite::PetJustAteSomething(VrelSprite*) {}
-bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }
-VrelSprite* PetSprite::FindSomethingToEat() { return nullptr; }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
-void PetSprite::ResumeAfterHeld(bool) {}
 
-bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
-bool PetSprite::PutUtilityAtClosestEdge() { return false; }
-XRect PetSprite::GetJumpOnSpriteRect(VrelSprite*, EdgeName) { return XRect(); }
-bool PetSprite::CanWeClimbInThisDirection(int) { return false; }
 XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
 bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }
@@ -65,31 +55,10 @@ bool PetSprite::AmIYourFather(PetSprite*) { return false; }
 bool PetSprite::AmIYourMother(PetSprite*) { return false; }
 bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
 
-void PetSprite::HandleSocialAwareness() {}
-void PetSprite::StopAnySocialDiversion() {}
-long PetSprite::GetFrameLastNoticed(short int) { return -1; }
-void PetSprite::SetFrameLastNoticed(short int, long int) {}
-void PetSprite::InfectOthers(bool) {}
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
 
-bool PetSprite::AmINeverAfraid() { return false; }
-int PetSprite::GetSpriteRelationship(VrelSprite*, RelationshipType& type, bool)
-{
-    type = 0;
-    return 50;
-}
-void PetSprite::SetFreshPetAffinity(PetSprite*) {}
-VrelSprite* PetSprite::GetFavoriteToy() { return nullptr; }
 
-bool PetSprite::AlreadyInvolvedWith(VrelSprite*, EventName, bool) { return false; }
-bool PetSprite::IsPetInAnAlignmentGoal(PetSprite*) { return false; }
-bool PetSprite::AmIOKToDoStuff() { return true; }
-bool PetSprite::GotPlayedWith() { return false; }
-bool PetSprite::IFeelOKAbout(VrelSprite*) { return true; }
-bool PetSprite::IFeelFinickyAbout(VrelSprite*) { return false; }
-int PetSprite::ChanceOfInteractingWithNearbyPet() { return 0; }
-void PetSprite::RunGoalDiagnostics() {}
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
 bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }
@@ -136,8 +105,6 @@ void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
 VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
-XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
 bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
@@ -145,9 +112,7 @@ bool PetSprite::PutUtilityAtMouseHole() { return false; }
 bool PetSprite::AreAnyMiceOut(bool) { return false; }
 bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
 VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
-int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRoundedDistance(a, b); }
 XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
-bool PetSprite::InMySnubCone(VrelSprite*) { return false; }
 void PetSprite::KnockRandomToyOffShelf() {}
 void PetSprite::BumpNearbyToys() {}
 VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
@@ -155,9 +120,4 @@ Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
 void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
 void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
 void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
-bool PetSprite::GetOkToBeGrabbed() { return true; }
-XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int) { return GetSpriteDrawRect1(sprite); }
-XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int) { return GetSpriteLocation1(sprite); }
-bool PetSprite::GetOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
-bool PetSprite::GetAnyOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
 bool PetSprite::ILoveYouMom(PetGoalName) { return false; }

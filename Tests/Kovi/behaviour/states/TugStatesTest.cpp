@@ -115,7 +115,7 @@ TEST_F(TugStatesTest, LeavingATugForAnyOtherStateTurnsGoalsBackOn)
         a->NewState(state);
         a->mBouts.tugging = true;
         a->GetGoalManager()->SetGoalProcessing(false);
-        a->NewState(eStateHeld);
+        a->NewState(0);
         EXPECT_TRUE(GoalsOn(*a));
         EXPECT_FALSE(a->mBouts.tugging);
     }
