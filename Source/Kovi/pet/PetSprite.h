@@ -7,6 +7,7 @@
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/BoutRecord.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EatingRecord.h"
@@ -163,7 +164,7 @@ public:
     virtual void DoBasketAnimation(bool on);
     virtual void DoBasketClipping(bool on);
     virtual void CleanUpAfterCatFighting(bool normal);
-    virtual void MapCatFighterMasterToSlave(PetSprite* other);
+    virtual int MapCatFighterMasterToSlave(PetSprite* master);
     virtual int GetCatFighterAction();
     virtual XPoint GetBounceDockPoint(VrelSprite* sprite, int side);
     virtual void InitDramaManager();
@@ -231,7 +232,7 @@ public:
     virtual bool AmIYourSibling(PetSprite* other);
     virtual int GetNipperAction();
     virtual void CleanUpAfterNipping(bool normal);
-    virtual void MapNipperMasterToSlave(PetSprite* other);
+    virtual int MapNipperMasterToSlave(PetSprite* master);
 
     // 6. Petting.
     virtual void InitPettingModes();
@@ -255,6 +256,8 @@ public:
     virtual void HandleSocialAwareness();
     virtual void StopAnySocialDiversion();
     virtual void ResumeSocialDiversion() { mResumeSocialDiversion = true; }
+    // Social awareness leaves a pet alone while the flag is clear (the bouts clear it).
+    void ClearSocialDiversion() { mResumeSocialDiversion = false; }
     virtual long GetFrameLastNoticed(short int id);
     virtual void SetFrameLastNoticed(short int id, long int frame);
     virtual void InfectOthers(bool on);
@@ -265,8 +268,8 @@ public:
     virtual void TuggeeDraw(VrelSprite* sprite);
     virtual void EndUserTugToyTugging();
     virtual void CleanUpAfterWrestling(bool normal);
-    virtual void MapWrestlerMasterToSlave(PetSprite* other);
-    virtual void MapWrestlerSlaveToMaster(PetSprite* other);
+    virtual int MapWrestlerMasterToSlave(PetSprite* master);
+    virtual int MapWrestlerSlaveToMaster(PetSprite* slave);
     virtual int GetWrestlerAction();
 
     // 8. Behaviour commands: each starts a state and answers whether it could.
@@ -674,6 +677,8 @@ public:
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
+    // The two-pet bouts (wrestling, nipping, cat fights, tugs, tosses, contacts) keep their values here.
+    BoutRecord mBouts;
     bool mCatnipEnded = false;
 
 protected:

@@ -16,9 +16,6 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-void PetSprite::CleanUpAfterCatFighting(bool) {}
-void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
-int PetSprite::GetCatFighterAction() { return -1; }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 
@@ -57,20 +54,9 @@ int32_t PetSprite::ComputeMatchmakerID()
 bool PetSprite::AmIYourFather(PetSprite*) { return false; }
 bool PetSprite::AmIYourMother(PetSprite*) { return false; }
 bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
-int PetSprite::GetNipperAction() { return -1; }
-void PetSprite::CleanUpAfterNipping(bool) {}
-void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
 
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
-void PetSprite::CleanUpAfterTugging(bool) {}
-void PetSprite::TuggeeDraw(VrelSprite*) {}
-void PetSprite::EndUserTugToyTugging() {}
-void PetSprite::CleanUpAfterWrestling(bool) {}
-void PetSprite::MapWrestlerMasterToSlave(PetSprite*) {}
-void PetSprite::MapWrestlerSlaveToMaster(PetSprite*) {}
-int PetSprite::GetWrestlerAction() { return -1; }
 
 
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
