@@ -239,9 +239,14 @@ void PetSprite::CompleteRecord(const LoadInfo& info)
 
 void PetSprite::InitPetSprite_SetUtilitySprites()
 {
+    int16_t next = 4000;
     for (std::unique_ptr<Sprite_Util>& util : mUtilitySprites) {
         util = std::make_unique<Sprite_Util>();
-        util->InitUtil(GetNewSessionID(4000), nullptr);
+        const int16_t id = GetNewSessionID(next);
+        util->InitUtil(id, nullptr);
+        // A walk's script finds its marker by this identifier; the pet's three are told apart.
+        util->SetSessionID(id);
+        next = int16_t(id + 1);
     }
 }
 

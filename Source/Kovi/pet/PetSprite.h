@@ -11,6 +11,7 @@
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/PetPerception.h"
+#include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -87,6 +88,8 @@ public:
     // CharacterSprite
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
+    // The pet's own markers are found by their session ID as well, so a walk's script can aim at them.
+    XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
     // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
     void GenerateNewGoal() override;
     // The prototype of the goal in slot 0 of the goal stack.
@@ -187,7 +190,8 @@ public:
     virtual bool PutUtilityAtClosestEdge();
     virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
     virtual bool CanWeClimbInThisDirection(int direction);
-    virtual XRect GetSpriteScreenArea(VrelSprite* sprite);
+    // 1 well inside the play area, 2 inside it, 3 outside.
+    virtual int GetSpriteScreenArea(VrelSprite* sprite);
     virtual bool IsLocomotionTargetReached(VrelSprite* sprite);
     virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
     virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);
@@ -519,6 +523,14 @@ public:
 
     // Not in the module interface.
 
+    // The direction from the pet to a point (0 where they meet), and how far the pet's facing is off it.
+    int WalkAngleTo(XPoint point);
+    int WalkFacingOff(XPoint point);
+    // The walk's markers: where a point walk (and a clamped or offset walk) goes, and a detour's point.
+    Sprite_Util* GetWalkMarker() const { return mUtilitySprites[1].get(); }
+    Sprite_Util* GetDetourMarker() const { return mUtilitySprites[2].get(); }
+    // How many steps the blend-align trial may try before it gives up.
+    static constexpr int kMostBlendAlignPops = 101;
     // Fills a genome for a pet without one.
     void CreateGenome(Genome& genome);
     // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
@@ -633,6 +645,11 @@ public:
     bool mLeftHeldFlag = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The walk and its side states keep their values here; the general state variables any state may use.
+    LocomotionRecord mWalk;
+    int32_t mStateVariables[3] = {};
+    // The earth a sleep-walk dig made here; it goes when the state ends.
+    XTSmartPtr<VrelSprite> mWalkDirt;
     bool mCatnipEnded = false;
 
 protected:

@@ -1,3 +1,4 @@
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Ledge.h"
@@ -32,20 +33,6 @@ bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { ret
 bool PetSprite::PutUtilityAtClosestEdge() { return false; }
 XRect PetSprite::GetJumpOnSpriteRect(VrelSprite*, EdgeName) { return XRect(); }
 bool PetSprite::CanWeClimbInThisDirection(int) { return false; }
-XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
-bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
-bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }
-bool PetSprite::TargetACornerToAvoidSprite(VrelSprite*, XTPoint<int>*) { return false; }
-void PetSprite::BumpAnyToys() {}
-bool PetSprite::CheckForCustomLocomoteConditions() { return false; }
-int PetSprite::GetNumFramesInJumpOrSkid(UAction) { return 0; }
-bool PetSprite::ComputeCatchToyStuff(XTPoint<int>, XTPoint<int>, UAction*, XTPoint<int>*, UAction) { return false; }
-bool PetSprite::CheckForBlendAlign() { return false; }
-XPoint PetSprite::GetMyLocomoteFuturePt(int) { return XPoint(); }
-void PetSprite::StartLocomotionLayering(UAction) {}
-void PetSprite::StopLocomotionLayering() {}
-void PetSprite::DoLocomoteHeadTracking(int) {}
-int PetSprite::GetPostureLayerToDo() { return -1; }
 
 bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
 bool PetSprite::AmIFertile() { return false; }
@@ -160,7 +147,13 @@ bool PetSprite::AreAnyMiceOut(bool) { return false; }
 bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
 VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
 int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRoundedDistance(a, b); }
-XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
+// The middle of the play area until hoarding finds a place of its own.
+XPoint PetSprite::GetHaulToPoint()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    const XRect play = g ? g->mShlRect : XRect();
+    return XPoint(play.left + play.Width() / 2, play.top + play.Height() / 2);
+}
 bool PetSprite::InMySnubCone(VrelSprite*) { return false; }
 void PetSprite::KnockRandomToyOffShelf() {}
 void PetSprite::BumpNearbyToys() {}

@@ -1,6 +1,8 @@
 // The built-in states in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/LocomotionSideStates.h"
+#include "Kovi/behaviour/states/LocomotionStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Platform/Trace.h"
