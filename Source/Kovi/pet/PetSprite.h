@@ -88,6 +88,8 @@ public:
     // CharacterSprite
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
+    // Also lets go of where the head aims.
+    void ResetStack(ResetType type, int n) override;
     // The pet's own markers are found by their session ID as well, so a walk's script can aim at them.
     XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
     // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
@@ -486,9 +488,10 @@ public:
     virtual void SaveKoviInfo(bool all);
     // Writes the pet's file; false when it could not be written (the record stays in memory).
     virtual bool SavePetToDisk() const;
-    // Leaving a scene resets the pet; entering one tells it where it is now.
-    virtual void ResetPet() {}
-    virtual void SwitchToNewEnvironment() {}
+    // The full reset: a quiet pet without goals in the current scene.
+    virtual void ResetPet();
+    // Reset and placed off the stage to the left, ready to walk into the new scene.
+    virtual void SwitchToNewEnvironment();
 
     // 19. Relationships, mouse hole, hoarding, ledges and genes. Ages compared: grown (50 or more) against
     // young (30 or less).
@@ -523,6 +526,14 @@ public:
 
     // Not in the module interface.
 
+    // How far a pet of that age has grown from its young body towards its breed's (0 to 100), and how much a
+    // pet younger than juvenile shrinks.
+    struct Growth {
+        int growth, shrink;
+    };
+    static Growth GrowthForAge(int age);
+    // Frames before a pet placed off stage by a scene change walks in.
+    int32_t GetEntryCountdown() const { return mEntryCountdown; }
     // The direction from the pet to a point (0 where they meet), and how far the pet's facing is off it.
     int WalkAngleTo(XPoint point);
     int WalkFacingOff(XPoint point);
@@ -743,6 +754,7 @@ private:
     int32_t mAgeAtInit = 0;
     XPoint mLocomoteDestination;
     XPoint mHaulToPoint;
+    int32_t mEntryCountdown = 0;
     std::time_t mBuildTime = 0;
     // Shared with the body descriptions that read their frames from it.
     XTRefCountSmartPtr<XGlomz> mOwnModel;

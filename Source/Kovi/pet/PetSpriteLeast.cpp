@@ -7,7 +7,6 @@
 // The pet's operations that its behaviours will build on, in their least form: they do nothing and answer that
 // nothing was found, nothing applies or nothing happened.
 
-void PetSprite::InitNewPetSprite(int) {}
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 void PetSprite::SnagHangDraw() {}
@@ -140,7 +139,6 @@ VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullp
 XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
 XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
 bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
-void PetSprite::FailSafe() {}
 
 bool PetSprite::PutUtilityAtMouseHole() { return false; }
 bool PetSprite::AreAnyMiceOut(bool) { return false; }
