@@ -6,6 +6,8 @@
 #include "Platform/Trace.h"
 #include "TestFiles.h"
 
+#include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,7 +102,10 @@ TEST_F(PetLifeCycleTest, ASavedRecordReloadsWithItsDrivesAndColours)
     const std::string path = (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string();
     ASSERT_TRUE(KoviInfo::LoadAnAdoptedPet(path.c_str(), info, read, nullptr, false));
     for (int i = 0; i < eBioCount; ++i) EXPECT_EQ(read.biorhythms[i].GetVal(), drives[i].GetVal()) << i;
-    EXPECT_EQ(std::memcmp(&read.savedColors, &dog.GetKoviInfo()->savedColors, sizeof read.savedColors), 0);
+    std::ostringstream readColours, petColours;
+    read.savedColors.StreamOut(readColours);
+    dog.GetKoviInfo()->savedColors.StreamOut(petColours);
+    EXPECT_EQ(readColours.str(), petColours.str());
     EXPECT_EQ(read.matchmakerId, dog.GetKoviInfo()->matchmakerId);
 }
 

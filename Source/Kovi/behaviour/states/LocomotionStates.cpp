@@ -103,21 +103,17 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
         if (!pet->AreWeAsleep() && pet->GetFudger(kFudgerREyelidHeight).GetValue() == 100 &&
             pet->GetFudger(kFudgerLEyelidHeight).GetValue() == 100)
             pet->ResetEyelids();
-        if (ScriptSprite* held = pet->GetControlSprite()) {
+        // Only what hangs at the mouth or the head is carried along.
+        if (pet->GetControlSprite()) {
             const int ball = pet->GetHoldBall();
             if (ball != pet->MapFromUBall(UBall(3)) && ball != pet->MapFromUBall(UBall(2)))
                 pet->DetachSprites(-1, 666);
-            (void)held;
         }
         w.headTrackingOn = p.locomotion.flags[0] && !pet->GetPetIAmCarrying();
         if (!p.locomotionTarget) {
             XPoint at = pet->GetLocomoteDestination();
-            const GoalManager* goals = pet->GetGoalManager();
-            const GoalToken* token = goals ? const_cast<GoalManager*>(goals)->GetActiveGoalToken() : nullptr;
-            bool exempt = false;
-            if (token && token->plan.kind == ePlanSwitchSprite)
-                for (int step : {36, 37, 44, 45, 48, 49, 52, 53}) exempt = exempt || token->plan.stepIndex == step;
-            if (!ScreenSaverShown() && !exempt) {
+            const PlanExemptions exempt = ExemptionsOf(*pet);
+            if (!ScreenSaverShown() && !exempt.noLongRun && !exempt.noClamp) {
                 const XRect play = PlayArea();
                 at.x = std::clamp(at.x, play.left, play.right);
                 at.y = std::clamp(at.y, play.top, play.bottom);
@@ -268,8 +264,8 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         return {12, true};
     }
     if (pet.GetPetIAmCarrying() && pet.GetDependentID() == -1) {
-        const GoalManager* goals = pet.GetGoalManager();
-        const GoalToken* token = goals ? const_cast<GoalManager*>(goals)->GetActiveGoalToken() : nullptr;
+        GoalManager* goals = pet.GetGoalManager();
+        const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
         if (!token || token->kind != eGoalEnterPetDoor) {
             aim.SetAimRate(100);
             return {6, true};
