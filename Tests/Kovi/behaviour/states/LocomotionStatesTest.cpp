@@ -319,3 +319,63 @@ TEST_F(WalkCasesTest, ATargetTwentyStepsOffIsWalkedToAndTwentyOneStepsOffIsSpunT
 
 } // namespace
 } // namespace walktest
+
+namespace walktest {
+namespace {
+
+class SideStatesTest : public WalkCasesTest {};
+
+TEST_F(SideStatesTest, ACommandedActionPlaysToItsEndAndSucceeds)
+{
+    WalkDog& dog = Dog(XPoint(300, 450));
+    VrelSprite& toy = MakeToy(530, XPoint(500, 450));
+    Drive(dog, {[&toy](PetSprite& pet) { pet.PlayDogSleepWalkAction4(305, true, &toy, nullptr); }});
+    EXPECT_EQ(dog.GetCurrentState(), eStateSleepWalk);
+    EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 100), 100) << TraceText();
+}
+
+// A crawl, a wait and a walk whose target is gone or never a pet end with the step failed; a crawl that cannot
+// get there fails after its time rather than crawling for ever.
+TEST_F(SideStatesTest, SideStatesWithoutATargetOrOutOfTimeFailTheirStep)
+{
+    WalkDog& dog = Dog(XPoint(300, 450));
+    VrelSprite& toy = MakeToy(531, XPoint(500, 450));
+    Drive(dog, {[&toy](PetSprite& pet) { pet.CrawlToSprite1(&toy); }});
+    EXPECT_EQ(dog.GetCurrentState(), eStateNewbornCrawl);
+    Frame();
+    EXPECT_TRUE(Reported(" 3 4")) << "a toy is no pet to crawl to";
+
+    trace.clear();
+    dog.SetDrawPoint(XPoint(20, 450));
+    WalkDog& mother = Dog(XPoint(1000, 450));
+    Drive(dog, {[&mother](PetSprite& pet) { pet.CrawlToSprite1(&mother); }});
+    const int frames = RunUntil([&] { return Reported(" 3 4"); }, 700);
+    EXPECT_GT(frames, 590);
+    EXPECT_LT(frames, 700) << "the crawl gave up";
+
+    trace.clear();
+    area->horizon = 300;
+    VrelSprite& high = MakeToy(532, XPoint(600, 200));
+    Drive(dog, {[&high](PetSprite& pet) { Walks(pet).LocomoteToSprite1(&high); }});
+    ASSERT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400);
+    Destroy(high);
+    Frame();
+    EXPECT_TRUE(Reported(" 3 4"));
+}
+
+TEST_F(SideStatesTest, ANewbornBesideItsMotherArrivesAtTheEndOfItsNextAction)
+{
+    WalkDog& mother = Dog(XPoint(400, 450));
+    WalkDog& baby = Dog(XPoint(100, 450));
+    (*baby.GetBiorhythms())[eBioAge].SetVal(0);
+    XPoint goal = mother.GetBallPoint(mother.MapFromUBall(UBall(16)));
+    goal.y += 10;
+    // Standing on the goal point: only the facing is left to settle.
+    const XPoint here = baby.GetSpriteLocation1(nullptr);
+    baby.SetDrawPoint(XPoint(baby.GetDrawPoint().x + goal.x - here.x, baby.GetDrawPoint().y + goal.y - here.y));
+    Drive(baby, {[&mother](PetSprite& pet) { pet.CrawlToSprite1(&mother); }});
+    EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 300), 300) << TraceText();
+}
+
+} // namespace
+} // namespace walktest
