@@ -151,7 +151,8 @@ int Make(const std::vector<std::string>& args)
     const DefaultBreed& breed = kind == "pregnant" ? kTansyBreed : kDappleBreed;
     const char* name = kind == "adult" ? "Biscuit" : kind == "pregnant" ? "Marmalade" : "Pepper";
     LoadInfo info(-1, name);
-    info.id = int16_t(100 + seed % 1000);
+    // An adopted pet's session identifier, in the range the program keeps adopted pets in.
+    info.id = int16_t(3000 + seed % 1000);
     SafeStringCopy(info.BName, breed.name, sizeof info.BName);
     info.loadType = breed.loadType;
     info.ConstructDNameFromBName();

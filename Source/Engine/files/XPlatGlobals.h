@@ -216,6 +216,8 @@ public:
     int mGaugeCount = 0;
 
     bool mAutoSavePhotos = false;
+    // The saving switch: a pet is saved without force only while it is set.
+    bool mSavePets = true;
     bool mPhotoHasBackground = false;
     bool mCameraMovieMode = false;
     int mMaxNumberMovies = 300;

@@ -103,7 +103,7 @@ protected:
     {
         mPets.push_back(std::make_unique<Dog>());
         Dog& dog = *mPets.back();
-        LoadInfo info(int16_t(200 + mPets.size()), name);
+        LoadInfo info(int16_t(3200 + mPets.size()), name);
         info.guid.bytes[0] = uint8_t(mPets.size());
         info.guid.bytes[1] = 0x5A;
         dog.SetUpBreed(info, false);
