@@ -2,7 +2,9 @@
 
 #include "Engine/core/XStrings.h"
 #include "Kovi/pet/DefaultBreeds.h"
+#include "Platform/ProfileFile.h"
 
+#include <charconv>
 #include <cstring>
 #include <strings.h>
 
@@ -85,4 +87,27 @@ const FirstEditionBreed* FindFirstEditionBreed(const char* bodyFile, int loadTyp
             if (Same(bodyFile, b.bodyFile)) return &b;
     }
     return nullptr;
+}
+
+std::optional<FirstEditionPet> ReadFirstEditionProfile(std::string_view text, int loadType)
+{
+    if (loadType != kLoadTypeDog && loadType != kLoadTypeCat) return std::nullopt;
+    const bool dog = loadType == kLoadTypeDog;
+    const char* section = dog ? "Ruvo" : "Mauk";
+    FirstEditionPet pet;
+    std::string age, body;
+    if (!platform::ParseProfileString(text, section, dog ? "Pet Name" : "petName", pet.name) || pet.name.empty())
+        return std::nullopt;
+    if (!platform::ParseProfileString(text, section, dog ? "Your Pet" : "Cat1", body)) return std::nullopt;
+    const size_t cut = body.find_last_of("\\/");
+    pet.bodyFile = cut == std::string::npos ? body : body.substr(cut + 1);
+    pet.breed = FindFirstEditionBreed(pet.bodyFile.c_str(), loadType);
+    if (!pet.breed) return std::nullopt;
+    if (platform::ParseProfileString(text, section, dog ? "age" : "Age1", age)) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(age.data(), age.data() + age.size(), value);
+        // Ages of the first editions were whole days of a short life.
+        if (error == std::errc() && end == age.data() + age.size() && value >= 1 && value <= 1000) pet.age = value;
+    }
+    return pet;
 }

@@ -272,3 +272,39 @@ TEST(EarlierBreeds, EveryLanguagesNameBecomesTheCatalogueNameOfItsSpecies)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FirstEditionProfile, NameAgeAndBodyAreReadAndOnlyTheBodysLastNameCounts)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        int loadType;
+        const char* name; // null: no pet
+        int age;
+        const char* module;
+    } cases[] = {
+        {"a dog", "[Ruvo]\r\nPet Name=Rusty \r\nage=12\r\nYour Pet=C:\\RUVO\\DATA\\BigDog.lnz\r\n", kLoadTypeDog, "Rusty",
+         12, "Great Dane.dog"},
+        {"a cat, its age not a number", "[Mauk]\npetName=Pickle\nAge1=seven\nCat1=..\\..\\Asiamese.lnz\n", kLoadTypeCat,
+         "Pickle", 1, "Siamese.cat"},
+        {"an age out of range", "[Mauk]\npetName=Pip\nAge1=0\nCat1=Aclown.lnz\n", kLoadTypeCat, "Pip", 1, "Calico.cat"},
+        {"a dog profile read as a cat's", "[Ruvo]\nPet Name=Rusty\nYour Pet=bigdog.lnz\n", kLoadTypeCat, nullptr, 0,
+         nullptr},
+        {"no name", "[Ruvo]\nPet Name=\nYour Pet=bigdog.lnz\n", kLoadTypeDog, nullptr, 0, nullptr},
+        {"a body of no breed", "[Ruvo]\nPet Name=Rusty\nYour Pet=bigdog.lnz\\..\n", kLoadTypeDog, nullptr, 0, nullptr},
+        {"a cat's body for a dog", "[Ruvo]\nPet Name=Rusty\nYour Pet=Aclown.lnz\n", kLoadTypeDog, nullptr, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pet = ReadFirstEditionProfile(c.text, c.loadType);
+        ASSERT_EQ(pet.has_value(), c.name != nullptr);
+        if (!pet) continue;
+        EXPECT_EQ(pet->name, c.name);
+        EXPECT_EQ(pet->age, c.age);
+        EXPECT_STREQ(pet->breed->module, c.module);
+    }
+}
+
+} // namespace
