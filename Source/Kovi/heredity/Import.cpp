@@ -1,29 +1,40 @@
 #include "Kovi/heredity/Import.h"
 
+#include "Engine/core/XStrings.h"
 #include "Engine/files/FindFiles.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
 #include "Engine/ui/XDialog.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/AncestryInfo.h"
+#include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/TextInfo.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/PathResolver.h"
+#include "Platform/ProfileFile.h"
+#include "Platform/Random.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int16_t kFirstSessionID = 3000;
 constexpr int kImportError = 7103, kPutAwayTitle = 7116, kNameFixedText = 7118, kNameFixedTitle = 7119,
               kWrongSpecies = 7168, kBreedNotInstalled = 7174, kImportFailedTitle = 5512, kImportFailedText = 5554;
 
@@ -112,9 +123,18 @@ std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::strin
 
 // Confirms a pet of an earlier edition with the user: for the second edition also its gender (Yes a male, No a
 // female). Answers false when the user skips it.
-bool Confirm(int type, const char* name, bool* female)
+bool Confirm(int type, const char* name, bool* female, int age = 0)
 {
     const std::string shown = name;
+    if (type == eImportRuvo1 || type == eImportMauk1) {
+        const int answer = XMessageBox(platform::kNoWindow,
+                                       "Import the pet named \"" + shown + "\", " + std::to_string(age) +
+                                           " days old?\nYes: he is a boy.  No: she is a girl.",
+                                       "Import Kovi", kMbYesNoCancel | kMbIconQuestion);
+        if (answer == kIdCancel || answer == XDialog::kNoResult) return false;
+        *female = answer == kIdNo;
+        return true;
+    }
     if (type == eImportKoviII) {
         const int answer = XMessageBox(platform::kNoWindow,
                                        "Import the pet named \"" + shown + "\"?\nYes: he is a boy.  No: she is a girl.",
@@ -169,9 +189,91 @@ public:
         Write(info.name, *bytes);
     }
 
+    // A first edition's pet: the dog edition's profile "ruvo.ini" in the folder of a found dog file, or a cat
+    // edition's pet file itself. Each profile is read once.
+    void ImportFirstEdition(const fs::path& found)
+    {
+        const bool dog = mType == eImportRuvo1;
+        const fs::path profile = dog ? FindInFolder(found.parent_path(), "ruvo.ini") : found;
+        if (profile.empty() || !mProfilesRead.insert(profile.string()).second) return;
+        const std::optional<std::string> text = ReadSmallFile(profile, platform::kMaxProfileFileBytes);
+        const std::optional<FirstEditionPet> pet =
+            text ? ReadFirstEditionProfile(*text, dog ? kLoadTypeDog : kLoadTypeCat) : std::nullopt;
+        if (!pet) {
+            const std::string shown = profile.string();
+            Box(kTypes[mType].invalid, kImportError, kMbOk | kMbIconExclamation, {shown.c_str()});
+            return;
+        }
+        bool female = false;
+        if (mConfirmEach && !Confirm(mType, pet->name.c_str(), &female, pet->age)) return;
+        CreatePet(*pet, dog ? kLoadTypeDog : kLoadTypeCat, female);
+    }
+
     int Imported() const { return mImported; }
 
 private:
+    // The entry of `folder` named `name`, letter case ignored; empty when there is none.
+    static fs::path FindInFolder(const fs::path& folder, const char* name)
+    {
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+            if (platform::SameNameIgnoringCase(e.path().filename().string(), name)) return e.path();
+        return {};
+    }
+
+    // A new pet of our breed that stands in for the first edition's, built by its breed module and saved as a
+    // new file of the adopted pets' folder.
+    void CreatePet(const FirstEditionPet& pet, ELoadType species, bool female)
+    {
+        const std::string name = DirSpyTask::SafePetName(pet.name);
+        if (name != pet.name)
+            Box(kNameFixedText, kNameFixedTitle, kMbOk | kMbIconInformation, {pet.name.c_str(), name.c_str()});
+        platform::Trace(platform::kTraceShell, "created pet name is '%s'", name.c_str());
+        const char* ours = OurBreedForEarlierBreed(pet.breed->module, species);
+        const LoadInfo* breed =
+            ours ? DownloadInfo::FindLoadInfo(species, DownloadInfo::_MatchByName(ours)) : nullptr;
+        if (!breed) {
+            Box(kBreedNotInstalled, kImportError, kMbOk | kMbIconExclamation, {pet.breed->module});
+            return;
+        }
+        LoadInfo info = *breed;
+        SafeStringCopy(info.name, name.c_str(), sizeof info.name);
+        info.id = GetNewSessionID(kFirstSessionID);
+        info.guid.Generate();
+        XDownload* built = XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber);
+        std::unique_ptr<PetSprite> sprite(dynamic_cast<PetSprite*>(built));
+        if (!sprite) {
+            delete built;
+            WarnErr::BreedModuleMissing(breed->flags, breed->DName, breed->displayName);
+            return;
+        }
+        // The sprite only completes the record: it never saves itself and leaves the world with this call.
+        sprite->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        sprite->SetUpBreed(info, false);
+        KoviInfo& record = *sprite->GetKoviInfo();
+        const CShlGlobals* shl = Get_ShlGlobals();
+        const char* adopter = shl ? shl->mLastUserName : "";
+        record.isFemale = female;
+        record.biorhythms[KoviInfoPOD::kAge].SetVal(pet.age);
+        record.ownerName = std::make_unique<TextInfo>(adopter, -1);
+        record.ancestry = std::make_unique<AncestryInfo>(female, true);
+        record.ancestry->guid = info.guid;
+        record.ancestry->SetName(name.c_str());
+        record.ancestry->SetBreed(info.BName);
+        record.ancestry->SetAdopter(adopter);
+        record.petNumber = 100000 + platform::GameDraw() % 900000;
+        std::string bytes;
+        const PetFileStatus made = WritePetBytes(info, record, bytes);
+        g_Oberon.RemVrel(*sprite);
+        sprite.reset();
+        if (made != PetFileStatus::Ok) {
+            WarnErr::ErrorMessageStr(ErrorType(PetFileError(made)), name.c_str(), kImportFailedTitle,
+                                     kImportFailedText);
+            return;
+        }
+        Write(name.c_str(), bytes);
+    }
+
     void Write(const char* name, const std::string& bytes)
     {
         std::error_code error;
@@ -190,6 +292,7 @@ private:
     bool mConfirmEach;
     fs::path mAdopted;
     int mImported = 0;
+    std::set<std::string> mProfilesRead;
 };
 
 } // namespace
@@ -275,8 +378,12 @@ int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
                             named.c_str(), ImportLimits{}.maxEntries);
     }
     Importer importer(type, confirmEach);
-    if (type == eImportKoviII || type == eImportKovi3)
-        for (const fs::path& file : files) importer.ImportPetFile(file);
+    for (const fs::path& file : files) {
+        if (type == eImportKoviII || type == eImportKovi3)
+            importer.ImportPetFile(file);
+        else
+            importer.ImportFirstEdition(file);
+    }
     return importer.Imported();
 }
 

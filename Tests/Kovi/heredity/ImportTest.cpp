@@ -7,6 +7,8 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/Import.h"
+#include "Kovi/world/Oberon.h"
+#include "Support/ProgramResources.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,108 @@ TEST(FirstEditionProfile, NameAgeAndBodyAreReadAndOnlyTheBodysLastNameCounts)
         EXPECT_EQ(pet->age, c.age);
         EXPECT_STREQ(pet->breed->module, c.module);
     }
+}
+
+} // namespace
+
+namespace {
+
+// First editions' pets are made anew by our breeds' modules: the catalogue holds the real ones here.
+class ImportFirstEdition : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_windows.Clock().Set(0, kMadeAt);
+        Get_ShlGlobals()->mRunMode = CShlGlobals::kRunModeKovi;
+        std::snprintf(Get_ShlGlobals()->mLastUserName, sizeof Get_ShlGlobals()->mLastUserName, "Ada");
+        m_resources = std::make_unique<ProgramResources>();
+        ASSERT_TRUE(m_resources->Loaded());
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedKovi, kLoadTypeDog, "\\Resource\\Ruvo\\Dapple.dog");
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedKovi, kLoadTypeCat, "\\Resource\\Mauk\\Tansy.cat");
+        ASSERT_EQ(DownloadInfo::s_DownloadedKovi.GetCount(), 2);
+    }
+    void TearDown() override
+    {
+        DownloadInfo::s_DownloadedKovi.Clear();
+        KoviInfo::DeallocateKoviInfoArray();
+        m_resources.reset();
+        ShellTest::TearDown();
+    }
+
+    fs::path Adopted() const { return m_temp / "user" / "Adopted Kovi"; }
+    fs::path Search() const { return m_temp / "old pets"; }
+
+    struct Loaded {
+        bool ok = false;
+        LoadInfo info;
+        KoviInfo record;
+    };
+    std::unique_ptr<Loaded> Load(const char* file)
+    {
+        auto loaded = std::make_unique<Loaded>();
+        const std::string path = std::string("\\Adopted Kovi\\") + file;
+        loaded->ok = KoviInfo::LoadAnAdoptedPet(path.c_str(), loaded->info, loaded->record, nullptr, false);
+        return loaded;
+    }
+
+    std::string Shown() const
+    {
+        std::string all;
+        for (const XDialogRecord& r : m_script.Shown()) all += r.title + ": " + r.text + "\n";
+        return all;
+    }
+
+    std::unique_ptr<ProgramResources> m_resources;
+};
+
+TEST_F(ImportFirstEdition, ADogFolderAndACatFileBecomePetsOfOurBreedsThatLoadAndSave)
+{
+    // The dog edition's folder: its profile beside two dog files, read once; a second folder's profile names a
+    // body of no breed.
+    testfiles::WriteFile(Search() / "Ruvo" / "RUVO.INI",
+                         "[Ruvo]\r\nPet Name=Rusty\r\nage=12\r\nYour Pet=C:\\RUVO\\DATA\\bigdog.lnz\r\n");
+    testfiles::WriteFile(Search() / "Ruvo" / "Rusty.dog", "the first edition's dog");
+    testfiles::WriteFile(Search() / "Ruvo" / "Other.dog", "another");
+    testfiles::WriteFile(Search() / "Bad" / "ruvo.ini", "[Ruvo]\nPet Name=Ghost\nYour Pet=wolf.lnz\n");
+    testfiles::WriteFile(Search() / "Bad" / "Ghost.dog", "x");
+    m_script.Answer({kIdOk, kIdYes}); // the bad folder comes first
+    EXPECT_EQ(ImportKoviFrom(eImportRuvo1, Search()), 1) << Shown();
+    ASSERT_EQ(m_script.Shown().size(), 2u) << Shown();
+    EXPECT_NE(m_script.Shown()[0].text.find("not a valid Ruvo 1.0 file"), std::string::npos) << Shown();
+
+    // A cat file whose name has characters no file name may have, and whose cleaned name is taken.
+    testfiles::WriteFile(Adopted() / "Pickle.pet", "someone else's");
+    testfiles::WriteFile(Search() / "Mauk" / "Pickle.cat", "[Mauk]\npetName=Pi/ck:le\nAge1=30\nCat1=Asiamese.lnz\n");
+    m_script.Shown().clear();
+    m_script.Answer({kIdNo, kIdOk});
+    EXPECT_EQ(ImportKoviFrom(eImportMauk1, Search() / "Mauk" / "Pickle.cat"), 1) << Shown();
+    EXPECT_NE(Shown().find("has been renamed to \"Pickle\""), std::string::npos) << Shown();
+    EXPECT_EQ(testfiles::ReadFile(Adopted() / "Pickle.pet").size(), std::string("someone else's").size());
+
+    struct Expected {
+        const char* file;
+        const char* breed;
+        bool female;
+        int age;
+    } expected[] = {{"Rusty.pet", "Dapple", false, 12}, {"Pickle2.pet", "Tansy", true, 30}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.file);
+        std::unique_ptr<Loaded> pet = Load(e.file);
+        ASSERT_TRUE(pet->ok) << Shown();
+        EXPECT_STREQ(pet->info.BName, e.breed);
+        EXPECT_EQ(pet->record.isFemale != 0, e.female);
+        EXPECT_EQ(pet->record.GetAge(), e.age);
+        ASSERT_TRUE(pet->record.genome && pet->record.ancestry && pet->record.ownerName);
+        EXPECT_STREQ(pet->record.ownerName->GetText(), "Ada");
+        EXPECT_EQ(pet->record.ancestry->female, e.female);
+        EXPECT_GE(pet->record.petNumber, 100000);
+        EXPECT_LE(pet->record.petNumber, 999999);
+        const std::string path = std::string("\\Adopted Kovi\\") + e.file;
+        EXPECT_TRUE(KoviInfo::SaveAPet(path.c_str(), pet->info, pet->record));
+        EXPECT_TRUE(Load(e.file)->ok);
+    }
+    EXPECT_TRUE(g_Oberon.GetAllSprites().GetCount() == 0) << "the sprites that made the pets are gone";
 }
 
 } // namespace
