@@ -1,6 +1,7 @@
 #include "Kovi/heredity/Import.h"
 
 #include "Engine/core/XStrings.h"
+#include "Engine/core/XTimestamp.h"
 #include "Engine/files/FindFiles.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
@@ -385,6 +386,45 @@ int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
             importer.ImportFirstEdition(file);
     }
     return importer.Imported();
+}
+
+void KoviInfo::FixUpVersionIIKovi(bool)
+{
+    for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount() && i < s_AdoptedPetLoadInfo.GetCount(); ++i) {
+        KoviInfo* record = s_AdoptedPetKoviInfo[i].get();
+        if (!record || !record->secondEditionData) continue;
+        LoadInfo& info = s_AdoptedPetLoadInfo[i];
+        const LoadInfo* breed = DownloadInfo::FindLoadInfo(info.loadType, DownloadInfo::_MatchByName(info.BName));
+        XDownload* built = breed ? XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber) : nullptr;
+        std::unique_ptr<PetSprite> pet(dynamic_cast<PetSprite*>(built));
+        if (!pet) {
+            delete built;
+            continue;
+        }
+        pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        bool female = record->isFemale != 0;
+        if (info.flags & 0xC00u) {
+            female = (info.flags & 0x800u) != 0;
+            info.flags &= ~0xC00u;
+        } else {
+            const int answer = XMessageBox(platform::kNoWindow,
+                                           "Is " + std::string(info.name) + " a boy (Yes) or a girl (No)?",
+                                           "Kovi from Kovi II", kMbYesNo | kMbIconQuestion);
+            female = answer == kIdNo;
+        }
+        record->isFemale = female;
+        if (record->ancestry) {
+            record->ancestry->female = female;
+            record->ancestry->secondValue = int32_t(XTimestamp::Now().GetTime());
+        }
+        // The pet's own initialisation completes the record: its genome and its bodies.
+        pet->SetKoviInfo(record);
+        pet->SetUpBreed(info, false);
+        g_Oberon.RemVrel(*pet);
+        pet.reset();
+        record->secondEditionData.reset();
+        SaveAnAdoptedPet(info, *record, false);
+    }
 }
 
 int ImportAnyKovi(int type, bool)

@@ -411,4 +411,35 @@ TEST_F(ImportFirstEdition, ADogFolderAndACatFileBecomePetsOfOurBreedsThatLoadAnd
     EXPECT_TRUE(g_Oberon.GetAllSprites().GetCount() == 0) << "the sprites that made the pets are gone";
 }
 
+// After start-up each second edition's pet is completed by its breed's module, takes the gender chosen at import
+// (or asked now) and is saved in today's form.
+TEST_F(ImportFirstEdition, SecondEditionPetsAreCompletedWithTheirGenderAndSavedInTodaysForm)
+{
+    std::string chosen = SecondEdition();
+    ASSERT_TRUE(SetSecondEditionGender(chosen, true));
+    testfiles::WriteFile(Adopted() / "Biscuit.pet", chosen);
+    testfiles::WriteFile(Adopted() / "Rex.pet", SecondEdition({"--name", "Rex"}, 2));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetKoviInfo.GetCount(), 2);
+    m_script.Answer(kIdYes);
+    KoviInfo::FixUpVersionIIKovi(false);
+    ASSERT_EQ(m_script.Shown().size(), 1u) << "only the pet without a gender is asked: " << Shown();
+    EXPECT_NE(m_script.Shown()[0].text.find("Rex"), std::string::npos);
+
+    for (const auto& [file, female] : {std::pair{"Biscuit.pet", true}, std::pair{"Rex.pet", false}}) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(Adopted() / file);
+        Read r = ReadBytes(std::string(bytes.begin(), bytes.end()));
+        ASSERT_EQ(r.status, PetFileStatus::Ok);
+        EXPECT_EQ(r.layout.stamp, kLoadInfoStamp);
+        EXPECT_EQ(r.info.flags & 0xC00u, 0u);
+        EXPECT_EQ(r.record->secondEditionData, nullptr);
+        EXPECT_TRUE(r.record->genome);
+        EXPECT_EQ(r.record->isFemale != 0, female);
+        ASSERT_TRUE(r.record->ancestry);
+        EXPECT_EQ(r.record->ancestry->female != 0, female);
+    }
+    EXPECT_EQ(g_Oberon.GetAllSprites().GetCount(), 0);
+}
+
 } // namespace
