@@ -116,8 +116,8 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
 int Make(const std::vector<std::string>& args)
 {
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat] "
-                             "[--name NAME] [--breed NAME]\n");
+        std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
+                             "[--cat] [--name NAME] [--breed NAME]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -315,6 +315,9 @@ int Run(const std::vector<std::string>& args)
     return 2;
 }
 
-ContentCommand command("pet", "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] [--breed NAME]", Run);
+ContentCommand command("pet",
+                       "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] "
+                       "[--breed NAME]",
+                       Run);
 
 } // namespace

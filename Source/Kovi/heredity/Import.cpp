@@ -29,7 +29,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -108,8 +107,13 @@ std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::strin
 {
     fs::create_directories(folder, error);
     if (error) return std::nullopt;
+    // A name of its own beside the pets, never one that is there already.
     static int serial = 0;
-    const fs::path temporary = folder / ("~import-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    fs::path temporary;
+    std::error_code probe;
+    do {
+        temporary = folder / ("~import-" + std::to_string(++serial) + ".tmp");
+    } while (fs::exists(fs::symlink_status(temporary, probe)));
     error = platform::ReplaceFileContents(temporary, bytes.data(), bytes.size());
     if (error) return std::nullopt;
     platform::MoveResult moved = platform::MoveIntoFolder(temporary, folder, stem, ".pet");

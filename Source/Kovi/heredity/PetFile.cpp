@@ -55,7 +55,9 @@ bool KnownStamp(int32_t stamp) { return stamp == kLoadInfoStamp || stamp == kPet
 const LoadInfo* FindSecondEditionBreed(int32_t loadType, const char* name)
 {
     if (loadType != kLoadTypeCat && loadType != kLoadTypeDog) return nullptr;
-    auto find = [&](const char* n) { return DownloadInfo::FindLoadInfo(ELoadType(loadType), DownloadInfo::_MatchByName(n)); };
+    auto find = [&](const char* n) {
+        return DownloadInfo::FindLoadInfo(ELoadType(loadType), DownloadInfo::_MatchByName(n));
+    };
     if (const LoadInfo* own = find(name)) return own;
     char known[sizeof LoadInfo::BName];
     SafeStringCopy(known, name, sizeof known);

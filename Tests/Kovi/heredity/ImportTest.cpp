@@ -287,8 +287,8 @@ TEST(FirstEditionProfile, NameAgeAndBodyAreReadAndOnlyTheBodysLastNameCounts)
         int age;
         const char* module;
     } cases[] = {
-        {"a dog", "[Ruvo]\r\nPet Name=Rusty \r\nage=12\r\nYour Pet=C:\\RUVO\\DATA\\BigDog.lnz\r\n", kLoadTypeDog, "Rusty",
-         12, "Great Dane.dog"},
+        {"a dog", "[Ruvo]\r\nPet Name=Rusty \r\nage=12\r\nYour Pet=C:\\RUVO\\DATA\\BigDog.lnz\r\n", kLoadTypeDog,
+         "Rusty", 12, "Great Dane.dog"},
         {"a cat, its age not a number", "[Mauk]\npetName=Pickle\nAge1=seven\nCat1=..\\..\\Asiamese.lnz\n", kLoadTypeCat,
          "Pickle", 1, "Siamese.cat"},
         {"an age out of range", "[Mauk]\npetName=Pip\nAge1=0\nCat1=Aclown.lnz\n", kLoadTypeCat, "Pip", 1, "Calico.cat"},

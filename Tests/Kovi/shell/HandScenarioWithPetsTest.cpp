@@ -131,7 +131,8 @@ std::vector<VrelSprite*> Toys(int item)
 PetSprite* FindPet(int16_t id)
 {
     for (VrelSprite* sprite : g_Oberon.GetAllSprites())
-        if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && !pet->GetShouldIBeDeleted() && pet->GetSessionID() == id)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite);
+            pet && !pet->GetShouldIBeDeleted() && pet->GetSessionID() == id)
             return pet;
     return nullptr;
 }

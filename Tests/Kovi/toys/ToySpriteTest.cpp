@@ -167,7 +167,8 @@ TEST_F(ToySpriteTest, TheFirstToyOfAModuleAddsItsCyclingCaptionsOnce)
          {"GetSprite", reinterpret_cast<void*>(&BuiltInGetSprite)}},
         pack});
     const fs::path art = m_temp / "content" / "Art" / "Sprites" / "Toyz" / "testball";
-    for (const char* file : {"testball.spr", "testball_Away.spr"}) testfiles::WriteFile(art / file, std::string(4, '\0'));
+    for (const char* file : {"testball.spr", "testball_Away.spr"})
+        testfiles::WriteFile(art / file, std::string(4, '\0'));
     // Two captions: at least 16 tab-separated columns each.
     std::string line = "9600";
     for (int i = 1; i < 16; ++i) line += "\t1";
