@@ -226,7 +226,7 @@ public:
     bool mOnlySoundInFront = false;
     bool mCoverMouseHole = false;
     bool mNoHostsInScene = false;
-    // Falling objects come to rest a little above the bottom edge of the play area.
+    // "Keep Off Bottom": falling objects come to rest a little above the bottom edge of the play area.
     bool mKeepOffBottom = true;
     bool mWantBannerHelp = true;
     bool mWantDoorLocked = false;

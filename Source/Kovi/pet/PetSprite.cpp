@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/TextInfo.h"
@@ -144,6 +145,8 @@ void PetSprite::InitPetSprite(const LoadInfo& info, EChrz chrz, const char* lnzN
     if (scriptName && *scriptName) LoadScripts(scriptName, scriptPath && *scriptPath ? scriptPath : nullptr);
     LoadKoviInfo(petIndex);
     CompleteRecord(info);
+    if (info.BName[0] && (info.loadType == kLoadTypeCat || info.loadType == kLoadTypeDog))
+        BannerSprite::LoadGlobalBCyclesOnce(info, info.BName, GetLibraryList());
     mPersonality = std::make_unique<Personality>(this);
     LoadPetBiorhythms();
     mInternals->events.Empty();
