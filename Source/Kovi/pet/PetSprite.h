@@ -12,6 +12,7 @@
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -162,7 +163,8 @@ public:
     virtual bool MeetFoodFinickinessRequirement(VrelSprite* sprite);
     virtual VrelSprite* FindSomethingToEat();
     virtual bool AmITooCloseToSprite(VrelSprite* sprite);
-    virtual void IfOffscreenThenAnimateOnscreen();
+    // True when it turned a pet that wandered out of the play area back towards it.
+    virtual bool IfOffscreenThenAnimateOnscreen();
     virtual void ResumeAfterHeld(bool dropped);
 
     // 3. Per-frame handlers and the hand border.
@@ -633,6 +635,8 @@ public:
     bool mLeftHeldFlag = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The script, door and space states keep their values here.
+    ScriptStateRecord mScriptStates;
     bool mCatnipEnded = false;
 
 protected:

@@ -24,8 +24,6 @@ void PetSprite::IngestSprite(VrelSprite*) {}
 void PetSprite::PetJustAteSomething(VrelSprite*) {}
 bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }
 VrelSprite* PetSprite::FindSomethingToEat() { return nullptr; }
-bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
-void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 void PetSprite::ResumeAfterHeld(bool) {}
 
 bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }

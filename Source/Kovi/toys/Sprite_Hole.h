@@ -15,6 +15,8 @@ public:
     void InitHole(int16_t id, const XPoint& point, const char* name);
 
     const std::string& GetHoleType() const { return mHoleType; }
+    // Digs the hole deeper (true) or fills it in; the hole keeps no depth until it has its art.
+    virtual void Dig(bool) {}
     const XPoint& GetPlace() const { return mPlace; }
 
 private:
@@ -32,6 +34,9 @@ public:
     void InitDirt(int16_t id, const XPoint& point, const char* name);
 
     const std::string& GetDirtType() const { return mDirtType; }
+    // The earth flying from a dig, or back into a hole, at a point in a direction; no art to show yet.
+    virtual void DoDirtDigsAnimation(XTPoint<int>, int) {}
+    virtual void DoDirtFillAnimation(XTPoint<int>, int) {}
     const XPoint& GetPlace() const { return mPlace; }
 
 private:

@@ -12,8 +12,6 @@ public:
 
 // Number, class, class id.
 #define KOVI_PLACEHOLDER_STATES(X) \
-    X(1, StateMetascript, 1) \
-    X(2, StateMaltoscript, 2) \
     X(3, StateLocomote, 25003) \
     X(4, StatePerformLocomote, 25004) \
     X(5, StateNewbornCrawl, 25005) \
@@ -22,12 +20,7 @@ public:
     X(8, StateWaitBelowHorizon, 25008) \
     X(9, StateHeld, 9) \
     X(10, StateDropped, 10) \
-    X(11, StateGimmeSpace, 11) \
     X(12, StateSleepWalk, 25012) \
-    X(13, StateEnterPetDoor, 13) \
-    X(14, StatePreExitPetDoor, 14) \
-    X(15, StateWaitBehindPetDoor, 15) \
-    X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
     X(18, StateBlendDock, 18) \
     X(19, StateBounceDock, 19) \
@@ -46,7 +39,6 @@ public:
     X(32, StatePouncing, 32) \
     X(33, StateSnagPouncing, 33) \
     X(34, StateSnagHanging, 34) \
-    X(35, StateLookAroundAtToys, 35) \
     X(36, StateEatCapturedSprite, 36) \
     X(37, StateEatDrinkFromBowl, 37) \
     X(38, StateEatFromHand, 38) \
@@ -62,7 +54,6 @@ public:
     X(48, StateBeOnLedge, 48) \
     X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
-    X(51, StateCatMoment, 51) \
     X(56, StateTuggingToSnagging, 56) \
     X(57, StateStealToyAttempt, 57) \
     X(58, StateTugger, 58) \
@@ -91,8 +82,7 @@ public:
     X(81, StateTosseeCatch, 81) \
     X(82, StateCatFighter, 82) \
     X(83, StateCatFightee, 83) \
-    X(84, StateCatFightEnd, 84) \
-    X(85, StateFailSafeState, 85)
+    X(84, StateCatFightEnd, 84)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
     class name final : public PlaceholderState {                                                                     \
