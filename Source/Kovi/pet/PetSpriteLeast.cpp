@@ -151,7 +151,6 @@ VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullp
 XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
 XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
 bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
-void PetSprite::FailSafe() {}
 
 bool PetSprite::PutUtilityAtMouseHole() { return false; }
 bool PetSprite::AreAnyMiceOut(bool) { return false; }

@@ -2,6 +2,7 @@
 // filled, and pets whose script steps, cues, dialog state and pushes the test controls and records.
 #pragma once
 #include "Kovi/behaviour/BehaviourTestSupport.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/HandWorld.h"
 #include "Platform/Audio.h"
 
@@ -115,6 +116,7 @@ protected:
     }
     void TearDown() override
     {
+        g_Case = nullptr;
         for (auto& sprite : m_sprites) sprite.reset();
         SBehaviorRegistry::Finalize();
         HandWorldTest::TearDown();

@@ -1,6 +1,10 @@
 // The script states: one action alone with the effects of its cues, one half of a paired action in step with a
 // partner, and the recovery action that hands the pet back to its goals.
 #include "Kovi/behaviour/states/ScriptStates.h"
+#include "Kovi/behaviour/engine/XBrain.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Door.h"
 #include "ScriptStateTestSupport.h"
 
 #include <cmath>
@@ -252,6 +256,59 @@ TEST_F(ScriptStatesTest, TheFailSafeStateEndsWithGoalsOn)
     m_failSafe.Execute(cut, true, false);
     m_failSafe.Execute(cut, false, true);
     EXPECT_TRUE(cut.GetGoalManager()->GetGoalProcessing()) << "left before its action ended";
+}
+
+TEST_F(ScriptStatesTest, TheFailSafeRoutineRecoversAPetExceptBehindADoor)
+{
+    // A latched door keeps a pet waiting behind it.
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 500, XRect());
+    shelf.InitCase(500);
+    g_Oberon.MoveVrelToHost(shelf, *m_area, -1);
+    g_Case = &shelf;
+    shelf.GetDoor()->SetLatched(true);
+    for (int from : {0, 1, 14, 15}) {
+        StagePet& pet = Pet();
+        pet.NewState(from);
+        pet.actions.clear();
+        pet.GetGoalManager()->SetGoalProcessing(true);
+        pet.FailSafe();
+        const bool recovers = from != 14 && from != 15;
+        EXPECT_EQ(pet.GetCurrentState(), recovers ? 85 : from) << from;
+        if (!recovers) {
+            Kill(&pet);
+            continue;
+        }
+        EXPECT_EQ(pet.actions, std::vector<int>{36}) << from;
+        EXPECT_FALSE(pet.GetGoalManager()->GetGoalProcessing()) << from;
+        pet.ended = true;
+        ++Get_ShlGlobals()->mFrameCount;
+        pet.UpdateState();
+        EXPECT_TRUE(pet.GetGoalManager()->GetGoalProcessing()) << from;
+        Kill(&pet);
+    }
+    g_Case = nullptr;
+}
+
+TEST_F(ScriptStatesTest, EatingInAPairedActionFeedsThePetAndNotesTheMeal)
+{
+    StagePet& pet = Pet();
+    StagePet& other = Pet(XRect(500, 300, 600, 400), "Other");
+    KoviInfo* record = pet.GetKoviInfo();
+    ASSERT_NE(record, nullptr);
+    tlvector<XBrain>* drives = pet.GetBiorhythms();
+    ASSERT_TRUE(drives && drives->GetCount() > eBioFatness);
+    (*drives)[eBioFullness].SetVal(20);
+    (*drives)[eBioFatness].SetVal(20);
+    pet.Perception().partner = &other;
+    pet.dialog = 1;
+    other.dialog = 2;
+    pet.Cue({17});
+    m_malto.Execute(pet, true, false);
+    const int fed = (*drives)[eBioFullness].GetVal() - 20;
+    const int fattened = (*drives)[eBioFatness].GetVal() - 20;
+    EXPECT_EQ(fed, pet.MapTraitToRange(15, 3, 6));
+    EXPECT_EQ(fattened, pet.MapTraitToRange(15, 1, 4));
+    EXPECT_EQ(record->times[KoviInfoPOD::kLastFedTime], int32_t(XTimestamp::Now().GetTime()));
 }
 
 } // namespace
