@@ -360,7 +360,7 @@ void StateEnterPetDoor::Execute(CharacterSprite& character, bool entering, bool 
     if (dependent && pet->GetPetIAmCarrying() != dependent) {
         platform::Trace(platform::kTraceBehaviour, "====> Mommy Abadandoned Baby!!! <====");
         GoalsOn(*pet);
-        ReportStep(*pet, ePlanStepFailed);
+        ReportStateStep(*pet, ePlanStepFailed);
         return;
     }
     if (entering) s.door = FindPetDoor();
@@ -368,7 +368,7 @@ void StateEnterPetDoor::Execute(CharacterSprite& character, bool entering, bool 
     if (!door) {
         ClipOff(*pet);
         GoalsOn(*pet);
-        ReportStep(*pet, ePlanStepFailed);
+        ReportStateStep(*pet, ePlanStepFailed);
         return;
     }
     if (entering) {
@@ -393,7 +393,7 @@ void StateEnterPetDoor::Execute(CharacterSprite& character, bool entering, bool 
         int& requested = pet->Perception().action;
         if (requested == kBalkAction) {
             GoalsOn(*pet);
-            ReportStep(*pet, ePlanStepFailed);
+            ReportStateStep(*pet, ePlanStepFailed);
             return;
         }
         if (requested == kGoInAction && door->GetLatched() && !AdoptionMode() && !dependent) {
@@ -604,5 +604,8 @@ void StateExitPetDoor::Execute(CharacterSprite& character, bool entering, bool l
     // An action without the cue still brings the pet through before it ends.
     if (!s.scratch && (pet->IsCued(kCueIntroDone) || ended)) StepThrough(*pet, *door);
     else if (s.scratch) FollowDoor(*pet, *door);
-    if (ended) GoalsOn(*pet);
+    if (!ended) return;
+    // In and done: the pet stands until its goals tell it what to do.
+    GoalsOn(*pet);
+    pet->NewState(eState);
 }

@@ -64,7 +64,7 @@ void UseObject(PetSprite& pet, VrelSprite* target1, VrelSprite* target2, bool& e
         if (!pet.AmIAChildToYou(other))
             if (GoalManager* goals = other->GetGoalManager())
                 goals->AddGoal(GoalToken(kGoalNudged, 100, Get_EmptySprite(), &pet, -1, -1, -1));
-        ReportStep(pet, ePlanStepSucceeded);
+        ReportStateStep(pet, ePlanStepSucceeded);
         ended = true;
         return;
     }
@@ -140,7 +140,7 @@ void LookAtStateSprite(PetSprite& pet, VrelSprite* sprite, int mode)
         pet.SetHeadTracking(true, sprite, HeadTrackMode(mode), 2500, false);
 }
 
-void ReportStep(PetSprite& pet, int status)
+void ReportStateStep(PetSprite& pet, int status)
 {
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(PlanStatus(status));
 }
@@ -203,7 +203,7 @@ void StateMetascript::Execute(CharacterSprite& character, bool entering, bool le
         if (pet->IsCued(kCueSnoreOut) && pet->percentChance(10)) pet->MapAndPlayPetSound(20);
         if (pet->IsCued(kCueSnoreDream)) pet->MapAndPlayPetSound(8);
     }
-    if (result & kStepStackRanOut) ReportStep(*pet, ePlanStepSucceeded);
+    if (result & kStepStackRanOut) ReportStateStep(*pet, ePlanStepSucceeded);
 }
 
 void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool leaving)
@@ -227,7 +227,7 @@ void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool l
         // A partner that is gone before the action starts leaves nothing to play in step with.
         PetSprite* partner = AsPet(s.dialogPartner.get());
         if (!partner) {
-            ReportStep(*pet, ePlanStepFailed);
+            ReportStateStep(*pet, ePlanStepFailed);
             return;
         }
         p.action = partner->Perception().action == p.maltoActions[0] ? p.maltoActions[1] : p.maltoActions[0];
@@ -236,7 +236,7 @@ void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool l
     pet->IfOffscreenThenAnimateOnscreen();
     PetSprite* partner = AsPet(s.dialogPartner.get());
     if (!partner) {
-        ReportStep(*pet, ePlanStepFailed);
+        ReportStateStep(*pet, ePlanStepFailed);
         return;
     }
     const int theirs = partner->GetScriptDialogState();
@@ -244,12 +244,12 @@ void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool l
         const int mine = pet->GetScriptDialogState();
         s.scratch = (mine == 1 && theirs == 2) || (mine == 2 && theirs == 1);
         if (!s.scratch) {
-            if (++s.counter > kMostFramesOutOfStep) ReportStep(*pet, ePlanStepFailed);
+            if (++s.counter > kMostFramesOutOfStep) ReportStateStep(*pet, ePlanStepFailed);
             return;
         }
     }
     if (!s.partnerFinished && theirs != 1 && theirs != 2) {
-        ReportStep(*pet, ePlanStepFailed);
+        ReportStateStep(*pet, ePlanStepFailed);
         return;
     }
     int result = 0;
@@ -266,7 +266,7 @@ void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool l
     }
     if (result & kStepStackRanOut) {
         if (partner->GetCurrentState() == eStateMaltoscript) partner->mScriptStates.partnerFinished = true;
-        ReportStep(*pet, ePlanStepSucceeded);
+        ReportStateStep(*pet, ePlanStepSucceeded);
     }
 }
 

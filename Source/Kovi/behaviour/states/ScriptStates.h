@@ -22,4 +22,4 @@ KOVI_DECLARE_SCRIPT_STATE(StateFailSafeState, 85)
 // The cursor sprite is looked at as the user; any other sprite is tracked with the head. Nothing for none.
 void LookAtStateSprite(PetSprite& pet, VrelSprite* sprite, int mode);
 // The step report of a state: to the pet's goal manager, when it has one.
-void ReportStep(PetSprite& pet, int status);
+void ReportStateStep(PetSprite& pet, int status);

@@ -158,7 +158,7 @@ void StateCatMoment::Execute(CharacterSprite& character, bool entering, bool lea
     int result = 0;
     if (pet->PopScript(&result)) return;
     if (pet->IfOffscreenThenAnimateOnscreen()) {
-        ReportStep(*pet, ePlanStepSucceeded);
+        ReportStateStep(*pet, ePlanStepSucceeded);
         return;
     }
     if (s.lookTimer == 0) {
@@ -188,7 +188,7 @@ void StateCatMoment::Execute(CharacterSprite& character, bool entering, bool lea
     }
     if (!(result & kStepStackRanOut)) return;
     if (s.scratch) {
-        ReportStep(*pet, ePlanStepSucceeded);
+        ReportStateStep(*pet, ePlanStepSucceeded);
         return;
     }
     if (s.counter > s.looksNeeded) s.scratch = pet->percentChance(s.counter > 4 ? 90 : 25);
@@ -243,5 +243,5 @@ void StateLookAroundAtToys::Execute(CharacterSprite& character, bool entering, b
     const int count = s.toys.GetCount();
     VrelSprite* toy = count ? s.toys[Draw() % count].get() : nullptr;
     if (toy && ActivePriority(*pet) < 76) pet->PushEvent(kEventToyNoticed, toy, Get_EmptySprite());
-    ReportStep(*pet, ePlanStepSucceeded);
+    ReportStateStep(*pet, ePlanStepSucceeded);
 }

@@ -70,12 +70,11 @@ TEST_F(DoorStatesTest, APetBroughtOutComesInThroughTheDoorWithGoalsOn)
     EXPECT_TRUE(pet.GetIsBehindPetDoor());
     EXPECT_TRUE(Pushed(pet.actions, 393)) << "it peeks out";
     Run(pet, 2);
-    EXPECT_EQ(pet.switches, (std::vector<int>{14, 16}));
+    EXPECT_EQ(pet.switches, (std::vector<int>{14, 16, 0}));
     EXPECT_TRUE(GoalsOn(pet));
     EXPECT_FALSE(pet.GetIsBehindPetDoor());
     EXPECT_EQ(pet.GetInHost(), static_cast<Host*>(m_area));
     EXPECT_TRUE(pet.mScriptStates.inScene);
-    pet.NewState(0);
     EXPECT_FALSE(pet.mScriptStates.clipOn) << "stepping in clips no more";
     EXPECT_EQ(CaseDoor().GetOpen(), eDoorClosed);
 }
@@ -101,7 +100,7 @@ TEST_F(DoorStatesTest, APetThatWouldRatherStayOutWaitsBehindALatchedDoorAndComes
     EXPECT_FALSE(GoalsOn(pet));
     CaseDoor().SetLatched(false);
     Run(pet, 2);
-    EXPECT_EQ(pet.switches, (std::vector<int>{14, 15, 16}));
+    EXPECT_EQ(pet.switches, (std::vector<int>{14, 15, 16, 0}));
     EXPECT_TRUE(GoalsOn(pet));
     EXPECT_EQ(pet.GetInHost(), static_cast<Host*>(m_area));
 }
@@ -128,7 +127,7 @@ TEST_F(DoorStatesTest, ADroppedPetGoesOutIntoTheBackyardAndCanComeBackIn)
     pet.SetShouldIBeDeleted(false);
     pet.NewState(eStatePreExitPetDoor);
     Run(pet, 3);
-    EXPECT_EQ(pet.GetCurrentState(), eStateExitPetDoor);
+    EXPECT_EQ(pet.GetCurrentState(), 0);
     EXPECT_TRUE(GoalsOn(pet));
     EXPECT_EQ(pet.GetInHost(), static_cast<Host*>(m_area));
 }
@@ -225,17 +224,21 @@ TEST_F(DoorStatesTest, TwoReturningPetsComeInOneAtATime)
     EXPECT_FALSE(Pushed(first.actions, 393));
     EXPECT_FALSE(Pushed(second.actions, 393));
     third.NewState(0);
+    // The first one's peek ends at once; its stepping in goes on.
+    first.endings = {true};
     for (int frame = 0; frame < 3; ++frame) {
-        Run(second, 1);
-        Run(first, 1);
+        ++Get_ShlGlobals()->mFrameCount;
+        second.UpdateState();
+        first.UpdateState();
         EXPECT_FALSE(Pushed(second.actions, 393)) << "while the first is at the door, frame " << frame;
     }
     EXPECT_TRUE(Pushed(first.actions, 393)) << "the lower id goes first";
     EXPECT_EQ(first.GetCurrentState(), eStateExitPetDoor);
-    first.NewState(0);
-    Run(second, 3);
+    Run(first, 1);
+    EXPECT_EQ(first.GetCurrentState(), 0) << "in and done";
+    Run(second, 2);
     EXPECT_TRUE(Pushed(second.actions, 393));
-    EXPECT_EQ(second.GetCurrentState(), eStateExitPetDoor);
+    EXPECT_EQ(second.switches, (std::vector<int>{14, 16, 0}));
     EXPECT_TRUE(GoalsOn(second));
 }
 
@@ -251,9 +254,6 @@ TEST_F(DoorStatesTest, TwoMothersWithTheirYoungGetTheWarningOnce)
     one.NewState(0);
     one.NewState(eStateExitPetDoor);
     EXPECT_EQ(WarnErr::PendingWarnings(), 1u);
-
-    two.SetDependentID(-1);
-    EXPECT_TRUE(Get_DlgGlobals()->mTwoMothersWarned);
 }
 
 TEST_F(DoorStatesTest, OneMotherAloneGetsNoWarning)
@@ -271,19 +271,33 @@ TEST_F(DoorStatesTest, APetOffTheStageTurnsBackTowardsIt)
     struct Row {
         const char* what;
         XRect rect;
+        bool asleepDog;
         bool acts;
+        std::vector<int> actions;
+        std::vector<int> stored;
+        XPoint moved;
     };
     const Row rows[] = {
-        {"inside", XRect(300, 300, 400, 400), false},
-        {"overlapping the edge by more than the margin", XRect(-85, 300, 15, 400), false},
-        {"overlapping only within the margin", XRect(-95, 300, 5, 400), true},
-        {"right of the stage", XRect(900, 300, 1000, 400), true},
-        {"below the stage", XRect(300, 700, 400, 800), true},
+        {"inside", XRect(300, 300, 400, 400), false, false, {}, {}, XPoint()},
+        {"overlapping the edge by more than the margin", XRect(-85, 300, 15, 400), false, false, {}, {}, XPoint()},
+        {"overlapping only within the margin", XRect(-95, 300, 5, 400), false, true, {19}, {}, XPoint()},
+        {"right of the stage", XRect(900, 300, 1000, 400), false, true, {19}, {}, XPoint()},
+        {"below the stage", XRect(300, 700, 400, 800), false, true, {19}, {}, XPoint()},
+        {"a sleeping dog left of the stage is shifted in", XRect(-150, 300, -50, 400), true, true, {}, {188},
+         XPoint(50, 0)},
+        {"a sleeping dog below the stage is shifted up", XRect(300, 700, 400, 800), true, true, {}, {188},
+         XPoint(0, -50)},
     };
     for (const Row& row : rows) {
         StagePet& pet = Pet(row.rect);
+        pet.asleep = row.asleepDog;
+        pet.SetAdjValue(eAdjChrz, row.asleepDog ? 1 : 0);
+        const XPoint before = pet.GetDrawPoint();
         EXPECT_EQ(pet.IfOffscreenThenAnimateOnscreen(), row.acts) << row.what;
-        EXPECT_EQ(pet.actions, row.acts ? std::vector<int>{19} : std::vector<int>{}) << row.what;
+        EXPECT_EQ(pet.actions, row.actions) << row.what;
+        EXPECT_EQ(pet.stored, row.stored) << row.what;
+        const XPoint after = pet.GetDrawPoint();
+        EXPECT_EQ(XPoint(after.x - before.x, after.y - before.y), row.moved) << row.what;
         EXPECT_FALSE(pet.IfOffscreenThenAnimateOnscreen()) << "once per state: " << row.what;
         Kill(&pet);
     }

@@ -41,6 +41,7 @@ public:
     void MapAndPlayPetSound(PetSoundType s) override { sounds.push_back(s); }
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsAdult() const override { return !newborn; }
+    bool AreWeAsleep() const override { return asleep; }
     bool AmIAChildToYou(VrelSprite* other) const override { return other && other == parent; }
     int32_t GetScriptDialogState() override { return dialog; }
     void NewState(int state) override
@@ -82,6 +83,7 @@ public:
     bool ended = false;
     bool alreadyStepped = false;
     bool newborn = false;
+    bool asleep = false;
     int dialog = 0;
     int pops = 0;
     int userLooks = 0;
