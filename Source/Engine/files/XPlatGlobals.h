@@ -249,9 +249,8 @@ public:
     VrelSprite* mPopupTarget = nullptr;
     // The pet the user petted last.
     XTSmartPtr<VrelSprite> mLastPettedPet;
-    // The pet the hand or a pet door treats as held, and whether the user's button holds a pet now.
+    // The pet the hand or a pet door treats as held.
     XTSmartPtr<VrelSprite> mHeldPet;
-    bool mHoldingPet = false;
     // 0 lets a pet that went out through a pet door into the backyard.
     int mBackyardWord = 0;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.

@@ -9,7 +9,9 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
+#include "Kovi/pet/EatingRecord.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
@@ -179,14 +181,14 @@ public:
     virtual void HandleCatnipped(bool on);
     virtual XPoint GetHandBorderPoint();
     virtual void SetHandBorderPoint(XTPoint<int> point, int a, int b);
-    virtual void ComputeJumpDownPoint(XTPoint<int>& point);
+    virtual bool ComputeJumpDownPoint(XTPoint<int>& point);
     virtual void HandleLedgeMoveDuringJump();
     virtual void HandleLedgeMoveWhenOnLedge();
     virtual bool SetupForJump(int* x, int* y, PetState* state);
 
     // 4. Locomotion, jumping and ledges.
     virtual bool PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const& ledge, EdgeName edge);
-    virtual bool PutUtilityAtClosestEdge();
+    virtual EdgeName PutUtilityAtClosestEdge();
     virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
     virtual bool CanWeClimbInThisDirection(int direction);
     virtual XRect GetSpriteScreenArea(VrelSprite* sprite);
@@ -637,6 +639,10 @@ public:
     PettingRecord mPetting;
     // The script, door and space states keep their values here.
     ScriptStateRecord mScriptStates;
+    // The held and dropped states keep their values here.
+    HeldRecord mHeld;
+    // The eating states and the pet's meals keep their values here.
+    EatingRecord mEating;
     bool mCatnipEnded = false;
 
 protected:

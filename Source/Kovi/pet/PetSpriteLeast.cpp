@@ -19,17 +19,7 @@ void PetSprite::DoBasketClipping(bool) {}
 void PetSprite::CleanUpAfterCatFighting(bool) {}
 void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
 int PetSprite::GetCatFighterAction() { return -1; }
-XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
-void PetSprite::IngestSprite(VrelSprite*) {}
-void PetSprite::PetJustAteSomething(VrelSprite*) {}
-bool PetSprite::MeetFoodFinickinessRequirement(VrelSprite*) { return true; }
-VrelSprite* PetSprite::FindSomethingToEat() { return nullptr; }
-void PetSprite::ResumeAfterHeld(bool) {}
 
-bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
-bool PetSprite::PutUtilityAtClosestEdge() { return false; }
-XRect PetSprite::GetJumpOnSpriteRect(VrelSprite*, EdgeName) { return XRect(); }
-bool PetSprite::CanWeClimbInThisDirection(int) { return false; }
 XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
 bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }

@@ -41,7 +41,6 @@ struct ScriptStateRecord {
 
     // Space, idle moments and toys.
     XTSmartPtr<VrelSprite> tooClose;
-    XTSmartPtr<VrelSprite> pillow;
     int32_t walksAway = 0;
     tlvector<XTSmartPtr<VrelSprite>> toys;
     int32_t toyIndex = 0;

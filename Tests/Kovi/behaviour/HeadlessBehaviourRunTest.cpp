@@ -1,5 +1,6 @@
 // The whole program run headless as a user would start it: a seeded run with timed input, its behaviour traced
 // and checked on every frame.
+#include "Support/AdoptedDogs.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,21 +118,72 @@ TEST(HeadlessBehaviourRun, ABadInputLineStopsStartUpNamingIt)
     EXPECT_NE(run.Errors().find("input.txt: line 2: unknown action \"wave\""), std::string::npos) << run.Errors();
 }
 
-// Two adopted pets, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
-// named with its frame and pet. Until pets come into headless scenes it passes without seeing one; the pet files
-// are empty records until the pet-file writer is in the tree.
+std::string HeldInput()
+{
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(std::string(KOVI_TEST_FIXTURES) + "/Kovi/behaviour/held.txt");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The lines of one pet's trace, without their frame and pet numbers.
+std::vector<std::string> PetLines(const fs::path& trace, const std::string& pet)
+{
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    const std::string text(bytes.begin(), bytes.end());
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        const size_t first = line.find(' ');
+        if (first == std::string::npos || line.compare(first + 1, pet.size() + 1, pet + " ") != 0) continue;
+        lines.push_back(line.substr(first + pet.size() + 2));
+    }
+    return lines;
+}
+
+// Two of our dogs come out; the user picks the first up by the neck with a new right press, lifts it high over
+// the floor and lets go. The trace shows the hold with goals off, the drop and its fall, the making of room (or its
+// stand-in, which goes straight back to state 0) and goals on again, all within the checker's bounds.
+TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
+{
+    testfiles::TempFolder temp;
+    testfiles::WriteFile(temp / "input.txt", HeldInput());
+    ProgramRun run(temp / "run");
+    AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
+    ASSERT_TRUE(dogs.ok);
+    ASSERT_EQ(run.Run({"--seed", "7", "--frames", "220", "--input", (temp / "input.txt").string(),
+                       "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
+              0)
+        << run.Errors();
+    EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
+    const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
+    const auto held = std::find(lines.begin(), lines.end(), "state 0 9 # State StateHeld");
+    ASSERT_NE(held, lines.end()) << "the pet was never picked up";
+    std::vector<std::string> after(held, lines.end());
+    ASSERT_GE(after.size(), 5u);
+    EXPECT_EQ(after[1], "goals off");
+    EXPECT_EQ(after[2], "state 9 10 # StateHeld StateDropped");
+    EXPECT_TRUE(after[3] == "state 10 11 # StateDropped StateGimmeSpace" || after[3] == "state 10 0 # StateDropped State")
+        << after[3];
+    EXPECT_NE(std::find(after.begin() + 3, after.end(), "goals on"), after.end());
+}
+
+// Two of our dogs, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
+// named with its frame and pet. The user's input includes picking a pet up and letting it go.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    testfiles::WriteFile(temp / "input.txt", std::string(kInput));
+    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput());
     ProgramRun run(temp / "run");
-    testfiles::WriteFile(run.User() / "Adopted Kovi" / "Tansy.pet", std::string());
-    testfiles::WriteFile(run.User() / "Adopted Kovi" / "Dapple.pet", std::string());
+    AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
+    ASSERT_TRUE(dogs.ok);
     EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
                        "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
               0);
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    EXPECT_TRUE(fs::exists(run.Path("trace.txt")));
+    const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "state 9 10 # StateHeld StateDropped"), lines.end());
 }
 
 } // namespace

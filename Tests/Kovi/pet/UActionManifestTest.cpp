@@ -130,5 +130,41 @@ TEST_F(UActionManifestTest, StandInsAreDistinctAndTheNamedSpeciesActionsExist)
         EXPECT_NE(dog.GetTables().GetAction(a), nullptr) << a;
 }
 
+// The cues that the handling, docking and ledge states wait for, by UAction and by species action.
+TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
+{
+    struct Cues {
+        int u; // 0: the species actions below are named directly
+        int cat, dog;
+        std::vector<int> cues;
+    };
+    const Cues rows[] = {
+        {125, 0, 0, {1}}, {69, 0, 0, {0}},  {70, 0, 0, {0}},     {57, 0, 0, {2}},   {224, 0, 0, {0}},
+        {77, 0, 0, {2}},  {89, 0, 0, {2}},  {79, 0, 0, {3}},     {78, 0, 0, {3}},   {80, 0, 0, {3}},
+        {83, 0, 0, {0, 3}}, {76, 0, 0, {2}}, {90, 0, 0, {2}},    {0, 286, 1595, {0}}, {0, 1417, 1595, {0}},
+        {0, 329, 1596, {0}}, {0, 1418, 1596, {0}}, {0, -1, 1599, {2}},
+    };
+    for (int kind : {0, 1}) {
+        TestPet& pet = MakePet(kind);
+        const int32_t* table = kind == 0 ? kCatUActionTable : kDogUActionTable;
+        for (const Cues& row : rows) {
+            const int action = row.u ? table[row.u] : kind == 0 ? row.cat : row.dog;
+            if (action < 0) continue;
+            SCOPED_TRACE(testing::Message() << SpeciesName(kind) << " UAction " << row.u << " action " << action);
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            std::set<int> raised;
+            for (int frames = 0; frames < 50; ++frames) {
+                const int step = pet.PopScript();
+                for (int cue = 0; cue < 32; ++cue)
+                    if (pet.IsCued(cue)) raised.insert(cue);
+                if (step & kStepStackRanOut) break;
+            }
+            for (int cue : row.cues) EXPECT_TRUE(raised.count(cue)) << "cue " << cue;
+        }
+    }
+}
+
 } // namespace
 } // namespace pettest

@@ -1,11 +1,16 @@
 // The built-in states in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/behaviour/states/EatingStates.h"
+#include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Kovi/behaviour/states/ScriptStates.h"
 #include "Kovi/behaviour/states/SpaceStates.h"
+#include "Kovi/behaviour/states/SpriteHandlingStates.h"
 #include "Platform/Trace.h"
 
 namespace {

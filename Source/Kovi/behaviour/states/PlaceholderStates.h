@@ -18,41 +18,17 @@ public:
     X(6, StateSpinOnAFoot, 25006) \
     X(7, StateTripAndSkid, 25007) \
     X(8, StateWaitBelowHorizon, 25008) \
-    X(9, StateHeld, 9) \
-    X(10, StateDropped, 10) \
     X(12, StateSleepWalk, 25012) \
     X(17, StateDroppedInBasket, 17) \
-    X(18, StateBlendDock, 18) \
-    X(19, StateBounceDock, 19) \
-    X(20, StateSkidorJumpDock, 20) \
-    X(21, StateBounceContactDock, 21) \
-    X(22, StateCarryPetDock, 22) \
-    X(23, StateBounceToRotation, 23) \
-    X(24, StatePickUpSprite, 24) \
-    X(25, StateDropSprite, 25) \
-    X(26, StateThrowSprite, 26) \
-    X(27, StateRegrabSprite, 27) \
-    X(28, StateJumpOnAndRideSprite, 28) \
-    X(29, StateLeanOnLedge, 29) \
     X(30, StatePreStalking, 30) \
     X(31, StateCatStalking, 31) \
     X(32, StatePouncing, 32) \
     X(33, StateSnagPouncing, 33) \
     X(34, StateSnagHanging, 34) \
-    X(36, StateEatCapturedSprite, 36) \
-    X(37, StateEatDrinkFromBowl, 37) \
-    X(38, StateEatFromHand, 38) \
     X(39, StateJumpIntoBasket, 39) \
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
     X(42, StateJumpOutOfBasket, 42) \
-    X(43, StatePrepareForJump, 43) \
-    X(44, StateJumpToEdge, 44) \
-    X(45, StateCrawlUpEdge, 45) \
-    X(46, StateCrawlAlongCeiling, 46) \
-    X(47, StateJumpToLedge, 47) \
-    X(48, StateBeOnLedge, 48) \
-    X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(56, StateTuggingToSnagging, 56) \
     X(57, StateStealToyAttempt, 57) \

@@ -84,14 +84,14 @@ void StateGimmeSpace::Execute(CharacterSprite& character, bool entering, bool le
         if (s.tooClose) {
             pet->SetHeadTracking(true, s.tooClose, eHeadTrackPlain, 2500, false);
             pet->PushTransitionToNeutralPos(pet->MapFromUNeutral(kSettledNeutral));
-        } else if (goalsWereOff && s.pillow && ActivePriority(*pet) <= 98) {
+        } else if (goalsWereOff && pet->mHeld.pillow && ActivePriority(*pet) <= 98) {
             const int tired = PetSprite::GetPetBiorhythm2(pet, eBioEnergy) < 40 ? 1 : 0;
-            if (goals) goals->AddGoal(GoalToken(kGoalSleep, 98, s.pillow.get(), Get_EmptySprite(), tired, 0, 1));
-            s.pillow = nullptr;
+            if (goals) goals->AddGoal(GoalToken(kGoalSleep, 98, pet->mHeld.pillow.get(), Get_EmptySprite(), tired, 0, 1));
+            pet->mHeld.pillow = nullptr;
             pet->ResumeAfterHeld(goalsWereOff);
             return;
         } else {
-            s.pillow = nullptr;
+            pet->mHeld.pillow = nullptr;
             pet->ResumeSocialDiversion();
             const XRect area = PlayArea();
             const int left = pet->GetSpriteLocation1(pet).x < area.left + (area.right - area.left) / 2 ? 1 : 0;

@@ -26,12 +26,12 @@ TEST_F(BehaviorTraceTest, StateChangesComeFromTheEnteringDispatchWithTheirClassN
     BehaviorTrace::SetSink([&](const std::string& line) { lines.push_back(line); });
     RecordingPet pet(12);
     SetFrame(40);
-    pet.NewState(eStateHeld);
+    pet.NewState(eStateSprayed);
     SetFrame(41);
     pet.UpdateState();
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "40 12 state 0 9 # State StateHeld",
-                         "41 12 state 9 0 # StateHeld State",
+                         "40 12 state 0 64 # State StateSprayed",
+                         "41 12 state 64 0 # StateSprayed State",
                          "41 12 goals on",
                      }));
 

@@ -89,7 +89,7 @@ TEST_F(SpaceStatesTest, ALandedPetOnAPillowGoesToSleepAtPriority98)
 {
     StagePet& pet = Pet(XRect(300, 300, 400, 400));
     VrelSprite& pillow = Put(XRect(280, 380, 420, 420), "Pillow");
-    pet.mScriptStates.pillow = &pillow;
+    pet.mHeld.pillow = &pillow;
     pet.GetGoalManager()->SetGoalProcessing(false);
     m_space.Execute(pet, true, false);
     const GoalToken* top = pet.GetGoalManager()->GetActiveGoalToken();
@@ -98,7 +98,7 @@ TEST_F(SpaceStatesTest, ALandedPetOnAPillowGoesToSleepAtPriority98)
     EXPECT_EQ(top->priority, 98);
     EXPECT_EQ(top->target1.get(), &pillow);
     EXPECT_EQ(pet.resumed, std::vector<bool>{true});
-    EXPECT_FALSE(pet.mScriptStates.pillow);
+    EXPECT_FALSE(pet.mHeld.pillow);
 }
 
 TEST_F(SpaceStatesTest, ACatMomentTakesAtLeastTwoLooksAndEndsStanding)

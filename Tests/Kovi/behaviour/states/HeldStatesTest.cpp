@@ -1,0 +1,278 @@
+// The held and dropped states on a pet in the hand's world: the grab turns goals off, letting go drops the pet,
+// and the drop decides between a throw, a wall catch, a fall and a landing by the hand's last move; a fall
+// beside the shelf lands after a bounded number of repeats.
+#include "Kovi/behaviour/BehaviourTestSupport.h"
+#include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/world/HandWorld.h"
+#include "Model/script/ScriptVerbs.h"
+#include "Platform/Random.h"
+
+#include <algorithm>
+#include <map>
+
+namespace worldtest {
+namespace {
+
+using behaviourtest::RecordingGoalManager;
+
+// A pet whose actions finish when the test says, and whose pushes, sounds and answers are the test's.
+class HandPet : public TestBreed<PetSprite> {
+public:
+    HandPet()
+    {
+        goals = new RecordingGoalManager(this);
+        SetGoalManager(goals);
+        goals->SetGoalProcessing(true);
+        goals->calls.clear();
+    }
+    bool PopScript(int* result) override
+    {
+        if (result) *result = ready ? kStepStackRanOut : 0;
+        return false;
+    }
+    bool GetIsNewborn() const override { return newborn; }
+    void PushUAction(int u) override { actions.push_back(u); }
+    void PushCatAction(int a) override { actions.push_back(-a); }
+    void PushScriptElements(std::initializer_list<int32_t> elements) override
+    {
+        verbs.push_back(*elements.begin());
+    }
+    void MapAndPlayPetSound(PetSoundType s) override { sounds.push_back(s); }
+    int GetSpriteRotation1(VrelSprite* sprite) const override
+    {
+        return sprite == this ? rotation : PetSprite::GetSpriteRotation1(sprite);
+    }
+    bool IsSpriteJuxtaposedWithShelf1(VrelSprite* sprite, bool strict) override
+    {
+        return sprite == this ? shelf : PetSprite::IsSpriteJuxtaposedWithShelf1(sprite, strict);
+    }
+    int GetTraitValue2(const CharacterSprite* who, BehaviorTrait trait) const override
+    {
+        const auto it = traits.find(trait);
+        return who == this && it != traits.end() ? it->second : 50;
+    }
+    void NewState(int state) override
+    {
+        states.push_back(state);
+        PetSprite::NewState(state);
+    }
+    bool Pushed(int u) const { return std::find(actions.begin(), actions.end(), u) != actions.end(); }
+    bool Verb(int v) const { return std::find(verbs.begin(), verbs.end(), v) != verbs.end(); }
+
+    RecordingGoalManager* goals;
+    bool ready = false;
+    bool newborn = false;
+    bool shelf = false;
+    int rotation = 0;
+    std::map<int, int> traits;
+    std::vector<int> actions, sounds, verbs, states;
+};
+
+class HeldStatesTest : public HandWorldTest {
+protected:
+    void SetUp() override
+    {
+        HandWorldTest::SetUp();
+        SBehaviorRegistry::Initialize();
+        platform::GlobalRandom().Seed(99);
+        m_pet = &Put<HandPet>(XRect(100, 300, 300, 400), "Pet");
+        m_pet->SetPhysical(false);
+        m_pet->SetAdjValue(eAdjChrz, 0);
+        Get_ShlGlobals()->mShlMode = eShlNormal;
+    }
+    void TearDown() override
+    {
+        SBehaviorRegistry::Finalize();
+        HandWorldTest::TearDown();
+    }
+    // The shell's input of one frame, without running the world.
+    void Input(XPoint at, bool right)
+    {
+        CShlGlobals* g = Get_ShlGlobals();
+        std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
+        std::copy_backward(g->mRightButtonHistory, g->mRightButtonHistory + 9, g->mRightButtonHistory + 10);
+        g->mCursorHistory[0] = at;
+        g->mRightButtonHistory[0] = right;
+        ++g->mFrameCount;
+    }
+    // The hand takes the pet as a right press on it does.
+    void Grab(XPoint at)
+    {
+        Input(at, true);
+        m_pet->SetGrabbing(m_cursor, m_cursor);
+        m_pet->NewState(eStateHeld);
+    }
+    // The hand moves by `move` in its last frame and lets go.
+    void Release(XPoint at, XPoint move)
+    {
+        Input(at, true);
+        m_pet->UpdateState();
+        Input(XPoint(at.x + move.x, at.y + move.y), false);
+        m_pet->UpdateState();
+    }
+
+    HandPet* m_pet = nullptr;
+};
+
+TEST_F(HeldStatesTest, TheGrabTurnsGoalsOffAndLettingGoDropsThePetWhichLandsAndGivesGoalsBack)
+{
+    Grab(XPoint(200, 320));
+    EXPECT_EQ(m_pet->GetCurrentState(), eStateHeld);
+    EXPECT_FALSE(m_pet->GetGoalManager()->GetGoalProcessing());
+    EXPECT_TRUE(m_pet->Pushed(115));
+    EXPECT_TRUE(m_pet->Verb(eVerbEnableSwing1));
+    m_pet->ready = true;
+    for (int i = 0; i < 5; ++i) {
+        Input(XPoint(200, 320), true);
+        m_pet->UpdateState();
+    }
+    EXPECT_EQ(m_pet->GetCurrentState(), eStateHeld) << "the hand still holds it";
+    EXPECT_EQ(m_pet->mHeld.counter, 5) << "one reaction a frame once the grab's action ended";
+    Release(XPoint(200, 320), XPoint(0, 0));
+    EXPECT_EQ(m_pet->GetGrabbing(), nullptr);
+    EXPECT_TRUE(m_pet->Pushed(125)) << "a plain landing";
+    m_pet->UpdateState();
+    // Dropped ends in state 11; until that is built its stand-in gives the pet its goals back.
+    const std::vector<int> expected = {eStateHeld, eStateDropped, eStateGimmeSpace};
+    ASSERT_GE(m_pet->states.size(), 3u);
+    EXPECT_EQ(std::vector<int>(m_pet->states.begin(), m_pet->states.begin() + 3), expected);
+    EXPECT_TRUE(m_pet->GetGoalManager()->GetGoalProcessing());
+    EXPECT_EQ(m_pet->goals->calls.front(), "goals off");
+}
+
+TEST_F(HeldStatesTest, TheHandsLastMoveDecidesBetweenThrowWallCatchAndFall)
+{
+    struct Row {
+        const char* name;
+        int centreX;
+        XPoint move;
+        bool wall;
+        bool falls;
+    };
+    // The pet is 200 wide (size 100) and faces left wall-wards; the wall catch needs 40 < d < 150 and the
+    // thrown point within the size of the wall; a fall needs the hand's angle past 80 with d above 50.
+    const Row rows[] = {
+        {"d 40 is no wall catch", 150, {-40, 0}, false, false},
+        {"d 41 near the wall is one", 150, {-41, 0}, true, false},
+        {"d 149 near the wall is one", 500, {-149, 0}, true, false},
+        {"d 150 is no wall catch", 500, {-150, 0}, false, false},
+        {"far from the wall", 600, {-60, 0}, false, false},
+        {"angle exactly 80 does not fall", 600, {100, 41}, false, false},
+        {"angle 81 falls", 600, {100, 45}, false, true},
+        {"straight down by 50 does not fall", 600, {0, 50}, false, false},
+        {"straight down by 51 falls", 600, {0, 51}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->SetDrawRect(XRect(row.centreX - 100, 300, row.centreX + 100, 400));
+        m_pet->rotation = 40;
+        m_pet->actions.clear();
+        m_pet->verbs.clear();
+        m_pet->ready = false;
+        m_pet->NewState(eState);
+        Grab(XPoint(row.centreX, 320));
+        Release(XPoint(row.centreX, 320), row.move);
+        ASSERT_EQ(m_pet->GetCurrentState(), eStateDropped);
+        EXPECT_EQ(m_pet->Pushed(-524) && m_pet->Pushed(-304), row.wall);
+        EXPECT_EQ(m_pet->Verb(eVerbThrowMe0), !row.wall);
+        EXPECT_EQ(m_pet->Pushed(132), row.falls);
+        EXPECT_EQ(m_pet->mHeld.requested, row.falls ? 132 : 0);
+    }
+}
+
+TEST_F(HeldStatesTest, ReactionsFollowTheModeWordPrideAndTheRunningGoal)
+{
+    struct Row {
+        const char* name;
+        std::function<void(HandPet&)> arrange;
+        std::vector<int> pushed;
+        bool socialDiversion;
+        int tiredAfterReaction; // -1: either 65 or 100
+        int endState;
+    };
+    const Row rows[] = {
+        {"mode word 0 keeps every reaction plain", [](HandPet&) { Get_ShlGlobals()->mShlMode = EShlMode(0); },
+         {597, 598, 599}, true, 0, eStateGimmeSpace},
+        {"a proud pet starts out tired, its social diversion off",
+         [](HandPet& p) { p.traits[7] = 100; }, {115}, false, -1, -1},
+        {"a newborn in the hand closes its eyes", [](HandPet& p) { p.newborn = true; }, {119, 117}, true, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->NewState(eState);
+        m_pet->actions.clear();
+        m_pet->traits.clear();
+        m_pet->newborn = false;
+        Get_ShlGlobals()->mShlMode = eShlNormal;
+        row.arrange(*m_pet);
+        m_pet->ready = false;
+        Grab(XPoint(200, 320));
+        EXPECT_EQ(m_pet->mHeld.socialDiversion, row.socialDiversion);
+        m_pet->ready = true;
+        Input(XPoint(200, 320), true);
+        m_pet->UpdateState();
+        if (row.tiredAfterReaction == -1)
+            EXPECT_TRUE(m_pet->Perception().heldLevel == 65 || m_pet->Perception().heldLevel == 100);
+        else
+            EXPECT_EQ(m_pet->Perception().heldLevel, row.tiredAfterReaction);
+        m_pet->ready = false;
+        Release(XPoint(200, 320), XPoint(0, 0));
+        for (int u : row.pushed) EXPECT_TRUE(m_pet->Pushed(u)) << u;
+        if (row.endState >= 0) {
+            m_pet->ready = true;
+            m_pet->UpdateState();
+            EXPECT_EQ(m_pet->states.back(), row.endState);
+        }
+        Get_ShlGlobals()->mShlMode = eShlNormal;
+    }
+}
+
+// A goal manager whose running goal is the bedtime goal.
+class BedtimeGoals : public RecordingGoalManager {
+public:
+    using RecordingGoalManager::RecordingGoalManager;
+    GoalToken* GetActiveGoalToken() override { return &bedtime; }
+    GoalToken bedtime{eGoalPutToBed, 90, nullptr, nullptr, -1, -1, -1};
+};
+
+TEST_F(HeldStatesTest, APetPutToBedGoesBackToItsPlanInsteadOfMakingRoom)
+{
+    auto* goals = new BedtimeGoals(m_pet);
+    m_pet->SetGoalManager(goals);
+    m_pet->goals = goals;
+    goals->SetGoalProcessing(true);
+    Grab(XPoint(200, 320));
+    Release(XPoint(200, 320), XPoint(0, 0));
+    m_pet->goals->calls.clear();
+    m_pet->ready = true;
+    m_pet->UpdateState();
+    EXPECT_EQ(m_pet->GetCurrentState(), eStateDropped);
+    EXPECT_EQ(m_pet->goals->calls, std::vector<std::string>{"goals on"});
+}
+
+TEST_F(HeldStatesTest, AFallBesideTheShelfLandsAfterItsLastRepeat)
+{
+    m_pet->shelf = true;
+    Grab(XPoint(200, 320));
+    Release(XPoint(200, 320), XPoint(0, 0));
+    ASSERT_EQ(m_pet->mHeld.requested, 132) << "the shelf makes the pet fall";
+    m_pet->ready = true;
+    m_pet->actions.clear();
+    for (int frame = 0; frame < kMostFallRepeats + 5 && m_pet->mHeld.requested == 132; ++frame) {
+        Input(XPoint(200, 320), false);
+        m_pet->UpdateState();
+    }
+    EXPECT_EQ(m_pet->mHeld.requested, 133);
+    EXPECT_EQ(std::count(m_pet->actions.begin(), m_pet->actions.end(), 132), kMostFallRepeats);
+    EXPECT_EQ(m_pet->actions.back(), 133);
+    EXPECT_EQ(m_pet->GetDepthFix(), 20000) << "in front of the shelf while it falls";
+    for (int frame = 0; frame < 2; ++frame) {
+        Input(XPoint(200, 320), false);
+        m_pet->UpdateState();
+    }
+    EXPECT_EQ(m_pet->GetCurrentState(), eStateGimmeSpace) << "landed, and making room with its goals back";
+    EXPECT_TRUE(m_pet->GetGoalManager()->GetGoalProcessing());
+}
+
+} // namespace
+} // namespace worldtest
