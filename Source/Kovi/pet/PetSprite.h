@@ -14,6 +14,7 @@
 #include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -671,6 +672,9 @@ public:
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
+    // The stalk and pounce states and the basket states keep their values here.
+    StalkRecord mStalk;
+    BasketRecord mBasket;
     bool mCatnipEnded = false;
 
 protected:

@@ -1,6 +1,7 @@
 // The built-in states in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/BasketStates.h"
 #include "Kovi/behaviour/states/EatingStates.h"
 #include "Kovi/behaviour/states/HeldStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"
@@ -8,6 +9,7 @@
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"
+#include "Kovi/behaviour/states/StalkStates.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -26,17 +26,7 @@ public:
     X(14, StatePreExitPetDoor, 14) \
     X(15, StateWaitBehindPetDoor, 15) \
     X(16, StateExitPetDoor, 16) \
-    X(17, StateDroppedInBasket, 17) \
-    X(30, StatePreStalking, 30) \
-    X(31, StateCatStalking, 31) \
-    X(32, StatePouncing, 32) \
-    X(33, StateSnagPouncing, 33) \
-    X(34, StateSnagHanging, 34) \
     X(35, StateLookAroundAtToys, 35) \
-    X(39, StateJumpIntoBasket, 39) \
-    X(40, StatePeekFromBasket, 40) \
-    X(41, StateEndPeekFromBasket, 41) \
-    X(42, StateJumpOutOfBasket, 42) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
     X(56, StateTuggingToSnagging, 56) \
