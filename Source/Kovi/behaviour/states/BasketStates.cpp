@@ -37,10 +37,13 @@ void SetStackingReference(PetSprite& pet, VrelSprite* sprite, int placement)
     pet.Perception().ledges.carrierMode = sprite ? placement : -1;
 }
 
-// A basket that went away takes the pet's stay with it: the pet comes out into the scene and the step fails.
+// A basket that went away takes the pet's stay with it: the pet comes out into the scene and the step fails, on
+// the first frame after the state was entered.
 bool LeaveGoneBasket(PetSprite& pet, VrelSprite* basket)
 {
     if (!IsGone(basket)) return false;
+    // A pet dropped onto it waited with its goals off.
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(true);
     pet.DoBasketClipping(false);
     if (Area* here = g_Oberon.GetCurrentArea(); here && pet.GetInHost() != static_cast<Host*>(here)) g_Oberon.MoveVrelToHere(pet, -1);
     SetStackingReference(pet, nullptr, -1);
@@ -61,8 +64,9 @@ void StateJumpIntoBasket::Execute(CharacterSprite& character, bool entering, boo
         pet->DoBasketClipping(false);
         return;
     }
-    if (LeaveGoneBasket(*pet, basket)) return;
+    if (!entering && LeaveGoneBasket(*pet, basket)) return;
     if (entering) {
+        if (IsGone(basket)) return;
         b.flag = false;
         b.counter = 0;
         const int type = PeekType(*pet) = pet->GetInitialBasketPeekType(basket);
@@ -128,9 +132,10 @@ void StateDroppedInBasket::Execute(CharacterSprite& character, bool entering, bo
         pet->DoBasketClipping(false);
         return;
     }
-    if (LeaveGoneBasket(*pet, basket)) return;
+    if (!entering && LeaveGoneBasket(*pet, basket)) return;
     GoalManager* goals = pet->GetGoalManager();
     if (entering) {
+        if (IsGone(basket)) return;
         b.flag = false;
         b.counter = 0;
         pet->DetachSprites(10, 666);
@@ -189,8 +194,9 @@ void StatePeekFromBasket::Execute(CharacterSprite& character, bool entering, boo
         pet->DoBasketClipping(false);
         return;
     }
-    if (LeaveGoneBasket(*pet, basket)) return;
+    if (!entering && LeaveGoneBasket(*pet, basket)) return;
     if (entering) {
+        if (IsGone(basket)) return;
         b.counter = 0;
         if (PeekType(*pet) != 1) PeekType(*pet) = 2;
         bool first = false;
@@ -242,8 +248,9 @@ void StateEndPeekFromBasket::Execute(CharacterSprite& character, bool entering, 
         pet->DoBasketClipping(false);
         return;
     }
-    if (LeaveGoneBasket(*pet, basket)) return;
+    if (!entering && LeaveGoneBasket(*pet, basket)) return;
     if (entering) {
+        if (IsGone(basket)) return;
         b.counter = 0;
         b.flag = pet->percentChance(25);
         const int type = PeekType(*pet);
@@ -288,8 +295,9 @@ void StateJumpOutOfBasket::Execute(CharacterSprite& character, bool entering, bo
         SetStackingReference(*pet, nullptr, -1);
         return;
     }
-    if (LeaveGoneBasket(*pet, basket)) return;
+    if (!entering && LeaveGoneBasket(*pet, basket)) return;
     if (entering) {
+        if (IsGone(basket)) return;
         pet->DoBasketClipping(true);
         b.flag = false;
         pet->ResetStack(eResetSoft, 5);

@@ -179,7 +179,7 @@ TEST_F(BasketStatesTest, AGoneBasketFailsTheStepAndLeavesThePetInTheScene)
         pet->Perception().target = nullptr;
         pet->NewState(state);
         Frame(-1, true);
-        EXPECT_EQ(Calls(), std::vector<std::string>{"step 4"}) << state;
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"goals on", "step 4"})) << state;
         EXPECT_EQ(pet->GetCurrentState(), eState);
         EXPECT_FALSE(pet->GetNextBallState().clip);
     }
