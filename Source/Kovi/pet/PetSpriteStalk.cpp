@@ -8,7 +8,8 @@ void PetSprite::SetupPounce()
 {
     if (!IsCat() || GetCurrentPosition() == MapFromUNeutral(UNeutral(12))) return;
     if (GetCurrentPosition() == MapFromUNeutral(UNeutral(13))) PushCatAction(851);
-    else platform::Trace(platform::kTraceBehaviour, "### WARNING: JUST ENTERED A POUNCE WITHOUT BEING AT CROUCH NEUTRAL!");
+    else
+        platform::Trace(platform::kTraceBehaviour, "### WARNING: JUST ENTERED A POUNCE WITHOUT BEING AT CROUCH NEUTRAL!");
 }
 
 // The hanging ball sits just under the cursor point, whatever the swing did to the rest of the body.

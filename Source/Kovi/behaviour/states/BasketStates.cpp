@@ -45,7 +45,8 @@ bool LeaveGoneBasket(PetSprite& pet, VrelSprite* basket)
     // A pet dropped onto it waited with its goals off.
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(true);
     pet.DoBasketClipping(false);
-    if (Area* here = g_Oberon.GetCurrentArea(); here && pet.GetInHost() != static_cast<Host*>(here)) g_Oberon.MoveVrelToHere(pet, -1);
+    if (Area* here = g_Oberon.GetCurrentArea(); here && pet.GetInHost() != static_cast<Host*>(here))
+        g_Oberon.MoveVrelToHere(pet, -1);
     SetStackingReference(pet, nullptr, -1);
     Fail(pet);
     pet.NewState(eState);

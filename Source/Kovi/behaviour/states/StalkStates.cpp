@@ -157,9 +157,8 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
         }
     }
     if (!pet->GetDrawRect().Intersects(PlayArea())) {
-        int tilt = 0, rotation = 0, roll = 0;
-        pet->GetXYZRotation(&tilt, &rotation, &roll);
         const int angle = AngleTo(*pet, from, to);
+        // Values outside a half turn leave the tilt and roll as they are.
         pet->SetXYZRotation(200, angle, 200, true);
         platform::Trace(platform::kTraceBehaviour, "PET IS OFFSCREEN; ARTIFICIALLY ROTATING IT to angle %d", angle);
     }
@@ -296,6 +295,7 @@ void StateSnagHanging::Execute(CharacterSprite& character, bool entering, bool l
             if (pet->percentChance(10)) {
                 if (target == VrelSprite::s_CursorSprite.get()) Succeed(*pet);
                 else Fail(*pet);
+                pet->NewState(eState);
                 return;
             }
             pet->GetFudger(kFudgerRotation).SetDriftTarget(rand2(-5, 5));
@@ -310,8 +310,12 @@ void StateSnagHanging::Execute(CharacterSprite& character, bool entering, bool l
         !cursorOutside)
         Take(*pet, target, ball);
     pet->ResetStack(eResetHard, 5);
-    if (p.userTugging) pet->CleanUpAfterTugging(true);
-    else if (inContainer || cursorOutside) Fail(*pet);
+    // A tug of the user's takes over from here.
+    if (p.userTugging) {
+        pet->CleanUpAfterTugging(true);
+        return;
+    }
+    if (inContainer || cursorOutside) Fail(*pet);
     else Succeed(*pet);
     pet->NewState(eState);
 }
