@@ -137,4 +137,22 @@ TEST_F(StalkBasketSceneTest, TheCatJumpsIntoABasketPeeksDucksAndJumpsOut)
     EXPECT_EQ(mCat->Perception().ledges.carrier.get(), &basket);
 }
 
+TEST_F(StalkBasketSceneTest, AGrownCatComingFromAboveSitsOnTheRimWithItsRimBallOnTheLipAndLeaves)
+{
+    RecordingGoalManager& goals = MakeCat(XPoint(300, 200));
+    auto& basket = MakeSprite<Sprite_Bask>("Basket", 400, XRect(250, 300, 350, 360));
+    g_Oberon.MoveVrelToHere(basket, -1);
+    ASSERT_TRUE(mCat->InBasket3(&basket, true, false));
+    for (int frame = 0; frame < 400 && !mCat->states.count(eStatePeekFromBasket); ++frame) {
+        ++Get_ShlGlobals()->mFrameCount;
+        mCat->UpdateState();
+    }
+    ASSERT_EQ(mCat->Perception().basketPeekType, 1);
+    ASSERT_TRUE(mCat->states.count(eStatePeekFromBasket));
+    EXPECT_EQ(mCat->GetBallPoint(mCat->MapFromUBall(UBall(27))), basket.GetCenterLipPoint());
+    RunUntilReported(goals, 6000);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+    EXPECT_FALSE(mCat->states.count(eStateEndPeekFromBasket)) << "a pet on the rim never ducks";
+}
+
 } // namespace
