@@ -140,6 +140,7 @@ TEST_F(StalkBasketSceneTest, TheCatJumpsIntoABasketPeeksDucksAndJumpsOut)
 TEST_F(StalkBasketSceneTest, AGrownCatComingFromAboveSitsOnTheRimWithItsRimBallOnTheLipAndLeaves)
 {
     RecordingGoalManager& goals = MakeCat(XPoint(300, 200));
+    (*mCat->GetBiorhythms())[eBioAge].SetVal(KoviInfo::GetAdultAge() + 1);
     auto& basket = MakeSprite<Sprite_Bask>("Basket", 400, XRect(250, 300, 350, 360));
     g_Oberon.MoveVrelToHere(basket, -1);
     ASSERT_TRUE(mCat->InBasket3(&basket, true, false));
