@@ -14,6 +14,7 @@
 #include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -437,7 +438,8 @@ public:
     virtual void PrintTrickMemory() {}
     virtual bool GetTrickToDo(VrelSprite* sprite, GestureType gesture, VrelSprite* other, PetPlanName* plan,
                               int* a, int* b);
-    virtual PetPlanName GetRandomNewTrickForThisGesture(GestureType gesture);
+    // A row of the fresh-trick tables; null for a gesture outside 0 to 4.
+    virtual const TrickMemoryType* GetRandomNewTrickForThisGesture(GestureType gesture);
     virtual void LearnTrick(bool rewarded);
     virtual int GetCurrentLearningRate(bool rewarded);
     virtual GestureType GetCurrentGesture();
@@ -523,6 +525,9 @@ public:
 
     // Fills a genome for a pet without one.
     void CreateGenome(Genome& genome);
+    // A loaded memory is untrusted: a slot with an unknown plan or a strength outside 0 to 100 gets a fresh trick
+    // of strength 10.
+    void CheckTrickMemory();
     // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
     // the pet and at shutdown. Never throws.
     void PersistPet() noexcept;
@@ -639,6 +644,8 @@ public:
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
+    // The current trick and the discipline history.
+    TrickRecord mTricks;
     bool mCatnipEnded = false;
 
 protected:

@@ -134,16 +134,6 @@ VrelSprite* PetSprite::FindTugToy() { return nullptr; }
 VrelSprite* PetSprite::FindFetchPartner() { return nullptr; }
 VrelSprite* PetSprite::FindTugPartner() { return nullptr; }
 
-void PetSprite::InitTrickMemory() {}
-bool PetSprite::GetTrickToDo(VrelSprite*, GestureType, VrelSprite*, PetPlanName*, int*, int*) { return false; }
-PetPlanName PetSprite::GetRandomNewTrickForThisGesture(GestureType) { return PetPlanName(-1); }
-void PetSprite::LearnTrick(bool) {}
-int PetSprite::GetCurrentLearningRate(bool) { return 0; }
-GestureType PetSprite::GetCurrentGesture() { return -1; }
-void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
-void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
-void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
-
 VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
 XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
 XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
