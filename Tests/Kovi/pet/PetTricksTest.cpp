@@ -3,6 +3,7 @@
 #include "PerceptionTestSupport.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/world/BannerSprite.h"
@@ -86,6 +87,11 @@ public:
         }
         return true;
     }
+};
+
+class Shoe : public VrelSprite {
+public:
+    uint16_t GetClassID() const override { return 4321; }
 };
 
 // Seeds the generator so that the probe, run on it from the seed, answers true; the probe must draw as the code
@@ -594,6 +600,50 @@ TEST_F(TrickTest, AUsersDisciplineAddsNeglectUnlessABurstWasLessThanADayAgo)
         dog.HandleDisciplined(Get_EmptySprite(), c.byUser ? static_cast<VrelSprite*>(cursor) : &other, false);
         EXPECT_EQ(dog.record.biorhythms[eBioNeglect].GetVal(), c.after);
         EXPECT_EQ(dog.record.times[5], c.attentionCleared ? 0 : int32_t(now - 50));
+    }
+}
+
+TEST_F(TrickTest, ReinforcementTeachesKeptGoalsAndWhatThePetHolds)
+{
+    TrickPet& dog = Trickster(false);
+    // Sprites of one class share their associations: the shoe has a class of its own, the bone is a pet.
+    VrelSprite& shoe = MakeSprite<Shoe>("Shoe", 300, XRect(90, 90, 110, 110));
+    area->AddVrel(shoe, -1);
+    TrickPet& bone = Trickster(false, 211);
+    bone.GetLoadInfo().guid.Generate();
+    // Goal 5 becomes one whose runs are not kept aside.
+    constexpr int unkept = 5;
+    delete SBehaviorRegistry::ReplaceGoal(Goal(9999, "unkept", false, kDefaultOwnerTag), unkept);
+    const struct {
+        const char* what;
+        int goal;
+        bool holding, holdingIsPlanTarget, small;
+        bool shoeTaught, boneTaught;
+        const char* trace;
+    } cases[] = {
+        {"no goal, nothing held", -1, false, false, false, true, false, nullptr},
+        {"no goal, a bone held", -1, true, false, false, true, true, "Pet : DISCIPLINE "},
+        {"the bone is what the plan is about", -1, true, true, false, true, false, nullptr},
+        {"a small one", -1, true, false, true, true, true, "(small)"},
+        {"a goal not kept", unkept, true, false, false, false, true, "DISCIPLINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dog.record.associations = std::make_unique<AssociationMatrix>();
+        dog.held = c.holding ? &bone : nullptr;
+        GoalToken token(c.goal, 50, &shoe, nullptr, -1, -1, -1);
+        if (c.holdingIsPlanTarget) token.plan.target1 = &bone;
+        traced.clear();
+        dog.LearnByReinforcement(token, false, c.small, true);
+        XTimestamp ts;
+        EXPECT_EQ(dog.record.associations->GetAssociation(&shoe, ts) < 0, c.shoeTaught);
+        EXPECT_EQ(dog.record.associations->GetAssociation(&bone, ts) < 0, c.boneTaught);
+        if (c.trace) {
+            EXPECT_TRUE(Traced(c.trace)) << c.trace;
+        }
+        if (!c.boneTaught) {
+            EXPECT_FALSE(Traced("DISCIPLINE"));
+        }
     }
 }
 
