@@ -647,5 +647,34 @@ TEST_F(TrickTest, ReinforcementTeachesKeptGoalsAndWhatThePetHolds)
     }
 }
 
+TEST_F(TrickTest, ADisciplineJustAfterAnInterruptionTeachesTheGoalThatWasInterrupted)
+{
+    TrickPet& dog = Trickster(false);
+    VrelSprite& shoe = MakeSprite<Shoe>("Shoe", 300, XRect(90, 90, 110, 110));
+    area->AddVrel(shoe, -1);
+    delete SBehaviorRegistry::ReplaceGoal(Goal(9005, "chewing", true, kDefaultOwnerTag), 5);
+    delete SBehaviorRegistry::ReplaceGoal(Goal(9006, "watching", true, kDefaultOwnerTag), 6);
+    GoalManager& goals = *dog.GetGoalManager();
+    const SpriteIdentifier shoeId = SpriteIdentifier::Of(&shoe);
+    for (int later : {0, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << later << " s after the interruption");
+        dog.record.associations = std::make_unique<AssociationMatrix>();
+        goals.DeleteAllGoalsBeyondIndex(-1, true);
+        *goals.GetActiveGoalToken() = GoalToken(5, 50, &shoe, nullptr, -1, -1, -1);
+        goals.GetActiveGoalToken()->status = eGoalRunning;
+        goals.AddGoal(GoalToken(6, 90, &shoe, nullptr, -1, -1, -1));
+        ASSERT_EQ(goals.GetActiveGoalToken()->kind, 6);
+        ASSERT_EQ(goals.GetSavedGoal().kind, 5);
+        clock.Advance(uint64_t(later) * 1000);
+        dog.chances = {false};
+        dog.HandleDisciplined(&shoe, cursor, true);
+        XTimestamp ts;
+        const int interrupted = dog.record.associations->GetGoalAssociation(9005, &shoeId, ts);
+        const int running = dog.record.associations->GetGoalAssociation(9006, &shoeId, ts);
+        EXPECT_EQ(interrupted < 0, later <= 5);
+        EXPECT_EQ(running < 0, later > 5);
+    }
+}
+
 } // namespace
 } // namespace perceptiontest
