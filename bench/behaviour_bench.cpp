@@ -1,13 +1,24 @@
 // A pet's state dispatched through the behaviour registry, against a direct virtual call of Execute on the same
 // prototype measured in the same run. Reports both and their ratio (the goal is 1.5 or less).
+// Ten cats on a ledge and ten bounce-docking among twenty toys, one behaviour frame of all twenty, against the
+// same twenty cats standing in state 0 (the goal: under 0.3 ms a frame).
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Ledge.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,9 +106,119 @@ void BM_DispatchState(benchmark::State& state)
     state.counters["ratio"] = per / baseline;
 }
 
+// Counts the step reports so that a cat whose step ended is given its command again.
+class CountingGoals final : public GoalManager {
+public:
+    using GoalManager::GoalManager;
+    void SetPlanStepStatus(PlanStatus) override { ++reports; }
+    int reports = 0;
+};
+
+class BenchCat final : public CatSprite {
+public:
+    BenchCat()
+    {
+        SetAdjValue(eAdjChrz, 0);
+        InitScriptSprite(nullptr, 0, eScriptSpriteFull);
+        LoadScripts("\\KviFiles\\Cat\\Cat.scp", nullptr);
+        SetKoviInfo(&record);
+        InitPetSprite_SetUtilitySprites();
+        goals = new CountingGoals(this);
+        SetGoalManager(goals);
+        ResetDockingVariables0();
+    }
+    void SetUpBreed(const LoadInfo&, bool) override {}
+    void RefreshBreedLooks() override {}
+    void PushSpeciesAction(int) override {}
+    KoviInfo record;
+    CountingGoals* goals = nullptr;
+    int seen = 0;
+};
+
+struct LedgeStage {
+    LedgeStage()
+    {
+        NewGlobals();
+        platform::ThePathResolver().SetRoots(KOVI_BUILD_ROOT, platform::ThePathResolver().UserRoot());
+        SBehaviorRegistry::Initialize();
+        platform::GlobalRandom().Seed(17);
+        for (int i = 0; i < 20; ++i) {
+            toys.push_back(std::make_unique<VrelSprite>());
+            toys.back()->SetDrawRect(XRect(40 * i, 500, 40 * i + 30, 530));
+        }
+        for (int i = 0; i < 20; ++i) {
+            cats.push_back(std::make_unique<BenchCat>());
+            cats.back()->SetDrawRect(XRect(40 * i, 250, 40 * i + 100, 320));
+        }
+    }
+    void Start(bool busy)
+    {
+        for (int i = 0; i < 20; ++i) {
+            BenchCat& cat = *cats[i];
+            cat.seen = cat.goals->reports;
+            if (!busy) cat.NewState(eState);
+            else if (i < 10) cat.BeOnLedge1(&ledge);
+            else cat.BounceDockToSprite2(toys[i].get(), -1);
+        }
+    }
+    // One frame; a cat whose step ended starts again.
+    void Frame(bool busy)
+    {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        for (int i = 0; i < 20; ++i) {
+            BenchCat& cat = *cats[i];
+            cat.UpdateState();
+            if (busy && cat.goals->reports != cat.seen) {
+                cat.seen = cat.goals->reports;
+                if (i < 10) cat.BeOnLedge1(&ledge);
+                else cat.BounceDockToSprite2(toys[(i + frame) % 20].get(), -1);
+            }
+        }
+    }
+
+    Ledge ledge{XRect(0, 300, 1000, 320)};
+    std::vector<std::unique_ptr<VrelSprite>> toys;
+    std::vector<std::unique_ptr<BenchCat>> cats;
+    uint32_t frame = 1;
+};
+
+LedgeStage& TheLedgeStage()
+{
+    static LedgeStage* stage = new LedgeStage;
+    return *stage;
+}
+
+double MicrosecondsPerFrame(LedgeStage& stage, bool busy, int frames)
+{
+    stage.Start(busy);
+    const auto t0 = Clock::now();
+    for (int f = 0; f < frames; ++f) stage.Frame(busy);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / frames;
+}
+
+void BM_LedgeAndDockFrame(benchmark::State& state)
+{
+    LedgeStage& stage = TheLedgeStage();
+    const double empty = MicrosecondsPerFrame(stage, false, 200);
+    stage.Start(true);
+    int reportsBefore = 0;
+    for (const auto& cat : stage.cats) reportsBefore += cat->goals->reports;
+    const auto t0 = Clock::now();
+    for (auto _ : state) stage.Frame(true);
+    const double per = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / double(state.iterations());
+    int reports = -reportsBefore;
+    for (const auto& cat : stage.cats) reports += cat->goals->reports;
+    // How many steps end in a frame: the cats do finish their docks and come off the ledge.
+    state.counters["steps_per_frame"] = double(reports) / double(state.iterations());
+    state.counters["frame_us"] = per;
+    state.counters["empty_frame_us"] = empty;
+    state.counters["ratio"] = per / empty;
+}
+
 } // namespace
 
 BENCHMARK(BM_DirectExecute);
 BENCHMARK(BM_DispatchState);
+BENCHMARK(BM_LedgeAndDockFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

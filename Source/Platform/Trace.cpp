@@ -54,4 +54,18 @@ void SetTraceSink(TraceSink sink, unsigned mask)
     s.mask = s.sink ? mask : 0;
 }
 
+unsigned GetTraceMask()
+{
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.mask;
+}
+
+void SetTraceMask(unsigned mask)
+{
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.mask = mask;
+}
+
 } // namespace platform

@@ -23,5 +23,8 @@ void Trace(unsigned mask, const char* format, ...) __attribute__((format(printf,
 // Receives every formatted line whose category passes the mask; an empty function restores the default.
 using TraceSink = std::function<void(unsigned mask, const char* line)>;
 void SetTraceSink(TraceSink sink, unsigned mask = kTraceAll);
+// The categories that pass now, and a new mask for the same sink (a diagnostic raises one and restores it).
+unsigned GetTraceMask();
+void SetTraceMask(unsigned mask);
 
 } // namespace platform

@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <iterator>
 
-void SocialAwareness::Init()
-{
-    noticed = nullptr;
-    watched = nullptr;
-    avoided = nullptr;
-}
-
 void KoviInternals::Init()
 {
     edgeMarginX = 130;

@@ -4,21 +4,13 @@
 #include "Engine/core/XDLink.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/SocialAwareness.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class VrelSprite;
-
-// The three sprites a pet is watching socially.
-struct SocialAwareness {
-    void Init();
-
-    XTSmartPtr<VrelSprite> noticed;
-    XTSmartPtr<VrelSprite> watched;
-    XTSmartPtr<VrelSprite> avoided;
-};
 
 struct KoviInternals {
     // The values every pet starts from (the members' own start values, and the rare flag drawn); draws one

@@ -109,4 +109,42 @@ struct PetPerception {
         int32_t ball = 0;
     } pickUp;
     XTSmartPtr<VrelSprite> lookTarget;
+
+    // Jumping, standing on ledges, docking and handling sprites. The command flag above is the "jump now" of a
+    // jump, the swallow request of a pick-up, the miss of a skid-or-jump dock and the settled flag of a ride or
+    // lean; the rotation target is the jump rotation.
+    struct Ledges {
+        // The jump ledge as it was when the pet arrived; a move is measured against it.
+        XTSmartPtr<Ledge> reference;
+        XRect referenceBounds;
+        // The ledge whose occupant count this pet raised; weak, so a ledge that went with its scene is skipped.
+        XTSmartPtr<Ledge> counted;
+        XTSmartPtr<VrelSprite> ledgeTarget;
+        // What the pet stands on: the carrying case (mode 0), a ridden sprite (3), nothing (-1).
+        XTSmartPtr<VrelSprite> carrier;
+        int32_t carrierMode = -1;
+        bool onShelf = false;
+        XPoint landingPoint;
+        XPoint targetPoint;
+        // A contact dock's target location and dock-ball point; a carry-pet dock's ball 2 point.
+        XPoint targetStart[2];
+        XRect playArea;
+        // Also a ride's "on top" and a lean's "started".
+        bool jumpAborted = false;
+        bool ledgeMoved = false;
+        bool narrowLedge = false;
+        bool dockDone = false;
+        bool socialHeld = false;
+        bool swallowing = false;
+        // The script sprite's automatic turning; a ride switches it off while it lasts.
+        bool autoTurn = true;
+        int32_t ledgeFacing = 0;
+        int32_t climbAction = 0;
+        int32_t climbSteps = 0;
+        // On a ledge, the gravity game's phase.
+        int32_t directionChanges = 0;
+        int32_t drinkPhase = 0;
+        int32_t rideCount = 0;
+        int32_t rideDrift = 0;
+    } ledges;
 };

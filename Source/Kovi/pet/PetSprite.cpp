@@ -767,6 +767,11 @@ bool PetSprite::PopScript(int* result)
 void PetSprite::NewState(int state)
 {
     mStateMachine.BaseNewState(state);
+    // A bout's end found while its state was left is reported once the switch is over.
+    if (mBouts.reportAfterSwitch) {
+        mBouts.reportAfterSwitch = false;
+        if (GoalManager* goals = GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
+    }
     if (state == eStateHeld || state == eStateDropped || state == eStateDroppedInBasket || state == eStateSnagHanging)
         return;
     // An alignment aimed at the old state's target settles where it is instead.
@@ -789,17 +794,6 @@ void PetSprite::DispatchGoals(int goal, GoalToken& token) { SBehaviorRegistry::D
 void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPlan(*this, token, token.kind); }
 
 void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
-
-void PetSprite::GenerateNewGoal()
-{
-    GoalManager* goals = GetGoalManager();
-    if (!goals) return;
-    const Goal* running = GetActiveGoal();
-    if (running && running->GetFlag(Goal::kBlockSearchFlag)) return;
-    const bool idling = percentChance(50) || goals->GetActiveGoalToken()->kind == -1;
-    goals->SearchAndAddGoal(idling ? eSearchIdling : eSearchPersonality, eNoEvent, Get_EmptySprite(),
-                            Get_EmptySprite(), false);
-}
 
 Goal* PetSprite::GetActiveGoal() const
 {

@@ -7,6 +7,7 @@
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/BoutRecord.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EatingRecord.h"
@@ -84,14 +85,22 @@ public:
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
     void SetShouldIBeDeleted(bool yes) override;
     void DebugDump() override;
+    // The stage's horizon shadow and footprints: none in the screen saver, the backyard or the states that leave
+    // the ground; PerformLocomote must draw the shadow when the pet is turned far round.
+    bool GetShouldIDoHorizon() const override;
+    bool GetMustIDoHorizon() const override;
+    bool GetShouldIDoFootprints() const override;
     // VrelSprite
     bool GetIsDependent() const override;
     bool GetIsBehindPetDoor() const override;
     // CharacterSprite
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
-    // The forced goals of the pet's situation come with its needs; so far an idle pet runs a goal search.
+    // The goals the pet's situation forces (a screen-saver prop, neglect, a trip through the pet door, carrying
+    // its young), else a goal search.
     void GenerateNewGoal() override;
+    // A new goal of priority 75 and the 75 goals already stacked make room for each other.
+    void FilterGoal(int goal, int* priority, VrelSprite* target1, VrelSprite* target2) override;
     // The prototype of the goal in slot 0 of the goal stack.
     Goal* GetActiveGoal() const override;
     // Made with the pet (or when first asked, for a pet never initialised); it reads the pet's record.
@@ -156,7 +165,7 @@ public:
     virtual void DoBasketAnimation(bool on);
     virtual void DoBasketClipping(bool on);
     virtual void CleanUpAfterCatFighting(bool normal);
-    virtual void MapCatFighterMasterToSlave(PetSprite* other);
+    virtual int MapCatFighterMasterToSlave(PetSprite* master);
     virtual int GetCatFighterAction();
     virtual XPoint GetBounceDockPoint(VrelSprite* sprite, int side);
     virtual void InitDramaManager();
@@ -180,14 +189,14 @@ public:
     virtual void HandleCatnipped(bool on);
     virtual XPoint GetHandBorderPoint();
     virtual void SetHandBorderPoint(XTPoint<int> point, int a, int b);
-    virtual void ComputeJumpDownPoint(XTPoint<int>& point);
+    virtual bool ComputeJumpDownPoint(XTPoint<int>& point);
     virtual void HandleLedgeMoveDuringJump();
     virtual void HandleLedgeMoveWhenOnLedge();
     virtual bool SetupForJump(int* x, int* y, PetState* state);
 
     // 4. Locomotion, jumping and ledges.
     virtual bool PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const& ledge, EdgeName edge);
-    virtual bool PutUtilityAtClosestEdge();
+    virtual EdgeName PutUtilityAtClosestEdge();
     virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
     virtual bool CanWeClimbInThisDirection(int direction);
     virtual XRect GetSpriteScreenArea(VrelSprite* sprite);
@@ -224,7 +233,7 @@ public:
     virtual bool AmIYourSibling(PetSprite* other);
     virtual int GetNipperAction();
     virtual void CleanUpAfterNipping(bool normal);
-    virtual void MapNipperMasterToSlave(PetSprite* other);
+    virtual int MapNipperMasterToSlave(PetSprite* master);
 
     // 6. Petting.
     virtual void InitPettingModes();
@@ -248,6 +257,8 @@ public:
     virtual void HandleSocialAwareness();
     virtual void StopAnySocialDiversion();
     virtual void ResumeSocialDiversion() { mResumeSocialDiversion = true; }
+    // Social awareness leaves a pet alone while the flag is clear (the bouts clear it).
+    void ClearSocialDiversion() { mResumeSocialDiversion = false; }
     virtual long GetFrameLastNoticed(short int id);
     virtual void SetFrameLastNoticed(short int id, long int frame);
     virtual void InfectOthers(bool on);
@@ -258,8 +269,8 @@ public:
     virtual void TuggeeDraw(VrelSprite* sprite);
     virtual void EndUserTugToyTugging();
     virtual void CleanUpAfterWrestling(bool normal);
-    virtual void MapWrestlerMasterToSlave(PetSprite* other);
-    virtual void MapWrestlerSlaveToMaster(PetSprite* other);
+    virtual int MapWrestlerMasterToSlave(PetSprite* master);
+    virtual int MapWrestlerSlaveToMaster(PetSprite* slave);
     virtual int GetWrestlerAction();
 
     // 8. Behaviour commands: each starts a state and answers whether it could.
@@ -343,8 +354,9 @@ public:
 
     // 10. Attitudes and toys, debug prints.
     virtual bool AmINeverAfraid();
-    // The relationship with a sprite that is not a pet (50, neutral, until relationships are kept).
-    virtual int GetSpriteRelationship(VrelSprite* sprite, RelationshipType& type, bool make);
+    // The attitude towards a sprite (50 when unknown or in the screen saver), with known set to 1 when the pet
+    // knows it; unless quiet, an unfamiliar sprite may be pushed as event 22.
+    virtual int GetSpriteRelationship(VrelSprite* sprite, RelationshipType& known, bool quiet);
     virtual void SetFreshPetAffinity(PetSprite* other);
     virtual VrelSprite* GetFavoriteToy();
     virtual void PrintPhenotype() {}
@@ -510,8 +522,12 @@ public:
     virtual VrelSprite* GetCloseToy(VrelSprite* sprite);
     virtual Ledge* GetLedgeNearby();
     virtual void HandleLedgeHasMoved(Ledge const& ledge);
-    virtual void RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
-    virtual void RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // Both keep the list's order and answer its new size.
+    virtual int RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual int RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // The pet's size as a distance unit (its reach and the room it keeps), and where it hoards in this scene.
+    int32_t mBodySize = 70;
+    XPoint mHoardPoint;
     virtual bool GetOkToBeGrabbed();
     virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
     virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);
@@ -573,6 +589,20 @@ public:
     // Not owned; null closes the view.
     void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
     KoviInternals& GetInternals() { return *mInternals; }
+    // The whole relationship: GetSpriteRelationship's answer with the stored affinity towards a known pet.
+    struct SpriteRelationship {
+        int attitude = 50;
+        bool known = false;
+        int affinityType = 1;
+        int affinityModifier = 0;
+    };
+    SpriteRelationship ReadSpriteRelationship(VrelSprite* sprite, bool quiet);
+    // Neglect at or above the record's threshold with the last attention a whole day or more ago, in a display
+    // mode other than 0 and outside the screen saver.
+    bool IsNeglectedForADay() const;
+    // The host character's way out: the marker put off a stage edge, the stack emptied, what it holds let go and
+    // a walk to the marker.
+    void WalkOffTheEdge();
 
     KoviInfo* GetKoviInfo() const { return mKoviInfo.get(); }
     void SetKoviInfo(KoviInfo* info) { mKoviInfo = info; }
@@ -616,6 +646,8 @@ public:
     void SetCarryBabyCountdown(int32_t frames) { mCarryBabyCountdown = frames; }
     int32_t GetNurseryFrames() const { return mNurseryFrames; }
     long GetFrameCounter() const { return mFrameCounter; }
+    // For the resets that start the pet's frames over.
+    void SetFrameCounter(long frames) { mFrameCounter = frames; }
     bool GetScreenSaverGoals() const { return mScreenSaverGoals; }
     XPoint GetLocomoteDestination() const { return mLocomoteDestination; }
     std::time_t GetBuildTime() const { return mBuildTime; }
@@ -638,12 +670,20 @@ public:
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;
+    // Goal generation, the run home of a frightened pet and the posture queries (with the body size above): the
+    // point off the stage edge the pet walks to, the exit flag that the door, dropped, ledge and script states
+    // also use, and whether the pet is away in the backyard.
+    XTPoint<int> mOffEdgePoint;
+    bool mExitFlag = false;
+    bool mInBackyard = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
     // The held and dropped states keep their values here.
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
+    // The two-pet bouts (wrestling, nipping, cat fights, tugs, tosses, contacts) keep their values here.
+    BoutRecord mBouts;
     // The current trick and the discipline history.
     TrickRecord mTricks;
     bool mCatnipEnded = false;

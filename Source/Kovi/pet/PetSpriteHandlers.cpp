@@ -390,9 +390,3 @@ void PetSprite::HandleCaseZSort()
     p.lastHandBorder = h;
     p.lastDrawPoint = GetDrawPoint();
 }
-
-// Jumping and ledges come with locomotion.
-void PetSprite::ComputeJumpDownPoint(XTPoint<int>&) {}
-void PetSprite::HandleLedgeMoveDuringJump() {}
-void PetSprite::HandleLedgeMoveWhenOnLedge() {}
-bool PetSprite::SetupForJump(int*, int*, PetState*) { return false; }

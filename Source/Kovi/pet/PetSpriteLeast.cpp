@@ -16,17 +16,9 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-void PetSprite::CleanUpAfterCatFighting(bool) {}
-void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
-int PetSprite::GetCatFighterAction() { return -1; }
-XPoint PetSprite::GetBounceDockPoint(VrelSprite*, int) { return XPoint(); }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 
-bool PetSprite::PutUtilityAtJumpOnEdge(XTSmartPtr<Ledge> const&, EdgeName) { return false; }
-bool PetSprite::PutUtilityAtClosestEdge() { return false; }
-XRect PetSprite::GetJumpOnSpriteRect(VrelSprite*, EdgeName) { return XRect(); }
-bool PetSprite::CanWeClimbInThisDirection(int) { return false; }
 XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
 bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }
@@ -62,43 +54,11 @@ int32_t PetSprite::ComputeMatchmakerID()
 bool PetSprite::AmIYourFather(PetSprite*) { return false; }
 bool PetSprite::AmIYourMother(PetSprite*) { return false; }
 bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
-int PetSprite::GetNipperAction() { return -1; }
-void PetSprite::CleanUpAfterNipping(bool) {}
-void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
 
-void PetSprite::HandleSocialAwareness() {}
-void PetSprite::StopAnySocialDiversion() {}
-long PetSprite::GetFrameLastNoticed(short int) { return -1; }
-void PetSprite::SetFrameLastNoticed(short int, long int) {}
-void PetSprite::InfectOthers(bool) {}
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
-void PetSprite::CleanUpAfterTugging(bool) {}
-void PetSprite::TuggeeDraw(VrelSprite*) {}
-void PetSprite::EndUserTugToyTugging() {}
-void PetSprite::CleanUpAfterWrestling(bool) {}
-void PetSprite::MapWrestlerMasterToSlave(PetSprite*) {}
-void PetSprite::MapWrestlerSlaveToMaster(PetSprite*) {}
-int PetSprite::GetWrestlerAction() { return -1; }
 
-bool PetSprite::AmINeverAfraid() { return false; }
-int PetSprite::GetSpriteRelationship(VrelSprite*, RelationshipType& type, bool)
-{
-    type = 0;
-    return 50;
-}
-void PetSprite::SetFreshPetAffinity(PetSprite*) {}
-VrelSprite* PetSprite::GetFavoriteToy() { return nullptr; }
 
-bool PetSprite::AlreadyInvolvedWith(VrelSprite*, EventName, bool) { return false; }
-bool PetSprite::IsPetInAnAlignmentGoal(PetSprite*) { return false; }
-bool PetSprite::AmIOKToDoStuff() { return true; }
-bool PetSprite::GotPlayedWith() { return false; }
-bool PetSprite::IFeelOKAbout(VrelSprite*) { return true; }
-bool PetSprite::IFeelFinickyAbout(VrelSprite*) { return false; }
-int PetSprite::ChanceOfInteractingWithNearbyPet() { return 0; }
-void PetSprite::RunGoalDiagnostics() {}
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
 bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }
@@ -110,53 +70,6 @@ bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, i
 bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
 bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
 
-VrelSprite* PetSprite::FindABouncyBallishProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFetchProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFoodProp() { return nullptr; }
-VrelSprite* PetSprite::FindBouncyBallishPropNearSprite(VrelSprite*) { return nullptr; }
-VrelSprite* PetSprite::GenericFindToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::GenericFindDesktopToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::FindBuryToy() { return nullptr; }
-VrelSprite* PetSprite::FindChewToy() { return nullptr; }
-VrelSprite* PetSprite::FindPlayToy() { return nullptr; }
-VrelSprite* PetSprite::FindSweetKindToy() { return nullptr; }
-VrelSprite* PetSprite::FindGroomVanityToy() { return nullptr; }
-VrelSprite* PetSprite::FindChildToy() { return nullptr; }
-VrelSprite* PetSprite::FindSmallDesktopToy() { return nullptr; }
-VrelSprite* PetSprite::FindRomanticToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchToy() { return nullptr; }
-VrelSprite* PetSprite::FindRideableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSharpenableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSniffableToy() { return nullptr; }
-VrelSprite* PetSprite::FindAttackableToy() { return nullptr; }
-VrelSprite* PetSprite::FindTossToy() { return nullptr; }
-VrelSprite* PetSprite::FindTugToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchPartner() { return nullptr; }
-VrelSprite* PetSprite::FindTugPartner() { return nullptr; }
-
-VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-XPoint PetSprite::GetNosePointIfFacingForward() { return XPoint(); }
-XPoint PetSprite::GetBallPointAfterSimulation(int, int, int, int, XTPoint<int> point, int) { return point; }
-bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
-bool PetSprite::PutUtilityAtMouseHole() { return false; }
-bool PetSprite::AreAnyMiceOut(bool) { return false; }
-bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
-VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
-int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRoundedDistance(a, b); }
-XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
-bool PetSprite::InMySnubCone(VrelSprite*) { return false; }
-void PetSprite::KnockRandomToyOffShelf() {}
-void PetSprite::BumpNearbyToys() {}
-VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
-Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
-void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
-void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
-void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
-bool PetSprite::GetOkToBeGrabbed() { return true; }
-XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int) { return GetSpriteDrawRect1(sprite); }
-XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int) { return GetSpriteLocation1(sprite); }
-bool PetSprite::GetOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
-bool PetSprite::GetAnyOffEdgePoint(CharacterSprite&, XTPoint<int>&) const { return false; }
 bool PetSprite::ILoveYouMom(PetGoalName) { return false; }

@@ -33,6 +33,13 @@ public:
     void SetPetsAllowed(bool allowed) { mPetsAllowed = allowed; }
     int32_t GetValue() const { return mValue; }
     void SetValue(int32_t value) { mValue = value; }
+    // How many pets stand on the ledge; a pet leaving a ledge it never raised cannot take it below 0.
+    int32_t GetOccupantCount() const { return mOccupants; }
+    void AddOccupant() { ++mOccupants; }
+    void RemoveOccupant()
+    {
+        if (mOccupants > 0) --mOccupants;
+    }
 
 private:
     XRect mBounds;
@@ -40,4 +47,5 @@ private:
     bool mFirstFlag;
     bool mPetsAllowed;
     int32_t mValue = 0;
+    int32_t mOccupants = 0;
 };

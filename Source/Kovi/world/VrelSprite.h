@@ -262,6 +262,8 @@ public:
     void SetDepthFix(int32_t value) { mDepthFix = value; }
     // The last (up to) eight draw rectangles, newest first.
     const std::vector<XRect>& GetGrabHistory() const { return mGrabHistory; }
+    // The sprite's recent draw rectangles, newest first.
+    const std::vector<XRect>& GetRectHistory() const { return mRectHistory; }
     Kovi5Filmstrip* GetFilmstrip() const { return mFilmstrip; }
     // Owns the filmstrip; the one held before is deleted.
     void SetFilmstrip(Kovi5Filmstrip* filmstrip);

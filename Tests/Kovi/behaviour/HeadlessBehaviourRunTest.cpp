@@ -1,6 +1,10 @@
 // The whole program run headless as a user would start it: a seeded run with timed input, its behaviour traced
 // and checked on every frame.
 #include "Support/AdoptedDogs.h"
+#include "Engine/files/CDataFile.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Platform/SettingsStore.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +15,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,7 +168,10 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
     const auto held = std::find(lines.begin(), lines.end(), "state 0 9 # State StateHeld");
     ASSERT_NE(held, lines.end()) << "the pet was never picked up";
-    std::vector<std::string> after(held, lines.end());
+    // Goals the pet's perception adds meanwhile are not part of the sequence.
+    std::vector<std::string> after;
+    std::copy_if(held, lines.end(), std::back_inserter(after),
+                 [](const std::string& line) { return line.rfind("goal ", 0) != 0; });
     ASSERT_GE(after.size(), 5u);
     EXPECT_EQ(after[1], "goals off");
     EXPECT_EQ(after[2], "state 9 10 # StateHeld StateDropped");
@@ -169,12 +180,21 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     EXPECT_NE(std::find(after.begin() + 3, after.end(), "goals on"), after.end());
 }
 
+// The soak's hand also grabs near the floor, pulls away and lets go: a cursor tug on whatever a pet holds.
+constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away, let go\n"
+                                   "600 move 520 560\n"
+                                   "601 press left\n"
+                                   "610 move 560 570\n"
+                                   "620 move 640 590\n"
+                                   "640 move 700 600\n"
+                                   "660 release left\n";
+
 // Two of our dogs, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
-// named with its frame and pet. The user's input includes picking a pet up and letting it go.
+// named with its frame and pet. The user's input includes picking a pet up and letting it go, and a cursor tug.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput());
+    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput() + kCursorTug);
     ProgramRun run(temp / "run");
     AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
     ASSERT_TRUE(dogs.ok);
@@ -184,6 +204,66 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
     const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "state 9 10 # StateHeld StateDropped"), lines.end());
+}
+
+// The second a seeded run starts at.
+constexpr int64_t kSeededRunStart = 1767225600;
+
+// Our adult dog, as the content tool makes it, neglected past its threshold with its last attention two days
+// before the run starts, and left out in the playpen so that it comes out at start-up.
+void MakeNeglectedDog(ProgramRun& run)
+{
+    const fs::path file = run.User() / "Adopted Kovi" / "Biscuit.pet";
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string()}), 0);
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+    LoadInfo info;
+    KoviInfo record;
+    ASSERT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record), PetFileStatus::Ok);
+    record.header[5] = 40;
+    record.biorhythms[KoviInfoPOD::kNeglect].SetVal(90);
+    const int32_t twoDaysBack = int32_t(kSeededRunStart - 2 * 86400 - 600);
+    record.times[KoviInfoPOD::kLastPlayedTime] = twoDaysBack;
+    record.times[5] = twoDaysBack;
+    std::string out;
+    ASSERT_EQ(WritePetBytes(info, record, out), PetFileStatus::Ok);
+    testfiles::WriteFile(file, out);
+
+    platform::SettingsStore store(run.Path("config") / "kovi5" / "settings");
+    uint8_t ids[16] = {};
+    ids[0] = uint8_t(info.id), ids[1] = uint8_t(uint16_t(info.id) >> 8);
+    ASSERT_EQ(store.CreateKey(g_DataFile.GetFullKey()), platform::SettingsStatus::kOk);
+    ASSERT_EQ(store.SetValue(g_DataFile.GetFullKey(), "Pets in Playpen", CDataFile::kTypeBinary, ids, sizeof ids),
+              platform::SettingsStatus::kOk);
+}
+
+TEST(HeadlessBehaviourRun, ANeglectedPetIsGivenTheGoalsItsNeglectForcesTheSameWayTwice)
+{
+    testfiles::TempFolder temp;
+    std::vector<std::vector<uint8_t>> traces;
+    for (const char* name : {"first", "second"}) {
+        ProgramRun run(temp / name);
+        MakeNeglectedDog(run);
+        const fs::path trace = run.Path("goals.txt");
+        ASSERT_EQ(run.Run({"--seed", "7", "--frames", "2400", "--trace-behaviour", trace.string()}), 0)
+            << run.Errors();
+        traces.push_back(testfiles::ReadFile(trace));
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    // Every goal generation forces acting neglected at 99 (or, by chance, the way out through the pet door).
+    std::istringstream lines(std::string(traces[0].begin(), traces[0].end()));
+    int neglected = 0, door = 0;
+    for (std::string line; std::getline(lines, line);) {
+        long frame = 0;
+        int pet = 0, slot = 0, goal = 0, priority = 0;
+        char verb[16] = {};
+        if (std::sscanf(line.c_str(), "%ld %d goal %15s %d %d %d", &frame, &pet, verb, &slot, &goal, &priority) != 6 ||
+            std::string(verb) != "add")
+            continue;
+        neglected += goal == 0 && priority == 99;
+        door += goal == 25 && priority == 99;
+    }
+    EXPECT_GT(neglected, 0) << std::string(traces[0].begin(), traces[0].end()).substr(0, 2000);
+    EXPECT_GE(neglected + door, 1);
 }
 
 } // namespace

@@ -135,6 +135,7 @@ TEST_F(EmotionTest, AStrongEmotionsFirstVisitDropsItsGoalsAndRageAsksForAnOutbur
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.strength);
         OurPet& pet = Pet(false, id++);
         VrelSprite& toy = Thing(id++, {});
+        pet.traits[eTraitInsanity] = 0;
         pet.goals->passOn = true;
         pet.goals->SetGoalProcessing(false);
         pet.goals->AddGoal(GoalToken(eGoalChewOnSprite, 50, &toy, Get_EmptySprite(), -1, -1, -1));
@@ -165,6 +166,7 @@ TEST_F(EmotionTest, TheOverallMoodSumsEachOppositePair)
         {"happy 100, sad 30", {{1, 100}, {2, 30}}, {{1, 100}, {2, 0}, {3, 50}}},
         {"fear beats crave", {{5, 10}, {6, 30}, {6, 15}}, {{5, 15}, {6, 85}}},
         {"outside the kinds", {{1, 20}}, {{0, 0}, {11, 0}, {-1, 0}}},
+        {"an entry of kind 0 hides nothing after it", {{0, 40}, {1, 30}, {2, 5}}, {{1, 75}, {2, 25}}},
     };
     int16_t id = 300;
     for (const Case& c : cases) {
@@ -197,6 +199,133 @@ TEST_F(EmotionTest, ADyingSpriteTakesItsEmotionsGoalsAndSocialPartnerWithIt)
     EXPECT_EQ(dog.goals->GetGoal(0).kind, -1);
     EXPECT_EQ(dog.diversionsStopped, 1);
     EXPECT_EQ(dog.Perception().socialPartner1.get(), nullptr);
+}
+
+TEST_F(EmotionTest, EachReactionStartsItsOwnGoalOnlyWhileNoneIsStackedForItsSprite)
+{
+    struct Case {
+        const char* name;
+        int kind, strength;
+        bool cat = false;
+        int insanity = 0;
+        int level = 50;        // the pet's attitude towards the first sprite
+        bool nearby = true;    // the first sprite stands by the pet
+        std::vector<int> goals; // what the first dispatch adds
+        int priority = 0;
+        int values[3] = {};
+    } cases[] = {
+        {"anger 90", eEmotionAnger, 90, false, 0, 50, true, {eGoalEmotional}, 98, {497, 1, 1}},
+        {"anger 89", eEmotionAnger, 89, false, 0, 50, true, {}},
+        {"jealous 100", eEmotionJealous, 100, false, 0, 50, true, {eGoalEmotional}, 98, {498, 1, 0}},
+        {"jealous 100, hated", eEmotionJealous, 100, false, 0, 0, true, {eGoalEmotional}, 98, {498, 1, 1}},
+        {"jealous 99", eEmotionJealous, 99, false, 0, 50, true, {}},
+        {"shame 100, dog", eEmotionShame, 100, false, 0, 50, true, {eGoalEmotional}, 98, {500, 1, 0}},
+        {"shame 100, cat", eEmotionShame, 100, true, 0, 50, true, {}},
+        {"fear 100", eEmotionFear, 100, false, 0, 50, true, {eGoalRunAwayFromSprite}, 99, {1, -1, -1}},
+        {"fear 90, far", eEmotionFear, 90, false, 0, 50, false, {eGoalRunAwayFromSprite}, 98, {0, -1, -1}},
+        {"fear 80, near", eEmotionFear, 80, false, 0, 50, true, {eGoalRunAwayFromSprite}, 98, {0, -1, -1}},
+        {"fear 80, far", eEmotionFear, 80, false, 0, 50, false, {}},
+        {"fear 75", eEmotionFear, 75, false, 0, 50, true, {}},
+        {"fear 90, insane", eEmotionFear, 90, false, 100, 50, true, {eGoalInsanity}, 99, {-1, -1, -1}},
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OurPet& pet = Pet(c.cat, id++);
+        pet.traits[eTraitInsanity] = c.insanity;
+        VrelSprite& feared = Thing(id++, {}, c.nearby ? XPoint(330, 320) : XPoint(100, 100));
+        VrelSprite& cause = Thing(id++, {});
+        pet.relations[&feared] = {c.level, true};
+        pet.goals->passOn = true;
+        pet.goals->SetGoalProcessing(false);
+        EmotionToken emotion(c.kind, c.strength, &feared, &cause);
+        pet.DispatchEmotions(emotion);
+        ASSERT_EQ(pet.goals->Goals(), c.goals);
+        EXPECT_EQ(emotion.strength, c.strength - 1);
+        if (c.goals.empty()) continue;
+        const Request& r = pet.goals->requests[0];
+        EXPECT_EQ(r.priority, c.priority);
+        EXPECT_EQ(r.sprite1, c.goals[0] == eGoalInsanity ? Get_EmptySprite() : &feared);
+        EXPECT_EQ(std::vector<int>(r.values, r.values + 3), std::vector<int>(c.values, c.values + 3));
+        // Kept at its strength, the emotion adds nothing more while its goal is stacked.
+        emotion.strength = c.strength;
+        pet.DispatchEmotions(emotion);
+        EXPECT_EQ(pet.goals->requests.size(), 1u);
+    }
+}
+
+TEST_F(EmotionTest, AStrongCravingSearchesForWhatItCravesUnlessAGoalIsAboutIt)
+{
+    for (auto [strength, searches] : {std::pair{86, 1}, {85, 0}}) {
+        OurPet& pet = Pet(true, int16_t(200 + strength));
+        VrelSprite& treat = Thing(int16_t(300 + strength), {});
+        EmotionToken emotion(eEmotionCrave, strength, &treat, cursor);
+        pet.DispatchEmotions(emotion);
+        ASSERT_EQ(int(pet.goals->searches.size()), searches) << strength;
+        if (searches) {
+            const Search& s = pet.goals->searches[0];
+            EXPECT_EQ(s.context, eSearchEvent);
+            EXPECT_EQ(s.event, eEventPresented);
+            EXPECT_EQ(s.sprite1, &treat);
+            EXPECT_EQ(s.sprite2, cursor);
+            EXPECT_FALSE(s.force);
+        }
+        // A goal about either sprite holds the search back.
+        pet.goals->passOn = true;
+        pet.goals->SetGoalProcessing(false);
+        pet.goals->AddGoal(GoalToken(eGoalChewOnSprite, 50, Get_EmptySprite(), cursor, -1, -1, -1));
+        emotion.strength = 95;
+        pet.DispatchEmotions(emotion);
+        EXPECT_EQ(int(pet.goals->searches.size()), searches);
+    }
+}
+
+TEST_F(EmotionTest, ANeglectedFrightenedPetLeavesOnceAndItsFearWaits)
+{
+    struct Case {
+        const char* name;
+        const char* areaName;
+        bool host;
+        int neglect, daysAgo;
+        std::vector<int> goals;
+    } cases[] = {
+        {"by the door", "Den", false, 60, 2, {eGoalEnterPetDoor}},
+        {"the host walks off", "Den", true, 60, 2, {eGoalGoToSprite}},
+        {"in the nursery, any case", "nURSERY", false, 60, 2, {eGoalRunAwayFromSprite}},
+        {"below the threshold", "Den", false, 29, 2, {eGoalRunAwayFromSprite}},
+        {"attention today", "Den", false, 60, 0, {eGoalRunAwayFromSprite}},
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worldtest::TestArea& here = MakeArea(c.areaName, true);
+        area = &here;
+        OurPet& pet = Pet(false, id++);
+        pet.traits[eTraitInsanity] = 0;
+        pet.InitPetSprite_SetUtilitySprites();
+        pet.SetHostCharacter(c.host);
+        pet.record.header[5] = 30;
+        pet.record.biorhythms[eBioNeglect].SetVal(c.neglect);
+        pet.record.times[5] = int32_t(clock.Seconds() - c.daysAgo * 86400 - 10);
+        VrelSprite& scary = Thing(id++, {}, XPoint(330, 320));
+        pet.goals->passOn = true;
+        pet.goals->SetGoalProcessing(false);
+        EmotionToken emotion(eEmotionFear, 100, &scary, cursor);
+        for (int cycle = 0; cycle < 10; ++cycle) pet.DispatchEmotions(emotion);
+        EXPECT_EQ(pet.goals->Goals(), c.goals);
+        const bool leaves = c.goals[0] != eGoalRunAwayFromSprite;
+        EXPECT_EQ(emotion.strength, leaves ? 100 : 90);
+        if (c.host) {
+            EXPECT_EQ(pet.detaches, std::vector<int>{5});
+            EXPECT_TRUE(pet.mExitFlag);
+            const Request& r = pet.goals->requests[0];
+            EXPECT_EQ(r.sprite1, pet.GetUtilitySprite(0));
+            EXPECT_EQ(r.values[0], pet.mBodySize);
+            const XPoint marker = pet.GetUtilitySprite(0)->GetDrawPoint();
+            const XRect play = Get_ShlGlobals()->mShlRect;
+            EXPECT_TRUE(marker.x == play.left - 2 * pet.mBodySize || marker.x == play.right + 2 * pet.mBodySize);
+        }
+    }
 }
 
 } // namespace

@@ -94,6 +94,8 @@ public:
     bool GetGoalProcessing() const { return mGoalProcessing; }
     CharacterSprite* GetOwner() const { return mOwner; }
     const GoalToken& GetGoal(int slot) const { return mGoals[slot]; }
+    // For the owner's priority filter, which adjusts the goals already stacked.
+    GoalToken& GetGoal(int slot) { return mGoals[slot]; }
     const tlvector<GoalRequestToken>& GetToDoList() const { return mToDo; }
     const GoalToken& GetSavedGoal() const { return mSavedGoal; }
     XTimestamp GetSavedTime() const { return mSavedTime; }

@@ -27,18 +27,6 @@ public:
     X(15, StateWaitBehindPetDoor, 15) \
     X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
-    X(18, StateBlendDock, 18) \
-    X(19, StateBounceDock, 19) \
-    X(20, StateSkidorJumpDock, 20) \
-    X(21, StateBounceContactDock, 21) \
-    X(22, StateCarryPetDock, 22) \
-    X(23, StateBounceToRotation, 23) \
-    X(24, StatePickUpSprite, 24) \
-    X(25, StateDropSprite, 25) \
-    X(26, StateThrowSprite, 26) \
-    X(27, StateRegrabSprite, 27) \
-    X(28, StateJumpOnAndRideSprite, 28) \
-    X(29, StateLeanOnLedge, 29) \
     X(30, StatePreStalking, 30) \
     X(31, StateCatStalking, 31) \
     X(32, StatePouncing, 32) \
@@ -49,21 +37,8 @@ public:
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
     X(42, StateJumpOutOfBasket, 42) \
-    X(43, StatePrepareForJump, 43) \
-    X(44, StateJumpToEdge, 44) \
-    X(45, StateCrawlUpEdge, 45) \
-    X(46, StateCrawlAlongCeiling, 46) \
-    X(47, StateJumpToLedge, 47) \
-    X(48, StateBeOnLedge, 48) \
-    X(49, StateDroppedOntoLedge, 49) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
-    X(56, StateTuggingToSnagging, 56) \
-    X(57, StateStealToyAttempt, 57) \
-    X(58, StateTugger, 58) \
-    X(59, StateTuggee, 59) \
-    X(60, StateTugEnd, 60) \
-    X(61, StateUserTugToyTugging, 61) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \
     X(64, StateSprayed, 64) \
@@ -71,22 +46,7 @@ public:
     X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
     X(68, StateSucklingOnBack, 68) \
-    X(69, StateMounter, 69) \
-    X(70, StateSniffer, 70) \
-    X(71, StateContactee, 71) \
     X(72, StateConceive, 72) \
-    X(73, StateWrestler, 73) \
-    X(74, StateWrestlee, 74) \
-    X(75, StateWrestleSwitch, 75) \
-    X(76, StateNipper, 76) \
-    X(77, StateNippee, 77) \
-    X(78, StateNipToWrestle, 78) \
-    X(79, StateTosser, 79) \
-    X(80, StateTossee, 80) \
-    X(81, StateTosseeCatch, 81) \
-    X(82, StateCatFighter, 82) \
-    X(83, StateCatFightee, 83) \
-    X(84, StateCatFightEnd, 84) \
     X(85, StateFailSafeState, 85)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
