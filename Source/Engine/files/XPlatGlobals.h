@@ -216,6 +216,8 @@ public:
     int mGaugeCount = 0;
 
     bool mAutoSavePhotos = false;
+    // The saving switch: a pet is saved without force only while it is set.
+    bool mSavePets = true;
     bool mPhotoHasBackground = false;
     bool mCameraMovieMode = false;
     int mMaxNumberMovies = 300;
@@ -224,7 +226,7 @@ public:
     bool mOnlySoundInFront = false;
     bool mCoverMouseHole = false;
     bool mNoHostsInScene = false;
-    // Falling objects come to rest a little above the bottom edge of the play area.
+    // "Keep Off Bottom": falling objects come to rest a little above the bottom edge of the play area.
     bool mKeepOffBottom = true;
     bool mWantBannerHelp = true;
     bool mWantDoorLocked = false;

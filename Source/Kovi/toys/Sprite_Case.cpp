@@ -159,6 +159,13 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
 void Sprite_Case::WalkOutOfDoor(PetSprite& pet, bool announce) const
 {
     if (Sprite_Door* door = mDoor) pet.SetDrawPoint(door->GetDrawPoint());
+    // The walk carries the pet the way it faces: into the room, towards the middle of the play area.
+    if (const CShlGlobals* g = Get_ShlGlobals()) {
+        const XPoint middle(g->mShlRect.left + g->mShlRect.Width() / 2, g->mShlRect.top + g->mShlRect.Height() / 2);
+        const int facing = pet.WalkAngleTo(middle);
+        pet.GetFudger(kFudgerRotation).SetAimTarget(facing);
+        pet.GetFudger(kFudgerRotation).SetFudgerNow(facing);
+    }
     if (announce) pet.PushUAction(kAnnounceAction);
     for (int i = 0; i < kWalkOutSteps; ++i) pet.PushUAction(eUActionWalkStep);
     pet.PushUAction(eUActionStandIdle);

@@ -7,6 +7,8 @@
 #include "Kovi/behaviour/states/HeldStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/LocomotionSideStates.h"
+#include "Kovi/behaviour/states/LocomotionStates.h"
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"

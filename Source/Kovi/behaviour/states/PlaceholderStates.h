@@ -14,14 +14,7 @@ public:
 #define KOVI_PLACEHOLDER_STATES(X) \
     X(1, StateMetascript, 1) \
     X(2, StateMaltoscript, 2) \
-    X(3, StateLocomote, 25003) \
-    X(4, StatePerformLocomote, 25004) \
-    X(5, StateNewbornCrawl, 25005) \
-    X(6, StateSpinOnAFoot, 25006) \
-    X(7, StateTripAndSkid, 25007) \
-    X(8, StateWaitBelowHorizon, 25008) \
     X(11, StateGimmeSpace, 11) \
-    X(12, StateSleepWalk, 25012) \
     X(13, StateEnterPetDoor, 13) \
     X(14, StatePreExitPetDoor, 14) \
     X(15, StateWaitBehindPetDoor, 15) \
