@@ -26,6 +26,8 @@ constexpr Entry kTable[] = {
     {5532, "Change in Adopted Kovi Folder"},
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},
+    {5543, "Program Performance Warning"},
+    {5544, "Possible Poor Program Performance:  "},
     {5545, "Error Opening Kovi Publisher"},
     {5546, "Kovi Publisher could not be started because of the following error:  "},
     {5549, "Error loading BMP"},

@@ -251,6 +251,10 @@ public:
     VrelSprite* mPopupTarget = nullptr;
     // The pet the user petted last.
     XTSmartPtr<VrelSprite> mLastPettedPet;
+    // The pet the hand or a pet door treats as held.
+    XTSmartPtr<VrelSprite> mHeldPet;
+    // 0 lets a pet that went out through a pet door into the backyard.
+    int mBackyardWord = 0;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
     // The pet the dialogs and menus act on; null for none.
@@ -350,6 +354,8 @@ public:
     bool mAdoptedFolderWarningPending = false;
     bool mImportDamagedWarningPending = false;
     bool mImportMissingBreedWarningPending = false;
+    // The warning about two mothers with young out at once was shown in this run.
+    bool mTwoMothersWarned = false;
     bool mWarnAboutMonitor = true;
     bool mWarnAboutSoundInit = true;
     bool mWarnAboutNoACM = true;

@@ -16,6 +16,7 @@
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -179,7 +180,8 @@ public:
     virtual bool MeetFoodFinickinessRequirement(VrelSprite* sprite);
     virtual VrelSprite* FindSomethingToEat();
     virtual bool AmITooCloseToSprite(VrelSprite* sprite);
-    virtual void IfOffscreenThenAnimateOnscreen();
+    // True when it turned a pet that wandered out of the play area back towards it.
+    virtual bool IfOffscreenThenAnimateOnscreen();
     virtual void ResumeAfterHeld(bool dropped);
 
     // 3. Per-frame handlers and the hand border.
@@ -701,6 +703,8 @@ public:
     bool mInBackyard = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The script, door and space states keep their values here.
+    ScriptStateRecord mScriptStates;
     // The held and dropped states keep their values here.
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.

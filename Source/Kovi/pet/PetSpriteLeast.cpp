@@ -16,8 +16,6 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
-void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 
 bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
 bool PetSprite::AmIFertile() { return false; }
