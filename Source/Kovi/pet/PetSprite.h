@@ -17,6 +17,7 @@
 #include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
+#include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -716,6 +717,9 @@ public:
     int32_t mStateVariables[3] = {};
     // The earth a sleep-walk dig made here; it goes when the state ends.
     XTSmartPtr<VrelSprite> mWalkDirt;
+    // The stalk and pounce states and the basket states keep their values here.
+    StalkRecord mStalk;
+    BasketRecord mBasket;
     // The current trick and the discipline history.
     TrickRecord mTricks;
     bool mCatnipEnded = false;

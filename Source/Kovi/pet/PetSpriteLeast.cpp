@@ -9,13 +9,6 @@
 
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
-void PetSprite::SnagHangDraw() {}
-void PetSprite::SetupPounce() {}
-int PetSprite::GetInitialBasketPeekType(VrelSprite*) { return 0; }
-PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
-void PetSprite::ForcePetInBasket(VrelSprite*) {}
-void PetSprite::DoBasketAnimation(bool) {}
-void PetSprite::DoBasketClipping(bool) {}
 
 bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
 bool PetSprite::AmIFertile() { return false; }
