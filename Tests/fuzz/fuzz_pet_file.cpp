@@ -1,9 +1,11 @@
 // A whole pet file from disk: any bytes must load or be refused, and a pet that loads must write out to bytes
 // that load again and write out the same. The clock stands still at the seeds' last save, so no date moves, and
-// our dog breed counts as installed, so a second edition's pet can load too.
+// our dog breed counts as installed, so a second edition's pet can load too. A loaded pet's trick slots are
+// repaired as a pet taking the record repairs them, after which every slot must hold a trick.
 #include "Engine/core/XApex.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/TrickRecord.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/Clock.h"
 
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadInfo info;
     auto record = std::make_unique<KoviInfo>();
     if (ReadPetBytes(bytes, info, *record) != PetFileStatus::Ok) return 0;
+    trickmemory::RepairSlots(*record, [](int gesture) { return TrickMemoryType{102, 531 + gesture, -1, -1}; });
+    for (int i = 0; i < trickmemory::kSlots; ++i)
+        if (!trickmemory::IsValidSlot(trickmemory::GetSlot(*record, i))) __builtin_trap();
     std::string once, twice;
     if (WritePetBytes(info, *record, once, info.stamp) != PetFileStatus::Ok) return 0;
     LoadInfo infoAgain;

@@ -18,6 +18,7 @@
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
+#include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -458,7 +459,8 @@ public:
     virtual void PrintTrickMemory() {}
     virtual bool GetTrickToDo(VrelSprite* sprite, GestureType gesture, VrelSprite* other, PetPlanName* plan,
                               int* a, int* b);
-    virtual PetPlanName GetRandomNewTrickForThisGesture(GestureType gesture);
+    // A row of the fresh-trick tables; null for a gesture outside 0 to 4.
+    virtual const TrickMemoryType* GetRandomNewTrickForThisGesture(GestureType gesture);
     virtual void LearnTrick(bool rewarded);
     virtual int GetCurrentLearningRate(bool rewarded);
     virtual GestureType GetCurrentGesture();
@@ -565,6 +567,9 @@ public:
     static constexpr int kMostBlendAlignPops = 101;
     // Fills a genome for a pet without one.
     void CreateGenome(Genome& genome);
+    // A loaded memory is untrusted: a slot with an unknown plan or a strength outside 0 to 100 gets a fresh trick
+    // of strength 10.
+    void CheckTrickMemory();
     // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
     // the pet and at shutdown. Never throws.
     void PersistPet() noexcept;
@@ -715,6 +720,8 @@ public:
     // The stalk and pounce states and the basket states keep their values here.
     StalkRecord mStalk;
     BasketRecord mBasket;
+    // The current trick and the discipline history.
+    TrickRecord mTricks;
     bool mCatnipEnded = false;
 
 protected:

@@ -10,7 +10,6 @@
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 
-
 bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
 bool PetSprite::AmIFertile() { return false; }
 bool PetSprite::AreWeDestinedToBeInLove(PetSprite*) { return false; }
@@ -35,7 +34,6 @@ bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
 
-
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
 bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }
@@ -46,15 +44,5 @@ bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, i
 }
 bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
 bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
-
-void PetSprite::InitTrickMemory() {}
-bool PetSprite::GetTrickToDo(VrelSprite*, GestureType, VrelSprite*, PetPlanName*, int*, int*) { return false; }
-PetPlanName PetSprite::GetRandomNewTrickForThisGesture(GestureType) { return PetPlanName(-1); }
-void PetSprite::LearnTrick(bool) {}
-int PetSprite::GetCurrentLearningRate(bool) { return 0; }
-GestureType PetSprite::GetCurrentGesture() { return -1; }
-void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
-void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
-void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
 bool PetSprite::ILoveYouMom(PetGoalName) { return false; }

@@ -84,6 +84,7 @@ void PetSprite::LoadKoviInfo(int)
         SetKoviInfo(records[index].get());
         // A record read from its file keeps its descriptions as text only: the pet's bodies go into it.
         if (!GetKoviInfo()->lnzInfo.mAdult.IsValid() && !mLnzName.empty()) LoadZavevFileStuff(mLnzName.c_str());
+        CheckTrickMemory();
     } else {
         if (!mKoviInfo) {
             mOwnRecord = std::make_unique<KoviInfo>();
