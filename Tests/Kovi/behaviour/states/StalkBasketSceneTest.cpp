@@ -123,8 +123,9 @@ TEST_F(StalkBasketSceneTest, TheCatCreepsUpOnAToyPouncesAndHoldsIt)
 
 TEST_F(StalkBasketSceneTest, TheCatJumpsIntoABasketPeeksDucksAndJumpsOut)
 {
-    platform::GlobalRandom().Seed(3);
     RecordingGoalManager& goals = MakeCat(XPoint(300, 460));
+    // Seeded once the cat is made, so the draws of its making do not decide which way its visit goes.
+    platform::GlobalRandom().Seed(2);
     auto& basket = MakeSprite<Sprite_Bask>("Basket", 400, XRect(250, 300, 350, 360));
     g_Oberon.MoveVrelToHere(basket, -1);
 

@@ -25,9 +25,16 @@ public:
         if (result) *result = finished ? kStepStackRanOut : 0;
         return false;
     }
-    void PushUAction(int u) override { log.push_back("U" + std::to_string(u)); }
-    void PushCatAction(int a) override { log.push_back("C" + std::to_string(a)); }
-    void PushDogAction(int a) override { log.push_back("D" + std::to_string(a)); }
+    void PushUAction(int u) override { Log('U', u); }
+    void PushCatAction(int a) override { Log('C', a); }
+    void PushDogAction(int a) override { Log('D', a); }
+    // Written plainly: prefixing a temporary string trips a false overlap warning of the compiler.
+    void Log(char kind, int number)
+    {
+        std::string entry(1, kind);
+        entry += std::to_string(number);
+        log.push_back(entry);
+    }
     void PushScriptElements(std::initializer_list<int32_t> elements) override { scripts.emplace_back(elements); }
     void MapAndPlayPetSound(PetSoundType s) override { sounds.push_back(s); }
     DxSHandle PlaySoundIndex(int index, bool, int, int, int) const override
