@@ -37,26 +37,6 @@ void PetSprite::StopLocomotionLayering() {}
 void PetSprite::DoLocomoteHeadTracking(int) {}
 int PetSprite::GetPostureLayerToDo() { return -1; }
 
-bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
-bool PetSprite::AmIFertile() { return false; }
-bool PetSprite::AreWeDestinedToBeInLove(PetSprite*) { return false; }
-int PetSprite::GetFreeLoveMode(PetSprite*) { return 0; }
-int PetSprite::GetMyCompatibilityWithYou(PetSprite*) { return 0; }
-int PetSprite::GetOurCombinedCompatibility(PetSprite*) { return 0; }
-bool PetSprite::MutualHorniness(PetSprite*) { return false; }
-bool PetSprite::AreWeIncestuous(PetSprite*) { return false; }
-bool PetSprite::AreEitherOfUsParents(PetSprite*) { return false; }
-int PetSprite::GetCourtshipRate(PetSprite*) { return 0; }
-void PetSprite::ModifyCourtshipStage(PetSprite*, bool) {}
-// Keeps the record's identifier until matchmaking is built.
-int32_t PetSprite::ComputeMatchmakerID()
-{
-    const KoviInfo* record = GetKoviInfo();
-    return record ? record->matchmakerId : 0;
-}
-bool PetSprite::AmIYourFather(PetSprite*) { return false; }
-bool PetSprite::AmIYourMother(PetSprite*) { return false; }
-bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
 int PetSprite::GetNipperAction() { return -1; }
 void PetSprite::CleanUpAfterNipping(bool) {}
 void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
@@ -134,4 +114,3 @@ Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
 void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
 void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
 void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}
-bool PetSprite::ILoveYouMom(PetGoalName) { return false; }

@@ -1,6 +1,7 @@
 // The built-in states in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/ConceiveStates.h"
 #include "Kovi/behaviour/states/EatingStates.h"
 #include "Kovi/behaviour/states/HeldStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"

@@ -55,7 +55,6 @@ public:
     X(69, StateMounter, 69) \
     X(70, StateSniffer, 70) \
     X(71, StateContactee, 71) \
-    X(72, StateConceive, 72) \
     X(73, StateWrestler, 73) \
     X(74, StateWrestlee, 74) \
     X(75, StateWrestleSwitch, 75) \
