@@ -104,11 +104,18 @@ bool NameListed(const std::string& name)
     return false;
 }
 
+// Cats and dogs share one list of breeds.
 const LoadInfo* FindBreed(const char* name)
 {
-    const DownloadInfo::_MatchByName match(name);
-    for (ELoadType type : {kLoadTypeCat, kLoadTypeDog})
-        if (const LoadInfo* item = DownloadInfo::FindLoadInfo(type, match)) return item;
+    return name && *name ? DownloadInfo::FindLoadInfo(kLoadTypeCat, DownloadInfo::_MatchByName(name)) : nullptr;
+}
+
+// The pet whose item number is that one.
+PetSprite* PetWithItemNumber(int16_t id)
+{
+    if (id == -1) return nullptr;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && pet->GetSessionID() == id) return pet;
     return nullptr;
 }
 
@@ -180,9 +187,10 @@ PetSprite* PetSprite::MakeOffspring(int index)
     }
     const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForWriting(kAdoptedFolder, true);
     const std::filesystem::path file =
-        folder.Ok() ? DirSpyTask::PetFilePath(folder.path, item->name, NameListed, {}, true) : std::filesystem::path();
+        folder.Ok() ? DirSpyTask::PetFilePath(folder.path, *item->name ? item->name : item->BName, NameListed, {}, true)
+                    : std::filesystem::path();
     if (file.empty()) {
-        platform::Trace(platform::kTraceWarning, "MakeOffspring: no free name for a young \"%s\"", item->name);
+        platform::Trace(platform::kTraceWarning, "MakeOffspring: no free name for a young \"%s\"", item->BName);
         return nullptr;
     }
     const std::string name = file.stem().string();
@@ -209,7 +217,7 @@ PetSprite* PetSprite::MakeOffspring(int index)
 
     PetSprite* baby = BuildBaby(entry);
     if (!baby) {
-        platform::Trace(platform::kTraceWarning, "MakeOffspring: the breed \"%s\" made no pet", item->name);
+        platform::Trace(platform::kTraceWarning, "MakeOffspring: the breed \"%s\" made no pet", item->BName);
         return nullptr;
     }
     KoviInfo* kept = record.get();
@@ -224,6 +232,7 @@ PetSprite* PetSprite::MakeOffspring(int index)
         platform::Trace(platform::kTraceWarning, "MakeOffspring: the file of \"%s\" could not be written yet",
                         name.c_str());
 
+    baby->SetLoadInfo(entry);
     baby->SetKoviInfo(kept);
     baby->InitNewPetSprite(50);
     baby->SetUpBreed(entry, false);
@@ -234,7 +243,7 @@ PetSprite* PetSprite::MakeOffspring(int index)
 
 bool PetSprite::ILoveYouMom(PetGoalName goal)
 {
-    PetSprite* mother = FindPet(GetCarerID());
+    PetSprite* mother = PetWithItemNumber(GetCarerID());
     GoalManager* goals = mother && mother != this ? mother->GetGoalManager() : nullptr;
     if (!goals) return false;
     goals->DeleteAllGoalsBeyondIndex(-1, false);
