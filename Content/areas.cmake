@@ -1,8 +1,8 @@
 # Our play scenes: one module each ("\Resource\Area\N.env"), all built from areas/AreaModule.cpp with the scene's
 # own pack: the files the content tool draws from areas/N/scene.txt, the module strings and the item table.
-# name; class ID; item flags; day and night; weather
-set(KOVI_AREAS "Family Room|5001|4|1|0" "Adoption Center|5002|4|0|0" "Editor|5003|4|0|0" "Nursery|5004|4|1|0"
-               "Back Garden|5005|4|1|1")
+# name; class ID; item flags; day and night; weather; mouse hole (left top right bottom, or 0 for none)
+set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|0|0|0" "Editor|5003|4|0|0|0"
+               "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 foreach(area IN LISTS KOVI_AREAS)
@@ -12,6 +12,8 @@ foreach(area IN LISTS KOVI_AREAS)
   list(GET fields 2 flags)
   list(GET fields 3 daynight)
   list(GET fields 4 weather)
+  list(GET fields 5 mousehole)
+  string(REPLACE " " "," mousehole "${mousehole}")
   string(REPLACE " " "" key "${name}")
   set(work ${KOVI_AREAS_WORK}/${key})
   set(source "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}")
@@ -30,7 +32,8 @@ foreach(area IN LISTS KOVI_AREAS)
   add_library(kovi_area_${key} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/areas/AreaModule.cpp ${work}.inc)
   target_include_directories(kovi_area_${key} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_AREAS_WORK})
   target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight}
-                             KOVI_SCENE_WEATHER=${weather})
+                             KOVI_SCENE_WEATHER=${weather}
+                             KOVI_SCENE_MOUSE_HOLE=${mousehole})
   set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
                         LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Area)
   add_custom_command(OUTPUT ${work}.stamp

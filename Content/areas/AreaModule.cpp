@@ -4,6 +4,7 @@
 #include "Kovi/world/DownloadArea.h"
 
 #include <cstdint>
+#include <iterator>
 
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
@@ -12,8 +13,14 @@
 #ifndef KOVI_SCENE_WEATHER
 #define KOVI_SCENE_WEATHER 0
 #endif
+// The mouse hole's stage rectangle (left, top, right, bottom), or 0: a scene without mice.
+#ifndef KOVI_SCENE_MOUSE_HOLE
+#define KOVI_SCENE_MOUSE_HOLE 0
+#endif
 
 namespace {
+
+constexpr int kMouseHole[] = {KOVI_SCENE_MOUSE_HOLE};
 
 alignas(8) const uint8_t kPack[] = {
 #include KOVI_SCENE_PACK
@@ -34,5 +41,7 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
         area->SetWeather(true, true, 0);
     }
     area->InitDownload(info, list);
+    if constexpr (std::size(kMouseHole) == 4)
+        area->AddMouseHole(XRect(kMouseHole[0], kMouseHole[1], kMouseHole[2], kMouseHole[3]));
     return area;
 }

@@ -23,7 +23,7 @@ using ModuleVersionFunction = uint32_t (*)();
 using ModulePackFunction = const uint8_t* (*)(uint32_t* size);
 
 // Raised whenever the entry points or the exported classes modules build on change shape.
-inline constexpr uint32_t kModuleInterfaceVersion = 3;
+inline constexpr uint32_t kModuleInterfaceVersion = 4;
 
 enum class ModuleStatus {
     kLoaded,

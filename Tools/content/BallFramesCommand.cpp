@@ -381,7 +381,8 @@ Frame MouseDangle(int sway)
     return f;
 }
 
-// Frames 0 stand; 1-4 a scurry; 5-8 dangling, swaying; 9 landing, squashed; 10 paws kicking (a layer over 0).
+// Frames 0 stand; 1-4 a scurry; 5-8 dangling, swaying; 9 landing, squashed; 10 paws kicking (a layer over 0);
+// 11 peeking, reared up; 12 sniffing, head down.
 FrameSet MakeMouseFrames()
 {
     FrameSet set;
@@ -407,6 +408,15 @@ FrameSet MakeMouseFrames()
     Frame kick{rest, {}};
     for (int paw = 10; paw <= 13; ++paw) kick.balls[size_t(paw)].p.y -= 5;
     set.frames.push_back(kick);
+    // Peeking: reared up on the hind paws, the front half lifted the more the farther forward a ball lies.
+    Frame peek{rest, {}};
+    for (Ball& b : peek.balls)
+        if (b.p.z < 0) b.p.y += b.p.z * 2 / 5;
+    set.frames.push_back(peek);
+    // Sniffing: the head and snout dipped to the ground.
+    Frame sniff{rest, {}};
+    for (int ball : {3, 4, 6, 7, 8, 9, 16, 17}) sniff.balls[size_t(ball)].p.y += ball == 4 ? 9 : 6;
+    set.frames.push_back(sniff);
     set.groupEnds.push_back(int(set.frames.size()));
     return set;
 }

@@ -117,8 +117,8 @@ void MouseSprite::InitMouseSprite(int16_t sessionID)
     LoadNames(*this, 2000, 9);
     GetFudger(kDangleFudger).SetAimRate(5000);
 
-    for (int i : {0, 1, 2, 4}) mFlags[i] = 0;
-    mFlags[3] = Chance(mCockroach ? 90 : 50);
+    mPeekDone = mNoBait = mPullOutRequest = mBannerShown = mBusy = false;
+    mLureShy = Chance(mCockroach ? 90 : 50);
     mInitZero = 0;
 
     g_Oberon.AddVrel(*this);
@@ -140,8 +140,15 @@ void MouseSprite::InitBrain()
     }
 }
 
+void GlobalMouseStateMachine::NewState(MouseGlobalState state)
+{
+    if (mMouse) mMouse->TraceChange(true, GetCurState(), state);
+    BaseNewState(state);
+}
+
 void MouseSprite::NewState(MouseState state)
 {
+    TraceChange(false, GetCurState(), state);
     BaseNewState(state);
     if (state == eMouseDangling || state == eMousePostDangling) return;
     const BallState& pose = GetNextBallState();
@@ -200,13 +207,6 @@ bool MouseSprite::IsSpriteBeingHeldByCursor(VrelSprite* sprite)
 }
 
 bool MouseSprite::AmIAboveHorizon() { return IsPointAboveHorizon1(GetDrawPoint()); }
-
-int MouseSprite::MouseToPtAngle(XTPoint<int>* point)
-{
-    if (!point) return 32767;
-    XPoint from = GetDrawPoint(), to(point->x, point->y);
-    return PtToPtAngle(&from, &to);
-}
 
 bool MouseSprite::IsCaptorCursor() const
 {
@@ -411,50 +411,4 @@ void MouseSprite::ResetMouse()
     for (int f : {int(kFudgerHeadRotation), int(kFudgerHeadTilt), int(kFudgerHeadCock)}) GetFudger(f).SetAimTarget(0);
     g_Oberon.MoveVrelToHere(*this, -1);
     if (mGlobalMachine) mGlobalMachine->NewState(eMouseGSInHole);
-}
-
-// The mouse's behaviour proper comes with its own code; until then it waits in its hole, and once out it stays
-// where it is, looking around.
-void MouseSprite::DoGSInMouseHole(bool entering, bool)
-{
-    if (entering) NewState(eMouseWaitInHole);
-}
-
-void MouseSprite::DoGSMouseExplore(bool entering, bool)
-{
-    if (entering && GetCurState() != eMouseLookAround) NewState(eMouseLookAround);
-}
-
-void MouseSprite::DoGSMouseFlee(bool, bool) {}
-
-void MouseSprite::DoMouseWaitInHole(bool entering, bool leaving)
-{
-    // Until the mouse knows its hole it waits off the stage, where it neither shows nor takes a click.
-    if (entering && !GetMouseHole()) {
-        SetClipable(false);
-        SetDrawPoint(XPoint(-10000, -10000));
-    }
-    if (leaving) SetClipable(true);
-}
-
-void MouseSprite::DoMouseMightComeOut(bool, bool) {}
-
-void MouseSprite::DoMouseLocomote(bool, bool) {}
-
-void MouseSprite::DoMouseSniffingInterest(bool, bool) {}
-
-void MouseSprite::DoMouseLookAround(bool entering, bool leaving)
-{
-    if (leaving) return;
-    if (entering) {
-        PushStoredAction(0, -1, false);
-        return;
-    }
-    if (PopScript() & kStepStackRanOut) PushStoredAction(0, -1, false);
-}
-
-void MouseSprite::DoMousePlayDead(bool entering, bool leaving)
-{
-    if (entering || leaving) return;
-    if (PopScript() & kStepStackRanOut) PushDangleAction();
 }

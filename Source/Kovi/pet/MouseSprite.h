@@ -28,9 +28,11 @@ enum MouseState : int32_t {
 
 enum MouseGlobalState : int32_t { eMouseGSNone = 0, eMouseGSInHole = 1, eMouseGSExplore = 2, eMouseGSFlee = 3 };
 
+// 0 the urge to come out, 1 fear, 2 fill, 3 curiosity.
 enum MouseBiorhythm : int32_t { eMouseBio0 = 0, eMouseBio1 = 1, eMouseBio2 = 2, eMouseBio3 = 3 };
 
-enum MouseInterestLevel : int32_t { eMouseInterestNone = 0 };
+// How ModifyVector weighs a sprite: towards draws the mouse to it, anything else pushes it away.
+enum MouseInterestLevel : int32_t { eMouseInterestNone = 0, eMouseInterestTowards = 1, eMouseInterestAway = 2 };
 
 // The mouse's life in and out of its hole: 0 none, 1 in the hole, 2 exploring, 3 fleeing.
 class GlobalMouseStateMachine : public StateMachine {
@@ -38,7 +40,7 @@ public:
     void InitMouseGlobalState(MouseSprite* mouse);
     // The mouse's handler of the current global state.
     void Dispatch(bool entering, bool leaving) override;
-    void NewState(MouseGlobalState state) { BaseNewState(state); }
+    void NewState(MouseGlobalState state);
     int GetState() const { return GetCurState(); }
 
 private:
@@ -46,6 +48,8 @@ private:
 };
 
 class MouseSprite : public CharacterSprite, public StateMachine {
+    friend class GlobalMouseStateMachine;
+
 public:
     static constexpr uint16_t kClassID = 300;
     // The tail end, where the mouse is held.
@@ -79,7 +83,8 @@ public:
 
     virtual bool AmIAboveHorizon();
     virtual bool IsMouseHoleCovered();
-    virtual bool CheeseJustTakenOut() { return false; }
+    // Cheese was just put into the scene: a calm mouse waiting in its hole peeks out for it at once.
+    virtual void CheeseJustTakenOut();
     virtual bool IsSpriteInShelf(VrelSprite*) { return false; }
     virtual void DoGSInMouseHole(bool entering, bool leaving);
     virtual void DoGSMouseExplore(bool entering, bool leaving);
@@ -96,18 +101,23 @@ public:
     virtual void DoMouseSniffingInterest(bool entering, bool leaving);
     virtual void DoMouseLookAround(bool entering, bool leaving);
     virtual void DoMousePlayDead(bool entering, bool leaving);
-    virtual bool IsSpriteTooCloseForComfort(VrelSprite*) { return false; }
-    // 100 is at ease.
-    virtual int ComputeComfort(VrelSprite*) { return 100; }
-    virtual bool IsMouseInDanger() { return false; }
-    virtual void ModifyVector(XTPoint<int>*, VrelSprite*, MouseInterestLevel, int) {}
+    // Null asks about every pet of the scene.
+    virtual bool IsSpriteTooCloseForComfort(VrelSprite* sprite);
+    // Nearer than 100 to 150 pixels, the farther the more frightened the mouse is.
+    virtual bool ComputeComfort(VrelSprite* sprite);
+    virtual bool IsMouseInDanger();
+    // Adds to sum a pull towards the sprite, or a push away from it, of length weight.
+    virtual void ModifyVector(XTPoint<int>* sum, VrelSprite* sprite, MouseInterestLevel level, int weight);
     virtual int MouseToPtAngle(XTPoint<int>* point);
-    virtual bool CollisionDetect(VrelSprite*) { return false; }
-    virtual VrelSprite* GetNextCuriosity() { return nullptr; }
-    virtual bool TechnicalConstraintsOkay() { return true; }
-    virtual VrelSprite* GetMouseHole() { return nullptr; }
-    virtual void BumpAnyToys() {}
-    virtual int GetNewMouseholeIndex() { return 0; }
+    // The mouse's nose has reached the sprite.
+    virtual bool CollisionDetect(VrelSprite* sprite);
+    virtual VrelSprite* GetNextCuriosity();
+    // Whether this character may be out at all: the scene, the settings and, for cockroaches, time.
+    virtual bool TechnicalConstraintsOkay();
+    // The point sprite that stands for home, placed at the current hole.
+    virtual VrelSprite* GetMouseHole();
+    virtual void BumpAnyToys();
+    virtual int GetNewMouseholeIndex();
     virtual int MapBiorhythmToRange(MouseBiorhythm which, int a, int b);
     virtual bool PositiveTrait(MouseBiorhythm which);
 
@@ -122,6 +132,25 @@ public:
     VrelSprite* GetCuriosity() const { return mCuriosity.get(); }
     void SetCuriosity(VrelSprite* sprite) { mCuriosity = sprite; }
     int GetDangleCount() const { return mDangleCount; }
+    int GetHoleIndex() const { return mHoleIndex; }
+    int GetFacing() const { return mFacing; }
+    bool GetLureShy() const { return mLureShy; }
+    void SetLureShy(bool on) { mLureShy = on; }
+    bool GetBusy() const { return mBusy; }
+    void SetBusy(bool on) { mBusy = on; }
+    bool GetBannerShown() const { return mBannerShown; }
+    // The user took hold of the mouse in its hole: it is pulled out on its next frame there.
+    void RequestPullOut() { mPullOutRequest = true; }
+    int GetStepCounter() const { return mStepCounter; }
+    void SetStepCounter(int steps) { mStepCounter = steps; }
+    XBrain& GetDrive(MouseBiorhythm which) { return mBiorhythms[which]; }
+    // Frames a mouse must have run, and days since the first start, before any cockroach shows itself.
+    static constexpr uint32_t kCockroachFrames = 24000;
+    static constexpr int kCockroachDays = 7;
+    // Mouse script actions.
+    static constexpr int kWalkAction = 1, kSniffAction = 7, kGrabLayer = 10, kTakeAction = 11, kSlowWalkAction = 19,
+                         kPeekAction = 22, kHoleAction = 28, kLookAction = 29, kRunAction = 30, kNibbleLayer = 31,
+                         kLookAgainAction = 32, kPlayDeadAction = 33, kFleeAction = 41, kLookUpAction = 43;
     bool GetLanded() const { return mFalling; }
     const Zavev* GetZavev() const { return mZavev.get(); }
 
@@ -129,6 +158,12 @@ private:
     bool IsCaptorCursor() const;
     void PushDangleAction();
     void ResetTiltAndRoll();
+    bool EvaluateInHole();
+    void Nibble();
+    void WalkStep(int action);
+    bool IsHome(VrelSprite* sprite) const;
+    bool AnyThreatNear();
+    void TraceChange(bool global, int from, int to) const;
     // Out of range for a rotation: SetXYZRotation leaves the turn alone.
     static constexpr int kKeepRotation = 1000;
 
@@ -144,7 +179,17 @@ private:
     XTSmartPtr<VrelSprite> mCuriosity;
     XTSmartPtr<VrelSprite> mBehaviourSprite;
     XTSmartPtr<VrelSprite> mCaptor;
-    uint8_t mFlags[5] = {};
+    int32_t mHoleIndex = -1;
+    bool mPeekDone = false;
+    int32_t mStepCounter = 0;
+    int32_t mStepLimit = 20;
+    bool mNoBait = false;
+    bool mPullOutRequest = false;
+    bool mBannerShown = false;
+    bool mLureShy = false;
+    bool mBusy = false;
+    int32_t mFacing = 0;
+    int32_t mWalkAction = kWalkAction;
     std::unique_ptr<Sprite_Util> mUtilitySprites[2];
     XTRefCountSmartPtr<XGlomz> mModel;
 };

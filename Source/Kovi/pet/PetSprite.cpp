@@ -765,6 +765,11 @@ bool PetSprite::PopScript(int* result)
 void PetSprite::NewState(int state)
 {
     mStateMachine.BaseNewState(state);
+    // A bout's end found while its state was left is reported once the switch is over.
+    if (mBouts.reportAfterSwitch) {
+        mBouts.reportAfterSwitch = false;
+        if (GoalManager* goals = GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
+    }
     if (state == eStateHeld || state == eStateDropped || state == eStateDroppedInBasket || state == eStateSnagHanging)
         return;
     // An alignment aimed at the old state's target settles where it is instead.

@@ -7,6 +7,7 @@
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/BoutRecord.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/CourtshipRecord.h"
 #include "Kovi/pet/DramaVariableToken.h"
@@ -164,7 +165,7 @@ public:
     virtual void DoBasketAnimation(bool on);
     virtual void DoBasketClipping(bool on);
     virtual void CleanUpAfterCatFighting(bool normal);
-    virtual void MapCatFighterMasterToSlave(PetSprite* other);
+    virtual int MapCatFighterMasterToSlave(PetSprite* master);
     virtual int GetCatFighterAction();
     virtual XPoint GetBounceDockPoint(VrelSprite* sprite, int side);
     virtual void InitDramaManager();
@@ -232,7 +233,7 @@ public:
     virtual bool AmIYourSibling(PetSprite* other);
     virtual int GetNipperAction();
     virtual void CleanUpAfterNipping(bool normal);
-    virtual void MapNipperMasterToSlave(PetSprite* other);
+    virtual int MapNipperMasterToSlave(PetSprite* master);
 
     // 6. Petting.
     virtual void InitPettingModes();
@@ -256,6 +257,8 @@ public:
     virtual void HandleSocialAwareness();
     virtual void StopAnySocialDiversion();
     virtual void ResumeSocialDiversion() { mResumeSocialDiversion = true; }
+    // Social awareness leaves a pet alone while the flag is clear (the bouts clear it).
+    void ClearSocialDiversion() { mResumeSocialDiversion = false; }
     virtual long GetFrameLastNoticed(short int id);
     virtual void SetFrameLastNoticed(short int id, long int frame);
     virtual void InfectOthers(bool on);
@@ -266,8 +269,8 @@ public:
     virtual void TuggeeDraw(VrelSprite* sprite);
     virtual void EndUserTugToyTugging();
     virtual void CleanUpAfterWrestling(bool normal);
-    virtual void MapWrestlerMasterToSlave(PetSprite* other);
-    virtual void MapWrestlerSlaveToMaster(PetSprite* other);
+    virtual int MapWrestlerMasterToSlave(PetSprite* master);
+    virtual int MapWrestlerSlaveToMaster(PetSprite* slave);
     virtual int GetWrestlerAction();
 
     // 8. Behaviour commands: each starts a state and answers whether it could.
@@ -518,8 +521,12 @@ public:
     virtual VrelSprite* GetCloseToy(VrelSprite* sprite);
     virtual Ledge* GetLedgeNearby();
     virtual void HandleLedgeHasMoved(Ledge const& ledge);
-    virtual void RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
-    virtual void RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // Both keep the list's order and answer its new size.
+    virtual int RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    virtual int RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>& sprites);
+    // The pet's size as a distance unit (its reach and the room it keeps), and where it hoards in this scene.
+    int32_t mBodySize = 70;
+    XPoint mHoardPoint;
     virtual bool GetOkToBeGrabbed();
     virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
     virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);
@@ -666,10 +673,9 @@ public:
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;
-    // Goal generation, the run home of a frightened pet and the posture queries: the body size (a distance unit),
-    // the point off the stage edge the pet walks to, the exit flag that the door, dropped, ledge and script
-    // states also use, and whether the pet is away in the backyard.
-    int32_t mBodySize = 60;
+    // Goal generation, the run home of a frightened pet and the posture queries (with the body size above): the
+    // point off the stage edge the pet walks to, the exit flag that the door, dropped, ledge and script states
+    // also use, and whether the pet is away in the backyard.
     XTPoint<int> mOffEdgePoint;
     bool mExitFlag = false;
     bool mInBackyard = false;
@@ -679,6 +685,8 @@ public:
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
+    // The two-pet bouts (wrestling, nipping, cat fights, tugs, tosses, contacts) keep their values here.
+    BoutRecord mBouts;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
     bool mCatnipEnded = false;

@@ -94,8 +94,8 @@ bool PetSprite::CarryPetDockToPet1(VrelSprite* pet)
 
 bool PetSprite::CatFight2(VrelSprite* sprite, bool leader)
 {
-    mPerception.target = sprite;
-    mPerception.fightCounter = 0;
+    if (mPerception.target.get() != sprite) mPerception.target = sprite;
+    mBouts.started = false;
     return EnterCommandState(leader ? eStateCatFighter : eStateCatFightee);
 }
 
@@ -243,8 +243,8 @@ bool PetSprite::MountSprite1(VrelSprite* sprite)
 
 bool PetSprite::NipAtPet2(VrelSprite* pet, bool nipper)
 {
-    mPerception.target = pet;
-    mPerception.fightCounter = 0;
+    if (mPerception.target.get() != pet) mPerception.target = pet;
+    mBouts.started = false;
     return EnterCommandState(nipper ? eStateNipper : eStateNippee);
 }
 
@@ -432,8 +432,8 @@ bool PetSprite::WaitAndWatchSprite3(VrelSprite* sprite, UAction action, bool fla
 
 bool PetSprite::WrestlePet2(VrelSprite* pet, bool wrestler)
 {
-    mPerception.target = pet;
-    mPerception.fightCounter = 0;
+    if (mPerception.target.get() != pet) mPerception.target = pet;
+    mBouts.started = false;
     return EnterCommandState(wrestler ? eStateWrestler : eStateWrestlee);
 }
 

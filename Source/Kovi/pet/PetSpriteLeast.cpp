@@ -16,9 +16,6 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-void PetSprite::CleanUpAfterCatFighting(bool) {}
-void PetSprite::MapCatFighterMasterToSlave(PetSprite*) {}
-int PetSprite::GetCatFighterAction() { return -1; }
 bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
 void PetSprite::IfOffscreenThenAnimateOnscreen() {}
 
@@ -37,20 +34,8 @@ void PetSprite::StopLocomotionLayering() {}
 void PetSprite::DoLocomoteHeadTracking(int) {}
 int PetSprite::GetPostureLayerToDo() { return -1; }
 
-int PetSprite::GetNipperAction() { return -1; }
-void PetSprite::CleanUpAfterNipping(bool) {}
-void PetSprite::MapNipperMasterToSlave(PetSprite*) {}
-
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-void PetSprite::TuggeeBecomesTugger(VrelSprite*) {}
-void PetSprite::CleanUpAfterTugging(bool) {}
-void PetSprite::TuggeeDraw(VrelSprite*) {}
-void PetSprite::EndUserTugToyTugging() {}
-void PetSprite::CleanUpAfterWrestling(bool) {}
-void PetSprite::MapWrestlerMasterToSlave(PetSprite*) {}
-void PetSprite::MapWrestlerSlaveToMaster(PetSprite*) {}
-int PetSprite::GetWrestlerAction() { return -1; }
 
 
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
@@ -64,30 +49,6 @@ bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, i
 bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
 bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
 
-VrelSprite* PetSprite::FindABouncyBallishProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFetchProp() { return nullptr; }
-VrelSprite* PetSprite::FindAFoodProp() { return nullptr; }
-VrelSprite* PetSprite::FindBouncyBallishPropNearSprite(VrelSprite*) { return nullptr; }
-VrelSprite* PetSprite::GenericFindToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::GenericFindDesktopToyMatch(Match const&, bool) { return nullptr; }
-VrelSprite* PetSprite::FindBuryToy() { return nullptr; }
-VrelSprite* PetSprite::FindChewToy() { return nullptr; }
-VrelSprite* PetSprite::FindPlayToy() { return nullptr; }
-VrelSprite* PetSprite::FindSweetKindToy() { return nullptr; }
-VrelSprite* PetSprite::FindGroomVanityToy() { return nullptr; }
-VrelSprite* PetSprite::FindChildToy() { return nullptr; }
-VrelSprite* PetSprite::FindSmallDesktopToy() { return nullptr; }
-VrelSprite* PetSprite::FindRomanticToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchToy() { return nullptr; }
-VrelSprite* PetSprite::FindRideableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSharpenableToy() { return nullptr; }
-VrelSprite* PetSprite::FindSniffableToy() { return nullptr; }
-VrelSprite* PetSprite::FindAttackableToy() { return nullptr; }
-VrelSprite* PetSprite::FindTossToy() { return nullptr; }
-VrelSprite* PetSprite::FindTugToy() { return nullptr; }
-VrelSprite* PetSprite::FindFetchPartner() { return nullptr; }
-VrelSprite* PetSprite::FindTugPartner() { return nullptr; }
-
 void PetSprite::InitTrickMemory() {}
 bool PetSprite::GetTrickToDo(VrelSprite*, GestureType, VrelSprite*, PetPlanName*, int*, int*) { return false; }
 PetPlanName PetSprite::GetRandomNewTrickForThisGesture(GestureType) { return PetPlanName(-1); }
@@ -98,19 +59,5 @@ void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
 void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
 
-VrelSprite* PetSprite::FindSleepToy(tlvector<VrelSprite*> const&) { return nullptr; }
-bool PetSprite::GetIsEatableSizeObject(VrelSprite*) { return false; }
 void PetSprite::FailSafe() {}
 
-bool PetSprite::PutUtilityAtMouseHole() { return false; }
-bool PetSprite::AreAnyMiceOut(bool) { return false; }
-bool PetSprite::GetPointNearMouseHole(XTPoint<int>*) { return false; }
-VrelSprite* PetSprite::GetHoardingSprite() { return nullptr; }
-XPoint PetSprite::GetHaulToPoint() { return XPoint(); }
-void PetSprite::KnockRandomToyOffShelf() {}
-void PetSprite::BumpNearbyToys() {}
-VrelSprite* PetSprite::GetCloseToy(VrelSprite*) { return nullptr; }
-Ledge* PetSprite::GetLedgeNearby() { return nullptr; }
-void PetSprite::HandleLedgeHasMoved(Ledge const&) {}
-void PetSprite::RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>&) {}
-void PetSprite::RemoveRootedSprites(tlvector<XTSmartPtr<VrelSprite>>&) {}

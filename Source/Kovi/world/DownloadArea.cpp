@@ -13,6 +13,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Hole.h"
+#include "Kovi/toys/Sprite_Lair.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/toys/Sprite_Hart.h"
@@ -52,6 +53,18 @@ AreaLocationData DownloadArea::s_AreaLoc;
 
 DownloadArea::~DownloadArea()
 {
+    // The mice are the world's: they leave their holes before the holes go with the scene, unless the program
+    // ends, when a hole takes what it holds with it as every host does.
+    const CShlGlobals* g = Get_ShlGlobals();
+    const bool shuttingDown = g && g->mShuttingDown;
+    for (std::unique_ptr<Sprite_Lair>& lair : mMouseHoles) {
+        if (shuttingDown) break;
+        tlvector<VrelSprite*> inside;
+        for (VrelSprite* sprite : lair->GetHostSprites())
+            if (sprite) inside.Append(sprite);
+        for (VrelSprite* sprite : inside) lair->RemVrel(*sprite);
+    }
+    mMouseHoles.clear();
     if (!s_AreaLoc.IsEmpty()) {
         uint8_t bytes[AreaLocationData::kSize];
         s_AreaLoc.Write(bytes);
@@ -186,6 +199,21 @@ Sprite_Hole* DownloadArea::MakeHoleHere(const XPoint& p) const
     hole->InitHole(GetNewSessionID(kHoleAndDirtClass), p, name);
     g_Oberon.MoveVrelToHost(*hole, const_cast<DownloadArea&>(*this), -1);
     return hole;
+}
+
+void DownloadArea::AddMouseHole(const XRect& rect)
+{
+    auto lair = std::make_unique<Sprite_Lair>();
+    lair->InitVrelSprite(LoadInfo(GetNewSessionID(kHoleAndDirtClass), "Mouse Hole"), 0);
+    lair->InitHost(eOpenAll, false, 0);
+    lair->SetDrawRect(rect);
+    lair->SetPhysical(false);
+    // Part of the scene: the hand cannot carry the hole off.
+    lair->SetGrabable(false);
+    g_Oberon.MoveVrelToHost(*lair, *this, -1);
+    AddLair(lair.get());
+    mMouseHoles.push_back(std::move(lair));
+    mHasMice = true;
 }
 
 Sprite_Dirt* DownloadArea::MakeDirtHere(const XPoint& p) const

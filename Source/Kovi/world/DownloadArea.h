@@ -17,6 +17,7 @@
 class Kovi5Filmstrip;
 class PetSprite;
 class Sprite_Dirt;
+class Sprite_Lair;
 class XMemory;
 
 class DownloadArea : public Area, public XSound, public BannerAble {
@@ -93,6 +94,9 @@ public:
     // Switches a module sets in its factory, before the scene initialises.
     void SetDayNightEnabled(bool on) { mDayNightEnabled = on; }
     void SetWeatherBackground(bool on) { mHasWeatherBackground = on; }
+    // A mouse hole at that stage rectangle: the scene then has mice, who live in it.
+    void AddMouseHole(const XRect& rect);
+    bool GetHasMice() const override { return mHasMice; }
     void SetWeather(bool first, bool second, uint8_t param)
     {
         mWeatherFlags[0] = first;
@@ -145,6 +149,11 @@ protected:
 
     std::string mFolder;
     SurfaceMap mSurfaces;
+
+private:
+    bool mHasMice = false;
+    // The scene's own mouse holes.
+    std::vector<std::unique_ptr<Sprite_Lair>> mMouseHoles;
 };
 
 class TransitionArea : public DownloadArea {

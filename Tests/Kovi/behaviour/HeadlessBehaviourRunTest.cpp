@@ -180,12 +180,21 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     EXPECT_NE(std::find(after.begin() + 3, after.end(), "goals on"), after.end());
 }
 
+// The soak's hand also grabs near the floor, pulls away and lets go: a cursor tug on whatever a pet holds.
+constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away, let go\n"
+                                   "600 move 520 560\n"
+                                   "601 press left\n"
+                                   "610 move 560 570\n"
+                                   "620 move 640 590\n"
+                                   "640 move 700 600\n"
+                                   "660 release left\n";
+
 // Two of our dogs, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
-// named with its frame and pet. The user's input includes picking a pet up and letting it go.
+// named with its frame and pet. The user's input includes picking a pet up and letting it go, and a cursor tug.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput());
+    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput() + kCursorTug);
     ProgramRun run(temp / "run");
     AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
     ASSERT_TRUE(dogs.ok);

@@ -130,6 +130,7 @@ public:
     }
     void NewState(int state) override
     {
+        if (states.empty()) startedAtFirstSwitch = mBouts.started;
         states.push_back(state);
         PetSprite::NewState(state);
     }
@@ -170,6 +171,8 @@ public:
     std::map<int, int> traits;
     std::map<VrelSprite*, Standing> relations;
     std::vector<int> states, resets, detaches, sounds, destroyed;
+    // A bout's started flag as the command left it, before the state's entry ran.
+    bool startedAtFirstSwitch = false;
     int rewarded = 0, regionSwitches = 0, strokedBall = -1;
     int disciplined = 0, played = 0, bodyRefreshes = 0, tugCleanUps = 0, diversionsStopped = 0;
     bool cat;

@@ -165,15 +165,19 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
         pet->NewState(0);
         pet->states.clear();
         pet->resets.clear();
-        pet->Perception().fightCounter = 9;
+        pet->mBouts.started = true;
         pet->Perception().target = nullptr;
         pet->Perception().basketPeekType = 0;
         c.command(*pet, toy, other);
-        EXPECT_EQ(pet->states, std::vector<int>{c.state});
-        if (c.reset == kNoReset)
+        // What the command did: the states it enters may switch and reset again on their own.
+        ASSERT_FALSE(pet->states.empty());
+        EXPECT_EQ(pet->states.front(), c.state);
+        if (c.reset == kNoReset) {
             EXPECT_TRUE(pet->resets.empty());
-        else
-            EXPECT_EQ(pet->resets, std::vector<int>{c.reset});
+        } else {
+            ASSERT_FALSE(pet->resets.empty());
+            EXPECT_EQ(pet->resets.front(), c.reset);
+        }
         if (c.target) {
             EXPECT_EQ(pet->Perception().target.get(), c.target(toy, other));
         }
@@ -184,7 +188,7 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
         const bool fights = name.find("Fight") != std::string::npos || name.find("Nip") != std::string::npos ||
                             name.find("Wrestle") != std::string::npos;
         if (fights) {
-            EXPECT_EQ(pet->Perception().fightCounter, 0);
+            EXPECT_FALSE(pet->startedAtFirstSwitch) << "a new bout plays its opening";
         }
     }
 }

@@ -130,6 +130,58 @@ TEST_F(UActionManifestTest, StandInsAreDistinctAndTheNamedSpeciesActionsExist)
         EXPECT_NE(dog.GetTables().GetAction(a), nullptr) << a;
 }
 
+TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStatesRead)
+{
+    // UNeutral 1 is standing; start 0: from the joker position; cue -1: none. A wrestler's action starts in the
+    // pose its role picks it from.
+    struct Row {
+        int u, start, neutral, cue;
+    } const rows[] = {
+        {228, 0, 17, -1},  {230, 17, 19, -1}, {232, 17, 17, -1}, {236, 17, 19, -1}, {238, 19, 17, -1},
+        {240, 19, 19, -1}, {241, 19, 17, -1}, {242, 19, 19, -1}, {243, 19, 17, -1}, {253, 19, 17, -1},
+        {229, 0, 18, -1},  {231, 18, 20, -1}, {233, 18, 18, -1}, {245, 18, 20, -1}, {237, 20, 18, -1},
+        {239, 20, 20, -1}, {246, 20, 18, -1}, {247, 20, 20, -1}, {248, 20, 18, -1}, {251, 20, 18, -1},
+        {235, 18, 17, 2},  {252, 18, 17, 2},  {249, 20, 17, 2},  {234, 0, 18, -1},  {244, 0, 18, -1},
+        {250, 0, 18, -1},  {264, 0, 17, 2},   {265, 0, 18, -1},  {203, 0, 15, -1},  {211, 0, 15, -1},
+        {372, 0, 1, 0},
+    };
+    for (int kind : {0, 1}) {
+        TestPet& pet = MakePet(kind);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << SpeciesName(kind) << " UAction " << r.u);
+            const int action = pet.MapFromUAction(r.u);
+            const ActionRecord* record = pet.GetTables().GetAction(action);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->endPos, pet.MapFromUNeutral(r.neutral));
+            if (r.start != 0) {
+                EXPECT_EQ(record->startPos, pet.MapFromUNeutral(r.start));
+            }
+            if (r.cue < 0) continue;
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            bool cued = false;
+            for (int frames = 0; frames < 200; ++frames) {
+                const int32_t step = pet.PopScript();
+                cued |= pet.IsCued(r.cue);
+                if (step & kStepStackRanOut) break;
+            }
+            EXPECT_TRUE(cued);
+        }
+        // Only the dog has the toss-ready pose; its catch ends there, ready for the next toss.
+        const int tossReady = pet.MapFromUNeutral(26);
+        if (kind == 0) {
+            EXPECT_EQ(tossReady, -1);
+        } else {
+            EXPECT_EQ(pet.GetTables().GetAction(pet.MapFromUAction(517))->endPos, tossReady);
+            EXPECT_EQ(pet.GetTables().GetAction(pet.MapFromUAction(216))->endPos, pet.MapFromUNeutral(15));
+            EXPECT_TRUE(pet.IsThisADogLieDownNeutral(pet.GetTables().GetAction(pet.MapFromUAction(216))->startPos));
+        }
+        for (int sound : {9, 24, 32, 38, 55, 56})
+            EXPECT_GE(pet.MapFromExtraUAction(pet.MapPetSound(sound)), 0) << SpeciesName(kind) << " sound " << sound;
+    }
+}
+
 // The cues that the handling, docking and ledge states wait for, by UAction and by species action.
 TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
 {

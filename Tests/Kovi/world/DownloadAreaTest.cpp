@@ -11,6 +11,7 @@
 #include "Engine/files/xdownload.h"
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Hole.h"
+#include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Audio.h"
@@ -383,8 +384,9 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         bool night;
         const char* aboutStart;
         bool weather = false;
+        bool mice = false;
     } scenes[] = {
-        {"Family Room", true, "The Family Room\r\n"},
+        {"Family Room", true, "The Family Room\r\n", false, true},
         {"Adoption Center", false, "The Adoption Center\r\n"},
         {"Editor", false, "The Scene Editor\r\n"},
         {"Nursery", true, "The Nursery\r\n"},
@@ -407,6 +409,15 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         EXPECT_TRUE(area->GetIsNeeded());
         EXPECT_EQ(area->GetDayNightEnabled(), scene.night);
         EXPECT_EQ(area->GetHasWeatherBackground(), scene.weather);
+        // Mice live where there is a hole for them, inside the play area.
+        EXPECT_EQ(area->GetHasMice(), scene.mice);
+        EXPECT_EQ(area->GetLairList().GetCount() > 0, scene.mice);
+        for (const Sprite_Lair* lair : area->GetLairList()) {
+            ASSERT_NE(lair, nullptr);
+            const XRect hole = lair->GetDrawRect();
+            EXPECT_TRUE(hole.left >= 0 && hole.top >= 0 && hole.right <= 1024 && hole.bottom <= 768);
+            EXPECT_FALSE(lair->GetGrabable());
+        }
 
         const SurfaceMap& ground = area->GetSurfaceMap();
         ASSERT_FALSE(ground.IsEmpty());

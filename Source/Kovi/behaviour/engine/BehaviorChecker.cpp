@@ -28,7 +28,8 @@ void BehaviorChecker::Stop()
 
 bool BehaviorChecker::TurnsGoalsOff(int state)
 {
-    return state == eStateHeld || state == eStateDropped || (state >= eStateEnterPetDoor && state <= eStateExitPetDoor);
+    return state == eStateHeld || state == eStateDropped || (state >= eStateEnterPetDoor && state <= eStateExitPetDoor) ||
+           state == eStateTugger || state == eStateTuggee;
 }
 
 void BehaviorChecker::Fail(int pet, char rule, const std::string& what)

@@ -57,6 +57,15 @@ void BehaviorTrace::StateLine(const CharacterSprite& pet, int from, int to)
     Write(line);
 }
 
+void BehaviorTrace::MouseLine(int mouse, const char* machine, int from, int to, const char* fromName,
+                              const char* toName)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%ld mouse %d %s %d %d # %s %s", Frame(), mouse, machine, from, to,
+                  OrNone(fromName), OrNone(toName));
+    Write(line);
+}
+
 void BehaviorTrace::GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority)
 {
     static const char* const kVerbs[] = {"add", "start", "interrupt", "resume", "finish", "delete"};

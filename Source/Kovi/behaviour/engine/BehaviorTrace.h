@@ -31,6 +31,8 @@ public:
     static void GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority);
     static void PlanLine(const CharacterSprite& pet, int plan, int step, int status);
     static void GoalProcessingLine(const CharacterSprite& pet, bool on);
+    // A mouse's change of its global machine ("global") or of its own ("state"), by its place in the mice list.
+    static void MouseLine(int mouse, const char* machine, int from, int to, const char* fromName, const char* toName);
 
     // The frame count the lines carry.
     static long Frame();

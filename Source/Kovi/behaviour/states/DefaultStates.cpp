@@ -1,7 +1,9 @@
 // The built-in states in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/CatFightStates.h"
 #include "Kovi/behaviour/states/ConceiveStates.h"
+#include "Kovi/behaviour/states/ContactStates.h"
 #include "Kovi/behaviour/states/EatingStates.h"
 #include "Kovi/behaviour/states/HeldStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"
@@ -9,6 +11,8 @@
 #include "Kovi/behaviour/states/PettingStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"
+#include "Kovi/behaviour/states/TugStates.h"
+#include "Kovi/behaviour/states/WrestlingStates.h"
 #include "Platform/Trace.h"
 
 namespace {

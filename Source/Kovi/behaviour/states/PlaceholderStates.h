@@ -39,12 +39,6 @@ public:
     X(42, StateJumpOutOfBasket, 42) \
     X(50, StateCatJumpToCeiling, 50) \
     X(51, StateCatMoment, 51) \
-    X(56, StateTuggingToSnagging, 56) \
-    X(57, StateStealToyAttempt, 57) \
-    X(58, StateTugger, 58) \
-    X(59, StateTuggee, 59) \
-    X(60, StateTugEnd, 60) \
-    X(61, StateUserTugToyTugging, 61) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \
     X(64, StateSprayed, 64) \
@@ -52,21 +46,6 @@ public:
     X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
     X(68, StateSucklingOnBack, 68) \
-    X(69, StateMounter, 69) \
-    X(70, StateSniffer, 70) \
-    X(71, StateContactee, 71) \
-    X(73, StateWrestler, 73) \
-    X(74, StateWrestlee, 74) \
-    X(75, StateWrestleSwitch, 75) \
-    X(76, StateNipper, 76) \
-    X(77, StateNippee, 77) \
-    X(78, StateNipToWrestle, 78) \
-    X(79, StateTosser, 79) \
-    X(80, StateTossee, 80) \
-    X(81, StateTosseeCatch, 81) \
-    X(82, StateCatFighter, 82) \
-    X(83, StateCatFightee, 83) \
-    X(84, StateCatFightEnd, 84) \
     X(85, StateFailSafeState, 85)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \

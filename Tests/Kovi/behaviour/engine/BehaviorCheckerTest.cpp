@@ -112,6 +112,9 @@ TEST_F(BehaviorCheckerTest, RuleCFlagsGoalsLeftOffPast600FramesAfterTheLastState
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateDropped));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateEnterPetDoor));
+    EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateTugger));
+    EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateTuggee));
+    EXPECT_FALSE(BehaviorChecker::TurnsGoalsOff(eStateTugEnd));
     EXPECT_FALSE(BehaviorChecker::TurnsGoalsOff(eStateGimmeSpace));
 }
 

@@ -1,0 +1,266 @@
+// Tug of war between two pets and against the cursor: who lets go and how the tug ends, goal processing that
+// comes back whenever a tug is left, the steal, and the user pulling a toy out of a pet's mouth.
+#include "BoutTestSupport.h"
+#include "Kovi/toys/ToySprite3D.h"
+
+#include <algorithm>
+
+namespace behaviourtest {
+namespace {
+
+// The plan step reports among the goal manager's calls.
+std::vector<std::string> Steps(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> steps;
+    for (const std::string& c : calls)
+        if (c.rfind("step", 0) == 0) steps.push_back(c);
+    return steps;
+}
+
+class TugStatesTest : public BoutTest {
+protected:
+    void SetUp() override
+    {
+        BoutTest::SetUp();
+        PlaceToy(XPoint(300, 300));
+        cursorStandIn.SetDrawRect(XRect(0, 0, 2, 2));
+    }
+    void TearDown() override
+    {
+        VrelSprite::s_CursorSprite = nullptr;
+        BoutTest::TearDown();
+    }
+    void PlaceToy(XPoint at) { toy.SetDrawRect(XRect(at.x - 5, at.y - 5, at.x + 5, at.y + 5)); }
+    // a holds the toy and tugs; b pulls on the other end.
+    void StartPetTug()
+    {
+        a->held = &toy;
+        a->NewState(eStateTugger);
+        b->NewState(eStateTuggee);
+    }
+    // b pulls on the toy the cursor holds.
+    void StartCursorTug()
+    {
+        VrelSprite::s_CursorSprite = &cursorStandIn;
+        b->held = &toy;
+        b->Perception().target = &cursorStandIn;
+        Buttons(true);
+        b->NewState(eStateTuggee);
+    }
+    void Buttons(bool down)
+    {
+        Get_ShlGlobals()->mLeftButtonHistory[0] = down;
+        Get_ShlGlobals()->mRightButtonHistory[0] = false;
+    }
+    bool GoalsOn(BoutPet& pet) { return pet.GetGoalManager()->GetGoalProcessing(); }
+
+    ToySprite3D toy;
+    ToySprite3D cursorStandIn;
+};
+
+TEST_F(TugStatesTest, ATuggeeWhosePartnerLetsGoEndsByDistanceAndAction)
+{
+    struct Row {
+        bool cursor;
+        int moved;
+        int action;
+        int endState;   // -1: the tug just ends where it is
+        int endAction;
+    } const rows[] = {
+        {false, 10, 203, -1, 0}, {false, 11, 203, eStateTugEnd, 212}, {false, 11, 210, -1, 0},
+        {true, 10, 203, -1, 0},  {true, 11, 203, eStateTugEnd, 213},  {true, 40, 210, -1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.cursor ? "cursor" : "pet") << " moved " << r.moved << " action "
+                                        << r.action);
+        a->NewState(0);
+        b->NewState(0);
+        PlaceToy(XPoint(300, 300));
+        if (r.cursor)
+            StartCursorTug();
+        else
+            StartPetTug();
+        b->ClearRecords();
+        b->Perception().action = r.action;
+        b->finished = false;
+        PlaceToy(XPoint(300 + r.moved, 300));
+        if (r.cursor)
+            Buttons(false);
+        else
+            a->NewState(0);
+        SetFrame(++frame);
+        b->UpdateState();
+        if (r.endState == -1) {
+            EXPECT_EQ(b->GetCurrentState(), eStateTuggee);
+            EXPECT_TRUE(b->switches.empty());
+            EXPECT_FALSE(b->mBouts.tugging);
+            EXPECT_TRUE(GoalsOn(*b));
+        } else {
+            EXPECT_EQ(b->GetCurrentState(), r.endState);
+            EXPECT_EQ(b->pushed.back(), r.endAction);
+        }
+        VrelSprite::s_CursorSprite = nullptr;
+    }
+}
+
+TEST_F(TugStatesTest, LeavingATugForAnyOtherStateTurnsGoalsBackOn)
+{
+    for (int state : {eStateTugger, eStateTuggee, eStateTugEnd, eStateTuggingToSnagging}) {
+        SCOPED_TRACE(state);
+        a->NewState(0);
+        b->NewState(0);
+        b->held = &toy;
+        b->mBouts.tugging = true;
+        b->GetGoalManager()->SetGoalProcessing(false);
+        a->NewState(state);
+        a->mBouts.tugging = true;
+        a->GetGoalManager()->SetGoalProcessing(false);
+        a->NewState(0);
+        EXPECT_TRUE(GoalsOn(*a));
+        EXPECT_FALSE(a->mBouts.tugging);
+    }
+}
+
+TEST_F(TugStatesTest, TwoPetsThatBothHoldTheToyBecomeOneTuggerAndOneTuggee)
+{
+    a->held = &toy;
+    b->held = &toy;
+    a->NewState(eStateTugger);
+    b->NewState(eStateTugger);
+    Frame();
+    EXPECT_EQ(a->GetCurrentState(), eStateTuggee);
+    EXPECT_EQ(b->GetCurrentState(), eStateTugger);
+    EXPECT_EQ(a->Perception().action, 203) << "the tuggee's pull after 207";
+    EXPECT_NE(std::find(a->pushed.begin(), a->pushed.end(), 207), a->pushed.end());
+    Frame();
+    EXPECT_EQ(a->GetCurrentState(), eStateTuggee);
+    EXPECT_EQ(b->GetCurrentState(), eStateTugger);
+}
+
+TEST_F(TugStatesTest, ADogLyingDownGetsUpBeforeItPulls)
+{
+    b->SetPosition(8);
+    a->held = &toy;
+    a->NewState(eStateTugger);
+    b->NewState(eStateTuggee);
+    ASSERT_GE(b->pushed.size(), 3u);
+    EXPECT_EQ(b->pushed[0], 216);
+    EXPECT_EQ(b->resets.back(), eResetHard);
+    b->NewState(0);
+    b->SetPosition(1);
+    b->ClearRecords();
+    b->NewState(eStateTuggee);
+    EXPECT_EQ(std::count(b->pushed.begin(), b->pushed.end(), 216), 0);
+}
+
+TEST_F(TugStatesTest, ATugEndsWithTheEndActionAndGoalsBackOn)
+{
+    StartPetTug();
+    b->finished = a->finished = false;
+    a->NewState(0);
+    PlaceToy(XPoint(340, 300));
+    Frame();
+    ASSERT_EQ(b->GetCurrentState(), eStateTugEnd);
+    EXPECT_FALSE(GoalsOn(*b));
+    b->finished = true;
+    Frame();
+    EXPECT_TRUE(GoalsOn(*b));
+    EXPECT_FALSE(b->mBouts.tugging);
+    EXPECT_EQ(b->GetCurrentState(), eStateTugEnd) << "the plan moves it on";
+}
+
+TEST_F(TugStatesTest, StealingTakesThePartnersToyOrFails)
+{
+    struct Row {
+        const char* name;
+        bool partnerHolds, toyChanges, safe;
+        std::vector<std::string> calls;
+        int state;
+    } const rows[] = {
+        {"takes it", true, false, true, {}, eStateTugger},
+        {"nothing to take", false, false, true, {"step 4"}, eStateStealToyAttempt},
+        {"the toy changed", true, true, true, {"step 4"}, eStateStealToyAttempt},
+        {"not safe", true, false, false, {"step 4"}, eStateStealToyAttempt},
+    };
+    ToySprite3D other;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a->NewState(0);
+        b->NewState(0);
+        a->ClearRecords();
+        b->ClearRecords();
+        a->held = nullptr;
+        b->held = r.partnerHolds ? &toy : nullptr;
+        a->safeToAttach = r.safe;
+        a->finished = true;
+        b->finished = false;
+        a->StealToyFromSprite1(b.get());
+        if (r.toyChanges) b->held = &other;
+        SetFrame(++frame);
+        a->UpdateState();
+        EXPECT_EQ(Steps(a->goals->calls), r.calls);
+        EXPECT_EQ(a->GetCurrentState(), r.state);
+        if (r.state == eStateTugger) {
+            EXPECT_EQ(a->held.get(), &toy);
+            EXPECT_EQ(b->held.get(), nullptr);
+            ASSERT_EQ(b->events.size(), 1u);
+            EXPECT_EQ(b->events[0].name, 42);
+            EXPECT_EQ(b->events[0].subject, &toy);
+        }
+    }
+}
+
+TEST_F(TugStatesTest, TheUserPullingAHeldToyEitherWinsItOrThePetKeepsIt)
+{
+    VrelSprite::s_CursorSprite = &cursorStandIn;
+    struct Row {
+        const char* name;
+        bool cursorHolds;
+        int action;
+        XPoint hand;
+        std::vector<int> endings; // what the pet may push at once: 213 shows its win, 209 lets go
+    } const rows[] = {
+        {"the cursor let go", false, 205, {300, 300}, {213}},
+        {"a hard pull", true, 203, {600, 300}, {209}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int endings = 0, reports = 0;
+        for (int i = 0; i < 40; ++i) {
+            a->NewState(0);
+            a->ClearRecords();
+            a->held = &toy;
+            a->cursorHolds = true;
+            a->finished = false;
+            cursorStandIn.SetDrawRect(XRect(r.hand.x - 1, r.hand.y - 1, r.hand.x + 1, r.hand.y + 1));
+            a->UserTugSprite1(&toy);
+            EXPECT_EQ(toy.GetTuggingPet(), a.get());
+            EXPECT_EQ(toy.GetTugMode(), 3);
+            a->Perception().action = r.action;
+            a->cursorHolds = r.cursorHolds;
+            a->ClearRecords();
+            SetFrame(++frame);
+            a->UpdateState();
+            if (!a->pushed.empty() && a->pushed.back() == r.endings[0]) {
+                ++endings;
+                EXPECT_TRUE(a->mBouts.started);
+                EXPECT_TRUE(Steps(a->goals->calls).empty()) << "not before the end action has played";
+            } else {
+                ++reports;
+                EXPECT_EQ(Steps(a->goals->calls), std::vector<std::string>{"step 3"});
+            }
+            if (!r.cursorHolds) {
+                ASSERT_FALSE(a->attaches.empty());
+                EXPECT_EQ(a->attaches.back().sprite, &toy) << "back in the mouth";
+                EXPECT_TRUE(a->mBouts.freshAction);
+            }
+            a->NewState(0);
+            EXPECT_EQ(toy.GetTuggingPet(), nullptr) << "the toy is let go of when the state ends";
+        }
+        EXPECT_GT(endings, 0);
+        EXPECT_GT(reports, 0);
+    }
+}
+
+} // namespace
+} // namespace behaviourtest

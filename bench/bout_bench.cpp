@@ -1,0 +1,204 @@
+// Five pairs of our dogs in two-pet bouts (three cat fights, two tugs over a toy) among 20 of our toys in the
+// Family Room: one world frame (Oberon::Run) against the same room with the ten pets standing in state 0 and
+// against the room with nothing in it, measured in the same run. A bout that ends is started again at once, so
+// every measured frame has five bouts running. Reports the three frames and the bouts' own cost per frame
+// (bouts minus standing pets); the goal is under 0.3 ms.
+#include "BenchStage.h"
+#include "Engine/files/CDataFile.h"
+#include "Engine/files/LoadedModule.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/PetModule.h"
+#include "Platform/Audio.h"
+#include "Platform/Module.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+#include "Platform/SettingsStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPairs = 5;
+constexpr int kToys = 20;
+
+struct World {
+    World()
+    {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        platform::GlobalRandom().Seed(5);
+        const fs::path root = KOVI_BUILD_ROOT;
+        user = fs::temp_directory_path() / "kovi-bout-bench";
+        fs::remove_all(user);
+        fs::create_directories(user / "Adopted Kovi");
+        std::ifstream fixture(KOVI_PET_FIXTURE, std::ios::binary);
+        const std::vector<char> pet((std::istreambuf_iterator<char>(fixture)), {});
+        for (int i = 0; i < 2 * kPairs; ++i)
+            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
+                .write(pet.data(), std::streamsize(pet.size()));
+        platform::ThePathResolver().SetRoots(root, user);
+        store = std::make_unique<platform::SettingsStore>(user / "settings");
+        CDataFile::SetStore(store.get());
+        CDataFile::SetKeysFolder(user / "Keys");
+        benchstage::StartStage(root, display);
+        const fs::path program = root.parent_path() / "Content" / "program";
+        Get_ShlGlobals()->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
+        if (!Get_ShlGlobals()->mInstance) return;
+        benchstage::OpenStage(screen, stage);
+        DownloadInfo::LoadAll();
+        KoviInfo::LoadAdoptedPets();
+        SBehaviorRegistry::Initialize();
+        g_Oberon.InitOberon();
+        area = g_Oberon.GetCurrentArea();
+        for (int i = 0; i < 20; ++i) g_Oberon.Run();
+    }
+
+    bool Fill()
+    {
+        for (int i = 0; i < 2 * kPairs; ++i) {
+            PetSprite* pet = BuildAdoptedPet(i, false);
+            if (!pet) return false;
+            pet->SetDrawPoint(XPoint(120 + (i / 2) * 180 + (i % 2) * 60, 560));
+            pets.push_back(pet);
+        }
+        for (int i = 0; i < kToys; ++i)
+            toys.push_back(area->InitFillToyz("Kovi Toys", i % 2,
+                                              XPoint(30 + (i * 151) % (benchstage::kWidth - 80), 460 + (i * 71) % 260)));
+        for (int i = 0; i < 40; ++i) g_Oberon.Run();
+        Stand();
+        return true;
+    }
+
+    // Every pet standing in state 0 with goal processing off: what the bouts are measured against.
+    void Stand()
+    {
+        for (PetSprite* pet : pets) {
+            pet->NewState(0);
+            pet->DetachSprites(-1, 666);
+            pet->mBouts = BoutRecord();
+            if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(false);
+        }
+    }
+
+    // Pairs 0, 2 and 4 fight as cats, pairs 1 and 3 tug over a toy; a pair whose bout ended starts again.
+    void KeepBoutsRunning()
+    {
+        for (int p = 0; p < kPairs; ++p) {
+            PetSprite& a = *pets[2 * p];
+            PetSprite& b = *pets[2 * p + 1];
+            const bool tug = p % 2 == 1;
+            auto inBout = [tug](PetSprite& pet) {
+                const int s = pet.GetCurrentState();
+                return tug ? s >= eStateTuggingToSnagging && s <= eStateTugEnd
+                           : s >= eStateCatFighter && s <= eStateCatFightEnd;
+            };
+            if (inBout(a) && inBout(b)) continue;
+            a.NewState(0);
+            b.NewState(0);
+            if (tug) {
+                ToySprite* toy = toys[p];
+                if (!toy) continue;
+                b.DetachSprites(-1, 666);
+                a.AttachSprite(toy, a.MapFromUBall(UBall(3)), 1, -1, nullptr, true, eStackModePlain);
+                a.Perception().target = &b;
+                a.NewState(eStateTugger);
+                b.TugOfWarWithSprite1(&a);
+            } else {
+                a.mBouts.catFighting = b.mBouts.catFighting = true;
+                a.CatFight2(&b, true);
+                b.CatFight2(&a, false);
+            }
+        }
+    }
+
+    platform::HeadlessPresenter display{benchstage::kWidth, benchstage::kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    fs::path user;
+    std::unique_ptr<platform::SettingsStore> store;
+    Area* area = nullptr;
+    std::vector<PetSprite*> pets;
+    std::vector<ToySprite*> toys;
+};
+
+// Nanoseconds of one world frame, the best of several timed batches; `between` runs before each frame, untimed.
+template <class Between>
+double BestFrameNs(Between between)
+{
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        double total = 0;
+        for (int i = 0; i < 40; ++i) {
+            between();
+            const auto t0 = Clock::now();
+            g_Oberon.Run();
+            benchmark::ClobberMemory();
+            total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        }
+        best = std::min(best, total / 40);
+    }
+    return best;
+}
+
+void BM_BoutFrame(benchmark::State& state)
+{
+    static World* world = new World;
+    World& w = *world;
+    if (!w.area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < 2 * kPairs) {
+        state.SkipWithError("the Family Room or the adopted pets did not load");
+        return;
+    }
+    static double emptyNs = 0, standingNs = 0;
+    if (w.pets.empty()) {
+        emptyNs = BestFrameNs([] {});
+        if (!w.Fill()) {
+            state.SkipWithError("a breed module built no pet");
+            return;
+        }
+        standingNs = BestFrameNs([&w] { w.Stand(); });
+    }
+    double total = 0;
+    int bouts = 0;
+    for (auto _ : state) {
+        w.KeepBoutsRunning();
+        const auto t0 = Clock::now();
+        g_Oberon.Run();
+        benchmark::ClobberMemory();
+        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        for (PetSprite* pet : w.pets) bouts += pet->GetCurrentState() >= eStateTuggingToSnagging;
+    }
+    const double per = total / double(state.iterations());
+    state.counters["bout_frame_ns"] = per;
+    state.counters["standing_frame_ns"] = standingNs;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["bouts_cost_ns"] = per - standingNs;
+    state.counters["pets_in_bouts"] = double(bouts) / double(state.iterations());
+    int inRoom = 0;
+    // A fighting slave is held by its master, inside the master's host.
+    for (PetSprite* pet : w.pets) {
+        Host* host = pet->GetInHost();
+        auto* holder = dynamic_cast<VrelSprite*>(host);
+        inRoom += host == w.area || (holder && holder->GetInHost() == w.area);
+    }
+    state.counters["pets_in_room"] = inRoom;
+}
+BENCHMARK(BM_BoutFrame)->Iterations(400);
+
+} // namespace
+
+BENCHMARK_MAIN();
