@@ -99,6 +99,23 @@ TEST_F(ConceiveTest, APartnerThatNeverComesEndsTheWaitAfterThirtySeconds)
     EXPECT_EQ(Reports(*her), std::vector<int>{kFailed});
 }
 
+TEST_F(ConceiveTest, TheHeartShowsForItsTimeThenGoesBackToTheCrib)
+{
+    Area& crib = MakeArea("Crib");
+    const int first = heart->Start(XPoint(100, 120), "Hazel", "Bramble", "kitten");
+    const int second = heart->Start(XPoint(100, 120), "Hazel", "Bramble", "kitten");
+    EXPECT_TRUE(heart->IsFinished(first)) << "a later showing ends the earlier one";
+    EXPECT_FALSE(heart->IsFinished(second));
+    clock.Advance(Sprite_Hart::kShowMs - 1);
+    heart->RunUpdate();
+    EXPECT_TRUE(heart->GetIsInHere());
+    clock.Advance(1);
+    EXPECT_TRUE(heart->IsFinished(second));
+    heart->RunUpdate();
+    EXPECT_FALSE(heart->GetIsInHere());
+    EXPECT_EQ(heart->GetInHost(), static_cast<Host*>(&crib));
+}
+
 TEST_F(ConceiveTest, TwoDaysAfterConceptionEachYoungIsBornIntoItsOwnFile)
 {
     her->Conceive2(UAction(472), him);
