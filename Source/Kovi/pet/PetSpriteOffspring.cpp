@@ -173,7 +173,7 @@ PetSprite* PetSprite::MakeOffspring(int index)
 {
     KoviInfo* mother = GetKoviInfo();
     if (!mother || index < 0 || index >= KoviInfo::kMostYoung || index >= mother->litterCount ||
-        !mother->litterGenome || !mother->litterAncestry || !mother->litterLnz[index]) {
+        !mother->litterGenome || !mother->litterAncestry || !mother->litterLnz[index] || mother->offspring[index]) {
         platform::Trace(platform::kTraceWarning, "MakeOffspring: \"%s\" has no young %d to bear",
                         GetLoadInfo().name, index);
         return nullptr;

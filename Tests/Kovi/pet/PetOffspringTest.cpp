@@ -120,6 +120,7 @@ TEST_F(OffspringTest, BirthChecksTheLitterAndItsBreed)
         {"no ancestry", 0, [](MatingPet& m) { m.record.litterAncestry.reset(); }},
         {"no body", 1, [](MatingPet& m) { m.record.litterLnz[1].reset(); }},
         {"missing breed", 0, [](MatingPet& m) { m.record.litterAncestry->SetBreed("Nowhere"); }},
+        {"born already", 1, [](MatingPet& m) { m.record.offspring[1] = std::make_unique<KoviInfo>(); }},
     };
     ListBreed("Tansy");
     PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* { return new TestBreed<CatSprite>; });
