@@ -1,6 +1,7 @@
-// One world frame (Oberon::Run) of our Back Garden during a rain spell, every raindrop of the pool falling: the
-// rain is updated, drawn and composited. Measured against the same scene's frame with no weather in the same run;
-// reports both in CPU time, the rain's cost per frame, the pixels the stage copied and the share of the 50 ms tick.
+// One world frame (Oberon::Run) of our Back Garden during a rain spell, every raindrop of the pool falling, with the
+// caption banner cycling under the scene: the rain and the banner are updated, drawn and composited. Measured
+// against the same scene's frame with no weather (the banner still there) in the same run; reports both in CPU time,
+// the rain's cost per frame, the pixels the stage copied and the share of the 50 ms tick.
 #include "BenchStage.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
@@ -8,6 +9,7 @@
 #include "Engine/files/xdownload.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/WeatherController.h"
@@ -50,6 +52,10 @@ struct World {
         benchstage::StartStage(root, display);
         Get_ShlGlobals()->mDayNightMode = 0;
         benchstage::OpenStage(screen, stage);
+        // The banner joins the scene when it is entered, as the world's own banner does.
+        auto* banner = new BannerSprite;
+        banner->InitBannerSprite(GetNewSessionID(1000));
+        g_Oberon.AddVrel(*banner);
 
         area = benchstage::EnterScene("Back Garden", 20);
     }

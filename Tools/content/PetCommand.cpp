@@ -1,7 +1,9 @@
 // kovi5-content pet dump FILE: a pet file's header, its stored and computed sums, and where each part lies;
 // exit 0 only when the engine loads it and writing it again gives the same bytes.
-// kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S]: a pet of our breeds (KIND adult, pregnant
-// with three young on the way, or young with two born young) as a pet file; the same seed gives the same bytes.
+// kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] [--breed NAME]: a pet of our
+// breeds (KIND adult, pregnant with three young on the way, or young with two born young) as a pet file; the same
+// seed gives the same bytes. --cat makes an adult our cat, --name and --breed write other names into the file (as
+// an earlier edition's pet may carry).
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -114,12 +116,15 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
 int Make(const std::vector<std::string>& args)
 {
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S]\n");
+        std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
+                             "[--cat] [--name NAME] [--breed NAME]\n");
         return 2;
     }
     const std::string kind = args[0];
     int32_t stamp = kLoadInfoStamp;
     uint32_t seed = 1;
+    bool cat = false;
+    std::string petName, breedName;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--stamp" && i + 1 < args.size()) {
             const std::string s = args[++i];
@@ -128,6 +133,12 @@ int Make(const std::vector<std::string>& args)
                 std::fprintf(stderr, "kovi5-content pet: --stamp takes 3, 2 or 1235, not %s\n", s.c_str());
                 return 2;
             }
+        } else if (args[i] == "--cat") {
+            cat = true;
+        } else if (args[i] == "--name" && i + 1 < args.size()) {
+            petName = args[++i];
+        } else if (args[i] == "--breed" && i + 1 < args.size()) {
+            breedName = args[++i];
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             seed = uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
         } else {
@@ -148,16 +159,21 @@ int Make(const std::vector<std::string>& args)
     platform::VirtualClock clock(0, kMadeAt);
     platform::ClockSource* previous = platform::SetClockSource(&clock);
     platform::Random random(seed);
-    const DefaultBreed& breed = kind == "pregnant" ? kTansyBreed : kDappleBreed;
-    const char* name = kind == "adult" ? "Biscuit" : kind == "pregnant" ? "Marmalade" : "Pepper";
+    const DefaultBreed& breed = kind == "pregnant" || cat ? kTansyBreed : kDappleBreed;
+    const char* name = !petName.empty() ? petName.c_str()
+                       : kind == "adult" ? (cat ? "Saffron" : "Biscuit")
+                       : kind == "pregnant" ? "Marmalade"
+                                            : "Pepper";
     LoadInfo info(-1, name);
-    info.id = int16_t(100 + seed % 1000);
+    // An adopted pet's session identifier, in the range the program keeps adopted pets in.
+    info.id = int16_t(3000 + seed % 1000);
     SafeStringCopy(info.BName, breed.name, sizeof info.BName);
     info.loadType = breed.loadType;
     info.ConstructDNameFromBName();
     info.itemNumber = 0;
     info.guid = MakeGuid(random);
     std::unique_ptr<KoviInfo> record = MakeRecord(name, breed, true, 40, info.guid, random);
+    if (!breedName.empty()) SafeStringCopy(info.BName, breedName.c_str(), sizeof info.BName);
     if (stamp == kPetStampOldest) record->secondEditionData = std::make_unique<std::array<int32_t, 14>>();
 
     if (kind == "pregnant") {
@@ -300,6 +316,9 @@ int Run(const std::vector<std::string>& args)
     return 2;
 }
 
-ContentCommand command("pet", "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S]", Run);
+ContentCommand command("pet",
+                       "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] "
+                       "[--breed NAME]",
+                       Run);
 
 } // namespace

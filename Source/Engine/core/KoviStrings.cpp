@@ -26,6 +26,8 @@ constexpr Entry kTable[] = {
     {5532, "Change in Adopted Kovi Folder"},
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},
+    {5543, "Program Performance Warning"},
+    {5544, "Possible Poor Program Performance:  "},
     {5545, "Error Opening Kovi Publisher"},
     {5546, "Kovi Publisher could not be started because of the following error:  "},
     {5549, "Error loading BMP"},
@@ -149,12 +151,29 @@ constexpr Entry kTable[] = {
            "could cause problems with your system. Please save to a different disk drive."},
 
     {7002, "Logo"},
+    {7103, "Import Error"},
+    {7104, "The file:  '%s' is not a valid Ruvo 1.0 file. You probably have not adopted any Ruvo in the Ruvo 1.0 "
+           "program."},
+    {7105, "The file:  '%s' is not a valid Mauk 1.0 file."},
+    {7114, "You must put away all Kovi before importing any previous Ruvo."},
+    {7115, "You must put away all Kovi before importing any previous Mauk."},
+    {7116, "Put Kovi Away"},
+    {7118, "Your pet named \"%s\" has illegal characters in its name.  It has been renamed to \"%s\"."},
+    {7119, "Illegal Name"},
     {7157, "Newborn Infant Puppy Adult"},
     {7158, "Newborn Infant Kitten Adult"},
+    {7163, "You must put away all Kovi before importing any previous Kovi."},
+    {7167, "The file:  '%s' is not a valid Kovi II file."},
+    {7168, "You are trying to import a %s pet file, but you are running %s.\nSince that Kovi won't work in this "
+           "program, it will be skipped."},
     {7169, "Import %s II..."},
     {7170, "unknown"},
     {7173, "Mixed Breed"},
+    {7174, "You cannot import the file '%s' because you do not have the breed file (.CAT or .DOG file) that matches "
+           "this Kovi. Either one of the breed files that comes with Kovi 5 has been deleted (you can fix this by "
+           "re-installing), or this Kovi file was adopted from a modified breed file."},
     {7176, "More "},
+    {7179, "The file:  '%s' is not a valid Kovi 3 file."},
     {7180, "There are no Custom Scenes"},
     {7852, "\\Resource\\Online\\tlvnews.url"},
     {7853, "\\Resource\\Online\\tlvadopt.url"},

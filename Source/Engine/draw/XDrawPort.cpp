@@ -8,6 +8,7 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -80,7 +81,16 @@ void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, in
     }
     // The stage's draw port to a 32-bit screen: every frame's copies go this way.
     if (srcDepth == 24 && dstDepth == 32) {
-        for (int i = 0; i < n; ++i, src += 3, dst += 4) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 0;
+        // Whole words at a time: each read takes one byte of the next pixel, which the mask drops; the last
+        // pixel goes byte by byte so that no read passes the row's end.
+        static_assert(std::endian::native == std::endian::little);
+        for (int i = 0; i + 1 < n; ++i, src += 3, dst += 4) {
+            uint32_t v;
+            std::memcpy(&v, src, 4);
+            v &= 0x00FFFFFFu;
+            std::memcpy(dst, &v, 4);
+        }
+        if (n > 0) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 0;
         return;
     }
     for (int i = 0; i < n; ++i) WriteBGR(dst, i, dstDepth, ReadBGR(src, i, srcDepth), srcDepth == 8 ? src[i] : -1);

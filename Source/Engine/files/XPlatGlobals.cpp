@@ -181,7 +181,8 @@ std::vector<SettingRef> ShlUserSettings(CShlGlobals& g)
             Bool("Play Area Sounds", g.mPlayAreaSounds), Bool("Only Sound in Front", g.mOnlySoundInFront),
             Bool("Cover Mouse Hole", g.mCoverMouseHole), Bool("No Hosts in Scene", g.mNoHostsInScene),
             Bool("Want Banner Help", g.mWantBannerHelp), Bool("Want Door Locked", g.mWantDoorLocked),
-            Bool("Start in Fullscreen", g.mStartInFullscreen), Text("Last User Name Entered", g.mLastUserName)};
+            Bool("Start in Fullscreen", g.mStartInFullscreen), Bool("Keep Off Bottom", g.mKeepOffBottom),
+            Text("Last User Name Entered", g.mLastUserName)};
 }
 
 std::vector<SettingRef> ShlCounters(CShlGlobals& g)

@@ -216,6 +216,8 @@ public:
     int mGaugeCount = 0;
 
     bool mAutoSavePhotos = false;
+    // The saving switch: a pet is saved without force only while it is set.
+    bool mSavePets = true;
     bool mPhotoHasBackground = false;
     bool mCameraMovieMode = false;
     int mMaxNumberMovies = 300;
@@ -224,7 +226,7 @@ public:
     bool mOnlySoundInFront = false;
     bool mCoverMouseHole = false;
     bool mNoHostsInScene = false;
-    // Falling objects come to rest a little above the bottom edge of the play area.
+    // "Keep Off Bottom": falling objects come to rest a little above the bottom edge of the play area.
     bool mKeepOffBottom = true;
     bool mWantBannerHelp = true;
     bool mWantDoorLocked = false;
@@ -249,6 +251,10 @@ public:
     VrelSprite* mPopupTarget = nullptr;
     // The pet the user petted last.
     XTSmartPtr<VrelSprite> mLastPettedPet;
+    // The pet the hand or a pet door treats as held.
+    XTSmartPtr<VrelSprite> mHeldPet;
+    // 0 lets a pet that went out through a pet door into the backyard.
+    int mBackyardWord = 0;
     // Set to 10 when a sprite takes a click, counted down by the cursor sprite.
     int mClickCountdown = 0;
     // The pet the dialogs and menus act on; null for none.
@@ -348,6 +354,8 @@ public:
     bool mAdoptedFolderWarningPending = false;
     bool mImportDamagedWarningPending = false;
     bool mImportMissingBreedWarningPending = false;
+    // The warning about two mothers with young out at once was shown in this run.
+    bool mTwoMothersWarned = false;
     bool mWarnAboutMonitor = true;
     bool mWarnAboutSoundInit = true;
     bool mWarnAboutNoACM = true;

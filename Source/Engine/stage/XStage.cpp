@@ -44,7 +44,8 @@ int ScreenDepth()
 
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-void AppendAll(XRegion& to, const XRegion& from)
+template <class From>
+void AppendAll(XStageRegion& to, const From& from)
 {
     for (int i = 0; i < from.GetCount(); ++i) to.RealAppend(from.GetRect(i));
 }
@@ -328,7 +329,7 @@ void XStage::DrawFrame(const XSpriteList& list)
     mScreenRegion.Clear();
 }
 
-void XStage::Draw(XSprite* sprite, XDrawPort* port, XRegion& region)
+void XStage::Draw(XSprite* sprite, XDrawPort* port, XStageRegion& region)
 {
     XRect whole = sprite->mDrawRect;
     const XRect& dirty = sprite->mDirtyRegion.GetBounds();

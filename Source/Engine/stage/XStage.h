@@ -5,6 +5,7 @@
 #include "Engine/core/XRegion.h"
 #include "Engine/core/XStruct.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/stage/XStageRegion.h"
 #include "Platform/XGeometry.h"
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
     // One frame: the sprites in drawing order, back to front.
     void DrawSprites(const XSpriteList& sprites);
     // Draws one sprite clipped to a region, then marks it clean.
-    static void Draw(XSprite* sprite, XDrawPort* port, XRegion& region);
+    static void Draw(XSprite* sprite, XDrawPort* port, XStageRegion& region);
 
     // A 24-bit packed bitmap (40-byte header, rows bottom-up) of r of the play area: mode 0 draws the listed
     // sprites alone over colour 245, any other mode takes what the screen port shows. Empty when r is.
@@ -98,8 +99,8 @@ public:
     XDrawPort* GetTilePort() const { return mTilePort; }
     XDrawPort* GetSavePort() const { return mSavePort; }
     XDrawPort* GetDrawPort() const { return mDrawPort; }
-    const XRegion& GetSaveRegion() const { return mSaveRegion; }
-    const XRegion& GetScreenRegion() const { return mScreenRegion; }
+    const XStageRegion& GetSaveRegion() const { return mSaveRegion; }
+    const XStageRegion& GetScreenRegion() const { return mScreenRegion; }
 
     // What the last frame copied to the screen port: rectangles and pixels.
     int GetLastBlits() const { return mLastBlits; }
@@ -120,9 +121,9 @@ private:
     XDrawPort* mDrawPort = nullptr;
     bool mFullRedraw = true;
     bool mCopyAll = true;
-    XRegion mSaveRegion;
-    XRegion mScreenRegion;
-    XRegion mDrawRegion;
+    XStageRegion mSaveRegion;
+    XStageRegion mScreenRegion;
+    XStageRegion mDrawRegion;
     int32_t mFillColour = kDefaultFillColour;
     bool mNoBackground = false;
     float mBrightness = 1.0f;

@@ -1,4 +1,444 @@
 #include "Kovi/heredity/Import.h"
 
-// The earlier editions' pet files are not read yet.
-int ImportAnyKovi(int, bool) { return 0; }
+#include "Engine/core/XStrings.h"
+#include "Engine/core/XTimestamp.h"
+#include "Engine/files/FindFiles.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/AncestryInfo.h"
+#include "Kovi/heredity/EarlierBreeds.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/DirSpyTask.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/TextInfo.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/PathResolver.h"
+#include "Platform/ProfileFile.h"
+#include "Platform/Random.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int16_t kFirstSessionID = 3000;
+constexpr int kImportError = 7103, kPutAwayTitle = 7116, kNameFixedText = 7118, kNameFixedTitle = 7119,
+              kWrongSpecies = 7168, kBreedNotInstalled = 7174, kImportFailedTitle = 5512, kImportFailedText = 5554;
+
+// Per type: the put-away message, the not-valid message and the search pattern.
+struct TypeTexts {
+    int putAway, invalid;
+    const char* pattern;
+};
+constexpr TypeTexts kTypes[] = {
+    {7114, 7104, "*.dog"}, {7115, 7105, "*.cat"}, {7163, 7167, "*.pet"}, {7163, 7179, "*.pet"}};
+
+ImportFolderChooser& Chooser()
+{
+    static ImportFolderChooser chooser;
+    return chooser;
+}
+
+ImportCancelCheck& CancelCheck()
+{
+    static ImportCancelCheck check;
+    return check;
+}
+
+int RunMode()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    return shl ? shl->mRunMode : CShlGlobals::kRunModeKovi;
+}
+
+bool AnyPetOut()
+{
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (dynamic_cast<PetSprite*>(sprite) && !sprite->GetShouldIBeDeleted()) return true;
+    return false;
+}
+
+int Box(int formatId, int titleId, uint32_t style, std::initializer_list<const char*> args)
+{
+    return WarnErr::SmartMessageBox(platform::kNoWindow, formatId, titleId, style, args);
+}
+
+// The file's bytes when it is a regular file no larger than `most`; nothing otherwise.
+std::optional<std::string> ReadSmallFile(const fs::path& path, uintmax_t most)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::is_regular_file(status)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(size_t(most) + 1, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    const std::streamsize got = in.gcount();
+    if (got < 0 || uintmax_t(got) > most) return std::nullopt;
+    bytes.resize(size_t(got));
+    return bytes;
+}
+
+bool Inside(const fs::path& file, const fs::path& folder)
+{
+    std::error_code a, b;
+    const fs::path parent = fs::weakly_canonical(file.parent_path(), a);
+    const fs::path own = fs::weakly_canonical(folder, b);
+    return !a && !b && parent == own;
+}
+
+// Writes `bytes` as a new pet file of the adopted pets' folder named after `stem`, or stem + n with the first
+// free n from 2: written whole beside it first, then given its name without ever replacing a file.
+std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::string& stem, const std::string& bytes,
+                                        std::error_code& error)
+{
+    fs::create_directories(folder, error);
+    if (error) return std::nullopt;
+    // A name of its own beside the pets, never one that is there already.
+    static int serial = 0;
+    fs::path temporary;
+    std::error_code probe;
+    do {
+        temporary = folder / ("~import-" + std::to_string(++serial) + ".tmp");
+    } while (fs::exists(fs::symlink_status(temporary, probe)));
+    error = platform::ReplaceFileContents(temporary, bytes.data(), bytes.size());
+    if (error) return std::nullopt;
+    platform::MoveResult moved = platform::MoveIntoFolder(temporary, folder, stem, ".pet");
+    if (!moved) {
+        error = moved.error;
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::nullopt;
+    }
+    return moved.destination;
+}
+
+// Confirms a pet of an earlier edition with the user: for the second edition also its gender (Yes a male, No a
+// female). Answers false when the user skips it.
+bool Confirm(int type, const char* name, bool* female, int age = 0)
+{
+    const std::string shown = name;
+    if (type == eImportRuvo1 || type == eImportMauk1) {
+        const int answer = XMessageBox(platform::kNoWindow,
+                                       "Import the pet named \"" + shown + "\", " + std::to_string(age) +
+                                           " days old?\nYes: he is a boy.  No: she is a girl.",
+                                       "Import Kovi", kMbYesNoCancel | kMbIconQuestion);
+        if (answer == kIdCancel || answer == XDialog::kNoResult) return false;
+        *female = answer == kIdNo;
+        return true;
+    }
+    if (type == eImportKoviII) {
+        const int answer = XMessageBox(platform::kNoWindow,
+                                       "Import the pet named \"" + shown + "\"?\nYes: he is a boy.  No: she is a girl.",
+                                       "Import Kovi", kMbYesNoCancel | kMbIconQuestion);
+        if (answer == kIdCancel || answer == XDialog::kNoResult) return false;
+        *female = answer == kIdNo;
+        return true;
+    }
+    const int answer = XMessageBox(platform::kNoWindow, "Import the pet named \"" + shown + "\"?", "Import Kovi",
+                                   kMbOkCancel | kMbIconQuestion);
+    return answer == kIdOk;
+}
+
+class Importer {
+public:
+    Importer(int type, bool confirmEach) : mType(type), mConfirmEach(confirmEach)
+    {
+        mAdopted = platform::ThePathResolver().UserRoot() / "Adopted Kovi";
+    }
+
+    // A second or third edition's pet file: checked, confirmed and written into the adopted pets' folder.
+    void ImportPetFile(const fs::path& file)
+    {
+        const std::string shownPath = file.string();
+        const int invalid = kTypes[mType].invalid;
+        if (Inside(file, mAdopted)) return;
+        std::optional<std::string> bytes = ReadSmallFile(file, ImportLimits{}.maxFileBytes);
+        LoadInfo info;
+        KoviInfo record;
+        PetFileLayout layout;
+        const PetFileStatus status =
+            bytes ? ReadPetBytes(*bytes, info, record, PetReadOptions{}, &layout) : PetFileStatus::Corrupt;
+        const int32_t stamp = mType == eImportKoviII ? kPetStampOldest : kPetStampV2;
+        if (status == PetFileStatus::BreedMissing && layout.stamp == stamp) {
+            Box(kBreedNotInstalled, kImportError, kMbOk | kMbIconExclamation, {shownPath.c_str()});
+            return;
+        }
+        if (status != PetFileStatus::Ok || layout.stamp != stamp) {
+            Box(invalid, kImportError, kMbOk | kMbIconExclamation, {shownPath.c_str()});
+            return;
+        }
+        const int mode = RunMode();
+        if ((mode == CShlGlobals::kRunModeRuvo && info.loadType != kLoadTypeDog) ||
+            (mode == CShlGlobals::kRunModeMauk && info.loadType != kLoadTypeCat)) {
+            Box(kWrongSpecies, kImportError, kMbOk | kMbIconExclamation,
+                {info.loadType == kLoadTypeDog ? "Ruvo" : "Mauk", mode == CShlGlobals::kRunModeRuvo ? "Ruvo" : "Mauk"});
+            return;
+        }
+        bool female = false;
+        if (mConfirmEach && !Confirm(mType, info.name, &female)) return;
+        if (mType == eImportKoviII && mConfirmEach) SetSecondEditionGender(*bytes, female);
+        Write(info.name, *bytes);
+    }
+
+    // A first edition's pet: the dog edition's profile "ruvo.ini" in the folder of a found dog file, or a cat
+    // edition's pet file itself. Each profile is read once.
+    void ImportFirstEdition(const fs::path& found)
+    {
+        const bool dog = mType == eImportRuvo1;
+        const fs::path profile = dog ? FindInFolder(found.parent_path(), "ruvo.ini") : found;
+        if (profile.empty() || !mProfilesRead.insert(profile.string()).second) return;
+        const std::optional<std::string> text = ReadSmallFile(profile, platform::kMaxProfileFileBytes);
+        const std::optional<FirstEditionPet> pet =
+            text ? ReadFirstEditionProfile(*text, dog ? kLoadTypeDog : kLoadTypeCat) : std::nullopt;
+        if (!pet) {
+            const std::string shown = profile.string();
+            Box(kTypes[mType].invalid, kImportError, kMbOk | kMbIconExclamation, {shown.c_str()});
+            return;
+        }
+        bool female = false;
+        if (mConfirmEach && !Confirm(mType, pet->name.c_str(), &female, pet->age)) return;
+        CreatePet(*pet, dog ? kLoadTypeDog : kLoadTypeCat, female);
+    }
+
+    int Imported() const { return mImported; }
+
+private:
+    // The entry of `folder` named `name`, letter case ignored; empty when there is none.
+    static fs::path FindInFolder(const fs::path& folder, const char* name)
+    {
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+            if (platform::SameNameIgnoringCase(e.path().filename().string(), name)) return e.path();
+        return {};
+    }
+
+    // A new pet of our breed that stands in for the first edition's, built by its breed module and saved as a
+    // new file of the adopted pets' folder.
+    void CreatePet(const FirstEditionPet& pet, ELoadType species, bool female)
+    {
+        const std::string name = DirSpyTask::SafePetName(pet.name);
+        if (name != pet.name)
+            Box(kNameFixedText, kNameFixedTitle, kMbOk | kMbIconInformation, {pet.name.c_str(), name.c_str()});
+        platform::Trace(platform::kTraceShell, "created pet name is '%s'", name.c_str());
+        const char* ours = OurBreedForEarlierBreed(pet.breed->module, species);
+        const LoadInfo* breed =
+            ours ? DownloadInfo::FindLoadInfo(species, DownloadInfo::_MatchByName(ours)) : nullptr;
+        if (!breed) {
+            Box(kBreedNotInstalled, kImportError, kMbOk | kMbIconExclamation, {pet.breed->module});
+            return;
+        }
+        LoadInfo info = *breed;
+        SafeStringCopy(info.name, name.c_str(), sizeof info.name);
+        info.id = GetNewSessionID(kFirstSessionID);
+        info.guid.Generate();
+        XDownload* built = XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber);
+        std::unique_ptr<PetSprite> sprite(dynamic_cast<PetSprite*>(built));
+        if (!sprite) {
+            delete built;
+            WarnErr::BreedModuleMissing(breed->flags, breed->DName, breed->displayName);
+            return;
+        }
+        // The sprite only completes the record: it never saves itself and leaves the world with this call.
+        sprite->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        sprite->SetUpBreed(info, false);
+        KoviInfo& record = *sprite->GetKoviInfo();
+        const CShlGlobals* shl = Get_ShlGlobals();
+        const char* adopter = shl ? shl->mLastUserName : "";
+        record.isFemale = female;
+        record.biorhythms[KoviInfoPOD::kAge].SetVal(pet.age);
+        record.ownerName = std::make_unique<TextInfo>(adopter, -1);
+        record.ancestry = std::make_unique<AncestryInfo>(female, true);
+        record.ancestry->guid = info.guid;
+        record.ancestry->SetName(name.c_str());
+        record.ancestry->SetBreed(info.BName);
+        record.ancestry->SetAdopter(adopter);
+        record.petNumber = 100000 + platform::GameDraw() % 900000;
+        std::string bytes;
+        const PetFileStatus made = WritePetBytes(info, record, bytes);
+        g_Oberon.RemVrel(*sprite);
+        sprite.reset();
+        if (made != PetFileStatus::Ok) {
+            WarnErr::ErrorMessageStr(ErrorType(PetFileError(made)), name.c_str(), kImportFailedTitle,
+                                     kImportFailedText);
+            return;
+        }
+        Write(name.c_str(), bytes);
+    }
+
+    void Write(const char* name, const std::string& bytes)
+    {
+        std::error_code error;
+        const std::string stem = DirSpyTask::SafePetName(name);
+        std::optional<fs::path> written = WriteNewPetFile(mAdopted, stem, bytes, error);
+        if (!written) {
+            const std::string why = std::to_string(error.value()) + " = " + error.message();
+            WarnErr::ErrorMessageStr(kErrMoveToReturned, why.c_str(), kImportFailedTitle, kImportFailedText);
+            return;
+        }
+        platform::Trace(platform::kTraceShell, "imported pet '%s' as %s", name, written->filename().c_str());
+        ++mImported;
+    }
+
+    int mType;
+    bool mConfirmEach;
+    fs::path mAdopted;
+    int mImported = 0;
+    std::set<std::string> mProfilesRead;
+};
+
+} // namespace
+
+ImportSearch::ImportSearch(fs::path folder, std::string pattern, ImportLimits limits)
+    : mFolder(std::move(folder)), mPattern(std::move(pattern)), mLimits(limits)
+{
+}
+
+ImportSearch::~ImportSearch()
+{
+    Cancel();
+    if (mThread.joinable()) mThread.join();
+}
+
+void ImportSearch::Start()
+{
+    if (mThread.joinable()) return;
+    mThread = std::thread([this] { Walk(); });
+}
+
+std::vector<fs::path> ImportSearch::Join()
+{
+    if (mThread.joinable()) mThread.join();
+    std::sort(mFound.begin(), mFound.end());
+    return mFound;
+}
+
+void ImportSearch::Walk()
+{
+    std::error_code ec;
+    size_t seen = 0;
+    // Links to folders are not entered (the iterator's default) and links to files are passed over below.
+    fs::recursive_directory_iterator it(mFolder, fs::directory_options::skip_permission_denied, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (mCancel) break;
+        if (++seen > mLimits.maxEntries) {
+            mTruncated = true;
+            break;
+        }
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        if (statusError || fs::is_symlink(status)) continue;
+        if (fs::is_directory(status)) {
+            if (it.depth() + 1 > mLimits.maxDepth) it.disable_recursion_pending();
+            continue;
+        }
+        if (!fs::is_regular_file(status)) continue;
+        const std::string name = it->path().filename().string();
+        if (!FindFiles::NameMatches(mPattern.c_str(), name.c_str())) continue;
+        const uintmax_t size = it->file_size(statusError);
+        if (statusError || size > mLimits.maxFileBytes) continue;
+        mFound.push_back(it->path());
+    }
+    mDone = true;
+}
+
+int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
+{
+    if (type < eImportRuvo1 || type > eImportKovi3) return 0;
+    if (AnyPetOut()) {
+        Box(kTypes[type].putAway, kPutAwayTitle, kMbOk | kMbIconExclamation, {});
+        return 0;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(named, ec);
+    std::vector<fs::path> files;
+    if (!ec && fs::is_regular_file(status)) {
+        files.push_back(named);
+    } else if (!ec && fs::is_directory(status)) {
+        // The walk runs apart from the frames: nothing of the world runs until it ends or is cancelled.
+        // A cancelled walk keeps what it found until then.
+        ImportSearch search(named, kTypes[type].pattern);
+        auto cancelled = [] { return CancelCheck() && CancelCheck()(); };
+        if (!cancelled()) search.Start();
+        while (search.Started() && !search.Done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (cancelled()) search.Cancel();
+        }
+        files = search.Join();
+        if (search.Truncated())
+            platform::Trace(platform::kTraceShell, "import: the search of %s stopped at %zu entries",
+                            named.c_str(), ImportLimits{}.maxEntries);
+    }
+    Importer importer(type, confirmEach);
+    for (const fs::path& file : files) {
+        if (type == eImportKoviII || type == eImportKovi3)
+            importer.ImportPetFile(file);
+        else
+            importer.ImportFirstEdition(file);
+    }
+    return importer.Imported();
+}
+
+void KoviInfo::FixUpVersionIIKovi(bool)
+{
+    for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount() && i < s_AdoptedPetLoadInfo.GetCount(); ++i) {
+        KoviInfo* record = s_AdoptedPetKoviInfo[i].get();
+        if (!record || !record->secondEditionData) continue;
+        LoadInfo& info = s_AdoptedPetLoadInfo[i];
+        const LoadInfo* breed = DownloadInfo::FindLoadInfo(info.loadType, DownloadInfo::_MatchByName(info.BName));
+        XDownload* built = breed ? XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber) : nullptr;
+        std::unique_ptr<PetSprite> pet(dynamic_cast<PetSprite*>(built));
+        if (!pet) {
+            delete built;
+            continue;
+        }
+        pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        bool female = record->isFemale != 0;
+        if (info.flags & 0xC00u) {
+            female = (info.flags & 0x800u) != 0;
+            info.flags &= ~0xC00u;
+        } else {
+            const int answer = XMessageBox(platform::kNoWindow,
+                                           "Is " + std::string(info.name) + " a boy (Yes) or a girl (No)?",
+                                           "Kovi from Kovi II", kMbYesNo | kMbIconQuestion);
+            female = answer == kIdNo;
+        }
+        record->isFemale = female;
+        if (record->ancestry) {
+            record->ancestry->female = female;
+            record->ancestry->secondValue = int32_t(XTimestamp::Now().GetTime());
+        }
+        // The pet's own initialisation completes the record: its genome and its bodies.
+        pet->SetKoviInfo(record);
+        pet->SetUpBreed(info, false);
+        g_Oberon.RemVrel(*pet);
+        pet.reset();
+        record->secondEditionData.reset();
+        SaveAnAdoptedPet(info, *record, false);
+    }
+}
+
+int ImportAnyKovi(int type, bool)
+{
+    if (type < eImportRuvo1 || type > eImportKovi3 || !Chooser()) return 0;
+    const std::optional<fs::path> named = Chooser()(type);
+    if (!named) return 0;
+    return ImportKoviFrom(type, *named, true);
+}
+
+void SetImportFolderChooser(ImportFolderChooser chooser) { Chooser() = std::move(chooser); }
+
+void SetImportCancelCheck(ImportCancelCheck check) { CancelCheck() = std::move(check); }

@@ -433,4 +433,3 @@ const char* KoviInfo::GetBreedText(int n)
 
 uint32_t KoviInfo::CheckSum(const void* bytes, unsigned int length) { return PetCheckSum(bytes, length); }
 
-void KoviInfo::FixUpVersionIIKovi(bool) {}

@@ -1,9 +1,12 @@
 #include "Kovi/heredity/PetFile.h"
 
+#include "Kovi/heredity/EarlierBreeds.h"
+
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/Random.h"
@@ -17,7 +20,7 @@ namespace {
 
 constexpr char kTrailerSignature[] = "TOLVANEKOVIIII";
 constexpr size_t kTrailerBytes = sizeof kTrailerSignature;
-constexpr size_t kAtHeaderSum = 796, kAtBodySum = 798, kAtLoadType = 784;
+constexpr size_t kAtHeaderSum = 796, kAtBodySum = 798, kAtLoadType = 784, kAtFlags = 788, kAtStamp = 792;
 constexpr int32_t kSecondsPerDay = 86400;
 
 // The second edition's body block: where each value lies.
@@ -46,6 +49,23 @@ void Put32(uint8_t* p, int32_t v)
 
 size_t HeaderBytes(int32_t stamp) { return stamp == kPetStampOldest ? kLoadInfoBaseSize : kLoadInfoFileSize; }
 bool KnownStamp(int32_t stamp) { return stamp == kLoadInfoStamp || stamp == kPetStampV2 || stamp == kPetStampOldest; }
+
+// The installed breed of a second edition's pet: its own name, else the catalogue name its language's name stands
+// for, else our breed that stands in for that catalogue breed.
+const LoadInfo* FindSecondEditionBreed(int32_t loadType, const char* name)
+{
+    if (loadType != kLoadTypeCat && loadType != kLoadTypeDog) return nullptr;
+    auto find = [&](const char* n) {
+        return DownloadInfo::FindLoadInfo(ELoadType(loadType), DownloadInfo::_MatchByName(n));
+    };
+    if (const LoadInfo* own = find(name)) return own;
+    char known[sizeof LoadInfo::BName];
+    SafeStringCopy(known, name, sizeof known);
+    NormaliseEarlierBreedName(known, sizeof known, loadType);
+    if (const LoadInfo* catalogue = find(known)) return catalogue;
+    const char* ours = OurBreedForEarlierBreed(known, loadType);
+    return ours ? find(ours) : nullptr;
+}
 
 // The header's sum: its bytes with the header-sum field counted as zero.
 uint16_t HeaderSum(const uint8_t* header, size_t size)
@@ -181,6 +201,17 @@ uint32_t PetCheckSum(const void* bytes, size_t length)
     return sum;
 }
 
+bool SetSecondEditionGender(std::string& bytes, bool female)
+{
+    if (bytes.size() < kLoadInfoBaseSize) return false;
+    auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+    if (Get32(data + kAtStamp) != kPetStampOldest) return false;
+    const uint32_t flags = (uint32_t(Get32(data + kAtFlags)) & ~0xC00u) | (female ? 0x800u : 0x400u);
+    Put32(data + kAtFlags, int32_t(flags));
+    Put16(data + kAtHeaderSum, HeaderSum(data, kLoadInfoBaseSize));
+    return true;
+}
+
 int PetFileError(PetFileStatus status)
 {
     switch (status) {
@@ -248,7 +279,7 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
 {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (bytes.size() < kLoadInfoBaseSize) return PetFileStatus::Corrupt;
-    const int32_t stamp = Get32(data + 792);
+    const int32_t stamp = Get32(data + kAtStamp);
     if (!KnownStamp(stamp)) return PetFileStatus::UnknownStamp;
     const size_t headerEnd = HeaderBytes(stamp);
     if (bytes.size() < headerEnd) return PetFileStatus::Corrupt;
@@ -282,11 +313,9 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
     std::unique_ptr<KoviInfo> read;
     if (stamp == kPetStampOldest) {
         // Breeds are found by load type and base name; the file's own module path is never used.
-        const LoadInfo* breed =
-            readInfo.loadType == kLoadTypeCat || readInfo.loadType == kLoadTypeDog
-                ? DownloadInfo::FindLoadInfo(readInfo.loadType, DownloadInfo::_MatchByName(readInfo.BName))
-                : nullptr;
+        const LoadInfo* breed = FindSecondEditionBreed(readInfo.loadType, readInfo.BName);
         if (!breed) return PetFileStatus::BreedMissing;
+        SafeStringCopy(readInfo.BName, breed->BName, sizeof readInfo.BName);
         SafeStringCopy(readInfo.DName, breed->DName, sizeof readInfo.DName);
         readInfo.itemNumber = breed->itemNumber;
         readInfo.reserved = breed->reserved;

@@ -63,5 +63,10 @@ struct PetReadOptions {
 PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& record,
                            const PetReadOptions& options = {}, PetFileLayout* layout = nullptr);
 
+// A second edition's pet file as the import keeps it: the gender chosen stored in its load record's flags (0x800
+// female, 0x400 male) and the header sum made again over the 800 bytes. False, the bytes unchanged, unless they
+// start with a second edition's load record.
+bool SetSecondEditionGender(std::string& bytes, bool female);
+
 // The error number that reports a status (0 for none or a silent one).
 int PetFileError(PetFileStatus status);

@@ -1,6 +1,8 @@
 #include "Kovi/pet/EmotionManager.h"
 
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/WatchWindow.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
@@ -102,8 +104,23 @@ int EmotionManager::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite)
     return 0;
 }
 
-// The emotion watch window comes with the developer windows.
-void EmotionManager::PrintOutEmotions() {}
+void EmotionManager::PrintOutEmotions()
+{
+    WatchWindow* window = mOwner ? mOwner->GetEmotionWatchWindow() : nullptr;
+    if (!window) return;
+    const KoviInfo* record = mOwner->GetKoviInfo();
+    const LoadInfo& own = mOwner->GetLoadInfo();
+    window->SetLine(0, "%s: %s %d", own.name, record && record->isFemale ? "female" : "male", int(own.id));
+    auto name = [](const VrelSprite* sprite) { return sprite ? sprite->GetLoadInfo().name : ""; };
+    for (int i = 0; i < kEntries; ++i) {
+        const EmotionToken& e = mTable[i];
+        if (e.kind == -1)
+            window->SetLine(i + 1, "%41s", "");
+        else
+            window->SetLine(i + 1, "%d: %s of %d of %s from %s", i, mOwner->GetEmotionStringName(e.kind), e.strength,
+                            name(e.GetSprite1()), name(e.GetSprite2()));
+    }
+}
 
 // Entries whose sprite a weak pointer has already nulled are left to run out.
 void EmotionManager::DeleteAllEmotionsWithSprite(VrelSprite* sprite)

@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/TextInfo.h"
@@ -145,6 +146,8 @@ void PetSprite::InitPetSprite(const LoadInfo& info, EChrz chrz, const char* lnzN
     if (scriptName && *scriptName) LoadScripts(scriptName, scriptPath && *scriptPath ? scriptPath : nullptr);
     LoadKoviInfo(petIndex);
     CompleteRecord(info);
+    if (info.BName[0] && (info.loadType == kLoadTypeCat || info.loadType == kLoadTypeDog))
+        BannerSprite::LoadGlobalBCyclesOnce(info, info.BName, GetLibraryList());
     mPersonality = std::make_unique<Personality>(this);
     LoadPetBiorhythms();
     mInternals->events.Empty();
@@ -240,9 +243,14 @@ void PetSprite::CompleteRecord(const LoadInfo& info)
 
 void PetSprite::InitPetSprite_SetUtilitySprites()
 {
+    int16_t next = 4000;
     for (std::unique_ptr<Sprite_Util>& util : mUtilitySprites) {
         util = std::make_unique<Sprite_Util>();
-        util->InitUtil(GetNewSessionID(4000), nullptr);
+        const int16_t id = GetNewSessionID(next);
+        util->InitUtil(id, nullptr);
+        // A walk's script finds its marker by this identifier; the pet's three are told apart.
+        util->SetSessionID(id);
+        next = int16_t(id + 1);
     }
 }
 
@@ -814,86 +822,3 @@ void PetSprite::DoDownloadPreBreeding(LnzInfo&, XPhenotype&, PetSprite const&) c
 
 bool PetSprite::DoDownloadBreeding(LnzInfo&, XPhenotype&, PetSprite const&) const { return false; }
 
-int PetSprite::GetMyAdoptedPetIndex(bool) const
-{
-    const tlvector<LoadInfo>& records = KoviInfo::s_AdoptedPetLoadInfo;
-    for (int i = 0; i < records.GetCount(); ++i)
-        if (records[i].guid == GetLoadInfo().guid) return i;
-    return -1;
-}
-
-// The adopted entry is the one of the pet's GUID, which the index the breed passes names as well.
-void PetSprite::LoadKoviInfo(int)
-{
-    const tlvector<XTSmartPtr<KoviInfo>>& records = KoviInfo::s_AdoptedPetKoviInfo;
-    const int index = GetMyAdoptedPetIndex(true);
-    if (index >= 0 && index < records.GetCount() && records[index]) {
-        SetKoviInfo(records[index].get());
-        // A record read from its file keeps its descriptions as text only: the pet's bodies go into it.
-        if (!GetKoviInfo()->lnzInfo.mAdult.IsValid() && !mLnzName.empty()) LoadZavevFileStuff(mLnzName.c_str());
-    } else {
-        if (!mKoviInfo) {
-            mOwnRecord = std::make_unique<KoviInfo>();
-            SetKoviInfo(mOwnRecord.get());
-        }
-        InitNewPetSprite(50);
-    }
-    if (mModelReady) GetModel()->LoadChangedColors(GetKoviInfo()->savedColors);
-}
-
-void PetSprite::LoadZavevFileStuff(const char* lnzName)
-{
-    KoviInfo* record = GetKoviInfo();
-    if (!record || !lnzName || !*lnzName || !GetModel()) return;
-    if (mLnzName != lnzName) mLnzName = lnzName;
-    record->lnzInfo.Load(GetLoadInfo().name, GetLibraryList(), lnzName, GetModel(), record->lnzInfo.mSeed);
-    UpdateZavevFileStuff();
-}
-
-void PetSprite::UpdateZavevFileStuff()
-{
-    KoviInfo* record = GetKoviInfo();
-    XGlomz* model = GetModel();
-    if (!record || !model || !record->lnzInfo.mAdult.IsValid()) return;
-    LnzInfo& bodies = record->lnzInfo;
-    const int age = GetPetBiorhythm2(this, eBioAge), juvenile = KoviInfo::GetJuvenileAge();
-    const int growth = age >= juvenile ? (age - juvenile) * 100 / (100 - juvenile) : 0;
-    if (bodies.mYoung.IsValid()) bodies.mWorking.Average(bodies.mAdult, bodies.mYoung, 100 - growth);
-    else bodies.mWorking.Copy(bodies.mAdult, true);
-    if (!mModelReady) {
-        model->InitGlomz(mModelFolder, &bodies.mWorking, mModelBase);
-        mModelReady = true;
-    } else {
-        model->ReloadZavevFile(&bodies.mWorking);
-    }
-    model->LoadChangedColors(record->savedColors);
-    BallState& next = GetNextBallState();
-    next.commonScale = bodies.mWorking.mDefaultScales[0] * 256 / 100;
-    next.sizeScale = bodies.mWorking.mDefaultScales[1] * 256 / 100;
-    model->GetCartesianCoordinates(next);
-    const XRect frame = next.frameRect;
-    const XRect at = GetDrawRect();
-    SetDrawRect(XRect(at.left, at.top, at.left + frame.Width(), at.top + frame.Height()));
-}
-
-// Only adopted pets' records are kept; the time it was saved tells the next load how long it was away.
-void PetSprite::SaveKoviInfo(bool)
-{
-    KoviInfo* record = GetKoviInfo();
-    if ((mPetFlags & kDontSaveInDestructor) || !record || GetMyAdoptedPetIndex(true) < 0) return;
-    record->times[KoviInfoPOD::kLastSaved] = int32_t(platform::LocalTime().seconds);
-    if (tlvector<XBrain>* drives = GetBiorhythms())
-        for (int i = 0; i < eBioCount; ++i) (*drives)[i].SetVal((*drives)[i].GetVal());
-    if (mModelReady) GetModel()->SaveChangedColors(record->savedColors);
-}
-
-bool PetSprite::SavePetToDisk() const
-{
-    KoviInfo* record = GetKoviInfo();
-    const int index = GetMyAdoptedPetIndex(true);
-    if ((mPetFlags & kDontSaveInDestructor) || !record || index < 0) return false;
-    DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
-    const bool saved = KoviInfo::SaveAnAdoptedPet(KoviInfo::s_AdoptedPetLoadInfo[index], *record, true);
-    DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
-    return saved;
-}

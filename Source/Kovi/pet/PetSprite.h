@@ -15,7 +15,9 @@
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/HeldRecord.h"
 #include "Kovi/pet/PetPerception.h"
+#include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -96,6 +98,10 @@ public:
     // CharacterSprite
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
+    // Also lets go of where the head aims.
+    void ResetStack(ResetType type, int n) override;
+    // The pet's own markers are found by their session ID as well, so a walk's script can aim at them.
+    XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override;
     // The goals the pet's situation forces (a screen-saver prop, neglect, a trip through the pet door, carrying
     // its young), else a goal search.
     void GenerateNewGoal() override;
@@ -174,7 +180,8 @@ public:
     virtual bool MeetFoodFinickinessRequirement(VrelSprite* sprite);
     virtual VrelSprite* FindSomethingToEat();
     virtual bool AmITooCloseToSprite(VrelSprite* sprite);
-    virtual void IfOffscreenThenAnimateOnscreen();
+    // True when it turned a pet that wandered out of the play area back towards it.
+    virtual bool IfOffscreenThenAnimateOnscreen();
     virtual void ResumeAfterHeld(bool dropped);
 
     // 3. Per-frame handlers and the hand border.
@@ -199,7 +206,8 @@ public:
     virtual EdgeName PutUtilityAtClosestEdge();
     virtual XRect GetJumpOnSpriteRect(VrelSprite* sprite, EdgeName edge);
     virtual bool CanWeClimbInThisDirection(int direction);
-    virtual XRect GetSpriteScreenArea(VrelSprite* sprite);
+    // 1 well inside the play area, 2 inside it, 3 outside.
+    virtual int GetSpriteScreenArea(VrelSprite* sprite);
     virtual bool IsLocomotionTargetReached(VrelSprite* sprite);
     virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
     virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);
@@ -497,9 +505,10 @@ public:
     virtual void SaveKoviInfo(bool all);
     // Writes the pet's file; false when it could not be written (the record stays in memory).
     virtual bool SavePetToDisk() const;
-    // Leaving a scene resets the pet; entering one tells it where it is now.
-    virtual void ResetPet() {}
-    virtual void SwitchToNewEnvironment() {}
+    // The full reset: a quiet pet without goals in the current scene.
+    virtual void ResetPet();
+    // Reset and placed off the stage to the left, ready to walk into the new scene.
+    virtual void SwitchToNewEnvironment();
 
     // 19. Relationships, mouse hole, hoarding, ledges and genes. Ages compared: grown (50 or more) against
     // young (30 or less).
@@ -538,6 +547,22 @@ public:
 
     // Not in the module interface.
 
+    // How far a pet of that age has grown from its young body towards its breed's (0 to 100), and how much a
+    // pet younger than juvenile shrinks.
+    struct Growth {
+        int growth, shrink;
+    };
+    static Growth GrowthForAge(int age);
+    // Frames before a pet placed off stage by a scene change walks in.
+    int32_t GetEntryCountdown() const { return mEntryCountdown; }
+    // The direction from the pet to a point (0 where they meet), and how far the pet's facing is off it.
+    int WalkAngleTo(XPoint point);
+    int WalkFacingOff(XPoint point);
+    // The walk's markers: where a point walk (and a clamped or offset walk) goes, and a detour's point.
+    Sprite_Util* GetWalkMarker() const { return mUtilitySprites[1].get(); }
+    Sprite_Util* GetDetourMarker() const { return mUtilitySprites[2].get(); }
+    // How many steps the blend-align trial may try before it gives up.
+    static constexpr int kMostBlendAlignPops = 101;
     // Fills a genome for a pet without one.
     void CreateGenome(Genome& genome);
     // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
@@ -681,12 +706,19 @@ public:
     bool mInBackyard = false;
     // The petting states and operations keep their values here.
     PettingRecord mPetting;
+    // The script, door and space states keep their values here.
+    ScriptStateRecord mScriptStates;
     // The held and dropped states keep their values here.
     HeldRecord mHeld;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
     // The two-pet bouts (wrestling, nipping, cat fights, tugs, tosses, contacts) keep their values here.
     BoutRecord mBouts;
+    // The walk and its side states keep their values here; the general state variables any state may use.
+    LocomotionRecord mWalk;
+    int32_t mStateVariables[3] = {};
+    // The earth a sleep-walk dig made here; it goes when the state ends.
+    XTSmartPtr<VrelSprite> mWalkDirt;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
     bool mCatnipEnded = false;
@@ -781,6 +813,7 @@ private:
     int32_t mAgeAtInit = 0;
     XPoint mLocomoteDestination;
     XPoint mHaulToPoint;
+    int32_t mEntryCountdown = 0;
     std::time_t mBuildTime = 0;
     // Shared with the body descriptions that read their frames from it.
     XTRefCountSmartPtr<XGlomz> mOwnModel;

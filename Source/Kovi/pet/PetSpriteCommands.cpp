@@ -220,6 +220,7 @@ bool PetSprite::LeanOnLedge2(XTSmartPtr<Ledge> const&, VrelSprite* sprite)
 bool PetSprite::LocomoteToPoint2(int x, int y)
 {
     mLocomoteDestination = XPoint(x, y);
+    mPerception.locomotionTarget = nullptr;
     return EnterCommandState(eStateLocomote);
 }
 
@@ -480,6 +481,7 @@ void PetSprite::ResetLocomoteVariables0()
 {
     PetPerception::Locomotion& l = mPerception.locomotion;
     l = PetPerception::Locomotion();
+    mWalk = LocomotionRecord();
     l.mode = 1;
     l.distance = GetInternals().edgeMarginX;
     l.angles[0] = -128;

@@ -1,3 +1,4 @@
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Ledge.h"
@@ -6,7 +7,6 @@
 // The pet's operations that its behaviours will build on, in their least form: they do nothing and answer that
 // nothing was found, nothing applies or nothing happened.
 
-void PetSprite::InitNewPetSprite(int) {}
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 void PetSprite::SnagHangDraw() {}
@@ -16,27 +16,9 @@ PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
 void PetSprite::ForcePetInBasket(VrelSprite*) {}
 void PetSprite::DoBasketAnimation(bool) {}
 void PetSprite::DoBasketClipping(bool) {}
-bool PetSprite::AmITooCloseToSprite(VrelSprite*) { return false; }
-void PetSprite::IfOffscreenThenAnimateOnscreen() {}
-
-XRect PetSprite::GetSpriteScreenArea(VrelSprite*) { return XRect(); }
-bool PetSprite::IsLocomotionTargetReached(VrelSprite*) { return false; }
-bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>*) { return false; }
-bool PetSprite::TargetACornerToAvoidSprite(VrelSprite*, XTPoint<int>*) { return false; }
-void PetSprite::BumpAnyToys() {}
-bool PetSprite::CheckForCustomLocomoteConditions() { return false; }
-int PetSprite::GetNumFramesInJumpOrSkid(UAction) { return 0; }
-bool PetSprite::ComputeCatchToyStuff(XTPoint<int>, XTPoint<int>, UAction*, XTPoint<int>*, UAction) { return false; }
-bool PetSprite::CheckForBlendAlign() { return false; }
-XPoint PetSprite::GetMyLocomoteFuturePt(int) { return XPoint(); }
-void PetSprite::StartLocomotionLayering(UAction) {}
-void PetSprite::StopLocomotionLayering() {}
-void PetSprite::DoLocomoteHeadTracking(int) {}
-int PetSprite::GetPostureLayerToDo() { return -1; }
 
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-
 
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
@@ -58,6 +40,3 @@ GestureType PetSprite::GetCurrentGesture() { return -1; }
 void PetSprite::HandleRewarded(VrelSprite*, VrelSprite*, bool, bool) {}
 void PetSprite::HandleDisciplined(VrelSprite*, VrelSprite*, bool) {}
 void PetSprite::LearnByReinforcement(GoalToken&, bool, bool, bool) {}
-
-void PetSprite::FailSafe() {}
-

@@ -1,6 +1,7 @@
 #include "Kovi/toys/Sprite_Case.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/UActionTables.h"
@@ -63,6 +64,8 @@ void Sprite_Case::Place()
 void Sprite_Case::RunUpdate()
 {
     VrelSprite::RunUpdate();
+    // The case passes frames only to its door, where pets wait to come in or go out.
+    if (Sprite_Door* door = mDoor) door->RunUpdate();
     for (int i = 0; i < kSlots; ++i)
         if (!mSlots[i]) mAdoptedIndex[i] = -1;
 }
@@ -155,12 +158,18 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
     return true;
 }
 
-// Stands in for the pet-door states, which come with the pets' door behaviour.
+// The pet shows up behind the door with its goals off; the door states bring it in and hand it its goals.
 void Sprite_Case::WalkOutOfDoor(PetSprite& pet, bool announce) const
 {
-    if (Sprite_Door* door = mDoor) pet.SetDrawPoint(door->GetDrawPoint());
+    if (Sprite_Door* door = mDoor) pet.SetDrawPoint(door->GetDoorPoint());
+    // The pet faces into the room, towards the middle of the play area, so its walk in carries it there.
+    if (const CShlGlobals* g = Get_ShlGlobals()) {
+        const XPoint middle(g->mShlRect.left + g->mShlRect.Width() / 2, g->mShlRect.top + g->mShlRect.Height() / 2);
+        const int facing = pet.WalkAngleTo(middle);
+        pet.GetFudger(kFudgerRotation).SetAimTarget(facing);
+        pet.GetFudger(kFudgerRotation).SetFudgerNow(facing);
+    }
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(false);
+    pet.NewState(eStatePreExitPetDoor);
     if (announce) pet.PushUAction(kAnnounceAction);
-    for (int i = 0; i < kWalkOutSteps; ++i) pet.PushUAction(eUActionWalkStep);
-    pet.PushUAction(eUActionStandIdle);
-    pet.SetBehindPetDoor(false);
 }

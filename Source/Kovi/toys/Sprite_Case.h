@@ -49,14 +49,11 @@ public:
     int32_t GetCaseSize() const { return mCaseSize; }
     void SetCaseSize(int32_t size) { mCaseSize = size; }
 
-    // How long a pet walks out of the door before it stands, in walk steps.
-    static constexpr int kWalkOutSteps = 6;
-
 private:
     // Without its skin the case keeps one size at the bottom left of the play area, the door at its right end.
     void Place();
     void FixGlobalKoviIndex();
-    // The pet stands at the door, walks out for a few seconds and stands; it is then out of the door.
+    // The pet comes in through the door by the pet-door states.
     void WalkOutOfDoor(PetSprite& pet, bool announce) const;
 
     XTSmartPtr<PetSprite> mSlots[kSlots];

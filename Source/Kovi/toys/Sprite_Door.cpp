@@ -11,3 +11,15 @@ void Sprite_Door::InitDoor(int16_t sessionID, const char* name)
     g_Oberon.AddVrel(*this);
     InitHost(eOpenAll, false, 0);
 }
+
+XRect Sprite_Door::GetOpeningRect() const
+{
+    return mOpening.IsEmpty() ? GetDrawRect() : mOpening;
+}
+
+void Sprite_Door::SetOpen(EDoorOpen open, bool)
+{
+    if (open == mOpen) return;
+    mOpen = open;
+    SetDirty(true);
+}

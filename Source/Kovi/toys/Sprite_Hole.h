@@ -16,6 +16,8 @@ public:
 
     const std::string& GetHoleType() const { return mHoleType; }
     const XPoint& GetPlace() const { return mPlace; }
+    // Digs (true) or fills (false) the hole; holes do not change yet.
+    virtual void Dig(bool) {}
 
 private:
     std::string mHoleType;
@@ -32,6 +34,9 @@ public:
     void InitDirt(int16_t id, const XPoint& point, const char* name);
 
     const std::string& GetDirtType() const { return mDirtType; }
+    // The flying earth of a dig or a fill at a point in a direction; no earth flies yet.
+    virtual void DoDirtDigsAnimation(XPoint, int) {}
+    virtual void DoDirtFillAnimation(XPoint, int) {}
     const XPoint& GetPlace() const { return mPlace; }
 
 private:

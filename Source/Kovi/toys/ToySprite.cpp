@@ -2,10 +2,12 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/XLibraryList.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -62,4 +64,6 @@ void ToySprite::LoadToyResources(const char* folder, const char* file)
     mAwayFilmstrip = load("%s%s\\%s_Away.spr");
     std::snprintf(path, sizeof path, "%s%s\\Sounds_%s.txt", kToyArtRoot, folder, file);
     XSoundInit(path);
+    // A toy's class name is its art folder's behind the "Sprite_" prefix.
+    BannerSprite::LoadGlobalBCyclesOnce(mLoadInfo, (std::string("Sprite_") + folder).c_str(), GetLibraryList());
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,7 @@ bool IsCataloguedModule(const char* source)
 } // namespace
 
 tlvector<Banner> BannerSprite::s_BCycle;
+std::set<std::string> BannerSprite::s_BCycleSources;
 
 BannerSprite* Get_g_BannerSprite() { return theOne.get(); }
 
@@ -184,7 +186,7 @@ bool BannerSprite::LoadBannerFile(const char* file, XLibraryList const* librarie
     return true;
 }
 
-bool BannerSprite::LoadGlobalBCycles(LoadInfo const& info, const char* className, XLibraryList* list)
+bool BannerSprite::LoadGlobalBCycles(LoadInfo const& info, const char* className, XLibraryList const* list)
 {
     if (!className || !*className) {
         platform::Trace(platform::kTraceWarning, "# NOTE: empty class name given to BannerSprite::LoadGlobalBCycles");
@@ -213,6 +215,14 @@ bool BannerSprite::LoadGlobalBCycles(LoadInfo const& info, const char* className
     }
     if (written < 0 || size_t(written) >= sizeof file) return false;
     return LoadBannerFile(file, list, s_BCycle);
+}
+
+bool BannerSprite::LoadGlobalBCyclesOnce(LoadInfo const& info, const char* className, XLibraryList const* list)
+{
+    if (!className || !*className) return false;
+    const std::string key = std::to_string(int(info.loadType)) + ":" + className;
+    if (!s_BCycleSources.insert(key).second) return false;
+    return LoadGlobalBCycles(info, className, list);
 }
 
 bool BannerSprite::RaiseEventCaption(int index)

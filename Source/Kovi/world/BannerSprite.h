@@ -3,6 +3,7 @@
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -53,13 +54,18 @@ public:
     // Loads a caption table through the list and appends its captions; false when the file cannot be loaded.
     static bool LoadBannerFile(const char* file, XLibraryList const* list, tlvector<Banner>& out);
     // Adds the cycling captions of a breed (load type 0 or 1) or a toy (load type 2) to s_BCycle.
-    static bool LoadGlobalBCycles(LoadInfo const& info, const char* className, XLibraryList* list);
+    static bool LoadGlobalBCycles(LoadInfo const& info, const char* className, XLibraryList const* list);
+    // The same for the first object of a breed or toy that loads in a run, so that each table is added once;
+    // false when it was added before or cannot be loaded.
+    static bool LoadGlobalBCyclesOnce(LoadInfo const& info, const char* className, XLibraryList const* list);
     // Makes entry `index` of the banner sprite's own event captions the pending event caption; false when there
     // is no banner sprite or no such entry.
     static bool RaiseEventCaption(int index);
 
     // The cycling captions of every scene.
     static tlvector<Banner> s_BCycle;
+    // The breeds and toys whose captions s_BCycle holds: emptied with it.
+    static std::set<std::string> s_BCycleSources;
 
 private:
     // The caption just chosen becomes the current one, prepared and flickering in.

@@ -150,6 +150,7 @@ TEST_F(GlobalsTest, NothingStoredGivesEveryDefault)
         {"Want Banner Help", "true"},
         {"Want Door Locked", "false"},
         {"Start in Fullscreen", "false"},
+        {"Keep Off Bottom", "true"},
         {"Last User Name Entered", "\"unknown\""},
         {"Pets in Playpen", "0 0 0 0 0 0 0 0"},
         {"Run Mode", "2"},
@@ -237,7 +238,7 @@ TEST_F(GlobalsTest, ShellSettingsSurviveSaveAndLoad)
     shl.mMaxNumberMovies = 12;
     shl.mPlaySoundEffects = shl.mPlayAreaSounds = false;
     shl.mOnlySoundInFront = shl.mCoverMouseHole = shl.mNoHostsInScene = true;
-    shl.mWantBannerHelp = false;
+    shl.mWantBannerHelp = shl.mKeepOffBottom = false;
     shl.mWantDoorLocked = shl.mStartInFullscreen = true;
     shl.mStartupComplete = true;
     shl.SaveGlobals();

@@ -7,12 +7,14 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/dialogs/DeveloperDialogs.h"
+#include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/GlobalPetStateMachine.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/SliderWindow.h"
 #include "Kovi/pet/WatchWindow.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Model/balls/XGlomz.h"
 #include "Platform/Clock.h"
@@ -103,7 +105,7 @@ protected:
     {
         mPets.push_back(std::make_unique<Dog>());
         Dog& dog = *mPets.back();
-        LoadInfo info(int16_t(200 + mPets.size()), name);
+        LoadInfo info(int16_t(3200 + mPets.size()), name);
         info.guid.bytes[0] = uint8_t(mPets.size());
         info.guid.bytes[1] = 0x5A;
         dog.SetUpBreed(info, false);
@@ -209,6 +211,60 @@ TEST_F(PetFrameTest, TheDeveloperSettingsOpenThePetsWatchAndSliderWindows)
     dog.RunUpdate();
     EXPECT_EQ(sliders->GetDialog()->ItemText(kSliderFieldBase + eBioFleas), "33");
     EXPECT_EQ(sliders->GetDialog()->ScrollPos(kSliderBarBase + eBioFleas), 33);
+}
+
+// The emotion view names the pet, its gender and identifier, and shows every entry of its table in order, an
+// empty entry as a blank line, as the table changes.
+TEST_F(PetFrameTest, TheEmotionViewNamesThePetAndFollowsItsTable)
+{
+    platform::HeadlessWindowSystem windows;
+    ASSERT_TRUE(GiveBuiltEditionModule());
+    CShlGlobals* g = Get_ShlGlobals();
+    g->mShowEmotions = true;
+    Dog& dog = MakeDog(XPoint(100, 150), "Rusty");
+    g->mShowEmotions = false;
+    Dog& other = MakeDog(XPoint(300, 150), "Bess");
+    ASSERT_EQ(other.GetEmotionWatchWindow(), nullptr);
+    const WatchWindow* view = dog.GetEmotionWatchWindow();
+    ASSERT_TRUE(view && view->GetDialog());
+    dog.GetKoviInfo()->isFemale = 0;
+
+    EmotionManager& emotions = *dog.GetEmotionManager();
+    emotions.AddEmotion(EmotionToken(eEmotionHappy, 40, &other, &dog));
+    emotions.AddEmotion(EmotionToken(eEmotionFear, 7, &other, &other));
+    const std::string id = std::to_string(dog.GetLoadInfo().id);
+    const std::string blank(41, ' ');
+    // A pet labels an emotion by its number.
+    EXPECT_EQ(view->GetLine(0), "Rusty: male " + id);
+    EXPECT_EQ(view->GetLine(1), "0: 1 of 40 of Bess from Rusty");
+    EXPECT_EQ(view->GetLine(2), "1: 6 of 7 of Bess from Bess");
+    EXPECT_EQ(view->GetLine(3), blank);
+    EXPECT_EQ(view->GetDialog()->ItemText(kWatchLineBase + 1), "0: 1 of 40 of Bess from Rusty");
+
+    emotions.DeleteEmotion(0);
+    EXPECT_EQ(view->GetLine(1), "0: 6 of 7 of Bess from Bess");
+    EXPECT_EQ(view->GetLine(2), blank);
+}
+
+// A breed's cycling captions join the banner's with its first pet, never again with the next.
+TEST_F(PetFrameTest, TheFirstPetOfABreedAddsItsCyclingCaptionsOnce)
+{
+    tlvector<Banner> table;
+    ASSERT_TRUE(BannerSprite::LoadBannerFile("\\KviFiles\\Dog\\Dapple\\BCycle_Dog_Dapple.txt", nullptr, table));
+    ASSERT_GT(table.GetCount(), 0);
+    BannerSprite::s_BCycle.Free();
+    BannerSprite::s_BCycleSources.clear();
+    for (const char* name : {"Rex", "Bess"}) {
+        mPets.push_back(std::make_unique<Dog>());
+        LoadInfo info(int16_t(300 + mPets.size()), name);
+        info.loadType = kLoadTypeDog;
+        std::snprintf(info.BName, sizeof info.BName, "Dapple");
+        info.guid.bytes[0] = uint8_t(mPets.size());
+        mPets.back()->SetUpBreed(info, false);
+        EXPECT_EQ(BannerSprite::s_BCycle.GetCount(), table.GetCount()) << name;
+    }
+    BannerSprite::s_BCycle.Free();
+    BannerSprite::s_BCycleSources.clear();
 }
 
 // An adopted pet's record is the one of the adopted list, with its bodies loaded into it.

@@ -1,5 +1,5 @@
 // An adopted dog of ours, left out in the playpen at the last shutdown, comes out into the Family Room by itself,
-// walks in and stands, is picked up by its ball 2 with the right button, and is saved when the program ends. Each
+// peeks through its pet door and steps in, is picked up by its ball 2 with the right button, and is saved when the program ends. Each
 // scenario runs the program twice on the same seed: here, watched frame by frame, where the press goes to where
 // ball 2 is at the press frame; then as a user runs it, with that press in an input file.
 #include "ShellFixture.h"
@@ -106,7 +106,10 @@ public:
         if (!pet || !area) return;
         if (firstInRoom < 0 && pet->GetInHost() == area && std::strcmp(area->GetName(), "Family Room") == 0)
             firstInRoom = frame;
-        if (walk < 0) walk = pet->MapFromUAction(eUActionWalkStep), stand = pet->MapFromUAction(eUActionStandIdle);
+        if (peek < 0) {
+            peek = pet->MapFromUAction(393);
+            for (int u = 394; u <= 397; ++u) stepIn.push_back(pet->MapFromUAction(u));
+        }
         if (actions.empty() || actions.back() != pet->GetCurrentAction()) actions.push_back(pet->GetCurrentAction());
         if (frame > kPressFrame && heldByCursor < 0 && pet->GetGrabbing() &&
             pet->GetGrabbing() == Get_g_CursorSprite())
@@ -125,7 +128,8 @@ public:
 
     long firstInRoom = -1;
     long heldByCursor = -1;
-    int walk = -1, stand = -1;
+    int peek = -1;
+    std::vector<int> stepIn;
     std::vector<int> actions;
     XPoint ball2;
     std::string input;
@@ -213,15 +217,16 @@ TEST_F(PickUpScenario, OurDogLeftInThePlaypenComesIntoTheFamilyRoomAndIsSavedAtT
     EXPECT_GT(SavedAt(mAsUser / "user" / kPetFile), mMadeAt);
 }
 
-TEST_F(PickUpScenario, OurDogWalksInStandsAndIsPickedUpByItsBallTwo)
+TEST_F(PickUpScenario, OurDogComesInThroughItsDoorAndIsPickedUpByItsBallTwo)
 {
     Watcher watcher(m_app, m_windows, true);
     RunWatched(watcher);
     EXPECT_LE(watcher.firstInRoom, kOutBy);
-    const auto walking = std::find(watcher.actions.begin(), watcher.actions.end(), watcher.walk);
-    EXPECT_TRUE(walking != watcher.actions.end()) << "the dog's walk " << watcher.walk;
-    EXPECT_TRUE(std::find(walking, watcher.actions.end(), watcher.stand) != watcher.actions.end())
-        << "and then its stand " << watcher.stand;
+    const auto peeking = std::find(watcher.actions.begin(), watcher.actions.end(), watcher.peek);
+    EXPECT_TRUE(peeking != watcher.actions.end()) << "the dog peeks out " << watcher.peek;
+    EXPECT_TRUE(std::find_first_of(peeking, watcher.actions.end(), watcher.stepIn.begin(), watcher.stepIn.end()) !=
+                watcher.actions.end())
+        << "and then steps in";
     EXPECT_FALSE(Entered(mTrace, mPetId, kHeld, kPressFrame).empty())
         << "picked up at " << watcher.ball2.x << "," << watcher.ball2.y;
     EXPECT_GT(watcher.heldByCursor, kPressFrame) << "the cursor sprite holds the pet";

@@ -1,4 +1,6 @@
 #include "Engine/ui/XDialog.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/PetModuleFixture.h"
@@ -59,8 +61,9 @@ TEST_F(Sprite_CaseTest, PickLoadKoviTakesTheFirstFreeSlot)
     EXPECT_EQ(Case().GetLoadSlot(), 0);
 }
 
-TEST_F(Sprite_CaseTest, LoadKoviBuildsTheAdoptedPetByTheDoorAndWalksItOut)
+TEST_F(Sprite_CaseTest, LoadKoviBuildsTheAdoptedPetBehindTheDoorAndBringsItIn)
 {
+    SBehaviorRegistry::Initialize();
     PutCase<Sprite_Case>();
     InstallBreedModule();
     KoviInfo& record = Adopt(201, "Pip");
@@ -74,12 +77,13 @@ TEST_F(Sprite_CaseTest, LoadKoviBuildsTheAdoptedPetByTheDoorAndWalksItOut)
     EXPECT_EQ(pet->setUps[0], std::make_pair(int16_t(201), false));
     EXPECT_EQ(pet->GetKoviInfo(), &record);
     EXPECT_EQ(pet->GetInHost(), g_Oberon.GetCurrentArea());
-    EXPECT_EQ(pet->GetDrawPoint(), Case().GetDoor()->GetDrawPoint());
-    EXPECT_FALSE(pet->GetIsBehindPetDoor());
-    std::vector<int> expected = {613};
-    for (int i = 0; i < Sprite_Case::kWalkOutSteps; ++i) expected.push_back(eUActionWalkStep);
-    expected.push_back(eUActionStandIdle);
-    EXPECT_EQ(pet->actions, expected);
+    // It shows up behind the door, peeks out and announces itself, with its goals off until it is in.
+    const XPoint door = Case().GetDoor()->GetDoorPoint();
+    EXPECT_EQ(pet->GetDrawPoint(), XPoint(door.x + 50, door.y - 20));
+    EXPECT_TRUE(pet->GetIsBehindPetDoor());
+    EXPECT_EQ(pet->GetCurrentState(), eStatePreExitPetDoor);
+    EXPECT_FALSE(pet->GetGoalManager()->GetGoalProcessing());
+    EXPECT_EQ(pet->actions, (std::vector<int>{393, 613}));
     EXPECT_EQ(Case().GetSlotPet(0), pet);
     EXPECT_EQ(Case().GetGlobalKoviIndex(0), 0);
     EXPECT_EQ(Case().GetLoadSlot(), -1);
@@ -90,6 +94,7 @@ TEST_F(Sprite_CaseTest, LoadKoviBuildsTheAdoptedPetByTheDoorAndWalksItOut)
     // The same pet again: it is out already.
     EXPECT_FALSE(Case().LoadKovi(201, true, false, false));
     EXPECT_EQ(RecordingBreed::built, 1);
+    SBehaviorRegistry::Finalize();
 }
 
 TEST_F(Sprite_CaseTest, APetWhoseBreedCannotBeBuiltStaysInAndIsReported)

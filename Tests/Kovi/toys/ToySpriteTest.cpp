@@ -1,4 +1,5 @@
 #include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/BannerSprite.h"
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/XLibraryList.h"
@@ -154,6 +155,33 @@ TEST_F(ToySpriteTest, ToysOfABuiltInModuleComeToLifeInOrder)
     const VrelSprite* first = toys[0].get();
     toys.clear();
     EXPECT_FALSE(InWorld(first));
+}
+
+TEST_F(ToySpriteTest, TheFirstToyOfAModuleAddsItsCyclingCaptionsOnce)
+{
+    const std::vector<uint8_t> pack = testfiles::ReadFile(fs::path(KOVI_TEST_MODULES) / "TestBall.pak");
+    platform::StaticModuleRegistration registration(platform::StaticModule{
+        "TestBall.toy",
+        {{"GetDLLVersion", reinterpret_cast<void*>(&BuiltInVersion)},
+         {"GetLoadInfo", reinterpret_cast<void*>(&BuiltInGetLoadInfo)},
+         {"GetSprite", reinterpret_cast<void*>(&BuiltInGetSprite)}},
+        pack});
+    const fs::path art = m_temp / "content" / "Art" / "Sprites" / "Toyz" / "testball";
+    for (const char* file : {"testball.spr", "testball_Away.spr"})
+        testfiles::WriteFile(art / file, std::string(4, '\0'));
+    // Two captions: at least 16 tab-separated columns each.
+    std::string line = "9600";
+    for (int i = 1; i < 16; ++i) line += "\t1";
+    testfiles::WriteFile(art / "BCycle_testball.txt", line + "\n" + line + "\n");
+    UseContentRoot(m_temp / "content");
+    BannerSprite::s_BCycle.Free();
+    BannerSprite::s_BCycleSources.clear();
+
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\TestBall.toy");
+    ASSERT_EQ(toys.size(), 2u) << "both items share the module's one folder";
+    EXPECT_EQ(BannerSprite::s_BCycle.GetCount(), 2) << "added by the first toy alone";
+    BannerSprite::s_BCycle.Free();
+    BannerSprite::s_BCycleSources.clear();
 }
 
 TEST_F(ToySpriteTest, ToyWithoutItsArtRaisesTheFilmstripsError)

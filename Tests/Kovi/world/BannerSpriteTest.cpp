@@ -59,10 +59,12 @@ protected:
         m_savedUser = resolver.UserRoot();
         resolver.SetRoots(m_temp / "content", m_temp / "user");
         BannerSprite::s_BCycle.Free();
+        BannerSprite::s_BCycleSources.clear();
     }
     void TearDown() override
     {
         BannerSprite::s_BCycle.Free();
+        BannerSprite::s_BCycleSources.clear();
         BannerAble::s_BEvent = Banner();
         platform::SetTraceSink({});
         WorldTest::TearDown();

@@ -1,6 +1,5 @@
-// A toy module for the hand, built into the test program with a pack made by our content tool: item 0 a bouncy
-// ball, item 1 a box that takes what is dropped on it, item 2 a shelf whose top is a ledge of its area. The toys
-// carry no art: what they show is not under test.
+// The hand's toy module built into the test program with a pack made by our content tool: item 0 a bouncy ball,
+// item 1 a box that takes what is dropped on it, item 2 a shelf whose top is a ledge of its area.
 #pragma once
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/xdownload.h"
@@ -10,6 +9,7 @@
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Module.h"
+#include "modules/HandToyClasses.h"
 #include "TestFiles.h"
 
 #include <filesystem>
@@ -20,59 +20,9 @@
 
 namespace worldtest {
 
-class HandBall : public ToySprite {
-public:
-    void InitToyResources() override {}
-    void InitToyExtraCode(bool, Host*) override
-    {
-        SetAdjValue(eAdjBounce, 60);
-        SetAdjValue(eAdjFriction, 10);
-    }
-};
-
-class HandBox : public ToySprite {
-public:
-    void InitToyResources() override {}
-    void InitToyExtraCode(bool, Host*) override { SetPhysical(false); }
-    void InitToyHostStuff() override { InitHost(eOpenAll, false, 0); }
-    EDrop GetDropTest(const VrelSprite& dropped) const override
-    {
-        return GetDrawRect().Contains(const_cast<VrelSprite&>(dropped).GetDrawPoint()) ? eDropTake : eDropNo;
-    }
-};
-
-// Its ledge is its top ten pixels, in the area that holds it.
-class HandShelf : public ToySprite {
-public:
-    void InitToyResources() override {}
-    void InitToyExtraCode(bool, Host*) override
-    {
-        SetPhysical(false);
-        SetLedge(new Ledge(Top(GetDrawRect())));
-    }
-    void SetDrawRect(const XRect& r) override
-    {
-        ToySprite::SetDrawRect(r);
-        if (Ledge* ledge = GetLedge()) ledge->SetBounds(Top(GetDrawRect()));
-    }
-    void AddInHostExtraCode(Host& host) override
-    {
-        ToySprite::AddInHostExtraCode(host);
-        if (auto* area = dynamic_cast<Area*>(&host); area && GetLedge()) area->AddLedge(GetLedge());
-    }
-    void RemInHostExtraCode(Host& host, const char* a, const char* b) override
-    {
-        if (auto* area = dynamic_cast<Area*>(&host); area && GetLedge()) area->RemoveLedge(GetLedge());
-        ToySprite::RemInHostExtraCode(host, a, b);
-    }
-    ~HandShelf() override
-    {
-        if (auto* area = dynamic_cast<Area*>(GetInHost()); area && GetLedge()) area->RemoveLedge(GetLedge());
-    }
-
-private:
-    static XRect Top(const XRect& r) { return XRect(r.left, r.top, r.right, r.top + 10); }
-};
+using handtoys::HandBall;
+using handtoys::HandBox;
+using handtoys::HandShelf;
 
 class HandToyModule {
 public:
@@ -131,14 +81,7 @@ private:
     }
     static XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
     {
-        ToySprite* toy = nullptr;
-        switch (info.itemNumber) {
-        case kBall: toy = new HandBall; break;
-        case kBox: toy = new HandBox; break;
-        default: toy = new HandShelf; break;
-        }
-        toy->InitDownload(info, list);
-        return toy;
+        return handtoys::NewHandToy(info, list);
     }
 
     std::vector<uint8_t> m_pack;

@@ -12,41 +12,24 @@ public:
 
 // Number, class, class id.
 #define KOVI_PLACEHOLDER_STATES(X) \
-    X(1, StateMetascript, 1) \
-    X(2, StateMaltoscript, 2) \
-    X(3, StateLocomote, 25003) \
-    X(4, StatePerformLocomote, 25004) \
-    X(5, StateNewbornCrawl, 25005) \
-    X(6, StateSpinOnAFoot, 25006) \
-    X(7, StateTripAndSkid, 25007) \
-    X(8, StateWaitBelowHorizon, 25008) \
-    X(11, StateGimmeSpace, 11) \
-    X(12, StateSleepWalk, 25012) \
-    X(13, StateEnterPetDoor, 13) \
-    X(14, StatePreExitPetDoor, 14) \
-    X(15, StateWaitBehindPetDoor, 15) \
-    X(16, StateExitPetDoor, 16) \
     X(17, StateDroppedInBasket, 17) \
     X(30, StatePreStalking, 30) \
     X(31, StateCatStalking, 31) \
     X(32, StatePouncing, 32) \
     X(33, StateSnagPouncing, 33) \
     X(34, StateSnagHanging, 34) \
-    X(35, StateLookAroundAtToys, 35) \
     X(39, StateJumpIntoBasket, 39) \
     X(40, StatePeekFromBasket, 40) \
     X(41, StateEndPeekFromBasket, 41) \
     X(42, StateJumpOutOfBasket, 42) \
     X(50, StateCatJumpToCeiling, 50) \
-    X(51, StateCatMoment, 51) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \
     X(64, StateSprayed, 64) \
     X(65, StatePotatoBug, 65) \
     X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
-    X(68, StateSucklingOnBack, 68) \
-    X(85, StateFailSafeState, 85)
+    X(68, StateSucklingOnBack, 68)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
     class name final : public PlaceholderState {                                                                     \

@@ -6,6 +6,8 @@
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
+#include "Kovi/behaviour/states/LocomotionSideStates.h"
+#include "Kovi/behaviour/states/LocomotionStates.h"
 #include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Platform/Trace.h"
 

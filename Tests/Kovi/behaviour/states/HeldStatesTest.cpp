@@ -270,7 +270,7 @@ TEST_F(HeldStatesTest, AFallBesideTheShelfLandsAfterItsLastRepeat)
         Input(XPoint(200, 320), false);
         m_pet->UpdateState();
     }
-    EXPECT_EQ(m_pet->GetCurrentState(), eState) << "landed, and on through the next state";
+    EXPECT_EQ(m_pet->GetCurrentState(), eStateGimmeSpace) << "landed, and making room with its goals back";
     EXPECT_TRUE(m_pet->GetGoalManager()->GetGoalProcessing());
 }
 

@@ -1,0 +1,42 @@
+// The stage's areas to redraw. As in one XRegion an area inside another is dropped and overlapping areas are
+// merged, so no pixel is drawn twice; but an area that does not overlap merges only with a close neighbour of its
+// own screen tile, so small areas scattered over the screen (falling rain, say) stay small copies instead of
+// merging into a few large ones.
+#pragma once
+#include "Platform/XGeometry.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class XStageRegion {
+public:
+    // Areas are kept by the tile of their top left corner.
+    static constexpr int kTileSize = 128;
+    // The pixels a merge with a neighbour that does not overlap may add.
+    static constexpr int64_t kMergeThreshold = 256;
+
+    // Adds r by the merge rule; an empty r changes nothing.
+    void RealAppend(const XRect& r);
+    // Adds r as it is.
+    void JustAppend(const XRect& r);
+    // The tiles keep their storage.
+    void Clear();
+
+    int GetCount() const;
+    const XRect& GetRect(int i) const;
+    // Union of everything appended since the last clear; the zero rectangle when nothing was.
+    const XRect& GetBounds() const { return mBounds; }
+
+private:
+    void Store(const XRect& r);
+    void Flatten() const;
+
+    // By row, then column.
+    std::map<int64_t, std::vector<XRect>> mTiles;
+    // The largest width and height stored: how far to the left and above an area that reaches r may start.
+    int mWidest = 0, mTallest = 0;
+    XRect mBounds;
+    mutable std::vector<XRect> mFlat;
+    mutable bool mFlatValid = true;
+};

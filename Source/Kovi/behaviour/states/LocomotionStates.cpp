@@ -1,0 +1,496 @@
+#include "Kovi/behaviour/states/LocomotionStates.h"
+
+#include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/KoviInternals.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Model/script/ScriptVerbs.h"
+#include "Platform/Random.h"
+#include "Platform/Trace.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTraitConfidence = 3;
+constexpr int kTraitAcrobaticness = 5;
+constexpr EventName kEventWalkedUnder = static_cast<EventName>(38);
+
+PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
+
+XRect PlayArea()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g ? g->mShlRect : XRect(0, 0, 640, 480);
+}
+
+bool ScreenSaverShown()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g && g->mScreenSaverRunning;
+}
+
+bool Chance(int percent) { return platform::GameDraw() % 100 < percent; }
+
+void ReportStep(PetSprite& pet, PlanStatus status)
+{
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(status);
+}
+
+// The steps of plan 97 (switching a sprite) during which the walk must not run, be clamped or be turned.
+struct PlanExemptions {
+    bool noLongRun = false;
+    bool noClamp = false;
+};
+
+PlanExemptions ExemptionsOf(PetSprite& pet)
+{
+    PlanExemptions e;
+    GoalManager* goals = pet.GetGoalManager();
+    const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
+    if (!token || token->plan.kind != ePlanSwitchSprite) return e;
+    switch (token->plan.stepIndex) {
+    case 36:
+    case 37: e.noLongRun = true; break;
+    case 44:
+    case 45:
+    case 48:
+    case 49:
+    case 52:
+    case 53: e.noClamp = true; break;
+    default: break;
+    }
+    return e;
+}
+
+bool InNeutral(PetSprite& pet, std::initializer_list<UNeutral> neutrals)
+{
+    const int now = pet.GetCurrentPosition();
+    for (UNeutral n : neutrals)
+        if (pet.MapFromUNeutral(n) == now) return true;
+    return false;
+}
+
+// The active goal lets the pet fool about: there is none, or its calm flag is clear.
+bool NotCalm(PetSprite& pet)
+{
+    const Goal* goal = pet.GetActiveGoal();
+    return !goal || !goal->GetFlag(Goal::kKeepFlag + 1);
+}
+
+// The record keeps no phenotype values yet: every one reads 0.
+int PhenotypeValue(PetSprite&, int) { return 0; }
+
+bool IsEmptyTarget(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
+
+} // namespace
+
+void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leaving)
+{
+    PetSprite* pet = AsPet(character);
+    if (!pet || leaving) return;
+    PetPerception& p = pet->Perception();
+    LocomotionRecord& w = pet->mWalk;
+    if (entering) {
+        if (!pet->AreWeAsleep() && pet->GetFudger(kFudgerREyelidHeight).GetValue() == 100 &&
+            pet->GetFudger(kFudgerLEyelidHeight).GetValue() == 100)
+            pet->ResetEyelids();
+        // Only what hangs at the mouth or the head is carried along.
+        if (pet->GetControlSprite()) {
+            const int ball = pet->GetHoldBall();
+            if (ball != pet->MapFromUBall(UBall(3)) && ball != pet->MapFromUBall(UBall(2)))
+                pet->DetachSprites(-1, 666);
+        }
+        w.headTrackingOn = p.locomotion.flags[0] && !pet->GetPetIAmCarrying();
+        if (!p.locomotionTarget) {
+            XPoint at = pet->GetLocomoteDestination();
+            const PlanExemptions exempt = ExemptionsOf(*pet);
+            if (!ScreenSaverShown() && !exempt.noLongRun && !exempt.noClamp) {
+                const XRect play = PlayArea();
+                at.x = std::clamp(at.x, play.left, play.right);
+                at.y = std::clamp(at.y, play.top, play.bottom);
+            }
+            if (Sprite_Util* marker = pet->GetWalkMarker()) {
+                marker->SetDrawPoint(at);
+                p.locomotionTarget = marker;
+            }
+        }
+        p.commandFlag = true;
+        if (pet->GetOverallEmotionValue(6) > 50) pet->EyesSad();
+        VrelSprite* target = p.locomotionTarget.get();
+        if (!pet->GetPetIAmCarrying()) {
+            if (p.locomotion.mode != 4 && Chance(75) && !IsEmptyTarget(target))
+                pet->SetHeadTracking(true, target,
+                                     pet->IsSpriteInShelf1(target) ? eHeadTrackSide : HeadTrackMode(w.headTrackMode),
+                                     2500, false);
+            else
+                pet->LookAtUser();
+        } else {
+            pet->EyeTrackSprite1(target);
+        }
+    }
+    int flags = 0;
+    if (!pet->PopScript(&flags) && (flags & kStepStackRanOut)) pet->NewState(eStatePerformLocomote);
+}
+
+namespace {
+
+// Where this frame's walk goes: the target itself, or the marker placed at the point actually walked to.
+VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExemptions& exempt)
+{
+    PetPerception& p = pet.Perception();
+    LocomotionRecord& w = pet.mWalk;
+    Sprite_Util* marker = pet.GetWalkMarker();
+    VrelSprite* walkTo = target;
+    w.raisedToHorizon = false;
+    if (!ScreenSaverShown() && !exempt.noClamp) {
+        const XRect play = PlayArea();
+        const XRect r = pet.GetSpriteDrawRect1(target);
+        const XPoint at = pet.GetSpriteLocation1(target);
+        XPoint to = at;
+        if (r.right < play.left) to.x = play.left;
+        if (r.left > play.right) to.x = play.right;
+        if (r.bottom < play.top) to.y = play.top;
+        if (r.top > play.bottom) to.y = play.bottom;
+        if (Area* area = g_Oberon.GetCurrentArea()) {
+            const int horizon = area->GetHorizonAt(to);
+            if (r.bottom < horizon) {
+                to.y = horizon;
+                w.raisedToHorizon = !w.horizonWaitSuppressed;
+            }
+        }
+        if (to != at && marker && target != marker) {
+            marker->SetDrawPoint(to);
+            walkTo = marker;
+        } else if (to != at && marker) {
+            marker->SetDrawPoint(to);
+        }
+    }
+    auto* targetPet = dynamic_cast<PetSprite*>(target);
+    if (targetPet && marker && (w.approachOffset.x != 0 || w.approachOffset.y != 0)) {
+        marker->SetDrawPoint(pet.ProjectPointGivenRotation(pet.GetSpriteLocation1(target),
+                                                           pet.GetSpriteRotation1(target), w.approachOffset, true));
+        walkTo = marker;
+    }
+    if (targetPet && marker && p.locomotion.ball != pet.MapFromUBall(UBall(0))) {
+        marker->SetDrawPoint(targetPet->GetBallPoint(p.locomotion.ball));
+        walkTo = marker;
+        pet.SetHeadTracking(true, marker, eHeadTrackSide, 2500, false);
+    }
+    // The chase: a fast target is met where it will be.
+    if (p.locomotion.mode == 3 && InNeutral(pet, {5}) && !pet.IsSpriteBeingHeldByCursor1(target) &&
+        pet.GetSpriteSpeed1(target) >= 5) {
+        const XPoint ahead = pet.GetOltaroFuturePoint(pet.GetAdjValue(eAdjChrz) == 0 ? 12 : 10,
+                                                      pet.GetSpriteDrawPointLog(target, 0),
+                                                      pet.GetSpriteDrawPointLog(target, 1));
+        if (std::abs(pet.WalkFacingOff(ahead)) < 90 && PlayArea().Contains(ahead) &&
+            CharacterSprite::GetRoundedDistance(pet.GetSpriteLocation1(nullptr), ahead) <
+                2 * pet.GetInternals().edgeMarginX) {
+            pet.mWalk.pendingAction = 83;
+            if (marker) {
+                marker->SetDrawPoint(ahead);
+                walkTo = marker;
+            }
+        }
+    }
+    // A detour round the carrying case when the pet would walk into it.
+    Sprite_Case* shelf = Get_g_Case();
+    if (!w.detouring && shelf && pet.IsShelfHere0()) {
+        const XRect c = shelf->GetDrawRect(), me = pet.GetDrawRect();
+        const bool targetOnShelf = pet.IsSpriteInShelf1(target);
+        const int zWord = p.caseContactMode;
+        if ((targetOnShelf && me.Intersects(c) && c.bottom > me.bottom + 10) ||
+            (zWord != 0 && (!targetOnShelf || zWord != 1))) {
+            const XRect play = PlayArea();
+            const bool leftRoom = c.left - play.left > play.right - c.right;
+            XPoint to(leftRoom ? c.left - 100 : c.right + 100, zWord == 1 ? c.bottom - 60 : c.bottom);
+            if (Area* area = g_Oberon.GetCurrentArea()) to.y = std::max(to.y, area->GetHorizonAt(to) + 25);
+            if (Sprite_Util* detour = pet.GetDetourMarker()) {
+                detour->SetDrawPoint(to);
+                w.detouring = true;
+                pet.MapAndPlayPetSound(Chance(50) ? 7 : 9);
+            }
+        }
+    }
+    if (w.detouring) walkTo = pet.GetDetourMarker();
+    return walkTo;
+}
+
+// The chosen step and whether a layered gait may go with it; 0 for none.
+struct Choice {
+    int step = 0;
+    bool layering = false;
+};
+
+Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenArea, const PlanExemptions& exempt)
+{
+    PetPerception& p = pet.Perception();
+    LocomotionRecord& w = pet.mWalk;
+    Fudger& aim = pet.GetFudger(kFudgerRotation);
+    const int style = p.locomotion.mode;
+    const bool standing = InNeutral(pet, {5, 8, 9, 10}) && screenArea == 1;
+    const bool young = pet.GetIsInfant() || pet.GetTraitValue2(&pet, kTraitAcrobaticness) == 0;
+    const bool near = distance < 500 && pet.GetTraitValue2(&pet, kTraitConfidence) <= 20;
+    const int age = PetSprite::GetPetBiorhythm2(&pet, eBioAge);
+    const bool adult = age >= KoviInfo::GetAdultAge() && !young;
+    const bool targetFast = walkTo && pet.GetSpriteSpeed1(walkTo) >= 5;
+    const bool sad = pet.GetOverallEmotionValue(6) > 50;
+    auto bio = [&](PetBiorhythm b) { return PetSprite::GetPetBiorhythm2(&pet, b); };
+    auto run = [&] {
+        aim.SetAimRate(800);
+        return Choice{adult ? 19 : 20, false};
+    };
+
+    if (InNeutral(pet, {11}) && std::abs(pet.WalkFacingOff(pet.GetSpriteLocation1(walkTo))) > 64) return {53, false};
+    if (screenArea == 1 && Chance(PhenotypeValue(pet, 4) / 4)) {
+        if (pet.GetSpriteAttitudeState(38) >= 0 && Chance(50)) {
+            pet.HandleCatnipped(true);
+            return {};
+        }
+        if (VrelSprite* eaten = p.lastEaten.get()) eaten->PlayFoleySound(5, -1);
+        return {303, false};
+    }
+    if (w.fast || (w.hurry && targetFast)) return run();
+    if (screenArea == 3 && !exempt.noClamp && !w.fast && !w.hurry && style != 8) {
+        aim.SetAimRate(600);
+        return {12, true};
+    }
+    if (pet.GetPetIAmCarrying() && pet.GetDependentID() == -1) {
+        GoalManager* goals = pet.GetGoalManager();
+        const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
+        if (!token || token->kind != eGoalEnterPetDoor) {
+            aim.SetAimRate(100);
+            return {6, true};
+        }
+    }
+    switch (style) {
+    case 5:
+    case 6: aim.SetAimRate(100); return {6, true};
+    case 4: aim.SetAimRate(100); return {8, false};
+    case 7: aim.SetAimRate(100); return {31, false};
+    case 8: aim.SetAimRate(800); return {21, false};
+    case 3: aim.SetAimRate(600); return {12, false};
+    default: break;
+    }
+    if (NotCalm(pet) && PhenotypeValue(pet, 5) >= 50 && Chance((bio(eBioFleas) - 50) / 2) && standing && !sad &&
+        !pet.GetPetIAmCarrying()) {
+        pet.InfectOthers(false);
+        return {407, false};
+    }
+    if (PhenotypeValue(pet, 3) >= 50 && !pet.GetSpriteAttachedToBall(pet.MapFromUBall(UBall(3))) &&
+        Chance((bio(eBioSickness) - 50) / 2) && standing && !sad && !pet.GetPetIAmCarrying()) {
+        pet.InfectOthers(false);
+        return {408, false};
+    }
+    if ((bio(eBioFullness) > 98 || bio(eBioFatness) > 95) && Chance(3) && screenArea == 1) return {512, false};
+    if (distance > (w.hurry ? 250 : 300) && !exempt.noLongRun &&
+        bio(eBioEnergy) > pet.MapTraitToRange(0, 40, 20) && bio(eBioFatness) < 90)
+        return run();
+    if (Chance(10) && sad && standing) return {476, false};
+    if (!sad && (bio(eBioEnergy) < 10 || (distance < 250 && bio(eBioEnergy) < 30) || near)) {
+        if (age < KoviInfo::GetAdultAge() && Chance(10)) return {11, true};
+        aim.SetAimRate(100);
+        if (near) {
+            pet.EyesSad();
+            pet.StopLocomotionLayering();
+            if (pet.GetLayeredFramesRemaining(1) == 0) pet.PushLayeredUAction(114, 1, 1);
+        }
+        return {4, true};
+    }
+    if (bio(eBioFatness) > 90) {
+        if (distance < 250) {
+            aim.SetAimRate(100);
+            return {9, false};
+        }
+        aim.SetAimRate(600);
+        return {15, false};
+    }
+    if (age < KoviInfo::GetAdultAge() && Chance(10)) return {17, true};
+    aim.SetAimRate(600);
+    return {12, true};
+}
+
+} // namespace
+
+void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bool leaving)
+{
+    PetSprite* pet = AsPet(character);
+    if (!pet) return;
+    PetPerception& p = pet->Perception();
+    LocomotionRecord& w = pet->mWalk;
+    const int bodyWidth = pet->GetInternals().edgeMarginX, bodyHeight = pet->GetInternals().edgeMarginY;
+    if (leaving) {
+        pet->StopAnySocialDiversion();
+        pet->StopLocomotionLayering();
+        pet->SetTargetSprite(nullptr);
+        pet->GetFudger(kFudgerRotation).Reset();
+        return;
+    }
+    if (entering) {
+        w.framesWalked = w.stepsPushed = 0;
+        w.alignFlag = w.closingFlag = false;
+        w.bestDistance[0] = w.bestDistance[1] = 10000;
+        w.styleTest = p.locomotion.mode != 1;
+        w.headTrackingOn = p.locomotion.flags[0] && !pet->GetPetIAmCarrying() && !pet->AreWeAsleep();
+        pet->DoLocomoteHeadTracking(0);
+    }
+    // A target that has died (or was never a sprite) ends the walk here: nothing to aim at, nothing to push.
+    VrelSprite* target = p.locomotionTarget.get();
+    if (IsEmptyTarget(target)) {
+        platform::Trace(platform::kTraceBehaviour, "walk of pet %d has no target: step failed",
+                        int(pet->GetSessionID()));
+        p.locomotionTarget = nullptr;
+        pet->SetTargetSprite(nullptr);
+        pet->NewState(eState);
+        ReportStep(*pet, ePlanStepFailed);
+        return;
+    }
+
+    const int screenArea = pet->GetSpriteScreenArea(pet);
+    const PlanExemptions exempt = ExemptionsOf(*pet);
+    w.previousLocation = w.currentLocation;
+    w.currentLocation = pet->GetSpriteLocation1(nullptr);
+    VrelSprite* walkTo = PrepareWalkTarget(*pet, target, exempt);
+
+    int flags = 0;
+    if (pet->PopScript(&flags)) return;
+    if (p.locomotion.mode == 1 && !w.detouring && pet->CheckForBlendAlign()) return;
+
+    if (w.walkingSound != 0) {
+        if (w.walkingSound == 33 || Chance(10)) pet->MapAndPlayPetSound(w.walkingSound);
+    } else if (Chance(3)) {
+        GoalManager* goals = pet->GetGoalManager();
+        const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
+        VrelSprite* first = token ? token->target1.get() : nullptr;
+        if (token && token->kind == eGoalTrainTricks && first && first->GetAdjValue(eAdjTasty) >= 75 &&
+            first->GetAdjValue(eAdjEdible) > 0)
+            pet->PushLayeredUAction(523, 1, 0);
+        else
+            pet->MakeVocalSound(token ? token->target2.get() : nullptr);
+    }
+    if (!(flags & kStepStackRanOut)) {
+        ++w.framesWalked;
+        return;
+    }
+
+    const int lastStep = w.chosenStep;
+    if (lastStep == 19 || lastStep == 20 || lastStep == 21 || lastStep == 53) {
+        XTSmartPtr<CharacterSprite> other;
+        auto* otherPet = pet->GetOtherSuitablePet(other, -1) ? dynamic_cast<PetSprite*>(other.get()) : nullptr;
+        if (otherPet && otherPet != pet &&
+            otherPet->GetDrawRect().Contains(pet->GetBallPoint(pet->MapFromUBall(UBall(15)))) &&
+            !pet->AmIYourChild(*otherPet))
+            otherPet->PushEvent(kEventWalkedUnder, Get_EmptySprite(), pet);
+    }
+    const bool overlap = !w.mustOverlap || pet->AmIOverlappingWithSprite1(target);
+    const bool slow = pet->GetSpriteSpeed1(target) <= p.locomotion.distanceLimit;
+    const XPoint goal = pet->GetSpriteLocation1(walkTo);
+    const int distance = CharacterSprite::GetRoundedDistance(w.currentLocation, goal);
+
+    bool testArrival = false;
+    if (!pet->GetDrawRect().Intersects(PlayArea()) && !exempt.noClamp) {
+        XPoint here = w.currentLocation, there = goal;
+        const int angle = pet->PtToPtAngle(&here, &there);
+        const int rotation = angle == CharacterSprite::kNoAngle ? 0 : angle;
+        pet->GetFudger(kFudgerRotation).SetFudgerNow(rotation);
+        platform::Trace(platform::kTraceBehaviour, "pet IS OFFSCREEN; ARTIFICIALLY ROTATING IT to angle %d", rotation);
+    } else {
+        if (!w.detouring && pet->CheckForCustomLocomoteConditions()) return;
+        testArrival = w.styleTest || w.framesWalked == 0 || w.detouring;
+    }
+    if (testArrival && pet->IsLocomotionTargetReached(walkTo) &&
+        (screenArea == p.locomotion.secondMode || screenArea == 1 || p.locomotion.secondMode == 0 || w.detouring) &&
+        (!w.mustStep || w.stepsPushed > 0)) {
+        if (w.raisedToHorizon && !pet->IsSpriteInShelf1(target)) {
+            pet->NewState(eStateWaitBelowHorizon);
+            return;
+        }
+        if (w.detouring) {
+            w.detouring = false;
+            walkTo = PrepareWalkTarget(*pet, target, exempt);
+        } else if (overlap && slow) {
+            ReportStep(*pet, ePlanStepSucceeded);
+            return;
+        }
+    }
+
+    Choice choice = ChooseStep(*pet, walkTo, distance, screenArea, exempt);
+    const int age = PetSprite::GetPetBiorhythm2(pet, eBioAge);
+    const bool young = pet->GetIsInfant() || pet->GetTraitValue2(pet, kTraitAcrobaticness) == 0;
+    const bool dog = pet->GetAdjValue(eAdjChrz) != 0;
+    const int facingOff = pet->WalkFacingOff(goal);
+    if (InNeutral(*pet, {1}) && choice.step == 12 && p.commandFlag && std::abs(facingOff) > 20 &&
+        distance < 2 * bodyWidth) {
+        // The spin turns the pet on the spot to face the target: the rotation it ends at and the turn to make.
+        XPoint here = w.currentLocation, there = goal;
+        const int aimAt = pet->PtToPtAngle(&here, &there);
+        pet->mStateVariables[1] = aimAt == CharacterSprite::kNoAngle ? 0 : aimAt;
+        pet->mStateVariables[2] = -facingOff;
+        pet->NewState(eStateSpinOnAFoot);
+        return;
+    }
+    p.commandFlag = true;
+    if (NotCalm(*pet) && InNeutral(*pet, {5, 8, 9, 10}) && screenArea == 1 &&
+        Chance((young ? 25 : 10) - age / 12)) {
+        if (choice.step == 20 && age < 25) choice.step = PickFrom3(23, 24, 24);
+        if (choice.step == 19) {
+            pet->NewState(eStateTripAndSkid);
+            return;
+        }
+    }
+    Sprite_Case* shelf = Get_g_Case();
+    if (NotCalm(*pet) && shelf && pet->IsShelfHere0() && young && (choice.step == 19 || choice.step == 20)) {
+        XRect c = shelf->GetDrawRect();
+        c = XRect(c.left + 20, c.top + 20, c.right - 20, c.bottom - 20);
+        const int rotation = NormalizeAngleFunc(pet->GetFacing());
+        if (c.Contains(pet->GetBallPoint(pet->MapFromUBall(UBall(10)))) && std::abs(rotation) > 75 &&
+            InNeutral(*pet, {5, 8, 9, 10})) {
+            if (Chance(25)) {
+                choice = {62, false};
+                pet->KnockRandomToyOffShelf();
+            } else if (dog && Chance(60)) {
+                choice = {62, false};
+                if (GoalManager* goals = pet->GetGoalManager())
+                    goals->AddGoal(GoalToken(eGoalMetascript, 99, shelf, nullptr, 464, -1, -1));
+            }
+        }
+    }
+    if (NotCalm(*pet) && !young && choice.step == 20 && age >= KoviInfo::GetJuvenileAge() && dog &&
+        Chance(pet->MapTraitToRange(kTraitAcrobaticness, 0, 10)))
+        choice = {25, false};
+
+    pet->PushScriptElements({eVerbTargetSprite4, int32_t(walkTo->GetSessionID()), bodyWidth, bodyHeight, 3,
+                             eVerbEndPos});
+    w.chosenStep = choice.step;
+    if (choice.step != 0) {
+        if (choice.layering && w.layeringWanted)
+            pet->StartLocomotionLayering(UAction(w.layeringGait != 0 ? w.layeringGait : pet->GetPostureLayerToDo()));
+        else
+            pet->StopLocomotionLayering();
+        if (w.extraLayerAction != 0 && pet->GetLayeredFramesRemaining(1) == 0)
+            pet->PushLayeredUAction(w.extraLayerAction, 1, 1);
+        if (young && dog && pet->AreWeAsleep()) {
+            pet->EyesClosed();
+            pet->PushDogAction(distance < 2 * bodyWidth ? 188 : 1354);
+        } else {
+            int step = choice.step;
+            if (young && dog && step == 4 && Chance(60)) step = 5;
+            if (young && dog && step == 12 && Chance(60)) step = 13;
+            pet->PushUAction(step);
+        }
+        ++w.stepsPushed;
+    }
+    if (choice.step == 19 || choice.step == 20 || Chance(20)) pet->PetGetsTiredAndHungry(1, 1);
+    pet->BumpAnyToys();
+    flags = 0;
+    if (!pet->PopScript(&flags)) pet->DoLocomoteHeadTracking(distance);
+    ++w.framesWalked;
+}

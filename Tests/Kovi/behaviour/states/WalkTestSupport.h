@@ -1,0 +1,225 @@
+// Our dog, adopted and out in a play scene with a horizon, driven by a goal and plan of the test's own owner tag:
+// the walk and its side states run on the real world objects, one world frame at a time.
+#pragma once
+#include "../../world/WorldFixture.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/Plan.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Clock.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+#include "Support/ProgramResources.h"
+#include "Support/TestBreed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace walktest {
+
+constexpr uint32_t kTestTag = 0x54455354; // 'TEST'
+
+// A scene whose horizon the test sets (everything below y = horizon is floor).
+class HorizonArea : public worldtest::TestArea {
+public:
+    using TestArea::TestArea;
+    int GetHorizonAt(const XPoint&) const override { return horizon; }
+    int horizon = 100;
+};
+
+class WalkDog : public TestBreed<DogSprite> {
+public:
+    void SetUpBreed(const LoadInfo& info, bool) override
+    {
+        InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp", nullptr,
+                      true, -1);
+    }
+    void NewState(int state) override
+    {
+        states.push_back(state);
+        PetSprite::NewState(state);
+    }
+    std::vector<int> states;
+};
+
+// A goal that runs the test's plan, and a plan whose steps the test writes: step k's entry runs enter[k]; a
+// step's success moves to the next one (the last succeeds the plan), a failure fails the plan.
+class TestGoal : public Goal {
+public:
+    TestGoal() : Goal(30001, "TestWalkGoal", true, kTestTag) {}
+    Goal* Clone() const override { return new TestGoal(*this); }
+    void Execute(CharacterSprite&, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) {
+            token.plan.kind = plan;
+            token.status = eGoalRunning;
+        } else {
+            token.status = eGoalFinished;
+        }
+    }
+    inline static int plan = -1;
+};
+
+class TestPlan : public Plan {
+public:
+    using Step = std::function<void(PetSprite&)>;
+    TestPlan() : Plan(eNoPlan, "TestWalkPlan", kTestTag) {}
+    Plan* Clone() const override { return new TestPlan(*this); }
+    void Execute(CharacterSprite& character, PlanToken& token) override
+    {
+        auto& pet = dynamic_cast<PetSprite&>(character);
+        GoalManager& goals = *pet.GetGoalManager();
+        const int step = token.stepIndex / 4, phase = token.stepIndex % 4;
+        if (phase == 0 && step < int(steps.size())) {
+            token.status = ePlanRunning;
+            steps[size_t(step)](pet);
+        } else if (phase == 2) {
+            if (step + 1 < int(steps.size()))
+                goals.SetPlanStepStatus(ePlanAdvance);
+            else
+                goals.PlanSuccess();
+        } else if (phase == 3) {
+            goals.PlanFailure();
+        }
+    }
+    inline static std::vector<Step> steps;
+};
+
+class WalkTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        mSavedContent = resolver.ContentRoot();
+        mSavedUser = resolver.UserRoot();
+        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
+        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        mPreviousClock = platform::SetClockSource(&mClock);
+        mProgram = std::make_unique<ProgramResources>();
+        ASSERT_TRUE(mProgram->Loaded());
+        SBehaviorRegistry::Initialize();
+        goalNumber = SBehaviorRegistry::RegisterGoal(TestGoal(), nullptr);
+        TestGoal::plan = SBehaviorRegistry::RegisterPlan(TestPlan(), nullptr);
+        TestPlan::steps.clear();
+        m_areas.push_back(std::make_unique<HorizonArea>("Walk Room"));
+        area = static_cast<HorizonArea*>(m_areas.back().get());
+        g_Oberon.AddArea(*area);
+        area->InitHost(eOpenAll, false, 0);
+        g_Oberon.SetNextArea("Walk Room");
+        g_Oberon.RunTransitions();
+        cursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
+        VrelSprite::s_CursorSprite = cursor;
+        BehaviorTrace::SetSink([this](const std::string& line) { trace.push_back(line); });
+    }
+    void TearDown() override
+    {
+        BehaviorTrace::SetSink({});
+        TestPlan::steps.clear();
+        for (VrelSprite* toy : toys)
+            if (toy->GetInHost()) area->RemVrel(*toy);
+        for (auto& pet : pets) {
+            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+            g_Oberon.RemVrel(*pet);
+        }
+        pets.clear();
+        KoviInfo::s_AdoptedPetKoviInfo.Free();
+        SBehaviorRegistry::Finalize();
+        mProgram.reset();
+        WorldTest::TearDown();
+        platform::SetClockSource(mPreviousClock);
+        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+    }
+
+    // An adopted dog (item 3001 on) standing at `at`, its goals on and nothing on its stack.
+    WalkDog& MakeDog(XPoint at)
+    {
+        pets.push_back(std::make_unique<WalkDog>());
+        WalkDog& dog = *pets.back();
+        LoadInfo info(int16_t(3000 + pets.size()), "Rex");
+        info.guid.bytes[0] = uint8_t(pets.size());
+        info.guid.bytes[1] = 0x5B;
+        dog.SetUpBreed(info, false);
+        KoviInfo::s_AdoptedPetLoadInfo.Append(dog.GetLoadInfo());
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(dog.GetKoviInfo()));
+        dog.SetDrawPoint(at);
+        dog.PushUAction(1);
+        dog.PopScript();
+        dog.AdvanceToNextBallState(true);
+        dog.SetBehindPetDoor(false);
+        dog.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
+        dog.GetGoalManager()->SetGoalProcessing(true);
+        return dog;
+    }
+    VrelSprite& MakeToy(int16_t id, XPoint at)
+    {
+        VrelSprite& toy = MakeSprite("Ball", id, XRect(at.x - 8, at.y - 16, at.x + 8, at.y));
+        toy.SetAdjValue(eAdjToyz, 1);
+        toy.SetAdjValue(eAdjSize, 10);
+        area->AddVrel(toy, -1);
+        toys.push_back(&toy);
+        return toy;
+    }
+    // Starts the test goal on the pet with these plan steps.
+    void Drive(PetSprite& pet, std::vector<TestPlan::Step> steps)
+    {
+        TestPlan::steps = std::move(steps);
+        pet.GetGoalManager()->AddGoal(GoalToken(goalNumber, 90, nullptr, nullptr, -1, -1, -1));
+    }
+    // One world frame.
+    void Frame()
+    {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        mClock.Advance(50);
+        g_Oberon.Run();
+    }
+    // Runs frames until done answers true or the bound is reached; answers the frames run.
+    int RunUntil(const std::function<bool()>& done, int bound)
+    {
+        for (int i = 0; i < bound; ++i) {
+            if (done()) return i;
+            Frame();
+        }
+        return bound;
+    }
+    bool Traced(const std::string& part) const
+    {
+        for (const std::string& line : trace)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The trace lines of the pet's states and plan, without the frame numbers' width mattering.
+    std::string TraceText() const
+    {
+        std::string all;
+        for (const std::string& line : trace) all += line + "\n";
+        return all;
+    }
+
+    HorizonArea* area = nullptr;
+    CursorSprite* cursor = nullptr;
+    int goalNumber = -1;
+    uint32_t frame = 0;
+    std::vector<std::unique_ptr<WalkDog>> pets;
+    std::vector<VrelSprite*> toys;
+    std::vector<std::string> trace;
+    platform::VirtualClock mClock{1000, 1'700'000'000};
+
+private:
+    std::unique_ptr<ProgramResources> mProgram;
+    platform::ClockSource* mPreviousClock = nullptr;
+    std::filesystem::path mSavedContent, mSavedUser;
+};
+
+} // namespace walktest

@@ -1,0 +1,22 @@
+// First editions' profiles come from any folder the user names: any bytes must read without reading past the text,
+// and a pet read has a name, an age in range and a body file that is one plain name of a known breed.
+#include "Engine/files/LoadInfo.h"
+#include "Kovi/heredity/EarlierBreeds.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // An exact copy, so a read past the end of the text is a read past the end of the block.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (int type : {int(kLoadTypeDog), int(kLoadTypeCat)}) {
+        const auto pet = ReadFirstEditionProfile(std::string_view(text.data(), size), type);
+        if (!pet) continue;
+        if (pet->name.empty() || !pet->breed || pet->age < 1 || pet->age > 1000) std::abort();
+        if (pet->bodyFile.find_first_of("\\/") != std::string::npos) std::abort();
+    }
+    return 0;
+}
