@@ -2,6 +2,8 @@
 // prototype measured in the same run. Reports both and their ratio (the goal is 1.5 or less).
 // Ten cats on a ledge and ten bounce-docking among twenty toys, one behaviour frame of all twenty, against the
 // same twenty cats standing in state 0 (the goal: under 0.3 ms a frame).
+// Ten cats stalking toys and ten peeking from baskets among twenty toys, against the same cats standing in state 0
+// (the goal: under 0.3 ms a frame).
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -9,7 +11,9 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Bask.h"
 #include "Kovi/world/Ledge.h"
+#include "Platform/Audio.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 
@@ -215,10 +219,91 @@ void BM_LedgeAndDockFrame(benchmark::State& state)
     state.counters["ratio"] = per / empty;
 }
 
+struct StalkStage {
+    StalkStage()
+    {
+        // A peeking pet sounds off now and then: no sound device is opened for that.
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        LedgeStage& base = TheLedgeStage();
+        for (int i = 0; i < 10; ++i) {
+            baskets.push_back(std::make_unique<Sprite_Bask>());
+            baskets.back()->SetDrawRect(XRect(90 * i, 600, 90 * i + 80, 660));
+        }
+        toys = &base.toys;
+        cats = &base.cats;
+    }
+    void Again(BenchCat& cat, int i)
+    {
+        if (i < 10) {
+            cat.Perception().basketPeekType = 2;
+            cat.InBasket3(baskets[i].get(), false, false);
+        } else {
+            cat.CatStalkSprite1((*toys)[(i + frame) % 20].get());
+        }
+    }
+    void Start(bool busy)
+    {
+        for (int i = 0; i < 20; ++i) {
+            BenchCat& cat = *(*cats)[i];
+            cat.seen = cat.goals->reports;
+            if (!busy) cat.NewState(eState);
+            else Again(cat, i);
+        }
+    }
+    // One frame; a cat whose step ended, or that left the basket states, starts again.
+    void Frame(bool busy)
+    {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        for (int i = 0; i < 20; ++i) {
+            BenchCat& cat = *(*cats)[i];
+            cat.UpdateState();
+            if (!busy) continue;
+            const int now = cat.GetCurrentState();
+            const bool peeking = now == eStatePeekFromBasket || now == eStateEndPeekFromBasket;
+            if (cat.goals->reports != cat.seen || (i < 10 && !peeking)) {
+                cat.seen = cat.goals->reports;
+                ++restarts;
+                Again(cat, i);
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Sprite_Bask>> baskets;
+    std::vector<std::unique_ptr<VrelSprite>>* toys = nullptr;
+    std::vector<std::unique_ptr<BenchCat>>* cats = nullptr;
+    uint32_t frame = 1;
+    long restarts = 0;
+};
+
+StalkStage& TheStalkStage()
+{
+    static StalkStage* stage = new StalkStage;
+    return *stage;
+}
+
+void BM_StalkAndBasketFrame(benchmark::State& state)
+{
+    StalkStage& stage = TheStalkStage();
+    stage.Start(false);
+    auto t0 = Clock::now();
+    for (int f = 0; f < 200; ++f) stage.Frame(false);
+    const double empty = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 200;
+    stage.Start(true);
+    const long restartsBefore = stage.restarts;
+    t0 = Clock::now();
+    for (auto _ : state) stage.Frame(true);
+    const double per = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / double(state.iterations());
+    state.counters["restarts_per_frame"] = double(stage.restarts - restartsBefore) / double(state.iterations());
+    state.counters["frame_us"] = per;
+    state.counters["empty_frame_us"] = empty;
+    state.counters["ratio"] = per / empty;
+}
+
 } // namespace
 
 BENCHMARK(BM_DirectExecute);
 BENCHMARK(BM_DispatchState);
 BENCHMARK(BM_LedgeAndDockFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StalkAndBasketFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

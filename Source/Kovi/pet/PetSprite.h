@@ -18,6 +18,7 @@
 #include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
+#include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
 #include "Model/description/XSpeciesInfo.h"
@@ -719,6 +720,9 @@ public:
     int32_t mStateVariables[3] = {};
     // The earth a sleep-walk dig made here; it goes when the state ends.
     XTSmartPtr<VrelSprite> mWalkDirt;
+    // The stalk and pounce states and the basket states keep their values here.
+    StalkRecord mStalk;
+    BasketRecord mBasket;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
     bool mCatnipEnded = false;

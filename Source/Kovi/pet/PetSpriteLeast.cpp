@@ -9,13 +9,6 @@
 
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
-void PetSprite::SnagHangDraw() {}
-void PetSprite::SetupPounce() {}
-int PetSprite::GetInitialBasketPeekType(VrelSprite*) { return 0; }
-PetSprite* PetSprite::GetOtherPetInBasket(VrelSprite*) { return nullptr; }
-void PetSprite::ForcePetInBasket(VrelSprite*) {}
-void PetSprite::DoBasketAnimation(bool) {}
-void PetSprite::DoBasketClipping(bool) {}
 
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }

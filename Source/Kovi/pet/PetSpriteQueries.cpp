@@ -162,6 +162,8 @@ XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int i)
     const std::vector<XRect>& log = sprite->GetRectHistory();
     if (i < 0 || i >= int(log.size())) return sprite->GetDrawPoint();
     const XRect& r = log[size_t(i)];
+    // A sprite that has lain still since it was made has never written its log: it is where it is.
+    if (r.IsEmpty()) return sprite->GetDrawPoint();
     return XPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 

@@ -59,8 +59,14 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
          eStateCatFightee, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
         {"CatMoment0", [](OurPet& p, VrelSprite*, VrelSprite*) { p.CatMoment0(); }, eResetFinish, eStateCatMoment,
          nullptr, -999},
-        {"CatStalkSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CatStalkSprite1(t); }, eResetFinish,
-         eStateCatStalking, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
+        // Only a cat creeps: a dog would leave the state at once.
+        {"CatStalkSprite1",
+         [](OurPet& p, VrelSprite* t, VrelSprite*) {
+             p.SetAdjValue(eAdjChrz, 0);
+             p.CatStalkSprite1(t);
+             p.SetAdjValue(eAdjChrz, 1);
+         },
+         eResetFinish, eStateCatStalking, [](VrelSprite* t, VrelSprite*) { return t; }, -999},
         {"Conceive2", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.Conceive2(UAction(9), t); }, eResetFinish, eStateConceive,
          nullptr, 9},
         {"CrawlToSprite1", [](OurPet& p, VrelSprite* t, VrelSprite*) { p.CrawlToSprite1(t); }, eResetFinish,

@@ -161,6 +161,9 @@ TEST_F(QueriesTest, TheDrawLogAnswersOnlyIndexesInsideIt)
         EXPECT_EQ(p.x, c.point.x);
         EXPECT_EQ(p.y, c.point.y);
     }
+    LoggedSprite& still = MakeSprite<LoggedSprite>("Still", 301, XRect(10, 20, 30, 40));
+    still.Log({XRect(), XRect()});
+    EXPECT_EQ(pet.GetSpriteDrawPointLog(&still, 1), XPoint(20, 30)) << "a log never written answers where it is";
 }
 
 TEST_F(QueriesTest, DistancesRoundHalvesAwayAndGrabbingIsRefusedOnlyInTwoStates)

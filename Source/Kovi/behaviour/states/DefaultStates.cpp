@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/states/ContactStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/behaviour/states/BasketStates.h"
 #include "Kovi/behaviour/states/EatingStates.h"
 #include "Kovi/behaviour/states/HeldStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
@@ -18,6 +19,7 @@
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"
 #include "Kovi/behaviour/states/TugStates.h"
 #include "Kovi/behaviour/states/WrestlingStates.h"
+#include "Kovi/behaviour/states/StalkStates.h"
 #include "Platform/Trace.h"
 
 namespace {

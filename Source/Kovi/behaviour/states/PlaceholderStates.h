@@ -12,16 +12,6 @@ public:
 
 // Number, class, class id.
 #define KOVI_PLACEHOLDER_STATES(X) \
-    X(17, StateDroppedInBasket, 17) \
-    X(30, StatePreStalking, 30) \
-    X(31, StateCatStalking, 31) \
-    X(32, StatePouncing, 32) \
-    X(33, StateSnagPouncing, 33) \
-    X(34, StateSnagHanging, 34) \
-    X(39, StateJumpIntoBasket, 39) \
-    X(40, StatePeekFromBasket, 40) \
-    X(41, StateEndPeekFromBasket, 41) \
-    X(42, StateJumpOutOfBasket, 42) \
     X(50, StateCatJumpToCeiling, 50) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \

@@ -1,0 +1,159 @@
+// Our cat, built from our content as its breed module builds it, in a scene run headless: it creeps up on a toy,
+// pounces on it and holds it; and it jumps into a basket, peeks out, ducks back in and jumps out again, on our
+// scripts' cues.
+#include "../../world/WorldFixture.h"
+#include "Kovi/behaviour/BehaviourTestSupport.h"
+#include "Kovi/toys/Sprite_Bask.h"
+#include "Kovi/world/CursorSprite.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+#include "Support/ProgramResources.h"
+#include "Support/TestBreed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace {
+
+using behaviourtest::RecordingGoalManager;
+
+class OurCat : public TestBreed<CatSprite> {
+public:
+    void SetUpBreed(const LoadInfo& info, bool) override
+    {
+        InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp", nullptr, true,
+                      -1);
+    }
+    void NewState(int state) override
+    {
+        states.insert(state);
+        PetSprite::NewState(state);
+    }
+    std::set<int> states;
+};
+
+class StalkBasketSceneTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        mSavedContent = resolver.ContentRoot();
+        mSavedUser = resolver.UserRoot();
+        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
+        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        mProgram = std::make_unique<ProgramResources>();
+        ASSERT_TRUE(mProgram->Loaded());
+        MakeArea("Family Room", true);
+        VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
+        SBehaviorRegistry::Initialize();
+        platform::GlobalRandom().Seed(7);
+    }
+    void TearDown() override
+    {
+        if (mCat) {
+            mCat->mPetFlags |= PetSprite::kDontSaveInDestructor;
+            mCat->NewState(eState);
+            mCat->DetachSprites(-1, 666);
+            if (Host* host = mCat->GetInHost()) host->RemVrel(*mCat);
+            mCat.reset();
+        }
+        SBehaviorRegistry::Finalize();
+        mProgram.reset();
+        WorldTest::TearDown();
+        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+        VrelSprite::s_CursorSprite = nullptr;
+    }
+
+    // Our cat standing in the scene with its goals off; its goal manager records what the states report.
+    RecordingGoalManager& MakeCat(XPoint at)
+    {
+        mCat = std::make_unique<OurCat>();
+        LoadInfo info(int16_t(201), "Tansy");
+        info.guid.bytes[0] = 1;
+        mCat->SetUpBreed(info, false);
+        mCat->SetDrawPoint(at);
+        mCat->PushUAction(1);
+        mCat->PopScript();
+        mCat->AdvanceToNextBallState(true);
+        mCat->SetBehindPetDoor(false);
+        g_Oberon.MoveVrelToHere(*mCat, -1);
+        auto* goals = new RecordingGoalManager(mCat.get());
+        mCat->SetGoalManager(goals);
+        return *goals;
+    }
+    // Frames of the cat's state (and the world's physics for the toy) until it reports, at most `most`.
+    void RunUntilReported(RecordingGoalManager& goals, int most, VrelSprite* toy = nullptr)
+    {
+        goals.calls.clear();
+        for (int frame = 0; frame < most && goals.calls.empty(); ++frame) {
+            ++Get_ShlGlobals()->mFrameCount;
+            if (toy) toy->DoPhysics();
+            mCat->UpdateState();
+        }
+    }
+
+    std::unique_ptr<OurCat> mCat;
+    std::unique_ptr<ProgramResources> mProgram;
+    std::filesystem::path mSavedContent, mSavedUser;
+};
+
+TEST_F(StalkBasketSceneTest, TheCatCreepsUpOnAToyPouncesAndHoldsIt)
+{
+    RecordingGoalManager& goals = MakeCat(XPoint(400, 300));
+    auto& toy = MakeSprite<VrelSprite>("Ball", 300, XRect(390, 440, 410, 460));
+    g_Oberon.MoveVrelToHere(toy, -1);
+
+    ASSERT_TRUE(mCat->PreStalkSprite1(&toy));
+    RunUntilReported(goals, 400, &toy);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+
+    ASSERT_TRUE(mCat->CatStalkSprite1(&toy));
+    RunUntilReported(goals, 400, &toy);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"}) << "near and on the ground: ready to pounce";
+
+    ASSERT_TRUE(mCat->PounceOnSprite1(&toy));
+    RunUntilReported(goals, 400, &toy);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+    EXPECT_EQ(mCat->GetControlSprite(), &toy);
+}
+
+TEST_F(StalkBasketSceneTest, TheCatJumpsIntoABasketPeeksDucksAndJumpsOut)
+{
+    platform::GlobalRandom().Seed(3);
+    RecordingGoalManager& goals = MakeCat(XPoint(300, 460));
+    auto& basket = MakeSprite<Sprite_Bask>("Basket", 400, XRect(250, 300, 350, 360));
+    g_Oberon.MoveVrelToHere(basket, -1);
+
+    ASSERT_TRUE(mCat->InBasket3(&basket, true, false));
+    RunUntilReported(goals, 6000);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+    for (int state : {eStateJumpIntoBasket, eStatePeekFromBasket, eStateEndPeekFromBasket, eStateJumpOutOfBasket})
+        EXPECT_TRUE(mCat->states.count(state)) << state;
+    EXPECT_EQ(mCat->GetInHost(), static_cast<Host*>(g_Oberon.GetCurrentArea())) << "out again";
+    EXPECT_EQ(mCat->Perception().ledges.carrier.get(), &basket);
+}
+
+TEST_F(StalkBasketSceneTest, AGrownCatComingFromAboveSitsOnTheRimWithItsRimBallOnTheLipAndLeaves)
+{
+    RecordingGoalManager& goals = MakeCat(XPoint(300, 200));
+    (*mCat->GetBiorhythms())[eBioAge].SetVal(KoviInfo::GetAdultAge() + 1);
+    auto& basket = MakeSprite<Sprite_Bask>("Basket", 400, XRect(250, 300, 350, 360));
+    g_Oberon.MoveVrelToHere(basket, -1);
+    ASSERT_TRUE(mCat->InBasket3(&basket, true, false));
+    for (int frame = 0; frame < 400 && !mCat->states.count(eStatePeekFromBasket); ++frame) {
+        ++Get_ShlGlobals()->mFrameCount;
+        mCat->UpdateState();
+    }
+    ASSERT_EQ(mCat->Perception().basketPeekType, 1);
+    ASSERT_TRUE(mCat->states.count(eStatePeekFromBasket));
+    EXPECT_EQ(mCat->GetBallPoint(mCat->MapFromUBall(UBall(27))), basket.GetCenterLipPoint());
+    RunUntilReported(goals, 6000);
+    EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+    EXPECT_FALSE(mCat->states.count(eStateEndPeekFromBasket)) << "a pet on the rim never ducks";
+}
+
+} // namespace
