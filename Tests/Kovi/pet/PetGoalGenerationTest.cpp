@@ -432,7 +432,7 @@ TEST_F(GoalGenerationTest, DiagnosticsTraceEverySituationAndChangeNothing)
     EXPECT_EQ(platform::GetTraceMask(), unsigned(platform::kTraceWarning)) << "the trace mask is restored";
     for (const char* line :
          {"Running Goal Diagnostics for pet", "----- Idling:", "----- Personality:", "----- Biorhythm:",
-          "----- Event: this other pet nearby", "----- Cannot diagnose event: ball thrown by cursor",
+          "----- Event: this other pet nearby", "----- Event: ball thrown by cursor",
           "----- Event: frisbee thrown by cursor", "----- Event: car drives by", "----- Event: mouse nearby",
           "----- Cannot diagnose event: basket nearby", "----- End of goal diagnostics"})
         EXPECT_TRUE(Traced(line)) << line;

@@ -2,6 +2,7 @@
 // be saved, grown with age, reset by the fail-safe, and saved to its file with a failed write reported.
 #include "../behaviour/states/WalkTestSupport.h"
 
+#include "Kovi/behaviour/StatePose.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Platform/Trace.h"
 #include "TestFiles.h"
@@ -70,7 +71,7 @@ TEST_F(PetLifeCycleTest, APetGrowsFromItsYoungBodyAndAYoungOneStandsShorter)
 TEST_F(PetLifeCycleTest, TheFailSafeSendsAPetBehindItsDoorToTheBackyardAndAnyOtherToItsStateWithGoalsOff)
 {
     WalkDog& waiting = MakeDog(XPoint(300, 400));
-    waiting.NewState(eStateWaitBehindPetDoor);
+    behaviourtest::PoseInState(waiting, eStateWaitBehindPetDoor);
     waiting.FailSafe();
     EXPECT_TRUE(waiting.GetShouldIBeDeleted()) << "gone to the backyard";
     EXPECT_NE(waiting.GetCurrentState(), eStateFailSafeState);

@@ -1,6 +1,7 @@
 // What a pet answers about its body and position: horizon shadow and footprints by state, the snub cone, the
 // draw-rectangle log and its bounds, being grabbed, the points off the stage edges, distances, alignment goals,
 // and the ball point worked out on a saved copy of the script state.
+#include "Kovi/behaviour/StatePose.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "PerceptionTestSupport.h"
@@ -75,7 +76,7 @@ TEST_F(QueriesTest, HorizonShadowAndFootprintsFollowTheStateTheBackyardAndTheScr
     PosedPet& pet = Posed(false, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        pet.NewState(c.state);
+        behaviourtest::PoseInState(pet, c.state);
         EXPECT_EQ(pet.GetShouldIDoHorizon(), c.horizon);
         EXPECT_EQ(pet.GetShouldIDoFootprints(), c.footprints);
         pet.mInBackyard = true;
@@ -105,7 +106,7 @@ TEST_F(QueriesTest, OnlyAPetWalkingTurnedFarRoundMustDrawItsHorizon)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cat << " " << c.state << " " << c.neutral << " " << c.facing);
         PosedPet& pet = Posed(c.cat, id++);
-        pet.NewState(c.state);
+        behaviourtest::PoseInState(pet, c.state);
         pet.Pose(c.neutral, c.facing);
         EXPECT_EQ(pet.GetMustIDoHorizon(), c.must);
     }

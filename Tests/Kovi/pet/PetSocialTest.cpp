@@ -1,5 +1,6 @@
 // A pet looking around: which pets, toys, mouse-like things and held sprites it notices and when again, the
 // noticed table when it fills, the head's social diversion and its end, and touching pets passing on illness.
+#include "Kovi/behaviour/StatePose.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "PerceptionTestSupport.h"
 
@@ -86,7 +87,7 @@ TEST_F(SocialTest, WhatIsNoticedDependsOnKindDistanceAndTheDoorStates)
         VrelSprite* seen = nullptr;
         if (c.kind == kPet) {
             LookingPet& other = Looker(true, id++, XRect(c.at.x, c.at.y, c.at.x + 40, c.at.y + 40));
-            if (c.otherState) other.NewState(c.otherState);
+            if (c.otherState) behaviourtest::PoseInState(other, c.otherState);
             seen = &other;
         } else {
             std::initializer_list<std::pair<EAdj, int>> toy = {{eAdjType, 6}};
@@ -94,7 +95,7 @@ TEST_F(SocialTest, WhatIsNoticedDependsOnKindDistanceAndTheDoorStates)
             seen = &Thing(id++, c.kind == kMouselike ? mouselike : toy, c.at);
             if (c.kind == kHeld) VrelSprite::s_UserGrab = seen;
         }
-        if (c.myState) pet.NewState(c.myState);
+        if (c.myState) behaviourtest::PoseInState(pet, c.myState);
         pet.Perception().droppedFlag = c.dropped;
         pet.SetFrameCounter(c.counter);
         const auto events = Look(pet);
