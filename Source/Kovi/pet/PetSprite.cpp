@@ -68,6 +68,7 @@ PetSprite::OffspringBuilder theirOffspringBuilder = nullptr;
 } // namespace
 
 void PetSprite::SetOffspringBuilder(OffspringBuilder builder) { theirOffspringBuilder = builder; }
+PetSprite::OffspringBuilder PetSprite::GetOffspringBuilder() { return theirOffspringBuilder; }
 
 PetSprite::PetSprite()
     : mOwnRecord(std::make_unique<KoviInfo>()), mGoalManager(std::make_unique<GoalManager>()),
@@ -570,7 +571,7 @@ void PetSprite::RunBirth()
     const int litter = std::clamp(int(record->litterCount), 0, int(KoviInfo::kMostYoung));
     for (int i = 0; i < litter; ++i) {
         if (record->offspring[i]) continue;
-        PetSprite* young = CreateOffspring(i);
+        PetSprite* young = MakeOffspring(i);
         if (!young) continue;
         if (tlvector<XBrain>* drives = GetBiorhythms()) {
             (*drives)[0].SetVal((*drives)[0].GetVal() - 20);
@@ -588,9 +589,6 @@ void PetSprite::RunBirth()
     mBirthStage = 3;
     RequestPetDialog(eShlReqBirth, platform::kMsgBirthDialog, GetMyAdoptedPetIndex(true));
 }
-
-// Young are made by conception and birth, which come later; until then no offspring is created here.
-PetSprite* PetSprite::CreateOffspring(int) { return nullptr; }
 
 namespace {
 

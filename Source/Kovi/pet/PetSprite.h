@@ -9,6 +9,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/BoutRecord.h"
 #include "Kovi/pet/CharacterSprite.h"
+#include "Kovi/pet/CourtshipRecord.h"
 #include "Kovi/pet/DramaVariableToken.h"
 #include "Kovi/pet/EatingRecord.h"
 #include "Kovi/pet/EventToken.h"
@@ -576,6 +577,13 @@ public:
     // How the program builds an adopted pet from its entry when its young grow up; a test installs its own.
     using OffspringBuilder = PetSprite* (*)(const LoadInfo& entry);
     static void SetOffspringBuilder(OffspringBuilder builder);
+    static OffspringBuilder GetOffspringBuilder();
+    // Conception: a litter of `a` and `b` is kept in the mother's record and her file written. False when the
+    // pair may not mate, or when the litter cannot be made or written: both records are then as they were.
+    static bool Mate(const PetSprite& a, PetSprite& b);
+    // Birth, run by the mother: young `index` of her pending litter becomes a new adopted pet with its own file
+    // in "Adopted Kovi". Null, with a warning, when the litter, its breed or a free name is missing.
+    PetSprite* MakeOffspring(int index);
 
     // Leaves the current state (its Execute with leaving set) and enters the new one (entering set).
     virtual void NewState(int state);
@@ -722,6 +730,8 @@ public:
     BasketRecord mBasket;
     // The current trick and the discipline history.
     TrickRecord mTricks;
+    // Courtship and the conceive state keep their values here.
+    CourtshipRecord mCourtship;
     bool mCatnipEnded = false;
 
 protected:
@@ -767,7 +777,6 @@ private:
     void GoToNursery();
     void ClearDialogPets();
     void SetDialogPet(int slot, int index);
-    PetSprite* CreateOffspring(int slot);
     bool CarryBaby();
 
     // A record the pet made itself (no adopted one); the adopted ones belong to the store.

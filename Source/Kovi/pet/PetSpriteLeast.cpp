@@ -10,27 +10,6 @@
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 
-bool PetSprite::AmILoyalToSomeoneElse(PetSprite*) { return false; }
-bool PetSprite::AmIFertile() { return false; }
-bool PetSprite::AreWeDestinedToBeInLove(PetSprite*) { return false; }
-int PetSprite::GetFreeLoveMode(PetSprite*) { return 0; }
-int PetSprite::GetMyCompatibilityWithYou(PetSprite*) { return 0; }
-int PetSprite::GetOurCombinedCompatibility(PetSprite*) { return 0; }
-bool PetSprite::MutualHorniness(PetSprite*) { return false; }
-bool PetSprite::AreWeIncestuous(PetSprite*) { return false; }
-bool PetSprite::AreEitherOfUsParents(PetSprite*) { return false; }
-int PetSprite::GetCourtshipRate(PetSprite*) { return 0; }
-void PetSprite::ModifyCourtshipStage(PetSprite*, bool) {}
-// Keeps the record's identifier until matchmaking is built.
-int32_t PetSprite::ComputeMatchmakerID()
-{
-    const KoviInfo* record = GetKoviInfo();
-    return record ? record->matchmakerId : 0;
-}
-bool PetSprite::AmIYourFather(PetSprite*) { return false; }
-bool PetSprite::AmIYourMother(PetSprite*) { return false; }
-bool PetSprite::AmIYourSibling(PetSprite*) { return false; }
-
 int PetSprite::GetSwatMissDistance() { return 0; }
 int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
 
@@ -45,4 +24,3 @@ bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, i
 bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
 bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
 
-bool PetSprite::ILoveYouMom(PetGoalName) { return false; }

@@ -605,7 +605,8 @@ std::string DirSpyTask::SafePetName(const std::string& name)
 }
 
 std::filesystem::path DirSpyTask::PetFilePath(const std::filesystem::path& folder, const std::string& name,
-                                              bool (*taken)(const std::string&), const std::string& ownFile)
+                                              bool (*taken)(const std::string&), const std::string& ownFile,
+                                              bool numbered)
 {
     // File names are told apart ignoring letter case, as the path resolver finds them.
     std::vector<std::string> files;
@@ -621,7 +622,7 @@ std::filesystem::path DirSpyTask::PetFilePath(const std::filesystem::path& folde
         return true;
     };
     const std::string base = SafePetName(name);
-    if (isFree(base)) return folder / (base + ".pet");
+    if (!numbered && isFree(base)) return folder / (base + ".pet");
     for (int n = 2; n < 100000; ++n) {
         const std::string number = std::to_string(n);
         // The number fits within the longest name.

@@ -61,10 +61,10 @@ public:
     // The save path for a pet named `name` in `folder`: the name is reduced to one plain file-name component
     // (separators, "..", drive colons and control characters dropped), then numbered from 2 upward while a file
     // of the folder (letter case ignored; `ownFile` aside) or, by `taken`, an adopted pet has it. Empty when no
-    // number is free.
+    // number is free. `numbered`: the name always takes a number.
     static std::filesystem::path PetFilePath(const std::filesystem::path& folder, const std::string& name,
                                              bool (*taken)(const std::string&) = nullptr,
-                                             const std::string& ownFile = {});
+                                             const std::string& ownFile = {}, bool numbered = false);
     // A pet's name as the plain file-name component its file is named by.
     static std::string SafePetName(const std::string& name);
     static constexpr size_t kMostPetName = 64;

@@ -60,6 +60,7 @@ public:
     // Held plans do not step, so a goal stays on the stack when processing comes back on.
     void SetPlanStepStatus(PlanStatus status) override
     {
+        statuses.push_back(int(status));
         if (!holdPlans) GoalManager::SetPlanStepStatus(status);
     }
     // The goal numbers of the requests, in order.
@@ -71,6 +72,8 @@ public:
     }
     std::vector<Request> requests;
     std::vector<Search> searches;
+    // Every plan step status reported, in order.
+    std::vector<int> statuses;
     bool passOn = false;
     bool holdPlans = false;
 };

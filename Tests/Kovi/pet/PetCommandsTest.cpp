@@ -167,6 +167,8 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // What the state before does as it is left is not the command's doing.
+        pet->NewState(0);
         pet->states.clear();
         pet->resets.clear();
         pet->mBouts.started = true;

@@ -19,8 +19,7 @@ public:
     X(65, StatePotatoBug, 65) \
     X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
-    X(68, StateSucklingOnBack, 68) \
-    X(72, StateConceive, 72)
+    X(68, StateSucklingOnBack, 68)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
     class name final : public PlaceholderState {                                                                     \
