@@ -1,4 +1,4 @@
-#include "../world/WorldFixture.h"
+#include "../world/OurContentWorld.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
@@ -62,20 +62,13 @@ public:
     std::vector<GoalToken> added;
 };
 
-class PetFrameTest : public worldtest::WorldTest {
+class PetFrameTest : public worldtest::OurContentWorldTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        platform::PathResolver& resolver = platform::ThePathResolver();
-        mSavedContent = resolver.ContentRoot();
-        mSavedUser = resolver.UserRoot();
-        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
-        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         mPreviousClock = platform::SetClockSource(&mClock);
-        // The program's own resources hold the state-name tables the pet loads.
-        mProgram = std::make_unique<ProgramResources>();
-        ASSERT_TRUE(mProgram->Loaded());
         MakeArea("Family Room", true);
         cursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         VrelSprite::s_CursorSprite = cursor;
@@ -94,10 +87,8 @@ protected:
         mPets.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
         mRecords.clear();
-        mProgram.reset();
-        WorldTest::TearDown();
+        OurContentWorldTest::TearDown();
         platform::SetClockSource(mPreviousClock);
-        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
 
     // A dog out in the current area, standing at `at` and posed.
@@ -151,9 +142,7 @@ protected:
     std::vector<std::unique_ptr<KoviInfo>> mRecords;
 
 private:
-    std::filesystem::path mSavedContent, mSavedUser;
     platform::ClockSource* mPreviousClock = nullptr;
-    std::unique_ptr<ProgramResources> mProgram;
 };
 
 TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised)

@@ -2,7 +2,7 @@
 // test plan (under a test owner tag) does what the bout plans will: set the flag, call the command, record the
 // step's report and move on. Each bout ends with both pets' steps reported once and nothing left held, and the
 // same seed gives the same run.
-#include "../../world/WorldFixture.h"
+#include "../../world/OurContentWorld.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
@@ -126,19 +126,13 @@ public:
     std::vector<int> pushed;
 };
 
-class BoutScenarioTest : public worldtest::WorldTest {
+class BoutScenarioTest : public worldtest::OurContentWorldTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        platform::PathResolver& resolver = platform::ThePathResolver();
-        mSavedContent = resolver.ContentRoot();
-        mSavedUser = resolver.UserRoot();
-        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
-        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         mPreviousClock = platform::SetClockSource(&mClock);
-        mProgram = std::make_unique<ProgramResources>();
-        ASSERT_TRUE(mProgram->Loaded());
         SBehaviorRegistry::Initialize();
         TestBoutGoal::planNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
         mGoal = SBehaviorRegistry::RegisterGoal(TestBoutGoal(), nullptr);
@@ -156,10 +150,8 @@ protected:
         mPets.clear();
         theOrders = nullptr;
         SBehaviorRegistry::Finalize();
-        mProgram.reset();
-        WorldTest::TearDown();
+        OurContentWorldTest::TearDown();
         platform::SetClockSource(mPreviousClock);
-        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
 
     template <class Species>
@@ -228,9 +220,7 @@ protected:
     std::vector<std::unique_ptr<PetSprite>> mOwned;
 
 private:
-    std::filesystem::path mSavedContent, mSavedUser;
     platform::ClockSource* mPreviousClock = nullptr;
-    std::unique_ptr<ProgramResources> mProgram;
     platform::VirtualClock mClock{0, 1'700'000'000};
 };
 

@@ -1,7 +1,7 @@
 // Our dog, built from our content as its breed module builds it, eats from a least bowl in a scene run headless:
 // our scripts' eat action looks and bites on its cues, every bite takes a bite of the bowl, each counted bite
 // feeds the dog by its metabolism, and the meal ends when the bowl is empty.
-#include "../../world/WorldFixture.h"
+#include "../../world/OurContentWorld.h"
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -36,18 +36,12 @@ public:
     int counted = 0;
 };
 
-class EatingSceneTest : public worldtest::WorldTest {
+class EatingSceneTest : public worldtest::OurContentWorldTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        platform::PathResolver& resolver = platform::ThePathResolver();
-        mSavedContent = resolver.ContentRoot();
-        mSavedUser = resolver.UserRoot();
-        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
-        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
-        mProgram = std::make_unique<ProgramResources>();
-        ASSERT_TRUE(mProgram->Loaded());
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         SBehaviorRegistry::Initialize();
@@ -61,9 +55,7 @@ protected:
             mDog.reset();
         }
         SBehaviorRegistry::Finalize();
-        mProgram.reset();
-        WorldTest::TearDown();
-        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+        OurContentWorldTest::TearDown();
         VrelSprite::s_CursorSprite = nullptr;
     }
 
@@ -95,8 +87,6 @@ protected:
 
 
     std::unique_ptr<HungryDog> mDog;
-    std::unique_ptr<ProgramResources> mProgram;
-    std::filesystem::path mSavedContent, mSavedUser;
 };
 
 TEST_F(EatingSceneTest, EachCountedBiteFromTheBowlFeedsTheDogByItsMetabolism)

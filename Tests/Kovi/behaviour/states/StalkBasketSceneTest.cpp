@@ -1,7 +1,7 @@
 // Our cat, built from our content as its breed module builds it, in a scene run headless: it creeps up on a toy,
 // pounces on it and holds it; and it jumps into a basket, peeks out, ducks back in and jumps out again, on our
 // scripts' cues.
-#include "../../world/WorldFixture.h"
+#include "../../world/OurContentWorld.h"
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/toys/Sprite_Bask.h"
 #include "Kovi/world/CursorSprite.h"
@@ -35,18 +35,12 @@ public:
     std::set<int> states;
 };
 
-class StalkBasketSceneTest : public worldtest::WorldTest {
+class StalkBasketSceneTest : public worldtest::OurContentWorldTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        platform::PathResolver& resolver = platform::ThePathResolver();
-        mSavedContent = resolver.ContentRoot();
-        mSavedUser = resolver.UserRoot();
-        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
-        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
-        mProgram = std::make_unique<ProgramResources>();
-        ASSERT_TRUE(mProgram->Loaded());
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         SBehaviorRegistry::Initialize();
@@ -62,9 +56,7 @@ protected:
             mCat.reset();
         }
         SBehaviorRegistry::Finalize();
-        mProgram.reset();
-        WorldTest::TearDown();
-        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+        OurContentWorldTest::TearDown();
         VrelSprite::s_CursorSprite = nullptr;
     }
 
@@ -97,8 +89,6 @@ protected:
     }
 
     std::unique_ptr<OurCat> mCat;
-    std::unique_ptr<ProgramResources> mProgram;
-    std::filesystem::path mSavedContent, mSavedUser;
 };
 
 TEST_F(StalkBasketSceneTest, TheCatCreepsUpOnAToyPouncesAndHoldsIt)

@@ -1,7 +1,7 @@
 // Our dog, adopted and out in a play scene with a horizon, driven by a goal and plan of the test's own owner tag:
 // the walk and its side states run on the real world objects, one world frame at a time.
 #pragma once
-#include "../../world/WorldFixture.h"
+#include "../../world/OurContentWorld.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -96,19 +96,13 @@ public:
     inline static std::vector<Step> steps;
 };
 
-class WalkTest : public worldtest::WorldTest {
+class WalkTest : public worldtest::OurContentWorldTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        platform::PathResolver& resolver = platform::ThePathResolver();
-        mSavedContent = resolver.ContentRoot();
-        mSavedUser = resolver.UserRoot();
-        std::filesystem::create_directories(m_temp / "user" / "Adopted Kovi");
-        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         mPreviousClock = platform::SetClockSource(&mClock);
-        mProgram = std::make_unique<ProgramResources>();
-        ASSERT_TRUE(mProgram->Loaded());
         SBehaviorRegistry::Initialize();
         goalNumber = SBehaviorRegistry::RegisterGoal(TestGoal(), nullptr);
         TestGoal::plan = SBehaviorRegistry::RegisterPlan(TestPlan(), nullptr);
@@ -136,10 +130,8 @@ protected:
         pets.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
         SBehaviorRegistry::Finalize();
-        mProgram.reset();
-        WorldTest::TearDown();
+        OurContentWorldTest::TearDown();
         platform::SetClockSource(mPreviousClock);
-        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
 
     // An adopted dog (item 3001 on) standing at `at`, its goals on and nothing on its stack.
@@ -217,9 +209,7 @@ protected:
     platform::VirtualClock mClock{1000, 1'700'000'000};
 
 private:
-    std::unique_ptr<ProgramResources> mProgram;
     platform::ClockSource* mPreviousClock = nullptr;
-    std::filesystem::path mSavedContent, mSavedUser;
 };
 
 } // namespace walktest
