@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
@@ -13,8 +14,6 @@
 using namespace statestep;
 
 namespace {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
 

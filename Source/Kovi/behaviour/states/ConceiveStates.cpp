@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Hart.h"
 #include "Platform/Clock.h"
@@ -18,8 +19,6 @@ constexpr int kSettleFrame = 10;
 // Closer than this to the bottom of the play area the heart would be cut off.
 constexpr int kBottomMargin = 150;
 constexpr int kAfterMating = 4;
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 PetSprite* PartnerOf(PetSprite& pet) { return dynamic_cast<PetSprite*>(pet.Perception().partner.get()); }
 

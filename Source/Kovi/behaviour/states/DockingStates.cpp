@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
@@ -37,8 +38,6 @@ void TakeHold(PetSprite& pet, VrelSprite* sprite, int ball, int how)
 } // namespace statestep
 
 namespace {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 // The dock request's parts, as the docking reset leaves them.
 struct DockRequest {

@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/ScriptStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/WarnErr.h"
@@ -52,7 +53,6 @@ constexpr uintptr_t kDoorPhotoMessage = 0x84A50000;
 
 int PickIndex(int count) { return platform::GameDraw() % count; }
 
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 CShlGlobals* Shell() { return Get_ShlGlobals(); }
 bool AdoptionMode()
 {

@@ -5,6 +5,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Food.h"
@@ -22,8 +23,6 @@ constexpr int kDrink = 413;
 constexpr int kFlavorCatnip = 6;
 constexpr int kFlavorWater = 14;
 constexpr uint32_t kCodeMedicineCure = 0x4D53434B; // 'MSCK'
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 void Report(PetSprite& pet, PlanStatus status)
 {

@@ -8,6 +8,7 @@
 #include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -32,8 +33,6 @@ constexpr int kEmotionAnger = 4;
 constexpr int kEmotionFear = 6;
 constexpr int kFall = 132;
 constexpr int kLanding = 133;
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 // The shell's mode word: 0 (the adoption centre) keeps the held and dropped reactions plain.
 int ModeWord()

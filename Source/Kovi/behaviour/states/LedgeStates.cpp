@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -71,8 +72,6 @@ void Toss(PetSprite& pet, VrelSprite* sprite)
 using namespace statestep;
 
 namespace {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
 

@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kTraitConfidence = 3;
 constexpr int kTraitAcrobaticness = 5;
 constexpr EventName kEventWalkedUnder = static_cast<EventName>(38);
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 XRect PlayArea()
 {

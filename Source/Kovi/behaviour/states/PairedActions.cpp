@@ -4,10 +4,9 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Platform/Random.h"
+#include "Kovi/behaviour/states/StatePet.h"
 
 namespace bouts {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 PetSprite* Partner(PetSprite& pet)
 {

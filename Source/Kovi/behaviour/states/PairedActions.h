@@ -3,6 +3,7 @@
 #pragma once
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 
 #include <initializer_list>
@@ -18,7 +19,6 @@
 
 namespace bouts {
 
-PetSprite* AsPet(CharacterSprite& character);
 // The state target when it is a pet; a gone or non-pet partner is null.
 PetSprite* Partner(PetSprite& pet);
 // The partner's current state; -1 for a partner that is gone or no pet, so it is never in an allowed state.

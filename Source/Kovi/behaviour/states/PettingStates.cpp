@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/MMouseDevice.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/CursorSprite.h"
@@ -17,8 +18,6 @@ constexpr int kIndependence = 2;
 constexpr EventName kEventPettingSeen = static_cast<EventName>(43);
 // The hand's force while it pets, and at rest.
 constexpr float kPettingForce = 0.6f;
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 bool LeftDown()
 {

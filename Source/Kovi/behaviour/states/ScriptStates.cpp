@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -46,7 +47,6 @@ constexpr int kMostFramesOutOfStep = 140;
 // No more coughed-up toys than this in one scene.
 constexpr int kMostHairballs = 3;
 
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 PetSprite* AsPet(VrelSprite* sprite) { return dynamic_cast<PetSprite*>(sprite); }
 
 bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }

@@ -3,6 +3,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/ScriptStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -29,7 +30,6 @@ constexpr EventName kEventToyNoticed = static_cast<EventName>(21);
 // A pet that keeps landing on top of others gives up getting clear after this many walks and goes on.
 constexpr int kMostWalksAway = 10;
 
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 int Draw() { return platform::GameDraw(); }
 
 XRect PlayArea()

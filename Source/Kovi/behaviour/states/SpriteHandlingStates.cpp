@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
@@ -11,8 +12,6 @@
 using namespace statestep;
 
 namespace {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
 

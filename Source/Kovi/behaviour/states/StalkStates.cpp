@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
+#include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
@@ -14,8 +15,6 @@
 using namespace statestep;
 
 namespace {
-
-PetSprite* AsPet(CharacterSprite& character) { return dynamic_cast<PetSprite*>(&character); }
 
 bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
 
