@@ -193,8 +193,11 @@ void PetSprite::CleanUpAfterPetting()
     if (active && active->secondFlag && !mPetting.goneToSleep) {
         goals->DeleteGoal(0, true);
         goals->UpdateGoals();
-    } else {
+    } else if (active && active->kind != -1) {
         goals->SetPlanStepStatus(static_cast<PlanStatus>(2));
+    } else {
+        // Petting began with no goal running: no plan would take the pet out of the petting states.
+        NewState(eState);
     }
 }
 

@@ -360,6 +360,10 @@ TEST_F(HandWithPetsScenario, DropThrowWiggleAndStrokeAmongThePets)
     EXPECT_LE(starts.front(), kStrokeAt + 3) << "the first stroke starts the petting";
     EXPECT_LE(starts.back(), kReleaseAt) << "no petting starts once the hand has let go";
     EXPECT_LE(mDogModeAtEnd, 1) << "the dog's petting has wound down";
+    const auto dogStates = Entries(mTrace, mDog);
+    ASSERT_FALSE(dogStates.empty());
+    EXPECT_TRUE(dogStates.back().second < 52 || dogStates.back().second > 55)
+        << "the dog leaves the petting states, last in " << dogStates.back().second;
 
     ASSERT_EQ(RunAsUser(hand.input), 0);
     const std::vector<long> asUser = PettingStarts(mAsUserTrace, mDog, kStrokeAt);
