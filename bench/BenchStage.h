@@ -3,12 +3,14 @@
 #pragma once
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
+#include "Engine/files/LoadedModule.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/Module.h"
 #include "Platform/Presenter.h"
 
 #include <filesystem>
@@ -37,6 +39,28 @@ inline void StartStage(const std::filesystem::path& root, platform::HeadlessPres
     shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
     shl->mShlRect = XRect(0, 0, kWidth, kHeight);
     shl->mStartupComplete = true;
+}
+
+// The program's own resources, as the program carries them (the pets' state-name tables among them); false when
+// the build has not made them.
+inline bool LoadProgramResources(const std::filesystem::path& root)
+{
+    const std::filesystem::path program = root.parent_path() / "Content" / "program";
+    CShlGlobals* shl = Get_ShlGlobals();
+    shl->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
+    return shl->mInstance != nullptr;
+}
+
+// `count` copies of one adopted pet file in the user folder's "Adopted Kovi" (the pet store gives each its own
+// identity), named Pet0.pet, Pet1.pet, ...
+inline void AdoptCopies(const std::filesystem::path& user, const std::filesystem::path& petFile, int count)
+{
+    std::filesystem::create_directories(user / "Adopted Kovi");
+    std::ifstream in(petFile, std::ios::binary);
+    const std::vector<char> pet((std::istreambuf_iterator<char>(in)), {});
+    for (int i = 0; i < count; ++i)
+        std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
+            .write(pet.data(), std::streamsize(pet.size()));
 }
 
 // The screen port and the stage over it, once the shell globals are set.

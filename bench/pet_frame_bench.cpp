@@ -6,6 +6,7 @@
 // Beside it, the program run headless as a user runs it with two of our dogs out in the Family Room: the cost of one
 // frame (the difference between a long and a short run, over the extra frames) as a multiple of real time, where
 // the goal is 200 or more.
+#include "BenchStage.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
@@ -54,8 +55,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using benchstage::kHeight;
+using benchstage::kWidth;
 constexpr int kPets = 10;
 constexpr int kToys = 20;
 constexpr double kTickNs = 50e6;
@@ -74,33 +75,14 @@ struct World {
         const fs::path root = KOVI_BUILD_ROOT;
         user = fs::temp_directory_path() / "kovi-pet-frame-bench";
         fs::remove_all(user);
-        fs::create_directories(user / "Adopted Kovi");
-        // Ten adopted dogs, copies of one our content tool made: the pet store gives each its own identity.
-        const std::vector<uint8_t> pet = ReadAll(KOVI_PET_FIXTURE);
-        for (int i = 0; i < kPets; ++i)
-            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(pet.data()), std::streamsize(pet.size()));
+        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, kPets);
         platform::ThePathResolver().SetRoots(root, user);
         store = std::make_unique<platform::SettingsStore>(user / "settings");
         CDataFile::SetStore(store.get());
         CDataFile::SetKeysFolder(user / "Keys");
-
-        const std::vector<uint8_t> palette = ReadAll(root / "Art" / "palette.bmp");
-        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
-        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
-        platform::SetCurrentPresenter(&display);
-        NewGlobals();
-        CShlGlobals* shl = Get_ShlGlobals();
-        // The program's own resources, as the program carries them: the pets' state-name tables among them.
-        const fs::path program = root.parent_path() / "Content" / "program";
-        shl->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        if (!shl->mInstance) return;
-        shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
-        shl->mShlRect = XRect(0, 0, kWidth, kHeight);
-        shl->mStartupComplete = true;
-        screen.XInitScreenPort();
-        g_Stage = &stage;
-        stage.InitStage(true, true);
+        benchstage::StartStage(root, display);
+        if (!benchstage::LoadProgramResources(root)) return;
+        benchstage::OpenStage(screen, stage);
 
         DownloadInfo::LoadAll();
         KoviInfo::LoadAdoptedPets();

@@ -3,6 +3,7 @@
 // same run; the goal for the walking pets is under 0.3 ms a frame. Beside it, the walk's blend-align trial (a
 // snapshot of the script state, a transition tried out step by step, the snapshot restored) against a memcpy of
 // the script state it saves.
+#include "BenchStage.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/CDataFile.h"
@@ -40,16 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using benchstage::kHeight;
+using benchstage::kWidth;
 constexpr int kPets = 10;
 constexpr int kToys = 20;
-
-std::vector<uint8_t> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
 
 struct WalkWorld {
     WalkWorld()
@@ -59,30 +54,13 @@ struct WalkWorld {
         const fs::path root = KOVI_BUILD_ROOT;
         user = fs::temp_directory_path() / "kovi-walk-bench";
         fs::remove_all(user);
-        fs::create_directories(user / "Adopted Kovi");
-        const std::vector<uint8_t> pet = ReadAll(KOVI_PET_FIXTURE);
-        for (int i = 0; i < kPets; ++i)
-            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(pet.data()), std::streamsize(pet.size()));
+        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, kPets);
         platform::ThePathResolver().SetRoots(root, user);
         store = std::make_unique<platform::SettingsStore>(user / "settings");
         CDataFile::SetStore(store.get());
-        CDataFile::SetKeysFolder(user / "Keys");
-        const std::vector<uint8_t> palette = ReadAll(root / "Art" / "palette.bmp");
-        ReadPaletteBmp(palette.data(), palette.size(), XAbstractDraw::theirIdealBitmap.colors);
-        XDrawPort::theirPalette = std::make_unique<XLogPalette>();
-        platform::SetCurrentPresenter(&display);
-        NewGlobals();
-        CShlGlobals* shl = Get_ShlGlobals();
-        const fs::path program = root.parent_path() / "Content" / "program";
-        shl->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        if (!shl->mInstance) return;
-        shl->mScreenRect = XRect(0, 0, kWidth, kHeight);
-        shl->mShlRect = XRect(0, 0, kWidth, kHeight);
-        shl->mStartupComplete = true;
-        screen.XInitScreenPort();
-        g_Stage = &stage;
-        stage.InitStage(true, true);
+        CDataFile::SetKeysFolder(user / "Keys");        benchstage::StartStage(root, display);
+        if (!benchstage::LoadProgramResources(root)) return;
+        benchstage::OpenStage(screen, stage);
         DownloadInfo::LoadAll();
         KoviInfo::LoadAdoptedPets();
         SBehaviorRegistry::Initialize();
