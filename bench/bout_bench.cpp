@@ -45,20 +45,13 @@ struct World {
         const fs::path root = KOVI_BUILD_ROOT;
         user = fs::temp_directory_path() / "kovi-bout-bench";
         fs::remove_all(user);
-        fs::create_directories(user / "Adopted Kovi");
-        std::ifstream fixture(KOVI_PET_FIXTURE, std::ios::binary);
-        const std::vector<char> pet((std::istreambuf_iterator<char>(fixture)), {});
-        for (int i = 0; i < 2 * kPairs; ++i)
-            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary)
-                .write(pet.data(), std::streamsize(pet.size()));
+        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, 2 * kPairs);
         platform::ThePathResolver().SetRoots(root, user);
         store = std::make_unique<platform::SettingsStore>(user / "settings");
         CDataFile::SetStore(store.get());
         CDataFile::SetKeysFolder(user / "Keys");
         benchstage::StartStage(root, display);
-        const fs::path program = root.parent_path() / "Content" / "program";
-        Get_ShlGlobals()->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        if (!Get_ShlGlobals()->mInstance) return;
+        if (!benchstage::LoadProgramResources(root)) return;
         benchstage::OpenStage(screen, stage);
         DownloadInfo::LoadAll();
         KoviInfo::LoadAdoptedPets();

@@ -60,20 +60,13 @@ struct Room {
         const fs::path root = KOVI_BUILD_ROOT;
         user = fs::temp_directory_path() / "kovi-eating-bench";
         fs::remove_all(user);
-        fs::create_directories(user / "Adopted Kovi");
-        std::ifstream in(KOVI_PET_FIXTURE, std::ios::binary);
-        const std::string pet((std::istreambuf_iterator<char>(in)), {});
-        for (int i = 0; i < kPets; ++i)
-            std::ofstream(user / "Adopted Kovi" / ("Pet" + std::to_string(i) + ".pet"), std::ios::binary) << pet;
+        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, kPets);
         platform::ThePathResolver().SetRoots(root, user);
         store = std::make_unique<platform::SettingsStore>(user / "settings");
         CDataFile::SetStore(store.get());
         CDataFile::SetKeysFolder(user / "Keys");
         benchstage::StartStage(root, display);
-        CShlGlobals* shl = Get_ShlGlobals();
-        const fs::path program = root.parent_path() / "Content" / "program";
-        shl->mInstance = LoadedModule::LoadData(platform::ModuleFolders({program}), program / "Program.pak");
-        if (!shl->mInstance) return;
+        if (!benchstage::LoadProgramResources(root)) return;
         benchstage::OpenStage(screen, stage);
         DownloadInfo::LoadAll();
         KoviInfo::LoadAdoptedPets();
