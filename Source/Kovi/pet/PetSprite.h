@@ -19,6 +19,7 @@
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
+#include "Kovi/pet/SuckleRecord.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -716,6 +717,8 @@ public:
     ScriptStateRecord mScriptStates;
     // The held and dropped states keep their values here.
     HeldRecord mHeld;
+    // The suckling states keep the bottle and the sips here.
+    SuckleRecord mSuckle;
     // The eating states and the pet's meals keep their values here.
     EatingRecord mEating;
     // The two-pet bouts (wrestling, nipping, cat fights, tugs, tosses, contacts) keep their values here.

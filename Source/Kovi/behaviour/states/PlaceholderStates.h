@@ -17,9 +17,7 @@ public:
     X(63, StateMayEndSwatting, 63) \
     X(64, StateSprayed, 64) \
     X(65, StatePotatoBug, 65) \
-    X(66, StatePainted, 66) \
-    X(67, StateSucklingStand, 67) \
-    X(68, StateSucklingOnBack, 68)
+    X(66, StatePainted, 66)
 
 #define KOVI_DECLARE_PLACEHOLDER_STATE(number, name, classID)                                                        \
     class name final : public PlaceholderState {                                                                     \
