@@ -19,6 +19,7 @@
 #include "Kovi/pet/PettingRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
+#include "Kovi/pet/SwatRecord.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -732,6 +733,8 @@ public:
     TrickRecord mTricks;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
+    // The swatting states keep their values here.
+    SwatRecord mSwat;
     bool mCatnipEnded = false;
 
 protected:
