@@ -32,6 +32,25 @@ public:
     int spurts = 0;
 };
 
+// The carrying case, recording its knocks and sounds.
+class SwatCase : public Sprite_Case {
+public:
+    using VrelSprite::SetVelocity;
+    XTPoint<int> SetVelocity(XTPoint<int> v) override
+    {
+        knocks.push_back(v);
+        return v;
+    }
+    DxSHandle PlaySoundIndex(int index, bool, int volume, int, int) const override
+    {
+        sounds.push_back(index);
+        volumes.push_back(volume);
+        return DxSHandle();
+    }
+    std::vector<XTPoint<int>> knocks;
+    mutable std::vector<int> sounds, volumes;
+};
+
 // A swatter whose facing, target height, drives and shelf the test sets.
 class SwatPet : public JumpPet {
 public:
@@ -52,7 +71,8 @@ public:
     }
     bool IsSpriteInShelf1(VrelSprite* sprite) const override { return sprite && sprite == inShelf; }
     bool IsShelfHere0() const override { return shelfHere; }
-    bool IsShelfMinimized0() const override { return false; }
+    bool IsShelfMinimized0() const override { return minimised; }
+    bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == inContainer; }
     bool GetIsBehind(const XSprite&, bool) const override { return behindCase; }
     tlvector<XBrain>* GetBiorhythms() const override { return &drives; }
     void NewState(int state) override
@@ -60,13 +80,30 @@ public:
         switches.push_back(state);
         JumpPet::NewState(state);
     }
-    // As the pet's own: once a frame, unless the action finished.
+    // As the pet's own: once a frame, unless the action finished; an action pushed in this frame has not.
     bool PopScript(int* result) override
     {
         const uint32_t now = Get_ShlGlobals()->mFrameCount;
         if (now == lastPop) return true;
-        if (!finished) lastPop = now;
-        return JumpPet::PopScript(result);
+        const bool done = finished && lastPush != now;
+        if (!done) lastPop = now;
+        if (result) *result = done ? kStepStackRanOut : 0;
+        return false;
+    }
+    void PushUAction(int u) override
+    {
+        lastPush = Get_ShlGlobals()->mFrameCount;
+        JumpPet::PushUAction(u);
+    }
+    void PushCatAction(int a) override
+    {
+        lastPush = Get_ShlGlobals()->mFrameCount;
+        JumpPet::PushCatAction(a);
+    }
+    void PushDogAction(int a) override
+    {
+        lastPush = Get_ShlGlobals()->mFrameCount;
+        JumpPet::PushDogAction(a);
     }
     XPoint Paw(int paw) { return GetBallPoint(MapFromUBall(UBall(paw == 1 ? 7 : 6))); }
     int Count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
@@ -76,9 +113,12 @@ public:
     int height = 0;
     VrelSprite* inShelf = nullptr;
     bool shelfHere = false;
+    bool minimised = false;
+    VrelSprite* inContainer = nullptr;
     bool behindCase = false;
     std::vector<int> switches;
     uint32_t lastPop = ~0u;
+    uint32_t lastPush = ~0u;
 };
 
 class SwatStatesTest : public BehaviourTest {
@@ -303,6 +343,110 @@ TEST_F(SwatStatesTest, OnlyAToyIsKnockedAndItsStrengthFollowsItsSize)
         EXPECT_EQ(toy->pushes, row.knocked ? 1 : 0) << row.type;
         EXPECT_TRUE(!Calls().empty() || SwitchedTo(eStateSwatting)) << row.type << ": a hit all the same";
     }
+}
+
+TEST_F(SwatStatesTest, AHitOnAToyInTheMinimisedOrCloseShelfKnocksTheCaseWithASoundInstead)
+{
+    SwatCase shelf;
+    g_Case = &shelf;
+    struct Row {
+        bool minimised, caseBelow;
+        bool caseKnocked;
+    };
+    for (const Row& row : {Row{true, false, true}, Row{false, true, true}, Row{false, false, false}}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            platform::GlobalRandom().Seed(seed);
+            NewPet(0);
+            shelf.knocks.clear();
+            shelf.sounds.clear();
+            shelf.volumes.clear();
+            PlaceToy(XPoint(0, 0));
+            pet->height = 1;
+            pet->inShelf = toy.get();
+            pet->shelfHere = true;
+            pet->minimised = row.minimised;
+            // The case overlaps the pet, its bottom 11 (close) or 10 (not) below the pet's.
+            const XRect drawn = pet->GetDrawRect();
+            shelf.SetDrawRect(XRect(drawn.left, drawn.top, drawn.right, drawn.bottom + (row.caseBelow ? 11 : 10)));
+            StartSwatting(toy.get());
+            Frame(7);
+            if (row.caseKnocked) {
+                ASSERT_EQ(shelf.knocks.size(), 1u) << seed;
+                EXPECT_NEAR(std::hypot(shelf.knocks[0].x, shelf.knocks[0].y), 25, 1.5);
+                EXPECT_EQ(toy->spurts + toy->pushes, 0) << "the toy stays where it is";
+            } else if (!shelf.knocks.empty()) {
+                EXPECT_NEAR(std::hypot(shelf.knocks[0].x, shelf.knocks[0].y), 10, 1.5) << "a nudge on the way out";
+            }
+            ASSERT_EQ(shelf.sounds.size(), shelf.knocks.size());
+            for (int sound : shelf.sounds) {
+                EXPECT_GE(sound, 5);
+                EXPECT_LE(sound, 11);
+            }
+            for (int volume : shelf.volumes) EXPECT_EQ(volume, 100);
+        }
+    }
+}
+
+TEST_F(SwatStatesTest, AToyInAContainerIsHitWhenThePawIsOverTheContainerAndKnockedOutOnlySometimes)
+{
+    GoalToy box(301, "box");
+    box.InitHost(eOpenAll, false, 0);
+    int knocked = 0, left = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        NewPet(0);
+        box.AddVrel(*toy, -1);
+        pet->inContainer = toy.get();
+        pet->height = 1;
+        // The toy itself lies far from the paws; its container covers them or not.
+        PlaceToy(XPoint(0, 300));
+        const bool over = seed % 2 == 0;
+        const XPoint paw = pet->Paw(0), other = pet->Paw(1);
+        box.SetDrawRect(over ? XRect(std::min(paw.x, other.x) - 30, paw.y - 30, std::max(paw.x, other.x) + 30, paw.y + 30)
+                             : XRect(0, 0, 10, 10));
+        StartSwatting(toy.get());
+        Frame(7);
+        const bool hit = !Calls().empty() || SwitchedTo(eStateSwatting);
+        EXPECT_EQ(hit, over) << seed;
+        if (over) {
+            knocked += toy->pushes;
+            left += toy->pushes == 0;
+        } else {
+            EXPECT_TRUE(pet->mSwat.missedOnce) << seed;
+        }
+        if (toy->GetInHost() == &box) box.RemVrel(*toy);
+    }
+    EXPECT_GT(knocked, 0);
+    EXPECT_GT(left, 0);
+}
+
+TEST_F(SwatStatesTest, TheCatsBigLeapAtTheTopEndsTheStepInFailureThreeTimesInFour)
+{
+    int leaps = 0, failures = 0, series = 0;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        NewPet(0);
+        PlaceToy(XPoint(0, 300));
+        pet->height = 8;
+        // The command's own frame plays the first swat at the top; the next may be the leap.
+        pet->SwatSprite1(toy.get());
+        ASSERT_EQ(pet->mSwat.height, 8);
+        pet->log.clear();
+        pet->switches.clear();
+        Frame(-1, true);
+        if (!pet->Logged("C309")) continue;
+        ++leaps;
+        const bool failed = Calls() == std::vector<std::string>{"step 4"};
+        const bool again = pet->switches == std::vector<int>{eStateSwatting};
+        EXPECT_NE(failed, again) << seed;
+        failures += failed;
+        series += again;
+    }
+    // Age 50 makes the leap's chance 35 in 100.
+    EXPECT_GT(leaps, 40);
+    EXPECT_LT(leaps, 100);
+    EXPECT_GT(failures, 2 * series);
+    EXPECT_GT(series, 0);
 }
 
 // The hand, with a headless window to move the pointer in.
