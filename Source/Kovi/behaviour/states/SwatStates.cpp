@@ -43,6 +43,7 @@ void Track(PetSprite& pet, VrelSprite* target)
         pet.SetHeadTracking(true, target, eHeadTrackPlain, 2500, false);
 }
 
+// A mouse waiting in its hole again has got away.
 bool IsFleeingMouse(PetSprite& pet, VrelSprite* target)
 {
     auto* mouse = pet.IsThisAMouse(target) ? dynamic_cast<MouseSprite*>(target) : nullptr;
@@ -61,7 +62,10 @@ XPoint Along(int angle, int distance, XPoint from = XPoint())
     return from;
 }
 
-void PlayCaseSound(Sprite_Case& carryingCase) { carryingCase.PlaySoundIndex(5 + platform::GameDraw() % 7, false, 100, 0, 0); }
+void PlayCaseSound(Sprite_Case& carryingCase)
+{
+    carryingCase.PlaySoundIndex(5 + platform::GameDraw() % 7, false, 100, 0, 0);
+}
 
 // One more swat or wait; past the limit the step fails and the pet stands, so no other frame reports again.
 bool GiveUpPastRoundLimit(PetSprite& pet)
@@ -83,7 +87,7 @@ void PushSpeciesAction(PetSprite& pet, int action)
         pet.PushDogAction(action);
 }
 
-// The swat a cat plays at a height, by paw; 0 for the big leap's height when the leap is taken instead.
+// The swat a cat plays at a height, by paw and swat mode.
 int CatSwat(PetSprite& pet, int height)
 {
     const SwatRecord& s = pet.mSwat;

@@ -402,8 +402,8 @@ TEST_F(SwatStatesTest, AToyInAContainerIsHitWhenThePawIsOverTheContainerAndKnock
         PlaceToy(XPoint(0, 300));
         const bool over = seed % 2 == 0;
         const XPoint paw = pet->Paw(0), other = pet->Paw(1);
-        box.SetDrawRect(over ? XRect(std::min(paw.x, other.x) - 30, paw.y - 30, std::max(paw.x, other.x) + 30, paw.y + 30)
-                             : XRect(0, 0, 10, 10));
+        const XRect around(std::min(paw.x, other.x) - 30, paw.y - 30, std::max(paw.x, other.x) + 30, paw.y + 30);
+        box.SetDrawRect(over ? around : XRect(0, 0, 10, 10));
         StartSwatting(toy.get());
         Frame(7);
         const bool hit = !Calls().empty() || SwitchedTo(eStateSwatting);
