@@ -4,6 +4,7 @@
 #include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/behaviour/states/SwatStates.h"
+#include "Kovi/pet/MouseSprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Platform/HeadlessWindows.h"
@@ -447,6 +448,37 @@ TEST_F(SwatStatesTest, TheCatsBigLeapAtTheTopEndsTheStepInFailureThreeTimesInFou
     EXPECT_LT(leaps, 100);
     EXPECT_GT(failures, 2 * series);
     EXPECT_GT(series, 0);
+}
+
+// A mouse the test puts in a state without running it.
+class StillMouse : public MouseSprite {
+public:
+    int32_t GetCurState() const override { return state; }
+    int32_t state = eMouseLocomote;
+};
+
+TEST_F(SwatStatesTest, AMouseBackInItsHoleEndsTheSeriesAndTheWaitingFailsInsteadOfSwattingAgain)
+{
+    for (int state : {int(eMouseWaitInHole), int(eMouseLocomote)}) {
+        NewPet(0);
+        StillMouse mouse;
+        mouse.state = state;
+        mouse.SetDrawRect(XRect(0, 0, 20, 20));
+        const XPoint paw = pet->Paw(0);
+        mouse.SetDrawPoint(paw);
+        pet->height = 1;
+        pet->SwatSprite1(&mouse);
+        if (state != eMouseWaitInHole) {
+            EXPECT_EQ(pet->GetCurrentState(), eStateSwatting) << "a mouse out in the open is swatted on";
+            continue;
+        }
+        EXPECT_EQ(pet->switches, (std::vector<int>{eStateSwatting, eStateMayEndSwatting}));
+        // Within reach, but it got away: the pet waits out its limit and fails.
+        for (int i = 0; i < 10 && Calls().empty(); ++i) Frame(-1, true);
+        EXPECT_EQ(Calls(), std::vector<std::string>{"step 4"});
+        EXPECT_EQ(pet->Count("C22"), 5);
+        EXPECT_EQ(std::count(pet->switches.begin(), pet->switches.end(), int(eStateSwatting)), 1);
+    }
 }
 
 // The hand, with a headless window to move the pointer in.
