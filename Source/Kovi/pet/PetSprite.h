@@ -20,6 +20,7 @@
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/SuckleRecord.h"
+#include "Kovi/pet/SwatRecord.h"
 #include "Kovi/pet/TrickRecord.h"
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/pet/VoiceTable.h"
@@ -735,6 +736,8 @@ public:
     TrickRecord mTricks;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
+    // The swatting states keep their values here.
+    SwatRecord mSwat;
     bool mCatnipEnded = false;
 
 protected:

@@ -377,6 +377,7 @@ bool PetSprite::SuckleSprite1(VrelSprite* sprite)
 bool PetSprite::SwatSprite1(VrelSprite* sprite)
 {
     mPerception.target = sprite;
+    mSwat.rounds = 0;
     return EnterCommandState(eStateSwatting);
 }
 

@@ -10,9 +10,6 @@
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 
-int PetSprite::GetSwatMissDistance() { return 0; }
-int PetSprite::GetTargetHeight(VrelSprite*, int) { return 0; }
-
 bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
 bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
 bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }

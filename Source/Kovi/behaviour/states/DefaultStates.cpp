@@ -18,6 +18,7 @@
 #include "Kovi/behaviour/states/SpaceStates.h"
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"
 #include "Kovi/behaviour/states/SuckleStates.h"
+#include "Kovi/behaviour/states/SwatStates.h"
 #include "Kovi/behaviour/states/TugStates.h"
 #include "Kovi/behaviour/states/WrestlingStates.h"
 #include "Kovi/behaviour/states/StalkStates.h"
