@@ -37,22 +37,6 @@ struct World : benchstage::PetWorld {
     double emptyNs = 0;
 };
 
-// Nanoseconds of one world frame: the best of several timed batches.
-double BestFrameNs()
-{
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const int reps = 40;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) {
-            benchstage::NextFrame();
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
-    }
-    return best;
-}
-
 void BM_PetFrame(benchmark::State& state)
 {
     static World* world = new World;
@@ -62,7 +46,7 @@ void BM_PetFrame(benchmark::State& state)
         return;
     }
     if (w.pets.empty()) {
-        w.emptyNs = BestFrameNs();
+        w.emptyNs = benchstage::BestNs(40, benchstage::NextFrame);
         if (!w.Fill()) {
             state.SkipWithError("a pet was not built or did not come in through the door");
             return;
@@ -88,7 +72,7 @@ void BM_PetFrame(benchmark::State& state)
 void BM_HeadlessTwoPetsRealTime(benchmark::State& state)
 {
     const long extra = state.range(0);
-    const benchstage::HeadlessRun dogs("kovi-pet-frame-bench-run");
+    const benchstage::HeadlessRun dogs("kovi-pet-frame-bench-run", KOVI_PET_FIXTURE);
     if (!dogs.ok) {
         state.SkipWithError("the two dogs could not be made");
         return;
