@@ -79,6 +79,15 @@ struct PetWorld {
         return true;
     }
 
+    // The pets brought in and spread over the floor (FloorPoint) among `toys` of our toys; false when a pet does
+    // not come in.
+    bool FillRoom(int toys)
+    {
+        if (!BringInPets(FloorPoint)) return false;
+        AddToys(toys);
+        return true;
+    }
+
     // `count` of our toys (the two kinds of the toy module by turns) scattered over the floor.
     std::vector<ToySprite*> AddToys(int count)
     {

@@ -28,8 +28,7 @@ struct World : benchstage::PetWorld {
     // The pets, come in through the door, and the toys, spread over the floor; false when a pet does not come in.
     bool Fill()
     {
-        if (!BringInPets(benchstage::FloorPoint)) return false;
-        AddToys(kToys);
+        if (!FillRoom(kToys)) return false;
         for (int i = 0; i < 20; ++i) benchstage::NextFrame();
         return true;
     }

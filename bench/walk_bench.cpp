@@ -25,8 +25,7 @@ struct WalkWorld : benchstage::PetWorld {
     // The pets, come in through the door, spread over the floor among the toys; false without a pet or a toy.
     bool Fill()
     {
-        if (!BringInPets(benchstage::FloorPoint)) return false;
-        AddToys(kToys);
+        if (!FillRoom(kToys)) return false;
         pets[0]->GetAllToys(false, nullptr, toys, false, false);
         for (int i = 0; i < 20; ++i) Frame();
         return toys.GetCount() > 0;
