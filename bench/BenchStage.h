@@ -10,9 +10,15 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/Audio.h"
 #include "Platform/Module.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Presenter.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,5 +94,41 @@ inline Area* EnterScene(const std::string& name, int settle)
     for (int i = 0; i < settle; ++i) g_Oberon.Run();
     return area;
 }
+
+// Nanoseconds of one `frame()`: the best of five timed batches of `reps`.
+template <class Frame>
+double BestNs(int reps, Frame frame)
+{
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < reps; ++i) {
+            frame();
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                                  reps);
+    }
+    return best;
+}
+
+// One of our scenes entered on the program's stage, over a user root of its own (`user` under the temporary
+// folder), the way in faded; area is null when the scene's module built no scene.
+struct SceneWorld {
+    SceneWorld(const std::string& scene, const std::string& user, int settle)
+    {
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        const std::filesystem::path root = KOVI_BUILD_ROOT;
+        platform::ThePathResolver().SetRoots(root, std::filesystem::temp_directory_path() / user);
+        StartStage(root, display);
+        OpenStage(screen, stage);
+        area = EnterScene(scene, settle);
+    }
+
+    platform::HeadlessPresenter display{kWidth, kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    Area* area = nullptr;
+};
 
 } // namespace benchstage

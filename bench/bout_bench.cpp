@@ -3,76 +3,32 @@
 // against the room with nothing in it, measured in the same run. A bout that ends is started again at once, so
 // every measured frame has five bouts running. Reports the three frames and the bouts' own cost per frame
 // (bouts minus standing pets); the goal is under 0.3 ms.
-#include "BenchStage.h"
-#include "Engine/files/CDataFile.h"
-#include "Engine/files/LoadedModule.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/heredity/KoviInfo.h"
-#include "Kovi/pet/PetSprite.h"
-#include "Kovi/toys/ToySprite.h"
-#include "Kovi/world/PetModule.h"
-#include "Platform/Audio.h"
-#include "Platform/Module.h"
-#include "Platform/PathResolver.h"
-#include "Platform/Random.h"
-#include "Platform/SettingsStore.h"
+#include "PetWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPairs = 5;
 constexpr int kToys = 20;
 
-struct World {
-    World()
-    {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        platform::GlobalRandom().Seed(5);
-        const fs::path root = KOVI_BUILD_ROOT;
-        user = fs::temp_directory_path() / "kovi-bout-bench";
-        fs::remove_all(user);
-        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, 2 * kPairs);
-        platform::ThePathResolver().SetRoots(root, user);
-        store = std::make_unique<platform::SettingsStore>(user / "settings");
-        CDataFile::SetStore(store.get());
-        CDataFile::SetKeysFolder(user / "Keys");
-        benchstage::StartStage(root, display);
-        if (!benchstage::LoadProgramResources(root)) return;
-        benchstage::OpenStage(screen, stage);
-        DownloadInfo::LoadAll();
-        KoviInfo::LoadAdoptedPets();
-        SBehaviorRegistry::Initialize();
-        g_Oberon.InitOberon();
-        area = g_Oberon.GetCurrentArea();
-        for (int i = 0; i < 20; ++i) g_Oberon.Run();
-    }
+struct World : benchstage::PetWorld {
+    World() : PetWorld("kovi-bout-bench", KOVI_PET_FIXTURE, 2 * kPairs) {}
 
+    // The pets, come in through the door, stand in pairs along the floor among the toys; false when a pet does
+    // not come in.
     bool Fill()
     {
-        for (int i = 0; i < 2 * kPairs; ++i) {
-            PetSprite* pet = BuildAdoptedPet(i, false);
-            if (!pet) return false;
-            pet->SetDrawPoint(XPoint(120 + (i / 2) * 180 + (i % 2) * 60, 560));
-            pets.push_back(pet);
-        }
-        for (int i = 0; i < kToys; ++i)
-            toys.push_back(area->InitFillToyz("Kovi Toys", i % 2,
-                                              XPoint(30 + (i * 151) % (benchstage::kWidth - 80), 460 + (i * 71) % 260)));
-        for (int i = 0; i < 40; ++i) g_Oberon.Run();
+        if (!BringInPets([](int i) { return XPoint(120 + (i / 2) * 180 + (i % 2) * 60, 560); })) return false;
+        toys = AddToys(kToys);
+        for (int i = 0; i < 40; ++i) benchstage::NextFrame();
         Stand();
         return true;
     }
@@ -119,13 +75,6 @@ struct World {
         }
     }
 
-    platform::HeadlessPresenter display{benchstage::kWidth, benchstage::kHeight, 32};
-    XDrawPort screen;
-    XStage stage;
-    fs::path user;
-    std::unique_ptr<platform::SettingsStore> store;
-    Area* area = nullptr;
-    std::vector<PetSprite*> pets;
     std::vector<ToySprite*> toys;
 };
 
@@ -139,7 +88,7 @@ double BestFrameNs(Between between)
         for (int i = 0; i < 40; ++i) {
             between();
             const auto t0 = Clock::now();
-            g_Oberon.Run();
+            benchstage::NextFrame();
             benchmark::ClobberMemory();
             total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         }
@@ -152,7 +101,7 @@ void BM_BoutFrame(benchmark::State& state)
 {
     static World* world = new World;
     World& w = *world;
-    if (!w.area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < 2 * kPairs) {
+    if (!w.Ready()) {
         state.SkipWithError("the Family Room or the adopted pets did not load");
         return;
     }
@@ -160,7 +109,7 @@ void BM_BoutFrame(benchmark::State& state)
     if (w.pets.empty()) {
         emptyNs = BestFrameNs([] {});
         if (!w.Fill()) {
-            state.SkipWithError("a breed module built no pet");
+            state.SkipWithError("a pet was not built or did not come in through the door");
             return;
         }
         standingNs = BestFrameNs([&w] { w.Stand(); });
@@ -170,7 +119,7 @@ void BM_BoutFrame(benchmark::State& state)
     for (auto _ : state) {
         w.KeepBoutsRunning();
         const auto t0 = Clock::now();
-        g_Oberon.Run();
+        benchstage::NextFrame();
         benchmark::ClobberMemory();
         total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         for (PetSprite* pet : w.pets) bouts += pet->GetCurrentState() >= eStateTuggingToSnagging;
@@ -181,14 +130,7 @@ void BM_BoutFrame(benchmark::State& state)
     state.counters["empty_frame_ns"] = emptyNs;
     state.counters["bouts_cost_ns"] = per - standingNs;
     state.counters["pets_in_bouts"] = double(bouts) / double(state.iterations());
-    int inRoom = 0;
-    // A fighting slave is held by its master, inside the master's host.
-    for (PetSprite* pet : w.pets) {
-        Host* host = pet->GetInHost();
-        auto* holder = dynamic_cast<VrelSprite*>(host);
-        inRoom += host == w.area || (holder && holder->GetInHost() == w.area);
-    }
-    state.counters["pets_in_room"] = inRoom;
+    state.counters["pets_in_room"] = w.InRoom();
 }
 BENCHMARK(BM_BoutFrame)->Iterations(400);
 

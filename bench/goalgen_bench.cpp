@@ -1,26 +1,14 @@
 // One frame of ten idle pets: each with an empty goal stack generates a goal (the forced checks, a search of every
 // registered goal and the weighted draw of one of three that are always wanted) and looks around socially, in a play scene with 20 toys and 2 mice out, against an empty frame of the
 // same world (each pet walks an empty event queue). Goal: under 0.25 ms a frame.
-#include "Engine/files/CDataFile.h"
-#include "Engine/files/XPlatGlobals.h"
+#include "BenchScene.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/MouseSprite.h"
-#include "Kovi/pet/PetSprite.h"
-#include "Kovi/toys/Sprite_Util.h"
-#include "Kovi/world/Area.h"
-#include "Kovi/world/CursorSprite.h"
-#include "Kovi/world/Oberon.h"
-#include "Platform/Random.h"
-#include "Platform/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,31 +16,6 @@ namespace {
 constexpr int kPets = 10;
 constexpr int kToys = 20;
 constexpr int kMice = 2;
-
-class BenchArea : public Area {
-public:
-    BenchArea() : Area("Bench") {}
-    void RealInitArea() override {}
-    void AdjustNormalOrigin() const override {}
-};
-
-template <class Species>
-class BenchPet : public Species {
-public:
-    explicit BenchPet(int16_t id)
-    {
-        this->SetSessionID(id);
-        this->SetAdjValue(eAdjType, 5);
-        this->SetAdjValue(eAdjChrz, std::is_same_v<Species, CatSprite> ? 0 : 1);
-        this->SetDrawRect(XRect(60 * id % 900, 300, 60 * id % 900 + 40, 340));
-        this->SetKoviInfo(&record);
-        this->ResumeSocialDiversion();
-    }
-    void SetUpBreed(const LoadInfo&, bool) override {}
-    void RefreshBreedLooks() override {}
-    void PushSpeciesAction(int) override {}
-    KoviInfo record;
-};
 
 // A mouse out of its hole that stays in its state: only the pets' side is measured.
 class BenchMouse : public MouseSprite {
@@ -74,27 +37,12 @@ public:
     int desire;
 };
 
-struct World {
-    World()
+struct World : benchscene::Scene {
+    World() : Scene("kovi5-goalgen-bench")
     {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kovi5-goalgen-bench";
-        store = std::make_unique<platform::SettingsStore>(folder / "settings");
-        CDataFile::SetStore(store.get());
-        NewGlobals();
-        Get_ShlGlobals()->mStartupComplete = true;
-        platform::GlobalRandom().Seed(5);
-        SBehaviorRegistry::Initialize();
         SBehaviorRegistry::RegisterGoal(WantedGoal(30201, "BenchWantedOnce", 1), nullptr);
         SBehaviorRegistry::RegisterGoal(WantedGoal(30202, "BenchWantedTwice", 2), nullptr);
         SBehaviorRegistry::RegisterGoal(WantedGoal(30203, "BenchWantedThrice", 3), nullptr);
-        g_Oberon.AddArea(area);
-        area.InitHost(eOpenAll, false, 0);
-        g_Oberon.SetNextArea("Bench");
-        g_Oberon.RunTransitions();
-        empty.InitUtil(102, "Empty");
-        cursor.SetSessionID(101);
-        cursor.SetDrawRect(XRect(500, 500, 510, 510));
-        VrelSprite::s_CursorSprite = &cursor;
         for (int i = 0; i < kToys; ++i) {
             toys.push_back(std::make_unique<VrelSprite>());
             VrelSprite& toy = *toys.back();
@@ -113,23 +61,12 @@ struct World {
             mouse.NewState(eMouseLocomote);
             g_MouseSprite[i] = &mouse;
         }
-        for (int i = 0; i < kPets; ++i) {
-            if (i % 2 == 0)
-                pets.push_back(std::make_unique<BenchPet<CatSprite>>(int16_t(200 + i)));
-            else
-                pets.push_back(std::make_unique<BenchPet<DogSprite>>(int16_t(200 + i)));
-            g_Oberon.AddVrel(*pets.back());
-            area.AddVrel(*pets.back(), -1);
-        }
+        AddPets(kPets, [](int id) { return XRect(60 * id % 900, 300, 60 * id % 900 + 40, 340); });
+        for (auto& pet : pets) pet->ResumeSocialDiversion();
     }
 
-    BenchArea area;
-    std::unique_ptr<platform::SettingsStore> store;
-    Sprite_Util empty;
-    CursorSprite cursor;
     std::vector<std::unique_ptr<VrelSprite>> toys;
     std::vector<std::unique_ptr<BenchMouse>> mice;
-    std::vector<std::unique_ptr<PetSprite>> pets;
 };
 
 World& TheWorld()
@@ -138,15 +75,7 @@ World& TheWorld()
     return *world;
 }
 
-void BM_EmptyFrame(benchmark::State& state)
-{
-    World& w = TheWorld();
-    for (auto _ : state) {
-        for (auto& pet : w.pets) pet->HandleEvents();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_EmptyFrame(benchmark::State& state) { benchscene::EmptyFrame(state, TheWorld()); }
 
 void BM_IdlePetsFrame(benchmark::State& state)
 {

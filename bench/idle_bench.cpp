@@ -1,57 +1,26 @@
 // The program on an empty lawn, run headless as a user would run it: the cost of one frame when nothing moves
 // (the difference between a long and a short run, over the extra frames) and the run's peak resident memory,
 // against memcpy of one whole 1024 x 768 frame of 32-bit pixels measured in the same run.
-#include <benchmark/benchmark.h>
+#include "HeadlessRun.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Run {
-    double ns = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Run RunProgram(long frames, const std::filesystem::path& user)
+benchstage::ProgramRun RunProgram(long frames, const std::filesystem::path& user)
 {
-    std::vector<std::string> args{KOVI_PROGRAM, "--root", KOVI_BUILD_ROOT, "--user", user.string(), "--headless",
-                                  "--frames", std::to_string(frames)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run run;
-    pid_t pid;
-    const auto t0 = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    run.peakKb = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
+    return benchstage::SpawnProgram({KOVI_PROGRAM, "--root", KOVI_BUILD_ROOT, "--user", user.string(), "--headless",
+                                     "--frames", std::to_string(frames)},
+                                    benchstage::EnvironmentWithout({}));
 }
 
 double MemcpyNs(size_t bytes)
@@ -75,8 +44,8 @@ void BM_HeadlessEmptyLawnFrame(benchmark::State& state)
     double shortest = 1e30, longest = 1e30;
     long peakKb = 0;
     for (auto _ : state) {
-        const Run few = RunProgram(2, user), many = RunProgram(2 + extra, user);
-        if (!few.ok || !many.ok) {
+        const benchstage::ProgramRun few = RunProgram(2, user), many = RunProgram(2 + extra, user);
+        if (few.ns < 0 || many.ns < 0) {
             state.SkipWithError("the program did not run");
             break;
         }

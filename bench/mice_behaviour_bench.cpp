@@ -33,15 +33,9 @@ public:
     int RemoveSpritesWeDontKnowAbout(tlvector<XTSmartPtr<VrelSprite>>& sprites) override { return sprites.GetCount(); }
 };
 
-struct World {
-    World()
+struct World : benchstage::SceneWorld {
+    World() : SceneWorld("Family Room", "kovi-mice-bench", 10)
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        const std::filesystem::path root = KOVI_BUILD_ROOT;
-        platform::ThePathResolver().SetRoots(root, std::filesystem::temp_directory_path() / "kovi-mice-bench");
-        benchstage::StartStage(root, display);
-        benchstage::OpenStage(screen, stage);
-        area = benchstage::EnterScene("Family Room", 10);
         if (!area) return;
         platform::GlobalRandom().Seed(3);
         carryingCase = new Sprite_Case;
@@ -99,10 +93,6 @@ struct World {
         }
     }
 
-    platform::HeadlessPresenter display{benchstage::kWidth, benchstage::kHeight, 32};
-    XDrawPort screen;
-    XStage stage;
-    Area* area = nullptr;
     Sprite_Case* carryingCase = nullptr;
     BenchPet* firstPet = nullptr;
 };
@@ -113,20 +103,6 @@ World& TheWorld()
     return *world;
 }
 
-double BestFrameNs(int reps)
-{
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) {
-            g_Oberon.Run();
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
-    }
-    return best;
-}
-
 // The five characters' own updates, one world frame's worth, against the world frame without them.
 void BM_MiceBehaviour(benchmark::State& state)
 {
@@ -135,7 +111,7 @@ void BM_MiceBehaviour(benchmark::State& state)
         state.SkipWithError("the Family Room module did not load");
         return;
     }
-    static const double frameNs = BestFrameNs(50);
+    static const double frameNs = benchstage::BestNs(50, [] { g_Oberon.Run(); });
     if (g_MouseSprite.GetCount() != kMice) w.MakeMice();
     CShlGlobals* g = Get_ShlGlobals();
     int64_t frames = 0;

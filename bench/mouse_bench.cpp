@@ -30,21 +30,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-using benchstage::kHeight;
-using benchstage::kWidth;
 constexpr int kMice = 5;
 
-struct World {
-    World()
-    {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        const std::filesystem::path root = KOVI_BUILD_ROOT;
-        platform::ThePathResolver().SetRoots(root, std::filesystem::temp_directory_path() / "kovi-mouse-bench");
-        benchstage::StartStage(root, display);
-        benchstage::OpenStage(screen, stage);
-        // The way in fades from black; the frames measured come after it.
-        area = benchstage::EnterScene("Family Room", 10);
-    }
+struct World : benchstage::SceneWorld {
+    World() : SceneWorld("Family Room", "kovi-mouse-bench", 10) {}
 
     void MakeMice()
     {
@@ -69,31 +58,12 @@ struct World {
             mouse.SetDrawPoint(XPoint(at.x + step, at.y));
         }
     }
-
-    platform::HeadlessPresenter display{kWidth, kHeight, 32};
-    XDrawPort screen;
-    XStage stage;
-    Area* area = nullptr;
 };
 
 World& TheWorld()
 {
     static World* world = new World;
     return *world;
-}
-
-double BestFrameNs(int reps)
-{
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) {
-            g_Oberon.Run();
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
-    }
-    return best;
 }
 
 void BM_MiceFrame(benchmark::State& state)
@@ -103,7 +73,7 @@ void BM_MiceFrame(benchmark::State& state)
         state.SkipWithError("the Family Room module did not load");
         return;
     }
-    static const double emptyNs = BestFrameNs(50);
+    static const double emptyNs = benchstage::BestNs(50, [] { g_Oberon.Run(); });
     if (g_MouseSprite.GetCount() != kMice) w.MakeMice();
     int frame = 0;
     const auto t0 = Clock::now();

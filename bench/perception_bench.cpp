@@ -1,74 +1,19 @@
 // One frame of perception for 10 pets in a play scene: each handles 5 events and runs its per-frame handlers
 // and emotions, against an empty frame of the same world (each pet walks an empty queue). Goal: under 100 µs a
 // frame.
-#include "Engine/files/CDataFile.h"
-#include "Engine/files/XPlatGlobals.h"
+#include "BenchScene.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/EmotionManager.h"
-#include "Kovi/pet/PetSprite.h"
-#include "Kovi/toys/Sprite_Util.h"
-#include "Kovi/world/Area.h"
-#include "Kovi/world/CursorSprite.h"
-#include "Kovi/world/Oberon.h"
-#include "Platform/Random.h"
-#include "Platform/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
-#include <type_traits>
-#include <vector>
 
 namespace {
 
 constexpr int kPets = 10;
 
-class BenchArea : public Area {
-public:
-    BenchArea() : Area("Bench") {}
-    void RealInitArea() override {}
-    void AdjustNormalOrigin() const override {}
-};
-
-// A breed of the bench's own: the three breed operations do nothing.
-template <class Species>
-class BenchPet : public Species {
-public:
-    BenchPet(int16_t id)
+struct World : benchscene::Scene {
+    World() : Scene("kovi5-perception-bench")
     {
-        this->SetSessionID(id);
-        this->SetAdjValue(eAdjType, 5);
-        this->SetAdjValue(eAdjChrz, std::is_same_v<Species, CatSprite> ? 0 : 1);
-        this->SetDrawRect(XRect(100 + id, 300, 140 + id, 340));
-        this->SetKoviInfo(&record);
-    }
-    void SetUpBreed(const LoadInfo&, bool) override {}
-    void RefreshBreedLooks() override {}
-    void PushSpeciesAction(int) override {}
-    KoviInfo record;
-};
-
-struct World {
-    World()
-    {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kovi5-perception-bench";
-        store = std::make_unique<platform::SettingsStore>(folder / "settings");
-        CDataFile::SetStore(store.get());
-        NewGlobals();
-        Get_ShlGlobals()->mStartupComplete = true;
-        platform::GlobalRandom().Seed(5);
-        SBehaviorRegistry::Initialize();
-        g_Oberon.AddArea(area);
-        area.InitHost(eOpenAll, false, 0);
-        g_Oberon.SetNextArea("Bench");
-        g_Oberon.RunTransitions();
-        empty.InitUtil(102, "Empty");
-        cursor.SetSessionID(101);
-        cursor.SetDrawRect(XRect(500, 500, 510, 510));
-        VrelSprite::s_CursorSprite = &cursor;
         for (VrelSprite* toy : {&ball, &balloon}) {
             toy->SetAdjValue(eAdjType, 6);
             area.AddVrel(*toy, -1);
@@ -77,22 +22,10 @@ struct World {
         ball.SetDrawRect(XRect(300, 320, 310, 330));
         balloon.SetSessionID(104);
         balloon.SetDrawRect(XRect(900, 100, 910, 110));
-        for (int i = 0; i < kPets; ++i) {
-            if (i % 2 == 0)
-                pets.push_back(std::make_unique<BenchPet<CatSprite>>(int16_t(200 + i)));
-            else
-                pets.push_back(std::make_unique<BenchPet<DogSprite>>(int16_t(200 + i)));
-            g_Oberon.AddVrel(*pets.back());
-            area.AddVrel(*pets.back(), -1);
-        }
+        AddPets(kPets, [](int id) { return XRect(100 + id, 300, 140 + id, 340); });
     }
 
-    BenchArea area;
-    std::unique_ptr<platform::SettingsStore> store;
-    Sprite_Util empty;
-    CursorSprite cursor;
     VrelSprite ball, balloon;
-    std::vector<std::unique_ptr<PetSprite>> pets;
 };
 
 World& TheWorld()
@@ -101,15 +34,7 @@ World& TheWorld()
     return *world;
 }
 
-void BM_EmptyFrame(benchmark::State& state)
-{
-    World& w = TheWorld();
-    for (auto _ : state) {
-        for (auto& pet : w.pets) pet->HandleEvents();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_EmptyFrame(benchmark::State& state) { benchscene::EmptyFrame(state, TheWorld()); }
 
 void BM_PerceptionFrame(benchmark::State& state)
 {

@@ -3,83 +3,29 @@
 // same run; the goal for the walking pets is under 0.3 ms a frame. Beside it, the walk's blend-align trial (a
 // snapshot of the script state, a transition tried out step by step, the snapshot restored) against a memcpy of
 // the script state it saves.
-#include "BenchStage.h"
-#include "Engine/draw/XDrawPort.h"
-#include "Engine/draw/XPalette.h"
-#include "Engine/files/CDataFile.h"
-#include "Engine/files/LoadedModule.h"
-#include "Engine/files/XPlatGlobals.h"
-#include "Engine/stage/XStage.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/heredity/KoviInfo.h"
-#include "Kovi/pet/PetSprite.h"
-#include "Kovi/world/Area.h"
-#include "Kovi/world/DownloadInfo.h"
-#include "Kovi/world/Oberon.h"
-#include "Kovi/world/PetModule.h"
-#include "Platform/Audio.h"
-#include "Platform/Module.h"
-#include "Platform/PathResolver.h"
-#include "Platform/Presenter.h"
-#include "Platform/Random.h"
-#include "Platform/SettingsStore.h"
+#include "PetWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using benchstage::kHeight;
-using benchstage::kWidth;
 constexpr int kPets = 10;
 constexpr int kToys = 20;
 
-struct WalkWorld {
-    WalkWorld()
-    {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        platform::GlobalRandom().Seed(5);
-        const fs::path root = KOVI_BUILD_ROOT;
-        user = fs::temp_directory_path() / "kovi-walk-bench";
-        fs::remove_all(user);
-        benchstage::AdoptCopies(user, KOVI_PET_FIXTURE, kPets);
-        platform::ThePathResolver().SetRoots(root, user);
-        store = std::make_unique<platform::SettingsStore>(user / "settings");
-        CDataFile::SetStore(store.get());
-        CDataFile::SetKeysFolder(user / "Keys");        benchstage::StartStage(root, display);
-        if (!benchstage::LoadProgramResources(root)) return;
-        benchstage::OpenStage(screen, stage);
-        DownloadInfo::LoadAll();
-        KoviInfo::LoadAdoptedPets();
-        SBehaviorRegistry::Initialize();
-        g_Oberon.InitOberon();
-        area = g_Oberon.GetCurrentArea();
-        if (!area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < kPets) return;
-        for (int i = 0; i < 20; ++i) g_Oberon.Run();
-    }
+struct WalkWorld : benchstage::PetWorld {
+    WalkWorld() : PetWorld("kovi-walk-bench", KOVI_PET_FIXTURE, kPets) {}
 
+    // The pets, come in through the door, spread over the floor among the toys; false without a pet or a toy.
     bool Fill()
     {
-        for (int i = 0; i < kPets; ++i) {
-            PetSprite* pet = BuildAdoptedPet(i, false);
-            if (!pet) return false;
-            pet->SetDrawPoint(XPoint(60 + (i * 97) % (kWidth - 200), 470 + (i * 53) % 220));
-            pets.push_back(pet);
-        }
-        for (int i = 0; i < kToys; ++i)
-            area->InitFillToyz("Kovi Toys", i % 2, XPoint(30 + (i * 151) % (kWidth - 80), 460 + (i * 71) % 260));
+        if (!FillRoom(kToys)) return false;
         pets[0]->GetAllToys(false, nullptr, toys, false, false);
         for (int i = 0; i < 20; ++i) Frame();
         return toys.GetCount() > 0;
@@ -98,16 +44,9 @@ struct WalkWorld {
             pet->Perception().locomotion.mode = 0;
             pet->LocomoteToSprite1(toys[int(next++ % toys.GetCount())].get());
         }
-        g_Oberon.Run();
+        benchstage::NextFrame();
     }
 
-    platform::HeadlessPresenter display{kWidth, kHeight, 32};
-    XDrawPort screen;
-    XStage stage;
-    fs::path user;
-    std::unique_ptr<platform::SettingsStore> store;
-    Area* area = nullptr;
-    std::vector<PetSprite*> pets;
     tlvector<XTSmartPtr<VrelSprite>> toys;
     size_t next = 0;
     double emptyNs = -1;
@@ -119,28 +58,17 @@ WalkWorld& World()
     return *world;
 }
 
-double BestEmptyFrameNs()
-{
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < 40; ++i) g_Oberon.Run();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 40);
-    }
-    return best;
-}
-
 void BM_WalkingFrame(benchmark::State& state)
 {
     WalkWorld& w = World();
-    if (!w.area || KoviInfo::s_AdoptedPetLoadInfo.GetCount() < kPets) {
+    if (!w.Ready()) {
         state.SkipWithError("the Family Room or the adopted pets did not load");
         return;
     }
     if (w.pets.empty()) {
-        w.emptyNs = BestEmptyFrameNs();
+        w.emptyNs = benchstage::BestNs(40, benchstage::NextFrame);
         if (!w.Fill()) {
-            state.SkipWithError("no pet or no toy");
+            state.SkipWithError("a pet did not come in through the door, or no toy");
             return;
         }
     }
@@ -156,12 +84,13 @@ void BM_WalkingFrame(benchmark::State& state)
     state.counters["empty_frame_ns"] = w.emptyNs;
     state.counters["walking_cost_ns"] = per - w.emptyNs;
     state.counters["walking_now"] = walking;
+    state.counters["pets_in_room"] = w.InRoom();
 }
 
 void BM_BlendAlignTrial(benchmark::State& state)
 {
     WalkWorld& w = World();
-    if (w.pets.empty() && (!w.area || !w.Fill())) {
+    if (w.pets.empty() && (!w.Ready() || !w.Fill())) {
         state.SkipWithError("no pet");
         return;
     }

@@ -39,18 +39,9 @@ constexpr int kToys = 20;
 constexpr int kMoving = 5;
 constexpr double kTickNs = 50e6;
 
-struct World {
-    World()
+struct World : benchstage::SceneWorld {
+    World() : SceneWorld("Family Room", "kovi-world-bench", 10)
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        const std::filesystem::path root = KOVI_BUILD_ROOT;
-        const std::filesystem::path user = std::filesystem::temp_directory_path() / "kovi-world-bench";
-        platform::ThePathResolver().SetRoots(root, user);
-        benchstage::StartStage(root, display);
-        benchstage::OpenStage(screen, stage);
-
-        // The way in fades from black; the frames measured come after it.
-        area = benchstage::EnterScene("Family Room", 10);
         if (!area) return;
         for (int i = 0; i < kToys; ++i) {
             // Toy-sized boxes bouncing over the floor.
@@ -63,10 +54,6 @@ struct World {
         g_Oberon.Run();
     }
 
-    platform::HeadlessPresenter display{kWidth, kHeight, 32};
-    XDrawPort screen;
-    XStage stage;
-    Area* area = nullptr;
     std::vector<std::unique_ptr<BouncingBox>> toys;
 };
 
@@ -74,23 +61,6 @@ World& TheWorld()
 {
     static World* world = new World;
     return *world;
-}
-
-// Nanoseconds of one frame of `step`: the best of several timed batches.
-template <class Step>
-double BestNs(Step step)
-{
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const int reps = 50;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) {
-            step();
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps);
-    }
-    return best;
 }
 
 void BM_WorldFrame(benchmark::State& state)
@@ -103,8 +73,8 @@ void BM_WorldFrame(benchmark::State& state)
     XDrawPort* port = w.stage.GetDrawPort();
     const size_t bytes = size_t(port->GetRowBytes()) * size_t(port->GetSize().y);
     std::vector<uint8_t> copy(bytes);
-    const double memcpyNs = BestNs([&] { std::memcpy(copy.data(), port->GetBits(), bytes); });
-    const double emptyNs = BestNs([] { g_Oberon.Run(); });
+    const double memcpyNs = benchstage::BestNs(50, [&] { std::memcpy(copy.data(), port->GetBits(), bytes); });
+    const double emptyNs = benchstage::BestNs(50, [] { g_Oberon.Run(); });
 
     int next = 0;
     int64_t pixels = 0;

@@ -75,8 +75,10 @@ void WriteBGR(uint8_t* row, int x, int depth, uint32_t bgr, int index)
 
 void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, int n)
 {
+    // The rows never overlap (a copy within one port goes through a staging copy), and most are short: the
+    // stage copies each small area it redraws row by row.
     if (srcDepth == dstDepth) {
-        std::memmove(dst, src, static_cast<size_t>(n) * (srcDepth / 8));
+        xpix::CopySpan(dst, src, static_cast<size_t>(n) * (srcDepth / 8));
         return;
     }
     // The stage's draw port to a 32-bit screen: every frame's copies go this way.

@@ -379,21 +379,17 @@ void Host::FixZOrder(bool force)
     for (VrelSprite* sprite : mSprites)
         if (sprite) work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker});
     const int n = int(work.size());
-    for (int pass = 0; pass < n; ++pass) {
-        bool swapped = false;
-        for (int i = 1; i < n; ++i) {
-            const Entry& a = work[size_t(i - 1)];
-            const Entry& b = work[size_t(i)];
-            // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth.
-            if (!force && !a.held && !b.held && Overlap(a.rect, b.rect)) continue;
-            if (a.key > b.key) {
-                std::swap(work[size_t(i - 1)], work[size_t(i)]);
-                swapped = true;
-            }
-        }
-        // A pass without a swap leaves the list as every later pass would.
-        if (!swapped) break;
-    }
+    // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth; every other
+    // neighbour pair sorts by depth key, equal keys keeping their order.
+    const auto swaps = [force](const Entry& a, const Entry& b) {
+        return a.key > b.key && (force || a.held || b.held || !Overlap(a.rect, b.rect));
+    };
+    // Sinking each sprite through its neighbours leaves the order that passes of neighbour swaps over the whole
+    // list leave, but costs only the swaps: a raindrop that starts again at the top crosses the list once instead
+    // of needing a pass for each place it moves.
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && swaps(work[size_t(j - 1)], work[size_t(j)]); --j)
+            std::swap(work[size_t(j - 1)], work[size_t(j)]);
     mSprites.SetSize(n);
     for (int i = 0; i < n; ++i) mSprites[i] = work[size_t(i)].sprite;
     int marks = 0;

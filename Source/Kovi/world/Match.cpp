@@ -55,6 +55,28 @@ int CountPassing(const Match& match, const List& list)
     return count;
 }
 
+// The many-test rule: `passes(i)` answers test i.
+template <class Passes>
+VrelSprite* ScreenMany(EMatch kind, int tests, VrelSprite* sprite, Passes passes)
+{
+    if (!sprite || sprite->GetShouldIBeDeleted()) return nullptr;
+    switch (kind) {
+    case eMatchAll:
+        for (int i = 0; i < tests; ++i)
+            if (!passes(i)) return nullptr;
+        return sprite;
+    case eMatchAny:
+        for (int i = 0; i < tests; ++i)
+            if (passes(i)) return sprite;
+        return nullptr;
+    case eMatchNone:
+        for (int i = 0; i < tests; ++i)
+            if (passes(i)) return nullptr;
+        return sprite;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 Match::~Match() = default;
@@ -107,23 +129,7 @@ int Match::CountMatch(const tlvector<XTSmartPtr<VrelSprite>>& list) const { retu
 
 VrelSprite* ManyMatch::ScreenVrel(VrelSprite* sprite) const
 {
-    if (!sprite || sprite->GetShouldIBeDeleted()) return nullptr;
-    const int tests = GetTestSize();
-    switch (mKind) {
-    case eMatchAll:
-        for (int i = 0; i < tests; ++i)
-            if (!Test(sprite, i)) return nullptr;
-        return sprite;
-    case eMatchAny:
-        for (int i = 0; i < tests; ++i)
-            if (Test(sprite, i)) return sprite;
-        return nullptr;
-    case eMatchNone:
-        for (int i = 0; i < tests; ++i)
-            if (Test(sprite, i)) return nullptr;
-        return sprite;
-    default: return nullptr;
-    }
+    return ScreenMany(mKind, GetTestSize(), sprite, [&](int i) { return Test(sprite, i); });
 }
 
 Match* ManyMatch::Clone() const { return new ManyMatch(*this); }
@@ -162,18 +168,18 @@ Match* AdjMatch::Clone() const { return new AdjMatch(*this); }
 
 void AdjMatch::Append(EAdj adjective, ETest test, int value)
 {
-    mAdjectives.Append(adjective);
-    mTests.Append(test);
-    mValues.Append(value);
+    const AdjTest added{adjective, test, value};
+    if (mCount < kInPlace) mInPlace[mCount] = added;
+    else mMore.Append(added);
+    ++mCount;
 }
 
-bool AdjMatch::Test(VrelSprite* sprite, int index) const
+bool AdjMatch::Passes(VrelSprite& sprite, const AdjTest& t)
 {
-    if (index < 0 || index >= mAdjectives.GetCount()) return false;
     // Wide enough that the difference of any two values fits.
-    const int64_t a = sprite->GetAdjValue(mAdjectives[index]);
-    const int64_t v = mValues[index];
-    switch (mTests[index]) {
+    const int64_t a = sprite.GetAdjValue(t.adjective);
+    const int64_t v = t.value;
+    switch (t.test) {
     case eTestEqual: return a == v;
     case eTestAtLeast: return a >= v;
     case eTestAtMost: return a <= v;
@@ -182,6 +188,18 @@ bool AdjMatch::Test(VrelSprite* sprite, int index) const
     case eTestNear20: return std::llabs(a - v) < 20;
     default: return false;
     }
+}
+
+bool AdjMatch::Test(VrelSprite* sprite, int index) const
+{
+    if (index < 0 || index >= mCount) return false;
+    return Passes(*sprite, At(index));
+}
+
+// The tests run in place rather than through one virtual call each.
+VrelSprite* AdjMatch::ScreenVrel(VrelSprite* sprite) const
+{
+    return ScreenMany(mKind, mCount, sprite, [&](int i) { return Passes(*sprite, At(i)); });
 }
 
 MaxiMatch::~MaxiMatch()

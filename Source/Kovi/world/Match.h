@@ -138,16 +138,28 @@ private:
 class AdjMatch : public ManyMatch {
 public:
     using ManyMatch::ManyMatch;
+    VrelSprite* ScreenVrel(VrelSprite* sprite) const override;
     Match* Clone() const override;
     bool Test(VrelSprite* sprite, int index) const override;
-    int GetTestSize() const override { return mAdjectives.GetCount(); }
+    int GetTestSize() const override { return mCount; }
 
     void Append(EAdj adjective, ETest test, int value);
 
 private:
-    tlvector<EAdj> mAdjectives;
-    tlvector<ETest> mTests;
-    tlvector<int32_t> mValues;
+    struct AdjTest {
+        EAdj adjective;
+        ETest test;
+        int32_t value;
+    };
+    // Searches make and drop matches all the time: the few tests one holds stay in place, with no heap block.
+    static constexpr int kInPlace = 8;
+
+    const AdjTest& At(int index) const { return index < kInPlace ? mInPlace[index] : mMore[index - kInPlace]; }
+    static bool Passes(VrelSprite& sprite, const AdjTest& test);
+
+    AdjTest mInPlace[kInPlace] = {};
+    tlvector<AdjTest> mMore;
+    int32_t mCount = 0;
 };
 
 // Other matches combined, one test per member; it owns its members.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace worldtest {
 namespace {
@@ -270,6 +272,56 @@ TEST_F(HostTest, DepthOrderAddsTheDepthValueAndCompactsFreeSlots)
     b.SetDepth(0);
     area.FixZOrder(false);
     EXPECT_EQ(Names(area.GetHostSprites()), "B A ");
+}
+
+// Crowded random rooms, some sprites held, sorted with and without force: the order is the one that passes of
+// neighbour swaps over the whole list leave (as many passes as sprites, stopping at a pass that swaps nothing).
+TEST_F(HostTest, DepthOrderIsTheOrderOfPassesOfNeighbourSwapsInCrowdedRooms)
+{
+    struct Sprite {
+        VrelSprite* sprite;
+        XRect rect;
+        int key;
+        bool held;
+    };
+    std::mt19937 random(11);
+    for (int room = 0; room < 400; ++room) {
+        const int count = 2 + int(random() % 14);
+        const bool force = random() % 4 == 0;
+        TestArea area("Yard");
+        area.InitHost(eOpenAll, false, 0);
+        std::vector<Sprite> passes;
+        for (int i = 0; i < count; ++i) {
+            // A small yard, so that many sprites overlap; few bottoms, so that many keys are equal.
+            const int x = int(random() % 60), bottom = 10 + int(random() % 12);
+            const XRect rect(x, bottom - 10, x + 5 + int(random() % 20), bottom);
+            VrelSprite& s = MakeSprite(std::to_string(i).c_str(), int16_t(100 + i), rect);
+            s.SetDepth(int(random() % 3));
+            s.SetHeldMarker(random() % 5 == 0);
+            area.AddVrel(s, -1);
+            passes.push_back({&s, rect, rect.bottom + s.GetAddH() + s.GetDepth(), s.GetHeldMarker()});
+        }
+        for (int pass = 0; pass < count; ++pass) {
+            bool swapped = false;
+            for (int i = 1; i < count; ++i) {
+                const Sprite& a = passes[size_t(i - 1)];
+                const Sprite& b = passes[size_t(i)];
+                const bool overlap = a.rect.left < b.rect.right && a.rect.top < b.rect.bottom &&
+                                     a.rect.right > b.rect.left && a.rect.bottom > b.rect.top;
+                if (!force && !a.held && !b.held && overlap) continue;
+                if (a.key > b.key) {
+                    std::swap(passes[size_t(i - 1)], passes[size_t(i)]);
+                    swapped = true;
+                }
+            }
+            if (!swapped) break;
+        }
+        tlvector<VrelSprite*> expected;
+        for (const Sprite& s : passes) expected.Append(s.sprite);
+        area.FixZOrder(force);
+        ASSERT_EQ(Names(area.GetHostSprites()), Names(expected)) << "room " << room << (force ? ", forced" : "");
+        m_sprites.clear();
+    }
 }
 
 TEST_F(HostTest, PlacedSpritesStandWhereTheirRelationToTheTargetSays)

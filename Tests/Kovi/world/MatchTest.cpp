@@ -49,6 +49,14 @@ std::unique_ptr<Match> Adj(EMatch kind, std::vector<std::tuple<EAdj, ETest, int>
     return m;
 }
 
+// Nine tests of a size of at least 30, then `last`.
+std::vector<std::tuple<EAdj, ETest, int>> AtLeast30Then(std::tuple<EAdj, ETest, int> last)
+{
+    std::vector<std::tuple<EAdj, ETest, int>> tests(9, {eAdjSize, eTestAtLeast, 30});
+    tests.push_back(last);
+    return tests;
+}
+
 std::unique_ptr<Match> Guids(EMatch kind, std::vector<int16_t> ids)
 {
     auto m = std::make_unique<GUIDMatch>(kind);
@@ -138,6 +146,10 @@ std::vector<Row> KindRows()
         {"AdjMatch any", [] { return Adj(1, {{eAdjType, eTestEqual, 2}, {eAdjSize, eTestEqual, 40}}); }, "TD"},
         {"AdjMatch none", [] { return Adj(2, {{eAdjType, eTestEqual, 2}, {eAdjSize, eTestNear10, 45}}); }, "PQMCB"},
         {"AdjMatch other kind", [] { return Adj(9, {{eAdjType, eTestNotEqual, 2}}); }, ""},
+        // Tests past the first eight are kept and run as well.
+        {"AdjMatch all of ten", [] { return Adj(0, AtLeast30Then({eAdjSize, eTestAtMost, 50})); }, "T"},
+        {"AdjMatch all of ten, the tenth failing", [] { return Adj(0, AtLeast30Then({eAdjSize, eTestAtMost, 20})); },
+         ""},
         {"MaxiMatch any", [] { return Maxi(1, {new KoviMatch(0), new ToyzMatch(0)}); }, "PQT"},
         {"MaxiMatch all", [] { return Maxi(0, {new ChrzMatch(0), new MiceMatch(2)}); }, "PQ"},
         {"MaxiMatch none", [] { return Maxi(2, {new ChrzMatch(0), new BaskMatch(0)}); }, "TCD"},

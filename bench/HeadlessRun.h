@@ -1,0 +1,109 @@
+// The program run headless as a user runs it, on our two adopted dogs left out in the playpen, in a folder of its
+// own (user root, settings and runtime folder); the pets' files and the settings are put back before each run so
+// that every run starts the same.
+#pragma once
+#include "../Tests/Support/AdoptedDogs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace benchstage {
+
+struct ProgramRun {
+    double ns = -1; // negative when the program did not run to a clean end
+    long peakKb = 0;
+};
+
+// Runs the program with these arguments (the program itself first) and environment, its output thrown away:
+// how long it took and its peak resident memory.
+inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::string> variables)
+{
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ProgramRun run;
+    pid_t pid;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+    run.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+// This process's environment, less the variables whose names (with their "=") are given.
+inline std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names)
+{
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        bool dropped = false;
+        for (const std::string& name : names) dropped = dropped || std::strncmp(*e, name.c_str(), name.size()) == 0;
+        if (!dropped) variables.emplace_back(*e);
+    }
+    return variables;
+}
+
+struct HeadlessRun {
+    // The two dogs made from `fixture` under `name` in the temporary folder; ok tells whether they and their
+    // settings were made.
+    HeadlessRun(const std::string& name, const std::filesystem::path& fixture)
+    {
+        namespace fs = std::filesystem;
+        folder = fs::temp_directory_path() / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder / "run");
+        ::chmod((folder / "run").c_str(), 0700);
+        AdoptedDogs dogs(folder, fixture);
+        ok = dogs.ok && dogs.pets.size() == 2;
+        pets = dogs.pets;
+        std::ifstream settingsFile(folder / "config" / "kovi5" / "settings", std::ios::binary);
+        settings.assign((std::istreambuf_iterator<char>(settingsFile)), {});
+    }
+
+    // Nanoseconds of a headless run of that many frames with the seed and the further arguments given, from the
+    // same start; negative when it fails.
+    double Run(long frames, int seed, const std::vector<std::string>& more = {}) const
+    {
+        for (const auto& [path, bytes] : pets) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(folder / "config" / "kovi5" / "settings", std::ios::binary | std::ios::trunc) << settings;
+        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--seed", std::to_string(seed), "--frames",
+                                      std::to_string(frames), "--root", KOVI_BUILD_ROOT, "--user",
+                                      (folder / "user").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<std::string> variables = EnvironmentWithout({"XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR="});
+        variables.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+        variables.push_back("XDG_RUNTIME_DIR=" + (folder / "run").string());
+        return SpawnProgram(std::move(args), std::move(variables)).ns;
+    }
+
+    std::filesystem::path folder;
+    std::vector<std::pair<std::filesystem::path, std::string>> pets;
+    std::string settings;
+    bool ok = false;
+};
+
+} // namespace benchstage

@@ -1,0 +1,123 @@
+// What the pet benchmarks share: a user folder with copies of one adopted pet file, its settings, the program's
+// resources, the stage and the world in the Family Room as the program starts them, and pets brought in through
+// the pet door as the carrying case brings them.
+#pragma once
+#include "BenchStage.h"
+#include "Engine/files/CDataFile.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/PetModule.h"
+#include "Platform/Audio.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+#include "Platform/SettingsStore.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace benchstage {
+
+// One world frame as the pet module runs it: the frame count first, which lets each pet step its script once.
+inline void NextFrame()
+{
+    ++Get_ShlGlobals()->mFrameCount;
+    g_Oberon.Run();
+}
+
+// Where pet or toy `i` of a benchmark stands: spread over the Family Room's floor.
+inline XPoint FloorPoint(int i) { return XPoint(60 + (i * 97) % (kWidth - 200), 470 + (i * 53) % 220); }
+
+struct PetWorld {
+    // The world over a user folder of its own (`name` under the temporary folder) holding `pets` copies of
+    // `petFile`; Ready() tells whether the room and the pets' records loaded.
+    PetWorld(const std::string& name, const std::filesystem::path& petFile, int pets) : wanted(pets)
+    {
+        namespace fs = std::filesystem;
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        platform::GlobalRandom().Seed(5);
+        const fs::path root = KOVI_BUILD_ROOT;
+        user = fs::temp_directory_path() / name;
+        fs::remove_all(user);
+        AdoptCopies(user, petFile, pets);
+        platform::ThePathResolver().SetRoots(root, user);
+        store = std::make_unique<platform::SettingsStore>(user / "settings");
+        CDataFile::SetStore(store.get());
+        CDataFile::SetKeysFolder(user / "Keys");
+        StartStage(root, display);
+        if (!LoadProgramResources(root)) return;
+        OpenStage(screen, stage);
+        DownloadInfo::LoadAll();
+        KoviInfo::LoadAdoptedPets();
+        SBehaviorRegistry::Initialize();
+        g_Oberon.InitOberon();
+        area = g_Oberon.GetCurrentArea();
+        // The way in fades from black; what is measured comes after it.
+        for (int i = 0; i < 20; ++i) NextFrame();
+    }
+
+    bool Ready() const { return area && KoviInfo::s_AdoptedPetLoadInfo.GetCount() >= wanted; }
+
+    // Builds every adopted pet as the carrying case does, behind the pet door, and runs frames until all have
+    // come through it into the room (one at a time); each then stands at place(i). False when a pet cannot be
+    // built or does not come in.
+    template <class Place>
+    bool BringInPets(Place place)
+    {
+        if (!Ready()) return false;
+        for (int i = 0; i < wanted; ++i) {
+            PetSprite* pet = BuildAdoptedPet(i, false);
+            if (!pet) return false;
+            pets.push_back(pet);
+        }
+        for (int frame = 0; frame < 200 * wanted && InRoom() < wanted; ++frame) NextFrame();
+        if (InRoom() < wanted) return false;
+        for (int i = 0; i < wanted; ++i) pets[size_t(i)]->SetDrawPoint(place(i));
+        return true;
+    }
+
+    // The pets brought in and spread over the floor (FloorPoint) among `toys` of our toys; false when a pet does
+    // not come in.
+    bool FillRoom(int toys)
+    {
+        if (!BringInPets(FloorPoint)) return false;
+        AddToys(toys);
+        return true;
+    }
+
+    // `count` of our toys (the two kinds of the toy module by turns) scattered over the floor.
+    std::vector<ToySprite*> AddToys(int count)
+    {
+        std::vector<ToySprite*> toys;
+        for (int i = 0; i < count; ++i)
+            toys.push_back(
+                area->InitFillToyz("Kovi Toys", i % 2, XPoint(30 + (i * 151) % (kWidth - 80), 460 + (i * 71) % 260)));
+        return toys;
+    }
+
+    // The pets whose host is the room, or whose holder stands in it (a fighting slave is held by its master).
+    int InRoom() const
+    {
+        int n = 0;
+        for (PetSprite* pet : pets) {
+            Host* host = pet->GetInHost();
+            auto* holder = dynamic_cast<VrelSprite*>(host);
+            n += area && (host == area || (holder && holder->GetInHost() == area));
+        }
+        return n;
+    }
+
+    platform::HeadlessPresenter display{kWidth, kHeight, 32};
+    XDrawPort screen;
+    XStage stage;
+    std::filesystem::path user;
+    std::unique_ptr<platform::SettingsStore> store;
+    Area* area = nullptr;
+    std::vector<PetSprite*> pets;
+    int wanted = 0;
+};
+
+} // namespace benchstage
