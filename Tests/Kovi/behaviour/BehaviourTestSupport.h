@@ -17,16 +17,25 @@ namespace behaviourtest {
 // Every call a state or plan makes on the pet's goal manager, as text ("goals on", "step 4", "plan failure").
 class RecordingGoalManager : public GoalManager {
 public:
-    explicit RecordingGoalManager(CharacterSprite* owner) : GoalManager(owner) {}
+    explicit RecordingGoalManager(PetSprite* owner) : GoalManager(owner), mPet(owner) {}
     void SetGoalProcessing(bool on) override
     {
         calls.push_back(on ? "goals on" : "goals off");
         GoalManager::SetGoalProcessing(on);
     }
-    void SetPlanStepStatus(PlanStatus status) override { calls.push_back("step " + std::to_string(status)); }
+    void SetPlanStepStatus(PlanStatus status) override
+    {
+        calls.push_back("step " + std::to_string(status));
+        // A plan hears of the failure in the same call and may put the pet into its next state at once.
+        if (status == ePlanStepFailed && stateOnFailure >= 0) mPet->NewState(stateOnFailure);
+    }
     void PlanSuccess() override { calls.push_back("plan success"); }
     void PlanFailure() override { calls.push_back("plan failure"); }
     std::vector<std::string> calls;
+    int stateOnFailure = -1;
+
+private:
+    PetSprite* mPet;
 };
 
 // A pet that records its state switches and its goal manager's calls.

@@ -47,8 +47,7 @@ bool LeaveGoneBasket(PetSprite& pet, VrelSprite* basket)
     if (Area* here = g_Oberon.GetCurrentArea(); here && pet.GetInHost() != static_cast<Host*>(here))
         g_Oberon.MoveVrelToHere(pet, -1);
     SetStackingReference(pet, nullptr, -1);
-    Fail(pet);
-    pet.NewState(eState);
+    StandAndFail(pet);
     return true;
 }
 
@@ -71,8 +70,7 @@ void StateJumpIntoBasket::Execute(CharacterSprite& character, bool entering, boo
         b.counter = 0;
         const int type = PeekType(*pet) = pet->GetInitialBasketPeekType(basket);
         if (type == 0) {
-            Fail(*pet);
-            pet->NewState(eState);
+            StandAndFail(*pet);
             return;
         }
         int ball = 0, action = 0, angle = 0;
@@ -145,8 +143,7 @@ void StateDroppedInBasket::Execute(CharacterSprite& character, bool entering, bo
         // No room for this pet: it stays where it was dropped and its goals go on.
         if (type != 1 && type != 2 && type != 3) {
             if (goals) goals->SetGoalProcessing(true);
-            Fail(*pet);
-            pet->NewState(eState);
+            StandAndFail(*pet);
             return;
         }
         basket->MoveVrelInside(*pet, VrelSprite::s_CursorSprite.get());

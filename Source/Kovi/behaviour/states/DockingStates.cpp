@@ -18,8 +18,7 @@ int DockingDefaultAction(PetSprite& pet) { return pet.GetIsAdult() ? 69 : PickFr
 bool FailWhenTargetGone(PetSprite& pet, VrelSprite* target)
 {
     if (!IsGone(target)) return false;
-    Fail(pet);
-    pet.NewState(eState);
+    StandAndFail(pet);
     return true;
 }
 
@@ -244,8 +243,7 @@ void StateBounceContactDock::Execute(CharacterSprite& character, bool entering, 
     }
     if (FailWhenTargetGone(*pet, target)) return;
     if (pet->ArePointsTooFarApart(pet->GetSpriteLocation1(target), l.targetStart[0], action == 224 ? 30 : 15)) {
-        Fail(*pet);
-        pet->NewState(eState);
+        StandAndFail(*pet);
         return;
     }
     const Step step = StepScript(*pet);
@@ -279,8 +277,7 @@ void StateCarryPetDock::Execute(CharacterSprite& character, bool entering, bool 
     if (FailWhenTargetGone(*pet, young)) return;
     const XPoint now = young->GetBallPoint(young->MapFromUBall(UBall(2)));
     if (CharacterSprite::GetRoundedDistance(now, l.targetStart[0]) > 15) {
-        Fail(*pet);
-        pet->NewState(eState);
+        StandAndFail(*pet);
         return;
     }
     const Step step = StepScript(*pet);

@@ -43,6 +43,12 @@ void Fail(PetSprite& pet)
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(ePlanStepFailed);
 }
 
+void StandAndFail(PetSprite& pet)
+{
+    pet.NewState(eState);
+    Fail(pet);
+}
+
 int Percentile() { return platform::GameDraw() % 100; }
 
 bool IsGone(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
@@ -314,8 +320,7 @@ void StateCrawlAlongCeiling::Execute(CharacterSprite& character, bool entering, 
     }
     if (!IsCat(*pet)) {
         // Only cats walk the ceiling: a dog sent here has nothing to play and gives the step up at once.
-        Fail(*pet);
-        pet->NewState(eState);
+        StandAndFail(*pet);
         return;
     }
     if (StepScript(*pet) != Step::kFinished) return;

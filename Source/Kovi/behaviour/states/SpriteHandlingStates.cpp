@@ -57,8 +57,7 @@ void StatePickUpSprite::Execute(CharacterSprite& character, bool entering, bool 
         if (pet->GetIsDependent() && target->GetAdjValue(eAdjSize) >= 30) {
             // Too big for a young pet: it only touches it.
             target->SetUsed(pet);
-            Fail(*pet);
-            pet->NewState(eState);
+            StandAndFail(*pet);
             return;
         }
         if (p.partner) {
@@ -182,8 +181,7 @@ void StateJumpOnAndRideSprite::Execute(CharacterSprite& character, bool entering
     if (step == Step::kAlreadyStepped) return;
     if (pet->IsCued(0)) {
         if (CharacterSprite::GetRoundedDistance(pet->GetSpriteLocation1(ridden), l.targetPoint) > 25) {
-            Fail(*pet);
-            pet->NewState(eState);
+            StandAndFail(*pet);
             return;
         }
         onTop = true;
@@ -236,8 +234,7 @@ void StateLeanOnLedge::Execute(CharacterSprite& character, bool entering, bool l
     }
     // Only dogs lean on a ledge: a cat has nothing to play and gives the step up at once.
     if (IsCat(*pet)) {
-        Fail(*pet);
-        pet->NewState(eState);
+        StandAndFail(*pet);
         return;
     }
     if (FailWhenTargetGone(*pet, target)) return;

@@ -115,8 +115,7 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
     VrelSprite* target = pet->Perception().target.get();
     // The creep is made of cat actions only.
     if (!IsCat(*pet)) {
-        Fail(*pet);
-        pet->NewState(eState);
+        StandAndFail(*pet);
         return;
     }
     if (FailWhenTargetGone(*pet, target)) return;

@@ -189,6 +189,16 @@ TEST_F(DockingStatesTest, ADockWithATargetThatIsGoneFailsItsStepOnce)
     EXPECT_EQ(pet->goals->calls, std::vector<std::string>{"step 4"});
 }
 
+TEST_F(DockingStatesTest, AStateThePlanChoosesOnHearingOfTheFailureIsTheOneThatStays)
+{
+    pet->goals->stateOnFailure = eStateGimmeSpace;
+    pet->BlendDockToSprite1(nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(pet->Reports("step 4"), 1);
+    EXPECT_EQ(pet->GetCurrentState(), eStateGimmeSpace);
+}
+
 TEST_F(DockingStatesTest, ACarriedPetThatMovesAwayFailsTheCarryDock)
 {
     for (int moved : {15, 16}) {
