@@ -1,5 +1,5 @@
-// The behaviour states' chance draw: true with a chance of `below` in 100, from the top bits of one draw.
+// The behaviour states' chance draw: true with a chance of `below` in 100, from one game draw.
 #pragma once
 #include "Platform/Random.h"
 
-inline bool PercentDraw(int below) { return (platform::GameDraw() >> 2) % 100 < below; }
+inline bool PercentDraw(int below) { return platform::GameDraw() % 100 < below; }
