@@ -17,6 +17,7 @@
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/ReactionRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/TrickRecord.h"
@@ -732,6 +733,8 @@ public:
     TrickRecord mTricks;
     // Courtship and the conceive state keep their values here.
     CourtshipRecord mCourtship;
+    // The ceiling hang, sprayed, painted and curled-up states keep their values here.
+    ReactionRecord mReactions;
     bool mCatnipEnded = false;
 
 protected:

@@ -2,6 +2,7 @@
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/behaviour/states/CatFightStates.h"
+#include "Kovi/behaviour/states/CeilingStates.h"
 #include "Kovi/behaviour/states/ConceiveStates.h"
 #include "Kovi/behaviour/states/ContactStates.h"
 #include "Kovi/behaviour/states/DockingStates.h"

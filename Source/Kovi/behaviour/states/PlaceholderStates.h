@@ -12,12 +12,8 @@ public:
 
 // Number, class, class id.
 #define KOVI_PLACEHOLDER_STATES(X) \
-    X(50, StateCatJumpToCeiling, 50) \
     X(62, StateSwatting, 62) \
     X(63, StateMayEndSwatting, 63) \
-    X(64, StateSprayed, 64) \
-    X(65, StatePotatoBug, 65) \
-    X(66, StatePainted, 66) \
     X(67, StateSucklingStand, 67) \
     X(68, StateSucklingOnBack, 68)
 
