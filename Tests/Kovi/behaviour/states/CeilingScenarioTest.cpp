@@ -61,13 +61,19 @@ public:
         pushed.push_back(u);
         PetSprite::PushUAction(u);
     }
-    // Only for the test that watches the fur frame by frame with no goal to run.
+    void PushEvent(EventName event, VrelSprite* subject, VrelSprite* actor) override
+    {
+        events.emplace_back(int(event), actor);
+        PetSprite::PushEvent(event, subject, actor);
+    }
+    // Only for the tests that watch a pet with no goal to run.
     void GenerateNewGoal() override
     {
         if (!quiet) PetSprite::GenerateNewGoal();
     }
     std::vector<int> states;
     std::vector<int> pushed;
+    std::vector<std::pair<int, VrelSprite*>> events;
     bool quiet = false;
 };
 
@@ -279,6 +285,38 @@ TEST_F(CeilingScenarioTest, TheHandPicksUpTheCurledCatAndFlicksItAndItRollsInsid
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_EQ(Reports(eStatePotatoBug), 1);
     EXPECT_EQ(Reports(eStatePotatoBug, ePlanStepSucceeded), 1);
+}
+
+TEST_F(CeilingScenarioTest, ARollingCatKnocksTheToysInItsWayAndBumpsTheDogItRollsInto)
+{
+    platform::GlobalRandom().Seed(16);
+    OurDog& dog = Make<OurDog>(XPoint(200, 420));
+    dog.quiet = true;
+    dog.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
+    OurCat& cat = Make<OurCat>(XPoint(600, 400));
+    VrelSprite& toy = MakeToy(3160, XPoint(900, 600));
+    toy.SetAdjValue(eAdjType, 6);
+    Drive(cat, {[](PetSprite& p) { p.PotatoBug2(487, 0); }});
+    bool rolling = false;
+    double knocked = 0;
+    const int frames = RunUntil(
+        [&] {
+            // Once curled up, the cat sets off slowly to the left with the dog against its side and the toy under it.
+            if (!rolling && cat.GetCurrentState() == eStatePotatoBug && cat.mReactions.curled) {
+                rolling = true;
+                dog.SetDrawPoint(cat.GetBallPoint(cat.MapFromUBall(UBall(15))) - XPoint(10, 0));
+                toy.SetDrawPoint(cat.GetDrawRect().GetCenter() - XPoint(10, 0));
+                cat.mReactions.rollSpeed = 14;
+                cat.mReactions.rollDirection = 64;
+            }
+            knocked = std::max(knocked, toy.GetSpeed());
+            return std::any_of(dog.events.begin(), dog.events.end(),
+                               [&](const auto& e) { return e.first == 38 && e.second == &cat; });
+        },
+        300);
+    EXPECT_TRUE(rolling);
+    EXPECT_LT(frames, 300) << "the dog was never bumped";
+    EXPECT_GT(knocked, 0.0) << "the toy in the way was knocked";
 }
 
 TEST_F(CeilingScenarioTest, OurDogCurlsUpRollsAndReportsOnce)
