@@ -2,6 +2,7 @@
 // leaps up and hangs, is sprayed and painted, and curls up to be flicked by the hand, whose press, move and
 // release come from a headless input file; the dog curls up and rolls. Each state ends with one step report.
 #include "WalkTestSupport.h"
+#include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/shell/HeadlessInput.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
@@ -179,11 +180,14 @@ TEST_F(CeilingScenarioTest, TheCatLeapsToTheTopHangsThereAndReportsItsStepOnce)
 TEST_F(CeilingScenarioTest, TheSprayedCatReportsOnceWhenItsScriptEndsAndLeavesGoalsOn)
 {
     platform::GlobalRandom().Seed(12);
+    std::vector<std::string> broken;
+    BehaviorChecker::Start([&](const std::string& line) { broken.push_back(line); });
     OurCat& cat = Make<OurCat>(XPoint(500, 400));
     bool goalsOffWhileSprayed = false;
     Drive(cat, {[&](PetSprite& p) { p.BeSprayedBySprite3(cursor, UAction(510), true); }});
     const int frames = RunUntil(
         [&] {
+            BehaviorChecker::EndFrame();
             if (cat.GetCurrentState() == eStateSprayed && !cat.GetGoalManager()->GetGoalProcessing())
                 goalsOffWhileSprayed = true;
             return !TestGoalRuns(cat);
@@ -192,8 +196,13 @@ TEST_F(CeilingScenarioTest, TheSprayedCatReportsOnceWhenItsScriptEndsAndLeavesGo
     ASSERT_LT(frames, 2000);
     EXPECT_TRUE(goalsOffWhileSprayed);
     EXPECT_TRUE(cat.GetGoalManager()->GetGoalProcessing());
-    for (int i = 0; i < 40; ++i) Frame();
-    EXPECT_TRUE(cat.GetGoalManager()->GetGoalProcessing());
+    // Past the checker's limit for goals left off after a state that turns them off.
+    for (int i = 0; i <= BehaviorChecker::kGoalsOffLimit + 10; ++i) {
+        Frame();
+        BehaviorChecker::EndFrame();
+    }
+    BehaviorChecker::Stop();
+    EXPECT_EQ(broken, std::vector<std::string>{});
     EXPECT_EQ(Reports(eStateSprayed), 1);
     EXPECT_EQ(Reports(eStateSprayed, ePlanStepSucceeded), 1);
 }
