@@ -4,6 +4,10 @@
 // same twenty cats standing in state 0 (the goal: under 0.3 ms a frame).
 // Ten cats stalking toys and ten peeking from baskets among twenty toys, against the same cats standing in state 0
 // (the goal: under 0.3 ms a frame).
+// Ten curled-up cats rolling among twenty toys in a scene, against the same cats standing in state 0 (the goal:
+// under 0.3 ms a frame); one sprayed fluff step over every ball of our cat, against its frame standing (the goal:
+// under 0.05 ms).
+#include "BenchStage.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -12,7 +16,11 @@
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Bask.h"
+#include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
+#include "Kovi/world/Oberon.h"
+#include "Model/balls/XGlomz.h"
+#include "Model/description/Zavev.h"
 #include "Platform/Audio.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -299,11 +307,184 @@ void BM_StalkAndBasketFrame(benchmark::State& state)
     state.counters["ratio"] = per / empty;
 }
 
+
+// A scene whose floor starts at y 200, for the rolling cats.
+class RollArea final : public Area {
+public:
+    RollArea() : Area("Roll Room") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    int GetHorizonAt(const XPoint&) const override { return 200; }
+};
+
+struct RollStage {
+    RollStage()
+    {
+        TheLedgeStage();
+        // A bumped toy or a cat that cries plays into memory, not to a sound device.
+        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+        g_Oberon.AddArea(area);
+        area.InitHost(eOpenAll, false, 0);
+        g_Oberon.SetNextArea("Roll Room");
+        g_Oberon.RunTransitions();
+        for (int i = 0; i < 20; ++i) {
+            toys.push_back(std::make_unique<VrelSprite>());
+            VrelSprite& toy = *toys.back();
+            toy.SetAdjValue(eAdjType, 6);
+            toy.SetAdjValue(eAdjToyz, 1);
+            toy.SetAdjValue(eAdjSize, 10);
+            toy.SetDrawRect(XRect(50 * i, 300 + 17 * i, 50 * i + 30, 330 + 17 * i));
+            area.AddVrel(toy, -1);
+        }
+        for (int i = 0; i < 10; ++i) {
+            cats.push_back(std::make_unique<BenchCat>());
+            BenchCat& cat = *cats.back();
+            cat.SetDrawRect(XRect(90 * i, 300 + 30 * i, 90 * i + 100, 370 + 30 * i));
+            area.AddVrel(cat, -1);
+        }
+    }
+    // Curled up and rolling off again, each its own way.
+    void Kick(BenchCat& cat, int i)
+    {
+        if (cat.GetCurrentState() != eStatePotatoBug) cat.PotatoBug2(487, 50);
+        cat.seen = cat.goals->reports;
+        cat.mReactions.curled = true;
+        cat.mReactions.rollSpeed = 60;
+        cat.mReactions.rollDirection = int((i * 37 + frame * 11) % 256) - 128;
+    }
+    void Start(bool busy)
+    {
+        for (int i = 0; i < 10; ++i) {
+            if (busy) Kick(*cats[i], i);
+            else cats[i]->NewState(eState);
+        }
+    }
+    // One frame; a cat that stopped, or whose step ended, rolls off again.
+    void Frame(bool busy)
+    {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        for (int i = 0; i < 10; ++i) {
+            BenchCat& cat = *cats[i];
+            cat.SetFrameCounter(frame);
+            cat.UpdateState();
+            if (busy && (cat.mReactions.rollSpeed == 0 || cat.goals->reports != cat.seen ||
+                         cat.GetCurrentState() != eStatePotatoBug)) {
+                ++kicks;
+                Kick(cat, i);
+            }
+        }
+    }
+
+    RollArea area;
+    std::vector<std::unique_ptr<VrelSprite>> toys;
+    std::vector<std::unique_ptr<BenchCat>> cats;
+    uint32_t frame = 1;
+    long kicks = 0;
+};
+
+RollStage& TheRollStage()
+{
+    static RollStage* stage = new RollStage;
+    return *stage;
+}
+
+void BM_CurledCatsRollingFrame(benchmark::State& state)
+{
+    RollStage& stage = TheRollStage();
+    stage.Start(false);
+    auto t0 = Clock::now();
+    for (int f = 0; f < 200; ++f) stage.Frame(false);
+    const double empty = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 200;
+    stage.Start(true);
+    const long kicksBefore = stage.kicks;
+    t0 = Clock::now();
+    for (auto _ : state) stage.Frame(true);
+    const double per =
+        std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / double(state.iterations());
+    state.counters["kicks_per_frame"] = double(stage.kicks - kicksBefore) / double(state.iterations());
+    // The rolling cats do knock the toys about.
+    state.counters["toys_knocked"] = double(std::count_if(stage.toys.begin(), stage.toys.end(),
+                                                          [](const auto& toy) { return toy->GetSpeed() > 0; }));
+    state.counters["frame_us"] = per;
+    state.counters["empty_frame_us"] = empty;
+    state.counters["ratio"] = per / empty;
+}
+
+// Our cat with its body description, as the breed builds it.
+class FluffCat final : public CatSprite {
+public:
+    void SetUpBreed(const LoadInfo& info, bool) override
+    {
+        InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp", nullptr, true,
+                      -1);
+    }
+    void RefreshBreedLooks() override {}
+    void PushSpeciesAction(int) override {}
+};
+
+struct FluffStage {
+    FluffStage()
+    {
+        TheLedgeStage();
+        if (!benchstage::LoadProgramResources(KOVI_BUILD_ROOT)) return;
+        cat = std::make_unique<FluffCat>();
+        cat->SetUpBreed(LoadInfo(3201, "Fluff"), false);
+        if (GoalManager* goals = cat->GetGoalManager()) goals->SetGoalProcessing(false);
+    }
+    int Balls() const
+    {
+        XGlomz* model = cat ? cat->GetGlomz() : nullptr;
+        Zavev* body = model ? model->GetZavev() : nullptr;
+        return body ? body->GetNumBallsInUse() : 0;
+    }
+    void Enter(bool sprayed)
+    {
+        cat->Perception().action = 510;
+        cat->Perception().commandFlag = true;
+        cat->NewState(sprayed ? eStateSprayed : eState);
+        // Counted as reported already: the cat stays sprayed with its goals off, whatever its script does.
+        cat->mReactions.reported = true;
+    }
+    // One frame of the cat; while sprayed, the fur is kept within its nine fluff steps.
+    void Frame()
+    {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        if (cat->mReactions.fluffStep >= 9) cat->mReactions.fluffStep = 0;
+        cat->UpdateState();
+    }
+    std::unique_ptr<FluffCat> cat;
+    uint32_t frame = 1;
+};
+
+void BM_SprayedFluffStep(benchmark::State& state)
+{
+    static FluffStage* stage = new FluffStage;
+    if (stage->Balls() == 0) {
+        state.SkipWithError("our cat could not be built: build the content root first");
+        return;
+    }
+    stage->Enter(false);
+    auto t0 = Clock::now();
+    for (int f = 0; f < 200; ++f) stage->Frame();
+    const double standing = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 200;
+    stage->Enter(true);
+    t0 = Clock::now();
+    for (auto _ : state) stage->Frame();
+    const double per =
+        std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / double(state.iterations());
+    state.counters["balls"] = stage->Balls();
+    state.counters["fluff_frame_us"] = per;
+    state.counters["standing_frame_us"] = standing;
+    state.counters["ratio"] = per / standing;
+}
+
 } // namespace
 
 BENCHMARK(BM_DirectExecute);
 BENCHMARK(BM_DispatchState);
 BENCHMARK(BM_LedgeAndDockFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StalkAndBasketFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurledCatsRollingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprayedFluffStep)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -341,7 +341,9 @@ void PetSprite::RunClicks()
         const bool clothingClick = newLeft && !newRight && InArea("Salon") && !mBehindPetDoor;
         if ((clothingClick || newRight) && rect.Contains(cursor)) RunClickHits(rect, clothingClick, newRight, cursor);
     }
-    if (GetGrabbing() && GetGrabbing() == VrelSprite::s_CursorSprite.get() && GetCurrentState() != eStateHeld)
+    // A curled-up pet in the hand stays curled up: its own state lets it fly when the hand lets go.
+    if (GetGrabbing() && GetGrabbing() == VrelSprite::s_CursorSprite.get() && GetCurrentState() != eStateHeld &&
+        GetCurrentState() != eStatePotatoBug)
         NewState(eStateHeld);
 }
 

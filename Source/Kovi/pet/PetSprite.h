@@ -17,6 +17,7 @@
 #include "Kovi/pet/PetPerception.h"
 #include "Kovi/pet/LocomotionRecord.h"
 #include "Kovi/pet/PettingRecord.h"
+#include "Kovi/pet/ReactionRecord.h"
 #include "Kovi/pet/ScriptStateRecord.h"
 #include "Kovi/pet/StalkRecord.h"
 #include "Kovi/pet/SuckleRecord.h"
@@ -738,6 +739,8 @@ public:
     CourtshipRecord mCourtship;
     // The swatting states keep their values here.
     SwatRecord mSwat;
+    // The ceiling hang, sprayed, painted and curled-up states keep their values here.
+    ReactionRecord mReactions;
     bool mCatnipEnded = false;
 
 protected:

@@ -139,6 +139,7 @@ public:
     }
     void ResetStack(ResetType type, int n) override
     {
+        if (states.empty()) ++resetsBeforeSwitch;
         resets.push_back(type);
         PetSprite::ResetStack(type, n);
     }
@@ -176,6 +177,8 @@ public:
     std::vector<int> states, resets, detaches, sounds, destroyed;
     // A bout's started flag as the command left it, before the state's entry ran.
     bool startedAtFirstSwitch = false;
+    // The stack resets before the first state switch: the command's own, not those of the state it enters.
+    int resetsBeforeSwitch = 0;
     int rewarded = 0, regionSwitches = 0, strokedBall = -1;
     int disciplined = 0, played = 0, bodyRefreshes = 0, tugCleanUps = 0, diversionsStopped = 0;
     bool cat;

@@ -171,6 +171,7 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
         pet->NewState(0);
         pet->states.clear();
         pet->resets.clear();
+        pet->resetsBeforeSwitch = 0;
         pet->mBouts.started = true;
         pet->Perception().target = nullptr;
         pet->Perception().basketPeekType = 0;
@@ -179,7 +180,7 @@ TEST_F(CommandsTest, EveryCommandStoresItsArgumentsResetsAndEntersItsState)
         ASSERT_FALSE(pet->states.empty());
         EXPECT_EQ(pet->states.front(), c.state);
         if (c.reset == kNoReset) {
-            EXPECT_TRUE(pet->resets.empty());
+            EXPECT_EQ(pet->resetsBeforeSwitch, 0);
         } else {
             ASSERT_FALSE(pet->resets.empty());
             EXPECT_EQ(pet->resets.front(), c.reset);

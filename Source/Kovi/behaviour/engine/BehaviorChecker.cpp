@@ -29,7 +29,7 @@ void BehaviorChecker::Stop()
 bool BehaviorChecker::TurnsGoalsOff(int state)
 {
     return state == eStateHeld || state == eStateDropped || (state >= eStateEnterPetDoor && state <= eStateExitPetDoor) ||
-           state == eStateTugger || state == eStateTuggee;
+           state == eStateTugger || state == eStateTuggee || state == eStateSprayed;
 }
 
 void BehaviorChecker::Fail(int pet, char rule, const std::string& what)

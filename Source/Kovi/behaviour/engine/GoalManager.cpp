@@ -260,12 +260,18 @@ void GoalManager::PrintOutGoals()
     }
 }
 
-void GoalManager::SetGoalProcessing(bool on)
+void GoalManager::SetGoalProcessingFlag(bool on)
 {
     if (mGoalProcessing == on) return;
     mGoalProcessing = on;
     if (mOwner && BehaviorTrace::IsOn()) BehaviorTrace::GoalProcessingLine(*mOwner, on);
     if (mOwner && BehaviorChecker::IsOn()) BehaviorChecker::NoteGoalProcessing(*mOwner, on);
+}
+
+void GoalManager::SetGoalProcessing(bool on)
+{
+    if (mGoalProcessing == on) return;
+    SetGoalProcessingFlag(on);
     if (!on) return;
     if (mGoals[0].replace) {
         DeleteGoal(0, true);

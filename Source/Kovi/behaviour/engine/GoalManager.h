@@ -52,6 +52,8 @@ public:
     // Writes the stack into the owner's goal watch window when one is open.
     virtual void PrintOutGoals();
     virtual void SetGoalProcessing(bool on);
+    // The flag alone, with no resume of the running step: for a state that reports its step at once itself.
+    void SetGoalProcessingFlag(bool on);
     // Deletes every goal about the sprite (in its goal or plan targets); nothing while the pet is inside a
     // container unless forced.
     virtual void DeleteAllGoalsWithSprite(VrelSprite* sprite, bool force);

@@ -114,6 +114,7 @@ TEST_F(BehaviorCheckerTest, RuleCFlagsGoalsLeftOffPast600FramesAfterTheLastState
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateEnterPetDoor));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateTugger));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateTuggee));
+    EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateSprayed));
     EXPECT_FALSE(BehaviorChecker::TurnsGoalsOff(eStateTugEnd));
     EXPECT_FALSE(BehaviorChecker::TurnsGoalsOff(eStateGimmeSpace));
 }

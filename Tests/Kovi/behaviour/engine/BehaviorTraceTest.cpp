@@ -25,14 +25,15 @@ TEST_F(BehaviorTraceTest, StateChangesComeFromTheEnteringDispatchWithTheirClassN
     std::vector<std::string> lines;
     BehaviorTrace::SetSink([&](const std::string& line) { lines.push_back(line); });
     RecordingPet pet(12);
+    // A dog sent up to hang from the top goes back to state 0 on its first frame.
+    pet.SetAdjValue(eAdjChrz, 1);
     SetFrame(40);
-    pet.NewState(eStateSprayed);
+    pet.NewState(eStateCatJumpToCeiling);
     SetFrame(41);
     pet.UpdateState();
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "40 12 state 0 64 # State StateSprayed",
-                         "41 12 state 64 0 # StateSprayed State",
-                         "41 12 goals on",
+                         "40 12 state 0 50 # State StateCatJumpToCeiling",
+                         "41 12 state 50 0 # StateCatJumpToCeiling State",
                      }));
 
     lines.clear();

@@ -3,7 +3,6 @@
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Platform/Trace.h"
 
 #include <string>
@@ -27,29 +26,8 @@ protected:
     std::vector<std::string> traced;
 };
 
-TEST_F(PlaceholderBehaviourTest, AStateNotBuiltYetSendsThePetBackToStateZeroWithGoalsOnAndFailsTheStep)
+TEST_F(PlaceholderBehaviourTest, TheBaseStateOnlyTraces)
 {
-    for (int state = 1; state < ePetStateCount; ++state) {
-        // The states built already have tests of their own.
-        if (!dynamic_cast<PlaceholderState*>(SBehaviorRegistry::s_registeredStates.GetData()[state])) continue;
-        SCOPED_TRACE(SBehaviorRegistry::GetStateClassName(state));
-        RecordingPet pet;
-        pet.NewState(state);
-        // Entering does nothing yet: the first frame does it all.
-        EXPECT_EQ(pet.GetCurrentState(), state);
-        EXPECT_TRUE(pet.goals->calls.empty());
-        traced.clear();
-
-        pet.UpdateState();
-        EXPECT_EQ(pet.GetCurrentState(), eState);
-        EXPECT_EQ(pet.switches, (std::vector<int>{state, eState}));
-        EXPECT_EQ(pet.goals->calls, (std::vector<std::string>{"goals on", "step 4"}));
-        EXPECT_TRUE(pet.GetGoalManager()->GetGoalProcessing());
-        ASSERT_FALSE(traced.empty());
-        EXPECT_NE(traced[0].find(SBehaviorRegistry::GetStateClassName(state)), std::string::npos) << traced[0];
-    }
-
-    // State 0 is the base state: it only traces.
     RecordingPet pet;
     traced.clear();
     pet.UpdateState();

@@ -8,7 +8,6 @@
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/states/LocomotionSideStates.h"
 #include "Kovi/behaviour/states/LocomotionStates.h"
-#include "Kovi/behaviour/states/PlaceholderStates.h"
 #include "Platform/Trace.h"
 
 #include <string>
