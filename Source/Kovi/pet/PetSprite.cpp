@@ -478,7 +478,7 @@ void PetSprite::RunUpdate()
     if (mGoalManager) mGoalManager->UpdateGoals();
     if (mGlobalStateMachine) mGlobalStateMachine->UpdateState();
     UpdateState();
-    // A state that is not built yet leaves the script unstepped; the pet still plays what it was given.
+    // A state that did not step the script this frame (state 0 among them): the pet still plays what it was given.
     if (const CShlGlobals* shell = Shell(); !shell || long(shell->mFrameCount) != mLastStepFrame) PopScript(nullptr);
     HandleCaseZSort();
     if (mSliderWindow) mSliderWindow->UpdateSliders();
