@@ -607,7 +607,8 @@ TEST_F(SwatStatesTest, TheSwatFollowsSpeciesHeightPawAndMode)
             pet->mSwat.paw = paw;
             pet->mSwat.mode = row.mode;
             Frame(-1, true);
-            const std::string expected = (row.chrz == 0 ? "C" : "D") + std::to_string(paw == 0 ? row.left : row.right);
+            std::string expected = row.chrz == 0 ? "C" : "D";
+            expected += std::to_string(paw == 0 ? row.left : row.right);
             EXPECT_TRUE(pet->Logged(expected)) << expected;
             if (row.chrz == 0 && row.height == 6) {
                 EXPECT_EQ(pet->mSwat.mode, 2);
@@ -633,7 +634,8 @@ TEST_F(SwatStatesTest, TheWaitAfterASeriesFollowsSpeciesHeightAndPaw)
         pet->NewState(eStateMayEndSwatting);
         pet->log.clear();
         Frame(-1, true);
-        const std::string expected = (row.chrz == 0 ? "C" : "D") + std::to_string(row.wait);
+        std::string expected = row.chrz == 0 ? "C" : "D";
+        expected += std::to_string(row.wait);
         EXPECT_EQ(pet->log, std::vector<std::string>{expected});
     }
 }
