@@ -9,6 +9,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
@@ -79,6 +80,11 @@ public:
         platform::SetClockSource(nullptr);
         platform::SetAudioBackend(m_savedAudio);
         DeleteGlobals();
+        // Start-up filled the catalogue from this test's content root, which goes with the test.
+        DownloadInfo::s_DownloadedToyz.Clear();
+        DownloadInfo::s_DownloadedKovi.Clear();
+        DownloadInfo::s_DownloadedArea.Clear();
+        DownloadInfo::s_DownloadedUserArea = UserAreaFindFiles();
         CDataFile::SetStore(nullptr);
         CDataFile::SetKeysFolder({});
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
