@@ -10,6 +10,7 @@
 #include "Engine/ui/XDialog.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
@@ -80,6 +81,7 @@ public:
         platform::SetClockSource(nullptr);
         platform::SetAudioBackend(m_savedAudio);
         DeleteGlobals();
+        EXPECT_EQ(g_Oberon.GetAllSprites().GetCount(), 0) << "a sprite of the world outlived it";
         // Start-up filled the catalogue from this test's content root, which goes with the test.
         DownloadInfo::s_DownloadedToyz.Clear();
         DownloadInfo::s_DownloadedKovi.Clear();
