@@ -1,6 +1,5 @@
 #include "Kovi/heredity/Import.h"
 
-#include "Engine/core/XMath.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
 #include "Engine/files/FindFiles.h"
@@ -267,7 +266,7 @@ private:
         record.ancestry->SetName(name.c_str());
         record.ancestry->SetBreed(info.BName);
         record.ancestry->SetAdopter(adopter);
-        record.petNumber = int32_t(rand2Wide(100000, 999999));
+        record.petNumber = KoviInfo::NewPetNumber();
         std::string bytes;
         const PetFileStatus made = WritePetBytes(info, record, bytes);
         g_Oberon.RemVrel(*sprite);

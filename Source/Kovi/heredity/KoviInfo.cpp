@@ -2,6 +2,7 @@
 
 #include "Engine/core/KoviStrings.h"
 #include "Engine/core/StreamReader.h"
+#include "Engine/core/XMath.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
 #include "Engine/pictures/Xdib.h"
@@ -415,6 +416,12 @@ int KoviInfo::SessionIDtoIndex(int16_t id)
     for (int i = 0; i < count; ++i)
         if (s_AdoptedPetLoadInfo[i].id == id) return i;
     return count;
+}
+
+int32_t KoviInfo::NewPetNumber()
+{
+    // One 15-bit draw would leave most of the 900000 numbers out of reach.
+    return int32_t(rand2Wide(100000, 999999));
 }
 
 const char* KoviInfo::GetBreedText(int n)

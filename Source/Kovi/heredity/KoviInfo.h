@@ -144,6 +144,8 @@ public:
     static int SessionIDtoIndex(int16_t id);
     // "Mixed Breed" unless adopted pet n is of a breed.
     static const char* GetBreedText(int n);
+    // The six-digit number of a pet brought in from an earlier edition, which kept none.
+    static int32_t NewPetNumber();
 
     // The unsigned sum of a buffer's bytes.
     static uint32_t CheckSum(const void* bytes, unsigned int length);

@@ -169,7 +169,7 @@ void ReadOldestBody(const uint8_t* b, const LoadInfo& info, const char* adopter,
     r.litterFlag = 0;
     r.isFemale = (random.Next() >> 2) % 100 < 50;
     r.isNeutered = 0;
-    r.petNumber = 100000 + (random.Next() >> 2) % 900000;
+    r.petNumber = KoviInfo::NewPetNumber();
     r.initTimes[0] = r.initTimes[1] = 0;
     r.initByte = 0;
     r.matchmakerId = 0;

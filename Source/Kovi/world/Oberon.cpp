@@ -162,6 +162,9 @@ void Oberon::KillOberon()
     // What the areas held and did not take with them goes now, and no scene's picture stays on the stage.
     FixShouldIBeDeleted();
     g_PlaysceneEditor = nullptr;
+    // The next world loads the global captions and those of its own breeds and toys again.
+    BannerSprite::s_BCycle.Free();
+    BannerSprite::s_BCycleSources.clear();
     if (g_Stage) {
         g_Stage->KillTilePort();
         g_Stage->SetBrightness(1.0f);

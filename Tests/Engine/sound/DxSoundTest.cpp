@@ -2,6 +2,7 @@
 
 #include "Engine/sound/SoundMessage.h"
 #include "Platform/AudioHeadless.h"
+#include "Support/AudioBackendChoice.h"
 #include "Support/WaveImage.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,6 @@ class DxSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         sound = std::make_unique<CDxSound>();
         ASSERT_TRUE(sound->Init(nullptr, 2));
         device = dynamic_cast<platform::HeadlessAudioDevice*>(CDxSound::GetDevice());
@@ -76,6 +76,7 @@ protected:
 
     std::unique_ptr<CDxSound> sound;
     platform::HeadlessAudioDevice* device = nullptr;
+    AudioBackendChoice m_audio;
 };
 
 TEST_F(DxSoundTest, PlayedSoundReachesTheMixWholeAndOnce)

@@ -1,8 +1,8 @@
 #include "Engine/sound/XSound.h"
 
 #include "Engine/sound/Wave.h"
-#include "Platform/Audio.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(XSoundDisk, ListEntryPlaysThroughTheRealBackend)
     const std::string file = (temp / "out.raw").string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    platform::SetAudioBackend(platform::AudioBackend::kSdl);
+    const AudioBackendChoice real(platform::AudioBackend::kSdl);
 
     constexpr int kSilenceMs = 300;
     bool started = false;
@@ -44,7 +44,6 @@ TEST(XSoundDisk, ListEntryPlaysThroughTheRealBackend)
     }
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
-    platform::SetAudioBackend(platform::AudioBackend::kHeadless);
     resolver.SetRoots(savedContent, savedUser);
     if (!started) GTEST_SKIP() << "no SDL disk audio driver";
 

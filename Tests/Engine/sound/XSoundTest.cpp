@@ -7,6 +7,7 @@
 #include "Platform/AudioHeadless.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
+#include "Support/AudioBackendChoice.h"
 #include "Support/WaveImage.h"
 #include "TestFiles.h"
 
@@ -42,7 +43,6 @@ class XSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         platform::PathResolver& resolver = platform::ThePathResolver();
         m_savedContent = resolver.ContentRoot();
         m_savedUser = resolver.UserRoot();
@@ -103,6 +103,7 @@ protected:
     testfiles::TempFolder m_temp;
     fs::path m_savedContent, m_savedUser;
     std::string m_trace;
+    AudioBackendChoice m_audio;
 };
 
 TEST_F(XSoundTest, EffectsConvertToTheDeviceUnits)

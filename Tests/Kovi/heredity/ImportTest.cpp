@@ -7,6 +7,7 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/Import.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
 #include "Support/ProgramResources.h"
 
@@ -332,6 +333,9 @@ protected:
     {
         DownloadInfo::s_DownloadedKovi.Clear();
         KoviInfo::DeallocateKoviInfoArray();
+        // The pets made here gave the banner their breeds' captions; no world's end takes them back.
+        BannerSprite::s_BCycle.Free();
+        BannerSprite::s_BCycleSources.clear();
         m_resources.reset();
         ShellTest::TearDown();
     }

@@ -1,8 +1,10 @@
 #include "HereditySupport.h"
 #include "PetFixtures.h"
+#include "Platform/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -346,6 +348,25 @@ TEST(PetFile, ASecondEditionPetIsBuiltFromItsBlockAndItsInstalledBreed)
     ASSERT_EQ(today.status, PetFileStatus::Ok);
     EXPECT_NE(today.record->thumbnail, nullptr);
     EXPECT_EQ(today.record->GetAge(), 40);
+}
+
+// The oldest form keeps no pet number: each read draws one, and the draws reach all six digits.
+TEST(PetFile, ASecondEditionPetDrawsItsNumberFromAllSixDigits)
+{
+    InstalledClock clock(0, kMadeAt);
+    InstalledBreed dapple("Dapple", kLoadTypeDog);
+    const std::string& bytes = Fixture("adult", "1235");
+    int32_t lowest = 999999, highest = 100000;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        const Read r = ReadBytes(bytes);
+        ASSERT_EQ(r.status, PetFileStatus::Ok);
+        lowest = std::min(lowest, r.record->petNumber);
+        highest = std::max(highest, r.record->petNumber);
+    }
+    EXPECT_GE(lowest, 100000);
+    EXPECT_LE(highest, 999999);
+    EXPECT_GT(highest, 500000) << "one narrow draw never gets past the first few thousand";
 }
 
 TEST(PetFile, ARecordBothPregnantAndKeepingYoungIsRefused)

@@ -9,7 +9,7 @@
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
 #include "Engine/files/XLibraryList.h"
-#include "Platform/Audio.h"
+#include "Support/AudioBackendChoice.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Kovi/world/WorldFixture.h"
@@ -984,7 +984,7 @@ TEST_F(CharacterSpriteTest, APetBringsOurCatalogueToyIntoTheSceneInItsMouthAndRe
     resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
     // The shell took its root before the test chose ours.
     std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
-    platform::SetAudioBackend(platform::AudioBackend::kHeadless);
+    const AudioBackendChoice headless;
     TestArea& area = MakeArea("Yard", true);
     BackyardPet& pet = MakeSprite<BackyardPet>("Pet", 100, At({50, 50}));
     area.AddVrel(pet, -1);

@@ -119,6 +119,7 @@ protected:
         XLibraryList::s_FreeDLLs();
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
         platform::GlobalRandom().Seed(1);
+        XApex::theirError = XApex::lastClearedError = kErrNone;
     }
 
     static void Install(const std::string& built, const fs::path& to)

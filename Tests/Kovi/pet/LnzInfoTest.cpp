@@ -95,6 +95,7 @@ TEST(LnzInfoTest, DamagedRecordsAreDataCorruption)
             back.StreamIn(in);
             ADD_FAILURE() << "read a damaged record";
         } catch (ErrorType e) {
+            XApex::ClearError();
             EXPECT_EQ(e, kErrDataCorruption);
         }
         // Nothing of the damaged record is kept.
@@ -125,6 +126,7 @@ TEST(LnzInfoTest, MissingAncestorsAreNamedTogether)
         EXPECT_EQ(e, kErrMissingAncestorBreed);
         EXPECT_STREQ(XApex::theirErrorParamString1, "Rex");
         EXPECT_STREQ(XApex::theirErrorParamString2, "Gone.dog, Lost.cat");
+        XApex::ClearError();
     }
     EXPECT_EQ(info.GetAncestorLibraryList(), nullptr);
     resolver.SetRoots(content, user);

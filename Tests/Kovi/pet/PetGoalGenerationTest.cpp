@@ -436,7 +436,7 @@ TEST_F(GoalGenerationTest, DiagnosticsTraceEverySituationAndChangeNothing)
           "----- Event: frisbee thrown by cursor", "----- Event: car drives by", "----- Event: mouse nearby",
           "----- Cannot diagnose event: basket nearby", "----- End of goal diagnostics"})
         EXPECT_TRUE(Traced(line)) << line;
-    for (XTSmartPtr<MouseSprite>& entry : g_MouseSprite) entry = nullptr;
+    g_MouseSprite.Free();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
@@ -79,6 +81,12 @@ public:
         platform::SetClockSource(nullptr);
         platform::SetAudioBackend(m_savedAudio);
         DeleteGlobals();
+        EXPECT_EQ(g_Oberon.GetAllSprites().GetCount(), 0) << "a sprite of the world outlived it";
+        // Start-up filled the catalogue from this test's content root, which goes with the test.
+        DownloadInfo::s_DownloadedToyz.Clear();
+        DownloadInfo::s_DownloadedKovi.Clear();
+        DownloadInfo::s_DownloadedArea.Clear();
+        DownloadInfo::s_DownloadedUserArea = UserAreaFindFiles();
         CDataFile::SetStore(nullptr);
         CDataFile::SetKeysFolder({});
         platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);

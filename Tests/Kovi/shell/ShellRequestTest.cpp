@@ -105,6 +105,8 @@ TEST_F(ShellRequestTest, QuitQuestion)
     EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
 
     // A scene that may not be left takes the Yes and does nothing more: the program and its window stay.
+    ASSERT_NE(g_Oberon.GetCurrentArea(), nullptr);
+    const std::string before = g_Oberon.GetCurrentArea()->GetName();
     Area_Crib stay;
     stay.SetName("Kennel");
     stay.SetFlags(Area::kForbidsQuit);
@@ -116,6 +118,9 @@ TEST_F(ShellRequestTest, QuitQuestion)
     EXPECT_FALSE(m_app.mWantToQuit);
     EXPECT_TRUE(m_windows.IsWindow(MainWindow()));
     EXPECT_EQ(Get_ShlGlobals()->mModalBoxCount, modalBoxes);
+    // What travels with the user (the case and its door) goes back before the scene goes.
+    g_Oberon.SetNextArea(before.c_str());
+    g_Oberon.RunTransitions();
     g_Oberon.RemoveArea(stay);
 
     const platform::WindowHandle main = MainWindow();

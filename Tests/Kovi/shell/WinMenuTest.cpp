@@ -73,6 +73,12 @@ protected:
     void TearDown() override
     {
         if (g_WinMenu) g_WinMenu->KillMenuIfNeeded();
+        // What travels with the user (the case and its door) goes back to a scene of the world before the
+        // test's scenes go, so the world's end deletes it.
+        if (g_Oberon.GetArea("Family Room")) {
+            g_Oberon.SetNextArea("Family Room");
+            g_Oberon.RunTransitions();
+        }
         for (auto& area : m_areas) {
             g_Oberon.SetAreaIcon(area->GetName(), nullptr);
             g_Oberon.RemoveArea(*area);

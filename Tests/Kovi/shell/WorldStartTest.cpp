@@ -5,6 +5,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 #include "Platform/Framebuffer.h"
@@ -60,6 +61,23 @@ TEST_F(ShellTest, TheWorldStartsInTheFamilyRoomAndReopensTheEditorAfterAShutdown
     EXPECT_STREQ(CurrentName(), "Editor");
     Tick();
     EXPECT_STREQ(CurrentName(), "Editor");
+}
+
+// The captions that cycle in the banner strip belong to one world: a world started again holds each once.
+TEST_F(ShellTest, AWorldStartedAgainCyclesEachCaptionOnce)
+{
+    StartAndRunClock();
+    const int first = BannerSprite::s_BCycle.GetCount();
+    ASSERT_GT(first, 0);
+    for (int restart = 0; restart < 2; ++restart) {
+        delete m_app.mPetModule;
+        m_app.mPetModule = nullptr;
+        EXPECT_EQ(BannerSprite::s_BCycle.GetCount(), 0);
+        m_app.mPetModule = new PetModule();
+        m_app.mPetModule->InitPetModule();
+        Tick();
+        EXPECT_EQ(BannerSprite::s_BCycle.GetCount(), first);
+    }
 }
 
 // The nursery is no scene of the Go To menu: the world sends pets there for births and growing up, and it looks

@@ -7,9 +7,9 @@
 #include "Engine/files/xdownload.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
-#include "Platform/Audio.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,6 @@ protected:
         platform::PathResolver& resolver = platform::ThePathResolver();
         m_savedContent = resolver.ContentRoot();
         m_savedUser = resolver.UserRoot();
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
     }
     void TearDown() override
     {
@@ -112,6 +111,7 @@ protected:
 
     testfiles::TempFolder m_temp;
     fs::path m_savedContent, m_savedUser;
+    AudioBackendChoice m_audio;
 };
 
 TEST_F(ToySpriteTest, ToysOfABuiltInModuleComeToLifeInOrder)

@@ -14,12 +14,12 @@
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
-#include "Platform/Audio.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Trace.h"
+#include "Support/AudioBackendChoice.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,6 @@ protected:
         platform::PathResolver& resolver = platform::ThePathResolver();
         m_savedContent = resolver.ContentRoot();
         m_savedUser = resolver.UserRoot();
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         resolver.SetRoots(m_temp / "content", m_temp / "user");
         // What the scenes save goes to a settings store of the test's own.
         m_store = std::make_unique<platform::SettingsStore>(m_temp / "settings");
@@ -101,6 +100,7 @@ protected:
     std::unique_ptr<platform::SettingsStore> m_store;
     fs::path m_savedContent, m_savedUser;
     std::vector<VrelSprite*> m_made;
+    AudioBackendChoice m_audio;
 };
 
 TEST(TransitionAreaName, TheTargetIsTheNameWithoutItsLastThreeCharacters)

@@ -4,9 +4,9 @@
 #include "Engine/files/xdownload.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
-#include "Platform/Audio.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 #include "WorldFixture.h"
 
 #include <cstring>
@@ -59,7 +59,6 @@ protected:
         platform::PathResolver& resolver = platform::ThePathResolver();
         m_savedContent = resolver.ContentRoot();
         m_savedUser = resolver.UserRoot();
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         // Our toy module is read where the build puts it; the box module is built into the test program, its art
         // in its own pack.
         resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
@@ -179,6 +178,7 @@ protected:
     std::vector<uint8_t> m_pack;
     std::unique_ptr<platform::StaticModuleRegistration> m_registration;
     fs::path m_savedContent, m_savedUser;
+    AudioBackendChoice m_audio;
 };
 
 TEST_F(HostRestartTest, ToysInAContainerComeBackAfterARestartWithTheirRecordsAndTheSavedHole)

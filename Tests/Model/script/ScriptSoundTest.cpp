@@ -7,6 +7,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
+#include "Support/AudioBackendChoice.h"
 #include "Support/WaveImage.h"
 #include "TestFiles.h"
 
@@ -35,7 +36,6 @@ class ScriptSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         platform::PathResolver& resolver = platform::ThePathResolver();
         mSavedContent = resolver.ContentRoot();
         mSavedUser = resolver.UserRoot();
@@ -90,6 +90,7 @@ protected:
     std::vector<uint8_t> mBytes;
     std::string mTrace;
     ScriptSprite mSprite;
+    AudioBackendChoice mAudio;
 };
 
 TEST_F(ScriptSoundTest, PlayVerbsReachTheMixWithTheEffectsTheScriptSet)

@@ -1,6 +1,7 @@
 // The pet-door states: going out into the backyard, coming back in, waiting behind a latched door, and the doors
 // a pet may use; one door per trip, one pet at a time.
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Engine/core/XApex.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -28,7 +29,9 @@ protected:
     {
         g_Case = nullptr;
         g_KoviApp.mInFrame = false;
+        // A warning deferred to the next frame keeps its error raised until then.
         WarnErr::ForgetPending();
+        XApex::theirError = XApex::lastClearedError = kErrNone;
         StateWorldTest::TearDown();
     }
     Sprite_Door& CaseDoor() { return *m_case->GetDoor(); }

@@ -6,8 +6,8 @@
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Ledge.h"
-#include "Platform/Audio.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +79,6 @@ protected:
         mSavedUser = resolver.UserRoot();
         resolver.SetRoots(KOVI_BUILD_ROOT, mSavedUser);
         mPreviousClock = platform::SetClockSource(&mClock);
-        // The pets' voices play into memory.
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
     }
     void TearDown() override
     {
@@ -134,6 +132,8 @@ protected:
 private:
     std::filesystem::path mSavedContent, mSavedUser;
     platform::ClockSource* mPreviousClock = nullptr;
+    // The pets' voices play into memory.
+    AudioBackendChoice mAudio;
 };
 
 TEST_F(LedgeScenarioTest, JumpingOntoALedgePreparesJumpsAndSucceeds)

@@ -4,7 +4,7 @@
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/HandWorld.h"
-#include "Platform/Audio.h"
+#include "Support/AudioBackendChoice.h"
 
 #include <algorithm>
 #include <deque>
@@ -111,7 +111,6 @@ class StateWorldTest : public worldtest::HandWorldTest {
 protected:
     void SetUp() override
     {
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         HandWorldTest::SetUp();
         SBehaviorRegistry::Initialize();
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600);
@@ -140,6 +139,7 @@ protected:
         const std::string wanted = "step " + std::to_string(status);
         return int(std::count(pet.goals->calls.begin(), pet.goals->calls.end(), wanted));
     }
+    AudioBackendChoice m_audio;
 };
 
 } // namespace statetest
