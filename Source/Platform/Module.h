@@ -22,8 +22,9 @@ inline constexpr const char* kModulePackExport = "GetKoviResourcePack";
 using ModuleVersionFunction = uint32_t (*)();
 using ModulePackFunction = const uint8_t* (*)(uint32_t* size);
 
-// Raised whenever the entry points or the exported classes modules build on change shape.
-inline constexpr uint32_t kModuleInterfaceVersion = 4;
+// Raised whenever the entry points or the exported classes modules build on change shape (their virtual
+// operations or their members: a breed module allocates its pets itself).
+inline constexpr uint32_t kModuleInterfaceVersion = 5;
 
 enum class ModuleStatus {
     kLoaded,
