@@ -35,6 +35,46 @@ int64_t MergeCost(const XRect& r, const XRect& e)
 
 } // namespace
 
+bool XStageRegion::InGrid(int row, int column)
+{
+    return row >= kGridFirst && row < kGridFirst + kGridSide && column >= kGridFirst && column < kGridFirst + kGridSide;
+}
+
+XStageRegion::Tile& XStageRegion::TileAt(int row, int column)
+{
+    if (InGrid(row, column)) return mGrid[size_t((row - kGridFirst) * kGridSide + (column - kGridFirst))];
+    return mFar[TileKey(row, column)];
+}
+
+template <class Self, class F>
+void XStageRegion::ForTiles(Self& self, int r0, int r1, int c0, int c1, F&& f)
+{
+    r0 = std::max(r0, self.mFirstRow), r1 = std::min(r1, self.mLastRow);
+    c0 = std::max(c0, self.mFirstColumn), c1 = std::min(c1, self.mLastColumn);
+    if (r0 > r1 || c0 > c1) return;
+    // Tiles off the grid, rows ya..yb: walked in key order, so a far-flung area costs no empty rows.
+    auto far = [&](int ya, int yb, int from, int to) {
+        if (self.mFar.empty() || ya > yb || from > to) return;
+        const auto end = self.mFar.upper_bound(TileKey(yb, to));
+        for (auto it = self.mFar.lower_bound(TileKey(ya, from)); it != end; ++it) {
+            const int column = int((it->first & 0xFFFFFFFF) - (int64_t(1) << 31));
+            if (column >= from && column <= to && !it->second.rects.empty()) f(int(it->first >> 32), column, it->second);
+        }
+    };
+    constexpr int gridEnd = kGridFirst + kGridSide;
+    far(r0, std::min(r1, kGridFirst - 1), c0, c1);
+    for (int y = std::max(r0, kGridFirst), lastRow = std::min(r1, gridEnd - 1); y <= lastRow; ++y) {
+        far(y, y, c0, std::min(c1, kGridFirst - 1));
+        auto* row = &self.mGrid[size_t((y - kGridFirst) * kGridSide)];
+        for (int x = std::max(c0, kGridFirst), last = std::min(c1, gridEnd - 1); x <= last; ++x) {
+            auto& tile = row[x - kGridFirst];
+            if (!tile.rects.empty()) f(y, x, tile);
+        }
+        far(y, y, std::max(c0, gridEnd), c1);
+    }
+    far(std::max(r0, gridEnd), r1, c0, c1);
+}
+
 void XStageRegion::RealAppend(const XRect& rect)
 {
     XRect r = rect;
@@ -47,7 +87,6 @@ void XStageRegion::RealAppend(const XRect& rect)
     // Each merge absorbs a stored area, so this ends.
     for (;;) {
         const int row = FloorDiv(r.top, kTileSize), column = FloorDiv(r.left, kTileSize);
-        const int64_t own = TileKey(row, column);
         std::vector<XRect>* bestTile = nullptr;
         size_t best = 0;
         int64_t bestCost = 0;
@@ -56,33 +95,35 @@ void XStageRegion::RealAppend(const XRect& rect)
         const int firstRow = FloorDiv(r.top - mTallest, kTileSize), lastRow = FloorDiv(r.bottom - 1, kTileSize);
         const int firstColumn = FloorDiv(r.left - mWidest, kTileSize),
                   lastColumn = FloorDiv(r.right - 1, kTileSize);
-        for (int y = firstRow; y <= lastRow; ++y) {
-            auto it = mTiles.lower_bound(TileKey(y, firstColumn));
-            const auto end = mTiles.upper_bound(TileKey(y, lastColumn));
-            for (; it != end; ++it) {
-                std::vector<XRect>& tile = it->second;
-                const bool ownTile = it->first == own;
-                for (size_t i = 0; i < tile.size();) {
-                    const XRect& e = tile[i];
-                    if (Inside(r, e)) return;
-                    if (Inside(e, r)) {
-                        tile.erase(tile.begin() + std::ptrdiff_t(i));
-                        mFlatValid = false;
-                        continue;
-                    }
-                    const bool overlaps = Overlap(r, e);
-                    if (overlaps || ownTile) {
-                        const int64_t cost = MergeCost(r, e);
-                        // An overlapping area always wins over one that only lies near.
-                        if (!bestTile || (overlaps && !overlapping) || (overlaps == overlapping && cost < bestCost)) {
-                            bestTile = &tile, best = i, bestCost = cost;
-                            overlapping = overlaps;
-                        }
-                    }
-                    ++i;
+        bool inside = false;
+        ForTiles(*this, firstRow, lastRow, firstColumn, lastColumn, [&](int y, int x, Tile& t) {
+            const bool ownTile = y == row && x == column;
+            if (inside || (!ownTile && (t.right <= r.left || t.bottom <= r.top))) return;
+            std::vector<XRect>& tile = t.rects;
+            for (size_t i = 0; i < tile.size();) {
+                const XRect& e = tile[i];
+                if (Inside(r, e)) {
+                    inside = true;
+                    return;
                 }
+                if (Inside(e, r)) {
+                    tile.erase(tile.begin() + std::ptrdiff_t(i));
+                    mFlatValid = false;
+                    continue;
+                }
+                const bool overlaps = Overlap(r, e);
+                if (overlaps || ownTile) {
+                    const int64_t cost = MergeCost(r, e);
+                    // An overlapping area always wins over one that only lies near.
+                    if (!bestTile || (overlaps && !overlapping) || (overlaps == overlapping && cost < bestCost)) {
+                        bestTile = &tile, best = i, bestCost = cost;
+                        overlapping = overlaps;
+                    }
+                }
+                ++i;
             }
-        }
+        });
+        if (inside) return;
         if (!bestTile || (!overlapping && bestCost >= kMergeThreshold)) {
             Store(r);
             return;
@@ -103,7 +144,18 @@ void XStageRegion::JustAppend(const XRect& r)
 
 void XStageRegion::Store(const XRect& r)
 {
-    mTiles[TileKey(FloorDiv(r.top, kTileSize), FloorDiv(r.left, kTileSize))].push_back(r);
+    const int row = FloorDiv(r.top, kTileSize), column = FloorDiv(r.left, kTileSize);
+    Tile& tile = TileAt(row, column);
+    tile.rects.push_back(r);
+    tile.right = tile.rects.size() == 1 ? r.right : std::max(tile.right, r.right);
+    tile.bottom = tile.rects.size() == 1 ? r.bottom : std::max(tile.bottom, r.bottom);
+    if (mFirstRow > mLastRow) {
+        mFirstRow = mLastRow = row;
+        mFirstColumn = mLastColumn = column;
+    } else {
+        mFirstRow = std::min(mFirstRow, row), mLastRow = std::max(mLastRow, row);
+        mFirstColumn = std::min(mFirstColumn, column), mLastColumn = std::max(mLastColumn, column);
+    }
     mWidest = std::max(mWidest, r.right - r.left);
     mTallest = std::max(mTallest, r.bottom - r.top);
     mFlatValid = false;
@@ -111,7 +163,9 @@ void XStageRegion::Store(const XRect& r)
 
 void XStageRegion::Clear()
 {
-    for (auto& [key, tile] : mTiles) tile.clear();
+    ForTiles(*this, mFirstRow, mLastRow, mFirstColumn, mLastColumn, [](int, int, Tile& tile) { tile.rects.clear(); });
+    mFirstRow = mFirstColumn = 1;
+    mLastRow = mLastColumn = 0;
     mWidest = mTallest = 0;
     mBounds = XRect();
     mFlat.clear();
@@ -122,7 +176,8 @@ void XStageRegion::Flatten() const
 {
     if (mFlatValid) return;
     mFlat.clear();
-    for (const auto& [key, tile] : mTiles) mFlat.insert(mFlat.end(), tile.begin(), tile.end());
+    ForTiles(*this, mFirstRow, mLastRow, mFirstColumn, mLastColumn,
+             [this](int, int, const Tile& tile) { mFlat.insert(mFlat.end(), tile.rects.begin(), tile.rects.end()); });
     mFlatValid = true;
 }
 

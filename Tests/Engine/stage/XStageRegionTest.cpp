@@ -50,6 +50,11 @@ TEST(XStageRegionTest, SmallAreasFarApartStayApartAndOnlyNeighboursMerge)
          {{kTile - 6, 0, kTile - 2, 20}, {kTile + 2, 0, kTile + 6, 20}}},
         {"an area over others takes their place", {{10, 10, 14, 30}, {40, 10, 44, 30}, {0, 0, 60, 60}}, {{0, 0, 60, 60}}},
         {"negative places find their tiles", {{-20, -20, -10, -10}}, {{-20, -20, -10, -10}}},
+        {"areas far off the screen merge and keep their order among the near ones",
+         {{4000, 10, 4010, 20}, {-2000, 10, -1990, 20}, {100, 10, 110, 20}, {5000, 9000, 5010, 9010},
+          {5005, 9005, 5020, 9020}, {-3000, -5000, -2990, -4990}},
+         {{-3000, -5000, -2990, -4990}, {-2000, 10, -1990, 20}, {100, 10, 110, 20}, {4000, 10, 4010, 20},
+          {5000, 9000, 5020, 9020}}},
         {"inverted corners are swapped, empty ones dropped", {{30, 30, 20, 20}, {5, 0, 5, 10}}, {{20, 20, 30, 30}}},
     };
     for (const Case& c : cases) {
