@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 XDrawPort* XDrawPort::theirScreenDrawPort = nullptr;
 std::unique_ptr<XLogPalette> XDrawPort::theirPalette;
 bool XDrawPort::theirScreenOpen = false;
@@ -73,6 +77,28 @@ void WriteBGR(uint8_t* row, int x, int depth, uint32_t bgr, int index)
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a shuffle; each 16-byte read takes four bytes past the pixels it uses, so it stops while six
+// pixels are left. Returns the pixels done.
+[[gnu::target("ssse3")]] int Spread24To32Ssse3(const uint8_t* src, uint8_t* dst, int n)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 6 <= n; i += 4, src += 12, dst += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), order));
+    return i;
+}
+
+int Spread24To32(const uint8_t* src, uint8_t* dst, int n)
+{
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    return shuffles ? Spread24To32Ssse3(src, dst, n) : 0;
+}
+#else
+int Spread24To32(const uint8_t*, uint8_t*, int) { return 0; }
+#endif
+
 void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, int n)
 {
     // The rows never overlap (a copy within one port goes through a staging copy), and most are short: the
@@ -83,6 +109,8 @@ void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, in
     }
     // The stage's draw port to a 32-bit screen: every frame's copies go this way.
     if (srcDepth == 24 && dstDepth == 32) {
+        const int done = Spread24To32(src, dst, n);
+        src += done * 3, dst += done * 4, n -= done;
         // Whole words at a time: each read takes one byte of the next pixel, which the mask drops; the last
         // pixel goes byte by byte so that no read passes the row's end.
         static_assert(std::endian::native == std::endian::little);
