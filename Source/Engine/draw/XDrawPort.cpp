@@ -101,7 +101,7 @@ int Spread24To32(const uint8_t*, uint8_t*, int) { return 0; }
 
 void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, int n)
 {
-    // The rows never overlap (a copy within one port goes through a staging copy), and most are short: the
+    // The rows never overlap (a copy within one port moves its own rows), and most are short: the
     // stage copies each small area it redraws row by row.
     if (srcDepth == dstDepth) {
         xpix::CopySpan(dst, src, static_cast<size_t>(n) * (srcDepth / 8));
@@ -336,16 +336,23 @@ void XDrawPort::XCopyBits(XDrawPort* dst, const XRect& srcRect, const XRect& dst
     XRect s, d;
     if (!dst || !m_bits || !dst->m_bits || !ClipCopy(*this, *dst, srcRect, dstRect, s, d)) return;
     const int w = s.Width(), h = s.Height();
-    // Within one port the rows go through a copy so that overlapping rectangles come out whole.
-    std::vector<uint8_t> staging;
-    if (dst == this) staging.assign(m_bits, m_bits + m_byteSize);
-    const uint8_t* srcBits = dst == this ? staging.data() : m_bits;
-    for (int i = 0; i < h; ++i) {
-        const uint8_t* from = srcBits + static_cast<ptrdiff_t>(m_height - 1 - (s.top + i)) * m_rowBytes +
-                              static_cast<ptrdiff_t>(s.left) * (m_depth / 8);
-        uint8_t* to = MemoryRow(dst->m_bits, dst->m_height, dst->m_rowBytes, d.top + i) +
-                      static_cast<ptrdiff_t>(d.left) * (dst->m_depth / 8);
-        ConvertRow(from, m_depth, to, dst->m_depth, w);
+    auto from = [&](int i) {
+        return MemoryRow(m_bits, m_height, m_rowBytes, s.top + i) + static_cast<ptrdiff_t>(s.left) * (m_depth / 8);
+    };
+    auto to = [&](int i) {
+        return MemoryRow(dst->m_bits, dst->m_height, dst->m_rowBytes, d.top + i) +
+               static_cast<ptrdiff_t>(d.left) * (dst->m_depth / 8);
+    };
+    if (dst == this) {
+        // Overlapping rectangles of one port come out whole: rows are taken in the order that reads each source
+        // row before it is written over, and each row is moved as one.
+        const size_t bytes = static_cast<size_t>(w) * (m_depth / 8);
+        if (d.top > s.top)
+            for (int i = h - 1; i >= 0; --i) std::memmove(to(i), from(i), bytes);
+        else
+            for (int i = 0; i < h; ++i) std::memmove(to(i), from(i), bytes);
+    } else {
+        for (int i = 0; i < h; ++i) ConvertRow(from(i), m_depth, to(i), dst->m_depth, w);
     }
     dst->NoteScreenChange(d);
 }
