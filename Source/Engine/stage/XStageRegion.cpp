@@ -6,10 +6,6 @@
 
 namespace {
 
-int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-int64_t TileKey(int row, int column) { return (int64_t(row) << 32) + (int64_t(column) + (int64_t(1) << 31)); }
-
 int64_t AreaOf(const XRect& r) { return (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top); }
 
 bool Inside(const XRect& inner, const XRect& outer)
@@ -44,35 +40,6 @@ XStageRegion::Tile& XStageRegion::TileAt(int row, int column)
 {
     if (InGrid(row, column)) return mGrid[size_t((row - kGridFirst) * kGridSide + (column - kGridFirst))];
     return mFar[TileKey(row, column)];
-}
-
-template <class Self, class F>
-void XStageRegion::ForTiles(Self& self, int r0, int r1, int c0, int c1, F&& f)
-{
-    r0 = std::max(r0, self.mFirstRow), r1 = std::min(r1, self.mLastRow);
-    c0 = std::max(c0, self.mFirstColumn), c1 = std::min(c1, self.mLastColumn);
-    if (r0 > r1 || c0 > c1) return;
-    // Tiles off the grid, rows ya..yb: walked in key order, so a far-flung area costs no empty rows.
-    auto far = [&](int ya, int yb, int from, int to) {
-        if (self.mFar.empty() || ya > yb || from > to) return;
-        const auto end = self.mFar.upper_bound(TileKey(yb, to));
-        for (auto it = self.mFar.lower_bound(TileKey(ya, from)); it != end; ++it) {
-            const int column = int((it->first & 0xFFFFFFFF) - (int64_t(1) << 31));
-            if (column >= from && column <= to && !it->second.rects.empty()) f(int(it->first >> 32), column, it->second);
-        }
-    };
-    constexpr int gridEnd = kGridFirst + kGridSide;
-    far(r0, std::min(r1, kGridFirst - 1), c0, c1);
-    for (int y = std::max(r0, kGridFirst), lastRow = std::min(r1, gridEnd - 1); y <= lastRow; ++y) {
-        far(y, y, c0, std::min(c1, kGridFirst - 1));
-        auto* row = &self.mGrid[size_t((y - kGridFirst) * kGridSide)];
-        for (int x = std::max(c0, kGridFirst), last = std::min(c1, gridEnd - 1); x <= last; ++x) {
-            auto& tile = row[x - kGridFirst];
-            if (!tile.rects.empty()) f(y, x, tile);
-        }
-        far(y, y, std::max(c0, gridEnd), c1);
-    }
-    far(std::max(r0, gridEnd), r1, c0, c1);
 }
 
 void XStageRegion::RealAppend(const XRect& rect)

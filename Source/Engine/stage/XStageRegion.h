@@ -5,6 +5,7 @@
 #pragma once
 #include "Platform/XGeometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -25,6 +26,10 @@ public:
 
     int GetCount() const;
     const XRect& GetRect(int i) const;
+    // Calls f(area) for each stored area that overlaps r, in the order GetRect gives them, until f returns false.
+    // The region must not change meanwhile.
+    template <class F>
+    void ForEachOverlapping(const XRect& r, F&& f) const;
     // Union of everything appended since the last clear; the zero rectangle when nothing was.
     const XRect& GetBounds() const { return mBounds; }
 
@@ -41,6 +46,8 @@ private:
     };
 
     static bool InGrid(int row, int column);
+    static int64_t TileKey(int row, int column) { return (int64_t(row) << 32) + (int64_t(column) + (int64_t(1) << 31)); }
+    static int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
     void Store(const XRect& r);
     void Flatten() const;
     Tile& TileAt(int row, int column);
@@ -58,3 +65,45 @@ private:
     mutable std::vector<XRect> mFlat;
     mutable bool mFlatValid = true;
 };
+
+template <class Self, class F>
+inline void XStageRegion::ForTiles(Self& self, int r0, int r1, int c0, int c1, F&& f)
+{
+    r0 = std::max(r0, self.mFirstRow), r1 = std::min(r1, self.mLastRow);
+    c0 = std::max(c0, self.mFirstColumn), c1 = std::min(c1, self.mLastColumn);
+    if (r0 > r1 || c0 > c1) return;
+    // Tiles off the grid, rows ya..yb: walked in key order, so a far-flung area costs no empty rows.
+    auto far = [&](int ya, int yb, int from, int to) {
+        if (self.mFar.empty() || ya > yb || from > to) return;
+        const auto end = self.mFar.upper_bound(TileKey(yb, to));
+        for (auto it = self.mFar.lower_bound(TileKey(ya, from)); it != end; ++it) {
+            const int column = int((it->first & 0xFFFFFFFF) - (int64_t(1) << 31));
+            if (column >= from && column <= to && !it->second.rects.empty()) f(int(it->first >> 32), column, it->second);
+        }
+    };
+    constexpr int gridEnd = kGridFirst + kGridSide;
+    far(r0, std::min(r1, kGridFirst - 1), c0, c1);
+    for (int y = std::max(r0, kGridFirst), lastRow = std::min(r1, gridEnd - 1); y <= lastRow; ++y) {
+        far(y, y, c0, std::min(c1, kGridFirst - 1));
+        auto* row = &self.mGrid[size_t((y - kGridFirst) * kGridSide)];
+        for (int x = std::max(c0, kGridFirst), last = std::min(c1, gridEnd - 1); x <= last; ++x) {
+            auto& tile = row[x - kGridFirst];
+            if (!tile.rects.empty()) f(y, x, tile);
+        }
+        far(y, y, std::max(c0, gridEnd), c1);
+    }
+    far(std::max(r0, gridEnd), r1, c0, c1);
+}
+
+template <class F>
+void XStageRegion::ForEachOverlapping(const XRect& r, F&& f) const
+{
+    if (r.IsEmpty()) return;
+    bool more = true;
+    ForTiles(*this, FloorDiv(r.top - mTallest, kTileSize), FloorDiv(r.bottom - 1, kTileSize),
+             FloorDiv(r.left - mWidest, kTileSize), FloorDiv(r.right - 1, kTileSize), [&](int, int, const Tile& t) {
+                 if (!more || t.right <= r.left || t.bottom <= r.top) return;
+                 for (const XRect& e : t.rects)
+                     if (more && r.Intersects(e)) more = f(e);
+             });
+}

@@ -111,3 +111,37 @@ TEST(XStageRegionTest, RandomAppendsStayCoveredAndApart)
             }
     }
 }
+
+// The areas a sprite's rectangle reaches, as the stage draws them: the same as the stored areas that overlap it, in
+// the same order, whatever the sizes and places (far off the screen too); a false answer stops the visit.
+TEST(XStageRegionTest, OverlappingAreasComeInStoredOrderAndStopWhenAsked)
+{
+    platform::Random random(23);
+    for (int round = 0; round < 40; ++round) {
+        XStageRegion region;
+        const int spread = round % 2 ? 1200 : 20000;
+        for (int i = 0, count = 1 + random.Next() % 150; i < count; ++i) {
+            const int big = random.Next() % 10 == 0 ? 500 : 30;
+            const int x = random.Next() % spread - spread / 4, y = random.Next() % spread - spread / 4;
+            region.RealAppend(XRect(x, y, x + 1 + random.Next() % big, y + 1 + random.Next() % big));
+        }
+        for (int q = 0; q < 20; ++q) {
+            const int big = random.Next() % 4 == 0 ? 900 : 60;
+            const int x = random.Next() % spread - spread / 4, y = random.Next() % spread - spread / 4;
+            const XRect probe(x, y, x + 1 + random.Next() % big, y + 1 + random.Next() % big);
+            std::vector<XRect> expected, visited, first;
+            for (const XRect& r : Rects(region))
+                if (r.Intersects(probe)) expected.push_back(r);
+            region.ForEachOverlapping(probe, [&](const XRect& r) {
+                visited.push_back(r);
+                return true;
+            });
+            ASSERT_EQ(visited, expected) << round << " probe " << q;
+            region.ForEachOverlapping(probe, [&](const XRect& r) {
+                first.push_back(r);
+                return false;
+            });
+            ASSERT_EQ(first.size(), std::min<size_t>(expected.size(), 1)) << round << " probe " << q;
+        }
+    }
+}
