@@ -46,7 +46,10 @@ private:
     };
 
     static bool InGrid(int row, int column);
-    static int64_t TileKey(int row, int column) { return (int64_t(row) << 32) + (int64_t(column) + (int64_t(1) << 31)); }
+    static int64_t TileKey(int row, int column)
+    {
+        return (int64_t(row) << 32) + (int64_t(column) + (int64_t(1) << 31));
+    }
     static int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
     void Store(const XRect& r);
     void Flatten() const;
@@ -78,7 +81,8 @@ inline void XStageRegion::ForTiles(Self& self, int r0, int r1, int c0, int c1, F
         const auto end = self.mFar.upper_bound(TileKey(yb, to));
         for (auto it = self.mFar.lower_bound(TileKey(ya, from)); it != end; ++it) {
             const int column = int((it->first & 0xFFFFFFFF) - (int64_t(1) << 31));
-            if (column >= from && column <= to && !it->second.rects.empty()) f(int(it->first >> 32), column, it->second);
+            if (column >= from && column <= to && !it->second.rects.empty())
+                f(int(it->first >> 32), column, it->second);
         }
     };
     constexpr int gridEnd = kGridFirst + kGridSide;

@@ -207,7 +207,8 @@ TEST(DrawPort, CopiedRowsKeepEveryPixelAndTouchNothingElse)
         const XPoint size = port.GetSize();
         for (int y = 0; y < size.y; ++y)
             for (int b = 0; b < size.x * depth / 8; ++b)
-                port.GetBits()[static_cast<size_t>(y) * port.GetRowBytes() + b] = static_cast<uint8_t>(seed + 7 * b + 31 * y);
+                port.GetBits()[static_cast<size_t>(y) * port.GetRowBytes() + b] =
+                    static_cast<uint8_t>(seed + 7 * b + 31 * y);
     };
     auto bytes = [](XDrawPort& port, int x, int y, int depth) {
         const uint8_t* p =
@@ -236,7 +237,8 @@ TEST(DrawPort, CopiedRowsKeepEveryPixelAndTouchNothingElse)
                 }
         }
     // Within one port: the source as it was before the copy, whichever way the rectangles overlap.
-    for (const XPoint shift : {XPoint(1, 0), XPoint(-1, 0), XPoint(0, 1), XPoint(0, -1), XPoint(3, 2), XPoint(-2, -3)}) {
+    for (const XPoint shift :
+         {XPoint(1, 0), XPoint(-1, 0), XPoint(0, 1), XPoint(0, -1), XPoint(3, 2), XPoint(-2, -3)}) {
         XDrawPort port, was;
         MakePort(port, kW, kH + 4, 24);
         MakePort(was, kW, kH + 4, 24);
