@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 XDrawPort* XDrawPort::theirScreenDrawPort = nullptr;
 std::unique_ptr<XLogPalette> XDrawPort::theirPalette;
 bool XDrawPort::theirScreenOpen = false;
@@ -73,9 +77,31 @@ void WriteBGR(uint8_t* row, int x, int depth, uint32_t bgr, int index)
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a shuffle; each 16-byte read takes four bytes past the pixels it uses, so it stops while six
+// pixels are left. Returns the pixels done.
+[[gnu::target("ssse3")]] int Spread24To32Ssse3(const uint8_t* src, uint8_t* dst, int n)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 6 <= n; i += 4, src += 12, dst += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), order));
+    return i;
+}
+
+int Spread24To32(const uint8_t* src, uint8_t* dst, int n)
+{
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    return shuffles ? Spread24To32Ssse3(src, dst, n) : 0;
+}
+#else
+int Spread24To32(const uint8_t*, uint8_t*, int) { return 0; }
+#endif
+
 void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, int n)
 {
-    // The rows never overlap (a copy within one port goes through a staging copy), and most are short: the
+    // The rows never overlap (a copy within one port moves its own rows), and most are short: the
     // stage copies each small area it redraws row by row.
     if (srcDepth == dstDepth) {
         xpix::CopySpan(dst, src, static_cast<size_t>(n) * (srcDepth / 8));
@@ -83,6 +109,8 @@ void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, in
     }
     // The stage's draw port to a 32-bit screen: every frame's copies go this way.
     if (srcDepth == 24 && dstDepth == 32) {
+        const int done = Spread24To32(src, dst, n);
+        src += done * 3, dst += done * 4, n -= done;
         // Whole words at a time: each read takes one byte of the next pixel, which the mask drops; the last
         // pixel goes byte by byte so that no read passes the row's end.
         static_assert(std::endian::native == std::endian::little);
@@ -308,16 +336,23 @@ void XDrawPort::XCopyBits(XDrawPort* dst, const XRect& srcRect, const XRect& dst
     XRect s, d;
     if (!dst || !m_bits || !dst->m_bits || !ClipCopy(*this, *dst, srcRect, dstRect, s, d)) return;
     const int w = s.Width(), h = s.Height();
-    // Within one port the rows go through a copy so that overlapping rectangles come out whole.
-    std::vector<uint8_t> staging;
-    if (dst == this) staging.assign(m_bits, m_bits + m_byteSize);
-    const uint8_t* srcBits = dst == this ? staging.data() : m_bits;
-    for (int i = 0; i < h; ++i) {
-        const uint8_t* from = srcBits + static_cast<ptrdiff_t>(m_height - 1 - (s.top + i)) * m_rowBytes +
-                              static_cast<ptrdiff_t>(s.left) * (m_depth / 8);
-        uint8_t* to = MemoryRow(dst->m_bits, dst->m_height, dst->m_rowBytes, d.top + i) +
-                      static_cast<ptrdiff_t>(d.left) * (dst->m_depth / 8);
-        ConvertRow(from, m_depth, to, dst->m_depth, w);
+    auto from = [&](int i) {
+        return MemoryRow(m_bits, m_height, m_rowBytes, s.top + i) + static_cast<ptrdiff_t>(s.left) * (m_depth / 8);
+    };
+    auto to = [&](int i) {
+        return MemoryRow(dst->m_bits, dst->m_height, dst->m_rowBytes, d.top + i) +
+               static_cast<ptrdiff_t>(d.left) * (dst->m_depth / 8);
+    };
+    if (dst == this) {
+        // Overlapping rectangles of one port come out whole: rows are taken in the order that reads each source
+        // row before it is written over, and each row is moved as one.
+        const size_t bytes = static_cast<size_t>(w) * (m_depth / 8);
+        if (d.top > s.top)
+            for (int i = h - 1; i >= 0; --i) std::memmove(to(i), from(i), bytes);
+        else
+            for (int i = 0; i < h; ++i) std::memmove(to(i), from(i), bytes);
+    } else {
+        for (int i = 0; i < h; ++i) ConvertRow(from(i), m_depth, to(i), dst->m_depth, w);
     }
     dst->NoteScreenChange(d);
 }

@@ -3,6 +3,7 @@
 #include "Engine/draw/XAbstractDraw.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -44,19 +45,28 @@ public:
     void Span(uint8_t* p, int n) const
     {
         if (n <= 0) return;
-        if (m_flat) {
+        // Most spans (a ball's rows and edges) are short, where a general fill costs more to start than to run.
+        if (m_flat && n >= kLongSpan) {
             std::memset(p, static_cast<int>(m_bgr & 0xFF), static_cast<size_t>(n) * 3);
             return;
         }
-        for (; n >= 8; n -= 8, p += 24) std::memcpy(p, m_q, 24);
+        // The pattern repeats every pixel, so the last chunk may overlap the one before it at a whole pixel.
+        uint8_t* const end = p + static_cast<ptrdiff_t>(n) * 3;
+        if (n >= 8) {
+            for (; end - p >= 24; p += 24) std::memcpy(p, m_q, 24);
+            if (p != end) std::memcpy(end - 24, m_q, 24);
+            return;
+        }
         if (n >= 4) {
             std::memcpy(p, m_q, 12);
-            n -= 4, p += 12;
+            std::memcpy(end - 12, m_q, 12);
+            return;
         }
-        for (; n > 0; --n, p += 3) Put24(p, m_bgr);
+        for (; p != end; p += 3) Put24(p, m_bgr);
     }
 
 private:
+    static constexpr int kLongSpan = 128;
     uint64_t m_q[3];
     uint32_t m_bgr;
     bool m_flat;

@@ -345,18 +345,20 @@ void XStage::Draw(XSprite* sprite, XDrawPort* port, XStageRegion& region)
         sprite->SetClean();
         return;
     }
-    for (int i = 0; i < region.GetCount(); ++i) {
+    // Only the areas that reach the sprite are visited: a frame of many small areas would otherwise cost every
+    // sprite a pass over all of them.
+    region.ForEachOverlapping(whole, [&](const XRect& area) {
         XRect part;
-        part.Intersect(whole, region.GetRect(i));
-        if (part.IsEmpty()) continue;
+        part.Intersect(whole, area);
         // Once one piece is the whole sprite, or the sprite changed all over, one draw does.
         if (sprite->mMovedWord || part == whole) {
             XRect clip = whole;
             sprite->Draw(&clip, &where, port, eStackDrawPlain);
-            break;
+            return false;
         }
         sprite->Draw(&part, &where, port, eStackDrawPlain);
-    }
+        return true;
+    });
     sprite->SetClean();
 }
 

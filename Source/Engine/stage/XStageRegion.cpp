@@ -6,10 +6,6 @@
 
 namespace {
 
-int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-int64_t TileKey(int row, int column) { return (int64_t(row) << 32) + (int64_t(column) + (int64_t(1) << 31)); }
-
 int64_t AreaOf(const XRect& r) { return (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top); }
 
 bool Inside(const XRect& inner, const XRect& outer)
@@ -35,6 +31,17 @@ int64_t MergeCost(const XRect& r, const XRect& e)
 
 } // namespace
 
+bool XStageRegion::InGrid(int row, int column)
+{
+    return row >= kGridFirst && row < kGridFirst + kGridSide && column >= kGridFirst && column < kGridFirst + kGridSide;
+}
+
+XStageRegion::Tile& XStageRegion::TileAt(int row, int column)
+{
+    if (InGrid(row, column)) return mGrid[size_t((row - kGridFirst) * kGridSide + (column - kGridFirst))];
+    return mFar[TileKey(row, column)];
+}
+
 void XStageRegion::RealAppend(const XRect& rect)
 {
     XRect r = rect;
@@ -47,7 +54,6 @@ void XStageRegion::RealAppend(const XRect& rect)
     // Each merge absorbs a stored area, so this ends.
     for (;;) {
         const int row = FloorDiv(r.top, kTileSize), column = FloorDiv(r.left, kTileSize);
-        const int64_t own = TileKey(row, column);
         std::vector<XRect>* bestTile = nullptr;
         size_t best = 0;
         int64_t bestCost = 0;
@@ -56,33 +62,35 @@ void XStageRegion::RealAppend(const XRect& rect)
         const int firstRow = FloorDiv(r.top - mTallest, kTileSize), lastRow = FloorDiv(r.bottom - 1, kTileSize);
         const int firstColumn = FloorDiv(r.left - mWidest, kTileSize),
                   lastColumn = FloorDiv(r.right - 1, kTileSize);
-        for (int y = firstRow; y <= lastRow; ++y) {
-            auto it = mTiles.lower_bound(TileKey(y, firstColumn));
-            const auto end = mTiles.upper_bound(TileKey(y, lastColumn));
-            for (; it != end; ++it) {
-                std::vector<XRect>& tile = it->second;
-                const bool ownTile = it->first == own;
-                for (size_t i = 0; i < tile.size();) {
-                    const XRect& e = tile[i];
-                    if (Inside(r, e)) return;
-                    if (Inside(e, r)) {
-                        tile.erase(tile.begin() + std::ptrdiff_t(i));
-                        mFlatValid = false;
-                        continue;
-                    }
-                    const bool overlaps = Overlap(r, e);
-                    if (overlaps || ownTile) {
-                        const int64_t cost = MergeCost(r, e);
-                        // An overlapping area always wins over one that only lies near.
-                        if (!bestTile || (overlaps && !overlapping) || (overlaps == overlapping && cost < bestCost)) {
-                            bestTile = &tile, best = i, bestCost = cost;
-                            overlapping = overlaps;
-                        }
-                    }
-                    ++i;
+        bool inside = false;
+        ForTiles(*this, firstRow, lastRow, firstColumn, lastColumn, [&](int y, int x, Tile& t) {
+            const bool ownTile = y == row && x == column;
+            if (inside || (!ownTile && (t.right <= r.left || t.bottom <= r.top))) return;
+            std::vector<XRect>& tile = t.rects;
+            for (size_t i = 0; i < tile.size();) {
+                const XRect& e = tile[i];
+                if (Inside(r, e)) {
+                    inside = true;
+                    return;
                 }
+                if (Inside(e, r)) {
+                    tile.erase(tile.begin() + std::ptrdiff_t(i));
+                    mFlatValid = false;
+                    continue;
+                }
+                const bool overlaps = Overlap(r, e);
+                if (overlaps || ownTile) {
+                    const int64_t cost = MergeCost(r, e);
+                    // An overlapping area always wins over one that only lies near.
+                    if (!bestTile || (overlaps && !overlapping) || (overlaps == overlapping && cost < bestCost)) {
+                        bestTile = &tile, best = i, bestCost = cost;
+                        overlapping = overlaps;
+                    }
+                }
+                ++i;
             }
-        }
+        });
+        if (inside) return;
         if (!bestTile || (!overlapping && bestCost >= kMergeThreshold)) {
             Store(r);
             return;
@@ -103,7 +111,18 @@ void XStageRegion::JustAppend(const XRect& r)
 
 void XStageRegion::Store(const XRect& r)
 {
-    mTiles[TileKey(FloorDiv(r.top, kTileSize), FloorDiv(r.left, kTileSize))].push_back(r);
+    const int row = FloorDiv(r.top, kTileSize), column = FloorDiv(r.left, kTileSize);
+    Tile& tile = TileAt(row, column);
+    tile.rects.push_back(r);
+    tile.right = tile.rects.size() == 1 ? r.right : std::max(tile.right, r.right);
+    tile.bottom = tile.rects.size() == 1 ? r.bottom : std::max(tile.bottom, r.bottom);
+    if (mFirstRow > mLastRow) {
+        mFirstRow = mLastRow = row;
+        mFirstColumn = mLastColumn = column;
+    } else {
+        mFirstRow = std::min(mFirstRow, row), mLastRow = std::max(mLastRow, row);
+        mFirstColumn = std::min(mFirstColumn, column), mLastColumn = std::max(mLastColumn, column);
+    }
     mWidest = std::max(mWidest, r.right - r.left);
     mTallest = std::max(mTallest, r.bottom - r.top);
     mFlatValid = false;
@@ -111,7 +130,9 @@ void XStageRegion::Store(const XRect& r)
 
 void XStageRegion::Clear()
 {
-    for (auto& [key, tile] : mTiles) tile.clear();
+    ForTiles(*this, mFirstRow, mLastRow, mFirstColumn, mLastColumn, [](int, int, Tile& tile) { tile.rects.clear(); });
+    mFirstRow = mFirstColumn = 1;
+    mLastRow = mLastColumn = 0;
     mWidest = mTallest = 0;
     mBounds = XRect();
     mFlat.clear();
@@ -122,7 +143,8 @@ void XStageRegion::Flatten() const
 {
     if (mFlatValid) return;
     mFlat.clear();
-    for (const auto& [key, tile] : mTiles) mFlat.insert(mFlat.end(), tile.begin(), tile.end());
+    ForTiles(*this, mFirstRow, mLastRow, mFirstColumn, mLastColumn,
+             [this](int, int, const Tile& tile) { mFlat.insert(mFlat.end(), tile.rects.begin(), tile.rects.end()); });
     mFlatValid = true;
 }
 

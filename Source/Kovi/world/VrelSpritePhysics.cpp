@@ -209,9 +209,10 @@ XRect VrelSprite::GatherRestingRect(const Area& area, const XRect& r) const
     for (VrelSprite* other : area.GetHostSprites()) {
         if (!other || other == this || other == s_CursorSprite.get() || other == s_UserGrab.get()) continue;
         if (isType45(*other) && other != carryingCase) continue;
-        if (!GetIsBefore(*other, false) || other->mSpeed >= 1.0) continue;
+        if (other->mSpeed >= 1.0) continue;
+        // The depth test needs a type check, far dearer than the rest: it goes last.
         const XRect lr = other->GetLevitateRect();
-        if (lr.IsEmpty() || !lr.Intersects(r)) continue;
+        if (lr.IsEmpty() || !lr.Intersects(r) || !GetIsBefore(*other, false)) continue;
         if (any)
             u.Union(lr);
         else

@@ -198,6 +198,65 @@ TEST(DrawPort, CopyBitsConvertsDepthsAndPresentsOnTheScreenPort)
     DeleteGlobals();
 }
 
+// Every width and start column of a 24-bit to 32-bit copy (the screen's), and copies within one port in every
+// direction: each pixel lands where it should with its own bytes, and nothing beside the rectangle moves.
+TEST(DrawPort, CopiedRowsKeepEveryPixelAndTouchNothingElse)
+{
+    constexpr int kW = 48, kH = 6;
+    auto pattern = [](XDrawPort& port, int depth, int seed) {
+        const XPoint size = port.GetSize();
+        for (int y = 0; y < size.y; ++y)
+            for (int b = 0; b < size.x * depth / 8; ++b)
+                port.GetBits()[static_cast<size_t>(y) * port.GetRowBytes() + b] =
+                    static_cast<uint8_t>(seed + 7 * b + 31 * y);
+    };
+    auto bytes = [](XDrawPort& port, int x, int y, int depth) {
+        const uint8_t* p =
+            port.GetBits() + static_cast<size_t>(port.GetSize().y - 1 - y) * port.GetRowBytes() + x * depth / 8;
+        uint32_t v = 0;
+        std::memcpy(&v, p, size_t(depth / 8));
+        return v;
+    };
+    XDrawPort from, to;
+    MakePort(from, kW, kH, 24);
+    MakePort(to, kW, kH, 32);
+    pattern(from, 24, 1);
+    for (int width = 1; width <= 40; ++width)
+        for (int left = 0; left < 4; ++left) {
+            pattern(to, 32, 99);
+            XDrawPort before;
+            MakePort(before, kW, kH, 32);
+            std::memcpy(before.GetBits(), to.GetBits(), size_t(to.GetByteSize()));
+            const XRect r(left, 1, left + width, 4), at(left + 3, 2, left + 3 + width, 5);
+            from.XCopyBits(&to, r, at);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool inside = at.Contains(XPoint(x, y));
+                    const uint32_t want = inside ? bytes(from, x - 3, y - 1, 24) : bytes(before, x, y, 32);
+                    ASSERT_EQ(bytes(to, x, y, 32), want) << width << " from " << left << " at " << x << "," << y;
+                }
+        }
+    // Within one port: the source as it was before the copy, whichever way the rectangles overlap.
+    for (const XPoint shift :
+         {XPoint(1, 0), XPoint(-1, 0), XPoint(0, 1), XPoint(0, -1), XPoint(3, 2), XPoint(-2, -3)}) {
+        XDrawPort port, was;
+        MakePort(port, kW, kH + 4, 24);
+        MakePort(was, kW, kH + 4, 24);
+        pattern(port, 24, 5);
+        std::memcpy(was.GetBits(), port.GetBits(), size_t(port.GetByteSize()));
+        const XRect r(4, 3, 30, 7);
+        XRect at = r;
+        at.Offset(shift.x, shift.y);
+        port.XCopyBits(&port, r, at);
+        for (int y = 0; y < kH + 4; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = at.Contains(XPoint(x, y));
+                const uint32_t want = inside ? bytes(was, x - shift.x, y - shift.y, 24) : bytes(was, x, y, 24);
+                ASSERT_EQ(bytes(port, x, y, 24), want) << shift.x << "," << shift.y << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(DrawPort, TheScreenPortFollowsThePlayRectangle)
 {
     LoadBuiltPalette();

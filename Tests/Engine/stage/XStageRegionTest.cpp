@@ -50,6 +50,11 @@ TEST(XStageRegionTest, SmallAreasFarApartStayApartAndOnlyNeighboursMerge)
          {{kTile - 6, 0, kTile - 2, 20}, {kTile + 2, 0, kTile + 6, 20}}},
         {"an area over others takes their place", {{10, 10, 14, 30}, {40, 10, 44, 30}, {0, 0, 60, 60}}, {{0, 0, 60, 60}}},
         {"negative places find their tiles", {{-20, -20, -10, -10}}, {{-20, -20, -10, -10}}},
+        {"areas far off the screen merge and keep their order among the near ones",
+         {{4000, 10, 4010, 20}, {-2000, 10, -1990, 20}, {100, 10, 110, 20}, {5000, 9000, 5010, 9010},
+          {5005, 9005, 5020, 9020}, {-3000, -5000, -2990, -4990}},
+         {{-3000, -5000, -2990, -4990}, {-2000, 10, -1990, 20}, {100, 10, 110, 20}, {4000, 10, 4010, 20},
+          {5000, 9000, 5020, 9020}}},
         {"inverted corners are swapped, empty ones dropped", {{30, 30, 20, 20}, {5, 0, 5, 10}}, {{20, 20, 30, 30}}},
     };
     for (const Case& c : cases) {
@@ -104,5 +109,39 @@ TEST(XStageRegionTest, RandomAppendsStayCoveredAndApart)
                 const int x = r.left + random.Next() % r.Width(), y = r.top + random.Next() % r.Height();
                 ASSERT_TRUE(Covered(region, x, y)) << round << " at " << x << "," << y;
             }
+    }
+}
+
+// The areas a sprite's rectangle reaches, as the stage draws them: the same as the stored areas that overlap it, in
+// the same order, whatever the sizes and places (far off the screen too); a false answer stops the visit.
+TEST(XStageRegionTest, OverlappingAreasComeInStoredOrderAndStopWhenAsked)
+{
+    platform::Random random(23);
+    for (int round = 0; round < 40; ++round) {
+        XStageRegion region;
+        const int spread = round % 2 ? 1200 : 20000;
+        for (int i = 0, count = 1 + random.Next() % 150; i < count; ++i) {
+            const int big = random.Next() % 10 == 0 ? 500 : 30;
+            const int x = random.Next() % spread - spread / 4, y = random.Next() % spread - spread / 4;
+            region.RealAppend(XRect(x, y, x + 1 + random.Next() % big, y + 1 + random.Next() % big));
+        }
+        for (int q = 0; q < 20; ++q) {
+            const int big = random.Next() % 4 == 0 ? 900 : 60;
+            const int x = random.Next() % spread - spread / 4, y = random.Next() % spread - spread / 4;
+            const XRect probe(x, y, x + 1 + random.Next() % big, y + 1 + random.Next() % big);
+            std::vector<XRect> expected, visited, first;
+            for (const XRect& r : Rects(region))
+                if (r.Intersects(probe)) expected.push_back(r);
+            region.ForEachOverlapping(probe, [&](const XRect& r) {
+                visited.push_back(r);
+                return true;
+            });
+            ASSERT_EQ(visited, expected) << round << " probe " << q;
+            region.ForEachOverlapping(probe, [&](const XRect& r) {
+                first.push_back(r);
+                return false;
+            });
+            ASSERT_EQ(first.size(), std::min<size_t>(expected.size(), 1)) << round << " probe " << q;
+        }
     }
 }
