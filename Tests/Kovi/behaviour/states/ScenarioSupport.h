@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -71,6 +72,36 @@ inline void EndPlanAtReport(PetSprite& pet, int stepIndex)
     else
         pet.GetGoalManager()->PlanFailure();
 }
+
+// A plan of one step: its entry runs `enter` (which says when the step runs), and its report is told to `heard`
+// before the pet stands and the plan ends the same way.
+class OneStepPlan : public Plan {
+public:
+    using Enter = std::function<void(PetSprite&, PlanToken&)>;
+    using Heard = std::function<void(PlanStatus)>;
+    OneStepPlan(const char* name, Enter enter, Heard heard = {})
+        : Plan(PetPlanName(-1), name, kTestOwnerTag), mEnter(std::move(enter)), mHeard(std::move(heard))
+    {
+    }
+    Plan* Clone() const override { return new OneStepPlan(*this); }
+    void Execute(CharacterSprite& character, PlanToken& token) override
+    {
+        auto& pet = static_cast<PetSprite&>(character);
+        switch (token.stepIndex) {
+        case 0: mEnter(pet, token); break;
+        case 2:
+        case 3:
+            if (mHeard) mHeard(token.stepIndex == 2 ? ePlanStepSucceeded : ePlanStepFailed);
+            EndPlanAtReport(pet, token.stepIndex);
+            break;
+        default: break;
+        }
+    }
+
+private:
+    Enter mEnter;
+    Heard mHeard;
+};
 
 // The real manager, telling the test of every step report before acting on it.
 class ReportingGoalManager : public GoalManager {

@@ -37,29 +37,6 @@ std::vector<int>* theReports = nullptr;
 // The test plan's number, which the test goal runs.
 int thePlanNumber = -1;
 
-// Step 0 offers the bottle; its report ends the plan and sends the pet back to standing.
-class TestSucklePlan : public Plan {
-public:
-    TestSucklePlan() : Plan(PetPlanName(-1), "testSucklePlan", scenariotest::kTestOwnerTag) {}
-    Plan* Clone() const override { return new TestSucklePlan(*this); }
-    void Execute(CharacterSprite& character, PlanToken& token) override
-    {
-        auto& pet = static_cast<PetSprite&>(character);
-        switch (token.stepIndex) {
-        case 0:
-            pet.SuckleSprite1(theBottle);
-            token.status = ePlanRunning;
-            break;
-        case 2:
-        case 3:
-            theReports->push_back(token.stepIndex == 2 ? ePlanStepSucceeded : ePlanStepFailed);
-            scenariotest::EndPlanAtReport(pet, token.stepIndex);
-            break;
-        default: break;
-        }
-    }
-};
-
 template <class Species>
 class OurPet : public scenariotest::OurBreed<Species> {
 public:
@@ -85,7 +62,15 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        thePlanNumber = SBehaviorRegistry::RegisterPlan(TestSucklePlan(), nullptr);
+        // The step offers the bottle; its report ends the plan and sends the pet back to standing.
+        scenariotest::OneStepPlan plan(
+            "testSucklePlan",
+            [](PetSprite& pet, PlanToken& token) {
+                pet.SuckleSprite1(theBottle);
+                token.status = ePlanRunning;
+            },
+            [](PlanStatus report) { theReports->push_back(report); });
+        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
         mGoal =
             SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30102, "testSuckle", &thePlanNumber), nullptr);
         theReports = &mReports;

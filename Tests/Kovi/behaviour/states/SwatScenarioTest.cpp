@@ -33,26 +33,6 @@ VrelSprite* theTarget = nullptr;
 // The test plan's number, which the test goal runs.
 int thePlanNumber = -1;
 
-// Step 0 swats at the target; its report stands the pet still and ends the plan.
-class TestSwatPlan : public Plan {
-public:
-    TestSwatPlan() : Plan(PetPlanName(-1), "testSwatPlan", scenariotest::kTestOwnerTag) {}
-    Plan* Clone() const override { return new TestSwatPlan(*this); }
-    void Execute(CharacterSprite& character, PlanToken& token) override
-    {
-        auto& pet = static_cast<PetSprite&>(character);
-        switch (token.stepIndex) {
-        case 0:
-            token.status = ePlanRunning;
-            pet.SwatSprite1(theTarget);
-            break;
-        case 2:
-        case 3: scenariotest::EndPlanAtReport(pet, token.stepIndex); break;
-        default: break;
-        }
-    }
-};
-
 template <class Species>
 class SwatPet : public scenariotest::OurBreed<Species> {
 public:
@@ -74,7 +54,12 @@ protected:
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        thePlanNumber = SBehaviorRegistry::RegisterPlan(TestSwatPlan(), nullptr);
+        // The step swats at the target; its report stands the pet still and ends the plan.
+        scenariotest::OneStepPlan plan("testSwatPlan", [](PetSprite& pet, PlanToken& token) {
+            token.status = ePlanRunning;
+            pet.SwatSprite1(theTarget);
+        });
+        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
         mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30111, "testSwat", &thePlanNumber), nullptr);
         MakeArea("Family Room", true);
         CShlGlobals& g = *Get_ShlGlobals();
