@@ -1,4 +1,4 @@
-#include "../world/OurContentWorld.h"
+#include "../behaviour/states/ScenarioSupport.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
@@ -37,13 +37,8 @@
 namespace {
 
 // Our dog as a breed module builds it: its description, scripts and door flag.
-class Dog : public TestBreed<DogSprite> {
+class Dog : public scenariotest::OurBreed<DogSprite> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp", nullptr,
-                      true, -1);
-    }
     void HandleMiscEnvironment() override { ++handled; }
     using PetSprite::GetGrabSquare;
     using PetSprite::StartOutsidePlayRect;

@@ -2,7 +2,7 @@
 // test plan (under a test owner tag) does what the bout plans will: set the flag, call the command, record the
 // step's report and move on. Each bout ends with both pets' steps reported once and nothing left held, and the
 // same seed gives the same run.
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr unsigned long kTestOwnerTag = 0x54455354; // 'TEST'
-
 // What the test plan starts for a pet, and what it saw reported.
 struct BoutOrder {
     std::function<void(PetSprite&)> start;
@@ -37,29 +35,14 @@ struct BoutOrder {
 };
 std::map<const CharacterSprite*, BoutOrder>* theOrders = nullptr;
 
-// Runs its plan once and finishes.
-class TestBoutGoal : public Goal {
-public:
-    TestBoutGoal() : Goal(30101, "testBout", true, kTestOwnerTag) {}
-    Goal* Clone() const override { return new TestBoutGoal(*this); }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) {
-            token.plan.kind = planNumber;
-            token.status = eGoalRunning;
-        } else {
-            token.status = eGoalFinished;
-        }
-    }
-    static int planNumber;
-};
-int TestBoutGoal::planNumber = -1;
+// The test plan's number, which the test goal runs.
+int thePlanNumber = -1;
 
 // Step 0: the bout's flag and command. Its report ends the plan; a tug reports nothing, so the plan moves the
 // pet on as soon as its goals are back on.
 class TestBoutPlan : public Plan {
 public:
-    TestBoutPlan() : Plan(PetPlanName(-1), "testBoutPlan", kTestOwnerTag) {}
+    TestBoutPlan() : Plan(PetPlanName(-1), "testBoutPlan", scenariotest::kTestOwnerTag) {}
     Plan* Clone() const override { return new TestBoutPlan(*this); }
     void Execute(CharacterSprite& character, PlanToken& token) override
     {
@@ -85,11 +68,7 @@ public:
         case 2:
         case 3:
             order.reports.push_back(token.stepIndex == 2 ? ePlanStepSucceeded : ePlanStepFailed);
-            pet.NewState(0);
-            if (token.stepIndex == 2)
-                goals.PlanSuccess();
-            else
-                goals.PlanFailure();
+            scenariotest::EndPlanAtReport(pet, token.stepIndex);
             break;
         default: break;
         }
@@ -97,17 +76,8 @@ public:
 };
 
 template <class Species>
-class OurPet : public TestBreed<Species> {
+class OurPet : public scenariotest::OurBreed<Species> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        if constexpr (std::is_same_v<Species, DogSprite>)
-            this->InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp",
-                                nullptr, true, -1);
-        else
-            this->InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp",
-                                nullptr, true, -1);
-    }
     void NewState(int state) override
     {
         if (trace) trace->push_back(std::to_string(frame ? *frame : 0) + " " + role + " " + std::to_string(state));
@@ -126,32 +96,25 @@ public:
     std::vector<int> pushed;
 };
 
-class BoutScenarioTest : public worldtest::OurContentWorldTest {
+class BoutScenarioTest : public scenariotest::ScenarioWorldTest {
 protected:
     void SetUp() override
     {
-        OurContentWorldTest::SetUp();
+        ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mPreviousClock = platform::SetClockSource(&mClock);
-        SBehaviorRegistry::Initialize();
-        TestBoutGoal::planNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
-        mGoal = SBehaviorRegistry::RegisterGoal(TestBoutGoal(), nullptr);
+        thePlanNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
+        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30101, "testBout", &thePlanNumber), nullptr);
         theOrders = &mOrders;
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
     }
     void TearDown() override
     {
-        for (PetSprite* pet : mPets) {
-            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*pet);
-        }
+        for (PetSprite* pet : mPets) scenariotest::RemovePet(*pet);
         mOwned.clear();
         mPets.clear();
         theOrders = nullptr;
-        SBehaviorRegistry::Finalize();
-        OurContentWorldTest::TearDown();
-        platform::SetClockSource(mPreviousClock);
+        ScenarioWorldTest::TearDown();
     }
 
     template <class Species>
@@ -218,10 +181,6 @@ protected:
     int mGoal = -1;
     std::vector<PetSprite*> mPets;
     std::vector<std::unique_ptr<PetSprite>> mOwned;
-
-private:
-    platform::ClockSource* mPreviousClock = nullptr;
-    platform::VirtualClock mClock{0, 1'700'000'000};
 };
 
 // The plans' steps: the bout's flag, then its command.
@@ -352,24 +311,17 @@ TEST_F(BoutScenarioTest, ADogTugsAgainstTheHandUntilTheButtonIsReleased)
     auto& dog = Make<DogSprite>(XPoint(300, 300), 'a');
     auto& toy = MakeSprite<ToySprite>("Rope", 302, XRect(295, 295, 305, 305));
     g_Oberon.GetCurrentArea()->AddVrel(toy, -1);
-    CShlGlobals* g = Get_ShlGlobals();
-    auto hand = [g](XPoint at, bool down) {
-        std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
-        std::copy_backward(g->mLeftButtonHistory, g->mLeftButtonHistory + 9, g->mLeftButtonHistory + 10);
-        g->mCursorHistory[0] = at;
-        g->mLeftButtonHistory[0] = down;
-    };
     int endedByRelease = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
         dog.AttachSprite(&toy, dog.MapFromUBall(UBall(3)), 1, -1, nullptr, true, eStackModePlain);
-        hand(XPoint(310, 300), true);
+        scenariotest::PushHand(XPoint(310, 300), true);
         Order(dog, [](PetSprite& pet) { pet.TugOfWarWithSprite1(VrelSprite::s_CursorSprite.get()); }, true);
         int frames = 0;
         for (; frames < 400 && dog.GetGoalManager()->GetActiveGoalToken()->kind != -1; ++frames) {
             Get_ShlGlobals()->mFrameCount = ++frame;
-            hand(XPoint(310 + std::min(frames, 20), 300), frames < kRelease);
+            scenariotest::PushHand(XPoint(310 + std::min(frames, 20), 300), frames < kRelease);
             dog.GetGoalManager()->UpdateGoals();
             dog.UpdateState();
         }

@@ -22,36 +22,9 @@ struct Report {
     int status;
 };
 
-// The real manager, with the state the pet was in at every step report.
-class ReportingGoalManager : public GoalManager {
-public:
-    ReportingGoalManager(PetSprite* owner, std::vector<Report>* reports)
-        : GoalManager(owner), mPet(owner), mReports(reports)
-    {
-    }
-    void SetPlanStepStatus(PlanStatus status) override
-    {
-        mReports->push_back({mPet->GetCurrentState(), status});
-        GoalManager::SetPlanStepStatus(status);
-    }
-
-private:
-    PetSprite* mPet;
-    std::vector<Report>* mReports;
-};
-
 template <class Species>
-class OurPet : public TestBreed<Species> {
+class OurPet : public scenariotest::OurBreed<Species> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        if constexpr (std::is_same_v<Species, DogSprite>)
-            this->InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp",
-                                nullptr, true, -1);
-        else
-            this->InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp",
-                                nullptr, true, -1);
-    }
     void NewState(int state) override
     {
         states.push_back(state);
@@ -85,10 +58,7 @@ class CeilingScenarioTest : public WalkTest {
 protected:
     void TearDown() override
     {
-        for (auto& pet : mOurPets) {
-            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*pet);
-        }
+        for (auto& pet : mOurPets) scenariotest::RemovePet(*pet);
         mOurPets.clear();
         VrelSprite::s_UserGrab = nullptr;
         WalkTest::TearDown();
@@ -106,7 +76,10 @@ protected:
         pet.SetUpBreed(info, false);
         KoviInfo::s_AdoptedPetLoadInfo.Append(pet.GetLoadInfo());
         KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(pet.GetKoviInfo()));
-        pet.SetGoalManager(new ReportingGoalManager(&pet, &reports));
+        // The state the pet was in at every step report.
+        pet.SetGoalManager(new scenariotest::ReportingGoalManager(&pet, [this, &pet](PlanStatus status) {
+            reports.push_back({pet.GetCurrentState(), status});
+        }));
         pet.SetDrawPoint(at);
         pet.PushUAction(1);
         pet.PopScript();
@@ -132,13 +105,7 @@ protected:
     // driver does.
     void HandFrame(const InputFrame& now)
     {
-        CShlGlobals* g = Get_ShlGlobals();
-        std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
-        std::copy_backward(g->mLeftButtonHistory, g->mLeftButtonHistory + 9, g->mLeftButtonHistory + 10);
-        std::copy_backward(g->mRightButtonHistory, g->mRightButtonHistory + 9, g->mRightButtonHistory + 10);
-        g->mCursorHistory[0] = now.at;
-        g->mLeftButtonHistory[0] = now.left;
-        g->mRightButtonHistory[0] = now.right;
+        scenariotest::PushHand(now.at, now.left, now.right);
         cursor->SetDrawPointForSpriteOnly(now.at);
         Frame();
     }

@@ -1,7 +1,7 @@
 // Our dog, built from our content as its breed module builds it, eats from a least bowl in a scene run headless:
 // our scripts' eat action looks and bites on its cues, every bite takes a bite of the bowl, each counted bite
 // feeds the dog by its metabolism, and the meal ends when the bowl is empty.
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -21,13 +21,8 @@ namespace {
 
 using behaviourtest::RecordingGoalManager;
 
-class HungryDog : public TestBreed<DogSprite> {
+class HungryDog : public scenariotest::OurBreed<DogSprite> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp", nullptr,
-                      true, -1);
-    }
     void PetJustAteSomething(VrelSprite* food) override
     {
         ++counted;
@@ -50,8 +45,7 @@ protected:
     void TearDown() override
     {
         if (mDog) {
-            mDog->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*mDog);
+            scenariotest::RemovePet(*mDog);
             mDog.reset();
         }
         SBehaviorRegistry::Finalize();

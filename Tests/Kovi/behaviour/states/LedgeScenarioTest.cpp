@@ -2,6 +2,7 @@
 // stands on one and comes down, and docks with a toy, picks it up, drops it and throws it. Each step is reported
 // once, and the same seed gives the same run.
 #include "../GoalTestSupport.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -18,26 +19,8 @@
 namespace behaviourtest {
 namespace {
 
-constexpr uint32_t kTestTag = 0x54455354; // 'TEST'
 constexpr int kGoal = eGoalIdle;
 constexpr int kPlan = ePlanPlayFetch;
-
-// The real manager, with every step report written down.
-class ReportingGoalManager : public GoalManager {
-public:
-    explicit ReportingGoalManager(CharacterSprite* owner, std::vector<std::string>* trace)
-        : GoalManager(owner), mTrace(trace)
-    {
-    }
-    void SetPlanStepStatus(PlanStatus status) override
-    {
-        mTrace->push_back("report " + std::to_string(status));
-        GoalManager::SetPlanStepStatus(status);
-    }
-
-private:
-    std::vector<std::string>* mTrace;
-};
 
 class ScenarioCat : public TestBreed<> {
 public:
@@ -49,7 +32,9 @@ public:
         LoadScripts("\\KviFiles\\Cat\\Cat.scp", nullptr);
         SetKoviInfo(&record);
         InitPetSprite_SetUtilitySprites();
-        goals = new ReportingGoalManager(this, trace);
+        // Every step report written down.
+        goals = new scenariotest::ReportingGoalManager(
+            this, [trace](PlanStatus status) { trace->push_back("report " + std::to_string(status)); });
         SetGoalManager(goals);
         goals->SetGoalProcessing(true);
         SetDrawRect(XRect(300, 200, 400, 280));
@@ -63,7 +48,7 @@ public:
     void GenerateNewGoal() override {}
 
     KoviInfo record;
-    ReportingGoalManager* goals;
+    GoalManager* goals;
 
 private:
     std::vector<std::string>* mTrace;
@@ -92,7 +77,7 @@ protected:
     void InstallSteps(std::vector<Step> steps)
     {
         InstallGoal(kGoal, RunsPlan(kPlan));
-        ScriptedPlan plan(eNoPlan, "steps", kTestTag);
+        ScriptedPlan plan(eNoPlan, "steps", scenariotest::kTestOwnerTag);
         plan.execute = [steps](CharacterSprite& character, PlanToken& token) {
             auto& cat = dynamic_cast<ScenarioCat&>(character);
             const size_t step = size_t(token.stepIndex / 4);

@@ -1,7 +1,7 @@
 // Our cat, built from our content as its breed module builds it, in a scene run headless: it creeps up on a toy,
 // pounces on it and holds it; and it jumps into a basket, peeks out, ducks back in and jumps out again, on our
 // scripts' cues.
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/toys/Sprite_Bask.h"
 #include "Kovi/world/CursorSprite.h"
@@ -20,13 +20,8 @@ namespace {
 
 using behaviourtest::RecordingGoalManager;
 
-class OurCat : public TestBreed<CatSprite> {
+class OurCat : public scenariotest::OurBreed<CatSprite> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp", nullptr, true,
-                      -1);
-    }
     void NewState(int state) override
     {
         states.insert(state);

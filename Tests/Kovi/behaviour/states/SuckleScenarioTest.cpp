@@ -3,7 +3,7 @@
 // code. Each pet runs a test goal whose test plan (under a test owner tag) starts the suckling once the bottle is
 // in the hand and moves the pet on at the step's report. Every run ends with exactly one report, the bottle free
 // and the pet's mouth drawn again; the same seed gives the same run.
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
@@ -28,70 +28,18 @@
 
 namespace {
 
-constexpr unsigned long kTestOwnerTag = 0x54455354; // 'TEST'
 constexpr int kMouthUBall = 19;
 constexpr int kGrown = 40;
 
 VrelSprite* theBottle = nullptr;
 std::vector<int>* theReports = nullptr;
 
-// Runs its plan once and finishes.
-class TestSuckleGoal : public Goal {
-public:
-    TestSuckleGoal() : Goal(30102, "testSuckle", true, kTestOwnerTag) {}
-    Goal* Clone() const override { return new TestSuckleGoal(*this); }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) {
-            token.plan.kind = planNumber;
-            token.status = eGoalRunning;
-        } else {
-            token.status = eGoalFinished;
-        }
-    }
-    static inline int planNumber = -1;
-};
-
-// Step 0 offers the bottle; its report ends the plan and sends the pet back to standing.
-class TestSucklePlan : public Plan {
-public:
-    TestSucklePlan() : Plan(PetPlanName(-1), "testSucklePlan", kTestOwnerTag) {}
-    Plan* Clone() const override { return new TestSucklePlan(*this); }
-    void Execute(CharacterSprite& character, PlanToken& token) override
-    {
-        auto& pet = static_cast<PetSprite&>(character);
-        GoalManager& goals = *pet.GetGoalManager();
-        switch (token.stepIndex) {
-        case 0:
-            pet.SuckleSprite1(theBottle);
-            token.status = ePlanRunning;
-            break;
-        case 2:
-        case 3:
-            theReports->push_back(token.stepIndex == 2 ? ePlanStepSucceeded : ePlanStepFailed);
-            pet.NewState(0);
-            if (token.stepIndex == 2)
-                goals.PlanSuccess();
-            else
-                goals.PlanFailure();
-            break;
-        default: break;
-        }
-    }
-};
+// The test plan's number, which the test goal runs.
+int thePlanNumber = -1;
 
 template <class Species>
-class OurPet : public TestBreed<Species> {
+class OurPet : public scenariotest::OurBreed<Species> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        if constexpr (std::is_same_v<Species, DogSprite>)
-            this->InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp",
-                                nullptr, true, -1);
-        else
-            this->InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp",
-                                nullptr, true, -1);
-    }
     void NewState(int state) override
     {
         if (trace) trace->push_back(std::to_string(frame) + " state " + std::to_string(state));
@@ -108,16 +56,23 @@ public:
     long frame = 0;
 };
 
-class SuckleScenarioTest : public worldtest::OurContentWorldTest {
+class SuckleScenarioTest : public scenariotest::ScenarioWorldTest {
 protected:
     void SetUp() override
     {
-        OurContentWorldTest::SetUp();
+        ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mPreviousClock = platform::SetClockSource(&mClock);
-        SBehaviorRegistry::Initialize();
-        TestSuckleGoal::planNumber = SBehaviorRegistry::RegisterPlan(TestSucklePlan(), nullptr);
-        mGoal = SBehaviorRegistry::RegisterGoal(TestSuckleGoal(), nullptr);
+        // The step offers the bottle; its report ends the plan and sends the pet back to standing.
+        scenariotest::OneStepPlan plan(
+            "testSucklePlan",
+            [](PetSprite& pet, PlanToken& token) {
+                pet.SuckleSprite1(theBottle);
+                token.status = ePlanRunning;
+            },
+            [](PlanStatus report) { theReports->push_back(report); });
+        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
+        mGoal =
+            SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30102, "testSuckle", &thePlanNumber), nullptr);
         theReports = &mReports;
         MakeArea("Family Room", true);
         mCursor = &MakeSprite<CursorSprite>("Cursor", 1000, XRect());
@@ -126,16 +81,11 @@ protected:
     }
     void TearDown() override
     {
-        if (mPet) {
-            mPet->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*mPet);
-        }
+        if (mPet) scenariotest::RemovePet(*mPet);
         mOwnedPet.reset();
         theReports = nullptr;
         theBottle = nullptr;
-        SBehaviorRegistry::Finalize();
-        OurContentWorldTest::TearDown();
-        platform::SetClockSource(mPreviousClock);
+        ScenarioWorldTest::TearDown();
     }
 
     template <class Species>
@@ -193,10 +143,7 @@ protected:
             if (finished >= 0) return;
             if (cat) cat->frame = frame;
             if (auto* dog = dynamic_cast<OurPet<DogSprite>*>(&pet)) dog->frame = frame;
-            std::copy_backward(g->mCursorHistory, g->mCursorHistory + 9, g->mCursorHistory + 10);
-            std::copy_backward(g->mLeftButtonHistory, g->mLeftButtonHistory + 9, g->mLeftButtonHistory + 10);
-            g->mCursorHistory[0] = now.at;
-            g->mLeftButtonHistory[0] = now.left;
+            scenariotest::PushHand(now.at, now.left);
             mCursor->SetDrawPointForSpriteOnly(now.at);
             g_Oberon.Run();
             if (!ordered && theBottle->GetGrabbing() == mCursor) {
@@ -244,8 +191,7 @@ protected:
     // The pet made last leaves the world.
     void Forget(PetSprite& pet)
     {
-        pet.mPetFlags |= PetSprite::kDontSaveInDestructor;
-        g_Oberon.RemVrel(pet);
+        scenariotest::RemovePet(pet);
         mOwnedPet.reset();
         mPet = nullptr;
     }
@@ -266,10 +212,6 @@ protected:
     PetSprite* mPet = nullptr;
     std::unique_ptr<PetSprite> mOwnedPet;
     int mGoal = -1;
-
-private:
-    platform::ClockSource* mPreviousClock = nullptr;
-    platform::VirtualClock mClock{0, 1'700'000'000};
 };
 
 // The hand holds the bottle to a full grown cat and then lets go: the cat takes it, lies on its back and drinks

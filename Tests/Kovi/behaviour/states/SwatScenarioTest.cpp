@@ -2,7 +2,7 @@
 // owner tag) gives the swat command and moves the pet on when the step is reported: at a toy, and at the hand
 // moved by timed input through the headless window layer. Each run reports its step once, and the same seed gives
 // the same run.
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Engine/stage/XCursor.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -28,83 +28,14 @@
 
 namespace {
 
-constexpr unsigned long kTestOwnerTag = 0x54455354; // 'TEST'
-
 VrelSprite* theTarget = nullptr;
 
-class TestSwatGoal : public Goal {
-public:
-    TestSwatGoal() : Goal(30111, "testSwat", true, kTestOwnerTag) {}
-    Goal* Clone() const override { return new TestSwatGoal(*this); }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) {
-            token.plan.kind = planNumber;
-            token.status = eGoalRunning;
-        } else {
-            token.status = eGoalFinished;
-        }
-    }
-    static int planNumber;
-};
-int TestSwatGoal::planNumber = -1;
-
-// Step 0 swats at the target; its report stands the pet still and ends the plan.
-class TestSwatPlan : public Plan {
-public:
-    TestSwatPlan() : Plan(PetPlanName(-1), "testSwatPlan", kTestOwnerTag) {}
-    Plan* Clone() const override { return new TestSwatPlan(*this); }
-    void Execute(CharacterSprite& character, PlanToken& token) override
-    {
-        auto& pet = static_cast<PetSprite&>(character);
-        GoalManager& goals = *pet.GetGoalManager();
-        switch (token.stepIndex) {
-        case 0:
-            token.status = ePlanRunning;
-            pet.SwatSprite1(theTarget);
-            break;
-        case 2:
-        case 3:
-            pet.NewState(0);
-            if (token.stepIndex == 2)
-                goals.PlanSuccess();
-            else
-                goals.PlanFailure();
-            break;
-        default: break;
-        }
-    }
-};
-
-// The real manager, with every step report counted.
-class CountingGoalManager : public GoalManager {
-public:
-    explicit CountingGoalManager(CharacterSprite* owner, std::vector<int>* reports)
-        : GoalManager(owner), mReports(reports)
-    {
-    }
-    void SetPlanStepStatus(PlanStatus status) override
-    {
-        mReports->push_back(status);
-        GoalManager::SetPlanStepStatus(status);
-    }
-
-private:
-    std::vector<int>* mReports;
-};
+// The test plan's number, which the test goal runs.
+int thePlanNumber = -1;
 
 template <class Species>
-class SwatPet : public TestBreed<Species> {
+class SwatPet : public scenariotest::OurBreed<Species> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        if constexpr (std::is_same_v<Species, DogSprite>)
-            this->InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp",
-                                nullptr, true, -1);
-        else
-            this->InitPetSprite(info, eChrzCat, "\\KviFiles\\Cat\\Tansy\\Tansy.lnz", "\\KviFiles\\Cat\\Cat.scp",
-                                nullptr, true, -1);
-    }
     void NewState(int state) override
     {
         trace.push_back(std::to_string(state));
@@ -116,17 +47,20 @@ public:
     std::vector<int> reports;
 };
 
-class SwatScenarioTest : public worldtest::OurContentWorldTest {
+class SwatScenarioTest : public scenariotest::ScenarioWorldTest {
 protected:
     void SetUp() override
     {
-        OurContentWorldTest::SetUp();
+        ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mPreviousClock = platform::SetClockSource(&mClock);
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
-        SBehaviorRegistry::Initialize();
-        TestSwatGoal::planNumber = SBehaviorRegistry::RegisterPlan(TestSwatPlan(), nullptr);
-        mGoal = SBehaviorRegistry::RegisterGoal(TestSwatGoal(), nullptr);
+        // The step swats at the target; its report stands the pet still and ends the plan.
+        scenariotest::OneStepPlan plan("testSwatPlan", [](PetSprite& pet, PlanToken& token) {
+            token.status = ePlanRunning;
+            pet.SwatSprite1(theTarget);
+        });
+        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
+        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30111, "testSwat", &thePlanNumber), nullptr);
         MakeArea("Family Room", true);
         CShlGlobals& g = *Get_ShlGlobals();
         g.mActive = true;
@@ -139,16 +73,11 @@ protected:
     }
     void TearDown() override
     {
-        if (mPet) {
-            mPet->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*mPet);
-        }
+        if (mPet) scenariotest::RemovePet(*mPet);
         mOwned.reset();
         theTarget = nullptr;
         XCursor::theirCursor = nullptr;
-        SBehaviorRegistry::Finalize();
-        OurContentWorldTest::TearDown();
-        platform::SetClockSource(mPreviousClock);
+        ScenarioWorldTest::TearDown();
     }
 
     template <class Species>
@@ -159,7 +88,8 @@ protected:
         LoadInfo info(200, "Pet");
         info.guid.bytes[0] = 1;
         p.SetUpBreed(info, false);
-        p.SetGoalManager(new CountingGoalManager(&p, &p.reports));
+        p.SetGoalManager(new scenariotest::ReportingGoalManager(
+            &p, [&reports = p.reports](PlanStatus status) { reports.push_back(status); }));
         p.SetDrawPoint(at);
         p.SetBehindPetDoor(false);
         p.NewState(0);
@@ -215,10 +145,6 @@ protected:
     std::unique_ptr<PetSprite> mOwned;
     int mGoal = -1;
     uint32_t mFrame = 0;
-
-private:
-    platform::ClockSource* mPreviousClock = nullptr;
-    platform::VirtualClock mClock{0, 1'700'000'000};
 };
 
 TEST_F(SwatScenarioTest, OurCatSwatsAtAToyUntilItsStepIsReportedOnce)
@@ -236,8 +162,7 @@ TEST_F(SwatScenarioTest, OurCatSwatsAtAToyUntilItsStepIsReportedOnce)
         EXPECT_NE(std::find(cat.trace.begin(), cat.trace.end(), "62"), cat.trace.end());
         runs.push_back(cat.trace);
         g_Oberon.GetCurrentArea()->RemVrel(toy);
-        cat.mPetFlags |= PetSprite::kDontSaveInDestructor;
-        g_Oberon.RemVrel(cat);
+        scenariotest::RemovePet(cat);
         mOwned.reset();
         mPet = nullptr;
     }
@@ -264,8 +189,7 @@ TEST_F(SwatScenarioTest, EverySwattingRunOfOurCatAndDogAtAToyReportsItsStepOnce)
             hits += reports.size() == 1 && reports[0] == ePlanStepSucceeded;
             EXPECT_EQ(pet.GetCurrentState(), 0);
             g_Oberon.GetCurrentArea()->RemVrel(toy);
-            pet.mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(pet);
+            scenariotest::RemovePet(pet);
             mOwned.reset();
             mPet = nullptr;
         }
@@ -297,8 +221,7 @@ TEST_F(SwatScenarioTest, OurCatSwatsAtTheHandAndKnocksThePointer)
         const XPoint end = mHand->GetDrawPoint();
         const double moved = std::hypot(end.x - paw.x, end.y - paw.y);
         knocked += moved > 0;
-        cat.mPetFlags |= PetSprite::kDontSaveInDestructor;
-        g_Oberon.RemVrel(cat);
+        scenariotest::RemovePet(cat);
         mOwned.reset();
         mPet = nullptr;
     }

@@ -1,7 +1,7 @@
 // Our dog, adopted and out in a play scene with a horizon, driven by a goal and plan of the test's own owner tag:
 // the walk and its side states run on the real world objects, one world frame at a time.
 #pragma once
-#include "../../world/OurContentWorld.h"
+#include "ScenarioSupport.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -28,8 +28,6 @@
 
 namespace walktest {
 
-constexpr uint32_t kTestTag = 0x54455354; // 'TEST'
-
 // A scene whose horizon the test sets (everything below y = horizon is floor).
 class HorizonArea : public worldtest::TestArea {
 public:
@@ -38,13 +36,8 @@ public:
     int horizon = 100;
 };
 
-class WalkDog : public TestBreed<DogSprite> {
+class WalkDog : public scenariotest::OurBreed<DogSprite> {
 public:
-    void SetUpBreed(const LoadInfo& info, bool) override
-    {
-        InitPetSprite(info, eChrzDog, "\\KviFiles\\Dog\\Dapple\\Dapple.lnz", "\\KviFiles\\Dog\\Dog.scp", nullptr,
-                      true, -1);
-    }
     void NewState(int state) override
     {
         states.push_back(state);
@@ -53,28 +46,12 @@ public:
     std::vector<int> states;
 };
 
-// A goal that runs the test's plan, and a plan whose steps the test writes: step k's entry runs enter[k]; a
-// step's success moves to the next one (the last succeeds the plan), a failure fails the plan.
-class TestGoal : public Goal {
-public:
-    TestGoal() : Goal(30001, "TestWalkGoal", true, kTestTag) {}
-    Goal* Clone() const override { return new TestGoal(*this); }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) {
-            token.plan.kind = plan;
-            token.status = eGoalRunning;
-        } else {
-            token.status = eGoalFinished;
-        }
-    }
-    inline static int plan = -1;
-};
-
+// The test goal's plan, whose steps the test writes: step k's entry runs enter[k]; a step's success moves to the
+// next one (the last succeeds the plan), a failure fails the plan.
 class TestPlan : public Plan {
 public:
     using Step = std::function<void(PetSprite&)>;
-    TestPlan() : Plan(eNoPlan, "TestWalkPlan", kTestTag) {}
+    TestPlan() : Plan(eNoPlan, "TestWalkPlan", scenariotest::kTestOwnerTag) {}
     Plan* Clone() const override { return new TestPlan(*this); }
     void Execute(CharacterSprite& character, PlanToken& token) override
     {
@@ -94,18 +71,19 @@ public:
         }
     }
     inline static std::vector<Step> steps;
+    inline static int number = -1;
 };
 
-class WalkTest : public worldtest::OurContentWorldTest {
+class WalkTest : public scenariotest::ScenarioWorldTest {
 protected:
+    WalkTest() : ScenarioWorldTest(1000) {}
     void SetUp() override
     {
-        OurContentWorldTest::SetUp();
+        ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mPreviousClock = platform::SetClockSource(&mClock);
-        SBehaviorRegistry::Initialize();
-        goalNumber = SBehaviorRegistry::RegisterGoal(TestGoal(), nullptr);
-        TestGoal::plan = SBehaviorRegistry::RegisterPlan(TestPlan(), nullptr);
+        goalNumber =
+            SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30001, "TestWalkGoal", &TestPlan::number), nullptr);
+        TestPlan::number = SBehaviorRegistry::RegisterPlan(TestPlan(), nullptr);
         TestPlan::steps.clear();
         m_areas.push_back(std::make_unique<HorizonArea>("Walk Room"));
         area = static_cast<HorizonArea*>(m_areas.back().get());
@@ -123,15 +101,10 @@ protected:
         TestPlan::steps.clear();
         for (VrelSprite* toy : toys)
             if (toy->GetInHost()) area->RemVrel(*toy);
-        for (auto& pet : pets) {
-            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            g_Oberon.RemVrel(*pet);
-        }
+        for (auto& pet : pets) scenariotest::RemovePet(*pet);
         pets.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
-        SBehaviorRegistry::Finalize();
-        OurContentWorldTest::TearDown();
-        platform::SetClockSource(mPreviousClock);
+        ScenarioWorldTest::TearDown();
     }
 
     // An adopted dog (item 3001 on) standing at `at`, its goals on and nothing on its stack.
@@ -206,10 +179,6 @@ protected:
     std::vector<std::unique_ptr<WalkDog>> pets;
     std::vector<VrelSprite*> toys;
     std::vector<std::string> trace;
-    platform::VirtualClock mClock{1000, 1'700'000'000};
-
-private:
-    platform::ClockSource* mPreviousClock = nullptr;
 };
 
 } // namespace walktest
