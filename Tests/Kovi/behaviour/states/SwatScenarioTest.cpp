@@ -14,7 +14,7 @@
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Oberon.h"
-#include "Platform/Audio.h"
+#include "Support/AudioBackendChoice.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
 #include "Support/TestBreed.h"
@@ -49,11 +49,11 @@ public:
 
 class SwatScenarioTest : public scenariotest::ScenarioWorldTest {
 protected:
+    AudioBackendChoice mAudio;
     void SetUp() override
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         // The step swats at the target; its report stands the pet still and ends the plan.
         scenariotest::OneStepPlan plan("testSwatPlan", [](PetSprite& pet, PlanToken& token) {
             token.status = ePlanRunning;
