@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,9 +173,13 @@ public:
 
 TEST_F(StageTest, AStillPetRedrawnForASmallPieceChangesNothingOutsideThePiece)
 {
-    platform::PathResolver& resolver = platform::ThePathResolver();
-    const auto savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
-    resolver.SetRoots(KOVI_BUILD_ROOT, savedUser);
+    // The content root goes back however the test ends.
+    struct BuiltContent {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        const std::filesystem::path content = resolver.ContentRoot(), user = resolver.UserRoot();
+        BuiltContent() { resolver.SetRoots(KOVI_BUILD_ROOT, user); }
+        ~BuiltContent() { resolver.SetRoots(content, user); }
+    } built;
     platform::GlobalRandom().Seed(1);
     Zavev zavev;
     XTRefCountSmartPtr<XGlomz> model;
@@ -201,7 +206,9 @@ TEST_F(StageTest, AStillPetRedrawnForASmallPieceChangesNothingOutsideThePiece)
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) whole.push_back(at(x, y));
 
-        // A small piece of the dog's left half, clear of the toy, needs redrawing.
+        // A small piece of the dog's left half, clear of the toy, needs redrawing. The screen takes only the
+        // piece this frame, but the draw port is what later frames patch: outside the piece it must still hold
+        // the full redraw above.
         const XRect piece(body.left + 2, body.top, body.left + 8, body.bottom);
         stage.SetDirty(piece, false);
         Frame({&dog, &toy});
@@ -216,7 +223,6 @@ TEST_F(StageTest, AStillPetRedrawnForASmallPieceChangesNothingOutsideThePiece)
         EXPECT_EQ(display.Pixel(middle + 2, (body.top + body.bottom) / 2), Colour(60)) << "the toy still hides the dog";
     }
     model = nullptr;
-    resolver.SetRoots(savedContent, savedUser);
 }
 
 TEST_F(StageTest, BrightnessHalvesEveryByteAndRedrawsEachFrame)
