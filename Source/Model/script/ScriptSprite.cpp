@@ -2,6 +2,7 @@
 
 #include "Engine/core/XApex.h"
 #include "Engine/core/XMath.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Model/description/Zavev.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -1199,10 +1201,76 @@ int32_t ScriptSprite::PopScript()
     return flags;
 }
 
-void ScriptSprite::Draw(XRect*, XRect* where, XDrawPort* port, EStackDraw)
+namespace {
+
+// The pixels of some rectangles of a port, kept while the renderer draws over them and then put back.
+class KeptPixels {
+public:
+    void Keep(XDrawPort& port, const XRect& r)
+    {
+        const XPoint o = port.GetOrigin();
+        XRect moved = r;
+        moved.Offset(o.x, o.y);
+        XRect c;
+        c.Intersect(moved, port.GetBounds());
+        if (c.IsEmpty()) return;
+        mRects.push_back(c);
+        const size_t bytes = size_t(c.Width()) * size_t(port.GetDepth() / 8);
+        for (int y = c.top; y < c.bottom; ++y) {
+            const uint8_t* row = Row(port, y) + size_t(c.left) * size_t(port.GetDepth() / 8);
+            mStore.insert(mStore.end(), row, row + bytes);
+        }
+    }
+    void PutBack(XDrawPort& port)
+    {
+        size_t at = 0;
+        for (const XRect& c : mRects) {
+            const size_t bytes = size_t(c.Width()) * size_t(port.GetDepth() / 8);
+            for (int y = c.top; y < c.bottom; ++y, at += bytes)
+                std::memcpy(Row(port, y) + size_t(c.left) * size_t(port.GetDepth() / 8), mStore.data() + at, bytes);
+        }
+        mRects.clear();
+        mStore.clear();
+    }
+
+private:
+    static uint8_t* Row(XDrawPort& port, int y)
+    {
+        return port.GetBits() + size_t(port.GetSize().y - 1 - y) * size_t(port.GetRowBytes());
+    }
+    std::vector<XRect> mRects;
+    std::vector<uint8_t> mStore;
+};
+
+} // namespace
+
+void ScriptSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
 {
     if (!mModel || !port || !where) return;
+    // What the draw can reach: the pet and what it carries, drawn in their own places.
+    XRect reach = *where;
+    for (int i = 0; i < mShown.stackedSprites.GetCount(); ++i)
+        if (XSprite* s = mShown.stackedSprites[i]) reach.Union(s->GetDrawRect());
+    if (XSprite* s = mShown.stackedExtra) reach.Union(s->GetDrawRect());
+    XRect inside = reach;
+    if (clip) inside.Intersect(*clip, reach);
+    // The renderer draws the whole pet: a draw clipped to a piece of it (the stage redrawing one piece of a split
+    // area) keeps the rest as it was, or the pet would paint over what stands in front of it.
+    const bool piece = inside != reach && port->GetBits();
+    // Each draw has its own: what the pet carries may be a sprite drawn the same way.
+    KeptPixels kept;
+    if (piece) {
+        if (inside.IsEmpty()) {
+            kept.Keep(*port, reach);
+        } else {
+            kept.Keep(*port, XRect(reach.left, reach.top, reach.right, inside.top));
+            kept.Keep(*port, XRect(reach.left, inside.bottom, reach.right, reach.bottom));
+            kept.Keep(*port, XRect(reach.left, inside.top, inside.left, inside.bottom));
+            kept.Keep(*port, XRect(inside.right, inside.top, reach.right, inside.bottom));
+        }
+    }
     mModel->DisplayGlomzFrame(*port, *where, mShown);
+    if (piece) kept.PutBack(*port);
 }
 
 XRect ScriptSprite::PlayRect() const

@@ -3,13 +3,18 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Model/description/Zavev.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Presenter.h"
+#include "Platform/Random.h"
 #include "Platform/Trace.h"
+#include "Support/DefaultPetSupport.h"
 #include "Support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,69 @@ TEST_F(StageTest, ASpriteDrawsOncePerCrossingRectangleUnlessItChangedWhole)
         }
         EXPECT_EQ(display.Pixel(47, 50), Colour(70)) << c.what;
     }
+}
+
+// Our default dog standing still, drawn by the ball renderer as a pet is.
+class StillDog : public VrelSprite {
+public:
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override
+    {
+        ScriptSprite::Draw(clip, where, port, e);
+    }
+};
+
+TEST_F(StageTest, AStillPetRedrawnForASmallPieceChangesNothingOutsideThePiece)
+{
+    // The content root goes back however the test ends.
+    struct BuiltContent {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        const std::filesystem::path content = resolver.ContentRoot(), user = resolver.UserRoot();
+        BuiltContent() { resolver.SetRoots(KOVI_BUILD_ROOT, user); }
+        ~BuiltContent() { resolver.SetRoots(content, user); }
+    } built;
+    platform::GlobalRandom().Seed(1);
+    Zavev zavev;
+    XTRefCountSmartPtr<XGlomz> model;
+    pettest::LoadDefaultPet(zavev, model, false);
+    {
+        StillDog dog;
+        dog.InitScriptSprite(model, 0, eScriptSpriteBody);
+        BallState& pose = dog.GetShownBallState();
+        pose = pettest::DefaultPose(zavev, 0, 64);
+        model->GetCartesianCoordinates(pose);
+        const int w = pose.frameRect.Width(), h = pose.frameRect.Height();
+        ASSERT_GT(w, 20);
+        ASSERT_GT(h, 20);
+        const XRect body(10, 10, 10 + w, 10 + h);
+        dog.SetDrawRect(body);
+        // A toy in front hides the dog's right half.
+        const int middle = (body.left + body.right) / 2;
+        BoxSprite toy(XRect(middle, 0, kW, kH), 60);
+        Frame({&dog, &toy});
+
+        XDrawPort& port = *stage.GetDrawPort();
+        auto at = [&](int x, int y) { return Pixel24(port, x + XStage::kMargin, y + XStage::kMargin); };
+        std::vector<uint32_t> whole;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) whole.push_back(at(x, y));
+
+        // A small piece of the dog's left half, clear of the toy, needs redrawing. The screen takes only the
+        // piece this frame, but the draw port is what later frames patch: outside the piece it must still hold
+        // the full redraw above.
+        const XRect piece(body.left + 2, body.top, body.left + 8, body.bottom);
+        stage.SetDirty(piece, false);
+        Frame({&dog, &toy});
+        int changed = 0;
+        XRect first;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (piece.Contains(XPoint(x, y)) || at(x, y) == whole[size_t(y * kW + x)]) continue;
+                if (changed++ == 0) first = XRect(x, y, x + 1, y + 1);
+            }
+        EXPECT_EQ(changed, 0) << "first at " << first.left << "," << first.top;
+        EXPECT_EQ(display.Pixel(middle + 2, (body.top + body.bottom) / 2), Colour(60)) << "the toy still hides the dog";
+    }
+    model = nullptr;
 }
 
 TEST_F(StageTest, BrightnessHalvesEveryByteAndRedrawsEachFrame)
