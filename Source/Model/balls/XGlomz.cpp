@@ -606,7 +606,11 @@ BallFrameEx& XGlomz::GetCartesianCoordinates(BallState& state)
         BallFrameEx& e = *mCache[i];
         if (e.IsValid() && e.state.SamePose(state)) {
             mLastUsed = i;
+            // What posing would have written into the state.
             state.frameRect = e.state.frameRect;
+            state.nearDepth = e.state.nearDepth;
+            state.farDepth = e.state.farDepth;
+            state.depthRange = e.state.depthRange;
             return e;
         }
     }

@@ -238,6 +238,29 @@ TEST_F(PoseTest, AFollowedBallKeepsItsPlaceOnScreenWhenThePoseChanges)
     EXPECT_EQ(rect.Height(), after.frameRect.Height());
 }
 
+TEST_F(PoseTest, APoseServedFromTheCacheLeavesTheStateAsPosingItDid)
+{
+    Set set = Row(3, 3, {3});
+    set.frames[2].balls = {At(-30, 0, 20), At(0, 40, 0), At(50, 0, -10)};
+    PutSet(Write(set));
+    XGlomz& model = MakeModel(PlainLnz(3));
+    BallState first = Plain(2);
+    model.GetCartesianCoordinates(first);
+    // Other poses in between, then the first asked for by a state whose written fields are stale.
+    for (int frame : {0, 1}) {
+        BallState other = Plain(frame);
+        model.GetCartesianCoordinates(other);
+    }
+    BallState again = Plain(2);
+    again.frameRect = XRect(1, 2, 3, 4);
+    again.nearDepth = again.farDepth = again.depthRange = 99;
+    model.GetCartesianCoordinates(again);
+    EXPECT_EQ(again.frameRect, first.frameRect);
+    EXPECT_EQ(again.nearDepth, first.nearDepth);
+    EXPECT_EQ(again.farDepth, first.farDepth);
+    EXPECT_EQ(again.depthRange, first.depthRange);
+}
+
 TEST_F(PoseTest, FramesAreEquivalentWhenOnlyTheirPlaceDiffers)
 {
     Set set = Row(3, 3, {3});
