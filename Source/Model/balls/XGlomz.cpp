@@ -606,7 +606,11 @@ BallFrameEx& XGlomz::GetCartesianCoordinates(BallState& state)
         BallFrameEx& e = *mCache[i];
         if (e.IsValid() && e.state.SamePose(state)) {
             mLastUsed = i;
+            // What posing would have written into the state.
             state.frameRect = e.state.frameRect;
+            state.nearDepth = e.state.nearDepth;
+            state.farDepth = e.state.farDepth;
+            state.depthRange = e.state.depthRange;
             return e;
         }
     }
@@ -658,17 +662,28 @@ void XGlomz::MoveFrameRect(XRect& rect, BallState& newState, BallState& oldState
     const XRect next = newState.frameRect;
     const int savedY = oldState.rotationY, savedX = oldState.rotationX, savedZ = oldState.rotationZ,
               savedTilt = oldState.tilt;
-    oldState.rotationY = newState.rotationY;
-    oldState.rotationX = newState.rotationX;
-    oldState.rotationZ = newState.rotationZ;
-    oldState.tilt = newState.tilt;
-    oldState.keepTilt = 1;
-    GetCartesianCoordinates(oldState);
+    // The old pose turned as the new one is, its tilt kept. Not turned at all (the usual case for a walk), that is
+    // the old pose itself, which is still cached, as long as its own tilt is the one posing would give it.
+    bool turnedKnown = false;
+    if (savedY == newState.rotationY && savedX == newState.rotationX && savedZ == newState.rotationZ &&
+        savedTilt == newState.tilt) {
+        GetCartesianCoordinates(oldState);
+        turnedKnown = oldState.keepTilt || oldState.tilt == savedTilt;
+        oldState.tilt = savedTilt;
+    }
+    if (!turnedKnown) {
+        oldState.rotationY = newState.rotationY;
+        oldState.rotationX = newState.rotationX;
+        oldState.rotationZ = newState.rotationZ;
+        oldState.tilt = newState.tilt;
+        oldState.keepTilt = 1;
+        GetCartesianCoordinates(oldState);
+        oldState.rotationY = savedY;
+        oldState.rotationX = savedX;
+        oldState.rotationZ = savedZ;
+        oldState.tilt = savedTilt;
+    }
     const XRect turned = oldState.frameRect;
-    oldState.rotationY = savedY;
-    oldState.rotationX = savedX;
-    oldState.rotationZ = savedZ;
-    oldState.tilt = savedTilt;
     oldState.keepTilt = 0;
     const int left = rect.left + next.left - turned.left, top = rect.top + next.top - turned.top;
     rect = XRect(left, top, left + next.Width(), top + next.Height());

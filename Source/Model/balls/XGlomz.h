@@ -133,7 +133,9 @@ public:
     static constexpr int kMaxAddedBalls = 445;
     static constexpr int kNumColorGroups = 15;
     static constexpr int kNumAddGroups = 16;
-    static constexpr int kCacheEntries = 4;
+    // A moving character poses up to three new states a step (the step's aim, the new pose, the old one turned)
+    // and is drawn from the one before: fewer entries throw that one out before it is drawn.
+    static constexpr int kCacheEntries = 8;
     static constexpr int kMaxRadius = 64;
     // Where balls that are not shown are put.
     static constexpr int kHiddenPosition = 20480;

@@ -238,6 +238,72 @@ TEST_F(PoseTest, AFollowedBallKeepsItsPlaceOnScreenWhenThePoseChanges)
     EXPECT_EQ(rect.Height(), after.frameRect.Height());
 }
 
+TEST_F(PoseTest, APoseServedFromTheCacheLeavesTheStateAsPosingItDid)
+{
+    Set set = Row(3, 3, {3});
+    set.frames[2].balls = {At(-30, 0, 20), At(0, 40, 0), At(50, 0, -10)};
+    PutSet(Write(set));
+    XGlomz& model = MakeModel(PlainLnz(3));
+    BallState first = Plain(2);
+    model.GetCartesianCoordinates(first);
+    // Other poses in between, then the first asked for by a state whose written fields are stale.
+    for (int frame : {0, 1}) {
+        BallState other = Plain(frame);
+        model.GetCartesianCoordinates(other);
+    }
+    BallState again = Plain(2);
+    again.frameRect = XRect(1, 2, 3, 4);
+    again.nearDepth = again.farDepth = again.depthRange = 99;
+    model.GetCartesianCoordinates(again);
+    EXPECT_EQ(again.frameRect, first.frameRect);
+    EXPECT_EQ(again.nearDepth, first.nearDepth);
+    EXPECT_EQ(again.farDepth, first.farDepth);
+    EXPECT_EQ(again.depthRange, first.depthRange);
+}
+
+TEST_F(PoseTest, TheFrameMovesByThePoseChangeSeenUnderTheNewTurn)
+{
+    Set set = Row(3, 2, {2});
+    // Depth in both frames, so that a tilt moves the balls up or down.
+    set.frames[0].balls = {At(0, 0, 30), At(10, 0, 0), At(20, 0, -30)};
+    set.frames[1].balls = {At(-30, 0, 20), At(0, 40, 0), At(50, 0, -10)};
+    PutSet(Write(set));
+    XGlomz& model = MakeModel(PlainLnz(3, "[Key Balls]\n-1\n1\n\n"));
+    // A kept tilt is carried to the new pose; a stale one is an old tilt other than posing gives it.
+    struct Case {
+        int oldTurn, newTurn, keepTilt;
+        bool staleTilt;
+    };
+    for (const Case& c : {Case{0, 0, 0, false}, Case{0, 0, 1, false}, Case{0, 0, 0, true}, Case{0, 32, 0, false},
+                          Case{32, 0, 1, false}, Case{64, 64, 0, true}}) {
+        BallState before = Plain(0), after = Plain(1);
+        before.keepTilt = c.keepTilt;
+        before.rotationY = c.oldTurn;
+        model.GetCartesianCoordinates(before);
+        if (c.staleTilt) before.tilt += 20;
+        after.keepTilt = c.keepTilt || c.staleTilt;
+        after.rotationY = c.newTurn;
+        if (after.keepTilt) after.tilt = before.tilt;
+        model.GetCartesianCoordinates(after);
+        const BallState kept = before;
+        BallState turned = before;
+        turned.rotationY = after.rotationY;
+        turned.tilt = after.tilt;
+        turned.keepTilt = 1;
+        model.GetCartesianCoordinates(turned);
+        const XRect start(100, 100, 130, 120);
+        XRect rect = start;
+        model.MoveFrameRect(rect, after, before);
+        const int left = start.left + after.frameRect.left - turned.frameRect.left,
+                  top = start.top + after.frameRect.top - turned.frameRect.top;
+        const std::string which = std::to_string(c.oldTurn) + " to " + std::to_string(c.newTurn);
+        EXPECT_EQ(rect, XRect(left, top, left + after.frameRect.Width(), top + after.frameRect.Height())) << which;
+        EXPECT_EQ(before.rotationY, kept.rotationY) << which;
+        EXPECT_EQ(before.tilt, kept.tilt) << which;
+        EXPECT_EQ(before.keepTilt, 0) << which;
+    }
+}
+
 TEST_F(PoseTest, FramesAreEquivalentWhenOnlyTheirPlaceDiffers)
 {
     Set set = Row(3, 3, {3});
