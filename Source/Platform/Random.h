@@ -24,5 +24,8 @@ private:
 Random& GlobalRandom();
 // The game's usual draw: the global generator's number shifted right by 2 (0 to 8191).
 inline int GameDraw() { return GlobalRandom().Next() >> 2; }
+// A percentile of one game draw (0 to 99), and a chance of `percent` in 100 on it.
+inline int GamePercent() { return GameDraw() % 100; }
+inline bool GameChance(int percent) { return GamePercent() < percent; }
 
 } // namespace platform

@@ -361,7 +361,6 @@ int AdultShare(int age)
     return int((age - KoviInfo::GetJuvenileAge()) * (100.0 / 18.0));
 }
 
-int Percent() { return platform::GameDraw() % 100; }
 
 } // namespace
 
@@ -369,7 +368,7 @@ bool KoviInfo::GetIsJuvenile() const
 {
     const int age = GetAge();
     if (age < GetJuvenileAge() || age >= GetAdultAge()) return false;
-    return Percent() < AdultShare(age);
+    return platform::GamePercent() < AdultShare(age);
 }
 
 bool KoviInfo::GetIsAdult() const
@@ -377,7 +376,7 @@ bool KoviInfo::GetIsAdult() const
     const int age = GetAge();
     if (age < GetJuvenileAge()) return false;
     if (age >= GetAdultAge()) return true;
-    return Percent() >= AdultShare(age);
+    return platform::GamePercent() >= AdultShare(age);
 }
 
 bool KoviInfo::GetIsRunaway()

@@ -17,7 +17,6 @@ tlvector<XTSmartPtr<MouseSprite>> g_MouseSprite;
 
 namespace {
 
-bool Chance(int percent) { return platform::GameDraw() % 100 < percent; }
 
 constexpr const char* kMouseFolder = "\\KviFiles\\Mouse\\";
 constexpr const char* kMouseScripts = "\\kvifiles\\mouse\\mouse.scp";
@@ -118,7 +117,7 @@ void MouseSprite::InitMouseSprite(int16_t sessionID)
     GetFudger(kDangleFudger).SetAimRate(5000);
 
     mPeekDone = mNoBait = mPullOutRequest = mBannerShown = mBusy = false;
-    mLureShy = Chance(mCockroach ? 90 : 50);
+    mLureShy = platform::GameChance(mCockroach ? 90 : 50);
     mInitZero = 0;
 
     g_Oberon.AddVrel(*this);
@@ -262,7 +261,7 @@ void MouseSprite::ReleasedByCaptor() { mCaptor = nullptr; }
 void MouseSprite::PushDangleAction()
 {
     PushStoredAction(mCockroach ? kCockroachDangleAction : kDangleAction, -1, false);
-    if (Chance(50)) PushLayeredAction(kKickLayer, -1, 1, 0, -1);
+    if (platform::GameChance(50)) PushLayeredAction(kKickLayer, -1, 1, 0, -1);
 }
 
 void MouseSprite::DoMouseDangling(bool entering, bool leaving)

@@ -49,7 +49,6 @@ constexpr uint32_t kImportMarks = 0x400 | 0x800;
 // Load-record flag of a pet built for the screen saver (or for the adoption centre): it is not the user's.
 constexpr uint32_t kNotOwnedFlag = 0x200;
 
-bool PercentDraw(int percent) { return platform::GameDraw() % 100 < percent; }
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -254,7 +253,7 @@ void PetModule::GetMostNeglectedPet(tlvector<int>& candidates, int& mostNeglecte
         const int64_t days = (now - record->times[kPlayStampWord]) / kSecondsPerDay;
         if (days <= 0) continue;
         const int value = record->biorhythms[KoviInfoPOD::kNeglect].GetVal();
-        if ((value > neglect || PercentDraw(50)) && value >= record->header[kNeglectFloorWord]) {
+        if ((value > neglect || platform::GameChance(50)) && value >= record->header[kNeglectFloorWord]) {
             mostNeglected = index;
             neglect = value;
         }
@@ -268,18 +267,18 @@ void PetModule::GetRandomPetToComeOut(tlvector<int>& candidates, int& chosen, tl
     const int out = pets.GetCount();
     const int count = candidates.GetCount();
     if (g->mScreenSaverRunning) {
-        if (count > 0 && (out == 0 || PercentDraw(50))) chosen = candidates[platform::GameDraw() % count];
+        if (count > 0 && (out == 0 || platform::GameChance(50))) chosen = candidates[platform::GameDraw() % count];
         return;
     }
     if (g->mShlMode == eShlAdoption) {
         // The last two breeds of the catalogue are never offered.
         const int breeds = DownloadInfo::s_DownloadedKovi.GetCount() - 2;
-        if (PercentDraw(out > 0 ? 5 : 50) && breeds > 0) chosen = rand2(0, breeds - 1);
+        if (platform::GameChance(out > 0 ? 5 : 50) && breeds > 0) chosen = rand2(0, breeds - 1);
         return;
     }
     if (count == 0) return;
-    bool go = PercentDraw(out > 0 ? 5 : 20) || (out == 0 && g->mFrameCount >= g->mLastPetOutFrame + kLongWaitFrames) ||
-              FirstRunFrame(*g);
+    bool go = platform::GameChance(out > 0 ? 5 : 20) ||
+              (out == 0 && g->mFrameCount >= g->mLastPetOutFrame + kLongWaitFrames) || FirstRunFrame(*g);
     if (out > 0 && g->mFrameCount < kSecondPetFrame) go = false;
     if (go) chosen = candidates[platform::GameDraw() % count];
 }
@@ -328,7 +327,7 @@ void PetModule::ChooseAndBringOut(int playpen)
             int mostNeglected = -1, neglect = -1;
             GetMostNeglectedPet(candidates, mostNeglected, neglect);
             if (mostNeglected >= 0 && chosen < 0) {
-                if (PercentDraw(30))
+                if (platform::GameChance(30))
                     AdoptedRecord(mostNeglected)->times[kPlayStampWord] = int32_t(XTimestamp::Now().GetTime());
                 chosen = mostNeglected;
             }

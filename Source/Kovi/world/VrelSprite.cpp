@@ -463,7 +463,7 @@ void VrelSprite::PlaySurfaceContactSound()
         PlayFoley(72 + platform::GameDraw() % 7);
 }
 
-bool VrelSprite::percentChance(int percent) const { return platform::GameDraw() % 100 < percent; }
+bool VrelSprite::percentChance(int percent) const { return platform::GameChance(percent); }
 
 bool VrelSprite::percentChance(int percent, const char* label) const
 {

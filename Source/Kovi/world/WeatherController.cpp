@@ -6,7 +6,7 @@
 namespace {
 // The C library's random number shifted right by 2, as the weather draws it.
 
-bool Chance25() { return platform::GameDraw() % 100 < 25; }
+bool Chance25() { return platform::GameChance(25); }
 
 bool WeatherOn()
 {

@@ -224,9 +224,10 @@ void StatePeekFromBasket::Execute(CharacterSprite& character, bool entering, boo
     const CShlGlobals* g = Get_ShlGlobals();
     const bool free = !g || g->mShlMode != eShlAdoption || g->mModalBoxCount == 0;
     const int type = PeekType(*pet);
-    if (pet->GetMyAdoptedPetIndex(false) != -1 || (b.counter > 2 && Percentile() < 25 && type != 3 && free)) {
+    if (pet->GetMyAdoptedPetIndex(false) != -1 ||
+        (b.counter > 2 && platform::GamePercent() < 25 && type != 3 && free)) {
         pet->NewState(eStateJumpOutOfBasket);
-    } else if (!crowded && type != 3 && (type == 1 || Percentile() > 4)) {
+    } else if (!crowded && type != 3 && (type == 1 || platform::GamePercent() > 4)) {
         pet->DoBasketAnimation(false);
         StepScript(*pet);
     } else {

@@ -105,10 +105,10 @@ void StateCatFighter::Execute(CharacterSprite& character, bool entering, bool le
     int flags = 0;
     if (pet->PopScript(&flags)) return;
     b.spinStep = 5;
-    if (Draw100() < 10) FightCry(*pet);
+    if (platform::GamePercent() < 10) FightCry(*pet);
     if (!(flags & kStepStackRanOut)) return;
     CountOffScreen(*pet);
-    if (b.actionCount > 3 && (Draw100() < 50 || b.offScreenCount > 2)) {
+    if (b.actionCount > 3 && (platform::GamePercent() < 50 || b.offScreenCount > 2)) {
         pet->NewState(eStateCatFightEnd);
         return;
     }
@@ -149,7 +149,7 @@ void StateCatFightee::Execute(CharacterSprite& character, bool entering, bool le
             pet->PushUAction(97);
         }
     }
-    if (pet->GetControlSprite() && Draw100() < 25) pet->DetachSprites(300, 666);
+    if (pet->GetControlSprite() && platform::GamePercent() < 25) pet->DetachSprites(300, 666);
     if (PartnerState(*pet) != eStateCatFighter) {
         pet->NewState(eStateCatFightEnd);
         return;
@@ -157,11 +157,11 @@ void StateCatFightee::Execute(CharacterSprite& character, bool entering, bool le
     if (partner->mBouts.spinStep != 0) TurnNow(*pet, pet->GetSpriteRotation1(pet) + partner->mBouts.spinStep);
     int flags = 0;
     if (pet->PopScript(&flags)) return;
-    if (Draw100() < 10) FightCry(*pet);
+    if (platform::GamePercent() < 10) FightCry(*pet);
     if (!(flags & kStepStackRanOut)) return;
     if (!pet->GetControlSprite()) GrabAToy(*pet, *partner);
     action = pet->MapCatFighterMasterToSlave(partner);
-    if (Draw100() < 25 && action != 0) {
+    if (platform::GamePercent() < 25 && action != 0) {
         CutShort(*pet);
         partner->DetachSprites(-1, 666);
         HoldPartner(*pet, *partner);

@@ -4,7 +4,6 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
-#include "Kovi/behaviour/states/PercentDraw.h"
 #include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -134,12 +133,12 @@ void StateCatJumpToCeiling::Execute(CharacterSprite& character, bool entering, b
     }
     c.hanging = true;
     ++c.scripts;
-    if (c.scripts >= 4 && PercentDraw(20)) {
+    if (c.scripts >= 4 && platform::GameChance(20)) {
         Report(*pet, true);
         return;
     }
-    if (PercentDraw(30)) pet->MapAndPlayPetSound(kHangCry);
-    pet->PushUAction(Rotation(*pet) == 64 && PercentDraw(20) ? kCeilingSwing : kCeilingHang);
+    if (platform::GameChance(30)) pet->MapAndPlayPetSound(kHangCry);
+    pet->PushUAction(Rotation(*pet) == 64 && platform::GameChance(20) ? kCeilingSwing : kCeilingHang);
     StepScript(*pet);
 }
 
@@ -395,7 +394,7 @@ void StatePotatoBug::Execute(CharacterSprite& character, bool entering, bool lea
         if (Roll(*pet, grabbed)) {
             c.rollSpeed = AfterBounce(c.rollSpeed);
             pet->PushCatLayeredAction(kBumpedWall, 1, kLayerBody);
-            if (pet->GetLayeredFramesRemaining(kLayerVoice) <= 0 && PercentDraw(40))
+            if (pet->GetLayeredFramesRemaining(kLayerVoice) <= 0 && platform::GameChance(40))
                 pet->PushCatLayeredAction(PickFrom2(kCurlLookB, kCurlLookA), 1, kLayerVoice);
         }
         c.rollSpeed = AfterFriction(c.rollSpeed);
@@ -403,7 +402,7 @@ void StatePotatoBug::Execute(CharacterSprite& character, bool entering, bool lea
         LeanWithRoll(*pet);
     }
     if (step != Step::kFinished) return;
-    if (PercentDraw(3)) {
+    if (platform::GameChance(3)) {
         Report(*pet, true);
         return;
     }

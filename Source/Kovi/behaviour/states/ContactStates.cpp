@@ -297,7 +297,7 @@ void StateTosseeCatch::Execute(CharacterSprite& character, bool entering, bool l
     }
     int flags = 0;
     if (pet->PopScript(&flags) || !(flags & kStepStackRanOut)) return;
-    if (Draw100() < 15) {
+    if (platform::GamePercent() < 15) {
         b.tossCaught = true;
         ReportStep(*pet, ePlanStepSucceeded);
     } else {

@@ -193,7 +193,7 @@ void StateSkidorJumpDock::Execute(CharacterSprite& character, bool entering, boo
         if (action == 57) {
             if (pet->percentChance(10)) miss = true;
             else miss = (t < 20 && pet->percentChance(90)) || young;
-            if (miss && t > 25) miss = Percentile() < pet->MapTraitToRange(5, 100, 0);
+            if (miss && t > 25) miss = platform::GamePercent() < pet->MapTraitToRange(5, 100, 0);
         }
         if (miss) pet->PushUAction(58);
         return;

@@ -1,6 +1,5 @@
 #include "Kovi/behaviour/states/EatingStates.h"
 
-#include "Kovi/behaviour/states/PercentDraw.h"
 
 #include "Engine/core/XMath.h"
 #include "Engine/stage/XCursor.h"
@@ -56,7 +55,7 @@ void Bite(PetSprite& pet, VrelSprite& food)
         pet.mEating.favouriteFood = false;
         return;
     }
-    if (PercentDraw(75) || food.GetAdjValue(eAdjFlavor) == kFlavorCatnip) pet.PetJustAteSomething(&food);
+    if (platform::GameChance(75) || food.GetAdjValue(eAdjFlavor) == kFlavorCatnip) pet.PetJustAteSomething(&food);
     food.Eat();
     if (food.GetEatenSize() <= food.GetFullyEatenSize()) pet.ResetStack(eResetFinish, 5);
 }
@@ -134,12 +133,12 @@ void StateEatDrinkFromBowl::Execute(CharacterSprite& character, bool entering, b
     if (!(flags & kStepStackRanOut)) return;
     ++e.actions;
     if (pet->Perception().action == kDrink) {
-        if (e.actions > 3 && PercentDraw(10)) return Report(*pet, ePlanStepSucceeded);
+        if (e.actions > 3 && platform::GameChance(10)) return Report(*pet, ePlanStepSucceeded);
     } else {
         // Used-up food ends the meal whatever the pet's fullness; a full pet may also stop by its liveliness.
         if (food->GetEatenSize() <= food->GetFullyEatenSize()) return Report(*pet, ePlanStepSucceeded);
         if (PetSprite::GetPetBiorhythm2(pet, eBioFullness) == 100 &&
-            PercentDraw(pet->MapTraitToRange(eTraitLiveliness, 0, 100)))
+            platform::GameChance(pet->MapTraitToRange(eTraitLiveliness, 0, 100)))
             return Report(*pet, ePlanStepSucceeded);
     }
     pet->PushUAction(pet->Perception().action);

@@ -1,6 +1,5 @@
 #include "Kovi/behaviour/states/HeldStates.h"
 
-#include "Kovi/behaviour/states/PercentDraw.h"
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -179,7 +178,7 @@ void HeldTiring(PetSprite& pet)
     int& tired = pet.Perception().heldLevel;
     if (++h.tirednessSteps >= 5) {
         const int age = PetSprite::GetPetBiorhythm2(&pet, eBioAge);
-        if (PercentDraw((100 - age) / 3)) {
+        if (platform::GameChance((100 - age) / 3)) {
             tired = std::min(100, tired + 50);
             h.tirednessSteps = 0;
         }
@@ -188,11 +187,11 @@ void HeldTiring(PetSprite& pet)
         pet.EyesClosed();
         pet.LookForward();
         pet.PushUAction(129);
-        if (PercentDraw(20))
+        if (platform::GameChance(20))
             pet.MapAndPlayPetSound(19);
-        else if (PercentDraw(20))
+        else if (platform::GameChance(20))
             pet.MapAndPlayPetSound(20);
-        else if (PercentDraw(10)) {
+        else if (platform::GameChance(10)) {
             pet.EyesTired();
             tired = 0;
         }
@@ -207,7 +206,7 @@ void HeldTiring(PetSprite& pet)
 void HeldProvoked(PetSprite& pet)
 {
     const int chance = pet.MapTraitToRange(kConfidence, 100, 0);
-    const int e = PercentDraw(chance) && !pet.AmINeverAfraid() ? kEmotionFear : kEmotionAnger;
+    const int e = platform::GameChance(chance) && !pet.AmINeverAfraid() ? kEmotionFear : kEmotionAnger;
     if (EmotionManager* emotions = pet.GetEmotionManager())
         emotions->AddEmotion(EmotionToken(e, 90, VrelSprite::s_CursorSprite.get(), VrelSprite::s_CursorSprite.get()));
     pet.MapAndPlayPetSound(PickFrom3(22, 24, 21));
@@ -226,10 +225,10 @@ bool HeldChoose(PetSprite& pet)
     const bool newborn = pet.GetIsNewborn();
     const bool dog = pet.GetAdjValue(eAdjChrz) == 1;
     const bool scared = pet.GetOverallEmotionValue(kEmotionFear) > 50 ||
-                        (PercentDraw(pet.MapTraitToRange(kConfidence, 25, 0)) && !pet.AmINeverAfraid());
+                        (platform::GameChance(pet.MapTraitToRange(kConfidence, 25, 0)) && !pet.AmINeverAfraid());
     const bool cross = pet.GetOverallEmotionValue(kEmotionAnger) > 50;
-    const bool bold = pet.GetTraitValue2(&pet, kIndependence) >= 50 && PercentDraw(90);
-    if (pet.GetTraitValue2(&pet, kKindness) == 100) tired = PercentDraw(65) ? 100 : 65;
+    const bool bold = pet.GetTraitValue2(&pet, kIndependence) >= 50 && platform::GameChance(90);
+    if (pet.GetTraitValue2(&pet, kKindness) == 100) tired = platform::GameChance(65) ? 100 : 65;
     if (ModeWord() == 0) {
         pet.PushUAction(598);
         return true;
@@ -266,11 +265,11 @@ bool HeldChoose(PetSprite& pet)
     // A scared pet that did not struggle goes on to the provoked or tiring reactions.
     bool skipToProvoke = false;
     if (scared || (bold && h.counter > 10) || h.nearDoor) {
-        if (PercentDraw(90) && tired == 0) {
+        if (platform::GameChance(90) && tired == 0) {
             if (scared) {
                 pet.EyesSad();
                 pet.MapAndPlayPetSound(PickFrom3(22, dog ? 46 : 57, 32));
-            } else if (PercentDraw(50)) {
+            } else if (platform::GameChance(50)) {
                 pet.EyesMean();
                 pet.MapAndPlayPetSound(21);
             }
@@ -280,7 +279,7 @@ bool HeldChoose(PetSprite& pet)
         }
         skipToProvoke = scared;
     }
-    if (!skipToProvoke && cross && PercentDraw(75) && tired == 0) {
+    if (!skipToProvoke && cross && platform::GameChance(75) && tired == 0) {
         pet.EyesMean();
         pet.MapAndPlayPetSound(PickFrom3(25, 7, dog ? 48 : 54));
         pet.PushUAction(120);
@@ -291,8 +290,8 @@ bool HeldChoose(PetSprite& pet)
         HeldProvoked(pet);
         return true;
     }
-    if ((bold || h.counter > 10) && PercentDraw(75) && tired == 0) {
-        if (PercentDraw(30)) pet.MapAndPlayPetSound(21);
+    if ((bold || h.counter > 10) && platform::GameChance(75) && tired == 0) {
+        if (platform::GameChance(30)) pet.MapAndPlayPetSound(21);
         pet.EyesMean();
         pet.PushUAction(123);
         h.tirednessSteps = 0;
@@ -343,7 +342,7 @@ void HeldFrame(PetSprite& pet, int s)
         h.scratch = false;
         h.nearDoor = true;
     } else if (!h.scratch) {
-        rotation.SetDriftTarget(PercentDraw(50) ? rand2(-3, -1) : rand2(1, 3));
+        rotation.SetDriftTarget(platform::GameChance(50) ? rand2(-3, -1) : rand2(1, 3));
         h.scratch = true;
     }
     int flags = 0;
@@ -432,10 +431,10 @@ void DroppedLanding(PetSprite& pet, bool low)
         const bool cat = pet.GetAdjValue(eAdjChrz) == 0;
         const bool flop =
             pet.GetTraitValue2(&pet, kAcrobaticness) == 0 ||
-            (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) > 98 && PercentDraw(10)) ||
+            (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) > 98 && platform::GameChance(10)) ||
             (PetSprite::GetPetBiorhythm2(&pet, eBioFatness) > 75 &&
-             PercentDraw(pet.MapBiorhythmToRange(eBioFatness, 0, 10))) ||
-            (cat && PercentDraw(25) && pet.GetTraitValue2(&pet, kLiveliness) < 20 &&
+             platform::GameChance(pet.MapBiorhythmToRange(eBioFatness, 0, 10))) ||
+            (cat && platform::GameChance(25) && pet.GetTraitValue2(&pet, kLiveliness) < 20 &&
              pet.GetTraitValue2(&pet, kPlayfulness) > 80 && pet.GetTraitValue2(&pet, kIndependence) < 20);
         if (flop) {
             pet.PushUAction(126);

@@ -49,8 +49,6 @@ void StandAndFail(PetSprite& pet)
     Fail(pet);
 }
 
-int Percentile() { return platform::GameDraw() % 100; }
-
 bool IsGone(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 void PushAlignBall(PetSprite& pet, int ball, XPoint at)
@@ -118,7 +116,7 @@ void ReleaseSocial(PetSprite& pet)
 void PushNeutralOne(PetSprite& pet) { pet.PushTransitionToNeutralPos(pet.MapFromUNeutral(1)); }
 
 // The climbing action a cat starts with: a tired cat takes the slower one.
-int FirstCatClimb(PetSprite& pet) { return Energy(pet) <= Percentile() ? 303 : 464; }
+int FirstCatClimb(PetSprite& pet) { return Energy(pet) <= platform::GamePercent() ? 303 : 464; }
 
 bool IsNarrow(const Ledge* ledge) { return ledge && ledge->GetBounds().Width() < 50; }
 
@@ -253,7 +251,7 @@ void StateCrawlUpEdge::Execute(CharacterSprite& character, bool entering, bool l
             pet->PushCatAction(490);
             l.climbSteps = rand2(2, 8);
             ++l.directionChanges;
-            if (l.directionChanges < 4 || Percentile() >= 25) {
+            if (l.directionChanges < 4 || platform::GamePercent() >= 25) {
                 const auto open = [&](int action, int chance) {
                     return pet->CanWeClimbInThisDirection(action) && action != l.climbAction &&
                            pet->percentChance(chance);
@@ -279,7 +277,7 @@ void StateCrawlUpEdge::Execute(CharacterSprite& character, bool entering, bool l
         if (pet->percentChance(90) && !offScreen) {
             int n = rand2(1, 4);
             if (pet->percentChance(25)) {
-                if (Percentile() < (100 - Energy(*pet)) / 2) {
+                if (platform::GamePercent() < (100 - Energy(*pet)) / 2) {
                     l.climbAction = 490;
                     n = 1;
                 } else {
@@ -333,7 +331,7 @@ void StateCrawlAlongCeiling::Execute(CharacterSprite& character, bool entering, 
     const int x = pet->GetSpriteLocation1(nullptr).x;
     if ((pet->percentChance(80) || l.climbSteps == 0) && x > play.left && x < play.right) {
         const int old = l.climbSteps++;
-        if (old < 4 || Energy(*pet) <= Percentile())
+        if (old < 4 || Energy(*pet) <= platform::GamePercent())
             pet->PushCatAction(pet->Perception().edge == 1 && pet->percentChance(20) ? 653 : 467);
         else
             pet->PushCatAction(445);
@@ -514,7 +512,7 @@ bool SinkDrink(PetSprite& pet, const LedgeFrame& f)
 
 void LeaveLedge(PetSprite& pet)
 {
-    if (!IsCat(pet) && pet.mLinkedSpriteID == 65535 && Percentile() >= pet.MapTraitToRange(3, 50, 100)) {
+    if (!IsCat(pet) && pet.mLinkedSpriteID == 65535 && platform::GamePercent() >= pet.MapTraitToRange(3, 50, 100)) {
         PushJumpDownScript(pet);
         pet.PushDogAction(1585);
         return;
@@ -526,8 +524,8 @@ void GeneralChecks(PetSprite& pet, const LedgeFrame& f)
 {
     PetPerception::Ledges& l = pet.Perception().ledges;
     const bool cat = IsCat(pet);
-    const bool leave = pet.mLinkedSpriteID != 65535 || (cat && Percentile() < (l.narrowLedge ? 5 : 20)) ||
-                       (pet.GetAdjValue(eAdjChrz) == 1 && Percentile() < 50);
+    const bool leave = pet.mLinkedSpriteID != 65535 || (cat && platform::GamePercent() < (l.narrowLedge ? 5 : 20)) ||
+                       (pet.GetAdjValue(eAdjChrz) == 1 && platform::GamePercent() < 50);
     if (leave) {
         LeaveLedge(pet);
         return;
@@ -548,7 +546,7 @@ void GeneralChecks(PetSprite& pet, const LedgeFrame& f)
         return;
     }
     if (cat) pet.PushUAction(421);
-    else pet.PushDogAction(Percentile() >= pet.MapTraitToRange(3, 0, 100) ? 1454 : 1453);
+    else pet.PushDogAction(platform::GamePercent() >= pet.MapTraitToRange(3, 0, 100) ? 1454 : 1453);
     l.ledgeMoved = false;
 }
 

@@ -33,8 +33,6 @@ void Succeed(PetSprite& pet);
 void Fail(PetSprite& pet);
 // Stands the pet first, so that a state the plan chooses on hearing of the failure is the one that stays.
 void StandAndFail(PetSprite& pet);
-// (rand() >> 2) mod 100.
-int Percentile();
 // Null and the empty sprite both mean that the target is gone.
 bool IsGone(VrelSprite* sprite);
 // Pushes the script list that moves a ball of the pet onto a point over the coming frames.

@@ -20,7 +20,6 @@
 
 namespace {
 
-bool Chance(int percent) { return platform::GameDraw() % 100 < percent; }
 
 void ReportStep(PetSprite& pet, PlanStatus status)
 {
@@ -97,7 +96,7 @@ void StateTripAndSkid::Execute(CharacterSprite& character, bool entering, bool l
     const bool ended = PopEnded(*pet, ran);
     if (!ran) return;
     if (pet->IsCued(12)) {
-        if (Chance(15)) pet->DetachSprites(10, pet->GetFacing());
+        if (platform::GameChance(15)) pet->DetachSprites(10, pet->GetFacing());
         pet->mWalk.driftLock = false;
         aim.SetDriftTarget(platform::GameDraw() % 8 - 4);
     }
@@ -135,12 +134,12 @@ void StateWaitBelowHorizon::Execute(CharacterSprite& character, bool entering, b
     }
     bool ran = false;
     if (!PopEnded(*pet, ran)) return;
-    if (++pet->mStateVariables[0] > 3 && Chance(25)) {
+    if (++pet->mStateVariables[0] > 3 && platform::GameChance(25)) {
         ReportStep(*pet, ePlanStepFailed);
         return;
     }
     pet->PushUAction(1);
-    if (Chance(50))
+    if (platform::GameChance(50))
         pet->DoLocomoteHeadTracking(0);
     else
         pet->LookAtUser();
@@ -265,7 +264,7 @@ void StateNewbornCrawl::Execute(CharacterSprite& character, bool entering, bool 
         pet->BumpAnyToys();
     }
     bool facing = pet->mStateVariables[2] == 0;
-    if (!facing && w.framesWalked % 4 == 0 && Chance(70)) {
+    if (!facing && w.framesWalked % 4 == 0 && platform::GameChance(70)) {
         const int rotation = NormalizeAngleFunc(pet->GetFacing() + pet->mStateVariables[2]);
         pet->GetFudger(kFudgerRotation).SetFudgerNow(rotation);
         if (InCrawlWindow(*pet, rotation)) {
@@ -275,7 +274,7 @@ void StateNewbornCrawl::Execute(CharacterSprite& character, bool entering, bool 
     }
     if (pet->ArePointsTooFarApart(pet->GetSpriteLocation1(nullptr), goal.point, 5)) {
         w.arrived = false;
-        if (w.framesWalked % 4 == 0 && Chance(60)) CloseIn(*pet, goal.point);
+        if (w.framesWalked % 4 == 0 && platform::GameChance(60)) CloseIn(*pet, goal.point);
     } else {
         w.arrived = facing;
     }
@@ -334,14 +333,14 @@ void SleepWalkCues(PetSprite& pet)
         GoalManager* goals = pet.GetGoalManager();
         if (GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr)
             token->plan.target1 = VrelSprite::s_CursorSprite.get();
-        w.hairBallFlag = pet.GetTraitValue2(&pet, 11) > 0 && Chance(50);
+        w.hairBallFlag = pet.GetTraitValue2(&pet, 11) > 0 && platform::GameChance(50);
     }
     if (w.soundCue) {
         if (pet.IsCued(14)) {
-            Chance(50); // the draw that hands a level to the phenotype, which keeps none yet
-            if (Chance(20)) pet.MapAndPlayPetSound(19);
+            platform::GameChance(50); // the draw that hands a level to the phenotype, which keeps none yet
+            if (platform::GameChance(20)) pet.MapAndPlayPetSound(19);
         }
-        if (pet.IsCued(15) && Chance(10)) pet.MapAndPlayPetSound(20);
+        if (pet.IsCued(15) && platform::GameChance(10)) pet.MapAndPlayPetSound(20);
         if (pet.IsCued(16)) pet.MapAndPlayPetSound(8);
     }
 }

@@ -37,7 +37,6 @@ bool ScreenSaverShown()
     return g && g->mScreenSaverRunning;
 }
 
-bool Chance(int percent) { return platform::GameDraw() % 100 < percent; }
 
 void ReportStep(PetSprite& pet, PlanStatus status)
 {
@@ -126,7 +125,7 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
         if (pet->GetOverallEmotionValue(6) > 50) pet->EyesSad();
         VrelSprite* target = p.locomotionTarget.get();
         if (!pet->GetPetIAmCarrying()) {
-            if (p.locomotion.mode != 4 && Chance(75) && !IsEmptyTarget(target))
+            if (p.locomotion.mode != 4 && platform::GameChance(75) && !IsEmptyTarget(target))
                 pet->SetHeadTracking(true, target,
                                      pet->IsSpriteInShelf1(target) ? eHeadTrackSide : HeadTrackMode(w.headTrackMode),
                                      2500, false);
@@ -215,7 +214,7 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
             if (Sprite_Util* detour = pet.GetDetourMarker()) {
                 detour->SetDrawPoint(to);
                 w.detouring = true;
-                pet.MapAndPlayPetSound(Chance(50) ? 7 : 9);
+                pet.MapAndPlayPetSound(platform::GameChance(50) ? 7 : 9);
             }
         }
     }
@@ -249,8 +248,8 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
     };
 
     if (InNeutral(pet, {11}) && std::abs(pet.WalkFacingOff(pet.GetSpriteLocation1(walkTo))) > 64) return {53, false};
-    if (screenArea == 1 && Chance(PhenotypeValue(pet, 4) / 4)) {
-        if (pet.GetSpriteAttitudeState(38) >= 0 && Chance(50)) {
+    if (screenArea == 1 && platform::GameChance(PhenotypeValue(pet, 4) / 4)) {
+        if (pet.GetSpriteAttitudeState(38) >= 0 && platform::GameChance(50)) {
             pet.HandleCatnipped(true);
             return {};
         }
@@ -279,23 +278,24 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
     case 3: aim.SetAimRate(600); return {12, false};
     default: break;
     }
-    if (NotCalm(pet) && PhenotypeValue(pet, 5) >= 50 && Chance((bio(eBioFleas) - 50) / 2) && standing && !sad &&
-        !pet.GetPetIAmCarrying()) {
+    if (NotCalm(pet) && PhenotypeValue(pet, 5) >= 50 && platform::GameChance((bio(eBioFleas) - 50) / 2) && standing &&
+        !sad && !pet.GetPetIAmCarrying()) {
         pet.InfectOthers(false);
         return {407, false};
     }
     if (PhenotypeValue(pet, 3) >= 50 && !pet.GetSpriteAttachedToBall(pet.MapFromUBall(UBall(3))) &&
-        Chance((bio(eBioSickness) - 50) / 2) && standing && !sad && !pet.GetPetIAmCarrying()) {
+        platform::GameChance((bio(eBioSickness) - 50) / 2) && standing && !sad && !pet.GetPetIAmCarrying()) {
         pet.InfectOthers(false);
         return {408, false};
     }
-    if ((bio(eBioFullness) > 98 || bio(eBioFatness) > 95) && Chance(3) && screenArea == 1) return {512, false};
+    if ((bio(eBioFullness) > 98 || bio(eBioFatness) > 95) && platform::GameChance(3) && screenArea == 1)
+        return {512, false};
     if (distance > (w.hurry ? 250 : 300) && !exempt.noLongRun &&
         bio(eBioEnergy) > pet.MapTraitToRange(0, 40, 20) && bio(eBioFatness) < 90)
         return run();
-    if (Chance(10) && sad && standing) return {476, false};
+    if (platform::GameChance(10) && sad && standing) return {476, false};
     if (!sad && (bio(eBioEnergy) < 10 || (distance < 250 && bio(eBioEnergy) < 30) || near)) {
-        if (age < KoviInfo::GetAdultAge() && Chance(10)) return {11, true};
+        if (age < KoviInfo::GetAdultAge() && platform::GameChance(10)) return {11, true};
         aim.SetAimRate(100);
         if (near) {
             pet.EyesSad();
@@ -312,7 +312,7 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         aim.SetAimRate(600);
         return {15, false};
     }
-    if (age < KoviInfo::GetAdultAge() && Chance(10)) return {17, true};
+    if (age < KoviInfo::GetAdultAge() && platform::GameChance(10)) return {17, true};
     aim.SetAimRate(600);
     return {12, true};
 }
@@ -364,8 +364,8 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     if (p.locomotion.mode == 1 && !w.detouring && pet->CheckForBlendAlign()) return;
 
     if (w.walkingSound != 0) {
-        if (w.walkingSound == 33 || Chance(10)) pet->MapAndPlayPetSound(w.walkingSound);
-    } else if (Chance(3)) {
+        if (w.walkingSound == 33 || platform::GameChance(10)) pet->MapAndPlayPetSound(w.walkingSound);
+    } else if (platform::GameChance(3)) {
         GoalManager* goals = pet->GetGoalManager();
         const GoalToken* token = goals ? goals->GetActiveGoalToken() : nullptr;
         VrelSprite* first = token ? token->target1.get() : nullptr;
@@ -438,7 +438,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     }
     p.commandFlag = true;
     if (NotCalm(*pet) && InNeutral(*pet, {5, 8, 9, 10}) && screenArea == 1 &&
-        Chance((young ? 25 : 10) - age / 12)) {
+        platform::GameChance((young ? 25 : 10) - age / 12)) {
         if (choice.step == 20 && age < 25) choice.step = PickFrom3(23, 24, 24);
         if (choice.step == 19) {
             pet->NewState(eStateTripAndSkid);
@@ -452,10 +452,10 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
         const int rotation = NormalizeAngleFunc(pet->GetFacing());
         if (c.Contains(pet->GetBallPoint(pet->MapFromUBall(UBall(10)))) && std::abs(rotation) > 75 &&
             InNeutral(*pet, {5, 8, 9, 10})) {
-            if (Chance(25)) {
+            if (platform::GameChance(25)) {
                 choice = {62, false};
                 pet->KnockRandomToyOffShelf();
-            } else if (dog && Chance(60)) {
+            } else if (dog && platform::GameChance(60)) {
                 choice = {62, false};
                 if (GoalManager* goals = pet->GetGoalManager())
                     goals->AddGoal(GoalToken(eGoalMetascript, 99, shelf, nullptr, 464, -1, -1));
@@ -463,7 +463,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
         }
     }
     if (NotCalm(*pet) && !young && choice.step == 20 && age >= KoviInfo::GetJuvenileAge() && dog &&
-        Chance(pet->MapTraitToRange(kTraitAcrobaticness, 0, 10)))
+        platform::GameChance(pet->MapTraitToRange(kTraitAcrobaticness, 0, 10)))
         choice = {25, false};
 
     pet->PushScriptElements({eVerbTargetSprite4, int32_t(walkTo->GetSessionID()), bodyWidth, bodyHeight, 3,
@@ -481,13 +481,13 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
             pet->PushDogAction(distance < 2 * bodyWidth ? 188 : 1354);
         } else {
             int step = choice.step;
-            if (young && dog && step == 4 && Chance(60)) step = 5;
-            if (young && dog && step == 12 && Chance(60)) step = 13;
+            if (young && dog && step == 4 && platform::GameChance(60)) step = 5;
+            if (young && dog && step == 12 && platform::GameChance(60)) step = 13;
             pet->PushUAction(step);
         }
         ++w.stepsPushed;
     }
-    if (choice.step == 19 || choice.step == 20 || Chance(20)) pet->PetGetsTiredAndHungry(1, 1);
+    if (choice.step == 19 || choice.step == 20 || platform::GameChance(20)) pet->PetGetsTiredAndHungry(1, 1);
     pet->BumpAnyToys();
     flags = 0;
     if (!pet->PopScript(&flags)) pet->DoLocomoteHeadTracking(distance);

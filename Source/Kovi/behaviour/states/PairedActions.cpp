@@ -29,8 +29,6 @@ bool IsOneOf(int value, std::initializer_list<int> values)
 
 int NextState(PetSprite& pet) { return pet.GetStateMachine().GetNextState(); }
 
-int Draw100() { return platform::GameDraw() % 100; }
-
 void HoldPartner(PetSprite& pet, PetSprite& partner)
 {
     pet.AttachSprite(&partner, Ball(pet, 20), 0, Ball(partner, 16), nullptr, true, eStackModePlain);

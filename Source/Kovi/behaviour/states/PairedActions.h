@@ -26,8 +26,6 @@ int PartnerState(PetSprite& pet);
 bool IsOneOf(int value, std::initializer_list<int> values);
 // The state the pet is switching to, during its leaving call.
 int NextState(PetSprite& pet);
-// A fresh behaviour draw, 0 to 99.
-int Draw100();
 // The master holds the slave: its own ball for UBall 20 on the partner's ball for UBall 16.
 void HoldPartner(PetSprite& pet, PetSprite& partner);
 // 97 for a partner of affinity kind 0, else 93.

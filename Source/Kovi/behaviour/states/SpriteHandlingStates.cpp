@@ -265,7 +265,7 @@ void StateLeanOnLedge::Execute(CharacterSprite& character, bool entering, bool l
         else Fail(*pet);
         return;
     }
-    if (Percentile() >= 80) {
+    if (platform::GamePercent() >= 80) {
         Fail(*pet);
         return;
     }

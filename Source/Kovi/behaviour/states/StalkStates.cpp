@@ -145,7 +145,7 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
         return;
     }
     if (pet->GetSpriteScreenArea(target) != 3 && rel > -40 && rel < 40 && d <= Reach(*pet)) {
-        if (pet->GetTraitValue2(pet, eTraitConfidence) <= 20 && Percentile() < 50) {
+        if (pet->GetTraitValue2(pet, eTraitConfidence) <= 20 && platform::GamePercent() < 50) {
             pet->PushCatAction(258);
         } else if (pet->IsSpriteAboveHorizon1(target)) {
             near = true;
@@ -161,10 +161,10 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
         platform::Trace(platform::kTraceBehaviour, "PET IS OFFSCREEN; ARTIFICIALLY ROTATING IT to angle %d", angle);
     }
     if (pet->percentChance(25) && target->GetAdjValue(eAdjEdible) == 100) pet->PushLayeredUAction(523, 1, 0);
-    const int r = Percentile();
+    const int r = platform::GamePercent();
     if (r < 90 && !near) {
         s.counter = 0;
-        if (Percentile() >= 80) {
+        if (platform::GamePercent() >= 80) {
             s.action = -1;
             pet->PushCatAction(raw >= 0 ? 174 : 175);
         } else {
@@ -178,7 +178,7 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
         StepScript(*pet);
         return;
     }
-    if (near && s.counter++ > 2 && Percentile() < 50) {
+    if (near && s.counter++ > 2 && platform::GamePercent() < 50) {
         Fail(*pet);
         return;
     }
@@ -230,7 +230,7 @@ void StatePouncing::Execute(CharacterSprite& character, bool entering, bool leav
             pet->PushScriptElements({eVerbSetFudgerRate2, 0, 2000, eVerbSetFudgerTarget2, 0, angle,
                                      eVerbAlignBallToPtSetup3, ball, aim.x, aim.y, eVerbEndPos});
             if (!IsCat(*pet)) pet->PushUAction(141);
-            else if (d <= 200) pet->PushUAction(Percentile() >= 50 ? 143 : 142);
+            else if (d <= 200) pet->PushUAction(platform::GamePercent() >= 50 ? 143 : 142);
             else pet->PushUAction(sideways ? 144 : 141);
             pet->PetGetsTiredAndHungry(5, 1);
         }

@@ -2,7 +2,6 @@
 
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
-#include "Kovi/behaviour/states/PercentDraw.h"
 #include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/ToySprite3D.h"
@@ -54,7 +53,7 @@ void SetUser(VrelSprite& bottle, PetSprite* pet)
 bool IsFull(PetSprite& pet)
 {
     if (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) <= 95) return false;
-    return PercentDraw(pet.GetTraitValue2(&pet, eTraitLiveliness) >= 30 ? 20 : 5);
+    return platform::GameChance(pet.GetTraitValue2(&pet, eTraitLiveliness) >= 30 ? 20 : 5);
 }
 
 // One finished sip: every tenth, the first included, feeds the pet. True when the pet is done drinking and the
@@ -145,7 +144,7 @@ void StateSucklingStand::Execute(CharacterSprite& character, bool entering, bool
     int flags = 0;
     if (pet->PopScript(&flags) || !(flags & kStepStackRanOut)) return;
     if (FinishSip(*pet, *bottle)) return;
-    if (PercentDraw(20) || newborn)
+    if (platform::GameChance(20) || newborn)
         pet->EyesClosed();
     else
         pet->EyesNormal();
@@ -192,7 +191,7 @@ void StateSucklingOnBack::Execute(CharacterSprite& character, bool entering, boo
     int flags = 0;
     if (pet->PopScript(&flags) || !(flags & kStepStackRanOut)) return;
     if (FinishSip(*pet, *bottle)) return;
-    if (PercentDraw(20))
+    if (platform::GameChance(20))
         pet->EyesClosed();
     else
         pet->EyesNormal();

@@ -99,7 +99,7 @@ int CatSwat(PetSprite& pet, int height)
     case 4: return 98;
     case 5: return 101;
     case 6: return left ? 83 : 88;
-    case 7: return Percentile() < PetSprite::GetPetBiorhythm2(&pet, eBioAge) / 4 ? 549 : (left ? 243 : 244);
+    case 7: return platform::GamePercent() < PetSprite::GetPetBiorhythm2(&pet, eBioAge) / 4 ? 549 : (left ? 243 : 244);
     default: return left ? 94 : 95;
     }
 }
@@ -117,8 +117,8 @@ int CatWait(PetSprite& pet)
     if (s.height == 1) return kCatActionCrouchWait;
     if (s.height >= 7) return kCatActionSwatWaitHigh;
     if (s.mode == 1) return s.paw == 0 ? 293 : 296;
-    if (s.paw == 0) return Percentile() < 50 ? 597 : 292;
-    return Percentile() < 50 ? 598 : 295;
+    if (s.paw == 0) return platform::GamePercent() < 50 ? 597 : 292;
+    return platform::GamePercent() < 50 ? 598 : 295;
 }
 
 // The strike connected: what it knocks, and whether the step ended with it.
@@ -190,7 +190,7 @@ HitEnd Hit(PetSprite& pet, VrelSprite& target)
         const GoalToken* goal = pet.GetGoalManager() ? pet.GetGoalManager()->GetActiveGoalToken() : nullptr;
         const int active = goal ? goal->kind : -1;
         const bool keen = active == eGoalTrainTricks || active == eGoalHoardSprites || active == eGoalNaughty;
-        if (!keen && Percentile() >= 50) return HitEnd::kDone;
+        if (!keen && platform::GamePercent() >= 50) return HitEnd::kDone;
     }
     return Knock(pet, target, angle, inShelf, inContainer);
 }
@@ -217,14 +217,14 @@ bool Strike(PetSprite& pet, VrelSprite& target)
         }
         s.missedOnce = true;
         s.paw = 1 - s.paw;
-        if (Percentile() < 25)
+        if (platform::GamePercent() < 25)
             pet.PushUAction(97);
-        else if (Percentile() < 25)
+        else if (platform::GamePercent() < 25)
             pet.PushUAction(eUActionSwatMissed);
         return false;
     }
     if (Hit(pet, target) == HitEnd::kReported) return true;
-    if (Percentile() < 75)
+    if (platform::GamePercent() < 75)
         Succeed(pet);
     else
         pet.NewState(eStateSwatting);
@@ -242,9 +242,9 @@ bool NextSwat(PetSprite& pet, VrelSprite& target)
         if (h == 6) s.mode = 2;
         action = CatSwat(pet, h);
         if (h == 8 && s.height == 8 &&
-            Percentile() < MapValue(10, 60, 100 - PetSprite::GetPetBiorhythm2(&pet, eBioAge))) {
+            platform::GamePercent() < MapValue(10, 60, 100 - PetSprite::GetPetBiorhythm2(&pet, eBioAge))) {
             pet.PushCatAction(kCatActionSwatBigLeap);
-            if (Percentile() < 75)
+            if (platform::GamePercent() < 75)
                 Fail(pet);
             else
                 pet.NewState(eStateSwatting);
@@ -253,7 +253,7 @@ bool NextSwat(PetSprite& pet, VrelSprite& target)
     } else {
         action = DogSwat(pet, h);
     }
-    if (Percentile() < 75) pet.MapAndPlayPetSound(kSwatVoice);
+    if (platform::GamePercent() < 75) pet.MapAndPlayPetSound(kSwatVoice);
     PushSpeciesAction(pet, action);
     pet.PetGetsTiredAndHungry(1, 1);
     if (h != s.height) {
@@ -261,11 +261,11 @@ bool NextSwat(PetSprite& pet, VrelSprite& target)
         s.missedOnce = false;
     }
     pet.mBouts.actionCount += h == 8 ? 2 : 1;
-    if (Percentile() < 30)
-        s.paw = Percentile() < 50 ? 0 : 1;
-    else if (Percentile() < 20)
-        s.mode = Percentile() < 50 ? 1 : 2;
-    if ((pet.mBouts.actionCount > SwatLimit(pet) && Percentile() < 50) || IsFleeingMouse(pet, &target)) {
+    if (platform::GamePercent() < 30)
+        s.paw = platform::GamePercent() < 50 ? 0 : 1;
+    else if (platform::GamePercent() < 20)
+        s.mode = platform::GamePercent() < 50 ? 1 : 2;
+    if ((pet.mBouts.actionCount > SwatLimit(pet) && platform::GamePercent() < 50) || IsFleeingMouse(pet, &target)) {
         pet.NewState(eStateMayEndSwatting);
         return true;
     }
@@ -290,14 +290,14 @@ void StateSwatting::Execute(CharacterSprite& character, bool entering, bool leav
     if (entering) {
         s.missedOnce = false;
         pet->mBouts.started = false;
-        if (Percentile() < 50 && (IsCursor(target) || pet->IsSpriteBeingHeldByCursor1(target)))
+        if (platform::GamePercent() < 50 && (IsCursor(target) || pet->IsSpriteBeingHeldByCursor1(target)))
             pet->LookAtUser();
         else
             pet->SetHeadTracking(true, target, eHeadTrackPlain, 2500, false);
         s.height = 0;
         s.mode = 1;
         pet->mBouts.actionCount = 0;
-        s.paw = Percentile() < 50 ? 0 : 1;
+        s.paw = platform::GamePercent() < 50 ? 0 : 1;
     }
     int flags = 0;
     if (pet->PopScript(&flags)) return;
@@ -322,7 +322,7 @@ void StateMayEndSwatting::Execute(CharacterSprite& character, bool entering, boo
     if (pet->PopScript(&flags)) return;
     const bool fleeing = IsFleeingMouse(*pet, target);
     const int miss = pet->GetSwatMissDistance();
-    if (miss < 50 && !fleeing && (!b.started || Percentile() < 20)) {
+    if (miss < 50 && !fleeing && (!b.started || platform::GamePercent() < 20)) {
         pet->ResetStack(eResetSoft, 5);
         Track(*pet, target);
         pet->NewState(eStateSwatting);
@@ -337,7 +337,7 @@ void StateMayEndSwatting::Execute(CharacterSprite& character, bool entering, boo
             Fail(*pet);
         return;
     }
-    if (b.actionCount >= 2 && Percentile() < 25) pet->LookAtRandomPoint();
+    if (b.actionCount >= 2 && platform::GamePercent() < 25) pet->LookAtRandomPoint();
     const int height = pet->mSwat.height;
     if (height >= 1 && height <= 8) {
         if (!IsCat(*pet))

@@ -164,7 +164,7 @@ void StateTugger::Execute(CharacterSprite& character, bool entering, bool leavin
         pet->PushUAction(action);
         pet->MapAndPlayPetSound(kTugVoice);
     }
-    if (Draw100() < 25) pet->MapAndPlayPetSound(kTugVoice);
+    if (platform::GamePercent() < 25) pet->MapAndPlayPetSound(kTugVoice);
     if (auto* held = dynamic_cast<VrelSprite*>(pet->GetControlSprite()); held && held->GetAdjValue(eAdj3D) == 100)
         held->SetXYZRotation(666, NormalizeAngleFunc(pet->GetSpriteRotation1(pet)), 666, true);
     int flags = 0;
@@ -179,7 +179,7 @@ void StateTugger::Execute(CharacterSprite& character, bool entering, bool leavin
             return;
         }
         if (partnerState != eStateTuggee) {
-            action = Draw100() < 50 ? 213 : 1;
+            action = platform::GamePercent() < 50 ? 213 : 1;
             pet->NewState(eStateTugEnd);
             return;
         }
@@ -187,7 +187,7 @@ void StateTugger::Execute(CharacterSprite& character, bool entering, bool leavin
     const int theirs = PartnerAction(*pet);
     if ((theirs == 219 && action != 217) || (theirs == 220 && action != 218)) CutShort(*pet);
     if (!(flags & kStepStackRanOut)) return;
-    action = theirs == 219 ? 217 : theirs == 220 ? 218 : Draw100() < 50 ? 206 : 205;
+    action = theirs == 219 ? 217 : theirs == 220 ? 218 : platform::GamePercent() < 50 ? 206 : 205;
     pet->PushUAction(action);
     pet->PopScript(&flags);
 }
@@ -242,7 +242,7 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
         pet->CleanUpAfterTugging(true);
         return;
     }
-    if (Draw100() < 25) pet->MapAndPlayPetSound(kTugVoice);
+    if (platform::GamePercent() < 25) pet->MapAndPlayPetSound(kTugVoice);
     int flags = 0;
     if (pet->PopScript(&flags)) return;
 
@@ -265,7 +265,7 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
     if (b.cursorTug && ((turned > 90 && IsInNeutral(*pet, 15)) || dist > 30)) {
         GiveToyToCursor(*pet, toy);
         if (pet->CanIPounce() && pet->MapTraitToRange(kPlayfulness, 75, 25) != 0 && toy->GetAdjValue(eAdj3D) != 100 &&
-            Draw100() < 1) {
+            platform::GamePercent() < 1) {
             pet->Perception().target = toy;
             pet->NewState(eStateTuggingToSnagging);
             return;
@@ -291,16 +291,16 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
     if (flags & kStepStackRanOut) {
         const int giveUp = b.cursorTug && b.actionCount == 0 ? pet->MapTraitToRange(kPlayfulness, 20, 75)
                                                              : pet->MapTraitToRange(kPlayfulness, 5, 30);
-        if (Draw100() < giveUp) {
+        if (platform::GamePercent() < giveUp) {
             if (b.cursorTug) GiveToyToCursor(*pet, toy);
             pet->CleanUpAfterTugging(true);
             return;
         }
-        if (!b.cursorTug && Draw100() < 25) {
+        if (!b.cursorTug && platform::GamePercent() < 25) {
             pet->TuggeeBecomesTugger(toy);
             return;
         }
-        if (!b.cursorTug && PartnerAction(*pet) != 206 && Draw100() < 50) {
+        if (!b.cursorTug && PartnerAction(*pet) != 206 && platform::GamePercent() < 50) {
             action = PickFrom2(219, 220);
         } else {
             action = b.freshAction ? 211 : 203;
@@ -381,14 +381,14 @@ void StateUserTugToyTugging::Execute(CharacterSprite& character, bool entering, 
     const int stretch = toy3D ? toy3D->GetTugStretch() : 0;
 
     if (!b.started) {
-        const int r = Draw100();
+        const int r = platform::GamePercent();
         if (r < 5 && pet->GetLayeredFramesRemaining(2) == 0) pet->PushDogLayeredAction(723, 1, 2);
         if (r < 10) pet->MapAndPlayPetSound(kTugVoice);
         if (!pet->IsSpriteBeingHeldByCursor1(toy)) {
             pet->AttachSprite(toy, mouthBall, 1, -1, toy, true, eStackModePlain);
             b.freshAction = true;
             if (toy3D) toy3D->SetTugMode(1);
-            if (action == 206 || (action == 205 && Draw100() < 50)) {
+            if (action == 206 || (action == 205 && platform::GamePercent() < 50)) {
                 b.started = true;
                 CutShort(*pet);
                 pet->PushUAction(213);
@@ -397,7 +397,7 @@ void StateUserTugToyTugging::Execute(CharacterSprite& character, bool entering, 
                 return;
             }
         } else if (pull > 50 || stretch > 30) {
-            if (action == 211 || (action == 203 && Draw100() < 50)) {
+            if (action == 211 || (action == 203 && platform::GamePercent() < 50)) {
                 b.started = true;
                 CutShort(*pet);
                 pet->PushUAction(209);

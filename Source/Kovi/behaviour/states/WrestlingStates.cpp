@@ -44,13 +44,13 @@ void NippingOpening(PetSprite& pet, PetSprite* partner)
 // The nipper's greeting: the friendly one only for a partner of another affinity kind, half the time.
 int NipGreeting(PetSprite& pet, PetSprite* partner)
 {
-    return GreetingFor(pet, partner) == 93 && Draw100() >= 50 ? 93 : 97;
+    return GreetingFor(pet, partner) == 93 && platform::GamePercent() >= 50 ? 93 : 97;
 }
 
 bool NipBoutEnds(int actionCount)
 {
-    if (Draw100() < 5 && actionCount >= 2 && actionCount <= 4) return true;
-    return Draw100() < 10 && actionCount > 4;
+    if (platform::GamePercent() < 5 && actionCount >= 2 && actionCount <= 4) return true;
+    return platform::GamePercent() < 10 && actionCount > 4;
 }
 
 // Neither an adult nor a child to the partner: only such pets turn a bout around.
@@ -105,14 +105,14 @@ void StateWrestler::Execute(CharacterSprite& character, bool entering, bool leav
     int flags = 0;
     if (pet->PopScript(&flags)) return;
     b.rotationStep = 0;
-    if (action == 232 && b.turnDirection != 0 && Draw100() < 50) {
+    if (action == 232 && b.turnDirection != 0 && platform::GamePercent() < 50) {
         b.rotationStep = rand2(1, 5) * b.turnDirection;
         TurnNow(*pet, NormalizeAngleFunc(pet->GetSpriteRotation1(pet)) + b.rotationStep);
     }
-    if (Draw100() < (action == 232 ? 10 : 2)) pet->MapAndPlayPetSound(kWrestleVoice);
+    if (platform::GamePercent() < (action == 232 ? 10 : 2)) pet->MapAndPlayPetSound(kWrestleVoice);
     if (!(flags & kStepStackRanOut)) return;
     CountOffScreen(*pet);
-    if ((Draw100() < 5 && b.actionCount > 1) || b.offScreenCount > 0) {
+    if ((platform::GamePercent() < 5 && b.actionCount > 1) || b.offScreenCount > 0) {
         pet->CleanUpAfterWrestling(true);
         return;
     }
@@ -158,14 +158,14 @@ void StateWrestlee::Execute(CharacterSprite& character, bool entering, bool leav
         TurnNow(*pet, pet->GetSpriteRotation1(pet) + partner->mBouts.rotationStep);
     int flags = 0;
     if (pet->PopScript(&flags)) return;
-    if (Draw100() < (action == 233 ? 10 : 2)) pet->MapAndPlayPetSound(kWrestleVoice);
+    if (platform::GamePercent() < (action == 233 ? 10 : 2)) pet->MapAndPlayPetSound(kWrestleVoice);
     if (!(flags & kStepStackRanOut)) return;
-    if (Draw100() < 5 && b.actionCount > 2) {
+    if (platform::GamePercent() < 5 && b.actionCount > 2) {
         pet->CleanUpAfterWrestling(true);
         return;
     }
     action = pet->MapWrestlerMasterToSlave(partner);
-    if (Draw100() < SwapChance(*pet) && action != 0) {
+    if (platform::GamePercent() < SwapChance(*pet) && action != 0) {
         pet->NewState(eStateWrestleSwitch);
         return;
     }
@@ -194,7 +194,7 @@ void StateWrestleSwitch::Execute(CharacterSprite& character, bool entering, bool
             action = pet->MapWrestlerSlaveToMaster(partner);
         } else if (IsInNeutral(*pet, 18)) {
             b.willBeWrestlee = false;
-            action = Draw100() < SwapChance(*pet) ? 235 : 252;
+            action = platform::GamePercent() < SwapChance(*pet) ? 235 : 252;
         } else if (IsInNeutral(*pet, 20)) {
             b.willBeWrestlee = false;
             action = 249;
@@ -222,7 +222,7 @@ void StateWrestleSwitch::Execute(CharacterSprite& character, bool entering, bool
         pet->NewState(eStateWrestlee);
         return;
     }
-    if (Draw100() < 10) pet->MapAndPlayPetSound(kWrestleVoice);
+    if (platform::GamePercent() < 10) pet->MapAndPlayPetSound(kWrestleVoice);
     if ((flags & kStepStackRanOut) && !b.willBeWrestlee) pet->NewState(eStateWrestler);
 }
 
@@ -270,7 +270,8 @@ void StateNipper::Execute(CharacterSprite& character, bool entering, bool leavin
         return;
     }
     action = pet->GetNipperAction();
-    if (Draw100() < 25 && IsPeerOf(*pet, partner) && b.actionCount > 1 && PartnerState(*pet) != eStateNipToWrestle) {
+    if (platform::GamePercent() < 25 && IsPeerOf(*pet, partner) && b.actionCount > 1 &&
+        PartnerState(*pet) != eStateNipToWrestle) {
         b.initiator = true;
         pet->NewState(eStateNipToWrestle);
         return;
@@ -327,7 +328,7 @@ void StateNippee::Execute(CharacterSprite& character, bool entering, bool leavin
         return;
     }
     action = pet->MapNipperMasterToSlave(partner);
-    if (Draw100() < 25 && IsPeerOf(*pet, partner) && action != 0 && partnerState != eStateNipToWrestle) {
+    if (platform::GamePercent() < 25 && IsPeerOf(*pet, partner) && action != 0 && partnerState != eStateNipToWrestle) {
         partner->DetachSprites(-1, 666);
         pet->NewState(eStateNipper);
         return;
