@@ -32,3 +32,108 @@ add_custom_command(OUTPUT ${KOVI_TOYS_WORK}/KoviToys.stamp
   DEPENDS kovi_toys_module
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_TOYS_WORK}/KoviToys.stamp)
+
+# Our food toys in the module "Kovi Food.toy": a food bowl and a water bowl that show how full they are in six
+# steps (the water bowl fills itself again), and cheese that makes crumbs.
+set(KOVI_FOOD_WORK ${CMAKE_CURRENT_BINARY_DIR}/food)
+set(KOVI_FOOD_PACKDIR ${KOVI_FOOD_WORK}/pack)
+file(MAKE_DIRECTORY ${KOVI_FOOD_WORK})
+file(GLOB KOVI_FOOD_FILES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Food/*")
+set(KOVI_FOOD_ART)
+foreach(art "Food Bowl" "Water Bowl" "Cheese" "Crumb")
+  list(APPEND KOVI_FOOD_ART
+    COMMAND kovi5-content spr "${KOVI_FOOD_WORK}/drawn/${art}.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+            "${KOVI_FOOD_PACKDIR}/${art}.spr"
+    COMMAND kovi5-content spr "${KOVI_FOOD_WORK}/drawn/${art}_Away.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+            "${KOVI_FOOD_PACKDIR}/${art}_Away.spr")
+endforeach()
+add_custom_command(OUTPUT ${KOVI_FOOD_WORK}/KoviFood.pak ${KOVI_FOOD_WORK}/KoviFood.inc
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_FOOD_PACKDIR} ${KOVI_FOOD_WORK}/drawn
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Food" ${KOVI_FOOD_PACKDIR}
+  COMMAND kovi5-content food-art ${KOVI_FOOD_WORK}/drawn
+  ${KOVI_FOOD_ART}
+  # Item 0 is the food bowl (string 1000).
+  COMMAND kovi5-content item-table "${KOVI_FOOD_PACKDIR}/#1003.RCDATA" "Food Bowl" 4201 0 "Water Bowl" 4202 0
+          Cheese 4203 0
+  COMMAND kovi5-content pack ${KOVI_FOOD_PACKDIR} ${KOVI_FOOD_WORK}/KoviFood.pak
+  COMMAND kovi5-content embed ${KOVI_FOOD_WORK}/KoviFood.pak ${KOVI_FOOD_WORK}/KoviFood.inc
+  DEPENDS kovi5-content ${KOVI_FOOD_FILES} ${KOVI_ROOT_DIR}/Art/palette.bmp
+  COMMENT "Drawing and packing the food toys"
+  VERBATIM)
+add_library(kovi_food_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/KoviFood.cpp ${KOVI_FOOD_WORK}/KoviFood.inc)
+target_include_directories(kovi_food_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_FOOD_WORK})
+set_target_properties(kovi_food_module PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "Kovi Food"
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+add_custom_command(OUTPUT ${KOVI_FOOD_WORK}/KoviFood.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_FOOD_WORK}/KoviFood.stamp
+  DEPENDS kovi_food_module
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_FOOD_WORK}/KoviFood.stamp)
+
+# The marks pets leave on the ground: footprints in \Art\Sprites\Foot ("Foot_KIND.spr") and holes in
+# \Art\Sprites\Hole ("Hole_KIND.spr"), drawn by our content tool.
+set(KOVI_GROUND_WORK ${CMAKE_CURRENT_BINARY_DIR}/ground)
+set(KOVI_GROUND_OUTPUTS)
+set(KOVI_GROUND_COMMANDS)
+foreach(kind D1 G1 C1 S1 W1)
+  list(APPEND KOVI_GROUND_OUTPUTS ${KOVI_ROOT_DIR}/Art/Sprites/Foot/Foot_${kind}.spr)
+  list(APPEND KOVI_GROUND_COMMANDS COMMAND kovi5-content spr ${KOVI_GROUND_WORK}/Foot_${kind}.txt
+       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_ROOT_DIR}/Art/Sprites/Foot/Foot_${kind}.spr)
+endforeach()
+foreach(kind D1 G1 S1)
+  list(APPEND KOVI_GROUND_OUTPUTS ${KOVI_ROOT_DIR}/Art/Sprites/Hole/Hole_${kind}.spr)
+  list(APPEND KOVI_GROUND_COMMANDS COMMAND kovi5-content spr ${KOVI_GROUND_WORK}/Hole_${kind}.txt
+       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_ROOT_DIR}/Art/Sprites/Hole/Hole_${kind}.spr)
+endforeach()
+add_custom_command(OUTPUT ${KOVI_GROUND_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_GROUND_WORK}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/Art/Sprites/Foot ${KOVI_ROOT_DIR}/Art/Sprites/Hole
+  COMMAND kovi5-content ground-art ${KOVI_GROUND_WORK}
+  ${KOVI_GROUND_COMMANDS}
+  DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp
+  COMMENT "Drawing the footprints and holes"
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_GROUND_OUTPUTS})
+
+# Our ball-model toys in the module "Kovi Ball Toys.toy": a tug toy and a milk bottle, whose bodies, scripts and
+# ball frames lie in \KviFiles\Tug Toy\ and \KviFiles\Milk Bottle\; the module's pack holds their away pictures
+# and sound lists.
+set(KOVI_BALLTOYS_WORK ${CMAKE_CURRENT_BINARY_DIR}/balltoys)
+set(KOVI_BALLTOYS_PACKDIR ${KOVI_BALLTOYS_WORK}/pack)
+file(MAKE_DIRECTORY ${KOVI_BALLTOYS_WORK})
+file(GLOB KOVI_BALLTOYS_FILES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Ball Toys/*"
+     "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/*")
+set(KOVI_BALLTOYS_BODIES)
+set(KOVI_BALLTOYS_COMMANDS)
+foreach(toy "Tug Toy" "Milk Bottle")
+  set(dir "${KOVI_ROOT_DIR}/KviFiles/${toy}")
+  list(APPEND KOVI_BALLTOYS_BODIES "${dir}/${toy}.lnz" "${dir}/${toy}.scp" "${dir}/${toy}.bhd" "${dir}/${toy}0.bdt")
+  list(APPEND KOVI_BALLTOYS_COMMANDS
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/${toy}.lnz" "${dir}/${toy}.lnz"
+    COMMAND kovi5-content scp-asm "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/${toy}.txt" "${dir}/${toy}.scp"
+    COMMAND kovi5-content spr "${KOVI_BALLTOYS_WORK}/drawn/${toy}_Away.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+            "${KOVI_BALLTOYS_PACKDIR}/${toy}_Away.spr")
+endforeach()
+add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.pak ${KOVI_BALLTOYS_WORK}/KoviBallToys.inc
+                          ${KOVI_BALLTOYS_BODIES}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_BALLTOYS_PACKDIR} ${KOVI_BALLTOYS_WORK}/drawn
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Ball Toys" ${KOVI_BALLTOYS_PACKDIR}
+  COMMAND kovi5-content toy-balls ${KOVI_ROOT_DIR}
+  COMMAND kovi5-content food-art ${KOVI_BALLTOYS_WORK}/drawn
+  ${KOVI_BALLTOYS_COMMANDS}
+  COMMAND kovi5-content item-table "${KOVI_BALLTOYS_PACKDIR}/#1003.RCDATA" "Tug Toy" 4301 0 "Milk Bottle" 4302 0
+  COMMAND kovi5-content pack ${KOVI_BALLTOYS_PACKDIR} ${KOVI_BALLTOYS_WORK}/KoviBallToys.pak
+  COMMAND kovi5-content embed ${KOVI_BALLTOYS_WORK}/KoviBallToys.pak ${KOVI_BALLTOYS_WORK}/KoviBallToys.inc
+  DEPENDS kovi5-content ${KOVI_BALLTOYS_FILES} ${KOVI_ROOT_DIR}/Art/palette.bmp
+  COMMENT "Building the ball-model toys"
+  VERBATIM)
+add_library(kovi_balltoys_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/KoviBallToys.cpp
+            ${KOVI_BALLTOYS_WORK}/KoviBallToys.inc)
+target_include_directories(kovi_balltoys_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_BALLTOYS_WORK})
+set_target_properties(kovi_balltoys_module PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "Kovi Ball Toys"
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp
+  DEPENDS kovi_balltoys_module
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp ${KOVI_BALLTOYS_BODIES})

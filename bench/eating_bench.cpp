@@ -42,7 +42,9 @@ struct Room : benchstage::PetWorld {
     {
         for (PetSprite* pet : pets) {
             const XPoint mouth = pet->GetBallPoint(pet->MapFromUBall(UBall(3)));
-            auto* bowl = new Sprite_Bowl(1 << 30);
+            // Food in bites that does not run out, standing as a bowl does.
+            auto* bowl = new Sprite_Food(1 << 30);
+            bowl->SetAdjValue(eAdjToyz, 5);
             bowl->SetDrawRect(XRect(mouth.x - 20, mouth.y - 10, mouth.x + 20, mouth.y + 60));
             bowl->SetPhysical(false);
             g_Oberon.AddVrel(*bowl);
@@ -59,7 +61,7 @@ struct Room : benchstage::PetWorld {
         return n;
     }
 
-    std::vector<Sprite_Bowl*> bowls;
+    std::vector<Sprite_Food*> bowls;
 };
 
 void BM_TenPetsEating(benchmark::State& state)
@@ -83,7 +85,7 @@ void BM_TenPetsEating(benchmark::State& state)
     }
     const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
     int bitten = 0;
-    for (Sprite_Bowl* bowl : r.bowls) bitten += (1 << 30) - bowl->GetEatenSize();
+    for (Sprite_Food* bowl : r.bowls) bitten += (1 << 30) - bowl->GetEatenSize();
     state.counters["frame_ns"] = per;
     state.counters["empty_frame_ns"] = emptyNs;
     state.counters["idle_frame_ns"] = idleNs;

@@ -24,7 +24,7 @@ using ModulePackFunction = const uint8_t* (*)(uint32_t* size);
 
 // Raised whenever the entry points or the exported classes modules build on change shape (their virtual
 // operations or their members: a breed module allocates its pets itself).
-inline constexpr uint32_t kModuleInterfaceVersion = 5;
+inline constexpr uint32_t kModuleInterfaceVersion = 6;
 
 enum class ModuleStatus {
     kLoaded,

@@ -1,5 +1,5 @@
-// Names from data through the file-name check: a reduced name is one component the check accepts, and a name the
-// check accepts is kept as it is.
+// Names from data (pet names, the toy names of modules) through the file-name check: a reduced name is one
+// component the check accepts, and a name the check accepts is kept as it is.
 #include "Engine/files/SafeFileName.h"
 
 #include <cstdint>

@@ -1,20 +1,13 @@
-// Something a pet drinks from, in its least form until the drink toys come: a number of drinks, one taken each
-// time a pet drinks.
+// A water bowl: what a pet drinks from. A drink is a bite, and the bowl fills itself again.
 #pragma once
-#include "Kovi/toys/ToySprite.h"
+#include "Kovi/toys/Sprite_Food.h"
 
 class PetSprite;
 
-class SpriteDrinkable : public ToySprite {
+class SpriteDrinkable : public Sprite_Bowl {
 public:
-    explicit SpriteDrinkable(int drinks = 10) : mDrinks(drinks) {}
+    explicit SpriteDrinkable(int fillSteps = 5) : Sprite_Bowl(fillSteps, true) {}
 
-    virtual void DoDrink(PetSprite&)
-    {
-        if (mDrinks > 0) --mDrinks;
-    }
-    virtual bool IsMoreToDrink() const { return mDrinks > 0; }
-
-private:
-    int mDrinks;
+    virtual void DoDrink(PetSprite&) { Eat(); }
+    virtual bool IsMoreToDrink() const { return GetFill() > 0; }
 };

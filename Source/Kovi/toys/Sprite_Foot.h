@@ -1,5 +1,5 @@
-// A footprint left on the ground where a pet stepped: it shows its kind of ground's print, then removes itself.
-// Only what the scenes ask of it so far: its kind, its place and its place in the world.
+// A footprint left on the ground where a pet stepped: it plays its kind of ground's print ("FootA" of
+// "\Art\Sprites\Foot\Foot_KIND.spr") once, then removes itself.
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
@@ -12,8 +12,11 @@ public:
     static constexpr int32_t kLayer = -40000;
 
     Sprite_Foot() { mClassID = kClassID; }
-    // Takes a record named "Foot" with the session identifier, stands at the point and joins the world.
+    // Takes a record named "Foot" with the session identifier, plays the print of its ground at the point and
+    // joins the world. A kind of ground without art (or whose name is not one plain name) leaves no print.
     void InitFoot(int16_t id, const XPoint& point, const char* groundType);
+    // Gone once its print has played.
+    void RunUpdate() override;
 
     const std::string& GetGroundType() const { return mGroundType; }
     const XPoint& GetPlace() const { return mPlace; }

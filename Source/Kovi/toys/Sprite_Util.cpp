@@ -10,6 +10,8 @@ Sprite_Util* Sprite_Util::GetEmpty() { return theEmpty.get(); }
 
 void Sprite_Util::InitUtil(int16_t sessionID, const char* name)
 {
+    // A utility sprite made without a name is known as "Utility".
+    if (!name) name = "Utility";
     SetLoadInfo(LoadInfo(sessionID, name));
     SetPhysical(false);
     SetSaveable(false);

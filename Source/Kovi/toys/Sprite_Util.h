@@ -5,6 +5,7 @@
 
 class Sprite_Util : public VrelSprite {
 public:
+    // Takes a record of the session identifier and the name ("Utility" when null).
     void InitUtil(int16_t sessionID, const char* name);
     // The utility sprite named "Empty", null before the world makes it and after it ends.
     static Sprite_Util* GetEmpty();

@@ -1,7 +1,12 @@
 #include "Kovi/toys/ToySprite.h"
+#include "Kovi/toys/SpriteDrinkable.h"
+#include "Kovi/toys/Sprite_Food.h"
+#include "Kovi/toys/ToySprite3D.h"
 #include "Kovi/world/BannerSprite.h"
 
 #include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPalette.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
@@ -10,11 +15,13 @@
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Support/AudioBackendChoice.h"
+#include "Support/GoldenPicture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +244,116 @@ TEST_F(ToySpriteTest, OurToyModuleOffersABallAndABlockDrawnFromItsOwnArt)
     }
     // Each item has art of its own.
     EXPECT_NE(toys[0]->GetFilmstrip()->GetData(), toys[1]->GetFilmstrip()->GetData());
+}
+
+TEST_F(ToySpriteTest, OurFoodModuleOffersTwoBowlsOfSixPicturesAndCheeseThatCrumbles)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\Kovi Food.toy");
+    ASSERT_EQ(toys.size(), 3u);
+    const char* names[] = {"Food Bowl", "Water Bowl", "Cheese"};
+    for (size_t i = 0; i < toys.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_STREQ(toys[i]->GetLoadInfo().name, names[i]);
+        ASSERT_NE(toys[i]->GetFilmstrip(), nullptr);
+        ASSERT_NE(toys[i]->GetAwayFilmstrip(), nullptr);
+        EXPECT_GE(toys[i]->GetAwayFilmstrip()->GetCommentIndex("AwayA"), 0);
+        EXPECT_TRUE(toys[i]->IsInitialized()) << "its sound list";
+    }
+    auto* food = dynamic_cast<Sprite_Bowl*>(toys[0].get());
+    auto* water = dynamic_cast<SpriteDrinkable*>(toys[1].get());
+    auto* cheese = dynamic_cast<Sprite_Food*>(toys[2].get());
+    ASSERT_TRUE(food && water && cheese);
+    EXPECT_EQ(dynamic_cast<SpriteDrinkable*>(food), nullptr) << "food is eaten, not drunk";
+    for (Sprite_Bowl* bowl : {food, static_cast<Sprite_Bowl*>(water)}) {
+        EXPECT_EQ(bowl->GetFillSteps(), 5);
+        EXPECT_EQ(bowl->GetAdjValue(eAdjToyz), 5);
+        for (const char* stem : {"Grabbed", "Dropped", "Resting", "Used"})
+            for (int step = 0; step <= 5; ++step)
+                EXPECT_GE(bowl->GetFilmstrip()->GetCommentIndex(ToyStepGroup(stem, step).c_str()), 0)
+                    << ToyStepGroup(stem, step);
+        EXPECT_GE(bowl->GetFilmstrip()->GetCommentIndex("FrontA"), 0);
+    }
+    EXPECT_FALSE(food->GetRefills());
+    EXPECT_TRUE(water->GetRefills());
+    EXPECT_EQ(cheese->GetAdjValue(eAdjToyz), 14) << "the mice take crumbs of it";
+    std::unique_ptr<VrelSprite> crumb(cheese->GetNewCrum());
+    auto* crum = dynamic_cast<Sprite_Crum*>(crumb.get());
+    ASSERT_NE(crum, nullptr);
+    EXPECT_GE(crum->GetPicture(), 0);
+    EXPECT_LE(crum->GetPicture(), 2);
+    ASSERT_NE(crum->GetFilmstrip(), nullptr);
+    for (int picture = 0; picture <= 2; ++picture)
+        EXPECT_GE(crum->GetFilmstrip()->GetCommentIndex(ToyStepGroup("Resting", picture).c_str()), 0);
+    EXPECT_EQ(crum->GetDrawPoint(), cheese->GetDrawPoint());
+}
+
+// Both bowls at each of their six steps, resting, and the food bowl's front over a bowl that shows it.
+TEST_F(ToySpriteTest, OurBowlsAtEachStepMatchTheirGoldenPicture)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    XRGBQuad savedPalette[256];
+    std::memcpy(savedPalette, XAbstractDraw::theirIdealBitmap.colors, sizeof savedPalette);
+    const std::vector<uint8_t> paletteFile = testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT) / "Art" / "palette.bmp");
+    ReadPaletteBmp(paletteFile.data(), paletteFile.size(), XAbstractDraw::theirIdealBitmap.colors);
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\Kovi Food.toy");
+    ASSERT_EQ(toys.size(), 3u);
+    constexpr int kCell = 56;
+    XDrawPort port;
+    const XRect all(0, 0, kCell * 7, kCell * 2);
+    port.XInitPort(&all, 24, false, true, false);
+    port.XFillRect(all, 11);
+    for (int row = 0; row < 2; ++row) {
+        auto* bowl = dynamic_cast<Sprite_Bowl*>(toys[size_t(row)].get());
+        ASSERT_NE(bowl, nullptr);
+        Kovi5Filmstrip& art = *bowl->GetFilmstrip();
+        for (int step = 0; step <= 6; ++step) {
+            // The seventh cell: the front of the bowl alone.
+            const int frame = art.GetCommentIndex(step < 6 ? ToyStepGroup("Resting", step).c_str() : "FrontA");
+            ASSERT_GE(frame, 0);
+            XRect r = art.GetBounds(short(frame));
+            r.Offset(step * kCell + kCell / 2, row * kCell + kCell - 8);
+            art.DrawFilmstripImage(short(frame), &port, &r, nullptr, 253);
+        }
+    }
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/bowl_steps.png", palettepng::Capture(port));
+    std::memcpy(XAbstractDraw::theirIdealBitmap.colors, savedPalette, sizeof savedPalette);
+}
+
+TEST_F(ToySpriteTest, OurBallToyModuleOffersATugToyThatStretchesAndABottleForTheSucklingMouth)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll("\\Resource\\Toyz\\Kovi Ball Toys.toy");
+    ASSERT_EQ(toys.size(), 2u);
+    auto* tug = dynamic_cast<ToySprite3D*>(toys[0].get());
+    auto* bottle = dynamic_cast<ToySprite3D*>(toys[1].get());
+    ASSERT_TRUE(tug && bottle);
+    EXPECT_STREQ(tug->GetLoadInfo().name, "Tug Toy");
+    EXPECT_STREQ(bottle->GetLoadInfo().name, "Milk Bottle");
+    struct Row {
+        ToySprite3D* toy;
+        int balls;
+        bool stretches;
+        int snapBall;
+    };
+    for (const Row row : {Row{tug, 9, true, 3}, Row{bottle, 6, false, 19}}) {
+        SCOPED_TRACE(row.toy->GetLoadInfo().name);
+        EXPECT_EQ(row.toy->GetAdjValue(EAdj(5)), 100) << "no 2-D grab and drop pictures";
+        EXPECT_EQ(row.toy->GetFilmstrip(), nullptr);
+        ASSERT_NE(row.toy->GetGlomz(), nullptr);
+        EXPECT_EQ(row.toy->GetGlomz()->GetNumBalls(), row.balls);
+        EXPECT_EQ(row.toy->GetTugStretchOn(), row.stretches);
+        EXPECT_EQ(int(row.toy->GetSnapToUBall()), row.snapBall);
+        ASSERT_NE(row.toy->GetAwayFilmstrip(), nullptr);
+        EXPECT_GE(row.toy->GetAwayFilmstrip()->GetCommentIndex("AwayA"), 0);
+        const XRect r = row.toy->GetNextBallState().frameRect;
+        EXPECT_GT(r.Width(), 0);
+        EXPECT_GT(r.Height(), 0);
+    }
+    EXPECT_GT(tug->GetNextBallState().frameRect.Width(), tug->GetNextBallState().frameRect.Height())
+        << "the rope lies along x";
+    EXPECT_GT(bottle->GetNextBallState().frameRect.Height(), bottle->GetNextBallState().frameRect.Width())
+        << "the bottle stands up";
 }
 
 } // namespace

@@ -89,6 +89,7 @@ TEST_F(EatingSceneTest, EachCountedBiteFromTheBowlFeedsTheDogByItsMetabolism)
     const XPoint mouth = mDog->GetBallPoint(mDog->MapFromUBall(UBall(3)));
     auto& bowl = MakeSprite<Sprite_Bowl>("Bowl", 300, XRect(mouth.x - 20, mouth.y - 10, mouth.x + 20, mouth.y + 60));
     bowl.SetPhysical(false);
+    bowl.SetFillSteps(5);
     bowl.SetBites(5);
     ASSERT_TRUE(mDog->EatDrinkFromBowl1(&bowl));
     RunUntilReported(goals, 400);

@@ -145,6 +145,7 @@ TEST_F(EatingStatesTest, ABowlMealEndsOnceTheFoodIsUsedUpWhateverTheFullnessAndE
         m_pet->traits = {{eTraitLiveliness, row.liveliness}, {eTraitMetabolism, row.metabolism}};
         m_pet->SetDrive(eBioFullness, row.fullness);
         auto& bowl = Food<Sprite_Bowl>();
+        bowl.SetFillSteps(5);
         bowl.SetBites(6);
         const int actions = Meal(bowl);
         EXPECT_EQ(m_pet->goals->calls, std::vector<std::string>{"step 3"});

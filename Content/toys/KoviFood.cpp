@@ -1,0 +1,68 @@
+// Our food toy module: a food bowl, a water bowl that fills itself again, and cheese that crumbles. The module
+// keeps the art of all three (and of the cheese's crumbs) in its one toy folder, its string 1002, each under the
+// item's own name.
+#include "Engine/files/ModuleExports.h"
+#include "Engine/files/XLibraryList.h"
+#include "Kovi/toys/SpriteDrinkable.h"
+#include "Kovi/toys/Sprite_Food.h"
+#include "Platform/Random.h"
+
+#include <cstdint>
+
+namespace {
+
+alignas(8) const uint8_t kPack[] = {
+#include "KoviFood.inc"
+};
+
+constexpr int kToyzFood = 14;
+constexpr int kFlavorWater = 14;
+
+class FoodBowl : public Sprite_Bowl {
+public:
+    FoodBowl() : Sprite_Bowl(5, false) {}
+    void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Food Bowl"); }
+};
+
+class WaterBowl : public SpriteDrinkable {
+public:
+    WaterBowl() : SpriteDrinkable(5) { SetAdjValue(eAdjFlavor, kFlavorWater); }
+    void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Water Bowl"); }
+};
+
+class CheeseCrumb : public Sprite_Crum {
+public:
+    using Sprite_Crum::Sprite_Crum;
+    void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Crumb"); }
+};
+
+class Cheese : public Sprite_Food {
+public:
+    Cheese() { SetAdjValue(eAdjToyz, kToyzFood); }
+    void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Cheese"); }
+    // A crumb of one of three shapes, from this module.
+    Sprite_Crum* NewCrum() override
+    {
+        auto* crumb = new CheeseCrumb(platform::GameDraw() % 3);
+        crumb->InitDownload(mLoadInfo, GetLibraryList() ? GetLibraryList()->Clone() : nullptr);
+        return crumb;
+    }
+};
+
+} // namespace
+
+KOVI_MODULE_VERSION_AND_PACK(kPack)
+
+KOVI_MODULE_STOCK_LOAD_INFO
+
+KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
+{
+    ToySprite* toy = nullptr;
+    switch (info.itemNumber) {
+    case 1: toy = new WaterBowl; break;
+    case 2: toy = new Cheese; break;
+    default: toy = new FoodBowl; break;
+    }
+    toy->InitDownload(info, list);
+    return toy;
+}
