@@ -1,8 +1,11 @@
 #include "Kovi/toys/ToySprite3D.h"
 
+#include "Kovi/pet/PetSprite.h"
+
 #include "Kovi/world/HandWorld.h"
 #include "Support/BallTestSupport.h"
 #include "Support/SprTestSupport.h"
+#include "Support/TestBreed.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,46 @@ TEST_F(ToySprite3DTest, NothingHoldingTheToyLeavesItsTuggingAlone)
     rope.RunUpdateTugging();
     EXPECT_EQ(rope.GetDrawRect(), before);
     EXPECT_EQ(rope.GetAdjValue(EAdj(10)), 3);
+}
+
+TEST_F(ToySprite3DTest, HeldInTheMouthTheToyTakesThePetsTurnsAndKeepsItsOwnTurnWhenAsked)
+{
+    TestBreed<PetSprite> pet;
+    pet.SetXYZRotation(10, 50, -20, true);
+    Rope& rope = MakeRope();
+    rope.SetTugMode(1);
+    struct Row {
+        bool keepRotation;
+        int rotationTarget;
+    };
+    for (const Row row : {Row{true, 33}, Row{false, 50}}) {
+        SCOPED_TRACE(row.keepRotation);
+        rope.GetFudger(kFudgerRotation).SetAimTarget(33);
+        rope.AlignToPet(&pet, false, false, row.keepRotation);
+        EXPECT_EQ(rope.GetFudger(kFudgerRotation).GetTarget(), row.rotationTarget);
+        EXPECT_EQ(rope.GetFudger(kFudgerTilt).GetTarget(), 10);
+        EXPECT_EQ(rope.GetFudger(kFudgerRoll).GetTarget(), -20);
+        // Attach mode 1 takes the third entry of each holding-angle table.
+        EXPECT_EQ(rope.GetFudger(kFudgerPreRotation).GetTarget(), -64);
+        EXPECT_EQ(rope.GetFudger(kFudgerPreRoll).GetTarget(), 0);
+        EXPECT_EQ(rope.GetFudger(kFudgerPreTilt).GetTarget(), 0);
+    }
+}
+
+TEST_F(ToySprite3DTest, APetDeletedMidTugCountsAsNoPet)
+{
+    Rope& rope = MakeRope();
+    g_Oberon.MoveVrelToHost(rope, *m_area, -1);
+    auto pet = std::make_unique<TestBreed<PetSprite>>();
+    rope.SetTuggingPet(pet.get());
+    rope.SetTugMode(3);
+    rope.SetGrabbing(m_cursor, nullptr);
+    ASSERT_EQ(rope.GetTuggingPet(), pet.get());
+    pet.reset();
+    EXPECT_EQ(rope.GetTuggingPet(), nullptr);
+    rope.RunUpdateTugging();
+    EXPECT_EQ(rope.GetSwingSprite(), m_cursor) << "held by the hand alone";
+    rope.SetGrabbing(nullptr, nullptr);
 }
 
 } // namespace
