@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/behaviour/states/HandMove.h"
 
 
 #include "Engine/core/XMath.h"
@@ -478,7 +479,8 @@ void DroppedEnter(PetSprite& pet, bool shelf)
     const CShlGlobals* g = Get_ShlGlobals();
     const XRect play = g ? g->mShlRect : XRect();
     const XPoint now = MousePoint(0), before = MousePoint(1);
-    const int d = CharacterSprite::GetRoundedDistance(now, before);
+    const HandMove hand = g ? HandsLastMove(pet, *g) : HandMove();
+    const int d = hand.distance;
     const int size = SizeValue(pet);
     const int height = HeightValue(pet);
     const int rotation = pet.GetSpriteRotation1(&pet);
@@ -492,10 +494,7 @@ void DroppedEnter(PetSprite& pet, bool shelf)
     const XRect r = pet.GetDrawRect();
     const XPoint at = pet.GetDrawPoint();
     const int gap = Horizon(at) - at.y;
-    XPoint from = before, to = now;
-    int a = pet.PtToPtAngle(&to, &from);
-    if (a == CharacterSprite::kNoAngle) a = 0;
-    a = NormalizeAngleFunc(a);
+    const int a = NormalizeAngleFunc(hand.angle);
     const bool falling = gap > r.Height() / 2 || shelf || (std::abs(a) > 80 && d > 50);
     if (falling) {
         h.requested = kFall;

@@ -248,7 +248,7 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
 
     b.toyPointNow = pet->GetSpriteLocation1(toy);
     const bool letGo = b.cursorTug ? !ButtonsDown() : PartnerState(*pet) != eStateTugger;
-    int angle = pet->PtToPtAngle(&b.toyPointNow, &b.toyReferencePoint);
+    int angle = pet->PtToPtAngle(&b.toyReferencePoint, &b.toyPointNow);
     if (angle == CharacterSprite::kNoAngle) angle = 0;
     const int dist = CharacterSprite::GetRoundedDistance(b.toyReferencePoint, b.toyPointNow);
     const int turned = std::abs(NormalizeAngleFunc(b.referenceAngle - angle));

@@ -150,17 +150,21 @@ TEST_F(HeldStatesTest, TheHandsLastMoveDecidesBetweenThrowWallCatchAndFall)
         bool falls;
     };
     // The pet is 200 wide (size 100) and faces left wall-wards; the wall catch needs 40 < d < 150 and the
-    // thrown point within the size of the wall; a fall needs the hand's angle past 80 with d above 50.
+    // thrown point within the size of the wall; a fall needs the hand's angle past 80 with d above 50, the angle
+    // taken from the hand's previous point to its point now (0 straight down the screen, 128 straight up).
     const Row rows[] = {
         {"d 40 is no wall catch", 150, {-40, 0}, false, false},
         {"d 41 near the wall is one", 150, {-41, 0}, true, false},
         {"d 149 near the wall is one", 500, {-149, 0}, true, false},
         {"d 150 is no wall catch", 500, {-150, 0}, false, false},
         {"far from the wall", 600, {-60, 0}, false, false},
-        {"angle exactly 80 does not fall", 600, {100, 41}, false, false},
-        {"angle 81 falls", 600, {100, 45}, false, true},
-        {"straight down by 50 does not fall", 600, {0, 50}, false, false},
-        {"straight down by 51 falls", 600, {0, 51}, false, true},
+        {"angle exactly 80 does not fall", 600, {-100, -41}, false, false},
+        {"angle 81 falls", 600, {-100, -45}, false, true},
+        {"straight up by 50 does not fall", 600, {0, -50}, false, false},
+        {"straight up by 51 falls", 600, {0, -51}, false, true},
+        {"flung up by 60 falls", 600, {0, -60}, false, true},
+        {"set down while the hand moves down by 60 lands", 600, {0, 60}, false, false},
+        {"down and to the side by 60 lands", 600, {60, 60}, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -103,6 +103,47 @@ TEST_F(TugStatesTest, ATuggeeWhosePartnerLetsGoEndsByDistanceAndAction)
     }
 }
 
+// The pet faces down the screen (rotation 0), so a pull away from it moves the toy down. The angle of the toy's
+// move is taken from where the tug was anchored to where the toy is now.
+TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
+{
+    struct Row {
+        const char* name;
+        int pose;
+        std::vector<XPoint> moves; // the toy's offsets from the anchor, one per frame
+        bool stillTugging;
+        int referenceAngle;
+    } const rows[] = {
+        {"pulled 5 px away", 15, {{0, 5}}, true, 0},
+        {"pulled 5 px away and back", 15, {{0, 5}, {0, 0}}, true, 0},
+        {"pushed 5 px towards the pet", 15, {{0, -5}}, false, 0},
+        {"pulled 5 px away, then pushed past the anchor", 15, {{0, 5}, {0, -5}}, false, 0},
+        {"pulled away further than it holds", 15, {{0, 31}}, false, 0},
+        // Off the tug pose a move of over 20 px re-anchors: the facing turns 2 steps towards the pull.
+        {"pulled 25 px to the right", 1, {{25, 0}}, true, -2},
+        {"pulled 25 px to the left", 1, {{-25, 0}}, true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a->NewState(0);
+        b->NewState(0);
+        b->rotation = 0;
+        b->SetPosition(r.pose);
+        PlaceToy(XPoint(300, 300));
+        StartCursorTug();
+        b->ClearRecords();
+        for (XPoint move : r.moves) {
+            PlaceToy(XPoint(300 + move.x, 300 + move.y));
+            SetFrame(++frame);
+            b->UpdateState();
+        }
+        EXPECT_EQ(b->mBouts.tugging, r.stillTugging);
+        EXPECT_EQ(b->detaches.empty(), r.stillTugging) << "a pet that lets go gives the toy up";
+        if (r.stillTugging) EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
+        VrelSprite::s_CursorSprite = nullptr;
+    }
+}
+
 TEST_F(TugStatesTest, LeavingATugForAnyOtherStateTurnsGoalsBackOn)
 {
     for (int state : {eStateTugger, eStateTuggee, eStateTugEnd, eStateTuggingToSnagging}) {

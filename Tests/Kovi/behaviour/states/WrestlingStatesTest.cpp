@@ -127,6 +127,41 @@ TEST_F(WrestlingStatesTest, ACleanUpReportsOnceAndReleasesAHeldPet)
     }
 }
 
+TEST_F(WrestlingStatesTest, TheOpeningGreetingFollowsTheAffinityKindTowardsThePartner)
+{
+    struct Row {
+        const char* name;
+        bool known;
+        int kind;
+        int greeting;
+    } const rows[] = {
+        // The unknown row comes first: once learned, a partner stays known.
+        {"an unknown partner (kind 1)", false, 1, 93},
+        {"a known partner of kind 0", true, 0, 97},
+        {"a known partner of kind 1", true, 1, 93},
+        {"a known partner of kind 2", true, 2, 93},
+    };
+    a->GetLoadInfo().guid.bytes[0] = 11;
+    b->GetLoadInfo().guid.bytes[0] = 12;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a->NewState(0);
+        b->NewState(0);
+        if (r.known) {
+            for (auto [pet, other] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
+                pet->GetPersonality()->LearnAboutSprite(other);
+                pet->GetPersonality()->SetAffinity(other->GetLoadInfo().guid, AffinityDescriptor{r.kind, 0});
+            }
+        }
+        a->ClearRecords();
+        b->ClearRecords();
+        a->SetPosition(17);
+        StartWrestling(*a, *b);
+        EXPECT_EQ(a->pushed, (std::vector<int>{r.greeting, 228}));
+        EXPECT_EQ(b->pushed, (std::vector<int>{229, r.greeting}));
+    }
+}
+
 TEST_F(WrestlingStatesTest, TheMasterOpensHoldingTheSlaveAndARoleSwapReentersWithoutAnOpening)
 {
     a->SetPosition(17);
@@ -137,8 +172,9 @@ TEST_F(WrestlingStatesTest, TheMasterOpensHoldingTheSlaveAndARoleSwapReentersWit
     EXPECT_EQ(a->attaches[0].sprite, b.get());
     EXPECT_EQ(a->attaches[0].ball, 120);
     EXPECT_EQ(a->attaches[0].secondBall, 116);
-    EXPECT_EQ(a->pushed, (std::vector<int>{97, 228}));
-    EXPECT_EQ(b->pushed, (std::vector<int>{229, 97}));
+    // Strangers: an unknown partner counts as affinity kind 1, greeted with 93.
+    EXPECT_EQ(a->pushed, (std::vector<int>{93, 228}));
+    EXPECT_EQ(b->pushed, (std::vector<int>{229, 93}));
 
     // The master chooses a swap action and comes back as master: the hold stays, no opening, no reset.
     a->SetPosition(18);
