@@ -325,8 +325,8 @@ void StateTugEnd::Execute(CharacterSprite& character, bool entering, bool leavin
     if (entering) {
         b.started = false;
         CutShort(*pet);
-        // The layer-0 voice is the pet's own sound.
         pet->ResetLayeredAction(0);
+        pet->XSoundStopMine();
         pet->PushUAction(pet->Perception().action);
     }
     int flags = 0;
@@ -381,9 +381,9 @@ void StateUserTugToyTugging::Execute(CharacterSprite& character, bool entering, 
     const int stretch = toy3D ? toy3D->GetTugStretch() : 0;
 
     if (!b.started) {
-        const int r = platform::GamePercent();
-        if (r < 5 && pet->GetLayeredFramesRemaining(2) == 0) pet->PushDogLayeredAction(723, 1, 2);
-        if (r < 10) pet->MapAndPlayPetSound(kTugVoice);
+        // The growl layer and the voice each have their own chance.
+        if (platform::GamePercent() < 5 && pet->GetLayeredFramesRemaining(2) == 0) pet->PushDogLayeredAction(723, 1, 2);
+        if (platform::GamePercent() < 10) pet->MapAndPlayPetSound(kTugVoice);
         if (!pet->IsSpriteBeingHeldByCursor1(toy)) {
             pet->AttachSprite(toy, mouthBall, 1, -1, toy, true, eStackModePlain);
             b.freshAction = true;

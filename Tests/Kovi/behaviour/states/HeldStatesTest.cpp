@@ -3,11 +3,14 @@
 // beside the shelf lands after a bounded number of repeats.
 #include "Kovi/behaviour/BehaviourTestSupport.h"
 #include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/HandWorld.h"
+#include "Kovi/world/Ledge.h"
 #include "Model/script/ScriptVerbs.h"
 #include "Platform/Random.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace worldtest {
@@ -31,6 +34,11 @@ public:
         return false;
     }
     bool GetIsNewborn() const override { return newborn; }
+    bool GetIsInfant() const override { return infant; }
+    bool GetIsDependent() const override { return dependent; }
+    bool AreWeNearPetDoor() const override { return atDoor; }
+    Ledge* GetLedgeNearby() override { return ledge; }
+    int GetOverallEmotionValue(int) const override { return 0; }
     void PushUAction(int u) override { actions.push_back(u); }
     void PushCatAction(int a) override { actions.push_back(-a); }
     void PushScriptElements(std::initializer_list<int32_t> elements) override
@@ -62,6 +70,8 @@ public:
     RecordingGoalManager* goals;
     bool ready = false;
     bool newborn = false;
+    bool infant = false, dependent = false, atDoor = false;
+    Ledge* ledge = nullptr;
     bool shelf = false;
     int rotation = 0;
     std::map<int, int> traits;
@@ -276,6 +286,156 @@ TEST_F(HeldStatesTest, AFallBesideTheShelfLandsAfterItsLastRepeat)
     }
     EXPECT_EQ(m_pet->GetCurrentState(), eStateGimmeSpace) << "landed, and making room with its goals back";
     EXPECT_TRUE(m_pet->GetGoalManager()->GetGoalProcessing());
+}
+
+TEST_F(HeldStatesTest, APetInTheHandIsTheShellsHeldPet)
+{
+    Get_ShlGlobals()->mHeldPet = nullptr;
+    Grab(XPoint(200, 320));
+    EXPECT_EQ(Get_ShlGlobals()->mHeldPet.get(), m_pet);
+}
+
+// A calm pet (never afraid, never cross, not bold) held by the hand, choosing a new reaction every frame.
+TEST_F(HeldStatesTest, ACalmPetHeldAtAPetDoorStrugglesAndGetsCrossThere)
+{
+    struct Row {
+        const char* name;
+        bool atDoor;
+        bool struggles, cross;
+    } const rows[] = {
+        {"at a pet door", true, true, true},
+        {"away from doors", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->NewState(eState);
+        m_pet->traits = {{2, 0}, {3, 100}};
+        m_pet->atDoor = row.atDoor;
+        m_pet->ready = false;
+        Grab(XPoint(200, 320));
+        m_pet->actions.clear();
+        m_pet->sounds.clear();
+        m_pet->ready = true;
+        for (int frame = 0; frame < 300; ++frame) {
+            Input(XPoint(200, 320), true);
+            m_pet->UpdateState();
+        }
+        ASSERT_EQ(m_pet->GetCurrentState(), eStateHeld);
+        EXPECT_EQ(m_pet->Pushed(120), row.struggles);
+        // Only a cross pet makes these sounds while held (a cat's last one is 54).
+        const bool crossSounds = std::any_of(m_pet->sounds.begin(), m_pet->sounds.end(),
+                                             [](int s) { return s == 25 || s == 7 || s == 54; });
+        EXPECT_EQ(crossSounds, row.cross);
+        Release(XPoint(200, 320), XPoint(0, 0));
+    }
+}
+
+// A goal manager that notes the goals added and the stack emptied.
+class DropGoals : public RecordingGoalManager {
+public:
+    using RecordingGoalManager::RecordingGoalManager;
+    void AddGoal(const GoalToken& goal) override { calls.push_back("add " + std::to_string(goal.kind)); }
+    void DeleteAllGoalsBeyondIndex(int, bool) override { calls.push_back("delete all"); }
+};
+
+// A banner sprite whose event captions are twenty numbered ones.
+class NumberedBanner : public BannerSprite {
+public:
+    bool GetBannerDataFromFile(const char*, tlvector<Banner>& out) const override
+    {
+        for (int i = 0; i < 20; ++i) {
+            Banner b;
+            std::snprintf(b.source, sizeof b.source, "event%d", i);
+            out.Append(b);
+        }
+        return true;
+    }
+};
+
+// A young pet let go at a pet door: set down by its carrier it keeps its goals; put down by the hand it is told
+// it may not go through alone, and an infant pauses.
+TEST_F(HeldStatesTest, AYoungPetLetGoAtAPetDoorPausesUnlessItsCarrierSetItDown)
+{
+    NumberedBanner banner;
+    banner.InitBannerSprite(150);
+    auto* goals = new DropGoals(m_pet);
+    m_pet->SetGoalManager(goals);
+    m_pet->goals = goals;
+    HandPet& carrier = Put<HandPet>(XRect(100, 200, 300, 300), "Carrier");
+    struct Row {
+        const char* name;
+        bool byCarrier, infant;
+        std::vector<std::string> goals;
+        const char* banner;
+    } const rows[] = {
+        {"an infant set down by its carrier", true, true, {}, ""},
+        {"an infant put down by the hand", false, true, {"delete all", "add " + std::to_string(eGoalPause)}, "event19"},
+        {"an older young one put down by the hand", false, false, {}, "event19"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->NewState(eState);
+        m_pet->dependent = true;
+        m_pet->infant = row.infant;
+        m_pet->atDoor = true;
+        m_pet->ready = false;
+        BannerAble::s_BEvent = Banner();
+        if (row.byCarrier) {
+            m_pet->Perception().carriedBy = &carrier;
+            Input(XPoint(200, 320), false);
+            m_pet->NewState(eStateHeld);
+            // The carrier lets go.
+            m_pet->Perception().carriedBy = nullptr;
+            m_pet->Perception().droppedFlag = true;
+            goals->calls.clear();
+            Input(XPoint(200, 320), false);
+            m_pet->UpdateState();
+        } else {
+            Grab(XPoint(200, 320));
+            goals->calls.clear();
+            Release(XPoint(200, 320), XPoint(0, 0));
+        }
+        ASSERT_EQ(m_pet->states.back(), eStateDropped);
+        std::vector<std::string> added;
+        for (const std::string& c : goals->calls)
+            if (c.rfind("add", 0) == 0 || c == "delete all") added.push_back(c);
+        EXPECT_EQ(added, row.goals);
+        EXPECT_STREQ(BannerAble::s_BEvent.source, row.banner);
+        m_pet->NewState(eState);
+        EXPECT_FALSE(m_pet->Perception().droppedFlag) << "the release is forgotten once the pet has landed";
+    }
+}
+
+TEST_F(HeldStatesTest, APetDroppedOntoALedgeThatTakesPetsGoesOnItsList)
+{
+    struct Row {
+        const char* name;
+        XRect bounds;
+        bool petsAllowed;
+        bool onLedge;
+    } const rows[] = {
+        {"a ledge that takes pets", XRect(100, 420, 400, 430), true, true},
+        {"a ledge that takes no pets", XRect(100, 420, 400, 430), false, false},
+        {"a ledge with no extent", XRect(100, 420, 100, 430), true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ledge ledge(row.bounds, false, row.petsAllowed);
+        m_pet->ledge = &ledge;
+        m_pet->NewState(eState);
+        m_pet->states.clear();
+        Grab(XPoint(200, 320));
+        Release(XPoint(200, 320), XPoint(0, 0));
+        const bool switched =
+            std::find(m_pet->states.begin(), m_pet->states.end(), eStateDroppedOntoLedge) != m_pet->states.end();
+        EXPECT_EQ(switched, row.onLedge);
+        const auto& listed = ledge.GetInterestedSprites();
+        const bool inList = std::any_of(listed.begin(), listed.end(),
+                                        [&](const XTSmartPtr<VrelSprite>& s) { return s.get() == m_pet; });
+        EXPECT_EQ(inList, row.onLedge);
+        m_pet->NewState(eState);
+        m_pet->ledge = nullptr;
+    }
 }
 
 } // namespace

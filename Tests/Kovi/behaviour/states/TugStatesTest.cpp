@@ -303,5 +303,32 @@ TEST_F(TugStatesTest, TheUserPullingAHeldToyEitherWinsItOrThePetKeepsIt)
     }
 }
 
+// While the user pulls gently on a toy in a dog's mouth, the dog now and then growls on a layer and now and then
+// makes its tug voice: two chances, so a growl comes without the voice as often as with it.
+TEST_F(TugStatesTest, TheGrowlAndTheVoiceOfAUserTugAreSeparateChances)
+{
+    VrelSprite::s_CursorSprite = &cursorStandIn;
+    a->held = &toy;
+    a->cursorHolds = true;
+    a->finished = false;
+    cursorStandIn.SetDrawRect(XRect(299, 299, 301, 301));
+    a->UserTugSprite1(&toy);
+    int growls = 0, growlsAlone = 0, voices = 0;
+    for (int i = 0; i < 600; ++i) {
+        a->ClearRecords();
+        SetFrame(++frame);
+        a->UpdateState();
+        ASSERT_EQ(a->GetCurrentState(), eStateUserTugToyTugging);
+        const bool growl = std::count(a->dogLayered.begin(), a->dogLayered.end(), 7232) > 0;
+        const bool voice = std::count(a->sounds.begin(), a->sounds.end(), 38) > 0;
+        growls += growl;
+        growlsAlone += growl && !voice;
+        voices += voice;
+    }
+    EXPECT_GT(growls, 0);
+    EXPECT_GT(voices, growls) << "the voice's chance is twice the growl's";
+    EXPECT_GT(growlsAlone, growls / 2) << "nine growls in ten come without the voice";
+}
+
 } // namespace
 } // namespace behaviourtest
