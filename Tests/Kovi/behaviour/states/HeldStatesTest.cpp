@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace worldtest {
 namespace {
@@ -38,7 +39,14 @@ public:
     bool GetIsDependent() const override { return dependent; }
     bool AreWeNearPetDoor() const override { return atDoor; }
     Ledge* GetLedgeNearby() override { return ledge; }
-    int GetOverallEmotionValue(int) const override { return 0; }
+    int GetOverallEmotionValue(int kind) const override
+    {
+        const auto it = emotions.find(kind);
+        return it != emotions.end() ? it->second : 0;
+    }
+    bool AmIHostChar() const override { return host; }
+    VrelSprite* GetBasketNearby() override { return basket; }
+    int GetInitialBasketPeekType(VrelSprite*) override { return peekType; }
     void PushUAction(int u) override { actions.push_back(u); }
     void PushCatAction(int a) override { actions.push_back(-a); }
     void PushScriptElements(std::initializer_list<int32_t> elements) override
@@ -72,6 +80,10 @@ public:
     bool newborn = false;
     bool infant = false, dependent = false, atDoor = false;
     Ledge* ledge = nullptr;
+    std::map<int, int> emotions;
+    bool host = false;
+    VrelSprite* basket = nullptr;
+    int peekType = 0;
     bool shelf = false;
     int rotation = 0;
     std::map<int, int> traits;
@@ -436,6 +448,95 @@ TEST_F(HeldStatesTest, APetDroppedOntoALedgeThatTakesPetsGoesOnItsList)
         m_pet->NewState(eState);
         m_pet->ledge = nullptr;
     }
+}
+
+// The reactions of a pet held by the hand, chosen again each time one ends: a scared pet struggles sadly and
+// never gets cross, a cross one struggles crossly, a bold one fights on once held a while, a calm one tires,
+// and a proud one is too tired to struggle at all.
+TEST_F(HeldStatesTest, TheHeldReactionsFollowFearCrossnessBoldnessAndTiredness)
+{
+    struct Row {
+        const char* name;
+        std::map<int, int> emotions, traits;
+        std::set<int> actions;     // every reaction is one of these
+        std::set<int> seenActions; // and each of these comes
+        std::set<int> soundsNever;
+    };
+    const std::set<int> sad = {57, 32}, cross = {25, 7, 54};
+    const Row rows[] = {
+        {"scared", {{6, 60}}, {{2, 0}}, {120, 123, 116, 124, 129}, {120}, cross},
+        {"scared and cross", {{6, 60}, {4, 60}}, {{2, 0}}, {120, 123, 116, 124, 129}, {120}, cross},
+        {"cross", {{4, 60}}, {{2, 0}, {3, 100}}, {120, 123, 116, 124, 129}, {120}, sad},
+        {"bold", {}, {{2, 100}, {3, 100}}, {120, 123, 116, 124, 129}, {120, 123}, {57, 32, 25, 7, 54}},
+        {"calm", {}, {{2, 0}, {3, 100}}, {123, 116, 124, 129}, {116, 123}, {57, 32, 25, 7, 54}},
+        {"proud", {}, {{2, 0}, {3, 100}, {7, 100}}, {124, 129}, {124, 129}, {57, 32, 25, 7, 54}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->NewState(eState);
+        m_pet->emotions = row.emotions;
+        m_pet->traits = row.traits;
+        m_pet->ready = false;
+        Grab(XPoint(200, 320));
+        m_pet->actions.clear();
+        m_pet->sounds.clear();
+        m_pet->ready = true;
+        for (int frame = 0; frame < 300; ++frame) {
+            Input(XPoint(200, 320), true);
+            m_pet->UpdateState();
+        }
+        ASSERT_EQ(m_pet->GetCurrentState(), eStateHeld);
+        const std::set<int> got(m_pet->actions.begin(), m_pet->actions.end());
+        for (int u : got) EXPECT_TRUE(row.actions.count(u)) << "reaction " << u;
+        for (int u : row.seenActions) EXPECT_TRUE(got.count(u)) << "never reacted with " << u;
+        for (int s : m_pet->sounds) EXPECT_FALSE(row.soundsNever.count(s)) << "sound " << s;
+        m_pet->ready = false;
+        Release(XPoint(200, 320), XPoint(0, 0));
+    }
+    m_pet->emotions.clear();
+}
+
+// Where a pet let go goes first: the host walks off at a door, a pet near a basket peeks into it, but not one
+// with young or one that is young.
+TEST_F(HeldStatesTest, ThePetLetGoTakesTheHostAndBasketShortcuts)
+{
+    auto* goals = new DropGoals(m_pet);
+    m_pet->SetGoalManager(goals);
+    m_pet->goals = goals;
+    VrelSprite& basket = Put<VrelSprite>(XRect(500, 350, 600, 420), "Basket");
+    struct Row {
+        const char* name;
+        bool host, atDoor, nearBasket, dependent;
+        std::vector<std::string> goals;
+        int state; // -1: the pet lands where it is
+    } const rows[] = {
+        {"the host at a door walks off", true, true, false, false,
+         {"delete all", "add " + std::to_string(eGoalGoToSprite)}, -1},
+        {"a pet near a basket", false, false, true, false, {}, eStateDroppedInBasket},
+        {"a young pet near a basket", false, false, true, true, {}, -1},
+        {"a pet anywhere else", false, false, false, false, {}, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pet->NewState(eState);
+        m_pet->host = row.host;
+        m_pet->atDoor = row.atDoor;
+        m_pet->dependent = row.dependent;
+        m_pet->basket = row.nearBasket ? &basket : nullptr;
+        m_pet->peekType = row.nearBasket ? 1 : 0;
+        Grab(XPoint(200, 320));
+        goals->calls.clear();
+        m_pet->states.clear();
+        Release(XPoint(200, 320), XPoint(0, 0));
+        std::vector<std::string> added;
+        for (const std::string& c : goals->calls)
+            if (c.rfind("add", 0) == 0 || c == "delete all") added.push_back(c);
+        EXPECT_EQ(added, row.goals);
+        EXPECT_EQ(m_pet->GetCurrentState(), row.state == -1 ? int(eStateDropped) : row.state);
+        m_pet->NewState(eState);
+    }
+    m_pet->host = m_pet->atDoor = m_pet->dependent = false;
+    m_pet->basket = nullptr;
 }
 
 } // namespace

@@ -139,7 +139,9 @@ TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
         }
         EXPECT_EQ(b->mBouts.tugging, r.stillTugging);
         EXPECT_EQ(b->detaches.empty(), r.stillTugging) << "a pet that lets go gives the toy up";
-        if (r.stillTugging) EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
+        if (r.stillTugging) {
+            EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
+        }
         VrelSprite::s_CursorSprite = nullptr;
     }
 }

@@ -84,7 +84,7 @@ public:
 
 // What a case sets before each choice; the defaults are a grown cat standing in the middle of the scene,
 // rested, fed and well, with a toy 400 px ahead.
-struct Setup {
+struct Walker {
     int age = 40;
     int energy = 100, fullness = 50, fatness = 10, sickness = 0, catnip = 0, fleas = 0;
     int neutral = 5;
@@ -92,11 +92,24 @@ struct Setup {
     int style = 0;
     bool dog = false;
     std::function<void(StepPet&)> more;
+
+    Walker& Age(int v) { return age = v, *this; }
+    Walker& Energy(int v) { return energy = v, *this; }
+    Walker& Fullness(int v) { return fullness = v, *this; }
+    Walker& Fatness(int v) { return fatness = v, *this; }
+    Walker& Sickness(int v) { return sickness = v, *this; }
+    Walker& Catnip(int v) { return catnip = v, *this; }
+    Walker& Fleas(int v) { return fleas = v, *this; }
+    Walker& Neutral(int v) { return neutral = v, *this; }
+    Walker& Distance(int v) { return distance = v, *this; }
+    Walker& Style(int v) { return style = v, *this; }
+    Walker& Dog() { return dog = true, *this; }
+    Walker& More(std::function<void(StepPet&)> f) { return more = std::move(f), *this; }
 };
 
 struct Case {
     const char* name;
-    Setup setup;
+    Walker setup;
     std::set<int> allowed; // every outcome is one of these
     std::set<int> seen;    // each of these comes out at least once
 };
@@ -111,7 +124,7 @@ protected:
     }
 
     // Runs the walk's step choice `trials` times and answers every outcome.
-    std::vector<int> Choose(const Setup& s, int trials)
+    std::vector<int> Choose(const Walker& s, int trials)
     {
         StepPet pet;
         ToySprite3D toy;
@@ -160,92 +173,90 @@ protected:
 
 TEST_F(WalkStepTest, TheCascadeTakesTheFirstStepThatApplies)
 {
-    auto set = [](std::function<void(StepPet&)> f) { return f; };
     const Case cases[] = {
         // The catnip chance is a quarter of the record's catnip value, in the middle of the scene only.
-        {"catnip in the record, no attitude for it", {.catnip = 100, .distance = 280}, {303, 12}, {303, 12}},
-        {"catnip in the record, an attitude that picks a state", {.catnip = 100, .distance = 280, .more = set([](StepPet& p) {
+        {"catnip in the record, no attitude for it", Walker().Catnip(100).Distance(280), {303, 12}, {303, 12}},
+        {"catnip in the record, an attitude that picks a state", Walker().Catnip(100).Distance(280).More([](StepPet& p) {
              p.catnipAttitude = 2;
-         })},
+         }),
          {303, 12, kCatnipped}, {303, kCatnipped, 12}},
-        {"no catnip", {.catnip = 0, .distance = 280}, {12}, {12}},
-        {"catnip at the edge of the scene", {.catnip = 100, .distance = 280, .more = set([](StepPet& p) { p.screenArea = 2; })},
+        {"no catnip", Walker().Catnip(0).Distance(280), {12}, {12}},
+        {"catnip at the edge of the scene", Walker().Catnip(100).Distance(280).More([](StepPet& p) { p.screenArea = 2; }),
          {12}, {12}},
         // A run asked for: the grown run only above the adult age.
-        {"fast at age 31", {.age = 31, .neutral = 1, .more = set([](StepPet& p) { p.mWalk.fast = true; })}, {19}, {19}},
-        {"fast at the adult age", {.age = 30, .neutral = 1, .more = set([](StepPet& p) { p.mWalk.fast = true; })}, {20}, {20}},
-        {"fast but young", {.neutral = 1, .more = set([](StepPet& p) {
+        {"fast at age 31", Walker().Age(31).Neutral(1).More([](StepPet& p) { p.mWalk.fast = true; }), {19}, {19}},
+        {"fast at the adult age", Walker().Age(30).Neutral(1).More([](StepPet& p) { p.mWalk.fast = true; }), {20}, {20}},
+        {"fast but young", Walker().Neutral(1).More([](StepPet& p) {
              p.mWalk.fast = true;
              p.traits[5] = 0;
-         })},
+         }),
          {20}, {20}},
-        {"off the scene", {.more = set([](StepPet& p) { p.screenArea = 3; })}, {12}, {12}},
-        {"carrying a pet with no young of its own", {.more = set([](StepPet& p) { p.carrying = &p; })}, {6}, {6}},
-        {"style 4", {.style = 4}, {8}, {8}},
-        {"style 5", {.style = 5}, {6}, {6}},
-        {"style 6", {.style = 6}, {6}, {6}},
-        {"style 7", {.style = 7}, {31}, {31}},
-        {"style 8", {.style = 8}, {21}, {21}},
-        {"style 3", {.style = 3}, {12}, {12}},
+        {"off the scene", Walker().More([](StepPet& p) { p.screenArea = 3; }), {12}, {12}},
+        {"carrying a pet with no young of its own", Walker().More([](StepPet& p) { p.carrying = &p; }), {6}, {6}},
+        {"style 4", Walker().Style(4), {8}, {8}},
+        {"style 5", Walker().Style(5), {6}, {6}},
+        {"style 6", Walker().Style(6), {6}, {6}},
+        {"style 7", Walker().Style(7), {31}, {31}},
+        {"style 8", Walker().Style(8), {21}, {21}},
+        {"style 3", Walker().Style(3), {12}, {12}},
         // The free choice.
-        {"fleas", {.fleas = 100, .distance = 280}, {407, 12}, {407, 12}},
-        {"fleas below the half", {.fleas = 49, .distance = 280}, {12}, {12}},
-        {"fleas but not standing", {.fleas = 100, .neutral = 1, .distance = 280}, {12}, {12}},
-        {"sick", {.sickness = 100, .distance = 280}, {408, 12}, {408, 12}},
+        {"fleas", Walker().Fleas(100).Distance(280), {407, 12}, {407, 12}},
+        {"fleas below the half", Walker().Fleas(49).Distance(280), {12}, {12}},
+        {"fleas but not standing", Walker().Fleas(100).Neutral(1).Distance(280), {12}, {12}},
+        {"sick", Walker().Sickness(100).Distance(280), {408, 12}, {408, 12}},
         {"sick with something in its mouth",
-         {.sickness = 100, .distance = 280, .more = set([](StepPet& p) { p.inMouth = &p; })}, {12}, {12}},
-        {"overfed", {.fullness = 100, .neutral = 1}, {512, 19}, {512, 19}},
-        {"a long way at the adult age", {.age = 30, .neutral = 1}, {19}, {19}},
-        {"a long way below the adult age", {.age = 29, .neutral = 1}, {20}, {20}},
-        {"a long way, too fat to run", {.fatness = 91, .neutral = 1, .distance = 400}, {15}, {15}},
-        {"a long way at fatness 90", {.fatness = 90, .neutral = 1, .distance = 400}, {12}, {12}},
-        {"afraid", {.distance = 280, .more = set([](StepPet& p) { p.fear = 60; })}, {476, 12}, {476, 12}},
-        {"tired, grown", {.energy = 5, .neutral = 1}, {4}, {4}},
-        {"tired, juvenile", {.age = 20, .energy = 5, .neutral = 1}, {4, 11}, {4, 11}},
-        {"fat and near", {.fatness = 95, .neutral = 1, .distance = 200}, {9}, {9}},
-        {"fat and far", {.fatness = 95, .neutral = 1, .distance = 280}, {15}, {15}},
-        {"expecting young and near", {.neutral = 1, .distance = 200, .more = set([](StepPet& p) {
+         Walker().Sickness(100).Distance(280).More([](StepPet& p) { p.inMouth = &p; }), {12}, {12}},
+        {"overfed", Walker().Fullness(100).Neutral(1), {512, 19}, {512, 19}},
+        {"a long way at the adult age", Walker().Age(30).Neutral(1), {19}, {19}},
+        {"a long way below the adult age", Walker().Age(29).Neutral(1), {20}, {20}},
+        {"a long way, too fat to run", Walker().Fatness(91).Neutral(1).Distance(400), {15}, {15}},
+        {"a long way at fatness 90", Walker().Fatness(90).Neutral(1).Distance(400), {12}, {12}},
+        {"afraid", Walker().Distance(280).More([](StepPet& p) { p.fear = 60; }), {476, 12}, {476, 12}},
+        {"tired, grown", Walker().Energy(5).Neutral(1), {4}, {4}},
+        {"tired, juvenile", Walker().Age(20).Energy(5).Neutral(1), {4, 11}, {4, 11}},
+        {"fat and near", Walker().Fatness(95).Neutral(1).Distance(200), {9}, {9}},
+        {"fat and far", Walker().Fatness(95).Neutral(1).Distance(280), {15}, {15}},
+        {"expecting young and near", Walker().Neutral(1).Distance(200).More([](StepPet& p) {
              p.record.litterGenome = std::make_unique<Genome>();
-         })},
+         }),
          {9}, {9}},
-        {"expecting young and far", {.neutral = 1, .distance = 280, .more = set([](StepPet& p) {
+        {"expecting young and far", Walker().Neutral(1).Distance(280).More([](StepPet& p) {
              p.record.litterGenome = std::make_unique<Genome>();
-         })},
+         }),
          {15}, {15}},
-        {"juvenile, nothing special", {.age = 20, .neutral = 1, .distance = 280}, {17, 12}, {17, 12}},
-        {"grown, nothing special", {.neutral = 1, .distance = 280}, {12}, {12}},
+        {"juvenile, nothing special", Walker().Age(20).Neutral(1).Distance(280), {17, 12}, {17, 12}},
+        {"grown, nothing special", Walker().Neutral(1).Distance(280), {12}, {12}},
     };
     for (const Case& c : cases) Check(c);
 }
 
 TEST_F(WalkStepTest, FleasAndSicknessOnAWalkSpreadToAPetWalkedPast)
 {
-    Check({"fleas", {.fleas = 100, .distance = 280}, {407, 12}, {407}});
+    Check({"fleas", Walker().Fleas(100).Distance(280), {407, 12}, {407}});
     EXPECT_GT(infections, 0);
     infections = 0;
-    Check({"sick", {.sickness = 100, .distance = 280}, {408, 12}, {408}});
+    Check({"sick", Walker().Sickness(100).Distance(280), {408, 12}, {408}});
     EXPECT_GT(infections, 0);
     infections = 0;
-    Check({"well", {.distance = 280}, {12}, {12}});
+    Check({"well", Walker().Distance(280), {12}, {12}});
     EXPECT_EQ(infections, 0);
 }
 
 TEST_F(WalkStepTest, TheAdjustmentsAfterTheChoice)
 {
-    auto set = [](std::function<void(StepPet&)> f) { return f; };
     const Case cases[] = {
         // Standing, a young pet may stumble: a young run below 25 becomes a trip step; a grown run trips.
-        {"a young run", {.age = 20, .neutral = 5, .more = set([](StepPet& p) { p.traits[5] = 0; })},
+        {"a young run", Walker().Age(20).Neutral(5).More([](StepPet& p) { p.traits[5] = 0; }),
          {20, 23, 24}, {20, 23, 24}},
-        {"a grown run", {.age = 40, .neutral = 5}, {19, kState + eStateTripAndSkid},
+        {"a grown run", Walker().Age(40).Neutral(5), {19, kState + eStateTripAndSkid},
          {19, kState + eStateTripAndSkid}},
-        {"a grown run, not standing", {.age = 40, .neutral = 1}, {19}, {19}},
+        {"a grown run, not standing", Walker().Age(40).Neutral(1), {19}, {19}},
         // A grown dog's run turns playful with its acrobatics.
-        {"a juvenile dog's run", {.age = 20, .neutral = 1, .dog = true, .more = set([](StepPet& p) {
+        {"a juvenile dog's run", Walker().Age(20).Neutral(1).Dog().More([](StepPet& p) {
              p.traits[5] = 100;
-         })},
+         }),
          {20, 25}, {20, 25}},
-        {"a juvenile cat's run", {.age = 20, .neutral = 1, .more = set([](StepPet& p) { p.traits[5] = 100; })},
+        {"a juvenile cat's run", Walker().Age(20).Neutral(1).More([](StepPet& p) { p.traits[5] = 100; }),
          {20}, {20}},
     };
     for (const Case& c : cases) Check(c);
@@ -260,15 +271,15 @@ TEST_F(WalkStepTest, AYoungDogWalksItsOwnWay)
         };
     };
     const Case cases[] = {
-        {"asleep and near", {.energy = 5, .neutral = 1, .distance = 200, .dog = true, .more = young(true)},
+        {"asleep and near", Walker().Energy(5).Neutral(1).Distance(200).Dog().More(young(true)),
          {kDog + 188}, {kDog + 188}},
-        {"asleep and far", {.neutral = 1, .distance = 280, .dog = true, .more = young(true)}, {kDog + 1354},
+        {"asleep and far", Walker().Neutral(1).Distance(280).Dog().More(young(true)), {kDog + 1354},
          {kDog + 1354}},
-        {"awake, a slow step", {.energy = 5, .neutral = 1, .distance = 200, .dog = true, .more = young(false)},
+        {"awake, a slow step", Walker().Energy(5).Neutral(1).Distance(200).Dog().More(young(false)),
          {4, 5}, {4, 5}},
-        {"awake, a walk", {.age = 40, .neutral = 1, .distance = 280, .dog = true, .more = young(false)}, {12, 13},
+        {"awake, a walk", Walker().Age(40).Neutral(1).Distance(280).Dog().More(young(false)), {12, 13},
          {12, 13}},
-        {"a young cat keeps its step", {.energy = 5, .neutral = 1, .distance = 200, .more = young(false)}, {4}, {4}},
+        {"a young cat keeps its step", Walker().Energy(5).Neutral(1).Distance(200).More(young(false)), {4}, {4}},
     };
     for (const Case& c : cases) Check(c);
 }

@@ -1,6 +1,7 @@
 // Wrestling and nipping between two pets: the master's pickers, the slave's mapping, the clean-ups, the openings
 // and swaps, and the rules that end a bout or turn nipping into wrestling.
 #include "BoutTestSupport.h"
+#include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/ToySprite.h"
 
 #include <algorithm>
