@@ -1,7 +1,13 @@
 // Tug of war between two pets and against the cursor: who lets go and how the tug ends, goal processing that
 // comes back whenever a tug is left, the steal, and the user pulling a toy out of a pet's mouth.
 #include "BoutTestSupport.h"
+#include "Engine/sound/DxSound.h"
 #include "Kovi/toys/ToySprite3D.h"
+#include "Platform/AudioHeadless.h"
+#include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
+#include "Support/WaveImage.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 
@@ -330,6 +336,38 @@ TEST_F(TugStatesTest, TheGrowlAndTheVoiceOfAUserTugAreSeparateChances)
     EXPECT_GT(growls, 0);
     EXPECT_GT(voices, growls) << "the voice's chance is twice the growl's";
     EXPECT_GT(growlsAlone, growls / 2) << "nine growls in ten come without the voice";
+}
+
+// The end of a tug silences what the pet was still saying.
+TEST_F(TugStatesTest, ATugsEndSilencesThePetsOwnSounds)
+{
+    AudioBackendChoice audio;
+    testfiles::TempFolder temp;
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const std::filesystem::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(temp.Path() / "content", temp.Path() / "user");
+    std::filesystem::create_directories(temp.Path() / "user");
+    testfiles::WriteFile(temp.Path() / "content/Art/Snd/long.wav",
+                         wavetest::PcmMono16(std::vector<int16_t>(22050, 1000)));
+    testfiles::WriteFile(temp.Path() / "content/Art/Sounds_Test.txt", "Sounds root path=Art\\Snd\nlong.wav\n");
+    auto heard = [] {
+        auto* device = dynamic_cast<platform::HeadlessAudioDevice*>(CDxSound::GetDevice());
+        device->ClearOutput();
+        device->AdvanceFrames(100);
+        return std::count_if(device->Output().begin(), device->Output().end(), [](int16_t v) { return v != 0; });
+    };
+    ASSERT_TRUE(b->XSoundInit("\\Art\\Sounds_Test.txt"));
+    ASSERT_TRUE(b->XSoundPlay(0, XSoundFX(), nullptr).IsValid());
+    EXPECT_GT(heard(), 0);
+
+    StartPetTug();
+    b->Perception().action = 212;
+    b->NewState(eStateTugEnd);
+    EXPECT_EQ(heard(), 0);
+
+    a->NewState(0);
+    b.reset();
+    resolver.SetRoots(savedContent, savedUser);
 }
 
 } // namespace
