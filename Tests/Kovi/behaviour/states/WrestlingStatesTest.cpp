@@ -1,6 +1,7 @@
 // Wrestling and nipping between two pets: the master's pickers, the slave's mapping, the clean-ups, the openings
 // and swaps, and the rules that end a bout or turn nipping into wrestling.
 #include "BoutTestSupport.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/ToySprite.h"
 
@@ -142,8 +143,16 @@ TEST_F(WrestlingStatesTest, TheOpeningGreetingFollowsTheAffinityKindTowardsThePa
         {"a known partner of kind 1", true, 1, 93},
         {"a known partner of kind 2", true, 2, 93},
     };
-    a->GetLoadInfo().guid.bytes[0] = 11;
-    b->GetLoadInfo().guid.bytes[0] = 12;
+    // Each pet's record keeps what it has learned of the other.
+    KoviInfo records[2];
+    for (int i = 0; i < 2; ++i) {
+        BoutPet& pet = i == 0 ? *a : *b;
+        pet.GetLoadInfo().guid.bytes[0] = uint8_t(11 + i);
+        records[i].associations = std::make_unique<AssociationMatrix>();
+        records[i].ancestry = std::make_unique<AncestryInfo>();
+        records[i].ancestry->guid = pet.GetLoadInfo().guid;
+        pet.SetKoviInfo(&records[i]);
+    }
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         a->NewState(0);
@@ -161,6 +170,10 @@ TEST_F(WrestlingStatesTest, TheOpeningGreetingFollowsTheAffinityKindTowardsThePa
         EXPECT_EQ(a->pushed, (std::vector<int>{r.greeting, 228}));
         EXPECT_EQ(b->pushed, (std::vector<int>{229, r.greeting}));
     }
+    a->NewState(0);
+    b->NewState(0);
+    a->SetKoviInfo(nullptr);
+    b->SetKoviInfo(nullptr);
 }
 
 TEST_F(WrestlingStatesTest, TheMasterOpensHoldingTheSlaveAndARoleSwapReentersWithoutAnOpening)
