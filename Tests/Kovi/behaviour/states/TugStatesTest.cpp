@@ -357,6 +357,7 @@ TEST_F(TugStatesTest, ATugsEndSilencesThePetsOwnSounds)
         return std::count_if(device->Output().begin(), device->Output().end(), [](int16_t v) { return v != 0; });
     };
     ASSERT_TRUE(b->XSoundInit("\\Art\\Sounds_Test.txt"));
+    b->XSoundStopAll(); // whatever an earlier test left playing
     ASSERT_TRUE(b->XSoundPlay(0, XSoundFX(), nullptr).IsValid());
     EXPECT_GT(heard(), 0);
 
