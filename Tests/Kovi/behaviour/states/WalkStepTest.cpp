@@ -149,7 +149,8 @@ protected:
             const XPoint me = pet.GetSpriteLocation1(nullptr);
             toy.SetDrawRect(XRect(0, 0, 10, 10));
             const XPoint at = pet.GetSpriteLocation1(&toy);
-            toy.SetDrawRect(XRect(me.x + s.distance - at.x, me.y - at.y, me.x + s.distance - at.x + 10, me.y - at.y + 10));
+            const XPoint corner(me.x + s.distance - at.x, me.y - at.y);
+            toy.SetDrawRect(XRect(corner.x, corner.y, corner.x + 10, corner.y + 10));
             pet.Perception().locomotionTarget = &toy;
             pet.outcomes.clear();
             SetFrame(uint32_t(i + 1));
@@ -176,16 +177,19 @@ TEST_F(WalkStepTest, TheCascadeTakesTheFirstStepThatApplies)
     const Case cases[] = {
         // The catnip chance is a quarter of the record's catnip value, in the middle of the scene only.
         {"catnip in the record, no attitude for it", Walker().Catnip(100).Distance(280), {303, 12}, {303, 12}},
-        {"catnip in the record, an attitude that picks a state", Walker().Catnip(100).Distance(280).More([](StepPet& p) {
+        {"catnip in the record, an attitude that picks a state",
+         Walker().Catnip(100).Distance(280).More([](StepPet& p) {
              p.catnipAttitude = 2;
          }),
          {303, 12, kCatnipped}, {303, kCatnipped, 12}},
         {"no catnip", Walker().Catnip(0).Distance(280), {12}, {12}},
-        {"catnip at the edge of the scene", Walker().Catnip(100).Distance(280).More([](StepPet& p) { p.screenArea = 2; }),
+        {"catnip at the edge of the scene",
+         Walker().Catnip(100).Distance(280).More([](StepPet& p) { p.screenArea = 2; }),
          {12}, {12}},
         // A run asked for: the grown run only above the adult age.
         {"fast at age 31", Walker().Age(31).Neutral(1).More([](StepPet& p) { p.mWalk.fast = true; }), {19}, {19}},
-        {"fast at the adult age", Walker().Age(30).Neutral(1).More([](StepPet& p) { p.mWalk.fast = true; }), {20}, {20}},
+        {"fast at the adult age", Walker().Age(30).Neutral(1).More([](StepPet& p) { p.mWalk.fast = true; }), {20},
+         {20}},
         {"fast but young", Walker().Neutral(1).More([](StepPet& p) {
              p.mWalk.fast = true;
              p.traits[5] = 0;
