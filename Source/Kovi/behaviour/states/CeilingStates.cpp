@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/states/CeilingStates.h"
+#include "Kovi/behaviour/states/HandMove.h"
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -272,10 +273,9 @@ void Flick(PetSprite& pet, const CShlGlobals& g)
 {
     ReactionRecord& c = pet.mReactions;
     pet.SetGrabbing(nullptr, nullptr);
-    XPoint before = g.mCursorHistory[1], now = g.mCursorHistory[0];
-    c.rollSpeed = CharacterSprite::GetRoundedDistance(before, now) / 2;
-    const int angle = pet.PtToPtAngle(&before, &now);
-    c.rollDirection = angle == CharacterSprite::kNoAngle ? 0 : angle;
+    const HandMove hand = HandsLastMove(pet, g);
+    c.rollSpeed = hand.distance / 2;
+    c.rollDirection = hand.angle;
     if (AboveHorizon(pet.GetDrawRect())) {
         c.airborne = true;
         c.rollSpeed = std::max(c.rollSpeed, 50);

@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/behaviour/states/HandMove.h"
 
 
 #include "Engine/core/XMath.h"
@@ -13,6 +14,8 @@
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/script/ScriptVerbs.h"
@@ -32,6 +35,10 @@ constexpr int kEmotionAnger = 4;
 constexpr int kEmotionFear = 6;
 constexpr int kFall = 132;
 constexpr int kLanding = 133;
+// The banner sprite's event captions shown when a pet is let go at a pet door: a parent that goes back for its
+// young, and a young one that may not go through alone.
+constexpr int kDoorParentBanner = 18;
+constexpr int kDoorYoungBanner = 19;
 
 // The shell's mode word: 0 (the adoption centre) keeps the held and dropped reactions plain.
 int ModeWord()
@@ -109,6 +116,9 @@ void HeldEnter(PetSprite& pet)
     const bool carried = pet.Perception().carriedBy != nullptr;
     const bool proud = pet.GetTraitValue2(&pet, kKindness) == 100;
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(false);
+    if (CShlGlobals* g = Get_ShlGlobals()) g->mHeldPet = &pet;
+    // A release by an earlier carrier is not this hold's.
+    pet.Perception().droppedFlag = false;
     h.socialDiversion = !proud;
     h.scratch = false;
     h.petEvent = false;
@@ -262,8 +272,10 @@ bool HeldChoose(PetSprite& pet)
         pet.PushUAction(117);
         return true;
     }
-    // A scared pet that did not struggle goes on to the provoked or tiring reactions.
+    // A scared pet that did not struggle goes on to the provoked or tiring reactions; one held at a door for a
+    // while gets cross there whatever its mood.
     bool skipToProvoke = false;
+    bool crossAtDoor = false;
     if (scared || (bold && h.counter > 10) || h.nearDoor) {
         if (platform::GameChance(90) && tired == 0) {
             if (scared) {
@@ -278,8 +290,9 @@ bool HeldChoose(PetSprite& pet)
             return true;
         }
         skipToProvoke = scared;
+        crossAtDoor = !scared && h.nearDoor && h.counter > 4;
     }
-    if (!skipToProvoke && cross && platform::GameChance(75) && tired == 0) {
+    if (!skipToProvoke && (cross || crossAtDoor) && platform::GameChance(75) && tired == 0) {
         pet.EyesMean();
         pet.MapAndPlayPetSound(PickFrom3(25, 7, dog ? 48 : 54));
         pet.PushUAction(120);
@@ -327,7 +340,7 @@ void HeldFrame(PetSprite& pet, int s)
     HeldRecord& h = pet.mHeld;
     const bool carried = pet.Perception().carriedBy != nullptr;
     if (pet.Perception().droppedFlag || (!carried && !HandHolds(pet))) {
-        pet.Perception().droppedFlag = false;
+        // The release stays noted until the pet has landed: the dropped state reads it.
         pet.ResetStack(eResetSoft, 5);
         pet.SupressNextAutoTransition();
         pet.NewState(eStateDropped);
@@ -379,6 +392,7 @@ bool DroppedShortcuts(PetSprite& pet)
                 AddGoal(pet, eGoalGoToSprite, 99, nullptr, dependent, -1, -1, -1);
         } else if (pet.GetPetIAmCarrying() != dependent) {
             banner = true;
+            BannerSprite::RaiseEventCaption(kDoorParentBanner);
             if (dependent->GetIsInfant()) {
                 DeleteAllGoals(*dependent);
                 dependent->DetachSprites(-1, 666);
@@ -390,9 +404,12 @@ bool DroppedShortcuts(PetSprite& pet)
             AddGoal(pet, eGoalCarryPet, 100, nullptr, dependent, 0, 1, -1);
         }
     }
-    if (pet.GetIsDependent() && atDoor && !pet.Perception().droppedFlag && pet.GetIsInfant()) {
-        DeleteAllGoals(pet);
-        AddGoal(pet, eGoalPause, 99, nullptr, nullptr, 5, -1, -1);
+    if (pet.GetIsDependent() && atDoor && !pet.Perception().droppedFlag) {
+        BannerSprite::RaiseEventCaption(kDoorYoungBanner);
+        if (pet.GetIsInfant()) {
+            DeleteAllGoals(pet);
+            AddGoal(pet, eGoalPause, 99, nullptr, nullptr, 5, -1, -1);
+        }
     }
     if (!InNursery() && atDoor && !pet.GetIsDependent() && !banner && !pet.AmIHostChar()) {
         pet.GetFudger(kFudgerRotation).SetFudgerNow(128);
@@ -407,7 +424,10 @@ bool DroppedShortcuts(PetSprite& pet)
         pet.NewState(eStateDroppedInBasket);
         return true;
     }
-    if (Ledge* ledge = pet.GetLedgeNearby(); ledge && !pet.GetIsNewborn() && !dependent) {
+    if (Ledge* ledge = pet.GetLedgeNearby();
+        ledge && !ledge->GetBounds().IsEmpty() && !pet.GetIsNewborn() && !dependent && ledge->GetPetsAllowed()) {
+        // On the ledge's list the pet moves with the ledge.
+        ledge->AddInterestedSprite(&pet);
         pet.Perception().ledge = ledge;
         pet.NewState(eStateDroppedOntoLedge);
         return true;
@@ -478,7 +498,8 @@ void DroppedEnter(PetSprite& pet, bool shelf)
     const CShlGlobals* g = Get_ShlGlobals();
     const XRect play = g ? g->mShlRect : XRect();
     const XPoint now = MousePoint(0), before = MousePoint(1);
-    const int d = CharacterSprite::GetRoundedDistance(now, before);
+    const HandMove hand = g ? HandsLastMove(pet, *g) : HandMove();
+    const int d = hand.distance;
     const int size = SizeValue(pet);
     const int height = HeightValue(pet);
     const int rotation = pet.GetSpriteRotation1(&pet);
@@ -492,10 +513,7 @@ void DroppedEnter(PetSprite& pet, bool shelf)
     const XRect r = pet.GetDrawRect();
     const XPoint at = pet.GetDrawPoint();
     const int gap = Horizon(at) - at.y;
-    XPoint from = before, to = now;
-    int a = pet.PtToPtAngle(&to, &from);
-    if (a == CharacterSprite::kNoAngle) a = 0;
-    a = NormalizeAngleFunc(a);
+    const int a = NormalizeAngleFunc(hand.angle);
     const bool falling = gap > r.Height() / 2 || shelf || (std::abs(a) > 80 && d > 50);
     if (falling) {
         h.requested = kFall;
@@ -601,6 +619,7 @@ void StateDropped::Execute(CharacterSprite& character, bool entering, bool leavi
     if (leaving) {
         pet->StopAnySocialDiversion();
         pet->Perception().heldLevel = 0;
+        pet->Perception().droppedFlag = false;
         pet->mHeld.dropping = false;
         pet->SetDepthFix(50);
         return;

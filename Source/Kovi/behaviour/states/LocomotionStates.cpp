@@ -84,8 +84,19 @@ bool NotCalm(PetSprite& pet)
     return !goal || !goal->GetFlag(Goal::kKeepFlag + 1);
 }
 
-// The record keeps no phenotype values yet: every one reads 0.
-int PhenotypeValue(PetSprite&, int) { return 0; }
+// The record's values that the walk reads by number: 3 sickness, 4 catnip, 5 fleas (the record's drives).
+int PhenotypeValue(PetSprite& pet, int n)
+{
+    const KoviInfo* record = pet.GetKoviInfo();
+    return record && n >= 0 && n < int(record->biorhythms.GetCount()) ? record->biorhythms[n].GetVal() : 0;
+}
+
+// The record's marker word that slows the walk as fatness does: the litter a pregnant pet carries.
+bool MarkerWordSet(PetSprite& pet)
+{
+    const KoviInfo* record = pet.GetKoviInfo();
+    return record && record->GetIsPregnant();
+}
 
 bool IsEmptyTarget(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
@@ -238,11 +249,13 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
     const bool young = pet.GetIsInfant() || pet.GetTraitValue2(&pet, kTraitAcrobaticness) == 0;
     const bool near = distance < 500 && pet.GetTraitValue2(&pet, kTraitConfidence) <= 20;
     const int age = PetSprite::GetPetBiorhythm2(&pet, eBioAge);
-    const bool adult = age >= KoviInfo::GetAdultAge() && !young;
+    // A run asked for is the grown run only above the adult age; a long way to go takes it from that age on.
+    const bool aboveAdult = age > KoviInfo::GetAdultAge() && !young;
+    const bool grown = age >= KoviInfo::GetAdultAge() && !young;
     const bool targetFast = walkTo && pet.GetSpriteSpeed1(walkTo) >= 5;
     const bool sad = pet.GetOverallEmotionValue(6) > 50;
     auto bio = [&](PetBiorhythm b) { return PetSprite::GetPetBiorhythm2(&pet, b); };
-    auto run = [&] {
+    auto run = [&](bool adult) {
         aim.SetAimRate(800);
         return Choice{adult ? 19 : 20, false};
     };
@@ -256,7 +269,7 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         if (VrelSprite* eaten = p.lastEaten.get()) eaten->PlayFoleySound(5, -1);
         return {303, false};
     }
-    if (w.fast || (w.hurry && targetFast)) return run();
+    if (w.fast || (w.hurry && targetFast)) return run(aboveAdult);
     if (screenArea == 3 && !exempt.noClamp && !w.fast && !w.hurry && style != 8) {
         aim.SetAimRate(600);
         return {12, true};
@@ -292,7 +305,7 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         return {512, false};
     if (distance > (w.hurry ? 250 : 300) && !exempt.noLongRun &&
         bio(eBioEnergy) > pet.MapTraitToRange(0, 40, 20) && bio(eBioFatness) < 90)
-        return run();
+        return run(grown);
     if (platform::GameChance(10) && sad && standing) return {476, false};
     if (!sad && (bio(eBioEnergy) < 10 || (distance < 250 && bio(eBioEnergy) < 30) || near)) {
         if (age < KoviInfo::GetAdultAge() && platform::GameChance(10)) return {11, true};
@@ -304,7 +317,7 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         }
         return {4, true};
     }
-    if (bio(eBioFatness) > 90) {
+    if (bio(eBioFatness) > 90 || MarkerWordSet(pet)) {
         if (distance < 250) {
             aim.SetAimRate(100);
             return {9, false};

@@ -36,9 +36,7 @@ void HoldPartner(PetSprite& pet, PetSprite& partner)
 
 int GreetingFor(PetSprite& pet, VrelSprite* partner)
 {
-    RelationshipType kind = 0;
-    pet.GetSpriteRelationship(partner, kind, false);
-    return kind == 0 ? 97 : 93;
+    return pet.ReadSpriteRelationship(partner, false).affinityType == 0 ? 97 : 93;
 }
 
 void TurnNow(PetSprite& pet, int angle) { pet.GetFudger(kFudgerRotation).SetFudgerNow(NormalizeAngleFunc(angle)); }

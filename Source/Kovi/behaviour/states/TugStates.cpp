@@ -248,7 +248,7 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
 
     b.toyPointNow = pet->GetSpriteLocation1(toy);
     const bool letGo = b.cursorTug ? !ButtonsDown() : PartnerState(*pet) != eStateTugger;
-    int angle = pet->PtToPtAngle(&b.toyPointNow, &b.toyReferencePoint);
+    int angle = pet->PtToPtAngle(&b.toyReferencePoint, &b.toyPointNow);
     if (angle == CharacterSprite::kNoAngle) angle = 0;
     const int dist = CharacterSprite::GetRoundedDistance(b.toyReferencePoint, b.toyPointNow);
     const int turned = std::abs(NormalizeAngleFunc(b.referenceAngle - angle));
@@ -325,8 +325,8 @@ void StateTugEnd::Execute(CharacterSprite& character, bool entering, bool leavin
     if (entering) {
         b.started = false;
         CutShort(*pet);
-        // The layer-0 voice is the pet's own sound.
         pet->ResetLayeredAction(0);
+        pet->XSoundStopMine();
         pet->PushUAction(pet->Perception().action);
     }
     int flags = 0;
@@ -381,9 +381,9 @@ void StateUserTugToyTugging::Execute(CharacterSprite& character, bool entering, 
     const int stretch = toy3D ? toy3D->GetTugStretch() : 0;
 
     if (!b.started) {
-        const int r = platform::GamePercent();
-        if (r < 5 && pet->GetLayeredFramesRemaining(2) == 0) pet->PushDogLayeredAction(723, 1, 2);
-        if (r < 10) pet->MapAndPlayPetSound(kTugVoice);
+        // The growl layer and the voice each have their own chance.
+        if (platform::GamePercent() < 5 && pet->GetLayeredFramesRemaining(2) == 0) pet->PushDogLayeredAction(723, 1, 2);
+        if (platform::GamePercent() < 10) pet->MapAndPlayPetSound(kTugVoice);
         if (!pet->IsSpriteBeingHeldByCursor1(toy)) {
             pet->AttachSprite(toy, mouthBall, 1, -1, toy, true, eStackModePlain);
             b.freshAction = true;

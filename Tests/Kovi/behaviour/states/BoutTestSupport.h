@@ -57,6 +57,7 @@ public:
     }
     void PushUAction(int u) override { pushed.push_back(u); }
     void PushLayeredUAction(int u, int, int layer) override { layered.push_back(u * 10 + layer); }
+    void PushDogLayeredAction(int action, int, int layer) override { dogLayered.push_back(action * 10 + layer); }
     void MapAndPlayPetSound(PetSoundType s) override { sounds.push_back(s); }
     int MapFromUNeutral(UNeutral n) override { return n; }
     int MapFromUBall(UBall b) override { return b + 100; }
@@ -112,7 +113,7 @@ public:
         int ball, secondBall;
     };
     BoutGoalManager* goals;
-    std::vector<int> switches, pushed, layered, sounds, resets, detaches;
+    std::vector<int> switches, pushed, layered, dogLayered, sounds, resets, detaches;
     std::vector<Attach> attaches;
     XTSmartPtr<VrelSprite> held;
     std::vector<VrelSprite*> toys;
@@ -135,6 +136,7 @@ public:
         switches.clear();
         pushed.clear();
         layered.clear();
+        dogLayered.clear();
         sounds.clear();
         resets.clear();
         detaches.clear();

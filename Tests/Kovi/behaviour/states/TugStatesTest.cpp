@@ -1,7 +1,13 @@
 // Tug of war between two pets and against the cursor: who lets go and how the tug ends, goal processing that
 // comes back whenever a tug is left, the steal, and the user pulling a toy out of a pet's mouth.
 #include "BoutTestSupport.h"
+#include "Engine/sound/DxSound.h"
 #include "Kovi/toys/ToySprite3D.h"
+#include "Platform/AudioHeadless.h"
+#include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
+#include "Support/WaveImage.h"
+#include "TestFiles.h"
 
 #include <algorithm>
 
@@ -98,6 +104,49 @@ TEST_F(TugStatesTest, ATuggeeWhosePartnerLetsGoEndsByDistanceAndAction)
         } else {
             EXPECT_EQ(b->GetCurrentState(), r.endState);
             EXPECT_EQ(b->pushed.back(), r.endAction);
+        }
+        VrelSprite::s_CursorSprite = nullptr;
+    }
+}
+
+// The pet faces down the screen (rotation 0), so a pull away from it moves the toy down. The angle of the toy's
+// move is taken from where the tug was anchored to where the toy is now.
+TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
+{
+    struct Row {
+        const char* name;
+        int pose;
+        std::vector<XPoint> moves; // the toy's offsets from the anchor, one per frame
+        bool stillTugging;
+        int referenceAngle;
+    } const rows[] = {
+        {"pulled 5 px away", 15, {{0, 5}}, true, 0},
+        {"pulled 5 px away and back", 15, {{0, 5}, {0, 0}}, true, 0},
+        {"pushed 5 px towards the pet", 15, {{0, -5}}, false, 0},
+        {"pulled 5 px away, then pushed past the anchor", 15, {{0, 5}, {0, -5}}, false, 0},
+        {"pulled away further than it holds", 15, {{0, 31}}, false, 0},
+        // Off the tug pose a move of over 20 px re-anchors: the facing turns 2 steps towards the pull.
+        {"pulled 25 px to the right", 1, {{25, 0}}, true, -2},
+        {"pulled 25 px to the left", 1, {{-25, 0}}, true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a->NewState(0);
+        b->NewState(0);
+        b->rotation = 0;
+        b->SetPosition(r.pose);
+        PlaceToy(XPoint(300, 300));
+        StartCursorTug();
+        b->ClearRecords();
+        for (XPoint move : r.moves) {
+            PlaceToy(XPoint(300 + move.x, 300 + move.y));
+            SetFrame(++frame);
+            b->UpdateState();
+        }
+        EXPECT_EQ(b->mBouts.tugging, r.stillTugging);
+        EXPECT_EQ(b->detaches.empty(), r.stillTugging) << "a pet that lets go gives the toy up";
+        if (r.stillTugging) {
+            EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
         }
         VrelSprite::s_CursorSprite = nullptr;
     }
@@ -260,6 +309,66 @@ TEST_F(TugStatesTest, TheUserPullingAHeldToyEitherWinsItOrThePetKeepsIt)
         EXPECT_GT(endings, 0);
         EXPECT_GT(reports, 0);
     }
+}
+
+// While the user pulls gently on a toy in a dog's mouth, the dog now and then growls on a layer and now and then
+// makes its tug voice: two chances, so a growl comes without the voice as often as with it.
+TEST_F(TugStatesTest, TheGrowlAndTheVoiceOfAUserTugAreSeparateChances)
+{
+    VrelSprite::s_CursorSprite = &cursorStandIn;
+    a->held = &toy;
+    a->cursorHolds = true;
+    a->finished = false;
+    cursorStandIn.SetDrawRect(XRect(299, 299, 301, 301));
+    a->UserTugSprite1(&toy);
+    int growls = 0, growlsAlone = 0, voices = 0;
+    for (int i = 0; i < 600; ++i) {
+        a->ClearRecords();
+        SetFrame(++frame);
+        a->UpdateState();
+        ASSERT_EQ(a->GetCurrentState(), eStateUserTugToyTugging);
+        const bool growl = std::count(a->dogLayered.begin(), a->dogLayered.end(), 7232) > 0;
+        const bool voice = std::count(a->sounds.begin(), a->sounds.end(), 38) > 0;
+        growls += growl;
+        growlsAlone += growl && !voice;
+        voices += voice;
+    }
+    EXPECT_GT(growls, 0);
+    EXPECT_GT(voices, growls) << "the voice's chance is twice the growl's";
+    EXPECT_GT(growlsAlone, growls / 2) << "nine growls in ten come without the voice";
+}
+
+// The end of a tug silences what the pet was still saying.
+TEST_F(TugStatesTest, ATugsEndSilencesThePetsOwnSounds)
+{
+    AudioBackendChoice audio;
+    testfiles::TempFolder temp;
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const std::filesystem::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(temp.Path() / "content", temp.Path() / "user");
+    std::filesystem::create_directories(temp.Path() / "user");
+    testfiles::WriteFile(temp.Path() / "content/Art/Snd/long.wav",
+                         wavetest::PcmMono16(std::vector<int16_t>(22050, 1000)));
+    testfiles::WriteFile(temp.Path() / "content/Art/Sounds_Test.txt", "Sounds root path=Art\\Snd\nlong.wav\n");
+    auto heard = [] {
+        auto* device = dynamic_cast<platform::HeadlessAudioDevice*>(CDxSound::GetDevice());
+        device->ClearOutput();
+        device->AdvanceFrames(100);
+        return std::count_if(device->Output().begin(), device->Output().end(), [](int16_t v) { return v != 0; });
+    };
+    ASSERT_TRUE(b->XSoundInit("\\Art\\Sounds_Test.txt"));
+    b->XSoundStopAll(); // whatever an earlier test left playing
+    ASSERT_TRUE(b->XSoundPlay(0, XSoundFX(), nullptr).IsValid());
+    EXPECT_GT(heard(), 0);
+
+    StartPetTug();
+    b->Perception().action = 212;
+    b->NewState(eStateTugEnd);
+    EXPECT_EQ(heard(), 0);
+
+    a->NewState(0);
+    b.reset();
+    resolver.SetRoots(savedContent, savedUser);
 }
 
 } // namespace

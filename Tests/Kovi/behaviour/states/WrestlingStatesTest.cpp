@@ -1,6 +1,8 @@
 // Wrestling and nipping between two pets: the master's pickers, the slave's mapping, the clean-ups, the openings
 // and swaps, and the rules that end a bout or turn nipping into wrestling.
 #include "BoutTestSupport.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/ToySprite.h"
 
 #include <algorithm>
@@ -127,6 +129,53 @@ TEST_F(WrestlingStatesTest, ACleanUpReportsOnceAndReleasesAHeldPet)
     }
 }
 
+TEST_F(WrestlingStatesTest, TheOpeningGreetingFollowsTheAffinityKindTowardsThePartner)
+{
+    struct Row {
+        const char* name;
+        bool known;
+        int kind;
+        int greeting;
+    } const rows[] = {
+        // The unknown row comes first: once learned, a partner stays known.
+        {"an unknown partner (kind 1)", false, 1, 93},
+        {"a known partner of kind 0", true, 0, 97},
+        {"a known partner of kind 1", true, 1, 93},
+        {"a known partner of kind 2", true, 2, 93},
+    };
+    // Each pet's record keeps what it has learned of the other.
+    KoviInfo records[2];
+    for (int i = 0; i < 2; ++i) {
+        BoutPet& pet = i == 0 ? *a : *b;
+        pet.GetLoadInfo().guid.bytes[0] = uint8_t(11 + i);
+        records[i].associations = std::make_unique<AssociationMatrix>();
+        records[i].ancestry = std::make_unique<AncestryInfo>();
+        records[i].ancestry->guid = pet.GetLoadInfo().guid;
+        pet.SetKoviInfo(&records[i]);
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a->NewState(0);
+        b->NewState(0);
+        if (r.known) {
+            for (auto [pet, other] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
+                pet->GetPersonality()->LearnAboutSprite(other);
+                pet->GetPersonality()->SetAffinity(other->GetLoadInfo().guid, AffinityDescriptor{r.kind, 0});
+            }
+        }
+        a->ClearRecords();
+        b->ClearRecords();
+        a->SetPosition(17);
+        StartWrestling(*a, *b);
+        EXPECT_EQ(a->pushed, (std::vector<int>{r.greeting, 228}));
+        EXPECT_EQ(b->pushed, (std::vector<int>{229, r.greeting}));
+    }
+    a->NewState(0);
+    b->NewState(0);
+    a->SetKoviInfo(nullptr);
+    b->SetKoviInfo(nullptr);
+}
+
 TEST_F(WrestlingStatesTest, TheMasterOpensHoldingTheSlaveAndARoleSwapReentersWithoutAnOpening)
 {
     a->SetPosition(17);
@@ -137,8 +186,9 @@ TEST_F(WrestlingStatesTest, TheMasterOpensHoldingTheSlaveAndARoleSwapReentersWit
     EXPECT_EQ(a->attaches[0].sprite, b.get());
     EXPECT_EQ(a->attaches[0].ball, 120);
     EXPECT_EQ(a->attaches[0].secondBall, 116);
-    EXPECT_EQ(a->pushed, (std::vector<int>{97, 228}));
-    EXPECT_EQ(b->pushed, (std::vector<int>{229, 97}));
+    // Strangers: an unknown partner counts as affinity kind 1, greeted with 93.
+    EXPECT_EQ(a->pushed, (std::vector<int>{93, 228}));
+    EXPECT_EQ(b->pushed, (std::vector<int>{229, 93}));
 
     // The master chooses a swap action and comes back as master: the hold stays, no opening, no reset.
     a->SetPosition(18);
