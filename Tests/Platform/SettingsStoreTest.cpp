@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -299,7 +300,8 @@ TEST_F(SettingsStoreTest, AFileCutShortIsDamagedAndKeptAside)
         ASSERT_EQ(store.SetValue("B", "After", platform::kSettingBinary, &one, 1), SettingsStatus::kOk);
     }
     const std::string whole = ReadText(m_file);
-    const std::string cut = whole.substr(0, whole.find("7a7a7a") + 301);
+    // Cut after 150 of the 600 bytes: what is left still reads as whole bytes.
+    const std::string cut = whole.substr(0, whole.find("7a7a7a") + 300);
     WriteText(m_file, cut);
 
     SettingsStore store(m_file);
@@ -423,6 +425,8 @@ TEST_F(SettingsStoreTest, EveryChangeToTheFileIsSeenByTheNextRead)
         }
         c.change(m_file);
         EXPECT_EQ(store.QueryValue("A", "v", v), c.status);
-        if (c.status == SettingsStatus::kOk) EXPECT_EQ(v, Value(platform::kSettingBinary, c.value));
+        if (c.status == SettingsStatus::kOk) {
+            EXPECT_EQ(v, Value(platform::kSettingBinary, c.value));
+        }
     }
 }
