@@ -49,22 +49,17 @@ void PetSavedColorInfo::StreamIn(std::istream& in)
     read.valid = r.U8();
     read.imported = r.U8();
     read.eyelidColor = r.I32();
-    // Every record holds one mark and one colour per ball and one colour per group: another count is damage, and
-    // would not write back as read.
     const int32_t markCount = r.Count(kMostValues, 1);
-    if (markCount != kNumBalls) r.Fail();
     for (int32_t i = 0; i < markCount; ++i) {
         const uint8_t mark = r.U8();
         if (i < kNumBalls) read.marks[i] = mark;
     }
     const int32_t groupCount = r.Count(kMostValues, 4);
-    if (groupCount != kNumGroups) r.Fail();
     for (int32_t i = 0; i < groupCount; ++i) {
         const int32_t colour = r.I32();
         if (i < kNumGroups) read.groupColors[i] = colour;
     }
     const int32_t colourCount = r.Count(kMostValues, 4);
-    if (colourCount != kNumBalls) r.Fail();
     for (int32_t i = 0; i < colourCount; ++i) {
         const int32_t colour = r.I32();
         if (i < kNumBalls) read.ballColors[i] = colour;

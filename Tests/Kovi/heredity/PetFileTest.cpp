@@ -282,31 +282,6 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
                  return 0L;
              });
          }},
-        // The colour record holds 512 ball colours: one fewer or one more, with the bytes to match, is damage.
-        {"511 ball colours",
-         [] {
-             return Damaged("adult", [](std::string& b) {
-                 Put32(b, kBallColourCount, 511);
-                 b.erase(kPlaceholder - 4, 4);
-                 return -4L;
-             });
-         }},
-        {"513 ball colours",
-         [] {
-             return Damaged("adult", [](std::string& b) {
-                 Put32(b, kBallColourCount, 513);
-                 b.insert(kPlaceholder, 4, '\0');
-                 return 4L;
-             });
-         }},
-        {"511 marks",
-         [] {
-             return Damaged("adult", [](std::string& b) {
-                 Put32(b, kMarkCount, 511);
-                 b.erase(kGroupCount - 1, 1);
-                 return -1L;
-             });
-         }},
         {"a thumbnail placeholder that is not zero",
          [] {
              return Damaged("adult", [](std::string& b) {
@@ -624,4 +599,57 @@ TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
         EXPECT_EQ(bytes.substr(f.at + length, f.size - length), std::string(f.size - length, '\0')) << f.text;
     }
     EXPECT_EQ(ReadBytes(bytes).status, PetFileStatus::Ok);
+}
+
+// The saved colours carry their own counts; a record of ours always holds 512 marks, 15 group colours and 512 ball
+// colours. Other counts are read as the nearest record of ours: values past its room are dropped, values it lacks
+// stay unchanged (-1, no mark), and the pet is written back with the full counts.
+TEST(PetFile, ColourCountsOtherThanTheRecordsAreReadAsTheNearestRecord)
+{
+    InstalledClock clock(0, kMadeAt);
+    auto withColour = [](KoviInfo& r) {
+        r.savedColors.valid = 1;
+        r.savedColors.marks[510] = r.savedColors.marks[511] = 1;
+        r.savedColors.ballColors[510] = 33;
+        r.savedColors.ballColors[511] = 44;
+    };
+    const std::string base = Rewritten("adult", withColour);
+    struct Case {
+        const char* what;
+        std::function<long(std::string&)> change;
+        int lastMark, lastColour;
+    };
+    const Case cases[] = {
+        {"511 ball colours", [](std::string& b) {
+             Put32(b, kBallColourCount, 511);
+             b.erase(kPlaceholder - 4, 4);
+             return -4L;
+         }, 1, -1},
+        {"513 ball colours", [](std::string& b) {
+             Put32(b, kBallColourCount, 513);
+             b.insert(kPlaceholder, "\x07\0\0\0", 4);
+             return 4L;
+         }, 1, 44},
+        {"511 marks", [](std::string& b) {
+             Put32(b, kMarkCount, 511);
+             b.erase(kGroupCount - 1, 1);
+             return -1L;
+         }, 0, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = base;
+        const size_t end = BodyEnd(bytes);
+        const long moved = c.change(bytes);
+        Resum(bytes, size_t(long(end) + moved));
+        Read r = ReadBytes(bytes);
+        ASSERT_EQ(r.status, PetFileStatus::Ok);
+        EXPECT_EQ(r.record->savedColors.marks[510], 1);
+        EXPECT_EQ(r.record->savedColors.ballColors[510], 33);
+        EXPECT_EQ(r.record->savedColors.marks[511], c.lastMark);
+        EXPECT_EQ(r.record->savedColors.ballColors[511], c.lastColour);
+        const std::string again = WriteBytes(r.info, *r.record);
+        EXPECT_EQ(again.size(), base.size());
+        EXPECT_EQ(ReadBytes(again).status, PetFileStatus::Ok);
+    }
 }
