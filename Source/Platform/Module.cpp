@@ -151,8 +151,14 @@ ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* lo
         const Manifest* manifest = m_manifests[size_t(folder - m_folders.begin())].get();
         if (manifest) {
             const std::string relative = real.lexically_relative(*folder).generic_string();
-            const ModuleManifest::Entry* entry = manifest->damage.empty() ? manifest->entries.Find(relative) : nullptr;
-            if (!entry) return Refuse(path, ModuleStatus::kNotInManifest);
+            if (!manifest->damage.empty()) return Refuse(path, ModuleStatus::kNotInManifest, "the manifest is damaged");
+            const ModuleManifest::Entry* entry = manifest->entries.Find(relative);
+            // A module the build did not make (an add-on the user dropped in) goes by the checks above alone.
+            if (!entry) {
+                Trace(kTraceNote, "Module %s is not one the content build made", path.c_str());
+                if (located) *located = real;
+                return ModuleStatus::kLoaded;
+            }
             std::string sum;
             uint64_t size = 0;
             if (!FileSha256(real, sum, size)) return Refuse(path, ModuleStatus::kLoadFailed, "cannot be read");

@@ -36,7 +36,7 @@ enum class ModuleStatus {
     kMissingVersion,
     kWrongVersion,
     kBadPack,              // its resource pack is damaged
-    kNotInManifest,        // the module folder's manifest does not list it (or the manifest is damaged)
+    kNotInManifest,        // the module folder's manifest is damaged, so nothing there can be checked
     kDamaged,              // its size or sum is not what the manifest says
 };
 const char* ModuleStatusText(ModuleStatus status);
@@ -56,8 +56,8 @@ public:
     explicit ModuleFolders(const std::vector<std::filesystem::path>& folders);
 
     // Finds where a module file really is (links followed) and whether it may be used. Code must also pass the
-    // ownership test on the file and on every folder from the module folder down to it, and, in a folder with a
-    // manifest, be listed there with its size and sum. Refusals are traced.
+    // ownership test on the file and on every folder from the module folder down to it, and, when the folder's
+    // manifest lists it, still have the size and sum listed there. Refusals are traced.
     ModuleStatus Locate(const std::filesystem::path& path, bool code, std::filesystem::path* located) const;
 
     const std::vector<std::filesystem::path>& Folders() const { return m_folders; }

@@ -1,6 +1,6 @@
 // The list of code modules the content build made, with the size and SHA-256 sum of each, kept beside them in the
-// module folder. A module is opened only when it is listed and still holds exactly those bytes: a damaged module
-// would crash the program inside the system's loader, before any check of ours could run.
+// module folder. A listed module is opened only while it still holds exactly those bytes: a damaged module would
+// crash the program inside the system's loader, before any check of ours could run.
 #pragma once
 #include <cstdint>
 #include <filesystem>

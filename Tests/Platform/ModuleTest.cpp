@@ -239,7 +239,7 @@ TEST_F(ModuleLoading, BuiltInModuleAnswersBeforeTheFoldersAndOnlyWhileRegistered
     EXPECT_EQ(Module::Open(m_folders, m_temp / "nowhere" / "testball.toy", module), ModuleStatus::kNotFound);
 }
 
-// With a manifest in the module folder, a module is opened only as the content build listed it. The damaged
+// With a manifest in the module folder, a module it lists is opened only as the content build made it. The damaged
 // copies would crash the system's loader if it ever saw them.
 TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
 {
@@ -260,10 +260,8 @@ TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
     Module module;
     EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
     EXPECT_EQ(Module::Open(folders, Mods("sub/Deep.toy"), module), ModuleStatus::kLoaded) << m_trace;
-    m_trace.clear();
-    EXPECT_EQ(Module::Open(folders, Mods("Unlisted.toy"), module), ModuleStatus::kNotInManifest);
-    EXPECT_NE(m_trace.find("Unlisted.toy"), std::string::npos) << m_trace;
-    EXPECT_EQ(platform::LastModuleRefusal().status, ModuleStatus::kNotInManifest);
+    // A module the build did not make (an add-on dropped in) is not held to the list.
+    EXPECT_EQ(Module::Open(folders, Mods("Unlisted.toy"), module), ModuleStatus::kLoaded) << m_trace;
 
     struct Damage {
         const char* what;
@@ -290,11 +288,12 @@ TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
         EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kDamaged);
         EXPECT_FALSE(module.IsOpen());
         EXPECT_NE(m_trace.find("TestBall.toy"), std::string::npos) << m_trace;
+        EXPECT_EQ(platform::LastModuleRefusal().status, ModuleStatus::kDamaged);
     }
     testfiles::WriteFile(Mods("TestBall.toy"), good);
     EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
 
-    // A damaged manifest lists nothing.
+    // A damaged manifest can vouch for nothing: no code module of its folder is opened.
     std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << "kovi5-modules 1\n12 nonsense x\n";
     const ModuleFolders damaged({m_temp / "mods"});
     EXPECT_EQ(Module::Open(damaged, Mods("TestBall.toy"), module), ModuleStatus::kNotInManifest);
