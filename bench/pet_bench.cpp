@@ -55,6 +55,16 @@ void BM_LoadPet(benchmark::State& state)
     platform::SetClockSource(nullptr);
 }
 
+// An empty record as a read makes one before anything is read: its three body descriptions, mostly per-ball
+// tables, are most of what reading a pet file costs.
+void BM_NewEmptyRecord(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto record = std::make_unique<KoviInfo>();
+        benchmark::DoNotOptimize(record.get());
+    }
+}
+
 void BM_SavePet(benchmark::State& state)
 {
     platform::SetClockSource(&g_still);
@@ -75,4 +85,5 @@ void BM_SavePet(benchmark::State& state)
 BENCHMARK(BM_MemcpyBaseline);
 BENCHMARK(BM_LoadPet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewEmptyRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

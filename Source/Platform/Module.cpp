@@ -1,5 +1,6 @@
 #include "Platform/Module.h"
 
+#include "Platform/ModuleManifest.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +19,15 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
+thread_local ModuleRefusal theirLastRefusal;
+
 ModuleStatus Refuse(const fs::path& path, ModuleStatus status, const char* more = nullptr)
 {
+    theirLastRefusal = ModuleRefusal{path, status, more ? more : ""};
+    // Code that is not what the build made is never opened, and the user is told which module stays out.
+    if (status == ModuleStatus::kNotInManifest || status == ModuleStatus::kDamaged)
+        std::fprintf(stderr, "kovi5: module %s refused: %s%s%s\n", path.c_str(), ModuleStatusText(status),
+                     more ? ": " : "", more ? more : "");
     Trace(kTraceWarning, "Module %s: %s (%s%s%s)", status == ModuleStatus::kNotFound ? "missing" : "refused",
           path.c_str(), ModuleStatusText(status), more ? ": " : "", more ? more : "");
     return status;
@@ -51,6 +61,8 @@ std::shared_ptr<const StaticModule> FindStaticModule(std::string_view fileName)
 
 } // namespace
 
+const ModuleRefusal& LastModuleRefusal() { return theirLastRefusal; }
+
 void RegisterStaticModule(StaticModule module)
 {
     auto shared = std::make_shared<const StaticModule>(std::move(module));
@@ -77,16 +89,41 @@ const char* ModuleStatusText(ModuleStatus status)
     case ModuleStatus::kMissingVersion: return "no version export";
     case ModuleStatus::kWrongVersion: return "wrong version";
     case ModuleStatus::kBadPack: return "damaged resource pack";
+    case ModuleStatus::kNotInManifest: return "not among the modules the content build made";
+    case ModuleStatus::kDamaged: return "damaged: not the bytes the content build made";
     }
     return "?";
 }
+
+// A folder's manifest as read; a damaged one lists nothing, so every code module there is refused.
+struct ModuleFolders::Manifest {
+    ModuleManifest entries;
+    std::string damage;
+};
 
 ModuleFolders::ModuleFolders(const std::vector<fs::path>& folders)
 {
     for (const fs::path& folder : folders) {
         std::error_code ec;
         fs::path real = fs::canonical(folder, ec);
-        if (!ec && fs::is_directory(real, ec)) m_folders.push_back(real);
+        if (ec || !fs::is_directory(real, ec)) continue;
+        m_folders.push_back(real);
+        std::shared_ptr<Manifest> manifest;
+        const fs::path file = real / kModuleManifestName;
+        if (fs::exists(fs::symlink_status(file, ec))) {
+            manifest = std::make_shared<Manifest>();
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string why;
+            if (!in.good() && !in.eof())
+                manifest->damage = "cannot be read";
+            else if (!manifest->entries.Parse(text, why))
+                manifest->damage = why;
+            if (!manifest->damage.empty())
+                Trace(kTraceError, "Module manifest %s is damaged (%s): no module of that folder is opened",
+                      file.c_str(), manifest->damage.c_str());
+        }
+        m_manifests.push_back(std::move(manifest));
     }
 }
 
@@ -109,6 +146,28 @@ ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* lo
         for (fs::path p = real;; p = p.parent_path()) {
             if (!SafeOwner(p)) return Refuse(path, ModuleStatus::kUnsafeOwnership, p.c_str());
             if (p == *folder) break;
+        }
+        // Only the user or root can change the file from here on, so its sum stands for what gets mapped.
+        const Manifest* manifest = m_manifests[size_t(folder - m_folders.begin())].get();
+        if (manifest) {
+            const std::string relative = real.lexically_relative(*folder).generic_string();
+            if (!manifest->damage.empty()) return Refuse(path, ModuleStatus::kNotInManifest, "the manifest is damaged");
+            const ModuleManifest::Entry* entry = manifest->entries.Find(relative);
+            // A module the build did not make (an add-on the user dropped in) goes by the checks above alone.
+            if (!entry) {
+                Trace(kTraceNote, "Module %s is not one the content build made", path.c_str());
+                if (located) *located = real;
+                return ModuleStatus::kLoaded;
+            }
+            std::string sum;
+            uint64_t size = 0;
+            if (!FileSha256(real, sum, size)) return Refuse(path, ModuleStatus::kLoadFailed, "cannot be read");
+            if (size != entry->size || sum != entry->sum) {
+                char detail[96];
+                std::snprintf(detail, sizeof detail, "%llu bytes, %llu expected",
+                              static_cast<unsigned long long>(size), static_cast<unsigned long long>(entry->size));
+                return Refuse(path, ModuleStatus::kDamaged, size != entry->size ? detail : "its sum differs");
+            }
         }
     }
     if (located) *located = real;

@@ -36,8 +36,18 @@ enum class ModuleStatus {
     kMissingVersion,
     kWrongVersion,
     kBadPack,              // its resource pack is damaged
+    kNotInManifest,        // the module folder's manifest is damaged, so nothing there can be checked
+    kDamaged,              // its size or sum is not what the manifest says
 };
 const char* ModuleStatusText(ModuleStatus status);
+
+// The last module this thread refused (or found missing) and why, for a caller that must say so.
+struct ModuleRefusal {
+    std::filesystem::path path;
+    ModuleStatus status = ModuleStatus::kLoaded;
+    std::string detail;
+};
+const ModuleRefusal& LastModuleRefusal();
 
 // The folders modules may be loaded from. Folders that do not exist are left out.
 class ModuleFolders {
@@ -46,13 +56,17 @@ public:
     explicit ModuleFolders(const std::vector<std::filesystem::path>& folders);
 
     // Finds where a module file really is (links followed) and whether it may be used. Code must also pass the
-    // ownership test on the file and on every folder from the module folder down to it. Refusals are traced.
+    // ownership test on the file and on every folder from the module folder down to it, and, when the folder's
+    // manifest lists it, still have the size and sum listed there. Refusals are traced.
     ModuleStatus Locate(const std::filesystem::path& path, bool code, std::filesystem::path* located) const;
 
     const std::vector<std::filesystem::path>& Folders() const { return m_folders; }
 
 private:
+    struct Manifest;
     std::vector<std::filesystem::path> m_folders;
+    // Per folder: its manifest, or null when it has none.
+    std::vector<std::shared_ptr<const Manifest>> m_manifests;
 };
 
 // A code module built into the program (tests build items this way without a shared library on disk). It

@@ -8,14 +8,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-constexpr std::string_view kSignature = "kovi5-settings 1";
+// Files of layout 2 close with the end line; those of layout 1 (written before it existed) have none.
+constexpr std::string_view kSignature = "kovi5-settings 2";
+constexpr std::string_view kSignatureWithoutEnd = "kovi5-settings 1";
 constexpr std::string_view kSignaturePrefix = "kovi5-settings ";
+constexpr std::string_view kEndLine = "end";
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
@@ -284,6 +288,7 @@ bool ParseSettingsText(std::string_view text, SettingsTree& out, std::string& er
     std::string currentKey;
     bool haveKey = false;
     bool haveSignature = false;
+    bool needEnd = false, haveEnd = false;
     size_t lineNumber = 0;
     size_t start = 0;
     auto fail = [&](const std::string& why) {
@@ -301,8 +306,9 @@ bool ParseSettingsText(std::string_view text, SettingsTree& out, std::string& er
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
 
         if (!haveSignature) {
-            if (line == kSignature) {
+            if (line == kSignature || line == kSignatureWithoutEnd) {
                 haveSignature = true;
+                needEnd = line == kSignature;
                 continue;
             }
             if (line.substr(0, kSignaturePrefix.size()) == kSignaturePrefix)
@@ -310,6 +316,11 @@ bool ParseSettingsText(std::string_view text, SettingsTree& out, std::string& er
             return fail("not a settings file");
         }
 
+        if (haveEnd) return fail("text after the end line");
+        if (needEnd && line == kEndLine) {
+            haveEnd = true;
+            continue;
+        }
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) return fail("bad key line");
             std::string_view path = line.substr(1, line.size() - 2);
@@ -334,11 +345,21 @@ bool ParseSettingsText(std::string_view text, SettingsTree& out, std::string& er
             std::string_view data = split == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(split));
             SettingValue value;
             if (!ParseValueData(typeWord, data, value, why)) return fail(why);
+            if (value.bytes.size() > kMostSettingBytes) {
+                Trace(kTraceError, "setting \"%s\" left out: %zu bytes, more than a setting may hold", name.c_str(),
+                      value.bytes.size());
+                continue;
+            }
             // A repeated name: the later line wins, as a later write would.
             tree.keys[currentKey][name] = std::move(value);
             continue;
         }
         return fail("expected a key, a value or a comment");
+    }
+    // Without its end line the file was cut short: what stood after the cut is lost, whatever the rest reads as.
+    if (needEnd && !haveEnd) {
+        ++lineNumber;
+        return fail("the file ends before its end line: it was cut short");
     }
     out = std::move(tree);
     error.clear();
@@ -379,6 +400,9 @@ std::string FormatSettingsText(const SettingsTree& tree)
             out += '\n';
         }
     }
+    out += '\n';
+    out += kEndLine;
+    out += '\n';
     return out;
 }
 
@@ -429,6 +453,12 @@ bool ReplaceSettingsFile(const std::filesystem::path& path, std::string_view byt
 
 SettingsStore::SettingsStore(std::filesystem::path file) : m_path(std::move(file)) {}
 
+SettingsStore::~SettingsStore()
+{
+    Flush();
+    DropWatch();
+}
+
 std::filesystem::path SettingsStore::DefaultPath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -442,9 +472,83 @@ std::filesystem::path SettingsStore::DefaultPath()
     return std::filesystem::path(homeFolder) / ".config" / "kovi5" / "settings";
 }
 
-// Reloads the file when it changed since it was last seen; the caller holds the lock.
+void SettingsStore::DropWatch() const
+{
+    if (m_watch >= 0) ::close(m_watch);
+    m_watch = -1;
+    m_watchTrusted = false;
+}
+
+// Watches the file's folder, so that a read need not look at the file while nothing happened there. A file or
+// folder reached through a symbolic link changes where no watch of ours sees it: it is looked at every time.
+void SettingsStore::WatchFolder() const
+{
+    if (m_watch >= 0) return;
+    std::filesystem::path folder = m_path.parent_path();
+    if (folder.empty()) folder = ".";
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return;
+    constexpr uint32_t kEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                                 IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR;
+    if (::inotify_add_watch(fd, folder.c_str(), kEvents) < 0) {
+        ::close(fd);
+        return;
+    }
+    m_watch = fd;
+}
+
+bool SettingsStore::UnchangedSinceLastLook() const
+{
+    if (m_watch < 0 || !m_watchTrusted) return false;
+    const std::string name = m_path.filename().string();
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) {
+            // The watch itself failed: trust nothing it says from now on, and read the file again.
+            DropWatch();
+            m_sawChange = true;
+            return false;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                DropWatch();
+                m_sawChange = true;
+                return false;
+            }
+            // An event on the folder itself (its permissions, say) or on the file.
+            if (event->len == 0 || name == event->name) changed = true;
+        }
+    }
+    if (changed) {
+        m_watchTrusted = false;
+        m_sawChange = true;
+    }
+    return !changed;
+}
+
+// Reloads the file when it changed since it was last seen; the caller holds the lock. Changes not yet written
+// are applied again over a file read anew.
 SettingsStatus SettingsStore::Refresh() const
 {
+    if (m_loaded && !m_unreadable && UnchangedSinceLastLook()) return SettingsStatus::kOk;
+    // Something happened to the file: it is read again even when it looks the same (same size and times).
+    const bool sawChange = m_sawChange;
+    m_sawChange = false;
+    // Armed before the look, so that whatever happens after it is seen.
+    WatchFolder();
+    const bool watched = m_watch >= 0;
+    auto reapply = [this] {
+        for (const PendingChange& c : m_pending) c.apply(m_tree, c.key, c.name, c.value);
+    };
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // No file (or no folder for it): an empty store.
@@ -452,10 +556,12 @@ SettingsStatus SettingsStore::Refresh() const
             FileStamp missing;
             if (!m_loaded || !(m_stamp == missing)) {
                 m_tree = {};
+                reapply();
                 m_stamp = missing;
                 m_damaged = m_unreadable = false;
                 m_loaded = true;
             }
+            m_watchTrusted = watched;
             return SettingsStatus::kOk;
         }
         m_unreadable = true;
@@ -477,8 +583,10 @@ SettingsStatus SettingsStore::Refresh() const
     stamp.inode = st.st_ino;
     stamp.size = static_cast<uint64_t>(st.st_size);
     stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (m_loaded && stamp == m_stamp) {
+    stamp.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    if (m_loaded && stamp == m_stamp && !sawChange) {
         ::close(fd);
+        m_watchTrusted = watched;
         return SettingsStatus::kOk;
     }
     std::string text;
@@ -512,6 +620,8 @@ SettingsStatus SettingsStore::Refresh() const
         m_error = "settings file " + m_path.string() + " is damaged: " + why;
         Trace(kTraceError, "%s", m_error.c_str());
     }
+    reapply();
+    m_watchTrusted = watched;
     return SettingsStatus::kOk;
 }
 
@@ -589,11 +699,96 @@ SettingsStatus SettingsStore::Commit(SettingsTree next)
         m_stamp.inode = st.st_ino;
         m_stamp.size = static_cast<uint64_t>(st.st_size);
         m_stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        m_stamp.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         m_loaded = true;
     } else {
         m_loaded = false;
     }
     return SettingsStatus::kOk;
+}
+
+namespace {
+
+SettingsStatus CreateKeyIn(SettingsTree& tree, const std::string& key, const std::string&, const SettingValue&)
+{
+    AddKeyWithParents(tree, key);
+    return SettingsStatus::kOk;
+}
+
+SettingsStatus SetValueIn(SettingsTree& tree, const std::string& key, const std::string& name,
+                          const SettingValue& value)
+{
+    AddKeyWithParents(tree, key);
+    SettingValues& values = tree.keys.find(key)->second;
+    auto v = values.find(name);
+    if (v != values.end())
+        v->second = value;
+    else
+        values.emplace(name, value);
+    return SettingsStatus::kOk;
+}
+
+SettingsStatus DeleteValueIn(SettingsTree& tree, const std::string& key, const std::string& name, const SettingValue&)
+{
+    auto k = tree.keys.find(key);
+    if (k == tree.keys.end()) return SettingsStatus::kNotFound;
+    auto v = k->second.find(name);
+    if (v == k->second.end()) return SettingsStatus::kNotFound;
+    k->second.erase(v);
+    return SettingsStatus::kOk;
+}
+
+SettingsStatus DeleteKeyIn(SettingsTree& tree, const std::string& key, const std::string&, const SettingValue&)
+{
+    auto it = tree.keys.find(key);
+    if (it == tree.keys.end()) return SettingsStatus::kNotFound;
+    // Subkeys sort directly after their key.
+    auto last = std::next(it);
+    while (last != tree.keys.end() && IsBelow(last->first, it->first)) ++last;
+    tree.keys.erase(it, last);
+    return SettingsStatus::kOk;
+}
+
+} // namespace
+
+SettingsStatus SettingsStore::ApplyChange(PendingChange change)
+{
+    if (m_unreadable) return SettingsStatus::kUnreadable;
+    if (!m_deferred) {
+        SettingsTree next = m_tree;
+        if (SettingsStatus s = change.apply(next, change.key, change.name, change.value); s != SettingsStatus::kOk)
+            return s;
+        return Commit(std::move(next));
+    }
+    if (SettingsStatus s = change.apply(m_tree, change.key, change.name, change.value); s != SettingsStatus::kOk)
+        return s;
+    m_pending.push_back(std::move(change));
+    return SettingsStatus::kOk;
+}
+
+void SettingsStore::SetDeferredWrites(bool deferred)
+{
+    if (!deferred) Flush();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_deferred = deferred;
+}
+
+SettingsStatus SettingsStore::Flush()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pending.empty()) return SettingsStatus::kOk;
+    // Over what the file holds now: another copy's changes since our last look stay, ours go on top.
+    if (SettingsStatus s = Refresh(); s != SettingsStatus::kOk) return s;
+    SettingsStatus s = Commit(m_tree);
+    // A failed write is traced; the changes stay pending and are tried again at the next flush.
+    if (s == SettingsStatus::kOk) m_pending.clear();
+    return s;
+}
+
+bool SettingsStore::HasUnwrittenChanges() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_pending.empty();
 }
 
 SettingsStatus SettingsStore::CreateKey(std::string_view key)
@@ -602,9 +797,7 @@ SettingsStatus SettingsStore::CreateKey(std::string_view key)
     std::lock_guard<std::mutex> guard(m_lock);
     if (SettingsStatus s = Refresh(); s != SettingsStatus::kOk) return s;
     if (m_tree.keys.find(key) != m_tree.keys.end()) return SettingsStatus::kOk;
-    SettingsTree next = m_tree;
-    AddKeyWithParents(next, key);
-    return Commit(std::move(next));
+    return ApplyChange({&CreateKeyIn, std::string(key), {}, {}});
 }
 
 SettingsStatus SettingsStore::OpenKey(std::string_view key) const
@@ -632,6 +825,14 @@ SettingsStatus SettingsStore::SetValue(std::string_view key, std::string_view na
                                        size_t size)
 {
     if (!IsValidSettingsKey(key) || (size > 0 && !data)) return SettingsStatus::kBadName;
+    if (size > kMostSettingBytes) {
+        const std::string n(name);
+        Trace(kTraceError, "setting \"%s\" not written: %zu bytes, more than a setting may hold (%zu)", n.c_str(),
+              size, kMostSettingBytes);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_error = "setting \"" + n + "\" is too large: " + std::to_string(size) + " bytes";
+        return SettingsStatus::kWriteFailed;
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     if (SettingsStatus s = Refresh(); s != SettingsStatus::kOk) return s;
     SettingValue value;
@@ -643,15 +844,7 @@ SettingsStatus SettingsStore::SetValue(std::string_view key, std::string_view na
         auto v = k->second.find(name);
         if (v != k->second.end() && v->second == value && !m_damaged) return SettingsStatus::kOk;
     }
-    SettingsTree next = m_tree;
-    AddKeyWithParents(next, key);
-    SettingValues& values = next.keys.find(key)->second;
-    auto v = values.find(name);
-    if (v != values.end())
-        v->second = std::move(value);
-    else
-        values.emplace(std::string(name), std::move(value));
-    return Commit(std::move(next));
+    return ApplyChange({&SetValueIn, std::string(key), std::string(name), std::move(value)});
 }
 
 SettingsStatus SettingsStore::DeleteValue(std::string_view key, std::string_view name)
@@ -659,12 +852,7 @@ SettingsStatus SettingsStore::DeleteValue(std::string_view key, std::string_view
     if (!IsValidSettingsKey(key)) return SettingsStatus::kBadName;
     std::lock_guard<std::mutex> guard(m_lock);
     if (SettingsStatus s = Refresh(); s != SettingsStatus::kOk) return s;
-    auto k = m_tree.keys.find(key);
-    if (k == m_tree.keys.end() || k->second.find(name) == k->second.end()) return SettingsStatus::kNotFound;
-    SettingsTree next = m_tree;
-    auto& values = next.keys.find(key)->second;
-    values.erase(values.find(name));
-    return Commit(std::move(next));
+    return ApplyChange({&DeleteValueIn, std::string(key), std::string(name), {}});
 }
 
 SettingsStatus SettingsStore::DeleteKey(std::string_view key)
@@ -672,15 +860,7 @@ SettingsStatus SettingsStore::DeleteKey(std::string_view key)
     if (!IsValidSettingsKey(key)) return SettingsStatus::kBadName;
     std::lock_guard<std::mutex> guard(m_lock);
     if (SettingsStatus s = Refresh(); s != SettingsStatus::kOk) return s;
-    auto first = m_tree.keys.find(key);
-    if (first == m_tree.keys.end()) return SettingsStatus::kNotFound;
-    SettingsTree next = m_tree;
-    auto it = next.keys.find(key);
-    // Subkeys sort directly after their key.
-    auto last = std::next(it);
-    while (last != next.keys.end() && IsBelow(last->first, it->first)) ++last;
-    next.keys.erase(it, last);
-    return Commit(std::move(next));
+    return ApplyChange({&DeleteKeyIn, std::string(key), {}, {}});
 }
 
 std::string SettingsStore::LastError() const

@@ -1,5 +1,5 @@
 // The per-user settings store that stands in for the system registry: a hierarchy of keys holding typed values,
-// kept in one text file that is replaced atomically on every change.
+// kept in one text file that is replaced atomically on every change (or, with writes deferred, once per flush).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,9 @@ struct SettingKeyLess {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
+// The largest value the store keeps; a larger one is refused with a trace (in a file it is left out).
+inline constexpr size_t kMostSettingBytes = 1u << 20;
+
 using SettingValues = std::map<std::string, SettingValue, SettingNameLess>;
 
 // Every key by its full path ("A\B\C"); the parents of a key are always present as well.
@@ -52,8 +55,8 @@ struct SettingsTree {
     bool operator==(const SettingsTree&) const = default;
 };
 
-// The text form of the store. Parsing treats the text as untrusted: on failure it answers false and puts
-// "line N: reason" into error.
+// The text form of the store, closed by an end line so that a file cut short is seen as damaged. Parsing treats
+// the text as untrusted: on failure it answers false and puts "line N: reason" into error.
 bool ParseSettingsText(std::string_view text, SettingsTree& out, std::string& error);
 std::string FormatSettingsText(const SettingsTree& tree);
 
@@ -67,6 +70,10 @@ bool ReplaceSettingsFile(const std::filesystem::path& path, std::string_view byt
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path file);
+    // Writes what is still unwritten.
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // $XDG_CONFIG_HOME/kovi5/settings, else ~/.config/kovi5/settings.
     static std::filesystem::path DefaultPath();
@@ -84,6 +91,13 @@ public:
     // Removes the key with all its subkeys and values.
     SettingsStatus DeleteKey(std::string_view key);
 
+    // Deferred, a change is kept in memory (and read back from there) until Flush writes every change at once;
+    // the program flushes once a frame. Not deferred (the default), each change is written as it is made.
+    void SetDeferredWrites(bool deferred);
+    // Writes the changes made since the last write, over what the file holds now; kOk when there were none.
+    SettingsStatus Flush();
+    bool HasUnwrittenChanges() const;
+
     // Why the last failure happened, or why the file was found damaged when it was last read.
     std::string LastError() const;
     // True when the file on disk failed to parse; it is copied aside before the next write replaces it.
@@ -93,12 +107,25 @@ private:
     struct FileStamp {
         bool exists = false;
         uint64_t device = 0, inode = 0, size = 0;
-        int64_t modifiedNs = 0;
+        int64_t modifiedNs = 0, changedNs = 0;
         bool operator==(const FileStamp&) const = default;
     };
 
+    using Change = SettingsStatus (*)(SettingsTree&, const std::string&, const std::string&, const SettingValue&);
+    struct PendingChange {
+        Change apply;
+        std::string key, name;
+        SettingValue value;
+    };
+
     SettingsStatus Refresh() const;
+    // True when the folder watch saw nothing happen to the file since the last look.
+    bool UnchangedSinceLastLook() const;
+    void WatchFolder() const;
+    void DropWatch() const;
     SettingsStatus Commit(SettingsTree next);
+    // Applies a change: written at once, or kept with the others until the next flush.
+    SettingsStatus ApplyChange(PendingChange change);
     bool KeepDamagedCopy();
 
     std::filesystem::path m_path;
@@ -111,6 +138,14 @@ private:
     mutable std::string m_error;
     bool m_keptAside = false;
     FileStamp m_keptStamp;
+    bool m_deferred = false;
+    // The changes not yet written, in order; they are applied again over a file that changed meanwhile.
+    mutable std::vector<PendingChange> m_pending;
+    // The folder watch (inotify) that lets a read skip looking at the file while nothing happened to it.
+    mutable int m_watch = -1;
+    mutable bool m_watchTrusted = false;
+    // The watch saw the file change since the last look.
+    mutable bool m_sawChange = false;
 };
 
 // The store at DefaultPath(), made on first use.

@@ -1,10 +1,12 @@
 #include "Platform/Module.h"
 
+#include "Platform/ModuleManifest.h"
 #include "Platform/Trace.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -235,4 +237,113 @@ TEST_F(ModuleLoading, BuiltInModuleAnswersBeforeTheFoldersAndOnlyWhileRegistered
     EXPECT_TRUE(module.Pack(&pack));
     EXPECT_NE(pack.data(), kBuiltInPack);
     EXPECT_EQ(Module::Open(m_folders, m_temp / "nowhere" / "testball.toy", module), ModuleStatus::kNotFound);
+}
+
+// With a manifest in the module folder, a module it lists is opened only as the content build made it. The damaged
+// copies would crash the system's loader if it ever saw them.
+TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
+{
+    fs::copy_file(Mods("TestBall.toy"), Mods("Unlisted.toy"));
+    Install("TestBall.toy", Mods("sub/Deep.toy"));
+    auto list = [&](const std::vector<std::string>& names) {
+        platform::ModuleManifest manifest;
+        for (const std::string& name : names) {
+            platform::ModuleManifest::Entry entry;
+            ASSERT_TRUE(platform::FileSha256(Mods(name.c_str()), entry.sum, entry.size));
+            manifest.Add(name, entry);
+        }
+        std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << manifest.Format();
+    };
+    list({"TestBall.toy", "sub/Deep.toy"});
+    const ModuleFolders folders({m_temp / "mods"});
+
+    Module module;
+    EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
+    EXPECT_EQ(Module::Open(folders, Mods("sub/Deep.toy"), module), ModuleStatus::kLoaded) << m_trace;
+    // A module the build did not make (an add-on dropped in) is not held to the list.
+    EXPECT_EQ(Module::Open(folders, Mods("Unlisted.toy"), module), ModuleStatus::kLoaded) << m_trace;
+
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> change;
+    };
+    const Damage damages[] = {
+        {"100 bytes flipped in the middle", [](std::string& b) {
+             for (size_t i = b.size() / 2; i < b.size() / 2 + 100; ++i) b[i] = char(b[i] ^ 0x5A);
+         }},
+        {"one byte flipped in the header", [](std::string& b) { b[20] = char(b[20] ^ 1); }},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 3); }},
+        {"a byte added", [](std::string& b) { b += '\0'; }},
+    };
+    // Nothing of the file may be mapped while it is changed.
+    module.Close();
+    const std::vector<uint8_t> goodBytes = testfiles::ReadFile(Mods("TestBall.toy"));
+    const std::string good(goodBytes.begin(), goodBytes.end());
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::string bytes = good;
+        d.change(bytes);
+        testfiles::WriteFile(Mods("TestBall.toy"), bytes);
+        m_trace.clear();
+        EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kDamaged);
+        EXPECT_FALSE(module.IsOpen());
+        EXPECT_NE(m_trace.find("TestBall.toy"), std::string::npos) << m_trace;
+        EXPECT_EQ(platform::LastModuleRefusal().status, ModuleStatus::kDamaged);
+    }
+    testfiles::WriteFile(Mods("TestBall.toy"), good);
+    EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
+
+    // A damaged manifest can vouch for nothing: no code module of its folder is opened.
+    std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << "kovi5-modules 1\n12 nonsense x\n";
+    const ModuleFolders damaged({m_temp / "mods"});
+    EXPECT_EQ(Module::Open(damaged, Mods("TestBall.toy"), module), ModuleStatus::kNotInManifest);
+}
+
+TEST(ModuleManifest, SumsAreSha256)
+{
+    // The standard's own examples.
+    const struct {
+        std::string text;
+        const char* sum;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.text.data());
+        EXPECT_EQ(platform::Sha256Hex({bytes, c.text.size()}), c.sum) << c.text.size();
+    }
+}
+
+TEST(ModuleManifest, DamagedManifestsAreRefusedWithTheirLine)
+{
+    const std::string sum(64, 'a');
+    const struct {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"", 0},
+        {"something else\n", 1},
+        {"kovi5-modules 1\n12 " + sum + "\n", 2},          // no path
+        {"kovi5-modules 1\nx " + sum + " a.toy\n", 2},     // size not a number
+        {"kovi5-modules 1\n12 " + sum.substr(1) + " a.toy\n", 2},
+        {"kovi5-modules 1\n12 " + std::string(64, 'G') + " a.toy\n", 2},
+        {"kovi5-modules 1\n12 " + sum + " ../a.toy\n", 2},
+        {"kovi5-modules 1\n12 " + sum + " /a.toy\n", 2},
+    };
+    for (const auto& c : cases) {
+        platform::ModuleManifest manifest;
+        std::string error;
+        EXPECT_FALSE(manifest.Parse(c.text, error)) << c.text;
+        EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << error;
+    }
+    platform::ModuleManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.Parse("kovi5-modules 1\r\n# note\r\n12 " + sum + " Area/Family Room.env\r\n", error)) << error;
+    ASSERT_NE(manifest.Find("Area/Family Room.env"), nullptr);
+    EXPECT_EQ(manifest.Find("Area/Family Room.env")->size, 12u);
+    EXPECT_EQ(manifest.Find("area/family room.env"), nullptr);
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -165,7 +169,7 @@ TEST(SettingsText, DamageIsReportedWithItsLine)
     };
     const Case cases[] = {
         {"[A]\n", 1},                                       // no signature
-        {"kovi5-settings 2\n", 1},                          // a newer layout
+        {"kovi5-settings 3\n", 1},                          // a newer layout
         {"kovi5-settings 1\n\"v\" = binary 00\n", 2},       // value outside a key
         {"kovi5-settings 1\n[A]\n\"v\" = binary 0\n", 3},   // odd hex digits
         {"kovi5-settings 1\n[A]\n\"v\" = binary 0g\n", 3},  // not hex
@@ -261,3 +265,168 @@ TEST(SettingsPaths, DefaultFollowsTheConfigFolder)
 }
 
 } // namespace
+
+TEST(SettingsText, AFileCutAnywhereBeforeItsEndIsDamaged)
+{
+    platform::SettingsTree tree;
+    const uint8_t bytes[] = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
+    tree.keys["A"]["Bits"] = SettingValue{platform::kSettingBinary, std::vector<uint8_t>(std::begin(bytes), std::end(bytes))};
+    tree.keys["A"]["Later"] = SettingValue{platform::kSettingString, {'x', 0}};
+    tree.keys["A\\B"]["After"] = SettingValue{platform::kSettingBinary, {1}};
+    const std::string text = platform::FormatSettingsText(tree);
+    platform::SettingsTree back;
+    std::string error;
+    ASSERT_TRUE(platform::ParseSettingsText(text, back, error)) << error;
+    EXPECT_EQ(back, tree);
+    // A cut inside the binary value still reads as hex digits; so does one between lines. Only the last line end
+    // may go.
+    const size_t inside = text.find("0a0b0c") + 4;
+    ASSERT_NE(inside, std::string::npos + 4);
+    for (size_t cut : {inside, inside + 1, text.find("\"Later\""), text.rfind('\n', text.size() - 2) + 1,
+                       text.size() - 2}) {
+        EXPECT_FALSE(platform::ParseSettingsText(text.substr(0, cut), back, error)) << "cut at " << cut;
+        EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    }
+    EXPECT_TRUE(platform::ParseSettingsText(text.substr(0, text.size() - 1), back, error)) << error;
+}
+
+TEST_F(SettingsStoreTest, AFileCutShortIsDamagedAndKeptAside)
+{
+    {
+        SettingsStore store(m_file);
+        const std::string big(600, 'z');
+        ASSERT_EQ(store.SetValue("A", "Bits", platform::kSettingBinary, big.data(), big.size()), SettingsStatus::kOk);
+        const uint8_t one = 1;
+        ASSERT_EQ(store.SetValue("B", "After", platform::kSettingBinary, &one, 1), SettingsStatus::kOk);
+    }
+    const std::string whole = ReadText(m_file);
+    // Cut after 150 of the 600 bytes: what is left still reads as whole bytes.
+    const std::string cut = whole.substr(0, whole.find("7a7a7a") + 300);
+    WriteText(m_file, cut);
+
+    SettingsStore store(m_file);
+    SettingValue v;
+    EXPECT_EQ(store.QueryValue("A", "Bits", v), SettingsStatus::kNotFound);
+    EXPECT_TRUE(store.IsDamaged());
+    EXPECT_NE(store.LastError().find("cut short"), std::string::npos) << store.LastError();
+    const uint8_t two = 2;
+    ASSERT_EQ(store.SetValue("B", "After", platform::kSettingBinary, &two, 1), SettingsStatus::kOk);
+    EXPECT_EQ(ReadText(m_file.string() + ".damaged"), cut);
+}
+
+TEST_F(SettingsStoreTest, DeferredChangesReachTheFileInOneWriteAtTheFlush)
+{
+    SettingsStore store(m_file);
+    store.SetDeferredWrites(true);
+    for (int i = 0; i < 40; ++i) {
+        const int32_t n = i;
+        ASSERT_EQ(store.SetValue("Game", "Value " + std::to_string(i % 8), platform::kSettingBinary, &n, 4),
+                  SettingsStatus::kOk);
+    }
+    ASSERT_EQ(store.CreateKey("Game\\Empty"), SettingsStatus::kOk);
+    ASSERT_EQ(store.DeleteValue("Game", "Value 0"), SettingsStatus::kOk);
+    EXPECT_EQ(store.DeleteValue("Game", "Never"), SettingsStatus::kNotFound);
+    // Read back from memory; nothing on disk yet.
+    SettingValue v;
+    ASSERT_EQ(store.QueryValue("Game", "Value 7", v), SettingsStatus::kOk);
+    EXPECT_EQ(v, Value(platform::kSettingBinary, std::string("\x27\0\0\0", 4)));
+    EXPECT_FALSE(fs::exists(m_file));
+    EXPECT_TRUE(store.HasUnwrittenChanges());
+
+    // Another copy writes meanwhile: its value stays, ours go on top.
+    {
+        SettingsStore other(m_file);
+        const uint8_t theirs = 9;
+        ASSERT_EQ(other.SetValue("Other", "v", platform::kSettingBinary, &theirs, 1), SettingsStatus::kOk);
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(m_file.c_str(), &before), 0);
+    ASSERT_EQ(store.Flush(), SettingsStatus::kOk);
+    EXPECT_FALSE(store.HasUnwrittenChanges());
+    struct stat after{};
+    ASSERT_EQ(::stat(m_file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced once by the flush";
+    // A flush with nothing new writes nothing.
+    ASSERT_EQ(store.Flush(), SettingsStatus::kOk);
+    struct stat again{};
+    ASSERT_EQ(::stat(m_file.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, after.st_ino);
+
+    SettingsStore fresh(m_file);
+    EXPECT_EQ(fresh.QueryValue("Other", "v", v), SettingsStatus::kOk);
+    EXPECT_EQ(fresh.QueryValue("Game", "Value 0", v), SettingsStatus::kNotFound);
+    ASSERT_EQ(fresh.QueryValue("Game", "Value 3", v), SettingsStatus::kOk);
+    EXPECT_EQ(v, Value(platform::kSettingBinary, std::string("\x23\0\0\0", 4)));
+    EXPECT_EQ(fresh.OpenKey("Game\\Empty"), SettingsStatus::kOk);
+}
+
+TEST_F(SettingsStoreTest, AValueLargerThanASettingMayHoldIsRefusedWithATrace)
+{
+    std::vector<std::string> lines;
+    platform::SetTraceSink([&](unsigned, const char* line) { lines.push_back(line); }, platform::kTraceError);
+    SettingsStore store(m_file);
+    const std::vector<uint8_t> fits(platform::kMostSettingBytes, 1), over(platform::kMostSettingBytes + 1, 2);
+    EXPECT_EQ(store.SetValue("A", "Over", platform::kSettingBinary, over.data(), over.size()),
+              SettingsStatus::kWriteFailed);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Over"), std::string::npos) << lines[0];
+    SettingValue v;
+    EXPECT_EQ(store.QueryValue("A", "Over", v), SettingsStatus::kNotFound);
+    EXPECT_EQ(store.SetValue("A", "Fits", platform::kSettingBinary, fits.data(), fits.size()), SettingsStatus::kOk);
+    EXPECT_EQ(SettingsStore(m_file).QueryValue("A", "Fits", v), SettingsStatus::kOk);
+}
+
+// Whatever happens to the file between two reads, the second read sees it: nothing is answered from an old copy.
+TEST_F(SettingsStoreTest, EveryChangeToTheFileIsSeenByTheNextRead)
+{
+    const std::string first = "kovi5-settings 1\n[A]\n\"v\" = binary 01\n";
+    const std::string second = "kovi5-settings 1\n[A]\n\"v\" = binary 02\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        SettingsStatus status;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size and time",
+         [&](const fs::path& p) {
+             struct stat st{};
+             ::stat(p.c_str(), &st);
+             std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << second;
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+         },
+         SettingsStatus::kOk, "\x02"},
+        {"replaced by another file", [&](const fs::path& p) {
+             WriteText(p.string() + ".new", second);
+             fs::rename(p.string() + ".new", p);
+         }, SettingsStatus::kOk, "\x02"},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, SettingsStatus::kNotFound, ""},
+        {"damaged", [](const fs::path& p) { WriteText(p, "garbage"); }, SettingsStatus::kNotFound, ""},
+        {"made a folder", [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directories(p / "x");
+         }, SettingsStatus::kUnreadable, ""},
+        {"its folder moved away and another put in its place", [&](const fs::path& p) {
+             fs::rename(p.parent_path(), p.parent_path().string() + ".old");
+             WriteText(p, second);
+         }, SettingsStatus::kOk, "\x02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_file.parent_path());
+        fs::remove_all(m_file.parent_path().string() + ".old");
+        WriteText(m_file, first);
+        SettingsStore store(m_file);
+        SettingValue v;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(store.QueryValue("A", "v", v), SettingsStatus::kOk);
+            EXPECT_EQ(v, Value(platform::kSettingBinary, "\x01"));
+        }
+        c.change(m_file);
+        EXPECT_EQ(store.QueryValue("A", "v", v), c.status);
+        if (c.status == SettingsStatus::kOk) {
+            EXPECT_EQ(v, Value(platform::kSettingBinary, c.value));
+        }
+    }
+}

@@ -63,6 +63,13 @@ uint8_t StreamReader::U8()
     return b;
 }
 
+bool StreamReader::Bool()
+{
+    const uint8_t b = U8();
+    if (b > 1) Fail();
+    return b != 0;
+}
+
 int16_t StreamReader::I16()
 {
     uint8_t b[2];
@@ -104,6 +111,7 @@ char* StreamReader::Text(int32_t most)
         }
     }
     text[size_t(length)] = 0;
+    if (std::memchr(text.get(), 0, size_t(length))) Fail();
     return text.release();
 }
 

@@ -11,8 +11,8 @@ public:
     explicit StreamReader(std::istream& in);
 
     uint8_t U8();
-    // Any non-zero byte is true.
-    bool Bool() { return U8() != 0; }
+    // A stored bool is 0 or 1; any other byte is damage.
+    bool Bool();
     int16_t I16();
     int32_t I32();
     uint32_t U32() { return static_cast<uint32_t>(I32()); }
@@ -20,7 +20,7 @@ public:
     // A stored count of items of at least itemBytes bytes each: 0 to most, and no more than the data left holds.
     int32_t Count(int32_t most, size_t itemBytes);
     // A stored length (int32) and that many characters as a new terminated buffer (owned by the caller), or null
-    // for length 0.
+    // for length 0. A zero byte among the characters is damage: the text would not write back whole.
     char* Text(int32_t most);
 
     // Marks the stream failed and raises error 9.

@@ -59,6 +59,17 @@ bool IsLargeValueMarker(const platform::SettingValue& value, const char* name)
     return platform::SameNameIgnoringCase(text, fileName);
 }
 
+// The file holds exactly these bytes.
+bool SameFileBytes(const std::filesystem::path& path, const void* data, size_t size)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) != size || ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes(size);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return false;
+    return in.peek() == std::char_traits<char>::eof() && std::memcmp(bytes.data(), data, size) == 0;
+}
+
 } // namespace
 
 CDataFile::CDataFile(const char* productKey, const char* versionText)
@@ -86,6 +97,18 @@ void CDataFile::MakeFullKey()
 
 void CDataFile::SetStore(platform::SettingsStore* store) { StoreOverride() = store; }
 
+void CDataFile::DeferSettingsWrites(bool deferred)
+{
+    platform::SettingsStore* store = StoreOverride();
+    (store ? *store : platform::UserSettings()).SetDeferredWrites(deferred);
+}
+
+void CDataFile::FlushSettings()
+{
+    platform::SettingsStore* store = StoreOverride();
+    (store ? *store : platform::UserSettings()).Flush();
+}
+
 void CDataFile::SetKeysFolder(const std::filesystem::path& folder) { KeysFolder() = folder; }
 
 std::filesystem::path CDataFile::LargeValuePath(const char* name)
@@ -104,6 +127,11 @@ platform::SettingsStore& CDataFile::Store() const
 bool CDataFile::SetInstData(const char* name, const void* data, unsigned long size, unsigned long type) const
 {
     if (!name || !name[0] || !data || !m_FullKey[0]) return false;
+    if (size > platform::kMostSettingBytes) {
+        platform::Trace(platform::kTraceError, "setting \"%s\" not written: %lu bytes, more than a setting may hold",
+                        name, size);
+        return false;
+    }
     platform::SettingsStore& store = Store();
     if (store.CreateKey(m_FullKey) != platform::SettingsStatus::kOk) {
         platform::Trace(platform::kTraceError, "setting \"%s\" not written: %s", name, store.LastError().c_str());
@@ -123,7 +151,9 @@ bool CDataFile::SetInstData(const char* name, const void* data, unsigned long si
         return false;
     }
     std::string why;
-    if (!platform::ReplaceSettingsFile(path, std::string_view(static_cast<const char*>(data), size), &why)) {
+    if (SameFileBytes(path, data, size)) {
+        // Unchanged: the file stays as it is.
+    } else if (!platform::ReplaceSettingsFile(path, std::string_view(static_cast<const char*>(data), size), &why)) {
         platform::Trace(platform::kTraceError, "large setting \"%s\" not written: %s", name, why.c_str());
         return false;
     }

@@ -41,6 +41,9 @@ public:
 
     // The store every CDataFile uses; null selects platform::UserSettings().
     static void SetStore(platform::SettingsStore* store);
+    // Settings changes kept in memory and written together by FlushSettings (the program flushes once a frame).
+    static void DeferSettingsWrites(bool deferred);
+    static void FlushSettings();
     // The user root's "Resource\Keys" folder; large values fail while it is not set.
     static void SetKeysFolder(const std::filesystem::path& folder);
     // Where the large value of this name lives; empty when the name cannot make a file name there.

@@ -99,9 +99,10 @@ void LoadInfo::StreamOut(std::ostream& out) const
 {
     uint8_t bytes[kLoadInfoFileSize] = {};
     Put16(bytes, uint16_t(id));
-    std::memcpy(bytes + kAtName, name, sizeof name);
-    std::memcpy(bytes + kAtBName, BName, sizeof BName);
-    std::memcpy(bytes + kAtDName, DName, sizeof DName);
+    // Only the text: whatever a longer earlier text left after the terminator stays out of the file.
+    std::memcpy(bytes + kAtName, name, strnlen(name, sizeof name));
+    std::memcpy(bytes + kAtBName, BName, strnlen(BName, sizeof BName));
+    std::memcpy(bytes + kAtDName, DName, strnlen(DName, sizeof DName));
     Put16(bytes + kAtZero, uint16_t(zero));
     Put32(bytes + kAtItemNumber, uint32_t(itemNumber));
     Put32(bytes + kAtReserved, uint32_t(reserved));

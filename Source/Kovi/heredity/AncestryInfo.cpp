@@ -135,6 +135,8 @@ void AncestryInfo::ReadRecord(StreamReader& in, int level)
     firstValue = in.I32();
     depth = in.I32();
     const uint8_t flags = in.U8();
+    // Only the two flags are ours: other bits mean the node is damaged.
+    if (flags & ~3u) in.Fail();
     pureBreed = flags & 1;
     female = flags >> 1 & 1;
     if (in.Bool()) {

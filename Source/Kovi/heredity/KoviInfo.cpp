@@ -73,9 +73,8 @@ void KoviInfoPOD::WriteRecord(StreamWriter& out) const
 
 void KoviInfoPOD::ReadRecord(StreamReader& in)
 {
-    // The section signature opens the part but is not checked here.
-    char signature[sizeof kSectionSignature];
-    in.Bytes(signature, sizeof signature);
+    // Every file of ours opens the part with the signature; another one means the body is not a pet's.
+    CheckSignature(in, kSectionSignature);
     agedToday = in.U8();
     for (int i = 0; i < kHeaderWords; ++i)
         if (i != kPlayNeglectLimit) header[i] = in.I32();
@@ -113,7 +112,9 @@ void KoviInfoPODandThumb::StreamOut(std::ostream& out) const
 void KoviInfoPODandThumb::StreamIn(std::istream& in)
 {
     KoviInfoPOD::StreamIn(in);
-    StreamReader(in).I32();
+    // Always written as zero: anything else is damage.
+    StreamReader reader(in);
+    if (reader.I32() != 0) reader.Fail();
 }
 
 KoviInfo::KoviInfo() = default;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 #include <sstream>
 
 namespace {
@@ -79,6 +80,23 @@ bool TextsTerminated(const uint8_t* header)
     const size_t fields[][2] = {{2, 256}, {258, 256}, {514, 260}};
     for (const auto& f : fields)
         if (!std::memchr(header + f[0], 0, f[1])) return false;
+    return true;
+}
+
+// A pet is a cat or a dog, and its breed is of the same kind: by the installed breed of that name, else by the
+// module the file names. Such a file is not a pet we could show or save again as it stands.
+bool PetLoadTypeSound(const LoadInfo& info)
+{
+    if (info.loadType != kLoadTypeCat && info.loadType != kLoadTypeDog) return false;
+    const ELoadType other = info.loadType == kLoadTypeCat ? kLoadTypeDog : kLoadTypeCat;
+    if (!DownloadInfo::FindLoadInfo(info.loadType, DownloadInfo::_MatchByName(info.BName)) &&
+        DownloadInfo::FindLoadInfo(other, DownloadInfo::_MatchByName(info.BName)))
+        return false;
+    const size_t length = strnlen(info.DName, sizeof info.DName);
+    if (length >= 4) {
+        const char* extension = info.DName + length - 4;
+        if (strcasecmp(extension, other == kLoadTypeDog ? ".dog" : ".cat") == 0) return false;
+    }
     return true;
 }
 
@@ -305,6 +323,7 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
         XApex::ClearError();
         return PetFileStatus::Corrupt;
     }
+    if (stamp != kPetStampOldest && !PetLoadTypeSound(readInfo)) return PetFileStatus::Corrupt;
     if (options.headerOnly) {
         info = readInfo;
         return PetFileStatus::Ok;

@@ -90,15 +90,21 @@ void WriteSpec(StreamWriter& out, const ClothingSpec& spec)
     out.Bytes(spec.fileName, sizeof spec.fileName);
 }
 
-void ReadSpec(StreamReader& in, ClothingSpec& spec)
+// Entry `slot` of the clothing block. An item is named by its module and its file and stands at the index of its
+// type; the stored type word only repeats that index, so it decides nothing: an entry with both names is the item
+// of its slot whatever the word holds, and an entry without them is empty.
+void ReadSpec(StreamReader& in, ClothingSpec& spec, int slot)
 {
-    spec.type = EClothType(in.I32());
+    in.I32();
     in.Bytes(spec.moduleName, sizeof spec.moduleName);
     in.Bytes(spec.fileName, sizeof spec.fileName);
     // Names from a file are always ended inside their fields.
     spec.moduleName[sizeof spec.moduleName - 1] = 0;
     spec.fileName[sizeof spec.fileName - 1] = 0;
-    if (!spec.HasSlot()) spec.Clear();
+    if (slot > kClothNone && spec.moduleName[0] && spec.fileName[0])
+        spec.type = EClothType(slot);
+    else
+        spec.Clear();
 }
 
 } // namespace
@@ -193,7 +199,7 @@ void LnzInfo::StreamIn(std::istream& in, int32_t version)
     const int entries = version == kCurrentVersion ? kClothingEntries : kOldClothingEntries;
     ClothingSpec clothes[kClothingEntries];
     for (ClothingSpec& spec : clothes) spec.Clear();
-    for (int i = 0; i < entries; ++i) ReadSpec(reader, clothes[i]);
+    for (int i = 0; i < entries; ++i) ReadSpec(reader, clothes[i], i);
     // Each ancestor is at least its number and an empty name.
     const int32_t count = reader.Count(kMaxAncestors, 2 + 4);
     tlvector<Ancestor> ancestors{count};

@@ -1,4 +1,5 @@
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/DxSound.h"
 #include "Engine/sound/MMouseDevice.h"
@@ -364,6 +365,7 @@ void KoviApp::OnFrameTimer()
     for (ShellCallback* callback : mCallbacks)
         if (callback) callback->OnFrameDrawn();
     if (mCommandList.GetCount() > 0) HandleShlRequests();
+    CDataFile::FlushSettings();
     if (shl->mHyperMode) {
         platform::WindowSystem* windows = platform::Windows();
         platform::Message waiting;

@@ -17,6 +17,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Engine/files/CDataFile.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
@@ -158,8 +159,11 @@ int main(int argc, char** argv)
     if (frames > 0 && !headlessRun) app.mCallbacks.Append(&limit);
 
     app.SetScreenSaverLaunch(options.screenSaver);
+    // Settings changed during a frame reach the file once, after it.
+    CDataFile::DeferSettingsWrites(true);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+    CDataFile::FlushSettings();
     // A run that ended on an error says so by its exit status.
     if (code == 0 && app.mExitError != kErrNone) code = 1;
     if (headlessRun && !headlessRun->DumpError().empty()) {

@@ -22,12 +22,15 @@
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/Module.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 Oberon g_Oberon;
@@ -55,6 +58,22 @@ Area* BuildAreaFromModule(const char* path)
     auto* area = dynamic_cast<Area*>(built);
     if (!area) delete built;
     return area;
+}
+
+// A scene the program cannot run without: "File Not Found" only when it is not there; a scene that is there but
+// was refused is named with the reason.
+[[noreturn]] void RaiseMissingHomeArea(const char* path)
+{
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(path);
+    const platform::ModuleRefusal& refusal = platform::LastModuleRefusal();
+    if (where.Ok() && refusal.path.filename() == where.path.filename() &&
+        refusal.status != platform::ModuleStatus::kNotFound && refusal.status != platform::ModuleStatus::kLoaded) {
+        std::string text = where.path.string() + " (" + platform::ModuleStatusText(refusal.status);
+        if (!refusal.detail.empty()) text += ": " + refusal.detail;
+        text += ")";
+        KoviRaiseText(kErrDataCorruption, text.c_str());
+    }
+    KoviRaiseText(kErrFileNotFound, path);
 }
 
 const char* const kHomeAreas[] = {"\\Resource\\Area\\Family Room.env", "\\Resource\\Area\\Adoption Center.env",
@@ -90,7 +109,7 @@ void Oberon::InitOberon()
     Area* home[3] = {};
     for (int i = 0; i < 3; ++i) {
         home[i] = BuildAreaFromModule(kHomeAreas[i]);
-        if (!home[i]) KoviRaiseText(kErrFileNotFound, kHomeAreas[i]);
+        if (!home[i]) RaiseMissingHomeArea(kHomeAreas[i]);
     }
     g_PlaysceneEditor = home[2];
 

@@ -49,6 +49,32 @@ std::string Rewritten(const std::string& kind, const std::function<void(KoviInfo
     return WriteBytes(r.info, *r.record);
 }
 
+// Where the saved colours start: after the record's opening signature, its header, times, block, biorhythms and
+// stamp.
+constexpr size_t kSavedColoursStart = kBodyStart + 17 + 1 + 8 * 4 + 1 + 8 * 4 + 2400 + 9 * 4 + 4;
+// Within the saved colours: the count of marks, of group colours and of ball colours; then the placeholder.
+constexpr size_t kMarkCount = kSavedColoursStart + 6, kGroupCount = kMarkCount + 4 + 512,
+                 kBallColourCount = kGroupCount + 4 + 15 * 4, kPlaceholder = kBallColourCount + 4 + 512 * 4;
+
+// The n-th section signature (counted from 0) at or after `from`.
+size_t SectionSignature(const std::string& bytes, int n, size_t from = kBodyStart)
+{
+    const std::string signature("t.o.lvanekoviIII\0", 17);
+    size_t at = bytes.find(signature, from);
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = bytes.find(signature, at + 1);
+    return at;
+}
+
+// The fixture with its bytes changed by `change`, which answers how far the body's end moved; both sums made right.
+std::string Damaged(const std::string& kind, const std::function<long(std::string&)>& change)
+{
+    std::string b = Fixture(kind);
+    const size_t end = BodyEnd(b);
+    const long moved = change(b);
+    Resum(b, size_t(long(end) + moved));
+    return b;
+}
+
 } // namespace
 
 TEST(PetFile, OurPetsLoadAndWriteBackToTheSameBytes)
@@ -213,6 +239,86 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
              for (size_t i = 2; i < 258; ++i) b[i] = 'A';
              Resum(b, BodyEnd(Fixture("adult")));
              return b;
+         }},
+        // Bools are 0 or 1: the pregnant flag, the young-present flag, a family-tree parent flag.
+        {"a pregnant flag of 7",
+         [] {
+             return Damaged("pregnant", [](std::string& b) {
+                 b[SectionSignature(b, 2) + 17 + 3] = 7;
+                 return 0L;
+             });
+         }},
+        {"a young-present flag of 2",
+         [] {
+             return Damaged("young", [](std::string& b) {
+                 // The young record opens with its own signature, right after the flag.
+                 const size_t at = SectionSignature(b, 4) - 1;
+                 EXPECT_EQ(b[at], 1);
+                 b[at] = 2;
+                 return 0L;
+             });
+         }},
+        {"family-tree flags 0x85",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 const Read r = ReadBytes(b);
+                 const AncestryInfo& node = *r.record->ancestry;
+                 const size_t at = b.find(Bytes(node), kBodyStart);
+                 EXPECT_NE(at, std::string::npos);
+                 const auto length = [](const char* t) { return t ? std::strlen(t) : 0; };
+                 const size_t flags =
+                     at + 16 + 12 + length(node.name) + length(node.breed) + length(node.adopter) + 12;
+                 EXPECT_EQ(uint8_t(b[flags]) & ~3u, 0u);
+                 b[flags] = char(0x85);
+                 return 0L;
+             });
+         }},
+        {"a zero byte inside a name",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 const size_t at = b.find(std::string("\5\0\0\0Quill", 9), kBodyStart);
+                 EXPECT_NE(at, std::string::npos);
+                 b[at + 6] = 0;
+                 return 0L;
+             });
+         }},
+        {"a thumbnail placeholder that is not zero",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 EXPECT_EQ(b.compare(kPlaceholder, 4, std::string(4, '\0')), 0);
+                 b[kPlaceholder] = 1;
+                 return 0L;
+             });
+         }},
+        {"a first section signature changed",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 b[kBodyStart + 2] = 'X';
+                 return 0L;
+             });
+         }},
+        // A pet is a cat or a dog of its breed's kind.
+        {"load type 2 (a toy)",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 Put32(b, 784, 2);
+                 return 0L;
+             });
+         }},
+        {"load type 7",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 Put32(b, 784, 7);
+                 return 0L;
+             });
+         }},
+        {"a cat's load type for a dog breed",
+         [] {
+             return Damaged("adult", [](std::string& b) {
+                 EXPECT_EQ(b[784], kLoadTypeDog);
+                 Put32(b, 784, kLoadTypeCat);
+                 return 0L;
+             });
          }},
     };
     for (const Case& c : cases) {
@@ -465,4 +571,85 @@ TEST(PetFile, TheToolMakesTheSameBytesEachRunAndItsDumpChecksThemThroughTheEngin
                                      "--stamp", "1235"}),
               2)
         << "the oldest form keeps no young";
+}
+
+TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
+{
+    InstalledClock clock(0, kMadeAt);
+    Read r = ReadBytes(Fixture("adult"));
+    ASSERT_EQ(r.status, PetFileStatus::Ok);
+    // A longer text once stood in each field; the shorter one now there ends at its terminator.
+    struct Field {
+        char* text;
+        size_t size;
+        size_t at;
+    };
+    const Field fields[] = {{r.info.name, sizeof r.info.name, 2},
+                            {r.info.BName, sizeof r.info.BName, 258},
+                            {r.info.DName, sizeof r.info.DName, 514}};
+    for (const Field& f : fields) {
+        const size_t length = std::strlen(f.text);
+        ASSERT_LT(length + 2, f.size);
+        std::memset(f.text + length + 1, 'n', f.size - length - 1);
+    }
+    const std::string bytes = WriteBytes(r.info, *r.record);
+    for (const Field& f : fields) {
+        const size_t length = std::strlen(f.text);
+        EXPECT_EQ(bytes.substr(f.at, length), std::string(f.text));
+        EXPECT_EQ(bytes.substr(f.at + length, f.size - length), std::string(f.size - length, '\0')) << f.text;
+    }
+    EXPECT_EQ(ReadBytes(bytes).status, PetFileStatus::Ok);
+}
+
+// The saved colours carry their own counts; a record of ours always holds 512 marks, 15 group colours and 512 ball
+// colours. Other counts are read as the nearest record of ours: values past its room are dropped, values it lacks
+// stay unchanged (-1, no mark), and the pet is written back with the full counts.
+TEST(PetFile, ColourCountsOtherThanTheRecordsAreReadAsTheNearestRecord)
+{
+    InstalledClock clock(0, kMadeAt);
+    auto withColour = [](KoviInfo& r) {
+        r.savedColors.valid = 1;
+        r.savedColors.marks[510] = r.savedColors.marks[511] = 1;
+        r.savedColors.ballColors[510] = 33;
+        r.savedColors.ballColors[511] = 44;
+    };
+    const std::string base = Rewritten("adult", withColour);
+    struct Case {
+        const char* what;
+        std::function<long(std::string&)> change;
+        int lastMark, lastColour;
+    };
+    const Case cases[] = {
+        {"511 ball colours", [](std::string& b) {
+             Put32(b, kBallColourCount, 511);
+             b.erase(kPlaceholder - 4, 4);
+             return -4L;
+         }, 1, -1},
+        {"513 ball colours", [](std::string& b) {
+             Put32(b, kBallColourCount, 513);
+             b.insert(kPlaceholder, "\x07\0\0\0", 4);
+             return 4L;
+         }, 1, 44},
+        {"511 marks", [](std::string& b) {
+             Put32(b, kMarkCount, 511);
+             b.erase(kGroupCount - 1, 1);
+             return -1L;
+         }, 0, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = base;
+        const size_t end = BodyEnd(bytes);
+        const long moved = c.change(bytes);
+        Resum(bytes, size_t(long(end) + moved));
+        Read r = ReadBytes(bytes);
+        ASSERT_EQ(r.status, PetFileStatus::Ok);
+        EXPECT_EQ(r.record->savedColors.marks[510], 1);
+        EXPECT_EQ(r.record->savedColors.ballColors[510], 33);
+        EXPECT_EQ(r.record->savedColors.marks[511], c.lastMark);
+        EXPECT_EQ(r.record->savedColors.ballColors[511], c.lastColour);
+        const std::string again = WriteBytes(r.info, *r.record);
+        EXPECT_EQ(again.size(), base.size());
+        EXPECT_EQ(ReadBytes(again).status, PetFileStatus::Ok);
+    }
 }

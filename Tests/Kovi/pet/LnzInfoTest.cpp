@@ -167,6 +167,50 @@ TEST(LnzInfoTest, WornClothingIsWhatTheFileKeeps)
     resolver.SetRoots(content, user);
 }
 
+TEST(LnzInfoTest, APetWearingOurCollarKeepsItThroughSaveAndLoad)
+{
+    TempFolder temp;
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const std::filesystem::path content = resolver.ContentRoot(), user = resolver.UserRoot();
+    resolver.SetRoots(temp.Path() / "content", temp.Path() / "user");
+    temp.Write("content/Test/Pet.lnz", "[Lnz Version]\n2\n[Species]\n2\n");
+
+    // The collar our clothes module gives the dog is a flat item in the shirt slot.
+    LnzInfo worn;
+    worn.mWorking.LoadZavevFile("\\Test\\Pet.lnz", nullptr, 1);
+    ASSERT_NE(worn.mWorking.GetClothing(), nullptr);
+    FlatClothingInfo collar;
+    collar.type = kClothShirt;
+    std::strcpy(collar.moduleName, "KoviWear.clo");
+    std::strcpy(collar.fileName, "DogCollar.txt");
+    worn.mWorking.GetClothing()->AddTo(collar, nullptr);
+    std::ostringstream saved;
+    worn.StreamOut(saved);
+    const size_t collarEntry = 14 + kClothShirt * 196;
+
+    // The entry's first word repeats the slot; whatever it holds, an entry that names an item is that slot's item.
+    for (int32_t word : {int32_t(kClothShirt), 0, int32_t(kClothHat), 18, 15001, -1}) {
+        SCOPED_TRACE(word);
+        std::string bytes = saved.str();
+        for (int i = 0; i < 4; ++i) bytes[collarEntry + size_t(i)] = char(uint32_t(word) >> (8 * i));
+        LnzInfo loaded;
+        std::istringstream in(bytes);
+        loaded.StreamIn(in);
+        // Saved again with its description built and wearing nothing else, then loaded once more.
+        loaded.mWorking.LoadZavevFile("\\Test\\Pet.lnz", nullptr, 1);
+        std::ostringstream again;
+        loaded.StreamOut(again);
+        LnzInfo back;
+        std::istringstream in2(again.str());
+        back.StreamIn(in2);
+        for (int type = 0; type < kClothTypeCount; ++type)
+            EXPECT_EQ(back.mClothes[type].type, type == kClothShirt ? kClothShirt : kClothNone) << type;
+        EXPECT_STREQ(back.mClothes[kClothShirt].moduleName, "KoviWear.clo");
+        EXPECT_STREQ(back.mClothes[kClothShirt].fileName, "DogCollar.txt");
+    }
+    resolver.SetRoots(content, user);
+}
+
 TEST(LnzInfoTest, DescriptionsAreAPetsAndStayOne)
 {
     LnzInfo info;
