@@ -493,13 +493,14 @@ TEST_F(BannerSpriteTest, ACaptionDrawnForAPieceOfTheStripChangesOnlyThatPiece)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         piece.XFillRect(where, CXRGBColor(100));
+        const uint8_t background = piece.GetBits()[0];
         XRect clip = left;
         banner.Draw(&clip, &where, &piece, eStackDrawPlain);
         for (int y = 0; y < where.Height(); ++y) {
             const uint8_t* a = whole.GetBits() + size_t(where.Height() - 1 - y) * size_t(whole.GetRowBytes());
             const uint8_t* b = piece.GetBits() + size_t(where.Height() - 1 - y) * size_t(piece.GetRowBytes());
             for (int x = 0; x < where.Width(); ++x)
-                ASSERT_EQ(b[x], x < left.right ? a[x] : 100) << x << "," << y;
+                ASSERT_EQ(b[x], x < left.right ? a[x] : background) << x << "," << y;
         }
     }
 }
