@@ -5,30 +5,41 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build build-test deps bench install fuzz clean
+.PHONY: run test build build-program build-test deps bench install fuzz clean
 
 deps:
 	@scripts/install-deps
 
+# What `make run` and `make install` need: the program, its content and the content tool; the tests,
+# benchmarks and fuzz replays are built by `make test` and `make bench`.
+KOVI_PROGRAM_TARGETS = kovi5 kovi_content kovi5-content
+
+build-program: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $(JOBS) --target $(KOVI_PROGRAM_TARGETS)
+
+# Everything of the release build, benchmarks and tests included.
 build: deps
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build -j $(JOBS)
 
-run: build
+run: build-program
 	build/kovi5 --root build/root $(ARGS)
 
 build-test: deps
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVI_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 
+# The ten slowest tests are listed at the end, whether or not every test passed.
 test: build-test
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	@cd build-test && { ctest --output-on-failure -j $(JOBS); status=$$?; ../scripts/slowest-tests .; exit $$status; }
 
 # The program, its content, a menu entry and an icon under $(PREFIX) (staged under $(DESTDIR) when given).
-install: build
+install: build-program
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
-bench: build
+bench: build-program
+	@cmake --build build -j $(JOBS) --target benchmarks
 	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 # Every fuzz entry under libFuzzer for FUZZ_SECONDS each; what they find lands in build-fuzz/findings/.

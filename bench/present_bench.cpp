@@ -1,14 +1,19 @@
 // Cost of showing one whole 1024 x 768 frame in the window (the stage's pixels converted to 24 bits, a box laid
 // over them or not, handed to the headless window layer), against memcpy of the frame's own bytes and of its
-// 24-bit bytes, both measured in the same run. Each figure is the best of its runs.
+// 24-bit bytes, both measured in the same run. Each figure is the best of its runs. The same through the real
+// window layer (SDL, on its display-less driver: everything but the display's own copy), against memcpy of the
+// window's 32-bit pixels; and one small rectangle of it, as a frame in which a pet moved.
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowPresenter.h"
+#include "Platform/WindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,7 +79,53 @@ void BM_PresentWholeFrame(benchmark::State& state)
     state.counters["ratio_24bit"] = per / bgrBytes;
 }
 
+// Arguments: the frame's depth and the side of the square presented (0: the whole frame).
+void BM_PresentInWindow(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto windows = platform::CreateWindowSystem(platform::WindowBackend::kSdl, &error);
+    if (!windows) {
+        state.SkipWithError(("SDL cannot start: " + error).c_str());
+        return;
+    }
+    platform::WindowDesc desc;
+    desc.rect = {0, 0, kWidth, kHeight};
+    const platform::WindowHandle window = windows->CreateWindow(desc);
+    windows->ShowWindow(window, platform::ShowCommand::kShow);
+    {
+        platform::WindowPresenter presenter(*windows);
+        presenter.SetWindow(window);
+        const int rowBytes = kWidth * depth / 8;
+        std::vector<uint8_t> frame(size_t(rowBytes) * kHeight);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 >> 3);
+        platform::Rgb palette[256];
+        for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+        const platform::Rect all{0, 0, kWidth, kHeight};
+        const platform::Rect part{400, 300, 400 + side, 300 + side};
+        const platform::Rect& shown = side ? part : all;
+        const platform::PixelView view{frame.data(), kWidth, kHeight, rowBytes, depth, palette};
+        presenter.Present(view, &all, 1);
+
+        const double windowBytes = MemcpyNs(size_t(kWidth) * 4 * kHeight);
+        double per = 1e30;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            presenter.Present(view, &shown, 1);
+            benchmark::ClobberMemory();
+            per = std::min(per, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+        }
+        state.counters["present_ns"] = per;
+        state.counters["memcpy_window_ns"] = windowBytes;
+        state.counters["ratio_window"] = per / windowBytes;
+    }
+    windows->DestroyWindow(window);
+}
+
 } // namespace
 
+BENCHMARK(BM_PresentInWindow)->ArgNames({"depth", "side"})->Args({8, 0})->Args({32, 0})->Args({8, 64});
 BENCHMARK(BM_PresentWholeFrame)->ArgNames({"depth", "box"})->Args({32, 0})->Args({32, 1})->Args({8, 0})->Args({8, 1});
 BENCHMARK_MAIN();

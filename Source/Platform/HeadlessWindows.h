@@ -55,7 +55,7 @@ public:
     // The window's framebuffer; null for no window.
     const Framebuffer* Pixels(WindowHandle window) const;
     // How many pixels present calls have handed to the windows so far (rectangles as asked, before clipping).
-    int64_t PresentedPixels() const { return m_presentedPixels; }
+    int64_t PresentedPixels() const override { return m_presentedPixels; }
 
 protected:
     bool OnCreate(WindowState& state) override;

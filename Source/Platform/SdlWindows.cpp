@@ -74,6 +74,7 @@ public:
     int BitsPerPixel() const override { return m_bitsPerPixel; }
     uint32_t TickCount() const override { return SDL_GetTicks(); }
     bool ReadPixels(WindowHandle window, Framebuffer& out) override;
+    int64_t PresentedPixels() const override { return m_presentedPixels; }
     XPoint CursorPosition() const override;
     bool IsKeyDown(Key key) const override;
 
@@ -100,10 +101,9 @@ protected:
 private:
     struct Native {
         SDL_Window* window = nullptr;
-        SDL_Renderer* renderer = nullptr;
-        SDL_Texture* texture = nullptr;
-        int textureWidth = 0;
-        int textureHeight = 0;
+        // The window's own pixels (SDL's, valid until the window's size changes); null until the first present
+        // and after a change that loses them.
+        SDL_Surface* surface = nullptr;
     };
 
     bool ReadDisplay();
@@ -111,8 +111,8 @@ private:
     void ApplyFocus();
     WindowHandle ById(Uint32 id) const;
     Native* NativeOf(WindowHandle window);
-    bool EnsureTexture(WindowState& state, Native& native);
-    void DropRenderers();
+    SDL_Surface* EnsureSurface(WindowState& state, Native& native);
+    void DropSurfaces();
     XPoint ToScreen(WindowHandle window, int x, int y) const;
 
     int m_scale = 1;
@@ -126,16 +126,15 @@ private:
     std::map<Uint32, WindowHandle> m_byId;
     WindowHandle m_focus = kNoWindow;
     std::map<CursorHandle, SDL_Cursor*> m_cursors;
+    int64_t m_presentedPixels = 0;
+    std::vector<SDL_Rect> m_updates; // the rectangles of one present, kept to save allocating them per frame
 };
 
 SdlWindowSystem::~SdlWindowSystem()
 {
     SetNativeWake({});
-    for (auto& [handle, native] : m_native) {
-        if (native.texture) SDL_DestroyTexture(native.texture);
-        if (native.renderer) SDL_DestroyRenderer(native.renderer);
+    for (auto& [handle, native] : m_native)
         if (native.window) SDL_DestroyWindow(native.window);
-    }
     m_native.clear();
     for (auto& [handle, cursor] : m_cursors) SDL_FreeCursor(cursor);
     m_cursors.clear();
@@ -148,7 +147,6 @@ bool SdlWindowSystem::Start(std::string* error)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The window's pixels go straight to the display; otherwise SDL would load a graphics driver to try whether
     // it could show them through one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -232,8 +230,6 @@ void SdlWindowSystem::OnDestroy(WindowState& state)
 {
     Native* native = NativeOf(state.handle);
     if (!native) return;
-    if (native->texture) SDL_DestroyTexture(native->texture);
-    if (native->renderer) SDL_DestroyRenderer(native->renderer);
     m_byId.erase(SDL_GetWindowID(native->window));
     SDL_DestroyWindow(native->window);
     m_native.erase(state.handle);
@@ -310,41 +306,92 @@ void SdlWindowSystem::OnCapture(WindowHandle window)
     SDL_CaptureMouse(window != kNoWindow ? SDL_TRUE : SDL_FALSE);
 }
 
-bool SdlWindowSystem::EnsureTexture(WindowState& state, Native& native)
+SDL_Surface* SdlWindowSystem::EnsureSurface(WindowState& state, Native& native)
 {
-    if (!native.renderer) {
-        // The stage is drawn by our own code and scaled by whole steps: SDL's software renderer does that
-        // without loading a graphics driver, which would hold more memory than the whole program.
-        native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!native.renderer) native.renderer = SDL_CreateRenderer(native.window, -1, 0);
-        if (!native.renderer) {
-            Trace(kTraceError, "no renderer for window \"%s\": %s", state.title.c_str(), SDL_GetError());
-            return false;
+    if (native.surface) return native.surface;
+    // The frame goes straight into the window's own pixels and only its changed rectangles go to the display:
+    // no texture, no renderer, no copy of the whole window per frame.
+    SDL_Surface* surface = SDL_GetWindowSurface(native.window);
+    if (!surface) {
+        Trace(kTraceError, "no pixels for window \"%s\": %s", state.title.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    // New pixels hold nothing: start black and have the owner paint everything.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    native.surface = surface;
+    InvalidateRect(state.handle);
+    return surface;
+}
+
+namespace {
+
+// Writes row pieces of the blue-green-red buffer into a window's pixels, each pixel a square of `scale`.
+class SurfaceWriter {
+public:
+    SurfaceWriter(SDL_Surface* surface, int scale) : m_surface(surface), m_scale(scale)
+    {
+        const SDL_PixelFormat* f = surface->format;
+        m_bytes = f->BytesPerPixel;
+        // The common case: four bytes with red, green and blue in the low three bytes as in our buffer's words.
+        m_direct = m_bytes == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
+        m_alpha = f->Amask;
+    }
+
+    // Pixels x0 to x1 of buffer row `src` land at window pixel (dx, dy), scaled.
+    void Write(const uint8_t* src, int count, int dx, int dy) const
+    {
+        uint8_t* first = static_cast<uint8_t*>(m_surface->pixels) + static_cast<size_t>(dy) * m_surface->pitch;
+        if (m_direct && m_scale == 1) {
+            auto* out = reinterpret_cast<uint32_t*>(first) + dx;
+            // Whole-word loads; the byte past each belongs to the next pixel, so the last pixel goes by bytes.
+            const int last = count - 1;
+            for (int x = 0; x < last; ++x, src += 3) {
+                uint32_t bgr;
+                std::memcpy(&bgr, src, 4);
+                out[x] = m_alpha | (bgr & 0xFFFFFFu);
+            }
+            out[last] = m_alpha | uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
+        } else {
+            uint8_t* out = first + static_cast<size_t>(dx) * m_bytes;
+            for (int x = 0; x < count; ++x, src += 3) {
+                const uint32_t value = m_direct ? m_alpha | uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0]
+                                                : SDL_MapRGB(m_surface->format, src[2], src[1], src[0]);
+                for (int i = 0; i < m_scale; ++i, out += m_bytes) Put(out, value);
+            }
+        }
+        // The other rows of a scaled pixel are the same bytes.
+        const size_t bytes = static_cast<size_t>(count) * m_scale * m_bytes;
+        for (int i = 1; i < m_scale; ++i)
+            std::memcpy(first + static_cast<size_t>(i) * m_surface->pitch + static_cast<size_t>(dx) * m_bytes,
+                        first + static_cast<size_t>(dx) * m_bytes, bytes);
+    }
+
+private:
+    void Put(uint8_t* out, uint32_t value) const
+    {
+        switch (m_bytes) {
+        case 4: std::memcpy(out, &value, 4); break;
+        case 2: {
+            const uint16_t v = static_cast<uint16_t>(value);
+            std::memcpy(out, &v, 2);
+            break;
+        }
+        case 3:
+            // SDL's three-byte formats keep the native byte order.
+            std::memcpy(out, &value, 3);
+            break;
+        default: *out = static_cast<uint8_t>(value); break;
         }
     }
-    int width = std::max(1, state.rect.Width()), height = std::max(1, state.rect.Height());
-    if (native.texture && native.textureWidth == width && native.textureHeight == height) return true;
-    if (native.texture) SDL_DestroyTexture(native.texture);
-    native.texture =
-        SDL_CreateTexture(native.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!native.texture) {
-        Trace(kTraceError, "no %dx%d texture for window \"%s\": %s", width, height, state.title.c_str(),
-              SDL_GetError());
-        return false;
-    }
-    native.textureWidth = width;
-    native.textureHeight = height;
-    // A new texture holds nothing: start black and have the owner paint everything.
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(native.texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < height; ++y)
-            std::memset(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(width) * 4);
-        SDL_UnlockTexture(native.texture);
-    }
-    InvalidateRect(state.handle);
-    return true;
-}
+
+    SDL_Surface* m_surface;
+    int m_scale;
+    int m_bytes = 4;
+    bool m_direct = false;
+    uint32_t m_alpha = 0;
+};
+
+} // namespace
 
 bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects,
                                 XPoint origin)
@@ -352,63 +399,51 @@ bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std
     Native* native = NativeOf(state.handle);
     if (!native) return false;
     if (!state.visible || state.minimised) return true;
-    if (!EnsureTexture(state, *native)) return false;
+    SDL_Surface* surface = EnsureSurface(state, *native);
+    if (!surface) return false;
+    const int s = m_scale;
+    const bool locked = SDL_MUSTLOCK(surface);
+    if (locked && SDL_LockSurface(surface) != 0) return false;
+    const SurfaceWriter writer(surface, s);
+    m_updates.clear();
     for (const XRect& r : rects) {
-        XRect c = ClipPresentRect(r, buffer, origin, native->textureWidth, native->textureHeight);
+        const XRect c = ClipPresentRect(r, buffer, origin, surface->w / s, surface->h / s);
         if (c.IsEmpty()) continue;
-        SDL_Rect target{c.left + origin.x, c.top + origin.y, c.Width(), c.Height()};
-        void* pixels;
-        int pitch;
-        if (SDL_LockTexture(native->texture, &target, &pixels, &pitch) != 0) continue;
-        for (int y = c.top; y < c.bottom; ++y) {
-            const uint8_t* src = buffer.Row(y) + static_cast<size_t>(c.left) * 3;
-            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y - c.top) * pitch);
-            // Whole-word loads; the byte past each belongs to the next pixel, so the last pixel goes by bytes.
-            const int last = target.w - 1;
-            for (int x = 0; x < last; ++x, src += 3) {
-                uint32_t bgr;
-                std::memcpy(&bgr, src, 4);
-                dst[x] = 0xFF000000u | (bgr & 0xFFFFFFu);
-            }
-            dst[last] = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
-        }
-        SDL_UnlockTexture(native->texture);
+        const int dx = (c.left + origin.x) * s, dy = (c.top + origin.y) * s;
+        for (int y = c.top; y < c.bottom; ++y)
+            writer.Write(buffer.Row(y) + static_cast<size_t>(c.left) * 3, c.Width(), dx, dy + (y - c.top) * s);
+        m_updates.push_back(SDL_Rect{dx, dy, c.Width() * s, c.Height() * s});
+        m_presentedPixels += int64_t(c.Width()) * s * c.Height() * s;
     }
-    SDL_Rect whole{0, 0, native->textureWidth * m_scale, native->textureHeight * m_scale};
-    SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(native->renderer);
-    SDL_RenderCopy(native->renderer, native->texture, nullptr, &whole);
-    SDL_RenderPresent(native->renderer);
+    if (locked) SDL_UnlockSurface(surface);
+    if (m_updates.empty()) return true;
+    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
+        Trace(kTraceWarning, "window \"%s\" not updated: %s", state.title.c_str(), SDL_GetError());
     return true;
 }
 
 bool SdlWindowSystem::ReadPixels(WindowHandle window, Framebuffer& out)
 {
     Native* native = NativeOf(window);
-    if (!native || !native->renderer || !native->texture) return false;
-    int s = m_scale;
-    int width = native->textureWidth, height = native->textureHeight;
-    SDL_Rect whole{0, 0, width * s, height * s};
-    SDL_RenderClear(native->renderer);
-    SDL_RenderCopy(native->renderer, native->texture, nullptr, &whole);
-    int outputWidth = 0, outputHeight = 0;
-    if (SDL_GetRendererOutputSize(native->renderer, &outputWidth, &outputHeight) != 0) return false;
-    whole.w = std::min(whole.w, outputWidth);
-    whole.h = std::min(whole.h, outputHeight);
-    std::vector<uint32_t> physical(static_cast<size_t>(whole.w) * whole.h);
-    if (SDL_RenderReadPixels(native->renderer, &whole, SDL_PIXELFORMAT_ARGB8888, physical.data(), whole.w * 4) != 0)
-        return false;
+    if (!native || !native->surface) return false;
+    SDL_Surface* surface = native->surface;
+    const int s = m_scale;
+    const bool locked = SDL_MUSTLOCK(surface);
+    if (locked && SDL_LockSurface(surface) != 0) return false;
     out.width = out.height = 0;
     out.rgb.clear();
-    out.Resize(whole.w / s, whole.h / s);
+    out.Resize(surface->w / s, surface->h / s);
+    const int bytes = surface->format->BytesPerPixel;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            uint32_t p = physical[static_cast<size_t>(y) * s * whole.w + static_cast<size_t>(x) * s];
+            const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * s * surface->pitch +
+                               static_cast<size_t>(x) * s * bytes;
+            uint32_t value = 0;
+            std::memcpy(&value, p, static_cast<size_t>(bytes));
             uint8_t* d = &out.rgb[(static_cast<size_t>(y) * out.width + x) * 3];
-            d[0] = static_cast<uint8_t>(p >> 16);
-            d[1] = static_cast<uint8_t>(p >> 8);
-            d[2] = static_cast<uint8_t>(p);
+            SDL_GetRGB(value, surface->format, &d[0], &d[1], &d[2]);
         }
+    if (locked) SDL_UnlockSurface(surface);
     return true;
 }
 
@@ -479,15 +514,9 @@ bool SdlWindowSystem::IsKeyDown(Key key) const
     return false;
 }
 
-void SdlWindowSystem::DropRenderers()
+void SdlWindowSystem::DropSurfaces()
 {
-    for (auto& [handle, native] : m_native) {
-        if (native.texture) SDL_DestroyTexture(native.texture);
-        if (native.renderer) SDL_DestroyRenderer(native.renderer);
-        native.texture = nullptr;
-        native.renderer = nullptr;
-        native.textureWidth = native.textureHeight = 0;
-    }
+    for (auto& [handle, native] : m_native) native.surface = nullptr;
 }
 
 void SdlWindowSystem::Handle(const SDL_Event& e)
@@ -501,11 +530,19 @@ void SdlWindowSystem::Handle(const SDL_Event& e)
         WindowHandle window = ById(e.window.windowID);
         if (window == kNoWindow) return;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED: InvalidateRect(window); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The window's pixels are still ours: show them again without drawing anything.
+            if (Native* native = NativeOf(window); native && native->surface)
+                SDL_UpdateWindowSurface(native->window);
+            else
+                InvalidateRect(window);
+            break;
         case SDL_WINDOWEVENT_MOVED:
             NativeMoved(window, {FloorDiv(e.window.data1, m_scale), FloorDiv(e.window.data2, m_scale)});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // SDL makes the window's pixels again at the new size; they are painted whole.
+            if (Native* native = NativeOf(window)) native->surface = nullptr;
             XRect r = RestoredRect(window);
             NativeResized(window, {r.left, r.top, r.left + e.window.data1 / m_scale, r.top + e.window.data2 / m_scale});
             break;
@@ -547,9 +584,8 @@ void SdlWindowSystem::Handle(const SDL_Event& e)
         InputKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
         break;
     case SDL_RENDER_DEVICE_RESET:
-        DropRenderers();
-        [[fallthrough]];
     case SDL_RENDER_TARGETS_RESET:
+        DropSurfaces();
         for (WindowHandle window : AllWindows()) InvalidateRect(window);
         break;
     default: break;

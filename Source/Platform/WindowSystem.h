@@ -171,6 +171,8 @@ public:
                  std::span<const XRect> rects, XPoint origin = {});
     // What the window shows now, one pixel per client pixel.
     virtual bool ReadPixels(WindowHandle window, Framebuffer& out) = 0;
+    // How many pixels present calls have sent towards the display so far (what a frame costs to show).
+    virtual int64_t PresentedPixels() const { return 0; }
 
     // Mouse messages go to the capture window wherever the cursor is.
     bool SetCapture(WindowHandle window);

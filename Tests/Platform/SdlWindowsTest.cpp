@@ -69,3 +69,58 @@ TEST(SdlWindows, OpensTicksPresentsAndClosesWithoutADisplay)
     EXPECT_EQ(seen.front(), kMsgCreate);
     EXPECT_EQ(seen.back(), kMsgDestroy);
 }
+
+// A frame in which a little moved sends that little to the display, not the whole window, and what was shown
+// before stays shown around it.
+TEST(SdlWindows, ShowsOnlyTheRectanglesThatChanged)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+    if (!sys) GTEST_SKIP() << "SDL cannot start here: " << error;
+    WindowDesc desc;
+    desc.title = "Kovi 5";
+    desc.rect = {0, 0, 320, 200};
+    desc.procedure = [&](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) {
+        return sys->DefaultProcedure(w, id, first, second);
+    };
+    WindowHandle w = sys->CreateWindow(desc);
+    ASSERT_NE(w, kNoWindow);
+    ASSERT_TRUE(sys->ShowWindow(w, ShowCommand::kShow));
+
+    const int width = 320, height = 200, rowBytes = width * 3;
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * height);
+    auto paint = [&](const XRect& r, uint8_t blue, uint8_t green, uint8_t red) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                uint8_t* p = &bits[static_cast<size_t>(height - 1 - y) * rowBytes + x * 3];
+                p[0] = blue, p[1] = green, p[2] = red;
+            }
+    };
+    paint({0, 0, width, height}, 10, 20, 30);
+    const XRect all[] = {{0, 0, width, height}};
+    ASSERT_TRUE(sys->Present(w, bits.data(), width, height, rowBytes, all));
+    const int64_t first = sys->PresentedPixels();
+    EXPECT_GE(first, int64_t(width) * height);
+
+    // Two small areas change; the rest of the buffer changes too but is not asked for.
+    paint({0, 0, width, height}, 0, 0, 0);
+    paint({5, 6, 15, 16}, 255, 0, 0);
+    paint({300, 180, 320, 200}, 0, 255, 0);
+    const XRect moved[] = {{5, 6, 15, 16}, {300, 180, 320, 200}};
+    ASSERT_TRUE(sys->Present(w, bits.data(), width, height, rowBytes, moved));
+    EXPECT_EQ(sys->PresentedPixels() - first, 10 * 10 + 20 * 20);
+
+    Framebuffer shown;
+    ASSERT_TRUE(sys->ReadPixels(w, shown));
+    ASSERT_EQ(shown.width, width);
+    ASSERT_EQ(shown.height, height);
+    const struct {
+        XPoint at;
+        uint32_t rgb;
+    } expected[] = {
+        {{5, 6}, 0x0000FF},     {{14, 15}, 0x0000FF},   {{300, 180}, 0x00FF00}, {{319, 199}, 0x00FF00},
+        {{4, 6}, 0x1E140A},     {{15, 15}, 0x1E140A},   {{299, 199}, 0x1E140A}, {{160, 100}, 0x1E140A},
+    };
+    for (const auto& e : expected) EXPECT_EQ(shown.Pixel(e.at.x, e.at.y), e.rgb) << e.at.x << "," << e.at.y;
+}

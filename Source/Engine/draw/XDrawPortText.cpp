@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -21,6 +22,50 @@ std::vector<std::string_view> Lines(std::string_view text)
         start = nl + 1;
     }
     return lines;
+}
+
+// The lines rendered last: text drawn again and again (a caption, a label over a moving pet) is rendered once,
+// not every frame.
+class LineCache {
+public:
+    const platform::TextMask* Render(const platform::FontSpec& font, std::string_view line)
+    {
+        for (Entry& e : m_entries)
+            if (e.used && Same(e.font, font) && e.text == line) {
+                e.used = ++m_clock;
+                return &e.mask;
+            }
+        Entry* slot = &m_entries[0];
+        for (Entry& e : m_entries)
+            if (e.used < slot->used) slot = &e;
+        slot->used = 0;
+        if (!platform::FontRenderer::Instance().Render(font, line.data(), line.size(), slot->mask)) return nullptr;
+        slot->font = font;
+        slot->text.assign(line);
+        slot->used = ++m_clock;
+        return &slot->mask;
+    }
+
+private:
+    struct Entry {
+        platform::FontSpec font;
+        std::string text;
+        platform::TextMask mask;
+        uint64_t used = 0; // 0: empty
+    };
+    static bool Same(const platform::FontSpec& a, const platform::FontSpec& b)
+    {
+        return a.face == b.face && a.pixelHeight == b.pixelHeight && a.bold == b.bold && a.italic == b.italic;
+    }
+    Entry m_entries[16];
+    uint64_t m_clock = 0;
+};
+
+// One per thread: a pointer it hands out stays good until the same thread draws again.
+LineCache& TheLineCache()
+{
+    thread_local LineCache cache;
+    return cache;
 }
 
 int TextWidth(const platform::FontSpec& font, std::string_view s)
@@ -95,8 +140,9 @@ void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int backgro
     const PortColor ink = PaletteColor(colour);
     int y = r.top;
     for (std::string_view line : Lines(shown)) {
-        platform::TextMask mask;
-        if (!fonts.Render(font, line.data(), line.size(), mask)) break;
+        const platform::TextMask* rendered = TheLineCache().Render(font, line);
+        if (!rendered) break;
+        const platform::TextMask& mask = *rendered;
         int x = r.left;
         if (style & 8)
             x = r.left + (r.Width() - mask.width) / 2;
@@ -107,14 +153,17 @@ void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int backgro
             back.Intersect(XRect(x, y, x + mask.width, y + mask.height), clip);
             if (!back.IsEmpty()) FillPortRect(back, PaletteColor(background));
         }
-        for (int my = 0; my < mask.height; ++my) {
+        // Only the part of the mask inside the clip is visited.
+        const int firstRow = std::max(0, clip.top - y), endRow = std::min(mask.height, clip.bottom - y);
+        const int firstColumn = std::max(0, clip.left - x), endColumn = std::min(mask.width, clip.right - x);
+        for (int my = firstRow; my < endRow; ++my) {
             const int py = y + my;
-            if (py < clip.top || py >= clip.bottom) continue;
             uint8_t* row = m_bits + static_cast<ptrdiff_t>(m_height - 1 - py) * m_rowBytes;
-            for (int mx = 0; mx < mask.width; ++mx) {
+            const uint8_t* coverage = mask.coverage.data() + static_cast<size_t>(my) * mask.width;
+            for (int mx = firstColumn; mx < endColumn; ++mx) {
                 const int px = x + mx;
-                const int a = mask.coverage[static_cast<size_t>(my) * mask.width + mx];
-                if (a == 0 || px < clip.left || px >= clip.right) continue;
+                const int a = coverage[mx];
+                if (a == 0) continue;
                 if (m_depth == 8) {
                     if (a >= 128) row[px] = static_cast<uint8_t>(ink.index);
                     continue;

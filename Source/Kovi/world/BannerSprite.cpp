@@ -404,6 +404,27 @@ Kovi5Filmstrip* BannerSprite::GetNewFilmstrip(Banner& banner)
     }
 }
 
+XDrawPort* BannerSprite::CaptionPicture(const XRect& strip, int colour)
+{
+    const XPoint size(strip.Width(), strip.Height());
+    if (size.x <= 0 || size.y <= 0) return nullptr;
+    if (mCaption && mCaptionSize == size && mCaptionPointSize == mPointSize && mCaptionColour == colour &&
+        mCaptionText == mBanner.text)
+        return mCaption.get();
+    auto picture = std::make_unique<XDrawPort>();
+    XRect bounds(0, 0, size.x, size.y);
+    picture->XInitPort(&bounds, 8, false, true, false);
+    if (!picture->GetBits()) return nullptr;
+    picture->XFillRect(bounds, int(XDrawPort::kTransparent));
+    picture->XDrawText(mBanner.text, &bounds, colour, -1, 8, -mPointSize, 0);
+    mCaption = std::move(picture);
+    mCaptionSize = size;
+    mCaptionPointSize = mPointSize;
+    mCaptionColour = colour;
+    mCaptionText = mBanner.text;
+    return mCaption.get();
+}
+
 void BannerSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
 {
     if (!port || mAppearance == 0 || mAppearance == 3) return;
@@ -412,7 +433,19 @@ void BannerSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     if (mBanner.kind == 0) {
         const CShlGlobals* g = Get_ShlGlobals();
         const int colour = g && g->mDarkCaptions ? kBlackIndex : kWhiteIndex;
-        port->XDrawText(mBanner.text, &r, colour, -1, 8, -mPointSize, 0);
+        // A pet moving under the strip has the stage redraw pieces of it every frame: those pieces are copied
+        // from the caption drawn once, not drawn again from the font.
+        XDrawPort* picture = port->GetDepth() == 8 ? CaptionPicture(r, colour) : nullptr;
+        if (!picture) {
+            port->XDrawText(mBanner.text, &r, colour, -1, 8, -mPointSize, 0);
+            return;
+        }
+        XRect piece = r;
+        if (clip) piece.Intersect(r, *clip);
+        if (piece.IsEmpty()) return;
+        XRect from = piece;
+        from.Offset(-r.left, -r.top);
+        picture->XCopyBitsTransparent(port, from, piece);
     } else if (mBanner.kind == 1 && mPicture) {
         const XRect bounds = mPicture->GetBounds(short(0));
         XRect at(0, 0, bounds.Width(), bounds.Height());

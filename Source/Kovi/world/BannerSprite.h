@@ -3,6 +3,7 @@
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,6 +74,8 @@ private:
     // The next cycling caption that may show; false when the list is empty.
     bool ChooseCycleCaption();
     XRect GetTextSpace() const;
+    // The caption's text as drawn in a strip of the given size, made once per caption, size and colour.
+    XDrawPort* CaptionPicture(const XRect& strip, int colour);
 
     Banner mBanner;
     int32_t mCyclePosition = 0;
@@ -80,6 +83,12 @@ private:
     int32_t mAppearance = 0;
     int32_t mPointSize = kLargestPointSize;
     Kovi5Filmstrip* mPicture = nullptr;
+    // The text drawn into a see-through 8-bit picture: a frame copies only the piece the stage asks for.
+    std::unique_ptr<XDrawPort> mCaption;
+    std::string mCaptionText;
+    XPoint mCaptionSize;
+    int mCaptionPointSize = 0;
+    int mCaptionColour = -1;
 };
 
 // The one BannerSprite of the world, made by the world manager at start-up; null before and after.

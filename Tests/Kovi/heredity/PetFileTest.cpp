@@ -140,10 +140,16 @@ struct PrefixCase {
     const char* kind;
     const char* stamp;
     bool all;
+    // The lengths n with n % shards == shard: a long sweep in parts that run side by side.
+    int shard = 0;
+    int shards = 1;
 };
-void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.kind << " " << c.stamp; }
+void PrintTo(const PrefixCase& c, std::ostream* os)
+{
+    *os << c.kind << " " << c.stamp << " part " << c.shard + 1 << " of " << c.shards;
+}
 
-// One fixture each, so the runs share the machine's cores.
+// One fixture (or part of one) each, so the runs share the machine's cores.
 class PetFilePrefix : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(PetFilePrefix, StrictPrefixesAreRefusedAndLeaveTheRecordAlone)
@@ -156,6 +162,7 @@ TEST_P(PetFilePrefix, StrictPrefixesAreRefusedAndLeaveTheRecordAlone)
     KoviInfo record;
     record.petNumber = 4711;
     for (size_t n : Prefixes(bytes, c.all)) {
+        if (n % size_t(c.shards) != size_t(c.shard)) continue;
         LoadInfo info;
         const PetFileStatus status = ReadPetBytes(bytes.substr(0, n), info, record);
         ASSERT_EQ(status, PetFileStatus::Corrupt) << "prefix of " << n << " bytes";
@@ -164,11 +171,23 @@ TEST_P(PetFilePrefix, StrictPrefixesAreRefusedAndLeaveTheRecordAlone)
     EXPECT_EQ(record.genome, nullptr);
 }
 
+// Every prefix of the two adult files makes the longest sweeps: each is cut in four parts.
 INSTANTIATE_TEST_SUITE_P(Fixtures, PetFilePrefix,
-                         ::testing::Values(PrefixCase{"adult", "3", true}, PrefixCase{"adult", "1235", true},
+                         ::testing::Values(PrefixCase{"adult", "3", true, 0, 4}, PrefixCase{"adult", "3", true, 1, 4},
+                                           PrefixCase{"adult", "3", true, 2, 4}, PrefixCase{"adult", "3", true, 3, 4},
+                                           PrefixCase{"adult", "1235", true, 0, 4},
+                                           PrefixCase{"adult", "1235", true, 1, 4},
+                                           PrefixCase{"adult", "1235", true, 2, 4},
+                                           PrefixCase{"adult", "1235", true, 3, 4},
                                            PrefixCase{"pregnant", "3", false}, PrefixCase{"young", "3", false},
                                            PrefixCase{"pregnant", "2", false}),
-                         [](const auto& info) { return std::string(info.param.kind) + info.param.stamp; });
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.kind) + info.param.stamp;
+                             if (info.param.shards > 1)
+                                 name += "_part" + std::to_string(info.param.shard + 1) + "of" +
+                                         std::to_string(info.param.shards);
+                             return name;
+                         });
 
 TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
 {

@@ -462,3 +462,48 @@ TEST_F(BannerSpriteTest, ANewCaptionFlickersInAndDarkCaptionsDrawInBlack)
 
 } // namespace
 } // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// A pet under the strip makes the stage redraw the strip in pieces: each piece changes only its own pixels and
+// shows there what a whole draw shows.
+TEST_F(BannerSpriteTest, ACaptionDrawnForAPieceOfTheStripChangesOnlyThatPiece)
+{
+    if (!platform::FontRenderer::Instance().Available()) GTEST_SKIP() << "no font";
+    BannerSprite& banner = MakeBanner();
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 300, 200);
+    banner.RunUpdate();
+    Banner caption = Caption(0, 0, 0);
+    std::snprintf(caption.text, sizeof caption.text, "Wide caption across the strip");
+    BannerSprite::s_BCycle.Append(caption);
+    banner.RunAlways();
+    banner.RunAlways();
+
+    XRect where(0, 0, 300, 35);
+    XDrawPort whole, piece;
+    whole.XInitPort(&where, 8, false, true, false);
+    piece.XInitPort(&where, 8, false, true, false);
+    whole.XFillRect(where, CXRGBColor(100));
+    banner.Draw(nullptr, &where, &whole, eStackDrawPlain);
+    const XRect left(0, 0, 150, 35);
+    ASSERT_GT(CountIndex(whole, where, 255), CountIndex(whole, left, 255)) << "the text reaches past the piece";
+    ASSERT_GT(CountIndex(whole, left, 255), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        piece.XFillRect(where, CXRGBColor(100));
+        const uint8_t background = piece.GetBits()[0];
+        XRect clip = left;
+        banner.Draw(&clip, &where, &piece, eStackDrawPlain);
+        for (int y = 0; y < where.Height(); ++y) {
+            const uint8_t* a = whole.GetBits() + size_t(where.Height() - 1 - y) * size_t(whole.GetRowBytes());
+            const uint8_t* b = piece.GetBits() + size_t(where.Height() - 1 - y) * size_t(piece.GetRowBytes());
+            for (int x = 0; x < where.Width(); ++x)
+                ASSERT_EQ(b[x], x < left.right ? a[x] : background) << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+} // namespace worldtest

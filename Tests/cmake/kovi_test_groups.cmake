@@ -1,0 +1,20 @@
+# kovi_test_groups(EXE): ctest runs the executable's tests a group of a suite per process (see
+# write_test_groups.cmake); each group is named after its suite, and its output names every test that failed.
+set(KOVI_TEST_GROUP_SIZE 12)
+# The long sweeps each run alone, so that they spread over the cores.
+set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep")
+set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
+
+function(kovi_test_groups exe)
+  set(groups ${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D OUT=${groups}
+                             -D GROUP=${KOVI_TEST_GROUP_SIZE} -D ALONE=${KOVI_TESTS_ALONE} -D TIMEOUT=300
+                             -P ${KOVI_TEST_GROUP_SCRIPT}
+                     BYPRODUCTS ${groups} VERBATIM)
+  # Before the first build there is nothing to list: ctest says so instead of finding no tests.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include}
+       "if(EXISTS \"${groups}\")\n  include(\"${groups}\")\nelse()\n  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
