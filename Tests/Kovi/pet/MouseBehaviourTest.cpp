@@ -263,18 +263,20 @@ TEST_F(MouseBehaviourTest, AMouseOutWhenTheUserLeavesTheSceneIsHomeWhenTheUserCo
     cheese.SetShouldIBeDeleted(false); // the fixture owns it
 }
 
-TEST_F(MouseBehaviourTest, ACrumbAMouseCarriesIsLetGoWhenTheCrumbIsDestroyed)
+TEST_F(MouseBehaviourTest, AMouseHearsOfADestroyedSpriteFirstAndTurnsToItsNextCuriosity)
 {
     MouseSprite& mouse = Outside(0, XPoint(300, 470));
+    VrelSprite& cheese = PutCheese(400);
     auto* crumb = new VrelSprite;
     crumb->SetDrawRect(XRect(296, 466, 304, 474));
     g_Oberon.AddVrel(*crumb);
     g_Oberon.MoveVrelToHost(*crumb, *m_warren, -1);
     mouse.AttachSprite(crumb, 10, E3DToyAttach(0), -1, nullptr, true, eStackModePlain);
-    ASSERT_EQ(mouse.GetControlSprite(), crumb);
+    mouse.SetCuriosity(crumb);
     crumb->SetShouldIBeDeleted(true);
     g_Oberon.FixShouldIBeDeleted();
     EXPECT_EQ(mouse.GetControlSprite(), nullptr);
+    EXPECT_EQ(mouse.GetCuriosity(), &cheese) << "not left curious about nothing";
 }
 
 TEST_F(MouseBehaviourTest, FearOfFiftyMakesEveryPetADangerAndAGrownAwakePetNearbyFrightens)
