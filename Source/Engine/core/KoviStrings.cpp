@@ -155,6 +155,9 @@ constexpr Entry kTable[] = {
     {7104, "The file:  '%s' is not a valid Ruvo 1.0 file. You probably have not adopted any Ruvo in the Ruvo 1.0 "
            "program."},
     {7105, "The file:  '%s' is not a valid Mauk 1.0 file."},
+    {7110, "Nothing Found"},
+    {7111, "Kovi 5 did not find any Kovi from Ruvo 1.0 on this computer.  Would you like to try searching yourself?"},
+    {7112, "Kovi 5 did not find any Kovi from Mauk 1.0 on this computer.  Would you like to try searching yourself?"},
     {7114, "You must put away all Kovi before importing any previous Ruvo."},
     {7115, "You must put away all Kovi before importing any previous Mauk."},
     {7116, "Put Kovi Away"},
@@ -163,6 +166,7 @@ constexpr Entry kTable[] = {
     {7157, "Newborn Infant Puppy Adult"},
     {7158, "Newborn Infant Kitten Adult"},
     {7163, "You must put away all Kovi before importing any previous Kovi."},
+    {7166, "Kovi 5 did not find any Kovi from Kovi II on this computer.  Would you like to try searching yourself?"},
     {7167, "The file:  '%s' is not a valid Kovi II file."},
     {7168, "You are trying to import a %s pet file, but you are running %s.\nSince that Kovi won't work in this "
            "program, it will be skipped."},
@@ -173,6 +177,7 @@ constexpr Entry kTable[] = {
            "this Kovi. Either one of the breed files that comes with Kovi 5 has been deleted (you can fix this by "
            "re-installing), or this Kovi file was adopted from a modified breed file."},
     {7176, "More "},
+    {7178, "Kovi 5 did not find any Kovi from Kovi 3 on this computer.  Would you like to try searching yourself?"},
     {7179, "The file:  '%s' is not a valid Kovi 3 file."},
     {7180, "There are no Custom Scenes"},
     {7852, "\\Resource\\Online\\tlvnews.url"},

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XStrings.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Platform/Trace.h"
 
@@ -53,3 +54,14 @@ platform::WindowHandle DoImportKoviIIWaitDialog(int count)
     return platform::kNoWindow;
 }
 void DoSceneListDialog(int groupItemId) { NotYet("The scene list", groupItemId); }
+
+bool ThisPetIsStillHere(int16_t petId)
+{
+    const int index = KoviInfo::SessionIDtoIndex(petId);
+    if (index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) return true;
+    KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get();
+    if (!record || !record->GetIsRunaway()) return true;
+    // The runaway notice and the move into the runaway folder come with the pet dialogs.
+    NotYet("The runaway notice", petId);
+    return false;
+}

@@ -38,3 +38,6 @@ void DestroySplashScreen();
 // The wait box shown while imported pets are refreshed; answers its window (kNoWindow when none is shown).
 platform::WindowHandle DoImportKoviIIWaitDialog(int count);
 void DoSceneListDialog(int groupItemId);
+// Whether the adopted pet with this load-record id may come out: false once it has run away. A pet not in the
+// adopted list counts as here.
+bool ThisPetIsStillHere(int16_t petId);

@@ -430,6 +430,8 @@ std::unique_ptr<KoviInfo> KoviInfo::RemoveAdoptedPet(int index)
 bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
 {
     // The pet sprite keeps nothing of its own in the record yet, so there is nothing to copy from it first.
+    // A pet of an earlier edition not converted yet keeps its file as it was: written now it would lose its looks.
+    if (record.secondEditionData) return true;
     const std::string path = PetPath(info.name);
     if (record.instanceStamp == 0) record.instanceStamp = PerformanceStamp();
     if (record.GetIsPregnant() && record.offspring[0]) {

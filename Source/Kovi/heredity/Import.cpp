@@ -38,13 +38,17 @@ constexpr int16_t kFirstSessionID = 3000;
 constexpr int kImportError = 7103, kPutAwayTitle = 7116, kNameFixedText = 7118, kNameFixedTitle = 7119,
               kWrongSpecies = 7168, kBreedNotInstalled = 7174, kImportFailedTitle = 5512, kImportFailedText = 5554;
 
-// Per type: the put-away message, the not-valid message and the search pattern.
+// Per type: the put-away message, the not-valid message, the search pattern and the nothing-found question.
 struct TypeTexts {
     int putAway, invalid;
     const char* pattern;
+    int nothingFound;
 };
-constexpr TypeTexts kTypes[] = {
-    {7114, 7104, "*.dog"}, {7115, 7105, "*.cat"}, {7163, 7167, "*.pet"}, {7163, 7179, "*.pet"}};
+constexpr TypeTexts kTypes[] = {{7114, 7104, "*.dog", 7111},
+                                {7115, 7105, "*.cat", 7112},
+                                {7163, 7167, "*.pet", 7166},
+                                {7163, 7179, "*.pet", 7178}};
+constexpr int kNothingFoundTitle = 7110;
 
 ImportFolderChooser& Chooser()
 {
@@ -377,10 +381,15 @@ int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (cancelled()) search.Cancel();
         }
+        const bool stopped = cancelled();
         files = search.Join();
         if (search.Truncated())
             platform::Trace(platform::kTraceShell, "import: the search of %s stopped at %zu entries",
                             named.c_str(), ImportLimits{}.maxEntries);
+        // A search the user let run that found nothing asks whether to look elsewhere.
+        if (files.empty() && !stopped &&
+            Box(kTypes[type].nothingFound, kNothingFoundTitle, kMbYesNo | kMbIconQuestion, {}) == kIdYes)
+            return ImportAnyKovi(type, true);
     }
     Importer importer(type, confirmEach);
     for (const fs::path& file : files) {
@@ -394,15 +403,29 @@ int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
 
 void KoviInfo::FixUpVersionIIKovi(bool)
 {
+    bool toldOfUnbuiltBreed = false;
     for (int i = 0; i < s_AdoptedPetKoviInfo.GetCount() && i < s_AdoptedPetLoadInfo.GetCount(); ++i) {
         KoviInfo* record = s_AdoptedPetKoviInfo[i].get();
         if (!record || !record->secondEditionData) continue;
         LoadInfo& info = s_AdoptedPetLoadInfo[i];
         const LoadInfo* breed = DownloadInfo::FindLoadInfo(info.loadType, DownloadInfo::_MatchByName(info.BName));
-        XDownload* built = breed ? XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber) : nullptr;
+        XDownload* built = nullptr;
+        try {
+            built = breed ? XDownload::DLLNew(kLoadTypeCat, breed->DName, breed->itemNumber) : nullptr;
+        } catch (ErrorType) {
+            built = nullptr; // a module that cannot be opened builds nothing
+        }
         std::unique_ptr<PetSprite> pet(dynamic_cast<PetSprite*>(built));
         if (!pet) {
             delete built;
+            // Its file stays as it was (the store writes nothing for it) until its breed can be built.
+            if (!toldOfUnbuiltBreed) {
+                toldOfUnbuiltBreed = true;
+                XMessageBox(platform::kNoWindow,
+                            std::string(info.name) + " came from Kovi II, but its breed \"" + info.BName +
+                                "\" cannot be built here. Its file is kept as it is until the breed is installed.",
+                            "Kovi from Kovi II", kMbOk | kMbIconExclamation);
+            }
             continue;
         }
         pet->mPetFlags |= PetSprite::kDontSaveInDestructor;

@@ -6,6 +6,7 @@
 #include "Engine/files/CDataFile.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/games/MiniGameController.h"
+#include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
@@ -334,7 +335,10 @@ void Area::RealExitArea()
     for (VrelSprite* sprite : held) {
         if (!sprite) continue;
         sprite->AddExtras();
-        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->ResetPet();
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite))
+            pet->ResetPet();
+        else if (auto* mouse = dynamic_cast<MouseSprite*>(sprite))
+            mouse->ResetMouse();
     }
     if (VrelSprite* heart = Get_g_Hart())
         if (Area* crib = g_Oberon.GetArea("Crib")) g_Oberon.MoveVrelToHost(*heart, *crib, -1);

@@ -7,6 +7,8 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/stage/XStage.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/winmenu.h"
@@ -222,7 +224,9 @@ void Oberon::MoveVrelToHost(VrelSprite& sprite, Host& host, int place) const
 void Oberon::MoveVrelToHere(VrelSprite& sprite, int place) const
 {
     if (!mCurrentArea) return;
-    MoveVrelToHost(sprite, *mCurrentArea, place);
+    // A sprite already in the scene is taken out too, so it lands at the place asked (-1: on top).
+    if (Host* old = sprite.GetInHost()) old->RemVrel(sprite);
+    mCurrentArea->AddVrel(sprite, place);
     RenumberCurrentArea();
 }
 
@@ -432,7 +436,7 @@ int Oberon::HandleWindozMessage(platform::WindowHandle window, uint32_t message,
         Area* current = mCurrentArea;
         if (current && std::strcmp(current->GetName(), "Adoption Center") == 0) {
             if (Sprite_Adpt* chooser = Get_g_Adpt()) chooser->LoadKovi(number, true, true);
-        } else if (Sprite_Case* carryingCase = Get_g_Case()) {
+        } else if (Sprite_Case* carryingCase = Get_g_Case(); carryingCase && ThisPetIsStillHere(int16_t(number))) {
             carryingCase->LoadKovi(number, true, true, true);
         }
         result = 0;
@@ -512,6 +516,14 @@ void SetKoviEventWatcher(KoviEventWatcher watcher) { theEventWatcher = watcher; 
 void PushEventToAllKovi(int event, VrelSprite* a, VrelSprite* b, VrelSprite* except)
 {
     if (theEventWatcher) theEventWatcher(event, a, b);
+    if (event == 11) {
+        // The mice let go of a dying sprite (a crumb they carry) before any pet hears of it.
+        tlvector<XTSmartPtr<VrelSprite>> mice;
+        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+            if (sprite && sprite != except && dynamic_cast<MouseSprite*>(sprite)) mice.Append(sprite);
+        for (const XTSmartPtr<VrelSprite>& sprite : mice)
+            if (auto* mouse = dynamic_cast<MouseSprite*>(sprite.get())) mouse->HandleSpriteDestroyed(a);
+    }
     // A pet's reaction may register or drop sprites, so the walk runs over a copy.
     tlvector<XTSmartPtr<VrelSprite>> pets;
     for (VrelSprite* sprite : g_Oberon.GetAllSprites())

@@ -3,6 +3,7 @@
 
 #include "Engine/files/FindFiles.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Platform/AtomicFile.h"
@@ -182,6 +183,21 @@ TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)
     EXPECT_STREQ(KoviInfo::GetBreedText(0), Info(0).displayName);
     Record(0).ancestry->pureBreed = 0;
     EXPECT_STREQ(KoviInfo::GetBreedText(0), "Mixed Breed");
+}
+
+TEST_F(AdoptedPetStore, APetThatRanAwayIsNoLongerHereAndOneNotInTheListCountsAsHere)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_GE(Count(), 2);
+    EXPECT_TRUE(ThisPetIsStillHere(-5)) << "not adopted: treated as present";
+    Record(0).header[KoviInfoPOD::kRunawayThreshold] = 80;
+    Record(0).biorhythms[KoviInfoPOD::kNeglect].SetVal(10);
+    EXPECT_TRUE(ThisPetIsStillHere(Info(0).id));
+    Record(0).biorhythms[KoviInfoPOD::kNeglect].SetVal(90);
+    for (auto& young : Record(0).offspring) young.reset();
+    Record(0).readoptCount = 0;
+    EXPECT_FALSE(ThisPetIsStillHere(Info(0).id)) << "neglected past its threshold, it has run away";
 }
 
 TEST_F(AdoptedPetStore, AMissingFolderGivesEmptyListsAndSavingMakesIt)

@@ -185,6 +185,52 @@ TEST_F(Import, APickedFileIsImportedAlone)
     EXPECT_EQ(AdoptedFiles(), std::set<std::string>{"Other.pet"});
 }
 
+TEST_F(Import, ASearchThatFindsNothingAsksAndYesLetsTheUserLookAgain)
+{
+    fs::create_directories(Search() / "empty");
+    testfiles::WriteFile(Search() / "elsewhere" / "Biscuit.pet", SecondEdition());
+    int asked = 0;
+    SetImportFolderChooser([&](int) -> std::optional<fs::path> {
+        ++asked;
+        return asked == 1 ? Search() / "empty" : Search() / "elsewhere";
+    });
+    m_script.Answer({kIdYes, kIdYes}); // look again; then take the pet found
+    EXPECT_EQ(ImportAnyKovi(eImportKoviII, false), 1) << Shown();
+    EXPECT_EQ(asked, 2);
+    ASSERT_GE(m_script.Shown().size(), 1u);
+    EXPECT_EQ(m_script.Shown()[0].title, "Nothing Found");
+    EXPECT_NE(m_script.Shown()[0].text.find("did not find any Kovi from Kovi II"), std::string::npos) << Shown();
+    EXPECT_EQ(AdoptedFiles(), std::set<std::string>{"Biscuit.pet"});
+
+    m_script.Shown().clear();
+    m_script.Answer(kIdNo);
+    EXPECT_EQ(ImportKoviFrom(eImportKovi3, Search() / "empty"), 0);
+    ASSERT_EQ(m_script.Shown().size(), 1u) << Shown();
+    EXPECT_NE(m_script.Shown()[0].text.find("from Kovi 3"), std::string::npos) << Shown();
+    EXPECT_EQ(asked, 2) << "No asks nothing more";
+}
+
+TEST_F(Import, ASecondEditionPetWhoseBreedCannotBeBuiltKeepsItsFileAndTheUserIsToldOnce)
+{
+    const std::string biscuit = SecondEdition(), rex = SecondEdition({"--name", "Rex"}, 2);
+    testfiles::WriteFile(Adopted() / "Biscuit.pet", biscuit);
+    testfiles::WriteFile(Adopted() / "Rex.pet", rex);
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetKoviInfo.GetCount(), 2);
+    // The breeds went away before the pets could be converted.
+    m_cat.reset();
+    m_dog.reset();
+    m_script.Answer(kIdOk);
+    KoviInfo::FixUpVersionIIKovi(false);
+    ASSERT_EQ(m_script.Shown().size(), 1u) << Shown();
+    EXPECT_NE(m_script.Shown()[0].text.find("kept"), std::string::npos) << Shown();
+    KoviInfo::SaveAdoptedPets();
+    const std::vector<uint8_t> b = testfiles::ReadFile(Adopted() / "Biscuit.pet");
+    const std::vector<uint8_t> r = testfiles::ReadFile(Adopted() / "Rex.pet");
+    EXPECT_EQ(std::string(b.begin(), b.end()), biscuit) << "written as it was, its conversion data kept";
+    EXPECT_EQ(std::string(r.begin(), r.end()), rex);
+}
+
 TEST_F(Import, TheSearchFollowsNoLinkStaysWithinItsLimitsAndStopsWhenCancelled)
 {
     const std::string pet = SecondEdition();

@@ -246,6 +246,39 @@ TEST_F(MouseBehaviourTest, WhatAMouseCarriesHomeIsGone)
     cheese.SetShouldIBeDeleted(false); // the fixture owns it
 }
 
+TEST_F(MouseBehaviourTest, AMouseOutWhenTheUserLeavesTheSceneIsHomeWhenTheUserComesBack)
+{
+    MouseSprite& mouse = Outside(0, XPoint(300, 470));
+    VrelSprite& cheese = PutCheese(300);
+    mouse.AttachSprite(&cheese, 10, E3DToyAttach(0), -1, nullptr, true, eStackModePlain);
+    mouse.GetGlobalStateMachine()->NewState(eMouseGSFlee);
+    ASSERT_NE(mouse.GetGlobalStateMachine()->GetState(), eMouseGSInHole);
+    g_Oberon.SetNextArea("Yard");
+    g_Oberon.RunTransitions();
+    g_Oberon.SetNextArea("Warren");
+    g_Oberon.RunTransitions();
+    EXPECT_EQ(mouse.GetGlobalStateMachine()->GetState(), eMouseGSInHole);
+    EXPECT_EQ(mouse.GetInHost(), m_lair);
+    EXPECT_EQ(mouse.GetControlSprite(), nullptr) << "it let go of what it carried";
+    cheese.SetShouldIBeDeleted(false); // the fixture owns it
+}
+
+TEST_F(MouseBehaviourTest, AMouseHearsOfADestroyedSpriteFirstAndTurnsToItsNextCuriosity)
+{
+    MouseSprite& mouse = Outside(0, XPoint(300, 470));
+    VrelSprite& cheese = PutCheese(400);
+    auto* crumb = new VrelSprite;
+    crumb->SetDrawRect(XRect(296, 466, 304, 474));
+    g_Oberon.AddVrel(*crumb);
+    g_Oberon.MoveVrelToHost(*crumb, *m_warren, -1);
+    mouse.AttachSprite(crumb, 10, E3DToyAttach(0), -1, nullptr, true, eStackModePlain);
+    mouse.SetCuriosity(crumb);
+    crumb->SetShouldIBeDeleted(true);
+    g_Oberon.FixShouldIBeDeleted();
+    EXPECT_EQ(mouse.GetControlSprite(), nullptr);
+    EXPECT_EQ(mouse.GetCuriosity(), &cheese) << "not left curious about nothing";
+}
+
 TEST_F(MouseBehaviourTest, FearOfFiftyMakesEveryPetADangerAndAGrownAwakePetNearbyFrightens)
 {
     MouseSprite& mouse = Outside(0, XPoint(100, 470));

@@ -248,6 +248,22 @@ TEST_F(OberonTest, AFrameRenumbersRunsTheAreaAndReleasesAStrayGrab)
     VrelSprite::s_UserGrab = nullptr;
 }
 
+TEST_F(OberonTest, MovingASpriteAlreadyInTheSceneHereLiftsItOnTop)
+{
+    LoggingArea& yard = MakeLoggingArea("Yard");
+    Enter(yard);
+    VrelSprite& a = MakeSprite("A", 400);
+    VrelSprite& b = MakeSprite("B", 401);
+    g_Oberon.AddVrel(a);
+    g_Oberon.AddVrel(b);
+    g_Oberon.MoveVrelToHere(a, -1);
+    g_Oberon.MoveVrelToHere(b, -1);
+    ASSERT_LT(a.GetWorldIndex(), b.GetWorldIndex());
+    g_Oberon.MoveVrelToHere(a, -1);
+    EXPECT_EQ(a.GetInHost(), &yard);
+    EXPECT_GT(a.GetWorldIndex(), b.GetWorldIndex()) << "taken out and added again on top";
+}
+
 TEST_F(OberonTest, MessagesGoToTheAreasInOrderUntilOneTakesIt)
 {
     struct Taker : TestArea {
