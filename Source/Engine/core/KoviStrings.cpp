@@ -26,6 +26,7 @@ constexpr Entry kTable[] = {
     {5532, "Change in Adopted Kovi Folder"},
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},
+    {5537, "Can't Save Settings"},
     {5543, "Program Performance Warning"},
     {5544, "Possible Poor Program Performance:  "},
     {5545, "Error Opening Kovi Publisher"},
@@ -149,6 +150,8 @@ constexpr Entry kTable[] = {
            "Kovi while it is out. Put your Kovi away and try again."},
     {5679, "There is only %sk bytes left on the disk on which you are trying to save your photo. Using up more space "
            "could cause problems with your system. Please save to a different disk drive."},
+    {5680, "Your settings cannot be saved, so the changes you make to them will be lost when Kovi 5 ends.\n\r\n\r"
+           "%s"},
 
     {7002, "Logo"},
     {7103, "Import Error"},
