@@ -54,7 +54,7 @@ constexpr Entry kTable[] = {
     {5612, "You cannot copy your Kovi file (%s) directly onto itself. Please try again, but change the destination "
            "name or directory."},
     {5613, "Asset not found\n\r\n\rAsset = %s.  This may be caused by low memory or lack of hard disk space."},
-    {5615, "The sound system did not initialize. No sounds will be played. Please select Help for more information."},
+    {5615, "The sound system did not initialize. No sounds will be played."},
     {5616, "Windows error (%s) moving Kovi file to Returned Kovi folder. %s has not been returned."},
     {5617, "Windows error (%s) while trying to copy a Kovi. The Kovi named %s was not copied."},
     {5618, "Please put this Kovi away or use the other name tag to take out another Kovi."},
@@ -96,8 +96,7 @@ constexpr Entry kTable[] = {
            "downloaded from the Internet), so you may be able to fix this problem by downloading it again. "
            "Re-installing this breed will not affect any of your adopted Kovi."},
     {5646, "Kovi are stored in files in the Adopted Kovi folder, but they are alive in your computer when Kovi is "
-           "running. To protect your Kovi, Kovi 5 will correct changes to these files automatically. If you need to "
-           "rename, copy, or remove a Kovi, please use the Kovi menu."},
+           "running. To protect your Kovi, Kovi 5 will correct changes to these files automatically."},
     {5647, "The required Audio Compression Manager PCM converter is not installed.\n\nTo install it, look at the "
            "Add\\Remove Programs Properties Dialog box now open.\n-- Scroll down until you see 'Multimedia'\n-- Then "
            "click the 'Details' button\n-- Make sure the Audio Compression check box is checked.\n-- Click OK\n-- "
@@ -152,6 +151,8 @@ constexpr Entry kTable[] = {
            "could cause problems with your system. Please save to a different disk drive."},
     {5680, "Your settings cannot be saved, so the changes you make to them will be lost when Kovi 5 ends.\n\r\n\r"
            "%s"},
+    {5681, "Can't save %s to disk.\n\r\n\r%s"},
+    {5682, "%s is not part of this version of Kovi 5."},
 
     {7002, "Logo"},
     {7103, "Import Error"},
