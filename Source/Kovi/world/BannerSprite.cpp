@@ -36,6 +36,19 @@ constexpr int kWhiteIndex = 255;
 constexpr int kBlackIndex = 0;
 constexpr int kTransparentIndex = 253;
 
+// The palette's darkest entry (or lightest, for dark captions) other than the caption colours themselves.
+int CaptionShadowIndex(bool forDarkCaptions)
+{
+    auto light = [](int i) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
+        return 299 * q.red + 587 * q.green + 114 * q.blue;
+    };
+    int best = forDarkCaptions ? kWhiteIndex - 1 : kBlackIndex + 1;
+    for (int i = kBlackIndex + 1; i < kWhiteIndex; ++i)
+        if (i != kTransparentIndex && (forDarkCaptions ? light(i) > light(best) : light(i) < light(best))) best = i;
+    return best;
+}
+
 // One number column: optional blanks and sign, digits, optional blanks; nothing else and within 32 bits.
 bool ReadNumber(std::string_view column, int32_t& out)
 {
@@ -411,8 +424,12 @@ void BannerSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     r.top += 3;
     if (mBanner.kind == 0) {
         const CShlGlobals* g = Get_ShlGlobals();
-        const int colour = g && g->mDarkCaptions ? kBlackIndex : kWhiteIndex;
-        port->XDrawText(mBanner.text, &r, colour, -1, 8, -mPointSize, 0);
+        const bool dark = g && g->mDarkCaptions;
+        // A shadow of the opposite shade keeps the caption readable on light and dark floors alike.
+        XRect shadow = r;
+        shadow.Offset(1, 1);
+        port->XDrawText(mBanner.text, &shadow, CaptionShadowIndex(dark), -1, 8, -mPointSize, 0);
+        port->XDrawText(mBanner.text, &r, dark ? kBlackIndex : kWhiteIndex, -1, 8, -mPointSize, 0);
     } else if (mBanner.kind == 1 && mPicture) {
         const XRect bounds = mPicture->GetBounds(short(0));
         XRect at(0, 0, bounds.Width(), bounds.Height());
