@@ -23,6 +23,8 @@ constexpr Entry kTable[] = {
            "Kovi stay as they are."},
     {5527, "Error Loading Adopted Kovi"},
     {5528, "Error while trying to load Adopted Kovi file:  "},
+    {5530, "Error Accessing Breed File"},
+    {5531, "Sorry:  "},
     {5532, "Change in Adopted Kovi Folder"},
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},

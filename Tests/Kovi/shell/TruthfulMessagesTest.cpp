@@ -1,5 +1,5 @@
 // Messages that say what really went wrong: a settings file that cannot be written is reported once, with the
-// system's reason and the real path.
+// system's reason and the real path; a run that goes well raises no error on the way.
 #include "ShellFixture.h"
 
 #include "Engine/files/CDataFile.h"
@@ -46,6 +46,40 @@ TEST_F(TruthfulMessagesTest, AnUnwritableSettingsFolderIsReportedOnceWithItsReas
     EXPECT_NE(boxes[0].text.find(blocker.string()), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].text.find("more space"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(m_script.Shown().size(), 1u);
+}
+
+TEST_F(TruthfulMessagesTest, ARunOnOurContentRaisesNoErrorInItsFirstFrames)
+{
+    StartAndRunClock();
+    for (int frame = 0; frame < 20; ++frame) Tick();
+    ASSERT_GE(m_app.GetFramesDrawn(), 10);
+    for (const std::string& line : m_traceLines) EXPECT_EQ(line.find("Kovi Exception"), std::string::npos) << line;
+    // A loose file found after no resource was: the program's record of its last error is not touched by that.
+    EXPECT_EQ(XApex::lastClearedError, kErrNone);
+}
+
+TEST_F(TruthfulMessagesTest, APetWhoseBreedIsMissingStaysInItsFileAndOneNoticeNamesTheBreed)
+{
+    const fs::path adopted = m_temp / "user" / "Adopted Kovi";
+    fs::create_directories(adopted);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string()}), 0);
+    fs::remove(Content() / "Resource" / "Ruvo" / "Dapple.dog");
+    StartAndRunClock();
+    for (int frame = 0; frame < 900 && BoxesTitled("Error Accessing Breed File").empty(); ++frame) Tick();
+    // The program goes on: more frames, no second notice for the same pet.
+    const long drawn = m_app.GetFramesDrawn();
+    for (int frame = 0; frame < 100; ++frame) Tick();
+    EXPECT_GT(m_app.GetFramesDrawn(), drawn);
+    EXPECT_FALSE(m_app.mWantToQuit);
+    const std::vector<XDialogRecord> boxes = BoxesTitled("Error Accessing Breed File");
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& text = boxes[0].text;
+    EXPECT_NE(text.find("The breed file of Dapple ("), std::string::npos) << text;
+    EXPECT_NE(text.find((Content() / "Resource" / "Ruvo").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("is needed to bring Biscuit out to play"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+    EXPECT_EQ(text.find("low memory"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(adopted / "Rex.pet"));
 }
 
 } // namespace
