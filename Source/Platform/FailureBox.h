@@ -1,5 +1,5 @@
-// A box for a failure that stops the program before it has its own window and content to draw one with: the
-// platform's plain message box, shown only where a display exists.
+// A box for a failure that stops the program before it has its content (and so its palette and toolkit): a plain
+// window of the window layer with the text and an OK button, shown only where a display exists.
 #pragma once
 #include <string>
 
