@@ -344,11 +344,11 @@ void KoviMenuBar::Sync()
     platform::WindowSystem* windows = platform::Windows();
     const CShlGlobals* shl = Get_ShlGlobals();
     const platform::WindowPresenter* presenter = StagePresenter();
-    const bool wanted = g_shownOverFrames && windows && shl && presenter && presenter->Window() == mWindow &&
+    const bool usable = windows && shl && presenter && presenter->Window() == mWindow &&
                         shl->mHwndCurrent == mWindow && shl->mShlMode < eShlFullscreen &&
                         windows->IsVisible(mWindow) && !windows->IsMinimised(mWindow);
-    if (!wanted) {
-        if (mOpen >= 0 || mKeyboard) Close();
+    if (!usable && (mOpen >= 0 || mKeyboard)) Close();
+    if (!usable || !g_shownOverFrames) {
         Hide();
         return;
     }

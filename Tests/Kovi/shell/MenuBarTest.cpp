@@ -39,6 +39,13 @@ protected:
         ASSERT_NE(g_MenuBar, nullptr);
         ASSERT_NE(g_WinMenu, nullptr);
         g_Oberon.AddArea(m_recorder);
+        // A fresh user starts in the Adoption Center.
+        g_Oberon.RunTransitions();
+        ASSERT_NE(g_Oberon.GetCurrentArea(), nullptr);
+        ASSERT_STREQ(g_Oberon.GetCurrentArea()->GetName(), "Adoption Center");
+        // A work area of the smallest screen the program runs on: the Go To menu has room for our scenes.
+        Get_ShlGlobals()->mWorkArea = XRect(0, 0, 1024, 768);
+        g_WinMenu->BuildGotoMenu();
         // Nothing is started from a test.
         platform::SetLaunchRecorder([](const platform::LaunchRequest&) { return true; });
     }
@@ -242,7 +249,9 @@ TEST_F(MenuBarTest, MnemonicsOpenATitleAndChooseAnItem)
 {
     // Alt held with a title's letter opens its menu at once.
     m_windows.PressKey(platform::kKeyAlt);
+    PumpPending();
     m_windows.PressKey(platform::Key('O'));
+    PumpPending();
     m_windows.ReleaseKey(platform::Key('O'));
     m_windows.ReleaseKey(platform::kKeyAlt);
     PumpPending();

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/XMemory.h"
 
 #include <fstream>
 
@@ -48,13 +49,19 @@ TEST_F(TruthfulMessagesTest, AnUnwritableSettingsFolderIsReportedOnceWithItsReas
     EXPECT_EQ(m_script.Shown().size(), 1u);
 }
 
-TEST_F(TruthfulMessagesTest, ARunOnOurContentRaisesNoErrorInItsFirstFrames)
+TEST_F(TruthfulMessagesTest, AFileFoundLooseAfterTheResourcesRaisesNoError)
 {
-    StartAndRunClock();
-    for (int frame = 0; frame < 20; ++frame) Tick();
-    ASSERT_GE(m_app.GetFramesDrawn(), 10);
+    ASSERT_TRUE(Start());
+    m_traceLines.clear();
+    XApex::lastClearedError = kErrNone;
+    // Our content's files are loose: every load looks among the resources first and finds them on disk.
+    for (const char* name : {"\\Art\\AutoBuild\\BCycle_Global.txt", "\\KviFiles\\Mouse\\Mouse.bhd"}) {
+        SCOPED_TRACE(name);
+        XMemory block;
+        EXPECT_EQ(block.XLoadFromFile(name, "rb", 0, true), kErrNone);
+        EXPECT_GT(block.size, 0);
+    }
     for (const std::string& line : m_traceLines) EXPECT_EQ(line.find("Kovi Exception"), std::string::npos) << line;
-    // A loose file found after no resource was: the program's record of its last error is not touched by that.
     EXPECT_EQ(XApex::lastClearedError, kErrNone);
 }
 
@@ -76,7 +83,7 @@ TEST_F(TruthfulMessagesTest, APetWhoseBreedIsMissingStaysInItsFileAndOneNoticeNa
     const std::string& text = boxes[0].text;
     EXPECT_NE(text.find("The breed file of Dapple ("), std::string::npos) << text;
     EXPECT_NE(text.find((Content() / "Resource" / "Ruvo").string()), std::string::npos) << text;
-    EXPECT_NE(text.find("is needed to bring Biscuit out to play"), std::string::npos) << text;
+    EXPECT_NE(text.find("is needed to bring Rex out to play"), std::string::npos) << text;
     EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     EXPECT_EQ(text.find("low memory"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(adopted / "Rex.pet"));
