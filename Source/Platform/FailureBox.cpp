@@ -4,6 +4,7 @@
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct Picture {
 
 bool ShowFailureBox(const std::string& title, const std::string& text)
 {
+    // Without a display the window layer may still start on a driver nobody sees; nobody would close the box.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return false;
     std::unique_ptr<WindowSystem> windows = CreateWindowSystem(WindowBackend::kSdl);
     FontRenderer& fonts = FontRenderer::Instance();
     if (!windows || !fonts.Available()) return false;

@@ -285,8 +285,9 @@ bool KoviMenuBar::FilterMessage(platform::WindowHandle window, uint32_t message,
         mAltAlone = false;
         if (PopupUp()) return false;
         const XPoint p = platform::UnpackPoint(second);
-        if (p.y >= 0 && p.y < kHeight && p.x >= 0) {
-            const int title = TitleUnder(p);
+        const int title = TitleUnder(p);
+        // A title takes its press; where the bar is shown, so does the rest of its strip.
+        if (title >= 0 || (mLaidOver && p.y >= 0 && p.y < kHeight && p.x >= 0)) {
             if (title >= 0)
                 Open(title);
             else if (mKeyboard)
