@@ -11,3 +11,13 @@ add_custom_command(OUTPUT ${KOVI_CURSOR_STAMP}
   COMMENT "Drawing the cursor"
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_CURSOR_STAMP})
+
+# The hand's sound list: the double clicks (2 to 4), the trick gestures (5 to 9) and the hand's animations
+# (10 to 17) play our short sounds of \Art\Sounds.
+set(KOVI_CURSOR_SOUNDS ${KOVI_ROOT_DIR}/Art/Sprites/Toyz/Curs/Sounds_Cursor.txt)
+add_custom_command(OUTPUT ${KOVI_CURSOR_SOUNDS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/Art/Sprites/Toyz/Curs
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/cursor/Sounds_Cursor.txt ${KOVI_CURSOR_SOUNDS}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cursor/Sounds_Cursor.txt
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_CURSOR_SOUNDS})

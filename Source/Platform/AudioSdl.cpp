@@ -3,10 +3,41 @@
 #include "Platform/AudioBackends.h"
 #include "Platform/Trace.h"
 
+#include <cstdio>
+
 #include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
+
+// The sound libraries below SDL print their own complaints to standard error when there is no device; the
+// program says it once in its own words (the sound warning), so their lines are kept off the terminal while
+// SDL looks for a device.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (m_saved < 0) return;
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 class SdlAudioDevice : public AudioDevice {
 public:
@@ -18,7 +49,12 @@ public:
 
     AudioResult Init()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        int failed = 0;
+        {
+            QuietStandardError quiet;
+            failed = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (failed != 0) {
             Trace(kTraceSound, "SDL audio: %s", SDL_GetError());
             return kAudioNoDriver;
         }
@@ -38,7 +74,10 @@ protected:
         want.userdata = this;
         SDL_AudioSpec have{};
         // No changes allowed: SDL converts to whatever the hardware takes.
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        {
+            QuietStandardError quiet;
+            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
         if (m_device == 0) {
             Trace(kTraceSound, "SDL audio: %s", SDL_GetError());
             return kAudioNoDriver;

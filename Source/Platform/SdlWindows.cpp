@@ -49,6 +49,7 @@ Key MapKey(SDL_Keycode sym)
     case SDLK_UP: return kKeyUp;
     case SDLK_DOWN: return kKeyDown;
     case SDLK_F1: return kKeyF1;
+    case SDLK_F10: return kKeyF10;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return kKeyShift;
     case SDLK_LCTRL:
@@ -511,6 +512,7 @@ bool SdlWindowSystem::IsKeyDown(Key key) const
     SDL_Keymod mods = SDL_GetModState();
     if (key == kKeyShift) return (mods & KMOD_SHIFT) != 0;
     if (key == kKeyControl) return (mods & KMOD_CTRL) != 0;
+    if (key == kKeyAlt) return (mods & KMOD_ALT) != 0;
     return false;
 }
 

@@ -104,6 +104,7 @@ enum Key : uint32_t {
     kKeyRight = 0x27,
     kKeyDown = 0x28,
     kKeyF1 = 0x70,
+    kKeyF10 = 0x79,
 };
 
 // Second parameter of a key message for a held key's repeat.

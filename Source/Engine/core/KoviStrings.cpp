@@ -23,9 +23,12 @@ constexpr Entry kTable[] = {
            "Kovi stay as they are."},
     {5527, "Error Loading Adopted Kovi"},
     {5528, "Error while trying to load Adopted Kovi file:  "},
+    {5530, "Error Accessing Breed File"},
+    {5531, "Sorry:  "},
     {5532, "Change in Adopted Kovi Folder"},
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},
+    {5537, "Can't Save Settings"},
     {5543, "Program Performance Warning"},
     {5544, "Possible Poor Program Performance:  "},
     {5545, "Error Opening Kovi Publisher"},
@@ -53,7 +56,7 @@ constexpr Entry kTable[] = {
     {5612, "You cannot copy your Kovi file (%s) directly onto itself. Please try again, but change the destination "
            "name or directory."},
     {5613, "Asset not found\n\r\n\rAsset = %s.  This may be caused by low memory or lack of hard disk space."},
-    {5615, "The sound system did not initialize. No sounds will be played. Please select Help for more information."},
+    {5615, "The sound system did not initialize. No sounds will be played."},
     {5616, "Windows error (%s) moving Kovi file to Returned Kovi folder. %s has not been returned."},
     {5617, "Windows error (%s) while trying to copy a Kovi. The Kovi named %s was not copied."},
     {5618, "Please put this Kovi away or use the other name tag to take out another Kovi."},
@@ -95,8 +98,7 @@ constexpr Entry kTable[] = {
            "downloaded from the Internet), so you may be able to fix this problem by downloading it again. "
            "Re-installing this breed will not affect any of your adopted Kovi."},
     {5646, "Kovi are stored in files in the Adopted Kovi folder, but they are alive in your computer when Kovi is "
-           "running. To protect your Kovi, Kovi 5 will correct changes to these files automatically. If you need to "
-           "rename, copy, or remove a Kovi, please use the Kovi menu."},
+           "running. To protect your Kovi, Kovi 5 will correct changes to these files automatically."},
     {5647, "The required Audio Compression Manager PCM converter is not installed.\n\nTo install it, look at the "
            "Add\\Remove Programs Properties Dialog box now open.\n-- Scroll down until you see 'Multimedia'\n-- Then "
            "click the 'Details' button\n-- Make sure the Audio Compression check box is checked.\n-- Click OK\n-- "
@@ -149,6 +151,10 @@ constexpr Entry kTable[] = {
            "Kovi while it is out. Put your Kovi away and try again."},
     {5679, "There is only %sk bytes left on the disk on which you are trying to save your photo. Using up more space "
            "could cause problems with your system. Please save to a different disk drive."},
+    {5680, "Your settings cannot be saved, so the changes you make to them will be lost when Kovi 5 ends.\n\r\n\r"
+           "%s"},
+    {5681, "Can't save %s to disk.\n\r\n\r%s"},
+    {5682, "%s is not part of this version of Kovi 5."},
 
     {7002, "Logo"},
     {7103, "Import Error"},

@@ -1,4 +1,6 @@
 #include "Engine/files/CDataFile.h"
+#include "Engine/core/XUserMessages.h"
+#include "Engine/ui/XMessageBox.h"
 
 #include "Platform/PathResolver.h"
 #include "Platform/SettingsStore.h"
@@ -124,6 +126,26 @@ platform::SettingsStore& CDataFile::Store() const
     return store ? *store : platform::UserSettings();
 }
 
+namespace {
+
+// The settings file cannot be written; the system's reason is the detail. Its message is string 5599 + 81.
+constexpr ErrorType kErrSettingsNotSaved = static_cast<ErrorType>(81);
+constexpr int kSettingsNotSavedTitle = 5537;
+constexpr int kSettingsNotSavedText = 5513;
+
+// The user hears once per settings file that it cannot be written; each later failure is only traced.
+void SayNotWritten(const platform::SettingsStore& store, const std::string& why)
+{
+    static std::filesystem::path said;
+    if (said == store.Path()) return;
+    said = store.Path();
+    if (XUserMessages* messages = XUserMessages::Get())
+        messages->ErrorMessageStr(kErrSettingsNotSaved, why.c_str(), kSettingsNotSavedTitle, kSettingsNotSavedText,
+                                  kMbIconExclamation, true);
+}
+
+} // namespace
+
 bool CDataFile::SetInstData(const char* name, const void* data, unsigned long size, unsigned long type) const
 {
     if (!name || !name[0] || !data || !m_FullKey[0]) return false;
@@ -135,12 +157,14 @@ bool CDataFile::SetInstData(const char* name, const void* data, unsigned long si
     platform::SettingsStore& store = Store();
     if (store.CreateKey(m_FullKey) != platform::SettingsStatus::kOk) {
         platform::Trace(platform::kTraceError, "setting \"%s\" not written: %s", name, store.LastError().c_str());
+        SayNotWritten(store, store.LastError());
         return false;
     }
     if (size < kLargeValueSize) {
         if (store.SetValue(m_FullKey, name, static_cast<uint32_t>(type), data, size) == platform::SettingsStatus::kOk)
             return true;
         platform::Trace(platform::kTraceError, "setting \"%s\" not written: %s", name, store.LastError().c_str());
+        SayNotWritten(store, store.LastError());
         return false;
     }
 
@@ -155,6 +179,7 @@ bool CDataFile::SetInstData(const char* name, const void* data, unsigned long si
         // Unchanged: the file stays as it is.
     } else if (!platform::ReplaceSettingsFile(path, std::string_view(static_cast<const char*>(data), size), &why)) {
         platform::Trace(platform::kTraceError, "large setting \"%s\" not written: %s", name, why.c_str());
+        SayNotWritten(store, why);
         return false;
     }
     // The value keeps the file's path, as stored settings always had it; reads never follow it.
@@ -163,6 +188,7 @@ bool CDataFile::SetInstData(const char* name, const void* data, unsigned long si
         platform::SettingsStatus::kOk) {
         platform::Trace(platform::kTraceError, "large setting \"%s\" not written: %s", name,
                         store.LastError().c_str());
+        SayNotWritten(store, store.LastError());
         return false;
     }
     return true;

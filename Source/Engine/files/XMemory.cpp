@@ -205,7 +205,11 @@ ErrorType XMemory::LoadFromNamedResource(const char* name, const char* mode, uns
     try {
         HRSRC resource;
         XFindNamedResource(name, nullptr, &resource, mLibraryList ? mLibraryList->GetInstanceList() : nullptr);
-        if (!resource) KoviRaiseText(kErrResourceNotFound, "-1");
+        // Most files are loose: not finding one among the resources is the usual answer, not a failure.
+        if (!resource) {
+            FreeMyMemory();
+            return kErrResourceNotFound;
+        }
         if (resource->size() > size_t(kMaxBlockSize - 1)) KoviRaiseText(kErrResourceDidntLoad, "-1");
         CopyIn(*resource, !IsBinaryMode(mode), flags);
         return kErrNone;

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,8 +210,18 @@ void ShowMissingBreedWarning()
 
 } // namespace
 
+namespace {
+
+// Why the last pet file could not be written, when the system said; taken by the box that reports it.
+std::string g_lastSaveFailure;
+// A pet file that could not be written, with the system's reason: string 5599 + 82.
+constexpr ErrorType kErrCantSaveBecause = static_cast<ErrorType>(82);
+
+} // namespace
+
 bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record)
 {
+    g_lastSaveFailure.clear();
     std::string bytes;
     const PetFileStatus made = WritePetBytes(info, record, bytes);
     if (made != PetFileStatus::Ok) {
@@ -225,7 +236,10 @@ bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record
     std::filesystem::path backup = where.path;
     backup += ".bak";
     file.KeepBackup(backup);
-    return file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+    // The system's reason is what the user is told.
+    if (file.Error()) g_lastSaveFailure = where.path.string() + ": " + file.Error().message();
+    return false;
 }
 
 namespace {
@@ -450,7 +464,11 @@ bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
             GetKoviApp().mCommandList.Push(request);
             return false;
         }
-        const int answer = WarnErr::ErrorMessageStr(kErrCantSave, info.name, kSaveTitle, kSaveText,
+        const std::string why = std::exchange(g_lastSaveFailure, std::string());
+        const int answer =
+            why.empty() ? WarnErr::ErrorMessageStr(kErrCantSave, info.name, kSaveTitle, kSaveText,
+                                                   kMbRetryCancel | kMbIconStop)
+                        : WarnErr::ErrorMessageStr2(kErrCantSaveBecause, info.name, why.c_str(), kSaveTitle, kSaveText,
                                                     kMbRetryCancel | kMbIconStop);
         if (answer != kIdRetry) return false;
     }

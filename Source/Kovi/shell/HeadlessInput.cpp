@@ -25,7 +25,7 @@ constexpr KeyName kKeyNames[] = {
     {"control", platform::kKeyControl}, {"ctrl", platform::kKeyControl}, {"alt", platform::kKeyAlt},
     {"escape", platform::kKeyEscape}, {"esc", platform::kKeyEscape}, {"space", platform::kKeySpace},
     {"left", platform::kKeyLeft}, {"up", platform::kKeyUp}, {"right", platform::kKeyRight},
-    {"down", platform::kKeyDown},
+    {"down", platform::kKeyDown}, {"f1", platform::kKeyF1}, {"f10", platform::kKeyF10},
 };
 
 std::string Lower(std::string s)
@@ -69,20 +69,39 @@ bool ToButton(const std::string& word, platform::MouseButton& button)
     return true;
 }
 
+// The Go To menu's items that can be chosen, with their commands, the custom scenes' submenu included.
+std::vector<std::pair<std::string, int>> GotoChoices()
+{
+    std::vector<std::pair<std::string, int>> choices;
+    if (!g_WinMenu) return choices;
+    for (uint32_t handle : {g_WinMenu->GetGotoMenu(), g_WinMenu->GetCustomSceneMenu()}) {
+        const XMenu* menu = XMenu::Find(handle);
+        if (!menu) continue;
+        for (const XMenuItem& item : menu->Items()) {
+            if (item.id == 0 || item.submenu || item.id == WinMenu::kGotoSeparator || item.id == WinMenu::kNoCustomScenes)
+                continue;
+            const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : item.caption.c_str();
+            if (text && *text) choices.emplace_back(text, item.id);
+        }
+    }
+    return choices;
+}
+
 // The main window gets the command of the Go To item that names the scene, as when the user chooses it.
-void ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& scene)
+// Without such an item nothing happens and the answer says which names there are.
+bool ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& scene, std::string& failure)
 {
     const CShlGlobals* shl = Get_ShlGlobals();
-    const XMenu* menu = g_WinMenu ? XMenu::Find(g_WinMenu->GetGotoMenu()) : nullptr;
-    if (shl && menu)
-        for (const XMenuItem& item : menu->Items()) {
-            const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : item.caption.c_str();
-            if (item.id != 0 && text && scene == text) {
-                windows.PostMessage(shl->mMainWindow, platform::kMsgCommand, uintptr_t(item.id), 0);
-                return;
-            }
+    const std::vector<std::pair<std::string, int>> choices = GotoChoices();
+    for (const auto& [text, id] : choices)
+        if (shl && scene == text) {
+            windows.PostMessage(shl->mMainWindow, platform::kMsgCommand, uintptr_t(id), 0);
+            return true;
         }
-    platform::Trace(platform::kTraceShell, "### The Go To menu has no scene \"%s\"", scene.c_str());
+    failure = "goto: the Go To menu has no \"" + scene + "\"; it holds: ";
+    for (size_t i = 0; i < choices.size(); ++i) failure += (i ? ", " : "") + choices[i].first;
+    if (choices.empty()) failure += "nothing";
+    return false;
 }
 
 } // namespace
@@ -103,6 +122,7 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             return false;
         };
         Event e;
+        e.line = number;
         if (!ToLong(w[0], 0, LONG_MAX, e.frame)) return bad("the frame must be a number of 0 or more, not \"" + w[0] + "\"");
         if (w.size() < 2) return bad("an action must follow the frame");
         const std::string& action = w[1];
@@ -119,7 +139,7 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
         } else if (action == "key") {
             if (arguments != 1 || !ToKey(w[2], e.key))
                 return bad("key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, "
-                           "up, right, down");
+                           "up, right, down, f1, f10");
             e.kind = Kind::kKey;
         } else if (action == "goto") {
             // The scene's name is the rest of the line, blanks inside it kept.
@@ -142,6 +162,7 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     mEvents = std::move(events);
     mNext = 0;
+    mFailure.clear();
     return true;
 }
 
@@ -188,7 +209,11 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
             windows.Click(platform::MouseButton::kLeft, cursor);
             break;
         case Kind::kGoTo:
-            ChooseScene(windows, e.scene);
+            if (!ChooseScene(windows, e.scene, mFailure)) {
+                mFailure = "line " + std::to_string(e.line) + ": " + mFailure;
+                mNext = mEvents.size();
+                return true;
+            }
             break;
         }
     }

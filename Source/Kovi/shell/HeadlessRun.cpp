@@ -24,7 +24,11 @@ void HeadlessRun::Install()
 // Input for a frame goes in before its tick, so the frame's input history holds it.
 void HeadlessRun::Idle()
 {
-    if (mInput.Feed(mWindows, mApp.GetFramesDrawn())) return;
+    if (mInput.Feed(mWindows, mApp.GetFramesDrawn())) {
+        // The run cannot do what it was asked: it ends now and says so.
+        if (!mInput.Failure().empty() && !mApp.mWantToQuit) mApp.SetWantToQuit();
+        return;
+    }
     // With no timer left there is nothing more to wait for.
     if (!mWindows.AdvanceToNextTimer()) mWindows.PostQuitMessage(0);
 }

@@ -28,6 +28,8 @@ public:
     void OnFrameDrawn() override;
 
     long FramesSeen() const { return mFramesSeen; }
+    // Why the input could not be played to its end; empty when it was.
+    const std::string& InputFailure() const { return mInput.Failure(); }
     // Why the picture could not be written; empty when it was (or none was asked for).
     const std::string& DumpError() const { return mDumpError; }
 

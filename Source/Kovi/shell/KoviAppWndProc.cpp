@@ -12,6 +12,7 @@
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/KoviMenus.h"
+#include "Kovi/shell/MenuBar.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -98,7 +99,8 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
     CShlGlobals* shl = Get_ShlGlobals();
     platform::WindowSystem* windows = platform::Windows();
     if (!shl || !windows) return TheDefWindowProc(window, message, first, second);
-    // An open menu takes the keys and closes on a click elsewhere before anyone else sees them.
+    // The menu bar and then an open menu take the keys and clicks meant for them before anyone else sees them.
+    if (g_MenuBar && g_MenuBar->FilterMessage(window, message, first, second)) return 0;
     if (g_WinMenu && g_WinMenu->FilterOwnerMessage(window, message, first, second)) return 0;
     if (!mWantToQuit) {
         intptr_t result = 0;
@@ -362,6 +364,7 @@ void KoviApp::OnFrameTimer()
         if (!shl->mCameraMovieMode) dlg->mPhotoRequest = false;
     }
     DoDrawFrame();
+    if (g_MenuBar) g_MenuBar->Sync();
     for (ShellCallback* callback : mCallbacks)
         if (callback) callback->OnFrameDrawn();
     if (mCommandList.GetCount() > 0) HandleShlRequests();

@@ -156,11 +156,11 @@ void KoviApp::GoToWeb(int stringId)
 }
 
 // The companion program has no counterpart on this platform: it is reported as not found.
+// The companion program is not made for this platform: the user is told so, not sent looking for its file.
 void KoviApp::DoIDM_WEB_PUBLISHER()
 {
-    char full[CShlGlobals::kPathSize];
-    CShlGlobals::MakeFullPath(KoviString(7859).c_str(), full, sizeof full);
-    WarnErr::ErrorMessageStr(kErrFileNotFound, full, 5545, 5546);
+    constexpr ErrorType kErrNotInThisVersion = static_cast<ErrorType>(83);
+    WarnErr::ErrorMessageStr(kErrNotInThisVersion, "Kovi Publisher", 5545, 5546);
 }
 
 // The web play kit is a local page, and only web addresses are opened: it is reported as not found.

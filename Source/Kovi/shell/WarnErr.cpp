@@ -1,10 +1,13 @@
 #include "Kovi/shell/WarnErr.h"
 
+#include "Platform/PathResolver.h"
+
 #include "Engine/core/XStrings.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>
@@ -249,15 +252,20 @@ int WarnErr::ErrorMessageStr(ErrorType error, const char* text, int titleId, int
     return RaiseBox(error, text, nullptr, titleId, textId, style, clear);
 }
 
-int WarnErr::BreedModuleMissing(uint32_t loadFlags, const char* moduleName, const char* shownName)
+int WarnErr::BreedModuleMissing(uint32_t loadFlags, const char* moduleName, const char* shownName,
+                                 const char* breedName)
 {
     constexpr uint32_t kStockBreedFlag = 0x1;
     constexpr int kBreedFileTitle = 5530;
     constexpr int kBreedFileText = 5531;
-    char file[CShlGlobals::kPathSize];
-    CShlGlobals::MakeFullPath(moduleName, file, sizeof file);
+    // The file where the program looked for it, as this system writes paths.
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(moduleName ? moduleName : "");
+    std::string file = where.path.empty() ? std::string(moduleName ? moduleName : "") : where.path.string();
+    // The message's format goes on from here with ") is needed to bring ... out to play".
+    file = (breedName && *breedName ? "The breed file of " + std::string(breedName) + " (" : std::string("The breed file (")) +
+           file;
     return ErrorMessageStr2(loadFlags & kStockBreedFlag ? kErrBreedFileMissingOriginal : kErrBreedFileMissingAdded,
-                            file, shownName, kBreedFileTitle, kBreedFileText);
+                            file.c_str(), shownName, kBreedFileTitle, kBreedFileText);
 }
 
 int WarnErr::ErrorMessageStr2(ErrorType error, const char* text1, const char* text2, int titleId, int textId,

@@ -39,7 +39,9 @@ public:
                                 uint32_t style = kDefaultStyle, bool clear = true);
     // The box for a breed module that could not build its pet: its full path and the name shown, as error 45 for a
     // breed that came with the program (flag 0x1 of its load record) or 46 for one added later.
-    static int BreedModuleMissing(uint32_t loadFlags, const char* moduleName, const char* shownName);
+    // The module's real path is named, and the breed when it is given.
+    static int BreedModuleMissing(uint32_t loadFlags, const char* moduleName, const char* shownName,
+                                  const char* breedName = nullptr);
     // The box that says why the program could not run (the current error).
     static int CantRunMessage();
     // Shows the oldest error box that waited for the end of a frame.

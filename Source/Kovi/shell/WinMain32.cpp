@@ -13,6 +13,7 @@
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/KoviMenus.h"
+#include "Kovi/shell/MenuBar.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/shell/winmenu.h"
@@ -321,6 +322,8 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
     mAccelerators = LoadKoviAccelerators(kAcceleratorResource).empty() ? 0 : kAcceleratorResource;
     CreateMainWindow();
     InitMenus();
+    delete g_MenuBar;
+    g_MenuBar = mStartMode == eCmdScreenSaver ? nullptr : new KoviMenuBar(shl.mMainWindow, shl.mMainMenu);
 
     if (XDrawPort::OpenScreenDrawPort()) {
         shl.DoMessageBox2(shl.mMainWindow, 8376, nullptr, kMbIconExclamation);
@@ -450,6 +453,8 @@ void KoviApp::Cleanup()
         if (windows) windows->ShowWindow(shl->mMainWindow, platform::ShowCommand::kHide);
         if (windows) windows->DestroyIcon(shl->mClassIcon);
         shl->mClassIcon = 0;
+        delete g_MenuBar;
+        g_MenuBar = nullptr;
         XMenu::Destroy(shl->mMainMenu);
         shl->mMainMenu = 0;
         if (windows && windows->IsWindow(shl->mMainWindow)) windows->DestroyWindow(shl->mMainWindow);

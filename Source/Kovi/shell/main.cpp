@@ -7,6 +7,7 @@
 #include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/HeadlessRun.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/MenuBar.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Kovi/shell/ProgramOptions.h"
 #include "Kovi/shell/ProgramSettings.h"
@@ -14,6 +15,7 @@
 #include "Kovi/world/GlobalKoviData.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
+#include "Platform/FailureBox.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
                                                        platform::ExecutableFolder());
     if (!roots.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", kProgramFileName, roots.error.c_str());
+        // Started from a desktop menu, nobody reads standard error.
+        if (!options.headless && !options.printSettings) platform::ShowFailureBox(kProgramTitle, roots.error);
         return 1;
     }
     UseProgramRoots(roots.content, roots.user);
@@ -104,6 +108,7 @@ int main(int argc, char** argv)
     platform::SetCurrentPresenter(&presenter);
     // Headless, frames are shown only to be written out as pictures.
     if (options.headless && options.dump.empty()) presenter.SetShowing(false);
+    KoviMenuBar::SetShownOverFrames(!options.headless);
 
     if (!options.demo.empty()) {
         long frames = options.frames;
@@ -166,6 +171,10 @@ int main(int argc, char** argv)
     CDataFile::FlushSettings();
     // A run that ended on an error says so by its exit status.
     if (code == 0 && app.mExitError != kErrNone) code = 1;
+    if (headlessRun && !headlessRun->InputFailure().empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.input.c_str(), headlessRun->InputFailure().c_str());
+        code = code == 0 ? 1 : code;
+    }
     if (headlessRun && !headlessRun->DumpError().empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.dump.c_str(), headlessRun->DumpError().c_str());
         if (code == 0) code = 1;

@@ -8,6 +8,7 @@
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/KoviMenus.h"
+#include "Kovi/shell/MenuBar.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
@@ -41,6 +42,7 @@ constexpr int kIconFrame = 28;
 constexpr int kGotoTextLeft = 33;
 constexpr int kGotoItemHeight = 29;
 constexpr int kGotoSeparatorSide = 11;
+constexpr int kSubmenuArrowRoom = 14;
 
 const CXRGBColor kPink(240, 158, 183);
 const CXRGBColor kLightBlue(130, 202, 255);
@@ -109,8 +111,8 @@ void DrawDisabledLine(XDrawPort& port, const std::string& text, int x, const XRe
 {
     XRect lit = box;
     lit.Offset(1, 1);
-    DrawTextLine(port, text, x + 1, lit, Sys(eSysButtonHighlight));
-    DrawTextLine(port, text, x, box, Sys(eSysButtonShadow));
+    DrawMenuCaption(port, text, x + 1, lit, Sys(eSysButtonHighlight));
+    DrawMenuCaption(port, text, x, box, Sys(eSysButtonShadow));
 }
 
 // The etched line across a separator item.
@@ -399,6 +401,25 @@ void WinMenu::Choose(bool isRelease, XPoint client, bool fromKey)
     EndMenu();
 }
 
+void WinMenu::ChooseByMnemonic(uint32_t key)
+{
+    for (int i = 0; i < mItemCount; ++i) {
+        const XMenuItem* item = Item(i);
+        if (!item || !item->enabled || item->caption.empty() || MnemonicKey(item->caption) != key) continue;
+        mChosen = i;
+        Choose(false, {}, true);
+        return;
+    }
+}
+
+XRect WinMenu::GetItemRect(int index) const
+{
+    if (!IsMenuUp() || index < mFirstVisible || index > mLastVisible) return XRect();
+    XRect r = mItemRects[static_cast<size_t>(index)];
+    r.Offset(mWhere.left + kFrame, mWhere.top + kFrame - mItemRects[static_cast<size_t>(mFirstVisible)].top);
+    return r;
+}
+
 void WinMenu::ScrollToChoice()
 {
     if (mChosen < 0) return;
@@ -457,7 +478,9 @@ intptr_t WinMenu::DoMenuWndProc(platform::WindowHandle window, uint32_t message,
             mChosen = -1;
             EndMenu();
             break;
-        default: break;
+        default:
+            ChooseByMnemonic(static_cast<uint32_t>(first));
+            break;
         }
         return 0;
     case platform::kMsgPaint:
@@ -641,11 +664,12 @@ void WinMenu::DoWMMeasureItem(MeasureItemRecord& record) const
         record.height = 18;
     } else {
         // Sprite popup items (3000 to 3999) and plain text items: the chosen one shows its picture under the text.
-        record.width = kCheckWidth + TextWidth(text) + 10;
+        // An item that opens a menu leaves room for its arrow.
+        record.width = kCheckWidth + TextWidth(StripMnemonic(text)) + 10 + (item->submenu ? kSubmenuArrowRoom : 0);
         record.height = kMenuHeight;
         if (record.chosen && item->checkedBitmap) {
             const XPoint size = item->checkedBitmap->GetSize();
-            record.width = std::max(TextWidth(text), size.x) + kCheckWidth;
+            record.width = std::max(TextWidth(StripMnemonic(text)), size.x) + kCheckWidth;
             record.height = kMenuHeight + size.y;
         }
     }
@@ -731,7 +755,13 @@ void WinMenu::DoWMDrawItem(const DrawItemRecord& record)
     if (greyed && !chosen)
         DrawDisabledLine(port, item->caption, textLeft, textBox);
     else
-        DrawTextLine(port, item->caption, textLeft, textBox, chosen ? Sys(eSysHighlightText) : Sys(eSysMenuText));
+        DrawMenuCaption(port, item->caption, textLeft, textBox, chosen ? Sys(eSysHighlightText) : Sys(eSysMenuText));
+    if (item->submenu) {
+        // A small arrow at the right says the item opens a menu.
+        const int colour = greyed ? Sys(eSysButtonShadow) : chosen ? Sys(eSysHighlightText) : Sys(eSysMenuText);
+        const int midY = textBox.top + textBox.Height() / 2, tip = r.right - 5;
+        for (int k = 0; k < 4; ++k) port.XFillRect(XRect(tip - 4 + k, midY - 3 + k, tip - 3 + k, midY + 4 - k), colour);
+    }
     if (greyed && chosen) DitherOver(port, r, r.left);
     if (chosen && (item->itemData & kItemStamp)) {
         XRect clip;

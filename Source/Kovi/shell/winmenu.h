@@ -119,6 +119,8 @@ public:
     int GetChosenItem() const { return mChosen; }
     int GetFirstVisible() const { return mFirstVisible; }
     int GetLastVisible() const { return mLastVisible; }
+    // Where an item of the open menu shows, in screen coordinates (empty when it is not shown).
+    XRect GetItemRect(int index) const;
     // Where the open menu shows, in screen coordinates (empty when none is up).
     XRect GetMenuRect() const;
     // The open menu's picture as last drawn (null when none is up).
@@ -137,6 +139,8 @@ private:
     void TrackMouse(XPoint client);
     void Choose(bool isRelease, XPoint client, bool fromKey);
     void MoveChoice(int step);
+    // The first enabled item whose caption underlines this key is chosen.
+    void ChooseByMnemonic(uint32_t key);
     void ScrollToChoice();
     void CloseWindow();
     const XMenuItem* Item(int index) const;

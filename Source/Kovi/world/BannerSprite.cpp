@@ -36,6 +36,19 @@ constexpr int kWhiteIndex = 255;
 constexpr int kBlackIndex = 0;
 constexpr int kTransparentIndex = 253;
 
+// The palette's darkest entry (or lightest, for dark captions) other than the caption colours themselves.
+int CaptionShadowIndex(bool forDarkCaptions)
+{
+    auto light = [](int i) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[i];
+        return 299 * q.red + 587 * q.green + 114 * q.blue;
+    };
+    int best = forDarkCaptions ? kWhiteIndex - 1 : kBlackIndex + 1;
+    for (int i = kBlackIndex + 1; i < kWhiteIndex; ++i)
+        if (i != kTransparentIndex && (forDarkCaptions ? light(i) > light(best) : light(i) < light(best))) best = i;
+    return best;
+}
+
 // One number column: optional blanks and sign, digits, optional blanks; nothing else and within 32 bits.
 bool ReadNumber(std::string_view column, int32_t& out)
 {
@@ -404,8 +417,18 @@ Kovi5Filmstrip* BannerSprite::GetNewFilmstrip(Banner& banner)
     }
 }
 
-XDrawPort* BannerSprite::CaptionPicture(const XRect& strip, int colour)
+void BannerSprite::DrawCaptionText(XDrawPort& port, const XRect& r, bool dark) const
 {
+    // A shadow of the opposite shade keeps the caption readable on light and dark floors alike.
+    XRect shadow = r;
+    shadow.Offset(1, 1);
+    port.XDrawText(mBanner.text, &shadow, CaptionShadowIndex(dark), -1, 8, -mPointSize, 0);
+    port.XDrawText(mBanner.text, const_cast<XRect*>(&r), dark ? kBlackIndex : kWhiteIndex, -1, 8, -mPointSize, 0);
+}
+
+XDrawPort* BannerSprite::CaptionPicture(const XRect& strip, bool dark)
+{
+    const int colour = dark ? kBlackIndex : kWhiteIndex;
     const XPoint size(strip.Width(), strip.Height());
     if (size.x <= 0 || size.y <= 0) return nullptr;
     if (mCaption && mCaptionSize == size && mCaptionPointSize == mPointSize && mCaptionColour == colour &&
@@ -416,7 +439,7 @@ XDrawPort* BannerSprite::CaptionPicture(const XRect& strip, int colour)
     picture->XInitPort(&bounds, 8, false, true, false);
     if (!picture->GetBits()) return nullptr;
     picture->XFillRect(bounds, int(XDrawPort::kTransparent));
-    picture->XDrawText(mBanner.text, &bounds, colour, -1, 8, -mPointSize, 0);
+    DrawCaptionText(*picture, bounds, dark);
     mCaption = std::move(picture);
     mCaptionSize = size;
     mCaptionPointSize = mPointSize;
@@ -432,12 +455,12 @@ void BannerSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     r.top += 3;
     if (mBanner.kind == 0) {
         const CShlGlobals* g = Get_ShlGlobals();
-        const int colour = g && g->mDarkCaptions ? kBlackIndex : kWhiteIndex;
+        const bool dark = g && g->mDarkCaptions;
         // A pet moving under the strip has the stage redraw pieces of it every frame: those pieces are copied
         // from the caption drawn once, not drawn again from the font.
-        XDrawPort* picture = port->GetDepth() == 8 ? CaptionPicture(r, colour) : nullptr;
+        XDrawPort* picture = port->GetDepth() == 8 ? CaptionPicture(r, dark) : nullptr;
         if (!picture) {
-            port->XDrawText(mBanner.text, &r, colour, -1, 8, -mPointSize, 0);
+            DrawCaptionText(*port, r, dark);
             return;
         }
         XRect piece = r;

@@ -74,8 +74,10 @@ private:
     // The next cycling caption that may show; false when the list is empty.
     bool ChooseCycleCaption();
     XRect GetTextSpace() const;
-    // The caption's text as drawn in a strip of the given size, made once per caption, size and colour.
-    XDrawPort* CaptionPicture(const XRect& strip, int colour);
+    // The caption's text with its shadow, white or dark.
+    void DrawCaptionText(XDrawPort& port, const XRect& r, bool dark) const;
+    // The caption's text as drawn in a strip of the given size, made once per caption, size and shade.
+    XDrawPort* CaptionPicture(const XRect& strip, bool dark);
 
     Banner mBanner;
     int32_t mCyclePosition = 0;

@@ -11,6 +11,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Area.h"
@@ -25,6 +26,8 @@
 #include "Platform/Trace.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -337,6 +340,22 @@ void PetModule::ChooseAndBringOut(int playpen)
     if (chosen >= 0) BringOut(chosen, playpen);
 }
 
+namespace {
+
+// A pet whose breed is not installed stays in its file; the user hears once a run which breed it needs.
+void SayBreedMissingOnce(const LoadInfo& info)
+{
+    static std::set<std::string> told;
+    if (DownloadInfo::FindLoadInfo(info.loadType, BreedMatch(info.loadType, info.BName))) return;
+    const std::string name(info.name, strnlen(info.name, sizeof info.name));
+    if (!told.insert(name).second) return;
+    const std::string breed(info.BName, strnlen(info.BName, sizeof info.BName));
+    const std::string module(info.DName, strnlen(info.DName, sizeof info.DName));
+    WarnErr::BreedModuleMissing(info.flags, module.c_str(), name.c_str(), breed.c_str());
+}
+
+} // namespace
+
 void PetModule::BringOut(int chosen, int playpen)
 {
     CShlGlobals* g = Get_ShlGlobals();
@@ -355,7 +374,8 @@ void PetModule::BringOut(int chosen, int playpen)
     if (!g->mScreenSaverRunning) {
         if (ssv && ssv->mPreview) return;
         if (info.flags & kImportMarks || record->GetIsDependent()) return;
-        if (Sprite_Case* carryingCase = Get_g_Case()) carryingCase->LoadKovi(info.id, playpen >= 0, false, false);
+        if (Sprite_Case* carryingCase = Get_g_Case())
+            if (!carryingCase->LoadKovi(info.id, playpen >= 0, false, false)) SayBreedMissingOnce(info);
         return;
     }
     if (PregnantOrCarrying(*record) || record->GetIsDependent() || g->mNoPetsInSSV) return;

@@ -265,6 +265,20 @@ TEST_F(AdoptedPetStore, AFailedSaveInAFrameAsksNothingThenAndIsSavedAfterIt)
     EXPECT_EQ(ReadFile(PetPath("Biscuit")).status, PetFileStatus::Ok);
 }
 
+TEST_F(AdoptedPetStore, AFailedSaveSaysTheSystemsReasonWithTheRealPath)
+{
+    const Read r = ReadBytes(Fixture("adult"));
+    fs::create_directories(PetPath("Biscuit")); // a folder where the file should go: the save fails for anyone
+    m_script.Answer({kIdCancel});
+    EXPECT_FALSE(KoviInfo::SaveAnAdoptedPet(r.info, *r.record, false));
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    const std::string& text = m_script.Shown()[0].text;
+    EXPECT_NE(text.find("Can't save Biscuit to disk."), std::string::npos) << text;
+    EXPECT_NE(text.find(PetPath("Biscuit").string() + ": "), std::string::npos) << text;
+    EXPECT_EQ(text.find("more space on your hard disk"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+}
+
 TEST_F(AdoptedPetStore, ASaveKeepsThePreviousFileAsABackupTheScanNeverLists)
 {
     Put("Biscuit", Fixture("adult"));

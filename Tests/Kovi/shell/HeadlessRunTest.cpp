@@ -54,7 +54,7 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
         {"5 release\n", "line 1: release needs left or right"},
         {"# one\n5 key F13\n",
          "line 2: key needs one key: a letter, a digit or return, shift, control, alt, escape, space, left, up, right, "
-         "down"},
+         "down, f1, f10"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
         {"5 goto \n", "line 1: goto needs the name of a scene"},
         {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},

@@ -217,7 +217,12 @@ TEST_F(ShellRequestTest, CompanionProgramHasNoCounterpartAndSaysSo)
     Send(IDM_WEB_PUBLISHER);
     ASSERT_EQ(m_script.Shown().size(), 1u);
     EXPECT_EQ(m_script.Shown()[0].title, "Error Opening Kovi Publisher");
-    EXPECT_NE(m_script.Shown()[0].text.find("publisher.exe"), std::string::npos);
+    // It says the companion program is not part of this version, and sends nobody looking for a file.
+    EXPECT_NE(m_script.Shown()[0].text.find("Kovi Publisher is not part of this version of Kovi 5."),
+              std::string::npos)
+        << m_script.Shown()[0].text;
+    EXPECT_EQ(m_script.Shown()[0].text.find("publisher.exe"), std::string::npos);
+    EXPECT_EQ(m_script.Shown()[0].text.find("hard disk"), std::string::npos);
     EXPECT_TRUE(m_launched.empty());
 }
 

@@ -10,6 +10,8 @@
 #include "Platform/Trace.h"
 #include "WorldFixture.h"
 
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,10 +391,10 @@ TEST_F(BannerSpriteTest, OurCaptionTablesReadWholeWithTextForEveryCaption)
         const char* file;
         int lines;
     } tables[] = {
-        {"Art/AutoBuild/BCycle_Global.txt", 12},
+        {"Art/AutoBuild/BCycle_Global.txt", 7},
         {"Art/AutoBuild/BEvent_Global.txt", 20},
         {"KviFiles/Dog/Dapple/BCycle_Dog_Dapple.txt", 2},
-        {"KviFiles/Cat/Tansy/BCycle_Cat_Tansy.txt", 2},
+        {"KviFiles/Cat/Tansy/BCycle_Cat_Tansy.txt", 1},
     };
     for (const auto& t : tables) {
         SCOPED_TRACE(t.file);
@@ -458,6 +460,88 @@ TEST_F(BannerSpriteTest, ANewCaptionFlickersInAndDarkCaptionsDrawInBlack)
     banner.Draw(nullptr, &where, &port, eStackDrawPlain);
     EXPECT_GT(CountIndex(port, where, 0), 0);
     EXPECT_EQ(CountIndex(port, where, 255), 0);
+}
+
+// How light a palette entry is, 0 to 255.
+int Lightness(int index)
+{
+    const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[index];
+    return (299 * q.red + 587 * q.green + 114 * q.blue) / 1000;
+}
+
+// The palette entries of a port's rectangle whose lightness passes the test.
+int CountWhere(XDrawPort& port, const XRect& r, const std::function<bool(int)>& test)
+{
+    int n = 0;
+    for (int y = 0; y < r.Height(); ++y) {
+        const uint8_t* row = port.GetBits() + size_t(r.Height() - 1 - y) * size_t(port.GetRowBytes());
+        for (int x = 0; x < r.Width(); ++x) n += test(Lightness(row[x]));
+    }
+    return n;
+}
+
+TEST_F(BannerSpriteTest, ACaptionCarriesAShadowOfTheOppositeShadeOnAFloorOfItsOwnShade)
+{
+    if (!platform::FontRenderer::Instance().Available()) GTEST_SKIP() << "no font";
+    BannerSprite& banner = MakeBanner();
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 300, 200);
+    banner.RunUpdate();
+    Banner caption = Caption(0, 0, 0);
+    std::snprintf(caption.text, sizeof caption.text, "Hello");
+    BannerSprite::s_BCycle.Append(caption);
+    for (int frame = 0; frame < 2; ++frame) banner.RunAlways();
+
+    XRect where(0, 0, 300, 35);
+    XDrawPort port;
+    port.XInitPort(&where, 8, false, true, false);
+    // The lightest and the darkest floors the palette has, but for the captions' own white and black.
+    int lightest = 1, darkest = 1;
+    for (int i = 1; i < 255; ++i) {
+        if (Lightness(i) > Lightness(lightest)) lightest = i;
+        if (Lightness(i) < Lightness(darkest)) darkest = i;
+    }
+    struct Case {
+        bool darkCaptions;
+        int floor;
+        std::function<bool(int)> opposite;
+    };
+    const Case cases[] = {
+        {false, lightest, [](int l) { return l < 64; }},
+        {true, darkest, [](int l) { return l > 192; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.darkCaptions ? "dark captions" : "white captions");
+        Get_ShlGlobals()->mDarkCaptions = c.darkCaptions;
+        port.XFillRect(where, CXRGBColor(c.floor));
+        ASSERT_EQ(CountWhere(port, where, c.opposite), 0);
+        banner.Draw(nullptr, &where, &port, eStackDrawPlain);
+        // The caption's own colour is there, and so is a shade that stands out from the floor beside it.
+        EXPECT_GT(CountIndex(port, where, c.darkCaptions ? 0 : 255), 0);
+        EXPECT_GT(CountWhere(port, where, c.opposite), 20);
+    }
+}
+
+TEST_F(BannerSpriteTest, NoCyclingCaptionWeShipSpeaksOfWhatIsNotBuiltYet)
+{
+    const std::filesystem::path root = KOVI_BUILD_ROOT;
+    platform::ThePathResolver().SetRoots(root, m_temp / "user");
+    HINSTANCE rez = LoadedModule::LoadData(platform::ModuleFolders({root / "Resource"}), root / "Resource" / "Kovi 5 Rez.pack");
+    ASSERT_NE(rez, nullptr);
+    Get_ShlGlobals()->mResourceModules.Append(rez);
+    const char* notYet[] = {"camera", "toolbar", "bowl", "ball", "spray", "trick", "kitten"};
+    for (const char* file : {"\\Art\\AutoBuild\\BCycle_Global.txt", "\\KviFiles\\Dog\\Dapple\\BCycle_Dog_Dapple.txt",
+                             "\\KviFiles\\Cat\\Tansy\\BCycle_Cat_Tansy.txt"}) {
+        SCOPED_TRACE(file);
+        tlvector<Banner> list;
+        ASSERT_TRUE(BannerSprite::LoadBannerFile(file, nullptr, list));
+        for (const Banner& b : list) {
+            std::string text = b.text;
+            for (char& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            for (const char* word : notYet) EXPECT_EQ(text.find(word), std::string::npos) << b.text;
+        }
+    }
+    Get_ShlGlobals()->mResourceModules.Clear();
+    LoadedModule::Free(rez);
 }
 
 } // namespace

@@ -1,0 +1,351 @@
+// The main window's menu bar on the headless program: its titles, the menus they open under them, the mouse,
+// F10, Alt and mnemonics, the way to the scenes, and timed input that drives it.
+#include "ShellFixture.h"
+
+#include "Engine/ui/XMenu.h"
+#include "Kovi/shell/HeadlessRun.h"
+#include "Kovi/shell/MenuBar.h"
+#include "Kovi/shell/winmenu.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+
+#include <cstring>
+
+namespace shelltest {
+namespace {
+
+// A scene of the world that is never shown: it keeps the commands the main window is sent.
+class CommandRecorder : public Area {
+public:
+    explicit CommandRecorder(std::vector<int>* seen) : Area("Command Recorder"), mSeen(seen) {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    int HandleWindozMessage(platform::WindowHandle, uint32_t message, uintptr_t first, intptr_t, intptr_t&) override
+    {
+        if (message == platform::kMsgCommand) mSeen->push_back(static_cast<int>(first & 0xFFFF));
+        return false;
+    }
+
+private:
+    std::vector<int>* mSeen;
+};
+
+class MenuBarTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        ASSERT_NE(g_MenuBar, nullptr);
+        ASSERT_NE(g_WinMenu, nullptr);
+        g_Oberon.AddArea(m_recorder);
+        // A fresh user starts in the Adoption Center.
+        g_Oberon.RunTransitions();
+        ASSERT_NE(g_Oberon.GetCurrentArea(), nullptr);
+        ASSERT_STREQ(g_Oberon.GetCurrentArea()->GetName(), "Adoption Center");
+        // A work area of the smallest screen the program runs on: the Go To menu has room for our scenes.
+        Get_ShlGlobals()->mWorkArea = XRect(0, 0, 1024, 768);
+        g_WinMenu->BuildGotoMenu();
+        // Nothing is started from a test.
+        platform::SetLaunchRecorder([](const platform::LaunchRequest&) { return true; });
+    }
+
+    void TearDown() override
+    {
+        if (g_WinMenu) g_WinMenu->KillMenuIfNeeded();
+        g_Oberon.RemoveArea(m_recorder);
+        KoviMenuBar::SetShownOverFrames(false);
+        ShellTest::TearDown();
+    }
+
+    int Title(const char* shown) const
+    {
+        const int title = g_MenuBar->FindTitle(shown);
+        EXPECT_GE(title, 0) << shown;
+        return title;
+    }
+
+    XPoint ScreenPoint(XPoint client) const { return m_windows.ClientToScreen(MainWindow(), client); }
+
+    void ClickTitle(const char* shown)
+    {
+        const XRect r = g_MenuBar->TitleAt(Title(shown)).rect;
+        m_windows.MoveMouse(ScreenPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        m_windows.Click(platform::MouseButton::kLeft, ScreenPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        PumpPending();
+    }
+
+    void ClickItem(int index)
+    {
+        const XRect r = g_WinMenu->GetItemRect(index);
+        ASSERT_FALSE(r.IsEmpty()) << index;
+        const XPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        m_windows.MoveMouse(at);
+        m_windows.Click(platform::MouseButton::kLeft, at);
+        PumpPending();
+    }
+
+    void Key(platform::Key key)
+    {
+        m_windows.PressKey(key);
+        m_windows.ReleaseKey(key);
+        PumpPending();
+    }
+
+    // The position of an item of a menu by its shown text (the Go To menu's texts included), or -1.
+    static int ItemNamed(uint32_t menu, const char* shown)
+    {
+        const XMenu* m = XMenu::Find(menu);
+        for (int i = 0; m && i < m->GetItemCount(); ++i) {
+            const XMenuItem& item = *m->ItemAt(i);
+            const char* text = item.ownerDrawn ? g_WinMenu->GetGotoText(item.itemData) : nullptr;
+            if (StripMnemonic(text ? text : item.caption) == shown) return i;
+        }
+        return -1;
+    }
+
+    std::vector<int> m_commands;
+    CommandRecorder m_recorder{&m_commands};
+};
+
+TEST(MenuCaption, MnemonicsAreTheLetterAfterTheAmpersand)
+{
+    struct Case {
+        const char* caption;
+        const char* shown;
+        int at;
+        platform::Key key;
+    };
+    const Case cases[] = {
+        {"&File", "File", 0, platform::Key('F')},
+        {"E&xit", "Exit", 1, platform::Key('X')},
+        {"About A&rea...", "About Area...", 7, platform::Key('R')},
+        {"Import From", "Import From", -1, platform::kKeyNone},
+        {"Salt && &Pepper", "Salt & Pepper", 7, platform::Key('P')},
+        {"Trailing &", "Trailing &", -1, platform::kKeyNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int at = -2;
+        EXPECT_EQ(StripMnemonic(c.caption, &at), c.shown);
+        EXPECT_EQ(at, c.at);
+        EXPECT_EQ(MnemonicKey(c.caption), c.key);
+    }
+}
+
+TEST_F(MenuBarTest, TheBarShowsTheMainMenusTitlesAndTheGoToMenuBeforeHelp)
+{
+    const char* expected[] = {"File", "Options", "Web", "Goto", "Help"};
+    ASSERT_EQ(g_MenuBar->TitleCount(), 5);
+    int right = 0;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(expected[i]);
+        const KoviMenuBar::Title& t = g_MenuBar->TitleAt(i);
+        EXPECT_EQ(StripMnemonic(t.caption), expected[i]);
+        // Side by side from the left, inside the bar.
+        EXPECT_GE(t.rect.left, right);
+        EXPECT_EQ(t.rect.top, 0);
+        EXPECT_EQ(t.rect.bottom, KoviMenuBar::kHeight);
+        right = t.rect.right;
+    }
+    // Each title opens its own menu: the main menu's popups in order, and the scenes.
+    const XMenu* main = XMenu::Find(Get_ShlGlobals()->mMainMenu);
+    EXPECT_EQ(g_MenuBar->MenuOf(Title("File")), main->GetSubMenu(0));
+    EXPECT_EQ(g_MenuBar->MenuOf(Title("Options")), main->GetSubMenu(1));
+    EXPECT_EQ(g_MenuBar->MenuOf(Title("Web")), main->GetSubMenu(2));
+    EXPECT_EQ(g_MenuBar->MenuOf(Title("Help")), main->GetSubMenu(3));
+    EXPECT_EQ(g_MenuBar->MenuOf(Title("Goto")), g_WinMenu->GetGotoMenu());
+}
+
+TEST_F(MenuBarTest, AClickOnATitleOpensItsMenuUnderItAndAClickOnAnItemSendsItsCommand)
+{
+    struct Case {
+        const char* title;
+        const char* item;
+        int command;
+    };
+    const Case cases[] = {
+        {"File", "Select Skinz...", IDM_FILE_SKINS},
+        {"Options", "General Options...", IDM_OPTIONS_GENERAL},
+        {"Web", "Go To The Kovi Web Site", IDM_WEB_SITE},
+        {"Help", "About...", IDM_HELP_ABOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_commands.clear();
+        ClickTitle(c.title);
+        ASSERT_TRUE(g_WinMenu->IsMenuUp());
+        const int title = Title(c.title);
+        EXPECT_EQ(g_WinMenu->GetOpenMenu(), g_MenuBar->MenuOf(title));
+        EXPECT_EQ(g_MenuBar->OpenTitle(), title);
+        // The menu hangs from the title's bottom left corner.
+        const XRect r = g_MenuBar->TitleAt(title).rect;
+        EXPECT_EQ(g_WinMenu->GetMenuRect().left, ScreenPoint({r.left, r.bottom}).x);
+        EXPECT_EQ(g_WinMenu->GetMenuRect().top, ScreenPoint({r.left, r.bottom}).y);
+        // The press on the bar is not a press on the stage.
+        EXPECT_FALSE(m_app.mLeftButton);
+        const int item = ItemNamed(g_WinMenu->GetOpenMenu(), c.item);
+        ASSERT_GE(item, 0);
+        ClickItem(item);
+        EXPECT_FALSE(g_WinMenu->IsMenuUp());
+        EXPECT_EQ(g_MenuBar->OpenTitle(), -1);
+        ASSERT_FALSE(m_commands.empty());
+        EXPECT_EQ(m_commands.front(), c.command);
+    }
+}
+
+TEST_F(MenuBarTest, TheGoToTitleReachesTheFamilyRoom)
+{
+    ClickTitle("Goto");
+    ASSERT_TRUE(g_WinMenu->IsMenuUp());
+    const int family = ItemNamed(g_WinMenu->GetGotoMenu(), "Family Room");
+    ASSERT_GE(family, 0);
+    ClickItem(family);
+    ASSERT_NE(g_Oberon.GetNextArea(), nullptr);
+    EXPECT_EQ(std::strncmp(g_Oberon.GetNextArea()->GetName(), "Family Room", 11), 0) << g_Oberon.GetNextArea()->GetName();
+}
+
+TEST_F(MenuBarTest, APressBelowTheBarStillReachesTheStage)
+{
+    const XPoint below = ScreenPoint({200, KoviMenuBar::kHeight + 5});
+    m_windows.MoveMouse(below);
+    m_windows.PressButton(platform::MouseButton::kLeft, below);
+    PumpPending();
+    EXPECT_TRUE(m_app.mLeftButton);
+    EXPECT_FALSE(g_WinMenu->IsMenuUp());
+    m_windows.ReleaseButton(platform::MouseButton::kLeft, below);
+    PumpPending();
+}
+
+TEST_F(MenuBarTest, F10AndAltGiveTheBarTheKeysAndArrowsWalkItsMenus)
+{
+    for (platform::Key start : {platform::kKeyF10, platform::kKeyAlt}) {
+        SCOPED_TRACE(start == platform::kKeyF10 ? "F10" : "Alt");
+        Key(start);
+        EXPECT_EQ(g_MenuBar->KeyboardTitle(), Title("File"));
+        EXPECT_FALSE(g_WinMenu->IsMenuUp());
+        Key(platform::kKeyRight);
+        EXPECT_EQ(g_MenuBar->KeyboardTitle(), Title("Options"));
+        Key(platform::kKeyLeft);
+        Key(platform::kKeyLeft);
+        // Left of the first title is the last.
+        EXPECT_EQ(g_MenuBar->KeyboardTitle(), Title("Help"));
+        Key(platform::kKeyDown);
+        ASSERT_TRUE(g_WinMenu->IsMenuUp());
+        EXPECT_EQ(g_WinMenu->GetOpenMenu(), g_MenuBar->MenuOf(Title("Help")));
+        // With a menu open, left and right open the neighbours' menus.
+        Key(platform::kKeyRight);
+        EXPECT_EQ(g_WinMenu->GetOpenMenu(), g_MenuBar->MenuOf(Title("File")));
+        // Escape closes the menu and leaves the keys on its title; a second one leaves the bar.
+        Key(platform::kKeyEscape);
+        EXPECT_FALSE(g_WinMenu->IsMenuUp());
+        EXPECT_EQ(g_MenuBar->KeyboardTitle(), Title("File"));
+        Key(platform::kKeyEscape);
+        EXPECT_EQ(g_MenuBar->KeyboardTitle(), -1);
+    }
+}
+
+TEST_F(MenuBarTest, MnemonicsOpenATitleAndChooseAnItem)
+{
+    // Alt held with a title's letter opens its menu at once.
+    m_windows.PressKey(platform::kKeyAlt);
+    PumpPending();
+    m_windows.PressKey(platform::Key('O'));
+    PumpPending();
+    m_windows.ReleaseKey(platform::Key('O'));
+    m_windows.ReleaseKey(platform::kKeyAlt);
+    PumpPending();
+    ASSERT_TRUE(g_WinMenu->IsMenuUp());
+    EXPECT_EQ(g_WinMenu->GetOpenMenu(), g_MenuBar->MenuOf(Title("Options")));
+    // Letting go of Alt after the letter does not take the keys back to the bar.
+    EXPECT_EQ(g_MenuBar->KeyboardTitle(), -1);
+    // An item's underlined letter chooses it.
+    Key(platform::Key('G'));
+    EXPECT_FALSE(g_WinMenu->IsMenuUp());
+    ASSERT_EQ(m_commands.size(), 1u);
+    EXPECT_EQ(m_commands[0], IDM_OPTIONS_GENERAL);
+    // From the bar's keyboard mode a title's letter opens it too; "Help" then "About A&rea...".
+    m_commands.clear();
+    Key(platform::kKeyF10);
+    Key(platform::Key('H'));
+    ASSERT_TRUE(g_WinMenu->IsMenuUp());
+    Key(platform::Key('R'));
+    ASSERT_EQ(m_commands.size(), 1u);
+    EXPECT_EQ(m_commands[0], IDM_HELP_ABOUTAREA);
+}
+
+TEST_F(MenuBarTest, TheBarIsLaidOverTheWindowAndLightsTheOpenTitle)
+{
+    auto* presenter = dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
+    ASSERT_NE(presenter, nullptr);
+    KoviMenuBar::SetShownOverFrames(true);
+    m_windows.SetTimer(MainWindow(), platform::kFrameTimerId, platform::kFrameTimerPeriodMs);
+    Tick();
+    ASSERT_TRUE(g_MenuBar->IsLaidOver());
+    auto rgb = [](ESysColor c) {
+        const XRGBQuad& q = XAbstractDraw::theirIdealBitmap.colors[XDrawPort::GetSysColorIndex(c)];
+        return uint32_t(q.red << 16 | q.green << 8 | q.blue);
+    };
+    const XRect file = g_MenuBar->TitleAt(Title("File")).rect;
+    // Across the whole top of the window: the menu colour at both ends, a shadow line along its bottom.
+    const int width = m_windows.ClientRect(MainWindow()).Width();
+    EXPECT_EQ(presenter->ShownPixel(file.left + 1, 2), rgb(eSysMenu));
+    EXPECT_EQ(presenter->ShownPixel(width - 2, 2), rgb(eSysMenu));
+    EXPECT_EQ(presenter->ShownPixel(width - 2, KoviMenuBar::kHeight - 1), rgb(eSysButtonShadow));
+    ClickTitle("File");
+    EXPECT_EQ(presenter->ShownPixel(file.left + 1, 2), rgb(eSysHighlight));
+    g_WinMenu->KillMenuIfNeeded();
+    Tick();
+    EXPECT_EQ(presenter->ShownPixel(file.left + 1, 2), rgb(eSysMenu));
+}
+
+TEST_F(MenuBarTest, TimedInputDrivesTheBarToAScene)
+{
+    const int family = ItemNamed(g_WinMenu->GetGotoMenu(), "Family Room");
+    ASSERT_GE(family, 0);
+    std::string text = "1 key alt\n2 key g\n";
+    for (int i = 0; i <= family; ++i) text += "3 key down\n";
+    text += "4 key return\n";
+    HeadlessInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse(text, &error)) << error;
+    HeadlessRun run(m_windows, m_app, 8);
+    run.SetInput(std::move(input));
+    run.Install();
+    m_app.mCallbacks.Append(&run);
+    m_app.Run();
+    m_app.mCallbacks.Clear();
+    EXPECT_TRUE(run.InputFailure().empty());
+    const Area* area = g_Oberon.GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(std::strncmp(area->GetName(), "Family Room", 11), 0) << area->GetName();
+}
+
+TEST_F(MenuBarTest, GoingToANameTheGoToMenuLacksEndsTheRunAndNamesTheScenes)
+{
+    for (const char* missing : {"Back Garden", "Nursery", "Atlantis"}) {
+        SCOPED_TRACE(missing);
+        HeadlessInput input;
+        std::string error;
+        ASSERT_TRUE(input.Parse(std::string("2 goto ") + missing + "\n", &error)) << error;
+        HeadlessRun run(m_windows, m_app, 20);
+        run.SetInput(std::move(input));
+        run.Install();
+        m_app.mCallbacks.Append(&run);
+        m_app.Run();
+        m_app.mCallbacks.Clear();
+        m_app.mWantToQuit = false;
+        const std::string& failure = run.InputFailure();
+        EXPECT_NE(failure.find(std::string("\"") + missing + "\""), std::string::npos) << failure;
+        EXPECT_EQ(failure.rfind("line 1: ", 0), 0u) << failure;
+        for (const char* scene : {"Adoption Center", "Family Room"})
+            EXPECT_NE(failure.find(scene), std::string::npos) << failure;
+        // It ends at once, without playing out its frames in a scene nobody asked for.
+        EXPECT_LT(run.FramesSeen(), 20);
+        ASSERT_NE(g_Oberon.GetCurrentArea(), nullptr);
+        EXPECT_STRNE(g_Oberon.GetCurrentArea()->GetName(), "Family Room");
+    }
+}
+
+} // namespace
+} // namespace shelltest
