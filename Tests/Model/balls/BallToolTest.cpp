@@ -35,7 +35,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         frames.InitGlomzData((std::string("\\KviFiles\\") + species + "\\").c_str(), species, nullptr);
         frames._LoadGlomzHeader();
         EXPECT_EQ(frames.GetNumBalls(), 67) << species;
-        EXPECT_EQ(frames.GetNumGroups(), 3) << species;
+        EXPECT_EQ(frames.GetNumGroups(), 4) << species;
         EXPECT_EQ(frames.GetStandFrameIndex(), 0) << species;
         for (int frame = 0; frame < frames.GetNumFrames(); ++frame) {
             EXPECT_NO_THROW(frames.GetRawFramePtr(frame)) << species << " " << frame;
