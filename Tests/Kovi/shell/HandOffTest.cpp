@@ -26,7 +26,7 @@ struct Finished {
 };
 
 // Runs the program with our environment, the given variables replacing ours of the same name.
-Finished Run(const std::vector<std::string>& args, const std::vector<std::string>& variables, const fs::path& outputFile)
+Finished RunKovi(const std::vector<std::string>& args, const std::vector<std::string>& variables, const fs::path& outputFile)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -63,17 +63,17 @@ class HandOffTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(Run());
-        fs::permissions(Run(), fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(RunFolder());
+        fs::permissions(RunFolder(), fs::perms::owner_all, fs::perm_options::replace);
         platform::SingleInstance::Options options;
-        options.folder = Run().string();
+        options.folder = RunFolder().string();
         ASSERT_EQ(running.Start(queue, options), platform::SingleInstance::Outcome::kFirst);
     }
-    fs::path Run() const { return temp.Path() / "run"; }
+    fs::path RunFolder() const { return temp.Path() / "run"; }
     std::vector<std::string> Folders() const
     {
         const std::string t = temp.Path().string();
-        return {"KOVI_USER=" + t + "/user", "XDG_CONFIG_HOME=" + t + "/config", "XDG_RUNTIME_DIR=" + Run().string()};
+        return {"KOVI_USER=" + t + "/user", "XDG_CONFIG_HOME=" + t + "/config", "XDG_RUNTIME_DIR=" + RunFolder().string()};
     }
     // Whether the running copy was asked anything.
     bool RunningCopyAsked()
@@ -99,7 +99,7 @@ TEST_F(HandOffTest, AHeadlessRunBesideARunningCopyDoesItsOwnRunAndAsksTheCopyNot
           std::vector<std::string>{"--headless", "--screen-saver", "--frames", "3", "--dump", dump.string()}}) {
         SCOPED_TRACE(args[1]);
         fs::remove(dump);
-        const Finished run = Run(args, Folders(), temp.Path() / "output.txt");
+        const Finished run = RunKovi(args, Folders(), temp.Path() / "output.txt");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(fs::exists(dump)) << "the run drew its frames itself";
         EXPECT_FALSE(RunningCopyAsked());
@@ -112,7 +112,7 @@ TEST_F(HandOffTest, AStartThatTheRunningCopyNeverAnswersFailsAndSaysWhy)
     std::vector<std::string> variables = Folders();
     variables.insert(variables.end(),
                      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    const Finished run = Run({"--frames", "3"}, variables, temp.Path() / "output.txt");
+    const Finished run = RunKovi({"--frames", "3"}, variables, temp.Path() / "output.txt");
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("kovi5: a copy of the program is running but did not answer"), std::string::npos)
         << run.output;

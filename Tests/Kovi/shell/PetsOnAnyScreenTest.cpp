@@ -9,6 +9,7 @@
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
+#include "Support/ProgramResources.h"
 
 #include <cstring>
 #include <set>
@@ -50,6 +51,9 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
     g_DataFile.SetInstTLBool("First Time Run", false);
 
     Windows().ChangeDisplay(screen.x, screen.y);
+    // The case and its door come from the program's own resources.
+    ProgramResources resources;
+    ASSERT_TRUE(resources.Loaded());
     StartAndRunClock();
     std::set<int16_t> seen;
     for (long frame = 0; frame < kFrames; ++frame) {
