@@ -25,7 +25,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         EXPECT_EQ(testfiles::ReadFile(entry.path()), testfiles::ReadFile(other)) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 11); // the cat, the dog and the mice
+    EXPECT_EQ(files, 13); // the cat, the dog (a file per group of frames each) and the mice
 
     platform::PathResolver& resolver = platform::ThePathResolver();
     const fs::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
