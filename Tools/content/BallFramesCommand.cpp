@@ -321,6 +321,26 @@ Frame Seated(const Rig& r)
     return f;
 }
 
+// Held up by the scruff: the body hangs below the neck with the legs and tail dangling, the head nearly level;
+// `sway` swings the legs a little.
+Frame Hanging(const Rig& r, int sway)
+{
+    Frame f = Stand(r);
+    const int drop = 56;
+    const Vec neck = f.balls[size_t(r.neck)].p;
+    std::vector<int> body;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!r.IsHead(ball)) body.push_back(ball);
+    Turn(f.balls, body, neck, kX, drop);
+    // The legs fall back to hang straight down from the shoulders and hips.
+    SwingLeg(f.balls, r.frontLeft, -drop + sway, 4);
+    SwingLeg(f.balls, r.frontRight, -drop - sway, 4);
+    SwingLeg(f.balls, r.hindLeft, -drop - sway, -4);
+    SwingLeg(f.balls, r.hindRight, -drop + sway, -4);
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kX, -drop / 2);
+    return f;
+}
+
 Frame Between(const Frame& a, const Frame& b, int step, int steps)
 {
     Frame f = a;
@@ -336,6 +356,7 @@ Frame Between(const Frame& a, const Frame& b, int step, int steps)
 }
 
 // Frames 0-5: stand, head turns right and left, tongue out. 6-13: a walk. 14-17: sitting down, then seated.
+// 18-19: hanging by the scruff, the legs swaying.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -346,6 +367,8 @@ FrameSet MakeFrames(const Rig& r)
     set.groupEnds.push_back(int(set.frames.size()));
     const Frame seated = Seated(r);
     for (int step = 1; step <= 4; ++step) set.frames.push_back(Between(Stand(r), seated, step, 4));
+    set.groupEnds.push_back(int(set.frames.size()));
+    for (int sway : {-4, 4}) set.frames.push_back(Hanging(r, sway));
     set.groupEnds.push_back(int(set.frames.size()));
     return set;
 }

@@ -48,9 +48,13 @@ struct PendingSave {
 };
 std::vector<PendingSave> g_pendingSaves;
 
+bool g_reproducible = false;
+int32_t g_stampCount = 0;
+
 // The low 32 bits of a fine-grained counter: a stamp that tells two records apart.
 int32_t PerformanceStamp()
 {
+    if (g_reproducible) return ++g_stampCount;
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     const int32_t stamp = int32_t(uint32_t(uint64_t(ticks)));
     return stamp ? stamp : 1;
@@ -77,6 +81,8 @@ std::string PetPath(const char* name)
 // The later of a file's modification and change times, signed as the file system keeps them.
 int64_t FileTime(const std::filesystem::path& path)
 {
+    // All equal: the listing order (by name) settles a clash.
+    if (g_reproducible) return 0;
     return platform::LastChangeTime(path).value_or(kUnknownFileTime);
 }
 
@@ -323,6 +329,12 @@ bool KoviInfo::MoveBadKoviFile(const char* file, const char* folder)
         return false;
     }
     return true;
+}
+
+void KoviInfo::SetReproducible(bool reproducible)
+{
+    g_reproducible = reproducible;
+    g_stampCount = 0;
 }
 
 void KoviInfo::LoadAdoptedPets()

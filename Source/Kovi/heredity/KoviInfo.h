@@ -205,6 +205,10 @@ public:
 
     // Builds the adopted-pet list from the "Adopted Kovi" folder.
     static void LoadAdoptedPets();
+    // A run that must come out the same from the same files (a seeded one): when two files hold one pet, the
+    // file listed later gives way whatever the file times say (a copy of a folder gets new times), and the
+    // records' instance stamps count up instead of reading a clock.
+    static void SetReproducible(bool reproducible);
     // A pet read from a file dropped into the folder joins the list as a new pet: a new GUID, a session ID from
     // 3000 up, and its young listed after it with fresh identifiers. Answers its index.
     static int AdoptNewPet(const LoadInfo& info, std::unique_ptr<KoviInfo> record);

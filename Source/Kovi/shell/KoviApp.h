@@ -144,6 +144,11 @@ public:
     // Started as the screen saver's launcher: a running copy is asked to start its screen saver, else this run
     // is the screen saver.
     void SetScreenSaverLaunch(bool launch) { mScreenSaverLaunch = launch; }
+    // A run that is not the user's program (a headless one) neither takes the single-instance lock nor hands its
+    // work to a running copy.
+    void SetSingleInstance(bool single) { mSingleInstance = single; }
+    // Why a later start could not hand its work to the running copy; empty when it did, or never tried.
+    const std::string& HandOffError() const { return mHandOffError; }
     // Frames drawn since start-up (headless runs stop after a number of them).
     long GetFramesDrawn() const { return mFramesDrawn; }
 
@@ -175,6 +180,8 @@ private:
     long mFramesDrawn = 0;
     std::string mInstanceFolder;
     bool mScreenSaverLaunch = false;
+    bool mSingleInstance = true;
+    std::string mHandOffError;
     std::unique_ptr<platform::SingleInstance> mInstance;
     KoviApp* mOuter = nullptr;
 };

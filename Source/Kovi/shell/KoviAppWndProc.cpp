@@ -114,14 +114,15 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
         if (dlg) dlg->m_SkipTimerMsg = 0;
         break;
     case platform::kMsgDestroy:
+        // Only the main window's end ends the program: the screen saver's window goes when it ends.
         if (window == shl->mMainWindow) {
             windows->DestroyIcon(shl->mClassIcon);
             shl->mClassIcon = 0;
             XMenu::Destroy(shl->mMainMenu);
             shl->mMainMenu = 0;
             shl->mMainWindow = 0;
+            windows->PostQuitMessage(0);
         }
-        windows->PostQuitMessage(0);
         return 0;
     case platform::kMsgSize:
         if (shl->mShuttingDown || window != shl->mHwndCurrent) break;

@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,7 +147,8 @@ bool KoviApp::CheckPrevVersionsOfKovi(const char* commandLine) const
 bool KoviApp::CheckSingleInstance()
 {
     platform::WindowSystem* windows = platform::Windows();
-    if (!windows) return false;
+    mHandOffError.clear();
+    if (!windows || !mSingleInstance) return false;
     mInstance = std::make_unique<platform::SingleInstance>();
     platform::SingleInstance::Options options;
     options.folder = mInstanceFolder;
@@ -158,8 +160,14 @@ bool KoviApp::CheckSingleInstance()
     case platform::SingleInstance::Outcome::kFirst:
         return false;
     case platform::SingleInstance::Outcome::kSignalled:
+        mInstance.reset();
+        return true;
     case platform::SingleInstance::Outcome::kNoAnswer:
+        mHandOffError = "a copy of the program is running but did not answer";
+        mInstance.reset();
+        return true;
     case platform::SingleInstance::Outcome::kRefused:
+        mHandOffError = "the running copy cannot start its screen saver now";
         mInstance.reset();
         return true;
     case platform::SingleInstance::Outcome::kUnavailable:
@@ -475,7 +483,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int showComm
         std::error_code ec;
         SetProgramPath(std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
     }
-    if (app.CheckPrevVersionsOfKovi(commandLine) || app.CheckSingleInstance()) return 0;
+    if (app.CheckPrevVersionsOfKovi(commandLine)) return 0;
+    if (app.CheckSingleInstance()) {
+        // Handed over: the running copy does the work. A hand-over that failed did nothing, and says so.
+        if (app.HandOffError().empty()) return 0;
+        std::fprintf(stderr, "%s: %s\n", kProgramFileName, app.HandOffError().c_str());
+        return 1;
+    }
 
     int exitCode = 0;
     try {

@@ -4,6 +4,7 @@
 #include "Engine/ui/XDialog.h"
 #include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/HeadlessRun.h"
 #include "Kovi/shell/KoviApp.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     }
     if (options.seedGiven) platform::GlobalRandom().Seed(options.seed);
     KeepRandomSeed(options.seedGiven);
+    KoviInfo::SetReproducible(options.seedGiven);
     platform::RootChoice roots = platform::ChooseRoots(options.root.c_str(), options.user.c_str(),
                                                        [](const char* n) { return std::getenv(n); },
                                                        platform::ExecutableFolder());
@@ -166,6 +168,8 @@ int main(int argc, char** argv)
     app.SetScreenSaverLaunch(options.screenSaver);
     // Settings changed during a frame reach the file once, after it.
     CDataFile::DeferSettingsWrites(true);
+    // A headless run is nobody's window: it is never handed to a running copy, nor stands in the way of one.
+    app.SetSingleInstance(!options.headless);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     CDataFile::FlushSettings();

@@ -63,6 +63,8 @@ void Sprite_Case::Place()
 
 void Sprite_Case::RunUpdate()
 {
+    // The case stands in the play area's corner, which moves when the window is sized.
+    Place();
     VrelSprite::RunUpdate();
     // The case passes frames only to its door, where pets wait to come in or go out.
     if (Sprite_Door* door = mDoor) door->RunUpdate();

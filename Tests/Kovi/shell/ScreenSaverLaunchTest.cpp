@@ -27,15 +27,20 @@ TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEnds
     const std::string before = CurrentAreaName();
     ASSERT_FALSE(before.empty());
 
-    // The launcher is the program itself, reaching this copy through the same folder.
+    // The launcher is the program itself, reaching this copy through the same folder: a windowed start (a
+    // headless run never hands its work over), on the window library's display of no screen.
     std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "ASAN_OPTIONS"}) {
         const char* old = std::getenv(name);
         saved.emplace_back(name, old ? old : "");
     }
     setenv("XDG_RUNTIME_DIR", (m_temp / "run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_temp / "config").c_str(), 1);
-    const int status = testfiles::RunProgram({(fs::path(KOVI_BUILD_ROOT).parent_path() / "kovi5").string(), "--headless",
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The window library keeps a little memory to the end, as in the window tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const int status = testfiles::RunProgram({(fs::path(KOVI_BUILD_ROOT).parent_path() / "kovi5").string(),
                                               "--screen-saver", "--root", m_content.string(), "--user",
                                               (m_temp / "user2").string()});
     for (auto& [name, value] : saved) value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
@@ -57,6 +62,9 @@ TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEnds
     EXPECT_STREQ(CurrentAreaName(), before.c_str());
     EXPECT_TRUE(Windows().IsVisible(MainWindow()));
     EXPECT_FALSE(Windows().IsWindow(saver->GetWindow()));
+    EXPECT_FALSE(m_quitSeen) << "the program goes on in the scene";
+    Tick();
+    EXPECT_FALSE(m_quitSeen);
 }
 
 TEST_F(ShellTest, WithoutARunningCopyTheLauncherIsTheScreenSaverAndQuitsOnTheFirstClick)

@@ -126,7 +126,8 @@ TEST_F(ShellTest, SecondStartBringsTheFirstForwardAndExits)
     PumpPending();
     ASSERT_TRUE(m_windows.IsMinimised(MainWindow()));
 
-    // The second start is the program itself, reaching this one through the same folder.
+    // The second start is the program itself, reaching this one through the same folder: a windowed start (a
+    // headless run never hands its work over), on the window library's display of no screen.
     struct Environment {
         std::vector<std::pair<std::string, std::string>> saved;
         void Set(const char* name, const std::string& value)
@@ -143,7 +144,11 @@ TEST_F(ShellTest, SecondStartBringsTheFirstForwardAndExits)
     } environment;
     environment.Set("XDG_RUNTIME_DIR", (m_temp / "run").string());
     environment.Set("XDG_CONFIG_HOME", (m_temp / "config").string());
-    const int status = testfiles::RunProgram({(fs::path(KOVI_BUILD_ROOT).parent_path() / "kovi5").string(), "--headless",
+    environment.Set("SDL_VIDEODRIVER", "dummy");
+    environment.Set("SDL_AUDIODRIVER", "dummy");
+    // The window library keeps a little memory to the end, as in the window tests.
+    environment.Set("ASAN_OPTIONS", "detect_leaks=0");
+    const int status = testfiles::RunProgram({(fs::path(KOVI_BUILD_ROOT).parent_path() / "kovi5").string(),
                                               "--root", m_content.string(), "--user", (m_temp / "user2").string()});
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::exists(m_temp / "config")) << "the second start saves no settings";

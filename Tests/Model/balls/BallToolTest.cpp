@@ -25,7 +25,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         EXPECT_EQ(testfiles::ReadFile(entry.path()), testfiles::ReadFile(other)) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 11); // the cat, the dog and the mice
+    EXPECT_EQ(files, 13); // the cat, the dog (a file per group of frames each) and the mice
 
     platform::PathResolver& resolver = platform::ThePathResolver();
     const fs::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
@@ -35,7 +35,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         frames.InitGlomzData((std::string("\\KviFiles\\") + species + "\\").c_str(), species, nullptr);
         frames._LoadGlomzHeader();
         EXPECT_EQ(frames.GetNumBalls(), 67) << species;
-        EXPECT_EQ(frames.GetNumGroups(), 3) << species;
+        EXPECT_EQ(frames.GetNumGroups(), 4) << species;
         EXPECT_EQ(frames.GetStandFrameIndex(), 0) << species;
         for (int frame = 0; frame < frames.GetNumFrames(); ++frame) {
             EXPECT_NO_THROW(frames.GetRawFramePtr(frame)) << species << " " << frame;

@@ -1,0 +1,94 @@
+// Two adopted pets come out on screens larger than the scene: the play area is the window the scene is shown in,
+// and every pet that comes out stands with its feet inside it.
+#include "ShellFixture.h"
+
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Match.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/PetModule.h"
+#include "Support/ProgramResources.h"
+
+#include <cstring>
+#include <set>
+
+namespace shelltest {
+namespace {
+
+constexpr long kFrames = 700;
+// Entering through its door, a pet starts outside the room.
+constexpr int kStatePreExitPetDoor = 14;
+
+// An adopted pet as the content tool makes it; answers its session identifier.
+int16_t MakePet(const fs::path& file, const char* kind, const char* seed)
+{
+    fs::create_directories(file.parent_path());
+    EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", kind, file.string(), "--seed", seed}), 0);
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+    LoadInfo info;
+    KoviInfo record;
+    PetReadOptions headerOnly;
+    headerOnly.headerOnly = true;
+    EXPECT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record, headerOnly), PetFileStatus::Ok);
+    return info.id;
+}
+
+class PetsOnAnyScreenTest : public ShellTest, public ::testing::WithParamInterface<XPoint> {};
+
+TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayArea)
+{
+    const XPoint screen = GetParam();
+    const fs::path adopted = m_temp / "user" / "Adopted Kovi";
+    const int16_t dog = MakePet(adopted / "Rufus.pet", "adult", "11");
+    const int16_t cat = MakePet(adopted / "Mitten.pet", "adult", "12");
+    // Both asked out at start-up, as a user who left them in the playpen finds them.
+    uint8_t ids[16] = {};
+    ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);
+    ids[2] = uint8_t(cat), ids[3] = uint8_t(uint16_t(cat) >> 8);
+    ASSERT_TRUE(g_DataFile.SetInstData("Pets in Playpen", ids, sizeof ids, CDataFile::kTypeBinary));
+    g_DataFile.SetInstTLBool("First Time Run", false);
+
+    Windows().ChangeDisplay(screen.x, screen.y);
+    // The case and its door come from the program's own resources.
+    ProgramResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    StartAndRunClock();
+    std::set<int16_t> seen;
+    for (long frame = 0; frame < kFrames; ++frame) {
+        Tick();
+        const CShlGlobals* shl = Get_ShlGlobals();
+        const XRect client = Windows().ClientRect(shl->mHwndCurrent);
+        // The play area lies in the stage window, whatever the screen around it.
+        XRect shown = shl->mShlRect;
+        shown.Offset(shl->mStageOrigin.x, shl->mStageOrigin.y);
+        ASSERT_TRUE(shown.left >= 0 && shown.top >= 0 && shown.right <= client.Width() &&
+                    shown.bottom <= client.Height())
+            << "frame " << frame << ": play area " << shown.right << "x" << shown.bottom << " in a window of "
+            << client.Width() << "x" << client.Height();
+        tlvector<VrelSprite*> pets;
+        GetHostListInCurrentArea(pets, KoviMatch(eMatchAll), kHostAll);
+        for (VrelSprite* sprite : pets) {
+            auto* pet = dynamic_cast<PetSprite*>(sprite);
+            if (!pet || pet->GetCurrentState() == kStatePreExitPetDoor) continue;
+            seen.insert(pet->GetSessionID());
+            const XRect r = pet->GetDrawRect();
+            SCOPED_TRACE(testing::Message() << "frame " << frame << ", pet " << pet->GetSessionID() << " at "
+                                            << r.left << "," << r.top << "-" << r.right << "," << r.bottom);
+            // The feet: the bottom middle of what is drawn.
+            const XPoint feet((r.left + r.right) / 2, r.bottom - 1);
+            EXPECT_TRUE(shl->mShlRect.Contains(feet));
+            if (!shl->mShlRect.Contains(feet)) return;
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both pets came out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PetsOnAnyScreenTest, ::testing::Values(XPoint(1280, 1024), XPoint(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
+
+} // namespace
+} // namespace shelltest
