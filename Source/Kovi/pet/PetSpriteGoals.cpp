@@ -10,8 +10,9 @@ namespace {
 constexpr int kUrgentPriority = 98;
 constexpr int kLookAroundPriority = 75;
 constexpr int kPausePriority = 99;
-// A pet that has made this many goals no longer drops what it holds when a goal ends.
-constexpr long kDropBelowGoalCount = 200;
+// The goal decision sets its countdown to this; only a goal that comes from the decision of this very frame
+// keeps what the mouth holds.
+constexpr int kDecisionCountdown = 200;
 
 bool IsCursor(const VrelSprite* sprite)
 {
@@ -66,6 +67,6 @@ void PetSprite::CleanUpAfterPreviousGoal()
     SetTarget(nullptr, -1);
     mPerception.hideBehind = nullptr;
     const bool mouthHolds = GetControlSprite() && GetHoldBall() == MapFromUBall(UBall(3));
-    if (mouthHolds && GetPairedPetNumber() == 65535 && GetFrameCounter() < kDropBelowGoalCount)
+    if (mouthHolds && GetPairedPetNumber() == 65535 && mPerception.decisionCountdown < kDecisionCountdown)
         DetachSprites(-1, 666);
 }

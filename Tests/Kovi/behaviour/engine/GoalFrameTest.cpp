@@ -304,6 +304,8 @@ TEST_F(PauseGoalTest, WhatHangsAnywhereButTheMouthIsLetGoBeforeThePause)
     PausePet atMouth, atPaw;
     atMouth.HoldAt(PausePet::kMouthBall);
     atPaw.HoldAt(7);
+    // Only the pause's own letting go is counted here, not the clean-up of the pause goal starting.
+    atMouth.goals->listening = atPaw.goals->listening = true;
     atMouth.MaybeAddPauseGoal(43);
     atPaw.MaybeAddPauseGoal(43);
     EXPECT_EQ(atMouth.detached, 0);
@@ -314,7 +316,7 @@ TEST_F(PauseGoalTest, CleanUpClearsTheLinksAndLetsGoOfTheMouthfulOnlyEarlyAndUnp
 {
     struct Case {
         const char* what;
-        long goalCount;
+        long goalCount; // the goal decision's countdown
         uint16_t paired;
         bool atMouth;
         int detached;
@@ -328,7 +330,7 @@ TEST_F(PauseGoalTest, CleanUpClearsTheLinksAndLetsGoOfTheMouthfulOnlyEarlyAndUnp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PausePet pet;
-        pet.SetFrameCounter(c.goalCount);
+        pet.Perception().decisionCountdown = int(c.goalCount);
         pet.SetDependentID(int16_t(c.paired));
         pet.HoldAt(c.atMouth ? PausePet::kMouthBall : 7);
         pet.SetTarget(&toy, 0);

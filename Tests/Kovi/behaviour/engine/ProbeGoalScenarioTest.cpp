@@ -101,6 +101,7 @@ protected:
         std::vector<std::string> lines;
         BehaviorTrace::SetSink([&lines](const std::string& line) { lines.push_back(line); });
         BehaviorChecker::Start([&lines](const std::string& failure) { lines.push_back("FAILED " + failure); });
+        SetFrame(0);
         {
             ScenarioDog dog(read.record.get());
             for (int frame = 1; frame <= frames; ++frame) {
