@@ -3,12 +3,17 @@
 // kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] [--breed NAME]: a pet of our
 // breeds (KIND adult, pregnant with three young on the way, or young with two born young) as a pet file; the same
 // seed gives the same bytes. --cat makes an adult our cat, --name and --breed write other names into the file (as
-// an earlier edition's pet may carry).
+// an earlier edition's pet may carry). For behaviour tests a pet's make-up may be set: --drive NAME=V (energy,
+// fullness, fatness, sickness, catnipped, fleas, horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21,
+// both alleles 0..100), --attitude G=V (attitude 0..100 towards goal number G), --age DAYS; each may repeat.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/AssociationMatrix.h"
+#include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/DefaultBreeds.h"
@@ -113,11 +118,98 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
     return r;
 }
 
+// The pet's make-up a behaviour test asks for, applied after the seed has filled the record.
+struct MakeUp {
+    std::vector<std::pair<int, int>> drives, traits, attitudes;
+    int age = -1;
+};
+
+constexpr const char* kDriveNames[] = {"energy", "fullness", "fatness", "sickness", "catnipped", "fleas", "horniness",
+                                       "neglect"};
+constexpr int kBehaviourTraits = 22;
+constexpr int kGoals = 107;
+
+// "N=V" with both whole numbers, V within 0..100; false for anything else.
+bool ParseNumberPair(const std::string& text, int& n, int& v)
+{
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
+    char* end = nullptr;
+    const long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + eq) return false;
+    const long b = std::strtol(text.c_str() + eq + 1, &end, 10);
+    if (*end != '\0' || b < 0 || b > 100 || a < 0 || a > 100000) return false;
+    n = int(a);
+    v = int(b);
+    return true;
+}
+
+// One make-up option at args[i] (its value at i + 1); 0 when it is not one, 1 when taken, -1 after an error.
+int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
+{
+    const std::string& option = args[i];
+    if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age") return 0;
+    if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "kovi5-content pet: %s needs a value\n", option.c_str());
+        return -1;
+    }
+    const std::string value = args[++i];
+    if (option == "--age") {
+        char* end = nullptr;
+        const long days = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || days < 0 || days > 10000) {
+            std::fprintf(stderr, "kovi5-content pet: --age takes whole days 0..10000, not %s\n", value.c_str());
+            return -1;
+        }
+        makeUp.age = int(days);
+        return 1;
+    }
+    if (option == "--drive") {
+        const size_t eq = value.find('=');
+        int drive = -1;
+        for (int d = 0; d < int(std::size(kDriveNames)); ++d)
+            if (value.compare(0, eq, kDriveNames[d]) == 0 && eq == std::strlen(kDriveNames[d])) drive = d;
+        int ignored = 0, v = 0;
+        if (drive < 0 || !ParseNumberPair("0" + value.substr(eq == std::string::npos ? value.size() : eq), ignored, v)) {
+            std::fprintf(stderr, "kovi5-content pet: --drive takes NAME=0..100 (energy, fullness, fatness, sickness, "
+                                 "catnipped, fleas, horniness, neglect), not %s\n", value.c_str());
+            return -1;
+        }
+        makeUp.drives.emplace_back(drive, v);
+        return 1;
+    }
+    int n = 0, v = 0;
+    const bool trait = option == "--trait";
+    if (!ParseNumberPair(value, n, v) || n >= (trait ? kBehaviourTraits : kGoals)) {
+        std::fprintf(stderr, "kovi5-content pet: %s takes N=0..100 with N below %d, not %s\n", option.c_str(),
+                     trait ? kBehaviourTraits : kGoals, value.c_str());
+        return -1;
+    }
+    (trait ? makeUp.traits : makeUp.attitudes).emplace_back(n, v);
+    return 1;
+}
+
+void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
+{
+    for (const auto& [drive, value] : makeUp.drives) record.biorhythms[drive].SetVal(value);
+    if (makeUp.age >= 0) record.biorhythms[KoviInfoPOD::kAge].SetVal(makeUp.age);
+    for (const auto& [trait, value] : makeUp.traits)
+        for (int set = 0; set < 2; ++set) record.genome->GetChromosome(set, Genome::kBehavior)[trait] = Allele(value, 0);
+    // The attitude towards a goal is 50 moved by what the pet has learnt about it; the goal is known to the record
+    // by its class, which the registry gives.
+    if (makeUp.attitudes.empty()) return;
+    SBehaviorRegistry::Initialize();
+    for (const auto& [goal, value] : makeUp.attitudes)
+        record.associations->ReinforceAssociation(SpriteIdentifier{}, GetGoalClassID(goal), value - 50);
+    SBehaviorRegistry::Finalize();
+}
+
 int Make(const std::vector<std::string>& args)
 {
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
-                             "[--cat] [--name NAME] [--breed NAME]\n");
+                             "[--cat] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] [--attitude G=V] "
+                             "[--age DAYS]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -125,7 +217,11 @@ int Make(const std::vector<std::string>& args)
     uint32_t seed = 1;
     bool cat = false;
     std::string petName, breedName;
+    MakeUp makeUp;
     for (size_t i = 2; i < args.size(); ++i) {
+        const int taken = ParseMakeUp(args, i, makeUp);
+        if (taken < 0) return 2;
+        if (taken > 0) continue;
         if (args[i] == "--stamp" && i + 1 < args.size()) {
             const std::string s = args[++i];
             stamp = s == "3" ? kLoadInfoStamp : s == "2" ? kPetStampV2 : s == "1235" ? kPetStampOldest : 0;
@@ -173,6 +269,7 @@ int Make(const std::vector<std::string>& args)
     info.itemNumber = 0;
     info.guid = MakeGuid(random);
     std::unique_ptr<KoviInfo> record = MakeRecord(name, breed, true, 40, info.guid, random);
+    ApplyMakeUp(makeUp, *record);
     if (!breedName.empty()) SafeStringCopy(info.BName, breedName.c_str(), sizeof info.BName);
     if (stamp == kPetStampOldest) record->secondEditionData = std::make_unique<std::array<int32_t, 14>>();
 

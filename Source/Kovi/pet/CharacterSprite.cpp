@@ -110,19 +110,9 @@ void CharacterSprite::DispatchGoals(int, GoalToken&) {}
 
 void CharacterSprite::DispatchPlans(PlanToken&) {}
 
-const char* CharacterSprite::GetGoalStringName(int goal) const
-{
-    static char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", goal);
-    return buffer;
-}
+std::string CharacterSprite::GetGoalStringName(int goal) const { return std::to_string(goal); }
 
-const char* CharacterSprite::GetPlanStringName(int plan) const
-{
-    static char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", plan);
-    return buffer;
-}
+std::string CharacterSprite::GetPlanStringName(int plan) const { return std::to_string(plan); }
 
 bool CharacterSprite::MaybeAddPauseGoal(int) { return false; }
 

@@ -4,6 +4,7 @@
 #include "Kovi/world/VrelSprite.h"
 
 #include <cstdint>
+#include <string>
 
 // An inherited behaviour trait, an attitude 0..100 of the personality; named below.
 using BehaviorTrait = int32_t;
@@ -47,9 +48,9 @@ public:
     virtual void DispatchGoals(int goal, GoalToken& token);
     // Runs the Execute of the token's plan for this character.
     virtual void DispatchPlans(PlanToken& token);
-    // The number written with "%d" into a buffer that the next call overwrites.
-    virtual const char* GetGoalStringName(int goal) const;
-    virtual const char* GetPlanStringName(int plan) const;
+    // The number written in decimal ("7"); the registry gives the names.
+    virtual std::string GetGoalStringName(int goal) const;
+    virtual std::string GetPlanStringName(int plan) const;
     // After a goal ends or is replaced: true when a pause goal was added and the caller skips its own update.
     virtual bool MaybeAddPauseGoal(int goal);
     // Undoes what the previous goal left behind when another takes the top of the stack.

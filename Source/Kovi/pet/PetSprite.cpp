@@ -699,9 +699,9 @@ void PetSprite::DebugDump()
                 const char* with = goal.target2 ? goal.target2->GetLoadInfo().name : "none";
                 platform::Trace(platform::kTraceNote,
                                 "Goal: %d Priority: (%d) GoalNameString: %s Interest: %s with Interactor: %s", slot,
-                                int(goal.priority), GetGoalStringName(goal.kind), interest, with);
+                                int(goal.priority), GetGoalStringName(goal.kind).c_str(), interest, with);
                 platform::Trace(platform::kTraceNote, "%s: %d  Plan: %s step %d", GetLoadInfo().name, slot,
-                                GetPlanStringName(goal.plan.kind), int(goal.plan.stepIndex));
+                                GetPlanStringName(goal.plan.kind).c_str(), int(goal.plan.stepIndex));
             }
         }
     } catch (...) {
@@ -797,16 +797,21 @@ void PetSprite::Dispatch(bool entering, bool leaving)
     SBehaviorRegistry::DispatchState(*this, entering, leaving, MapState(PetState(mStateMachine.GetCurState())));
 }
 
-void PetSprite::DispatchGoals(int goal, GoalToken& token) { SBehaviorRegistry::DispatchGoal(*this, token, goal); }
+void PetSprite::DispatchGoals(int goal, GoalToken& token)
+{
+    SBehaviorRegistry::DispatchGoal(*this, token, MapGoal(PetGoalName(goal)));
+}
 
-void PetSprite::DispatchPlans(PlanToken& token) { SBehaviorRegistry::DispatchPlan(*this, token, token.kind); }
+void PetSprite::DispatchPlans(PlanToken& token)
+{
+    SBehaviorRegistry::DispatchPlan(*this, token, MapPlan(PetPlanName(token.kind)));
+}
 
 void PetSprite::SetGoalManager(GoalManager* manager) { mGoalManager.reset(manager); }
 
 Goal* PetSprite::GetActiveGoal() const
 {
-    const int goal = mGoalManager ? int(mGoalManager->GetActiveGoalToken()->kind) : -1;
-    return goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::s_registeredGoals[goal] : nullptr;
+    return mGoalManager ? SBehaviorRegistry::GetGoal(mGoalManager->GetActiveGoalToken()->kind) : nullptr;
 }
 
 Personality* PetSprite::GetPersonality() const

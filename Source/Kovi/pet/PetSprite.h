@@ -101,8 +101,14 @@ public:
     bool GetIsDependent() const override;
     bool GetIsBehindPetDoor() const override;
     // CharacterSprite
+    // Both map the number (MapGoal, MapPlan) and hand the token to the registry; nothing else happens around it.
     void DispatchGoals(int goal, GoalToken& token) override;
     void DispatchPlans(PlanToken& token) override;
+    // After a goal finished or was replaced: queues a look-around (20 %) or a pause goal unless the finished goal,
+    // the pet, the next goal or the user's involvement says otherwise; true when it queued one.
+    bool MaybeAddPauseGoal(int goal) override;
+    // Clears the z-order anchor and the hide-behind link, and lets go of what the mouth holds unless paired.
+    void CleanUpAfterPreviousGoal() override;
     // Also lets go of where the head aims.
     void ResetStack(ResetType type, int n) override;
     // The pet's own markers are found by their session ID as well, so a walk's script can aim at them.
@@ -667,6 +673,9 @@ public:
     // Identity and family: the pet's own identifier, its dependant's (-1 none) and its carer's (-1 none).
     int16_t GetPetID() const { return mPetID; }
     int16_t GetDependentID() const { return mDependentID; }
+    // The pet this one is coupled with (its young, a carried pet) as the 16-bit number the goal gates test;
+    // 65535 when none.
+    uint16_t GetPairedPetNumber() const { return uint16_t(mDependentID); }
     void SetDependentID(int16_t id) { mDependentID = id; }
     int16_t GetCarerID() const { return mCarerID; }
     void SetCarerID(int16_t id) { mCarerID = id; }

@@ -2,9 +2,11 @@
 // enters one behaviour state. Also the looks, the variable resets and the queries that sit among them.
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/CommandSeam.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
@@ -14,9 +16,17 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 bool PetSprite::EnterCommandState(int state, ResetType reset, bool resetStack)
 {
+    CommandSeam* seam = CommandSeam::Get();
+    if (seam || BehaviorTrace::IsOn()) {
+        std::string command, args;
+        CommandSeam::Describe(*this, state, command, args);
+        if (BehaviorTrace::IsOn()) BehaviorTrace::CommandLine(*this, command.c_str(), args);
+        if (seam && seam->Take(*this, command, args, state)) return true;
+    }
     if (resetStack) ResetStack(reset, 5);
     NewState(state);
     return true;

@@ -118,10 +118,8 @@ bool PetSprite::IsPetInAnAlignmentGoal(PetSprite* other)
         if (slot.kind == -1) break;
         VrelSprite* second = slot.target2.get();
         if (!second || second == Get_EmptySprite() || !second->GetIsKovi()) continue;
-        const Goal* prototype =
-            slot.kind >= 0 && slot.kind < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::s_registeredGoals[slot.kind]
-                                                                            : nullptr;
-        if (!prototype || !prototype->GetFlag(0)) continue;
+        const Goal* prototype = SBehaviorRegistry::GetGoal(slot.kind);
+        if (!prototype || !prototype->GetAlignmentGoal()) continue;
         if (i == 0 || slot.priority >= 98) return true;
     }
     return false;

@@ -924,7 +924,9 @@ TEST_F(CharacterSpriteTest, ACharacterThatIsNoPetFeelsNothingAndKeepsNoDrives)
     EXPECT_EQ(me.GetMaxPetEmotionName(), 0);
     // Developer views print the names: a number where there is no name.
     EXPECT_STREQ(me.GetEmotionStringName(7), "7");
-    EXPECT_STREQ(me.GetGoalStringName(-1), "-1");
+    EXPECT_EQ(me.GetGoalStringName(-1), "-1");
+    EXPECT_EQ(me.GetGoalStringName(7), "7");
+    EXPECT_EQ(me.GetPlanStringName(110), "110");
 }
 
 TEST_F(CharacterSpriteTest, LookingAtTheUserTurnsTheHeadAgainstTheBodyAndCentresTheIrises)

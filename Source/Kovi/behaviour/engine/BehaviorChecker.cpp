@@ -82,6 +82,29 @@ void BehaviorChecker::CheckGoalStack(const CharacterSprite& pet, const GoalToken
                         where + " has priority " + std::to_string(slot.priority) + " above " + std::to_string(previous));
         previous = slot.priority;
     }
+    const GoalToken& top = slots[0];
+    if (count > 0 && top.kind != -1 && top.status == eGoalRunning && !SBehaviorRegistry::GetPlan(top.plan.kind))
+        Fail(PetID(pet), 'e',
+             "goal " + std::to_string(top.kind) + " runs with plan " + std::to_string(top.plan.kind) +
+                 ", which is not registered");
+}
+
+void BehaviorChecker::NoteGoalStart(const CharacterSprite& pet, unsigned serial)
+{
+    PetWatch& watch = theirPets[PetID(pet)];
+    const long frame = BehaviorTrace::Frame();
+    if (serial != 0 && serial == watch.startedSerial && frame == watch.startedFrame)
+        Fail(PetID(pet), 'f', "goal serial " + std::to_string(serial) + " started twice in one frame");
+    watch.startedSerial = serial;
+    watch.startedFrame = frame;
+}
+
+void BehaviorChecker::NoteStepTicks(const CharacterSprite& pet, int plan, int ticks, int limit)
+{
+    if (ticks > limit)
+        Fail(PetID(pet), 'g',
+             "plan " + std::to_string(plan) + " step ran " + std::to_string(ticks) + " updates, past " +
+                 std::to_string(limit));
 }
 
 void BehaviorChecker::NoteGoalProcessing(const CharacterSprite& pet, bool on)

@@ -2,7 +2,10 @@
 //   a: every state, goal and plan number dispatched is inside the registry;
 //   b: in a goal stack the used slots come first, priorities do not rise, and no used slot has priority 0 or less;
 //   c: goal processing is back on within 600 frames after a pet was last in a state that turns it off;
-//   d: the goal manager never re-enters deeper than its cap, nor is entered more often in a frame than its cap.
+//   d: the goal manager never re-enters deeper than its cap, nor is entered more often in a frame than its cap;
+//   e: a running goal holds a registered plan;
+//   f: a goal (one goal token, by its serial) starts at most once a frame;
+//   g: no plan step lasts longer than its plan's step limit.
 // Each failure names the frame, the pet and the rule. Callers test IsOn() first.
 #pragma once
 #include <functional>
@@ -29,6 +32,8 @@ public:
     static void NoteGoalProcessing(const CharacterSprite& pet, bool on);
     static void NoteGoalManagerDepth(const CharacterSprite& pet, int depth, int cap);
     static void NoteGoalManagerCalls(const CharacterSprite& pet, int calls, int cap);
+    static void NoteGoalStart(const CharacterSprite& pet, unsigned serial);
+    static void NoteStepTicks(const CharacterSprite& pet, int plan, int ticks, int limit);
     // Rule c for every pet seen so far.
     static void EndFrame();
 
@@ -42,6 +47,8 @@ private:
         // The later of when goals went off and when the pet was last in a state that turns them off.
         long offSince = 0;
         bool reported = false;
+        unsigned startedSerial = 0;
+        long startedFrame = -1;
     };
     static void Fail(int pet, char rule, const std::string& what);
     static void CheckGoalsOff(int pet, PetWatch& watch, long frame);

@@ -95,6 +95,14 @@ void BehaviorTrace::GoalProcessingLine(const CharacterSprite& pet, bool on)
     Write(line);
 }
 
+void BehaviorTrace::CommandLine(const CharacterSprite& pet, const char* command, const std::string& args)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%ld %d cmd %s %s", Frame(), int(pet.GetSessionID()), OrNone(command),
+                  args.empty() ? "-" : args.c_str());
+    Write(line);
+}
+
 void BehaviorTrace::Write(const char* line)
 {
     if (theirFile) std::fprintf(theirFile, "%s\n", line);

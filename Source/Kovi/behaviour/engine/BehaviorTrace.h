@@ -5,6 +5,8 @@
 //     (step is the step index, step number × 4 + phase; a line whenever an update moves the index or the status
 //     other than from an entered step to its run phase)
 //   <frame> <pet id> goals on|off
+//   <frame> <pet id> cmd <command> <args>
+//     (a behaviour command a plan gave the pet, e.g. "cmd Loco toy", "cmd Dock toy,-1", "cmd Act 274")
 // The frame is the shell's frame count, the pet id its session identifier. Callers test IsOn() first, so the
 // trace costs one load of a flag when it is off; it never draws a random number.
 #pragma once
@@ -31,6 +33,7 @@ public:
     static void GoalLine(const CharacterSprite& pet, GoalEvent event, int slot, int goal, int priority);
     static void PlanLine(const CharacterSprite& pet, int plan, int step, int status);
     static void GoalProcessingLine(const CharacterSprite& pet, bool on);
+    static void CommandLine(const CharacterSprite& pet, const char* command, const std::string& args);
     // A mouse's change of its global machine ("global") or of its own ("state"), by its place in the mice list.
     static void MouseLine(int mouse, const char* machine, int from, int to, const char* fromName, const char* toName);
 

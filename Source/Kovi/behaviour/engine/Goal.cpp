@@ -1,5 +1,9 @@
 #include "Kovi/behaviour/engine/Goal.h"
 
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Platform/Trace.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -21,7 +25,13 @@ Goal::Goal(const Goal& other)
 
 Goal::~Goal() = default;
 
-void Goal::Execute(CharacterSprite&, GoalToken&) {}
+// A class that keeps this body would hold the stack top for ever: it ends instead.
+void Goal::Execute(CharacterSprite&, GoalToken& token)
+{
+    platform::Trace(platform::kTraceWarning | platform::kTraceBehaviour,
+                    "## WARNING: goal %d (%s) has no Execute of its own: it finishes", int(token.kind), mName);
+    token.status = eGoalFinished;
+}
 
 Goal* Goal::Clone() const { return new Goal(*this); }
 
@@ -30,4 +40,32 @@ int Goal::Filter(CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPt
                  XTSmartPtr<VrelSprite>&, int&, int&, int&)
 {
     return 0;
+}
+
+unsigned Goal::GetFlagMask() const
+{
+    unsigned mask = 0;
+    for (int i = 0; i < kFlagCount; ++i)
+        if (mFlags[i]) mask |= 1u << i;
+    return mask;
+}
+
+void Goal::SetFlagMask(unsigned mask)
+{
+    for (int i = 0; i < kFlagCount; ++i) mFlags[i] = (mask >> i) & 1u;
+}
+
+bool Goal::PassesFilterGates(bool paired, bool newborn, bool infant) const
+{
+    if (paired && !GetAllowWhenPaired()) return false;
+    if (newborn && !GetAllowNewborn()) return false;
+    if (infant && !GetAllowInfant()) return false;
+    return true;
+}
+
+bool Goal::PassesFilterGates(const CharacterSprite& character) const
+{
+    const auto* pet = dynamic_cast<const PetSprite*>(&character);
+    if (!pet) return false;
+    return PassesFilterGates(pet->GetPairedPetNumber() < 65535, pet->GetIsNewborn(), pet->GetIsInfant());
 }

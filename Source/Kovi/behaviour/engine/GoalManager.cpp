@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/CharacterSprite.h"
@@ -29,11 +30,7 @@ bool IsRealSprite(const VrelSprite* sprite) { return sprite && sprite != Get_Emp
 int StepOf(PlanStepIndex index) { return index / 4; }
 int PhaseOf(PlanStepIndex index) { return index % 4; }
 
-const Goal* PrototypeOf(int goal)
-{
-    return goal >= 0 && goal < SBehaviorRegistry::GetGoalCount() ? SBehaviorRegistry::s_registeredGoals[goal]
-                                                                  : nullptr;
-}
+const Goal* PrototypeOf(int goal) { return SBehaviorRegistry::GetGoal(goal); }
 
 const char* NameOf(const VrelSprite* sprite) { return sprite ? sprite->GetLoadInfo().name : ""; }
 
@@ -112,7 +109,7 @@ void GoalManager::AddGoal(const GoalToken& request)
         displaced.status = eGoalInterrupted;
         TraceGoal(BehaviorTrace::GoalEvent::kInterrupt, p);
         const Goal* prototype = PrototypeOf(displaced.kind);
-        if (prototype && prototype->GetFlag(Goal::kKeepFlag)) {
+        if (prototype && prototype->GetKeepWhenInterrupted()) {
             mSavedGoal = displaced;
             mSavedTime = XTimestamp::Now();
         }
@@ -167,6 +164,18 @@ void GoalManager::UpdateGoals()
         mOwner->RequestRemoveDownloadedScripts();
 
     if (top.status == eGoalNew) {
+        // A goal whose plan ends at once and restarts it would spin within the frame.
+        const long frame = BehaviorTrace::Frame();
+        if (mSerials[0] == mStartedSerial && frame == mStartedFrame) {
+            platform::Trace(kWarning, "## WARNING: goal %d started already in frame %ld: it starts again next frame",
+                            int(top.kind), frame);
+            return;
+        }
+        if (BehaviorChecker::IsOn()) BehaviorChecker::NoteGoalStart(*mOwner, mSerials[0]);
+        mStartedSerial = mSerials[0];
+        mStartedFrame = frame;
+        mPlanSerials[0] = mNextPlanSerial++;
+        if (mNextPlanSerial == 0) mNextPlanSerial = 1;
         top.plan.Initialize();
         top.plan.target1 = top.target1;
         top.plan.target2 = top.target2;
@@ -179,6 +188,7 @@ void GoalManager::UpdateGoals()
         TraceGoal(BehaviorTrace::GoalEvent::kResume, 0);
     }
 
+    const GoalStatus before = top.status;
     if (top.status != eGoalRunning) {
         mOwner->DispatchGoals(top.kind, top);
         PrintOutGoals();
@@ -188,7 +198,15 @@ void GoalManager::UpdateGoals()
         CheckStack();
         return;
     }
-    if (top.status == eGoalNew) top.status = eGoalRunning;
+    if (top.status == eGoalNew) {
+        // A restart that waits for the next frame stays new.
+        if (before != eGoalNew) {
+            CheckStack();
+            return;
+        }
+        top.status = eGoalRunning;
+    }
+    FinishPlanlessGoal();
 
     if (top.status == eGoalFinished) {
         const int goal = top.kind;
@@ -211,6 +229,7 @@ void GoalManager::ClearGoal(int slot)
     if (slot < 0 || slot >= kSlots) return;
     mGoals[slot].Initialize();
     mSerials[slot] = 0;
+    mPlanSerials[slot] = 0;
 }
 
 void GoalManager::CopyGoal(int from, int to)
@@ -220,6 +239,7 @@ void GoalManager::CopyGoal(int from, int to)
     // The token's assignment leaves the ledge targets behind; a slot that moves takes its plan's ledges along.
     for (int i = 0; i < 2; ++i) mGoals[to].plan.ledges[i] = mGoals[from].plan.ledges[i];
     mSerials[to] = mSerials[from];
+    mPlanSerials[to] = mPlanSerials[from];
 }
 
 void GoalManager::DeleteGoal(int slot, bool print)
@@ -422,6 +442,17 @@ void GoalManager::UpdatePlan(PlanToken& token)
     token.stepUpdates += 1;
     token.stepSeconds = token.stepUpdates / kUpdatesPerSecond;
 
+    const bool running = &token == &mGoals[0].plan;
+    const Plan* prototype = SBehaviorRegistry::GetPlan(token.kind);
+    const int limit = prototype ? prototype->GetStepTickLimit() : Plan::kStepTickLimit;
+    if (mOwner && BehaviorChecker::IsOn()) BehaviorChecker::NoteStepTicks(*mOwner, token.kind, token.stepUpdates, limit);
+    if (running && token.stepUpdates >= limit) {
+        platform::Trace(kWarning, "## WARNING: plan %d step %d ran %d updates: the plan fails", int(token.kind),
+                        int(step), int(token.stepUpdates));
+        PlanFailure();
+        return;
+    }
+
     switch (token.status) {
     case ePlanStart:
         token.stepIndex = 0;
@@ -441,6 +472,7 @@ void GoalManager::UpdatePlan(PlanToken& token)
         break;
     case ePlanStepFailed:
         token.stepIndex += eStepFailure - PhaseOf(token.stepIndex);
+        if (running) NoteStepFailed(StepOf(token.stepIndex));
         break;
     case ePlanAdvance:
         AdvanceToNextStep(token);
@@ -492,6 +524,7 @@ void GoalManager::MoveToPhase(PlanToken& token, PlanStepIndex phase)
 
 void GoalManager::SetupGoToStep(PlanToken& token, PlanStepIndex target)
 {
+    const bool wait = ShouldRetryWait(token, target);
     if (StepOf(target) != StepOf(token.stepIndex)) {
         token.stepUpdates = 0;
         token.stepSeconds = 0;
@@ -499,7 +532,66 @@ void GoalManager::SetupGoToStep(PlanToken& token, PlanStepIndex target)
     token.stepIndex = target;
     token.status = ePlanGoToStep;
     token.goToStep = -1;
+    if (wait) {
+        platform::Trace(kWarning, "## WARNING: plan %d goes back to step %d after a failure in this frame: next frame",
+                        int(token.kind), int(StepOf(target)));
+        return;
+    }
     UpdatePlan(token);
+}
+
+void GoalManager::RestartGoal(GoalToken& token)
+{
+    token.status = eGoalNew;
+    if (&token == &mGoals[0]) UpdateGoals();
+}
+
+GoalManager::PlanRun GoalManager::MarkPlanRun(const PlanToken& token) const
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (&mGoals[i].plan == &token) return PlanRun{token.kind, mSerials[i], mPlanSerials[i]};
+    return PlanRun{token.kind, 0, 0};
+}
+
+bool GoalManager::IsSamePlanRun(const PlanToken& token, const PlanRun& run) const
+{
+    if (token.kind != run.plan) return false;
+    // A token outside the stack (a test's own) has only its number to go by.
+    if (run.goalSerial == 0) return true;
+    return &token == &mGoals[0].plan && mSerials[0] == run.goalSerial && mPlanSerials[0] == run.planSerial;
+}
+
+void GoalManager::NoteStepFailed(int step)
+{
+    const long frame = BehaviorTrace::Frame();
+    if (mFailedSerial != mSerials[0] || mFailedFrame != frame) {
+        mFailedSerial = mSerials[0];
+        mFailedFrame = frame;
+        mFailedSteps = 0;
+        mFailedTwice = false;
+    }
+    const uint32_t bit = step >= 0 && step < 32 ? 1u << step : 0;
+    if (mFailedSteps & bit) mFailedTwice = true;
+    mFailedSteps |= bit;
+}
+
+bool GoalManager::ShouldRetryWait(const PlanToken& token, PlanStepIndex target) const
+{
+    if (&token != &mGoals[0].plan || PhaseOf(token.stepIndex) != eStepFailure) return false;
+    if (mFailedSerial != mSerials[0] || mFailedFrame != BehaviorTrace::Frame()) return false;
+    const int step = StepOf(target);
+    if (step >= 0 && step < 32 && ((mFailedSteps >> step) & 1u)) return true;
+    return mFailedTwice;
+}
+
+bool GoalManager::FinishPlanlessGoal()
+{
+    GoalToken& top = mGoals[0];
+    if (top.kind == -1 || top.status != eGoalRunning || SBehaviorRegistry::GetPlan(top.plan.kind)) return false;
+    platform::Trace(kWarning, "## WARNING: goal %d runs without a registered plan (%d): it finishes", int(top.kind),
+                    int(top.plan.kind));
+    top.status = eGoalFinished;
+    return true;
 }
 
 bool GoalManager::GetGoalFromHistory(int goal, XTimestamp& time) const

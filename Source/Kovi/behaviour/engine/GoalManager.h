@@ -25,6 +25,15 @@ public:
     // A plan left at status 0 enters its first step again on every update; this many in a row are traced.
     static constexpr int kStartRepeatsTraced = 100;
 
+    // Which run of which plan a plan's Execute is stepping: taken when Execute begins, so that what it does after
+    // a step (the common tail) acts only while that same run is still the running goal's. The plan number alone
+    // is not enough: after PlanSuccess the next goal may run the same plan in the same slot.
+    struct PlanRun {
+        int32_t plan = -1;
+        uint32_t goalSerial = 0;
+        uint32_t planSerial = 0;
+    };
+
     // The owner is usually attached later by InitGoalManager.
     explicit GoalManager(CharacterSprite* owner = nullptr);
     virtual ~GoalManager();
@@ -81,7 +90,19 @@ public:
     virtual void SetPlanStepStatus(PlanStatus status);
     virtual void AdvanceToNextStep(PlanToken& token);
     virtual void MoveToPhase(PlanToken& token, PlanStepIndex phase);
+    // Jumps to the step index and runs the update at once, except a jump back to a step that failed in this frame
+    // (or out of a step failing for the second time in this frame): that one waits for the next frame, so a
+    // retry sees time pass.
     virtual void SetupGoToStep(PlanToken& token, PlanStepIndex target);
+
+    // A goal that goes on to its next plan: the token goes back to status new and, when it is the running goal,
+    // the manager updates at once so its Execute picks the plan in this frame. A goal starts at most once a
+    // frame; a second restart in the same frame waits for the next. Goals call this rather than setting the
+    // status themselves.
+    void RestartGoal(GoalToken& token);
+    PlanRun MarkPlanRun(const PlanToken& token) const;
+    // The token is still the running goal's plan token, of the same goal, plan number and plan start.
+    bool IsSamePlanRun(const PlanToken& token, const PlanRun& run) const;
 
     bool GetGoalFromHistory(int goal, XTimestamp& time) const;
     void SetGoalHistory(int goal, const XTimestamp& time);
@@ -110,6 +131,10 @@ private:
     void TracePlan(const PlanToken& token) const;
     void CheckStack() const;
     void NoteStartRepeat(const PlanToken& token);
+    void NoteStepFailed(int step);
+    bool ShouldRetryWait(const PlanToken& token, PlanStepIndex target) const;
+    // Ends the running goal whose token holds no registered plan; true when it did.
+    bool FinishPlanlessGoal();
 
     tlvector<GoalRequestToken> mToDo;
     CharacterSprite* mOwner = nullptr;
@@ -122,6 +147,17 @@ private:
 
     uint32_t mSerials[kSlots] = {};
     uint32_t mNextSerial = 1;
+    // A new serial each time a slot's plan token starts afresh (the goal at status new).
+    uint32_t mPlanSerials[kSlots] = {};
+    uint32_t mNextPlanSerial = 1;
+    // The last goal started and in which frame: a goal starts at most once a frame.
+    uint32_t mStartedSerial = 0;
+    long mStartedFrame = -1;
+    // The steps of the running plan that failed in this frame (bit per step number below 32), for SetupGoToStep.
+    uint32_t mFailedSerial = 0;
+    long mFailedFrame = -1;
+    uint32_t mFailedSteps = 0;
+    bool mFailedTwice = false;
     int mDepth = 0;
     long mCallFrame = -1;
     int mCallsThisFrame = 0;

@@ -1,5 +1,10 @@
 #include "Kovi/behaviour/engine/Plan.h"
 
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Platform/Trace.h"
+
 #include <cstring>
 
 Plan::Plan() = default;
@@ -11,13 +16,20 @@ Plan::Plan(PetPlanName planName, const char* name, unsigned long id)
 
 Plan::Plan(const Plan& other)
     : XDownloadBase(other), mName(other.mName), mRegistryIndex(other.mRegistryIndex), mID(other.mID),
-      mPlanName(other.mPlanName)
+      mPlanName(other.mPlanName), mStepTickLimit(other.mStepTickLimit)
 {
 }
 
 Plan::~Plan() = default;
 
-void Plan::Execute(CharacterSprite&, PlanToken&) {}
+void Plan::Execute(CharacterSprite& character, PlanToken& token)
+{
+    platform::Trace(platform::kTraceWarning | platform::kTraceBehaviour,
+                    "## WARNING: plan %d (%s) has no steps of its own: it fails", int(token.kind), mName);
+    auto* pet = dynamic_cast<PetSprite*>(&character);
+    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
+    if (goals && &goals->GetActiveGoalToken()->plan == &token) goals->PlanFailure();
+}
 
 Plan* Plan::Clone() const { return new Plan(*this); }
 

@@ -53,6 +53,17 @@ public:
     static const char* GetGoalClassName(int goal);
     static const char* GetPlanClassName(int plan);
 
+    // The registered prototype of the number; null outside the registry or for an empty slot. Every lookup by a
+    // number that came from a token goes through these.
+    static Goal* GetGoal(int goal)
+    {
+        return unsigned(goal) < unsigned(s_registeredGoals.GetCount()) ? s_registeredGoals.GetData()[goal] : nullptr;
+    }
+    static Plan* GetPlan(int plan)
+    {
+        return unsigned(plan) < unsigned(s_registeredPlans.GetCount()) ? s_registeredPlans.GetData()[plan] : nullptr;
+    }
+
     static Goal* GetGoalByClassID(short classID);
     static State* GetStateByClassID(short classID);
     // The first plan whose plan-name field equals the argument (every built-in plan holds -1 there).

@@ -370,8 +370,7 @@ TEST_F(BehaviorRegistryTableTest, EveryBuiltInStateGoalAndPlanSitsAtItsNumberWit
         EXPECT_EQ(goal->GetOwnerTag(), kDef);
         EXPECT_STREQ(goal->GetName(), row.name);
         EXPECT_STREQ(SBehaviorRegistry::GetGoalStringName(row.number), row.name);
-        EXPECT_TRUE(goal->GetFlag(Goal::kKeepFlag));
-        for (int flag : {0, 1, 3, 4, 5, 6, 7}) EXPECT_FALSE(goal->GetFlag(flag));
+        // Each class's own flags: GoalFrameTest's flag table.
         for (int i = 0; i < 3; ++i) EXPECT_EQ(goal->GetParameter(i), -1);
         EXPECT_EQ(goal->GetRegistryIndex(), row.number);
     }

@@ -401,7 +401,10 @@ TEST_F(GoalManagerTest, AGoalThatAsksToBeReplacedIsOverwrittenByTheNextTopGoal)
             token.status = eGoalRunning;
             token.plan.kind = ePlanPlayFetch;
         });
-        InstallGoal(eGoalGroom, [&groomed](CharacterSprite&, GoalToken&) { ++groomed; });
+        InstallGoal(eGoalGroom, [&groomed](CharacterSprite&, GoalToken& token) {
+            ++groomed;
+            token.plan.kind = ePlanPlayFetch;
+        });
         InstallPlan(ePlanPlayFetch, {});
         GoalPet pet;
         pet.pauseAnswer = pause;

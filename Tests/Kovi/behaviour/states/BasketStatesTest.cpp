@@ -44,7 +44,11 @@ protected:
         WorldTest::SetUp();
         SBehaviorRegistry::Initialize();
         // The stay in the basket goes on for as long as the test looks.
-        InstallGoal(eGoalInBasket, [](CharacterSprite&, GoalToken& token) { token.status = eGoalRunning; });
+        InstallPlan(ePlanInBasket, {});
+        InstallGoal(eGoalInBasket, [](CharacterSprite&, GoalToken& token) {
+            token.status = eGoalRunning;
+            token.plan.kind = ePlanInBasket;
+        });
         platform::GlobalRandom().Seed(3);
         MakeArea("Family Room", true);
         basket = &MakeSprite<Sprite_Bask>("Basket", 40, XRect(600, 300, 700, 360));

@@ -316,6 +316,8 @@ TEST_F(BoutScenarioTest, ADogTugsAgainstTheHandUntilTheButtonIsReleased)
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
         dog.AttachSprite(&toy, dog.MapFromUBall(UBall(3)), 1, -1, nullptr, true, eStackModePlain);
+        // The tug comes straight from a goal decision, so the new goal keeps the toy in the mouth.
+        dog.Perception().decisionCountdown = 200;
         scenariotest::PushHand(XPoint(310, 300), true);
         Order(dog, [](PetSprite& pet) { pet.TugOfWarWithSprite1(VrelSprite::s_CursorSprite.get()); }, true);
         int frames = 0;

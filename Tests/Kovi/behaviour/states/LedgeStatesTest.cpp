@@ -367,7 +367,8 @@ TEST_F(LedgeStatesTest, ADogSentAlongTheCeilingFailsAtOnceInsteadOfActingForNoth
 TEST_F(LedgeStatesTest, APetDroppedOntoALedgeQueuesItsLedgeGoalThroughTheGoalManager)
 {
     // The ledge goal waits to be run; its own behaviour is not what is tested here.
-    InstallGoal(eGoalBeOnLedge, [](CharacterSprite&, GoalToken&) {});
+    InstallPlan(ePlanBeOnLedge, {});
+    InstallGoal(eGoalBeOnLedge, [](CharacterSprite&, GoalToken& token) { token.plan.kind = ePlanBeOnLedge; });
     Ledge ledge(XRect(300, 300, 600, 320));
     Cat().Perception().ledge = &ledge;
     pet->finished = false;

@@ -1,0 +1,48 @@
+#include "Kovi/behaviour/engine/SteppedPlan.h"
+
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/EmptySprite.h"
+
+void SteppedPlan::Execute(CharacterSprite& character, PlanToken& token)
+{
+    auto* pet = dynamic_cast<PetSprite*>(&character);
+    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
+    if (!goals) return;
+    const GoalManager::PlanRun run = goals->MarkPlanRun(token);
+    if (token.status == ePlanStart) {
+        Start(*pet, token);
+        if (!goals->IsSamePlanRun(token, run)) return;
+        if (token.status == ePlanStart) token.status = ePlanRunning;
+    }
+    Step(*pet, token);
+    CommonTail(*pet, token, run);
+}
+
+void SteppedPlan::Start(PetSprite&, PlanToken&) {}
+
+void SteppedPlan::GoToStep(PetSprite& pet, PlanToken& token, int step)
+{
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetupGoToStep(token, Enter(step));
+}
+
+void SteppedPlan::CloseWithReward(PetSprite& pet)
+{
+    GoalManager* goals = pet.GetGoalManager();
+    if (!goals) return;
+    pet.HandleRewarded(goals->GetActiveGoalToken()->target1.get(), Get_EmptySprite(), true, false);
+    goals->PlanSuccess();
+}
+
+void SteppedPlan::CommonTail(PetSprite& pet, PlanToken& token, const GoalManager::PlanRun& run)
+{
+    GoalManager* goals = pet.GetGoalManager();
+    if (!goals || !goals->IsSamePlanRun(token, run)) return;
+    switch (PhaseOf(token.stepIndex)) {
+    case eStepSuccess:
+        token.status = ePlanAdvance;
+        goals->UpdatePlan(token);
+        break;
+    case eStepFailure: goals->PlanFailure(); break;
+    default: break;
+    }
+}
