@@ -417,7 +417,8 @@ void KoviApp::Cleanup()
     if (ssv && !mInFrame && !ssv->mRunning) {
         if (mInitStage == 2) {
             shl->SaveGlobals();
-            g_Oberon.PersistPets();
+            // One write per pet: the backup each save keeps is then the file as it was before this run's exit.
+            g_Oberon.PersistPets(false);
             KoviInfo::SaveAdoptedPets();
             DontSavePetsInPetSpriteDestructor();
             Get_SSvGlobals()->SaveGlobals();

@@ -285,10 +285,10 @@ void Oberon::PersistHosts()
     for (VrelSprite* sprite : mAllSprites) sprite->PersistContents();
 }
 
-void Oberon::PersistPets()
+void Oberon::PersistPets(bool toDisk)
 {
     for (VrelSprite* sprite : mAllSprites)
-        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet();
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet(toDisk);
 }
 
 Area& Oberon::AddArea(Area& area)
