@@ -8,6 +8,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
@@ -59,6 +60,7 @@ std::string g_saveErrorPath;
 // Pets whose last save failed (and was not tried again with success), and whether any was left so at exit.
 std::vector<const KoviInfo*> g_unsaved;
 bool g_savesLost = false;
+bool g_exitPass = false;
 
 // The low 32 bits of a fine-grained counter: a stamp that tells two records apart.
 int32_t PerformanceStamp()
@@ -569,15 +571,19 @@ void KoviInfo::SavePendingPets()
 
 size_t KoviInfo::PendingSaves() { return g_pendingSaves.size(); }
 
-bool KoviInfo::SavesLost() { return g_savesLost || !g_unsaved.empty(); }
+bool AdoptedPetFiles::SavesLost() { return g_savesLost || !g_unsaved.empty(); }
 
-const char* KoviInfo::PetFileOf(const KoviInfo* record)
+void AdoptedPetFiles::SetExitPass(bool on) { g_exitPass = on; }
+
+bool AdoptedPetFiles::InExitPass() { return g_exitPass; }
+
+const char* AdoptedPetFiles::FileOf(const KoviInfo* record)
 {
     const auto file = g_petFiles.find(record);
     return file == g_petFiles.end() ? nullptr : file->second.c_str();
 }
 
-void KoviInfo::SetPetFile(const KoviInfo* record, const char* file)
+void AdoptedPetFiles::SetFileOf(const KoviInfo* record, const char* file)
 {
     if (!record) return;
     if (file && *file)

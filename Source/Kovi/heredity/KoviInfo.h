@@ -225,12 +225,6 @@ public:
     // Saves the pets whose save failed during a frame (after the frame).
     static void SavePendingPets();
     static size_t PendingSaves();
-    // True when a pet's last save failed and was given up (the run then ends with a failure status).
-    static bool SavesLost();
-    // The name of the file in the adopted folder a listed pet was read from (null for a pet not read from one);
-    // the pet is written back there.
-    static const char* PetFileOf(const KoviInfo* record);
-    static void SetPetFile(const KoviInfo* record, const char* file);
     // Notes a day without play or food for every listed pet; false when start-up has not finished.
     static bool UpdatePetsStuff();
     // Moves a file into a folder under the program root under a free name, never over another file.

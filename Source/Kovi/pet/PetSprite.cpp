@@ -5,6 +5,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
@@ -103,7 +104,7 @@ DogSprite::~DogSprite() = default;
 
 // A write that fails inside a frame waits in the adopted-pet store, which writes it again after the frame and
 // asks the user if that fails too; the record outlives the pet there.
-void PetSprite::PersistPet(bool toDisk) noexcept
+void PetSprite::PersistPet() noexcept
 {
     try {
         const CShlGlobals* g = Shell();
@@ -123,7 +124,8 @@ void PetSprite::PersistPet(bool toDisk) noexcept
             platform::Trace(platform::kTraceWarning, "the head shot of \"%s\" could not be made", GetLoadInfo().name);
         }
         SaveKoviInfo(false);
-        if (!dependent && toDisk) SavePetToDisk();
+        // At exit the store writes every adopted pet once, after the pets on stage are brought up to date.
+        if (!dependent && !AdoptedPetFiles::InExitPass()) SavePetToDisk();
         mPetFlags |= kDontSaveInDestructor;
     } catch (...) {
         platform::Trace(platform::kTraceWarning, "the pet \"%s\" could not be saved", GetLoadInfo().name);

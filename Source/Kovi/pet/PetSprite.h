@@ -574,10 +574,9 @@ public:
     // A loaded memory is untrusted: a slot with an unknown plan or a strength outside 0 to 100 gets a fresh trick
     // of strength 10.
     void CheckTrickMemory();
-    // Saves a saveable, fully initialised pet once (head shot, record, and its file unless `toDisk` is false: at
-    // exit the store writes every file once); run by the world before it deletes the pet and at shutdown. Never
-    // throws.
-    void PersistPet(bool toDisk = true) noexcept;
+    // Saves a saveable, fully initialised pet once (head shot, record, file); run by the world before it deletes
+    // the pet and at shutdown. Never throws.
+    void PersistPet() noexcept;
     // How the program builds an adopted pet from its entry when its young grow up; a test installs its own.
     using OffspringBuilder = PetSprite* (*)(const LoadInfo& entry);
     static void SetOffspringBuilder(OffspringBuilder builder);

@@ -19,6 +19,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
@@ -337,7 +338,7 @@ std::string PetFileName(const char* name) { return DirSpyTask::SafePetName(name)
 // The file of listed pet i: the one it was read from, else the one its name makes.
 std::string OwnFile(int i)
 {
-    const char* file = KoviInfo::PetFileOf(KoviInfo::s_AdoptedPetKoviInfo[i].get());
+    const char* file = AdoptedPetFiles::FileOf(KoviInfo::s_AdoptedPetKoviInfo[i].get());
     return file ? std::string(file) : PetFileName(KoviInfo::s_AdoptedPetLoadInfo[i].name);
 }
 
@@ -520,7 +521,7 @@ void DirSpyTask::UpdateAdoptedPets()
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is now %s", infos[i].name, stem.c_str());
             SafeStringCopy(infos[i].name, stem.c_str(), sizeof infos[i].name);
             // Its file is the one it moved to.
-            KoviInfo::SetPetFile(pet.listed, pet.file.c_str());
+            AdoptedPetFiles::SetFileOf(pet.listed, pet.file.c_str());
             if (pet.listed->ancestry) pet.listed->ancestry->SetName(stem.c_str());
             changed = true;
         }

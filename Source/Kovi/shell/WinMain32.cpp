@@ -8,6 +8,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
@@ -418,7 +419,9 @@ void KoviApp::Cleanup()
         if (mInitStage == 2) {
             shl->SaveGlobals();
             // One write per pet: the backup each save keeps is then the file as it was before this run's exit.
-            g_Oberon.PersistPets(false);
+            AdoptedPetFiles::SetExitPass(true);
+            g_Oberon.PersistPets();
+            AdoptedPetFiles::SetExitPass(false);
             KoviInfo::SaveAdoptedPets();
             DontSavePetsInPetSpriteDestructor();
             Get_SSvGlobals()->SaveGlobals();

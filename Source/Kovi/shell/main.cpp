@@ -4,7 +4,7 @@
 #include "Engine/ui/XDialog.h"
 #include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
-#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/HeadlessRun.h"
 #include "Kovi/shell/KoviApp.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     // A run that ended on an error says so by its exit status.
     if (code == 0 && app.mExitError != kErrNone) code = 1;
     // So does one that could not keep a pet: the user was told, a caller learns it here.
-    if (code == 0 && KoviInfo::SavesLost()) code = 1;
+    if (code == 0 && AdoptedPetFiles::SavesLost()) code = 1;
     if (headlessRun && !headlessRun->DumpError().empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.dump.c_str(), headlessRun->DumpError().c_str());
         if (code == 0) code = 1;

@@ -285,10 +285,10 @@ void Oberon::PersistHosts()
     for (VrelSprite* sprite : mAllSprites) sprite->PersistContents();
 }
 
-void Oberon::PersistPets(bool toDisk)
+void Oberon::PersistPets()
 {
     for (VrelSprite* sprite : mAllSprites)
-        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet(toDisk);
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pet->PersistPet();
 }
 
 Area& Oberon::AddArea(Area& area)

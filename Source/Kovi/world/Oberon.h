@@ -55,9 +55,8 @@ public:
     void FixUglyVrelUserGrab();
     // Has every pet, area and registered sprite persist its contents (at shutdown).
     void PersistHosts();
-    // Has every registered pet save itself once; at shutdown (`toDisk` false) the pets only bring their records up
-    // to date, and the adopted pets are written after, each once.
-    void PersistPets(bool toDisk = true);
+    // Has every registered pet save itself once (at shutdown, before the adopted pets are written).
+    void PersistPets();
 
     // Areas register themselves when they are initialised and are taken out before they die.
     Area& AddArea(Area& area);
