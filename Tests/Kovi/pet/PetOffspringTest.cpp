@@ -3,6 +3,8 @@
 // a young pet's call gives its mother.
 #include "MatingSupport.h"
 
+#include "Engine/ui/XDialog.h"
+
 #include <fstream>
 #include <set>
 
@@ -96,7 +98,12 @@ TEST_F(OffspringTest, AFailedWriteOrLitterLeavesBothRecordsAsTheyWere)
         if (c.listed) Adopt(her);
         // An unknown breed in the father's looks stops the bodies being made.
         if (c.breedFails) him.record.genome->GetChromosome(0, Genome::kLooks)[3] = Allele(31999, 0);
+        XDialogScript boxes;
+        XDialogScript::Install(&boxes);
         EXPECT_FALSE(PetSprite::Mate(her, him));
+        XDialogScript::Install(nullptr);
+        // An error while the litter is made is the user's to hear; a pet not adopted is simply not written.
+        EXPECT_EQ(boxes.Shown().size(), c.breedFails ? 1u : 0u);
         ExpectNoLitter(her.record);
         ExpectNoLitter(him.record);
         EXPECT_EQ(her.record.vetHistory->series.GetCount(), 1) << "the history before the mating stays";

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,8 +50,13 @@ protected:
         ASSERT_EQ(testfiles::RunProgram(args), 0) << kind;
     }
 
-    // One start of the program at `start`, for `frames` frames; its standard output and error together.
-    Finished Run(int64_t start, long frames, const std::string& trace = "")
+    struct Started {
+        pid_t pid = -1;
+        fs::path output;
+    };
+    // Starts the program at `start` for `frames` frames; `runtime` names the folder of its single-instance lock
+    // (two logins of one user have two).
+    Started Start(int64_t start, long frames, const std::string& trace = "", const std::string& runtime = "run")
     {
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
@@ -59,10 +66,10 @@ protected:
                 environment.push_back(entry);
         }
         fs::create_directories(temp / "config");
-        fs::create_directories(temp / "run");
-        fs::permissions(temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(temp / runtime);
+        fs::permissions(temp / runtime, fs::perms::owner_all, fs::perm_options::replace);
         environment.push_back("XDG_CONFIG_HOME=" + (temp / "config").string());
-        environment.push_back("XDG_RUNTIME_DIR=" + (temp / "run").string());
+        environment.push_back("XDG_RUNTIME_DIR=" + (temp / runtime).string());
         if (!trace.empty()) environment.push_back("KOVI_TRACE=" + trace);
         std::vector<std::string> all{KOVI_PROGRAM,  "--headless",
                                      "--user",      (temp / "user").string(),
@@ -74,22 +81,28 @@ protected:
         argv.push_back(nullptr);
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        const fs::path outputFile = temp / "output.txt";
+        Started started;
+        started.output = temp / ("output-" + runtime + ".txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, started.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        Finished run;
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        }
+        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) started.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        const std::vector<uint8_t> bytes = testfiles::ReadFile(outputFile);
+        return started;
+    }
+    static Finished Wait(const Started& started)
+    {
+        Finished run;
+        int status = 0;
+        if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(started.output);
         run.output.assign(bytes.begin(), bytes.end());
         return run;
     }
+    // One start of the program at `start`, for `frames` frames; its standard output and error together.
+    Finished Run(int64_t start, long frames, const std::string& trace = "") { return Wait(Start(start, frames, trace)); }
 
     // A pet file as the program reads it at `now` (the reader moves dates for the time since its last save).
     struct Read {
@@ -285,19 +298,59 @@ TEST_F(PetSafetyRunTest, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart)
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
+// Makes a folder refuse new files, as a read-only folder does for a user (root is stopped only by the immutable
+// flag). Answers the system's message for a file made there, empty when the folder could not be made so.
+std::string RefuseNewFiles(const fs::path& folder, bool on)
+{
+    if (geteuid() != 0) {
+        fs::permissions(folder, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all,
+                        fs::perm_options::replace);
+    } else if (testfiles::RunProgram({"/usr/bin/chattr", on ? "+i" : "-i", folder.string()}) != 0) {
+        return "";
+    }
+    if (!on) return "";
+    const fs::path probe = folder / "probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+        return "";
+    }
+    return std::generic_category().message(errno);
+}
+
 TEST_F(PetSafetyRunTest, ASaveLostAtExitFailsTheRunAndSaysWhyAndWhere)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
     MakePet("adult", "Biscuit.pet", {"--seed", "8"});
     const std::vector<uint8_t> before = testfiles::ReadFile(Adopted() / "Biscuit.pet");
-    fs::permissions(Adopted(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    const std::string cause = RefuseNewFiles(Adopted(), true);
+    if (cause.empty()) GTEST_SKIP() << "this folder cannot be made to refuse files here";
     const Finished r = Run(kFirstStart, 2);
-    fs::permissions(Adopted(), fs::perms::owner_all, fs::perm_options::replace);
+    RefuseNewFiles(Adopted(), false);
     EXPECT_NE(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Permission denied"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(cause), std::string::npos) << cause << " in " << r.output;
     EXPECT_NE(r.output.find((Adopted() / "Biscuit.pet").string()), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("more space"), std::string::npos) << r.output;
     EXPECT_TRUE(testfiles::ReadFile(Adopted() / "Biscuit.pet") == before) << "the file stays as it was";
+}
+
+// Two copies of the program on one user folder (two logins): the one that is still running reads the pets the
+// other saved at its exit, and both end well, each record deleted once.
+TEST_F(PetSafetyRunTest, TwoCopiesOnOneFolderBothEndWellAndEveryPetStillLoads)
+{
+    MakePet("adult", "Biscuit.pet", {"--seed", "11"});
+    MakePet("adult", "Saffron.pet", {"--seed", "12", "--cat"});
+    const Started first = Start(kFirstStart, 4000, "8", "first");
+    // The second copy starts, brings the same pets out and saves them while the first still runs.
+    const Finished second = Wait(Start(kFirstStart + kHour, 20, "", "second"));
+    const Finished firstDone = Wait(first);
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(firstDone.status, 0) << firstDone.output;
+    EXPECT_NE(firstDone.output.find("changed, reloaded"), std::string::npos)
+        << "the first copy read the pets the second saved: " << firstDone.output;
+    for (const char* f : {"Biscuit.pet", "Saffron.pet"})
+        EXPECT_EQ(ReadPet(Adopted() / f, kFirstStart + kDay).status, PetFileStatus::Ok) << f;
+    EXPECT_EQ(Files(), (std::set<std::string>{"Biscuit.pet", "Biscuit.pet.bak", "Saffron.pet", "Saffron.pet.bak"}));
 }
 
 } // namespace
