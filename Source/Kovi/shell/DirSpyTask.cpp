@@ -569,6 +569,8 @@ void DirSpyTask::UpdateAdoptedPets()
     RaiseWarnings(g_windows ? g_windows : platform::Windows(), changed || taken > 0, damaged, missingBreed);
 }
 
+void DirSpyTask::FreeLeftRecords() { g_leftRecords.clear(); }
+
 void DirSpyTask::NoteOwnWrite(const std::filesystem::path& file)
 {
     const std::filesystem::path folder = ResolveFolder(kAdoptedFolder);

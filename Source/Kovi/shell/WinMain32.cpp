@@ -438,6 +438,8 @@ void KoviApp::Cleanup()
     KoviInfo::DeallocateKoviInfoArray();
     VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
+    // Records a folder refresh replaced hold on to their breed modules; they go before the modules are freed.
+    DirSpyTask::FreeLeftRecords();
     KoviIcons::s_Self.Kill();
     if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
 
