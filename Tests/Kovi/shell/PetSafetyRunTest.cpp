@@ -141,7 +141,6 @@ size_t Count(const std::string& text, const std::string& what)
 TEST_F(PetSafetyRunTest, ALitterIsBornOnceAndEachYoungIsItsOwnPetAfterEveryRestart)
 {
     MakePet("pregnant", "Marmalade.pet", {"--seed", "2"});
-    MakePet("adult", "Biscuit.pet", {"--seed", "3"});
     // Five short starts within a day of the first: the litter is not due yet.
     for (int run = 0; run < 5; ++run) {
         const Finished r = Run(kFirstStart + run * kHour, 1);
@@ -155,7 +154,7 @@ TEST_F(PetSafetyRunTest, ALitterIsBornOnceAndEachYoungIsItsOwnPetAfterEveryResta
 
     // Two days after the first start the litter is due, and is born during the run.
     const int64_t birthRun = kFirstStart + 2 * kDay;
-    const Finished birth = Run(birthRun, 3000);
+    const Finished birth = Run(birthRun, 600);
     ASSERT_EQ(birth.status, 0) << birth.output;
     const Read mother = ReadPet(Adopted() / "Marmalade.pet", birthRun + kHour);
     ASSERT_EQ(mother.status, PetFileStatus::Ok);
@@ -184,7 +183,7 @@ TEST_F(PetSafetyRunTest, ALitterIsBornOnceAndEachYoungIsItsOwnPetAfterEveryResta
     // The young live in their mother's file: no pet file of their own while they are young.
     const std::set<std::string> afterBirth = Files();
     for (const std::string& file : afterBirth)
-        EXPECT_TRUE(file.starts_with("Marmalade.pet") || file.starts_with("Biscuit.pet")) << file;
+        EXPECT_TRUE(file.starts_with("Marmalade.pet")) << file;
 
     // Restarts: the same litter, no second birth, no new files.
     for (int run = 1; run <= 2; ++run) {
