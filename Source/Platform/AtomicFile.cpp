@@ -4,6 +4,7 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
+
+// When this copy of the program started: older temporaries belong to no save in progress.
+const fs::file_time_type g_processStart = fs::file_time_type::clock::now();
 
 std::error_code Errno(int error) { return std::error_code(error, std::generic_category()); }
 
@@ -316,6 +320,42 @@ std::optional<int64_t> LastChangeTime(const std::filesystem::path& path)
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::nullopt;
     return std::max<int64_t>(int64_t(info.st_mtime), int64_t(info.st_ctime));
+}
+
+int RemoveStaleTemporaries(const fs::path& folder, bool (*isTemporary)(std::string_view name))
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (!isTemporary || !isTemporary(name) || !it->is_regular_file(fileEc)) continue;
+        const fs::file_time_type written = it->last_write_time(fileEc);
+        if (fileEc || written >= g_processStart) continue;
+        if (fs::remove(it->path(), fileEc)) {
+            ++removed;
+            Trace(kTraceFile, "removed %s, left by an interrupted save", it->path().c_str());
+        }
+    }
+    return removed;
+}
+
+bool IsReplacementTemporary(std::string_view name, std::string_view extension)
+{
+    // "." + the target's name + "." + a suffix of hexadecimal digits + ".tmp"
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() < 1 + extension.size() + 1 + 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd))
+        return false;
+    const std::string_view inner = name.substr(1, name.size() - 1 - kEnd.size());
+    const size_t dot = inner.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == inner.size()) return false;
+    for (const char c : inner.substr(dot + 1))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    const std::string_view target = inner.substr(0, dot);
+    return target.size() > extension.size() &&
+           std::equal(extension.rbegin(), extension.rend(), target.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                  std::tolower(static_cast<unsigned char>(b)); });
 }
 
 } // namespace platform

@@ -43,6 +43,13 @@ private:
     int m_fd = -1;
 };
 
+// Removes the temporaries that interrupted replacements left in `folder` (a kill or a power cut during a save):
+// the files whose names `isTemporary` recognises, last written before this process started, so that a save in
+// progress in another running copy is never touched. Answers how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& folder, bool (*isTemporary)(std::string_view name));
+// True for the name an AtomicFile gives its temporary when it replaces a file ending in `extension` (".pet").
+bool IsReplacementTemporary(std::string_view name, std::string_view extension);
+
 // Replaces `target` with exactly these bytes; the error of the first failure, or none.
 std::error_code ReplaceFileContents(const std::filesystem::path& target, const void* data, size_t size);
 

@@ -1,11 +1,12 @@
 // kovi5-content pet dump FILE: a pet file's header, its stored and computed sums, and where each part lies;
 // exit 0 only when the engine loads it and writing it again gives the same bytes.
-// kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] [--breed NAME]: a pet of our
-// breeds (KIND adult, pregnant with three young on the way, or young with two born young) as a pet file; the same
-// seed gives the same bytes. --cat makes an adult our cat, --name and --breed write other names into the file (as
-// an earlier edition's pet may carry). For behaviour tests a pet's make-up may be set: --drive NAME=V (energy,
-// fullness, fatness, sickness, catnipped, fleas, horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21,
-// both alleles 0..100), --attitude G=V (attitude 0..100 towards goal number G), --age DAYS; each may repeat.
+// kovi5-content pet make KIND OUT [--stamp 3|2|1235] [--seed S] [--cat|--dog] [--name NAME] [--breed NAME]: a pet
+// of our breeds (KIND adult, pregnant with three young on the way, or young with two born young) as a pet file; the
+// same seed gives the same bytes. A pregnant pet is our cat and the others our dog unless --cat or --dog says
+// otherwise; --name and --breed write other names into the file (as an earlier edition's pet may carry). For
+// behaviour tests a pet's make-up may be set: --drive NAME=V (energy, fullness, fatness, sickness, catnipped, fleas,
+// horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21, both alleles 0..100), --attitude G=V (attitude
+// 0..100 towards goal number G), --age DAYS; each may repeat.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -208,14 +209,14 @@ int Make(const std::vector<std::string>& args)
 {
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
-                             "[--cat] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] [--attitude G=V] "
-                             "[--age DAYS]\n");
+                             "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
+                             "[--attitude G=V] [--age DAYS]\n");
         return 2;
     }
     const std::string kind = args[0];
     int32_t stamp = kLoadInfoStamp;
     uint32_t seed = 1;
-    bool cat = false;
+    bool cat = false, dog = false;
     std::string petName, breedName;
     MakeUp makeUp;
     for (size_t i = 2; i < args.size(); ++i) {
@@ -231,6 +232,8 @@ int Make(const std::vector<std::string>& args)
             }
         } else if (args[i] == "--cat") {
             cat = true;
+        } else if (args[i] == "--dog") {
+            dog = true;
         } else if (args[i] == "--name" && i + 1 < args.size()) {
             petName = args[++i];
         } else if (args[i] == "--breed" && i + 1 < args.size()) {
@@ -241,6 +244,10 @@ int Make(const std::vector<std::string>& args)
             std::fprintf(stderr, "kovi5-content pet: unknown option %s\n", args[i].c_str());
             return 2;
         }
+    }
+    if (cat && dog) {
+        std::fprintf(stderr, "kovi5-content pet: a pet is a cat or a dog, not both\n");
+        return 2;
     }
     if (kind != "adult" && kind != "pregnant" && kind != "young") {
         std::fprintf(stderr, "kovi5-content pet: KIND is adult, pregnant or young, not %s\n", kind.c_str());
@@ -255,7 +262,7 @@ int Make(const std::vector<std::string>& args)
     platform::VirtualClock clock(0, kMadeAt);
     platform::ClockSource* previous = platform::SetClockSource(&clock);
     platform::Random random(seed);
-    const DefaultBreed& breed = kind == "pregnant" || cat ? kTansyBreed : kDappleBreed;
+    const DefaultBreed& breed = cat || (kind == "pregnant" && !dog) ? kTansyBreed : kDappleBreed;
     const char* name = !petName.empty() ? petName.c_str()
                        : kind == "adult" ? (cat ? "Saffron" : "Biscuit")
                        : kind == "pregnant" ? "Marmalade"
@@ -389,9 +396,11 @@ int Dump(const std::vector<std::string>& args)
 
     std::printf("name \"%s\" breed \"%s\" load type %d session %d\n", info.name, info.BName, int(info.loadType),
                 int(info.id));
+    int young = 0;
+    for (const auto& y : record->offspring) young += y != nullptr;
     std::printf("age %d neglect %d pregnant %d litter %d young %d\n", record->GetAge(),
                 record->biorhythms[KoviInfoPOD::kNeglect].GetVal(), record->GetIsPregnant() ? 1 : 0,
-                record->litterCount, record->offspring[0] ? 1 : 0);
+                record->litterCount, young);
 
     // Written again as read: the marker the reader clears goes back as the file had it.
     if (layout.stamp != kPetStampOldest) record->agedToday = uint8_t(bytes[layout.headerEnd + 17]);
@@ -414,7 +423,7 @@ int Run(const std::vector<std::string>& args)
 }
 
 ContentCommand command("pet",
-                       "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat] [--name NAME] "
+                       "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat|--dog] [--name NAME] "
                        "[--breed NAME]",
                        Run);
 

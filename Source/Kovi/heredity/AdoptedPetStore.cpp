@@ -1,5 +1,6 @@
 // The adopted-pet store: the pet files of "\Adopted Kovi\" read and written, and the two lists that name every
 // adopted pet.
+#include "Engine/core/KoviStrings.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
@@ -7,6 +8,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +53,14 @@ std::vector<PendingSave> g_pendingSaves;
 
 bool g_reproducible = false;
 int32_t g_stampCount = 0;
+// The file each listed pet was read from, by record: a pet is written back to its own file, whatever its name
+// would make of a new one.
+std::map<const KoviInfo*, std::string> g_petFiles;
+
+// Pets whose last save failed (and was not tried again with success), and whether any was left so at exit.
+std::vector<const KoviInfo*> g_unsaved;
+bool g_savesLost = false;
+bool g_exitPass = false;
 
 // The low 32 bits of a fine-grained counter: a stamp that tells two records apart.
 int32_t PerformanceStamp()
@@ -72,10 +83,20 @@ int RunMode()
 
 bool InFrame() { return GetKoviApp().mInFrame; }
 
-// The pet's file in the adopted-pets folder: its name made one plain file-name component.
-std::string PetPath(const char* name)
+// The pet's file in the adopted-pets folder: the one it was read from, else its name made one plain file-name
+// component.
+std::string PetPath(const char* name, const KoviInfo* record = nullptr)
 {
+    const auto file = g_petFiles.find(record);
+    if (record && file != g_petFiles.end()) return std::string(kAdoptedFolder) + "\\" + file->second;
     return std::string(kAdoptedFolder) + "\\" + DirSpyTask::SafePetName(name ? name : "") + ".pet";
+}
+
+void NoteSaved(const KoviInfo& record, bool saved)
+{
+    const auto at = std::find(g_unsaved.begin(), g_unsaved.end(), &record);
+    if (saved && at != g_unsaved.end()) g_unsaved.erase(at);
+    if (!saved && at == g_unsaved.end()) g_unsaved.push_back(&record);
 }
 
 // The later of a file's modification and change times, signed as the file system keeps them.
@@ -228,6 +249,9 @@ constexpr ErrorType kErrCantSaveBecause = static_cast<ErrorType>(82);
 bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record)
 {
     g_lastSaveFailure.clear();
+    // The dates a load moves for the time away were moved up to now: the file says so, or the next load moves
+    // them again.
+    record.times[kLastSaved] = int32_t(Now());
     std::string bytes;
     const PetFileStatus made = WritePetBytes(info, record, bytes);
     if (made != PetFileStatus::Ok) {
@@ -236,13 +260,21 @@ bool KoviInfo::SaveAPet(const char* path, const LoadInfo& info, KoviInfo& record
         return false;
     }
     const platform::ResolvedPath where = platform::ThePathResolver().ResolveForWriting(path ? path : "", true);
-    if (!where.Ok()) return false;
+    if (!where.Ok()) {
+        g_lastSaveFailure =
+            std::string(path ? path : "") + ": " + std::make_error_code(std::errc::invalid_argument).message();
+        return false;
+    }
     platform::Trace(platform::kTraceFile, "<--- Writing Pet to Disk file %-42s --->", path);
     platform::AtomicFile file(where.path);
     std::filesystem::path backup = where.path;
     backup += ".bak";
     file.KeepBackup(backup);
-    if (file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+    const bool written = file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (written) {
+        DirSpyTask::NoteOwnWrite(where.path);
+        return true;
+    }
     // The system's reason is what the user is told.
     if (file.Error()) g_lastSaveFailure = where.path.string() + ": " + file.Error().message();
     return false;
@@ -266,6 +298,40 @@ bool ReadPetFile(const char* path, std::string& bytes, std::filesystem::path* fu
         in.read(bytes.data(), size);
         bytes.resize(size_t(in.gcount()));
     }
+    return true;
+}
+
+// A damaged pet file whose backup (the file before its last save) reads: the user chooses between the backup and
+// leaving the file as it is. Restoring keeps the damaged file beside it as NAME.pet.damaged (numbered when taken).
+bool OfferBackup(const std::filesystem::path& file, PetFileStatus status, LoadInfo& info, KoviInfo& record,
+                 const PetReadOptions& options)
+{
+    if (status != PetFileStatus::Corrupt && status != PetFileStatus::UnknownStamp) return false;
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    std::ifstream in(backup, std::ios::binary);
+    if (!in) return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > kMostPetFileBytes) return false;
+    LoadInfo backupInfo;
+    KoviInfo backupRecord;
+    if (ReadPetBytes(bytes, backupInfo, backupRecord, options) != PetFileStatus::Ok) return false;
+    const char* title = KoviStringTableLookup(kLoadTitle);
+    const std::string text = "The pet file " + file.string() + " is damaged, but its backup from before its last " +
+                             "save reads well.\n\r\n\rRestore the backup? The damaged file is kept beside it.\n\r" +
+                             "No leaves both files as they are, and the pet stays in its file.";
+    if (XMessageBox(platform::kNoWindow, text, title ? title : "", kMbYesNo | kMbIconQuestion | kMbTaskModal) != kIdYes)
+        return false;
+    std::string name = file.filename().string();
+    const platform::MoveResult kept = platform::MoveIntoFolder(file, file.parent_path(), name, ".damaged");
+    if (!kept || platform::ReplaceFileContents(file, bytes.data(), bytes.size())) {
+        platform::Trace(platform::kTraceWarning, "the backup of %s could not be restored", file.c_str());
+        return false;
+    }
+    platform::Trace(platform::kTraceFile, "restored %s from its backup; the damaged file is %s", file.c_str(),
+                    kept.destination.c_str());
+    record.TakeRecord(backupRecord);
+    info = backupInfo;
     return true;
 }
 
@@ -311,6 +377,10 @@ bool KoviInfo::LoadAnAdoptedPet(const char* path, LoadInfo& info, KoviInfo& reco
         if (MoveBadKoviFile(path, kMissingBreedFolder)) ShowMissingBreedWarning();
         return false;
     default:
+        if (!headerOnly && OfferBackup(full, status, info, record, options)) {
+            if (fileTime) *fileTime = FileTime(full);
+            return true;
+        }
         WarnErr::ErrorMessageStr(ErrorType(PetFileError(status)), path, kLoadTitle, kLoadText);
         return false;
     }
@@ -339,6 +409,12 @@ void KoviInfo::SetReproducible(bool reproducible)
 
 void KoviInfo::LoadAdoptedPets()
 {
+    // What saves cut short by a kill left behind; the pet files themselves are whole either way.
+    const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForReading(kAdoptedFolder);
+    if (folder.Ok())
+        platform::RemoveStaleTemporaries(folder.path, [](std::string_view name) {
+            return platform::IsReplacementTemporary(name, ".pet");
+        });
     FindFiles found;
     found.Find(kAdoptedFolder, "*.pet", 0);
     s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount() + found.m_FoundCount);
@@ -362,6 +438,7 @@ void KoviInfo::LoadAdoptedPets()
         if (record->ancestry) record->ancestry->SetName(stem);
         FindBreed(info);
         KoviInfo* parent = record.release();
+        g_petFiles[parent] = name;
         Append(info, parent, time, times);
 
         for (const auto& young : parent->offspring) {
@@ -429,6 +506,12 @@ std::unique_ptr<KoviInfo> KoviInfo::ReplaceRecord(int index, const LoadInfo& rea
         record->ancestry->SetName(info.name);
     }
     FindBreed(info);
+    if (const auto unsaved = std::find(g_unsaved.begin(), g_unsaved.end(), old.get()); unsaved != g_unsaved.end())
+        g_unsaved.erase(unsaved);
+    if (const auto file = g_petFiles.find(old.get()); file != g_petFiles.end()) {
+        g_petFiles[record.get()] = file->second;
+        g_petFiles.erase(file);
+    }
     s_AdoptedPetKoviInfo[index] = XTSmartPtr<KoviInfo>(record.release());
     ListYoungAnew(index);
     return old;
@@ -450,6 +533,9 @@ std::unique_ptr<KoviInfo> KoviInfo::RemoveAdoptedPet(int index)
     index = RecordIndex(record);
     s_AdoptedPetKoviInfo.RemoveAt(index);
     s_AdoptedPetLoadInfo.RemoveAt(index);
+    g_petFiles.erase(record);
+    const auto unsaved = std::find(g_unsaved.begin(), g_unsaved.end(), record);
+    if (unsaved != g_unsaved.end()) g_unsaved.erase(unsaved);
     return std::unique_ptr<KoviInfo>(record);
 }
 
@@ -458,7 +544,7 @@ bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
     // The pet sprite keeps nothing of its own in the record yet, so there is nothing to copy from it first.
     // A pet of an earlier edition not converted yet keeps its file as it was: written now it would lose its looks.
     if (record.secondEditionData) return true;
-    const std::string path = PetPath(info.name);
+    const std::string path = PetPath(info.name, &record);
     if (record.instanceStamp == 0) record.instanceStamp = PerformanceStamp();
     if (record.GetIsPregnant() && record.offspring[0]) {
         platform::Trace(platform::kTraceWarning, "SaveAnAdoptedPet: %s is both pregnant and keeping young; its "
@@ -482,8 +568,12 @@ bool KoviInfo::SaveAnAdoptedPet(const LoadInfo& info, KoviInfo& record, bool)
                                                    kMbRetryCancel | kMbIconStop)
                         : WarnErr::ErrorMessageStr2(kErrCantSaveBecause, info.name, why.c_str(), kSaveTitle, kSaveText,
                                                     kMbRetryCancel | kMbIconStop);
-        if (answer != kIdRetry) return false;
+        if (answer != kIdRetry) {
+            NoteSaved(record, false);
+            return false;
+        }
     }
+    NoteSaved(record, true);
     return true;
 }
 
@@ -500,6 +590,27 @@ void KoviInfo::SavePendingPets()
 }
 
 size_t KoviInfo::PendingSaves() { return g_pendingSaves.size(); }
+
+bool AdoptedPetFiles::SavesLost() { return g_savesLost || !g_unsaved.empty(); }
+
+void AdoptedPetFiles::SetExitPass(bool on) { g_exitPass = on; }
+
+bool AdoptedPetFiles::InExitPass() { return g_exitPass; }
+
+const char* AdoptedPetFiles::FileOf(const KoviInfo* record)
+{
+    const auto file = g_petFiles.find(record);
+    return file == g_petFiles.end() ? nullptr : file->second.c_str();
+}
+
+void AdoptedPetFiles::SetFileOf(const KoviInfo* record, const char* file)
+{
+    if (!record) return;
+    if (file && *file)
+        g_petFiles[record] = file;
+    else
+        g_petFiles.erase(record);
+}
 
 bool KoviInfo::UpdatePetsStuff()
 {
@@ -536,6 +647,9 @@ void KoviInfo::SaveAdoptedPets()
 
 void KoviInfo::DeallocateKoviInfoArray()
 {
+    g_savesLost = g_savesLost || !g_unsaved.empty();
+    g_unsaved.clear();
+    g_petFiles.clear();
     // Young records belong to their parent and go with it.
     std::vector<KoviInfo*> owned;
     for (XTSmartPtr<KoviInfo>& entry : s_AdoptedPetKoviInfo)

@@ -5,10 +5,12 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ShellRequest.h"
+#include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
@@ -65,6 +67,8 @@ bool InArea(const char* name) { return strcasecmp(CurrentAreaName(), name) == 0;
 
 PetSprite::OffspringBuilder theirOffspringBuilder = nullptr;
 
+constexpr int kBirthErrorTitle = 5500, kBirthErrorText = 5513;
+
 } // namespace
 
 void PetSprite::SetOffspringBuilder(OffspringBuilder builder) { theirOffspringBuilder = builder; }
@@ -120,7 +124,8 @@ void PetSprite::PersistPet() noexcept
             platform::Trace(platform::kTraceWarning, "the head shot of \"%s\" could not be made", GetLoadInfo().name);
         }
         SaveKoviInfo(false);
-        if (!dependent) SavePetToDisk();
+        // At exit the store writes every adopted pet once, after the pets on stage are brought up to date.
+        if (!dependent && !AdoptedPetFiles::InExitPass()) SavePetToDisk();
         mPetFlags |= kDontSaveInDestructor;
     } catch (...) {
         platform::Trace(platform::kTraceWarning, "the pet \"%s\" could not be saved", GetLoadInfo().name);
@@ -527,13 +532,25 @@ void PetSprite::RunBirthAndGrowingUp()
     KoviInfo* record = GetKoviInfo();
     if (!record || !record->isFemale || mBirthStage == -1) return;
     if (mBirthStage == 1) {
-        RunBirth();
+        try {
+            RunBirth();
+        } catch (ErrorType error) {
+            // A litter whose breed is missing is not born this run; the pet stays pregnant.
+            platform::Trace(platform::kTraceWarning, "the litter of \"%s\" was not born (error %d)",
+                            GetLoadInfo().name, int(error));
+            WarnErr::ErrorMessage(error, kBirthErrorTitle, kBirthErrorText);
+            XApex::ClearError();
+            mBirthStage = -1;
+            return;
+        }
         // The young keep their records: the litter count stays as the number of young.
         record->litterGenome.reset();
         record->litterAncestry.reset();
         record->conceptionTime = 0;
         record->litterFlag = 0;
         mBirthStage = -1;
+        // The young and the mother no longer pregnant go to disk in one write: a birth is whole or not at all.
+        SavePetToDisk();
     } else if (record->GetIsPregnant() && IsOffspringDue()) {
         GoToNursery();
         mBirthStage = 1;

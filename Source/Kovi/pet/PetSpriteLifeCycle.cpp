@@ -144,7 +144,8 @@ void PetSprite::SaveKoviInfo(bool force)
         for (int i = 0; i < eBioCount; ++i) (*drives)[i].SetVal((*drives)[i].GetVal());
     if (mModelReady) GetModel()->SaveChangedColors(record->savedColors);
     const int index = GetMyAdoptedPetIndex(true);
-    if (index >= 0 && index < KoviInfo::s_AdoptedPetKoviInfo.GetCount())
+    // An entry that names another record keeps it: each record is owned once, and a pet never takes another's.
+    if (index >= 0 && index < KoviInfo::s_AdoptedPetKoviInfo.GetCount() && !KoviInfo::s_AdoptedPetKoviInfo[index])
         KoviInfo::s_AdoptedPetKoviInfo[index] = XTSmartPtr<KoviInfo>(record);
 }
 
@@ -155,6 +156,8 @@ bool PetSprite::SavePetToDisk() const
     KoviInfo* record = GetKoviInfo();
     const int index = GetMyAdoptedPetIndex(true);
     if ((mPetFlags & kDontSaveInDestructor) || !SavingOn() || !record || index < 0) return false;
+    // A record the list no longer holds (its file was read anew) is not written over that file.
+    if (const KoviInfo* listed = KoviInfo::s_AdoptedPetKoviInfo[index].get(); listed && listed != record) return false;
     bool saved = false;
     {
         WatcherPause pause;

@@ -8,6 +8,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
+#include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint32_t kMateCode = FourCharCode("MATE");
 constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
+constexpr int kErrorTitle = 5500, kErrorText = 5513;
 
 // What conception changes in one record, kept so that a failure puts it back whole.
 struct LitterSnapshot {
@@ -79,7 +81,8 @@ void MakeLitter(const PetSprite& mother, const PetSprite& father)
     FreeGamete(fromFather);
     FreeGamete(fromMother);
 
-    her.litterCount = 1 + int32_t(platform::GameDraw() / 4 % 4);
+    // The game draw is the generator's number divided by four already.
+    her.litterCount = 1 + int32_t(platform::GameDraw() % 4);
     her.litterFlag = mother.percentChance(50) ? 1 : 0;
     her.conceptionTime = int32_t(platform::LocalTime().seconds);
     bool same = false;
@@ -153,9 +156,11 @@ bool PetSprite::Mate(const PetSprite& a, PetSprite& b)
             platform::Trace(platform::kTraceWarning, "Mate: the file of \"%s\" could not be written; no litter",
                             mother.GetLoadInfo().name);
     } catch (ErrorType error) {
-        XApex::ClearError();
+        // Both records are put back below; the user hears why nothing came of it.
         platform::Trace(platform::kTraceWarning, "Mate: the litter of \"%s\" could not be made (error %d)",
                         mother.GetLoadInfo().name, int(error));
+        WarnErr::ErrorMessage(error, kErrorTitle, kErrorText);
+        XApex::ClearError();
     }
     if (!saved) {
         herBefore.Restore();
@@ -180,11 +185,8 @@ PetSprite* PetSprite::MakeOffspring(int index)
     }
     const AncestryInfo& litter = *mother->litterAncestry;
     const LoadInfo* item = FindBreed(litter.breed);
-    if (!item) {
-        platform::Trace(platform::kTraceWarning, "MakeOffspring: the breed \"%s\" is missing",
-                        litter.breed ? litter.breed : "");
-        return nullptr;
-    }
+    // The pregnancy stays: the litter is born once the breed is there again.
+    if (!item) KoviRaiseText(kErrFileNotFound, litter.breed ? litter.breed : "");
     const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForWriting(kAdoptedFolder, true);
     const std::filesystem::path file =
         folder.Ok() ? DirSpyTask::PetFilePath(folder.path, *item->name ? item->name : item->BName, NameListed, {}, true)
@@ -198,8 +200,10 @@ PetSprite* PetSprite::MakeOffspring(int index)
     auto record = std::make_unique<KoviInfo>();
     record->genome = std::make_unique<Genome>(*mother->litterGenome);
     record->ancestry.reset(AncestryInfo::CloneAncestry(litter));
+    // Each young is a pet of its own: the litter's identity is only where the young's are copied from.
+    record->ancestry->guid.Generate();
+    record->petNumber = KoviInfo::NewPetNumber();
     record->isFemale = percentChance(50) ? 1 : 0;
-    record->ancestry->female = record->isFemale;
     record->lnzInfo.StreamIn(*mother->litterLnz[index]);
     record->lnzInfo.mSeed = mother->litterLnz[index]->mSeed;
     record->spriteAttitudes.reset(record->genome->CreateSpriteAttitudes());
@@ -207,8 +211,12 @@ PetSprite* PetSprite::MakeOffspring(int index)
     record->vetHistory = std::make_unique<VeterinaryHistory>();
     record->ancestry->SetName(name.c_str());
     const CShlGlobals* g = Get_ShlGlobals();
-    record->ancestry->SetAdopter(g ? g->mLastUserName : "");
+    const char* user = g ? g->mLastUserName : "";
+    record->ancestry->SetAdopter(user);
+    record->ownerName = std::make_unique<TextInfo>(user, -1);
     record->ancestry->secondValue = int32_t(platform::LocalTime().seconds);
+    // The young lives in its mother's file until it grows up; it is never written on its own before.
+    record->isDependent = 1;
 
     LoadInfo entry = *item;
     entry.guid = record->ancestry->guid;
@@ -221,20 +229,15 @@ PetSprite* PetSprite::MakeOffspring(int index)
         return nullptr;
     }
     KoviInfo* kept = record.get();
+    // The mother's slot owns the record; the list only names it.
     mother->offspring[index] = std::move(record);
     KoviInfo::s_AdoptedPetLoadInfo.Append(entry);
     KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(kept));
-    // Written at once, so that its name is taken on disk before the next young looks for one.
-    DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
-    const bool written = KoviInfo::SaveAPet((std::string(kAdoptedFolder) + "\\" + name + ".pet").c_str(), entry, *kept);
-    DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
-    if (!written)
-        platform::Trace(platform::kTraceWarning, "MakeOffspring: the file of \"%s\" could not be written yet",
-                        name.c_str());
 
     baby->SetLoadInfo(entry);
     baby->SetKoviInfo(kept);
     baby->InitNewPetSprite(50);
+    if (kept->ancestry) kept->ancestry->female = kept->isFemale != 0;
     baby->SetUpBreed(entry, false);
     KoviInfo::UpdatePetsStuff();
     baby->CreateHeadShot(kColorHighlight);

@@ -19,6 +19,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
@@ -334,6 +335,13 @@ bool SecondEditionFile(const std::filesystem::path& path)
 
 std::string PetFileName(const char* name) { return DirSpyTask::SafePetName(name) + ".pet"; }
 
+// The file of listed pet i: the one it was read from, else the one its name makes.
+std::string OwnFile(int i)
+{
+    const char* file = AdoptedPetFiles::FileOf(KoviInfo::s_AdoptedPetKoviInfo[i].get());
+    return file ? std::string(file) : PetFileName(KoviInfo::s_AdoptedPetLoadInfo[i].name);
+}
+
 bool ListedNameTaken(const std::string& name)
 {
     for (const LoadInfo& info : KoviInfo::s_AdoptedPetLoadInfo)
@@ -359,7 +367,7 @@ KoviInfo* ListedPetOf(const ReadPet& pet)
         const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
         const bool holds =
             pet.record->secondEditionData
-                ? r->secondEditionData && platform::SameNameIgnoringCase(pet.file, PetFileName(info.name))
+                ? r->secondEditionData && platform::SameNameIgnoringCase(pet.file, OwnFile(i))
                 : info.guid == pet.info.guid;
         if (holds) return r;
     }
@@ -375,9 +383,35 @@ void SendAway(std::unique_ptr<KoviInfo> record)
         const KoviInfo* r = static_cast<PetSprite*>(sprite)->GetKoviInfo();
         bool ours = r == record.get();
         for (const auto& young : record->offspring) ours = ours || (young && r == young.get());
-        if (ours) sprite->SetShouldIBeDeleted(true);
+        if (!ours) continue;
+        // Its record is no longer the list's: the pet must not write it back or aim the list at it.
+        static_cast<PetSprite*>(sprite)->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        sprite->SetShouldIBeDeleted(true);
     }
     g_leftRecords.push_back(std::move(record));
+}
+
+// A pet whose file changed stays out: its sprite and its young's take the records read anew (found by their
+// GUIDs, which the reload keeps); a young the file no longer holds goes.
+void Reload(std::unique_ptr<KoviInfo> old)
+{
+    if (!old) return;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites()) {
+        if (!sprite || !sprite->GetIsKovi()) continue;
+        auto* pet = static_cast<PetSprite*>(sprite);
+        const KoviInfo* r = pet->GetKoviInfo();
+        bool ours = r == old.get();
+        for (const auto& young : old->offspring) ours = ours || (young && r == young.get());
+        if (!ours) continue;
+        const int index = pet->GetMyAdoptedPetIndex(true);
+        if (index >= 0 && KoviInfo::s_AdoptedPetKoviInfo[index]) {
+            pet->LoadKoviInfo(index);
+            if (pet->GetKoviInfo() == KoviInfo::s_AdoptedPetKoviInfo[index].get()) continue;
+        }
+        pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        sprite->SetShouldIBeDeleted(true);
+    }
+    g_leftRecords.push_back(std::move(old));
 }
 
 // Posts the warnings a refresh raised to the stage window while it is in front; otherwise they stay pending until
@@ -459,7 +493,7 @@ void DirSpyTask::UpdateAdoptedPets()
         const KoviInfo* r = KoviInfo::s_AdoptedPetKoviInfo[i].get();
         if (!r || r->GetIsDependent()) continue;
         // A file that does not read (perhaps still being written) keeps its pet.
-        bool held = FileAmong(unread, PetFileName(infos[i].name));
+        bool held = FileAmong(unread, OwnFile(i));
         for (const ReadPet& pet : read) held = held || pet.listed == r;
         if (held) continue;
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: no file holds %s any more: the pet is returned",
@@ -470,23 +504,24 @@ void DirSpyTask::UpdateAdoptedPets()
     for (ReadPet& pet : read) {
         if (!pet.listed) continue;
         const int i = KoviInfo::RecordIndex(pet.listed);
-        const std::string own = PetFileName(infos[i].name);
+        const std::string own = OwnFile(i);
         if (platform::SameNameIgnoringCase(pet.file, own)) {
             // A listed pet's file that was not there at the last scan is the program's own new save.
             const auto known = g_petFiles.find(pet.file);
             if (known == g_petFiles.end() || known->second == now[pet.file]) continue;
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: pet file %s changed, reloaded",
                             pet.file.c_str());
-            SendAway(KoviInfo::ReplaceRecord(i, pet.info, std::move(pet.record)));
+            Reload(KoviInfo::ReplaceRecord(i, pet.info, std::move(pet.record)));
             changed = true;
         } else if (FileAmong(files, own)) {
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is a copy of %s; nothing taken in",
                             pet.file.c_str(), infos[i].name);
         } else {
             const std::string stem = pet.file.substr(0, pet.file.size() - 4);
-            if (SafePetName(stem) != stem) continue;
             platform::Trace(platform::kTraceShell, "UpdateAdoptedPets: %s is now %s", infos[i].name, stem.c_str());
             SafeStringCopy(infos[i].name, stem.c_str(), sizeof infos[i].name);
+            // Its file is the one it moved to.
+            AdoptedPetFiles::SetFileOf(pet.listed, pet.file.c_str());
             if (pet.listed->ancestry) pet.listed->ancestry->SetName(stem.c_str());
             changed = true;
         }
@@ -532,6 +567,20 @@ void DirSpyTask::UpdateAdoptedPets()
     if (!changed && taken == 0)
         platform::Trace(platform::kTraceShell, "UpdateAdoptedPets:  nothing saved because nothing changed");
     RaiseWarnings(g_windows ? g_windows : platform::Windows(), changed || taken > 0, damaged, missingBreed);
+}
+
+void DirSpyTask::FreeLeftRecords() { g_leftRecords.clear(); }
+
+void DirSpyTask::NoteOwnWrite(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = ResolveFolder(kAdoptedFolder);
+    if (folder.empty() || file.parent_path() != folder) return;
+    std::error_code ec;
+    PetFileStamp stamp;
+    stamp.size = std::filesystem::file_size(file, ec);
+    if (ec) return;
+    stamp.written = std::filesystem::last_write_time(file, ec);
+    if (!ec) g_petFiles[file.filename().string()] = stamp;
 }
 
 namespace {

@@ -54,6 +54,10 @@ public:
 
     // Brings the adopted-pet list in line with its folder (see above).
     static void UpdateAdoptedPets();
+    // The program wrote this pet file itself: the next refresh takes it as it stands now, not as a change.
+    static void NoteOwnWrite(const std::filesystem::path& file);
+    // Deletes the records that left the list, once no sprite can hold one (at shutdown, before the modules go).
+    static void FreeLeftRecords();
     static void UpdateDownloadedToys(const char* folder, bool clothes);
     static void UpdateDownloadedPets(const char* folder, int loadType);
     static void UpdateDownloadedAreas(const char* folder);

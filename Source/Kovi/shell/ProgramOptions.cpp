@@ -31,7 +31,8 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
 {
     ProgramOptionsResult result;
     bool rootGiven = false, userGiven = false, framesGiven = false, demoGiven = false, dumpGiven = false,
-         breedGiven = false, actionGiven = false, seedGiven = false, inputGiven = false, traceGiven = false;
+         breedGiven = false, actionGiven = false, seedGiven = false, inputGiven = false, traceGiven = false,
+         startGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -70,7 +71,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         }
         bool* given = nullptr;
         std::string* target = nullptr;
-        std::string frames, action, seed;
+        std::string frames, action, seed, start;
         if (name == "--root") {
             given = &rootGiven;
             target = &result.options.root;
@@ -95,6 +96,9 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         } else if (name == "--seed") {
             given = &seedGiven;
             target = &seed;
+        } else if (name == "--start-time") {
+            given = &startGiven;
+            target = &start;
         } else if (name == "--input") {
             given = &inputGiven;
             target = &result.options.input;
@@ -107,7 +111,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         const bool isFrames = target == &frames;
         const char* what = isFrames                           ? " needs a number of frames"
                            : target == &action                ? " needs an action number"
-                           : target == &seed                  ? " needs a number"
+                           : target == &seed || target == &start ? " needs a number"
                            : target == &result.options.demo  ? " needs a name"
                            : target == &result.options.breed ? " needs a breed"
                            : target == &result.options.dump || target == &result.options.input ||
@@ -148,6 +152,14 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
             result.options.seedGiven = true;
             result.options.seed = uint32_t(n);
         }
+        if (target == &start) {
+            char* end = nullptr;
+            errno = 0;
+            const long long n = std::strtoll(start.c_str(), &end, 10);
+            if (errno != 0 || *end != 0 || n < 0 || n > INT32_MAX || !std::isdigit(static_cast<unsigned char>(start[0])))
+                return Failed("--start-time needs a number of seconds from 0 to 2147483647, not " + start);
+            result.options.startTime = n;
+        }
     }
     if (demoGiven && result.options.demo != "stage" && result.options.demo != "animate")
         return Failed("--demo knows only \"stage\" and \"animate\", not " + result.options.demo);
@@ -157,6 +169,7 @@ ProgramOptionsResult ParseProgramOptions(const std::vector<std::string>& argumen
         return Failed("--breed knows only cat and dog, not " + result.options.breed);
     if (dumpGiven && !demoGiven && !result.options.headless) return Failed("--dump goes with --demo or --headless");
     if (inputGiven && !result.options.headless) return Failed("--input goes with --headless");
+    if (startGiven && !result.options.headless) return Failed("--start-time goes with --headless");
     // The demos run on their own, without the program's input or pets.
     if (demoGiven && (inputGiven || result.options.checkBehaviour))
         return Failed(std::string(inputGiven ? "--input" : "--check-behaviour") + " does not go with --demo");
@@ -182,7 +195,7 @@ const char* ProgramUsage()
 {
     return "usage: kovi5 [--root DIR] [--user DIR] [--headless] [--frames N] [--print-settings] [--help]\n"
            "             [--seed S] [--trace-behaviour FILE] [--screen-saver]\n"
-           "             [--headless [--input FILE] [--dump FILE] [--check-behaviour]]\n"
+           "             [--headless [--input FILE] [--dump FILE] [--check-behaviour] [--start-time T]]\n"
            "             [--demo stage [--dump FILE]] [--demo animate [--breed cat|dog] [--action N] [--dump DIR]]\n"
            "             [/s | /a | /f | \"FILE.CAT\"]\n"
            "  --root DIR   the content folder (default: KOVI_ROOT, else root/ beside the program, else the\n"
@@ -197,6 +210,9 @@ const char* ProgramUsage()
            "               \"F release left|right\", \"F key NAME\", \"F double-click\" (F the frame, X Y a point of\n"
            "               the stage, # a comment)\n"
            "  --dump FILE  with --headless: write what the window shows after the last frame as a PNG\n"
+           "  --start-time T\n"
+           "               with --headless: the clock starts at T seconds after 1970 (default: now, or one\n"
+           "               fixed second with --seed), as if the program were started then\n"
            "  --trace-behaviour FILE\n"
            "               write one line per state, goal and plan change of every pet\n"
            "  --check-behaviour\n"

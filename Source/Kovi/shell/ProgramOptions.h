@@ -19,6 +19,7 @@ struct ProgramOptions {
     bool seedGiven = false;
     uint32_t seed = 0;     // --seed S: the random generator's seed
     std::string input;     // --input FILE: with --headless, timed mouse and keyboard input
+    int64_t startTime = -1; // --start-time T: with --headless, the clock's first second (since 1970)
     std::string traceBehaviour; // --trace-behaviour FILE: one line per state, goal and plan change of every pet
     bool checkBehaviour = false; // --check-behaviour: with --headless, the behaviour invariants checked each frame
     bool screenSaver = false; // --screen-saver: start a running copy's screen saver, else run as the screen saver

@@ -8,6 +8,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/DirSpyTask.h"
@@ -428,7 +429,10 @@ void KoviApp::Cleanup()
     if (ssv && !mInFrame && !ssv->mRunning) {
         if (mInitStage == 2) {
             shl->SaveGlobals();
+            // One write per pet: the backup each save keeps is then the file as it was before this run's exit.
+            AdoptedPetFiles::SetExitPass(true);
             g_Oberon.PersistPets();
+            AdoptedPetFiles::SetExitPass(false);
             KoviInfo::SaveAdoptedPets();
             DontSavePetsInPetSpriteDestructor();
             Get_SSvGlobals()->SaveGlobals();
@@ -445,6 +449,8 @@ void KoviApp::Cleanup()
     KoviInfo::DeallocateKoviInfoArray();
     VrelSprite::FreeSharedSounds();
     DeleteGlobalKoviData();
+    // Records a folder refresh replaced hold on to their breed modules; they go before the modules are freed.
+    DirSpyTask::FreeLeftRecords();
     KoviIcons::s_Self.Kill();
     if (XLibraryList::s_DLLsToFree.GetCount() > 0) XLibraryList::s_FreeDLLs();
 

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/BehaviorChecker.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/shell/AnimateDemo.h"
 #include "Kovi/shell/HeadlessRun.h"
 #include "Kovi/shell/KoviApp.h"
@@ -14,6 +15,7 @@
 #include "Kovi/shell/ProgramSettings.h"
 #include "Kovi/shell/StageDemo.h"
 #include "Kovi/world/GlobalKoviData.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/FailureBox.h"
@@ -93,6 +95,11 @@ int main(int argc, char** argv)
     // The palette reader finds the content root through the environment.
     setenv("KOVI_ROOT", roots.content.c_str(), 1);
     if (options.printSettings) return PrintSettings(stdout, platform::UserSettings().Path()) ? 0 : 1;
+    // A settings save cut short leaves its temporary ".settings.XXXXXX" beside the settings.
+    platform::RemoveStaleTemporaries(platform::UserSettings().Path().parent_path(), [](std::string_view name) {
+        constexpr std::string_view kStart = ".settings.";
+        return name.size() == kStart.size() + 6 && name.starts_with(kStart);
+    });
 
     std::error_code ec;
     SetProgramPath(std::filesystem::read_symlink("/proc/self/exe", ec).c_str());
@@ -148,7 +155,9 @@ int main(int argc, char** argv)
     if (options.headless) {
         auto* headless = static_cast<platform::HeadlessWindowSystem*>(windows.get());
         // Time starts at the same second in every run of one seed, so such runs come out the same.
-        const int64_t start = options.seedGiven ? kSeededRunStart : static_cast<int64_t>(std::time(nullptr));
+        const int64_t start = options.startTime >= 0 ? options.startTime
+                              : options.seedGiven    ? kSeededRunStart
+                                                     : static_cast<int64_t>(std::time(nullptr));
         headless->Clock().Set(0, start);
         platform::SetClockSource(&headless->Clock());
         answers.SetObserver([](const XDialogRecord& box) {
@@ -179,6 +188,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.input.c_str(), headlessRun->InputFailure().c_str());
         code = code == 0 ? 1 : code;
     }
+    // So does one that could not keep a pet: the user was told, a caller learns it here.
+    if (code == 0 && AdoptedPetFiles::SavesLost()) code = 1;
     if (headlessRun && !headlessRun->DumpError().empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.dump.c_str(), headlessRun->DumpError().c_str());
         if (code == 0) code = 1;

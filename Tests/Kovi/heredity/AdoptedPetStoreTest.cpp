@@ -236,6 +236,39 @@ TEST_F(AdoptedPetStore, ACorruptFileIsReportedAndTheRestOfTheFolderLoads)
     EXPECT_TRUE(bad == std::string(kept.begin(), kept.end())) << "the user's file is left as it was";
 }
 
+// A damaged file whose backup reads: the user is asked, never passed over silently; only a yes restores the
+// backup, and the damaged file is kept beside it.
+TEST_F(AdoptedPetStore, ADamagedFileWithABackupThatReadsOffersTheBackup)
+{
+    const std::string good = Fixture("adult");
+    std::string bad = good;
+    bad[2000] = char(bad[2000] ^ 0x55);
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "leave");
+        fs::remove_all(Folder());
+        KoviInfo::DeallocateKoviInfoArray();
+        Put("Biscuit", bad);
+        testfiles::WriteFile(Folder() / "Biscuit.pet.bak", good);
+        const size_t shown = m_script.Shown().size();
+        m_script.Answer(restore ? kIdYes : kIdNo);
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_GT(m_script.Shown().size(), shown);
+        const XDialogRecord& offer = m_script.Shown()[shown];
+        EXPECT_NE(offer.text.find("backup"), std::string::npos) << offer.text;
+        EXPECT_NE(offer.text.find(PetPath("Biscuit").string()), std::string::npos) << offer.text;
+        const std::vector<uint8_t> now = testfiles::ReadFile(PetPath("Biscuit"));
+        EXPECT_EQ(Count(), restore ? 1 : 0);
+        EXPECT_EQ(std::string(now.begin(), now.end()), restore ? good : bad);
+        const std::vector<uint8_t> backup = testfiles::ReadFile(Folder() / "Biscuit.pet.bak");
+        EXPECT_EQ(std::string(backup.begin(), backup.end()), good);
+        EXPECT_EQ(fs::exists(Folder() / "Biscuit.pet.damaged"), restore);
+        if (restore) {
+            const std::vector<uint8_t> damaged = testfiles::ReadFile(Folder() / "Biscuit.pet.damaged");
+            EXPECT_EQ(std::string(damaged.begin(), damaged.end()), bad) << "the damaged file is kept";
+        }
+    }
+}
+
 TEST_F(AdoptedPetStore, AFailedSaveInAFrameAsksNothingThenAndIsSavedAfterIt)
 {
     const Read r = ReadBytes(Fixture("adult"));

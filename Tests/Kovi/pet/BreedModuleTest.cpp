@@ -99,13 +99,19 @@ TEST_F(BreedModuleTest, PetFilesOfOurToolNameTheModuleOfTheirBreed)
     LoadCatalogue(CShlGlobals::kRunModeKovi);
     struct Case {
         const char* kind;
+        const char* species; // the tool's choice of cat or dog, "" for its default
         const DefaultBreed& breed;
     };
-    const Case cases[] = {{"adult", kDappleBreed}, {"young", kDappleBreed}, {"pregnant", kTansyBreed}};
+    const Case cases[] = {{"adult", "", kDappleBreed},      {"young", "", kDappleBreed},
+                          {"pregnant", "", kTansyBreed},    {"adult", "--cat", kTansyBreed},
+                          {"young", "--cat", kTansyBreed},  {"pregnant", "--dog", kDappleBreed},
+                          {"pregnant", "--cat", kTansyBreed}, {"adult", "--dog", kDappleBreed}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        const fs::path file = m_temp / (std::string(c.kind) + ".pet");
-        ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", c.kind, file.string()}), 0);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.species);
+        const fs::path file = m_temp / (std::string(c.kind) + c.species + ".pet");
+        std::vector<std::string> args{KOVI_CONTENT_TOOL, "pet", "make", c.kind, file.string()};
+        if (*c.species) args.push_back(c.species);
+        ASSERT_EQ(testfiles::RunProgram(args), 0);
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
         LoadInfo info;
         KoviInfo record;

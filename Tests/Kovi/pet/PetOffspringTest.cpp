@@ -3,6 +3,8 @@
 // a young pet's call gives its mother.
 #include "MatingSupport.h"
 
+#include "Engine/ui/XDialog.h"
+
 #include <fstream>
 #include <set>
 
@@ -96,7 +98,12 @@ TEST_F(OffspringTest, AFailedWriteOrLitterLeavesBothRecordsAsTheyWere)
         if (c.listed) Adopt(her);
         // An unknown breed in the father's looks stops the bodies being made.
         if (c.breedFails) him.record.genome->GetChromosome(0, Genome::kLooks)[3] = Allele(31999, 0);
+        XDialogScript boxes;
+        XDialogScript::Install(&boxes);
         EXPECT_FALSE(PetSprite::Mate(her, him));
+        XDialogScript::Install(nullptr);
+        // An error while the litter is made is the user's to hear; a pet not adopted is simply not written.
+        EXPECT_EQ(boxes.Shown().size(), c.breedFails ? 1u : 0u);
         ExpectNoLitter(her.record);
         ExpectNoLitter(him.record);
         EXPECT_EQ(her.record.vetHistory->series.GetCount(), 1) << "the history before the mating stays";
@@ -119,7 +126,6 @@ TEST_F(OffspringTest, BirthChecksTheLitterAndItsBreed)
         {"no genome", 0, [](MatingPet& m) { m.record.litterGenome.reset(); }},
         {"no ancestry", 0, [](MatingPet& m) { m.record.litterAncestry.reset(); }},
         {"no body", 1, [](MatingPet& m) { m.record.litterLnz[1].reset(); }},
-        {"missing breed", 0, [](MatingPet& m) { m.record.litterAncestry->SetBreed("Nowhere"); }},
         {"born already", 1, [](MatingPet& m) { m.record.offspring[1] = std::make_unique<KoviInfo>(); }},
     };
     ListBreed("Tansy");
@@ -135,7 +141,28 @@ TEST_F(OffspringTest, BirthChecksTheLitterAndItsBreed)
     EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(OffspringTest, EachYoungIsBornIntoItsOwnNumberedFile)
+TEST_F(OffspringTest, ALitterWhoseBreedIsMissingRaisesErrorSixNamingItAndStaysOnTheWay)
+{
+    ListBreed("Tansy");
+    PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* { return new TestBreed<CatSprite>; });
+    MatingPet& mother = Mating(true, "Hazel");
+    Pregnant(mother, 2, "Nowhere");
+    try {
+        mother.MakeOffspring(0);
+        ADD_FAILURE() << "a missing breed is not passed over";
+    } catch (ErrorType error) {
+        EXPECT_EQ(error, kErrFileNotFound);
+        EXPECT_STREQ(XApex::theirErrorParamString1, "Nowhere");
+        XApex::ClearError();
+    }
+    EXPECT_TRUE(mother.record.GetIsPregnant());
+    EXPECT_EQ(mother.record.litterCount, 2);
+    EXPECT_EQ(mother.record.offspring[0], nullptr);
+    EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 0);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(OffspringTest, EachYoungIsBornAPetOfItsOwnUnderAFreeNumberedName)
 {
     ListBreed("Tansy");
     PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* { return new TestBreed<CatSprite>; });
@@ -149,20 +176,30 @@ TEST_F(OffspringTest, EachYoungIsBornIntoItsOwnNumberedFile)
     MatingPet& mother = Mating(true, "Hazel");
     Pregnant(mother, 2, "Tansy");
     std::vector<std::string> names;
+    std::set<std::string> guids{std::string(reinterpret_cast<const char*>(mother.record.litterAncestry->guid.bytes), 16)};
+    std::set<int32_t> numbers;
     for (int i = 0; i < 2; ++i) {
         PetSprite* baby = mother.MakeOffspring(i);
         ASSERT_NE(baby, nullptr);
         babies.push_back(baby);
         const KoviInfo* record = baby->GetKoviInfo();
-        ASSERT_EQ(record, mother.record.offspring[i].get());
+        ASSERT_EQ(record, mother.record.offspring[i].get()) << "the mother's slot holds the young's record";
         EXPECT_EQ(baby->GetLoadInfo().guid, record->ancestry->guid);
-        EXPECT_EQ(record->ancestry->guid, mother.record.litterAncestry->guid);
+        EXPECT_TRUE(guids.insert(std::string(reinterpret_cast<const char*>(record->ancestry->guid.bytes), 16)).second)
+            << "each young has a GUID of its own";
+        EXPECT_TRUE(numbers.insert(record->petNumber).second);
+        EXPECT_GE(record->petNumber, 100000);
         EXPECT_STREQ(record->ancestry->name, baby->GetLoadInfo().name);
+        ASSERT_TRUE(record->ownerName);
+        EXPECT_STRNE(record->ownerName->GetText(), "");
+        EXPECT_TRUE(record->GetIsDependent()) << "a young lives in its mother's file";
         EXPECT_EQ(KoviInfo::s_AdoptedPetKoviInfo[KoviInfo::s_AdoptedPetKoviInfo.GetCount() - 1].get(), record);
+        EXPECT_EQ(baby->GetMyAdoptedPetIndex(true), KoviInfo::s_AdoptedPetKoviInfo.GetCount() - 1)
+            << "and finds its own entry";
         names.push_back(baby->GetLoadInfo().name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Tansy4", "Tansy5"}));
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Tansy4.pet", "Tansy5.pet", "tansy2.PET"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"tansy2.PET"})) << "no file of their own while they are young";
     EXPECT_EQ(mother.MakeOffspring(2), nullptr) << "a litter of two has no third";
 }
 
@@ -175,7 +212,7 @@ TEST_F(OffspringTest, ABreedNameNeverLeadsOutOfTheAdoptedFolder)
     PetSprite* baby = mother.MakeOffspring(0);
     ASSERT_NE(baby, nullptr);
     babies.push_back(baby);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Evil2.pet"}));
+    EXPECT_TRUE(Files().empty());
     EXPECT_STREQ(baby->GetLoadInfo().name, "Evil2");
 }
 

@@ -464,4 +464,48 @@ TEST_F(FolderRefresh, AHeadlessRunShowsAPetCopiedInDuringALongWaitWithinOneRefre
     EXPECT_GE(IndexOf("Biscuit2"), 0);
 }
 
+// Another copy of the program on the same folder saved a pet that is out here: the pet stays out on the record read
+// anew, this copy's record of it is never written over that file, and each record is deleted once at the end.
+TEST_F(FolderRefresh, APetOutWhoseFileAnotherCopySavedStaysOutOnTheRecordReadAnew)
+{
+    Put("Biscuit", Fixture("adult"));
+    StartAndRunClock();
+    ASSERT_EQ(Count(), 1);
+    auto* pet = new PetOut;
+    g_Oberon.AddVrel(*pet);
+    pet->SetLoadInfo(Info(0));
+    pet->SetKoviInfo(&Record(0));
+    XTSmartPtr<VrelSprite> watch(pet);
+    const KoviInfo* before = &Record(0);
+
+    Read theirs = ReadBytes(Fixture("adult"));
+    theirs.record->biorhythms[KoviInfoPOD::kAge].SetVal(77);
+    const std::string theirBytes = WriteBytes(theirs.info, *theirs.record);
+    Drop("Biscuit", theirBytes);
+    AwaitRefresh();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_NE(&Record(0), before) << "the record read anew replaces the old one";
+    EXPECT_FALSE(pet->GetShouldIBeDeleted()) << "the pet that was out stays out";
+    EXPECT_EQ(pet->GetKoviInfo(), &Record(0));
+    EXPECT_EQ(pet->GetKoviInfo()->GetAge(), 77);
+    g_Oberon.FixShouldIBeDeleted();
+    EXPECT_NE(watch.get(), nullptr);
+}
+
+// What the program writes itself (a birth, a conversion, a save during a frame) is not a change by another
+// program, even when the watcher was not held around the write.
+TEST_F(FolderRefresh, TheProgramsOwnWritesRaiseNoNoticeAndReloadNothing)
+{
+    Put("Biscuit", Fixture("adult"));
+    StartAndRunClock();
+    ASSERT_EQ(Count(), 1);
+    const KoviInfo* before = &Record(0);
+    Record(0).biorhythms[KoviInfoPOD::kAge].SetVal(55);
+    ASSERT_TRUE(KoviInfo::SaveAnAdoptedPet(Info(0), Record(0), false));
+    AwaitRefresh();
+    EXPECT_EQ(&Record(0), before) << "nothing is read again";
+    EXPECT_EQ(BoxesTitled("Change in Adopted Kovi Folder"), 0);
+    EXPECT_EQ(ReadFile(PetPath("Biscuit")).record->GetAge(), 55);
+}
+
 } // namespace
