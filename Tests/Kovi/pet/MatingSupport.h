@@ -34,6 +34,8 @@ public:
         record.ancestry->SetName(name);
         GetLoadInfo().guid = record.ancestry->guid;
         SafeStringCopy(GetLoadInfo().name, name, sizeof GetLoadInfo().name);
+        // Its file must read back as a pet's.
+        GetLoadInfo().loadType = cat ? kLoadTypeCat : kLoadTypeDog;
     }
     bool DoDownloadBreeding(LnzInfo&, XPhenotype&, PetSprite const&) const override { return !breedFails; }
     bool breedFails = false;

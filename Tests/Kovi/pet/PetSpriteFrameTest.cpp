@@ -92,6 +92,7 @@ protected:
         mPets.push_back(std::make_unique<Dog>());
         Dog& dog = *mPets.back();
         LoadInfo info(int16_t(3200 + mPets.size()), name);
+        info.loadType = kLoadTypeDog; // its file must read back as a pet's
         info.guid.bytes[0] = uint8_t(mPets.size());
         info.guid.bytes[1] = 0x5A;
         dog.SetUpBreed(info, false);

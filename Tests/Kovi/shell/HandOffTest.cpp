@@ -2,61 +2,29 @@
 // in the runtime folder the started program is given.
 #include "Platform/MessageQueue.h"
 #include "Platform/SingleInstance.h"
+#include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-    int status = -1;    // the exit status; -1 when it could not run or did not exit
-    std::string output; // stdout and stderr together
-};
+using programrun::Finished;
 
 // Runs the program with our environment, the given variables replacing ours of the same name.
 Finished RunKovi(const std::vector<std::string>& args, const std::vector<std::string>& variables, const fs::path& outputFile)
 {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& v : variables) replaced = replaced || entry.starts_with(v.substr(0, v.find('=') + 1));
-        if (!replaced) environment.push_back(entry);
-    }
-    environment.insert(environment.end(), variables.begin(), variables.end());
+    std::vector<std::string> drop;
+    for (const std::string& v : variables) drop.push_back(v.substr(0, v.find('=')));
     std::vector<std::string> all{KOVI_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Finished result;
-    if (spawned != 0) return result;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.output = ReadWholeFile(outputFile);
-    return result;
+    return programrun::Run(all, programrun::Environment(drop, variables), outputFile);
 }
 
 class HandOffTest : public ::testing::Test {

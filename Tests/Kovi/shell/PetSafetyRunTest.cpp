@@ -5,14 +5,13 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Platform/Clock.h"
+#include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,10 +32,7 @@ constexpr int64_t kHour = 3600, kDay = 86400;
 constexpr int64_t kMadeAt = 1700000000;
 constexpr int64_t kConceivedAt = kMadeAt - 7200;
 
-struct Finished {
-    int status = -1;
-    std::string output;
-};
+using programrun::Finished;
 
 class PetSafetyRunTest : public ::testing::Test {
 protected:
@@ -58,45 +54,25 @@ protected:
     // (two logins of one user have two).
     Started Start(int64_t start, long frames, const std::string& trace = "", const std::string& runtime = "run")
     {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("XDG_CONFIG_HOME=") && !entry.starts_with("XDG_RUNTIME_DIR=") &&
-                !entry.starts_with("KOVI_TRACE="))
-                environment.push_back(entry);
-        }
         fs::create_directories(temp / "config");
         fs::create_directories(temp / runtime);
         fs::permissions(temp / runtime, fs::perms::owner_all, fs::perm_options::replace);
-        environment.push_back("XDG_CONFIG_HOME=" + (temp / "config").string());
-        environment.push_back("XDG_RUNTIME_DIR=" + (temp / runtime).string());
-        if (!trace.empty()) environment.push_back("KOVI_TRACE=" + trace);
-        std::vector<std::string> all{KOVI_PROGRAM,  "--headless",
-                                     "--user",      (temp / "user").string(),
-                                     "--root",      KOVI_BUILD_ROOT,
-                                     "--frames",    std::to_string(frames),
-                                     "--start-time", std::to_string(start)};
-        std::vector<char*> argv, envp;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> add{"XDG_CONFIG_HOME=" + (temp / "config").string(),
+                                     "XDG_RUNTIME_DIR=" + (temp / runtime).string()};
+        if (!trace.empty()) add.push_back("KOVI_TRACE=" + trace);
         Started started;
         started.output = temp / ("output-" + runtime + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, started.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) started.pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        started.pid = programrun::Spawn({KOVI_PROGRAM, "--headless", "--user", (temp / "user").string(), "--root",
+                                         KOVI_BUILD_ROOT, "--frames", std::to_string(frames), "--start-time",
+                                         std::to_string(start)},
+                                        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"}, add),
+                                        started.output);
         return started;
     }
     static Finished Wait(const Started& started)
     {
         Finished run;
-        int status = 0;
-        if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
+        if (started.pid > 0) run.status = programrun::Wait(started.pid);
         const std::vector<uint8_t> bytes = testfiles::ReadFile(started.output);
         run.output.assign(bytes.begin(), bytes.end());
         return run;

@@ -1,20 +1,16 @@
 // The program's own files as a run meets them: the settings file it replaces (settings that change reach the file
 // together, at most once a frame, never once per value) and the code modules it opens (only as the build made them).
+#include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -27,35 +23,16 @@ int RunHeadless(const TempFolder& temp, int frames, std::string& output, const s
     std::vector<std::pair<std::string, std::string>> folders = {
         {"KOVI_USER", t + "/user"}, {"XDG_CONFIG_HOME", t + "/config"}, {"XDG_RUNTIME_DIR", t + "/run"}};
     if (!root.empty()) folders.push_back({"KOVI_ROOT", root});
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const bool replaced = std::any_of(folders.begin(), folders.end(), [&](const auto& f) {
-            return entry.starts_with(f.first + "=");
-        }) || entry.starts_with("KOVI_ROOT=") || entry.starts_with("XDG_DATA_HOME=");
-        if (!replaced) environment.push_back(entry);
+    std::vector<std::string> drop{"KOVI_ROOT", "XDG_DATA_HOME"}, add;
+    for (const auto& [name, value] : folders) {
+        drop.push_back(name);
+        add.push_back(name + "=" + value);
     }
-    for (const auto& [name, value] : folders) environment.push_back(name + "=" + value);
-    std::vector<std::string> all{KOVI_PROGRAM, "--headless", "--seed", "3", "--frames", std::to_string(frames)};
-    std::vector<char*> argv, envp;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::filesystem::path outputFile = temp.Path() / "output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    const bool exited = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-    output = ReadWholeFile(outputFile);
-    return exited ? WEXITSTATUS(status) : -1;
+    const programrun::Finished run =
+        programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "3", "--frames", std::to_string(frames)},
+                        programrun::Environment(drop, add), temp.Path() / "output.txt");
+    output = run.output;
+    return run.status;
 }
 
 // Counts the times a file named `name` was put in place in `folder` (each write of the store renames a new file

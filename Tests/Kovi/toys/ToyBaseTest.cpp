@@ -50,6 +50,13 @@ public:
 
 class ToyBaseTest : public worldtest::HandWorldTest {
 protected:
+    void TearDown() override
+    {
+        HandWorldTest::TearDown();
+        // The modules of the toys just deleted.
+        XLibraryList::s_FreeDLLs();
+    }
+
     // A filmstrip of the given bytes, written under the content root.
     Kovi5Filmstrip* Art(const char* file, const std::vector<uint8_t>& bytes)
     {

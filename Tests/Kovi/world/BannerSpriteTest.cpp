@@ -8,6 +8,7 @@
 #include "Platform/FontRenderer.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
+#include "Support/RenderTestSupport.h"
 #include "WorldFixture.h"
 
 #include <cctype>
@@ -483,6 +484,8 @@ int CountWhere(XDrawPort& port, const XRect& r, const std::function<bool(int)>& 
 TEST_F(BannerSpriteTest, ACaptionCarriesAShadowOfTheOppositeShadeOnAFloorOfItsOwnShade)
 {
     if (!platform::FontRenderer::Instance().Available()) GTEST_SKIP() << "no font";
+    // Light and dark are the program's palette's.
+    rendertest::LoadBuiltPalette();
     BannerSprite& banner = MakeBanner();
     Get_ShlGlobals()->mShlRect = XRect(0, 0, 300, 200);
     banner.RunUpdate();

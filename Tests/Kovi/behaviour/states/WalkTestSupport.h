@@ -113,6 +113,7 @@ protected:
         pets.push_back(std::make_unique<WalkDog>());
         WalkDog& dog = *pets.back();
         LoadInfo info(int16_t(3000 + pets.size()), "Rex");
+        info.loadType = kLoadTypeDog; // its file must read back as a pet's
         info.guid.bytes[0] = uint8_t(pets.size());
         info.guid.bytes[1] = 0x5B;
         dog.SetUpBreed(info, false);

@@ -1,0 +1,74 @@
+// Runs one of our programs as a child process, as a user starts it: our environment with some variables replaced,
+// its standard output and error together in one file.
+#pragma once
+#include "Support/TempFolder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace programrun {
+
+struct Finished {
+    int status = -1;    // the exit status; -1 when it could not run or did not exit
+    std::string output; // stdout and stderr together
+};
+
+// Our environment without the variables whose names `drop` lists, then the "NAME=value" entries of `add`.
+inline std::vector<std::string> Environment(const std::vector<std::string>& drop, const std::vector<std::string>& add)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool dropped = false;
+        for (const std::string& name : drop) dropped = dropped || entry.starts_with(name + "=");
+        if (!dropped) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), add.begin(), add.end());
+    return environment;
+}
+
+// Starts `args` (the program first) with `environment`; -1 when it did not start.
+inline pid_t Spawn(std::vector<std::string> args, std::vector<std::string> environment,
+                   const std::filesystem::path& output)
+{
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for a started program: its exit status, -1 when it did not exit.
+inline int Wait(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline Finished Run(std::vector<std::string> args, std::vector<std::string> environment,
+                    const std::filesystem::path& output)
+{
+    Finished result;
+    const pid_t pid = Spawn(std::move(args), std::move(environment), output);
+    if (pid < 0) return result;
+    result.status = Wait(pid);
+    result.output = ReadWholeFile(output);
+    return result;
+}
+
+} // namespace programrun
