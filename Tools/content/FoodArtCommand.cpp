@@ -4,9 +4,8 @@
 // muzzle in it; the cheese has "RestingA", "GrabbedA" and "DroppedA", its crumbs three pictures ("A" to "C").
 // Each item also gets NAME_Away.txt ("AwayA"), and so do our ball-model tug toy and milk bottle, whose own
 // pictures come from their ball models. Frames stand on their bottom centre.
+#include "ArtPng.h"
 #include "ContentCommand.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb Shade(Rgb c, double light) { return {c.r * light, c.g * light, c.b * light}; }
-
-struct Canvas {
-    int width, height;
-    std::vector<uint8_t> rgba;
-    Canvas(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
-    void Put(int x, int y, Rgb c)
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-        p[0] = uint8_t(std::clamp(c.r, 0.0, 255.0));
-        p[1] = uint8_t(std::clamp(c.g, 0.0, 255.0));
-        p[2] = uint8_t(std::clamp(c.b, 0.0, 255.0));
-        p[3] = 255;
-    }
-};
+using artpng::Canvas;
+using artpng::Rgb;
+using artpng::Shade;
+using artpng::WritePng;
 
 // A picture drawn into a canvas of a given size.
 struct Picture {
@@ -54,16 +37,6 @@ struct Group {
     std::string name;
     std::vector<Picture> frames;
 };
-
-bool WritePng(const fs::path& path, const Canvas& canvas)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(canvas.width);
-    image.height = png_uint_32(canvas.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, canvas.rgba.data(), 0, nullptr) != 0;
-}
 
 bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
 {

@@ -2,9 +2,8 @@
 // spr command for each art file: Foot_KIND.txt (group "FootA", a paw print that fades in four frames) for the
 // kinds of ground D1 (dirt), G1 (grass), C1 (carpet), S1 (sand) and W1 (wet), and Hole_KIND.txt (group "HoleA",
 // a hole growing in three frames) for D1, G1 and S1. Frames stand on their bottom centre.
+#include "ArtPng.h"
 #include "ContentCommand.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    double r, g, b;
-};
+using artpng::Canvas;
+using artpng::Rgb;
+using artpng::Shade;
+using artpng::WritePng;
 
 struct Ground {
     const char* kind;
@@ -33,30 +33,6 @@ constexpr Ground kGrounds[] = {
     {"D1", {90, 60, 35}, true},  {"G1", {40, 80, 30}, true},   {"C1", {120, 90, 110}, false},
     {"S1", {170, 140, 90}, true}, {"W1", {60, 80, 120}, false},
 };
-
-struct Canvas {
-    int width, height;
-    std::vector<uint8_t> rgba;
-    Canvas(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
-    void Put(int x, int y, Rgb c)
-    {
-        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-        p[0] = uint8_t(std::clamp(c.r, 0.0, 255.0));
-        p[1] = uint8_t(std::clamp(c.g, 0.0, 255.0));
-        p[2] = uint8_t(std::clamp(c.b, 0.0, 255.0));
-        p[3] = 255;
-    }
-};
-
-bool WritePng(const fs::path& path, const Canvas& canvas)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(canvas.width);
-    image.height = png_uint_32(canvas.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, canvas.rgba.data(), 0, nullptr) != 0;
-}
 
 // A paw print: a pad and four toes, each a disc; `fade` 0 to 1 shrinks the discs and lightens the mark.
 Canvas Print(Rgb mark, double fade)

@@ -2,9 +2,8 @@
 // manifest for the spr command for each art file: NAME.txt (groups "RestingA", "GrabbedA" and "DroppedA", a
 // squash and a bounce as the toy lands) and NAME_Away.txt (group "AwayA", the small picture a container shows).
 // Frames stand on their bottom centre. Colours are plain ones the spr command maps to the game palette.
+#include "ArtPng.h"
 #include "ContentCommand.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    double r, g, b;
-};
+using artpng::Canvas;
+using artpng::Rgb;
+using artpng::Shade;
+using artpng::WritePng;
 
 struct Toy {
     const char* name;
@@ -46,22 +46,6 @@ struct Group {
     const char* name;
     std::vector<Pose> frames;
 };
-
-struct Canvas {
-    int width, height;
-    std::vector<uint8_t> rgba;
-    Canvas(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
-    void Put(int x, int y, Rgb c)
-    {
-        uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-        p[0] = uint8_t(std::clamp(c.r, 0.0, 255.0));
-        p[1] = uint8_t(std::clamp(c.g, 0.0, 255.0));
-        p[2] = uint8_t(std::clamp(c.b, 0.0, 255.0));
-        p[3] = 255;
-    }
-};
-
-Rgb Shade(Rgb c, double light) { return {c.r * light, c.g * light, c.b * light}; }
 
 // The toy fills a box of side x side*squash standing on the canvas's bottom edge, `lift` pixels up.
 Canvas Draw(const Toy& toy, const Pose& pose)
@@ -94,16 +78,6 @@ Canvas Draw(const Toy& toy, const Pose& pose)
             }
         }
     return canvas;
-}
-
-bool WritePng(const fs::path& path, const Canvas& canvas)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(canvas.width);
-    image.height = png_uint_32(canvas.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, canvas.rgba.data(), 0, nullptr) != 0;
 }
 
 bool WriteArt(const fs::path& out, const Toy& toy, const std::string& art, const std::vector<Group>& groups)
