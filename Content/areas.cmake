@@ -5,6 +5,40 @@ set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|
                "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
+
+# kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR): the scene module
+# "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in WORK. Sets
+# kovi_scene_module_stamp in the caller to a file that is up to date once the module is built.
+function(kovi_scene_module name class flags daynight weather mousehole source work_dir output_dir)
+  string(REPLACE " " "," mousehole "${mousehole}")
+  string(REPLACE " " "" key "${name}")
+  set(work ${work_dir}/${key})
+  add_custom_command(OUTPUT ${work}.pak ${work}.inc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}/strings.txt" ${work}/strings.txt
+    COMMAND kovi5-content scene "${source}/scene.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp ${work}
+            --png ${work_dir}/pictures
+    COMMAND kovi5-content item-table "${work}/#1003.RCDATA" "${name}" ${class} ${flags}
+    COMMAND kovi5-content pack ${work} ${work}.pak
+    COMMAND kovi5-content embed ${work}.pak ${work}.inc
+    DEPENDS kovi5-content "${source}/scene.txt" "${source}/strings.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+    COMMENT "Drawing and packing the scene ${name}"
+    VERBATIM)
+  add_library(kovi_area_${key} MODULE ${CMAKE_SOURCE_DIR}/Content/areas/AreaModule.cpp ${work}.inc)
+  target_include_directories(kovi_area_${key} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${work_dir})
+  target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight}
+                             KOVI_SCENE_WEATHER=${weather}
+                             KOVI_SCENE_MOUSE_HOLE=${mousehole})
+  set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
+                        LIBRARY_OUTPUT_DIRECTORY ${output_dir})
+  add_custom_command(OUTPUT ${work}.stamp
+    COMMAND ${CMAKE_COMMAND} -E touch ${work}.stamp
+    DEPENDS kovi_area_${key}
+    VERBATIM)
+  set(kovi_scene_module_stamp ${work}.stamp PARENT_SCOPE)
+endfunction()
+
 foreach(area IN LISTS KOVI_AREAS)
   string(REPLACE "|" ";" fields "${area}")
   list(GET fields 0 name)
@@ -13,32 +47,7 @@ foreach(area IN LISTS KOVI_AREAS)
   list(GET fields 3 daynight)
   list(GET fields 4 weather)
   list(GET fields 5 mousehole)
-  string(REPLACE " " "," mousehole "${mousehole}")
-  string(REPLACE " " "" key "${name}")
-  set(work ${KOVI_AREAS_WORK}/${key})
-  set(source "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}")
-  add_custom_command(OUTPUT ${work}.pak ${work}.inc
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-    COMMAND ${CMAKE_COMMAND} -E copy "${source}/strings.txt" ${work}/strings.txt
-    COMMAND kovi5-content scene "${source}/scene.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp ${work}
-            --png ${KOVI_AREAS_WORK}/pictures
-    COMMAND kovi5-content item-table "${work}/#1003.RCDATA" "${name}" ${class} ${flags}
-    COMMAND kovi5-content pack ${work} ${work}.pak
-    COMMAND kovi5-content embed ${work}.pak ${work}.inc
-    DEPENDS kovi5-content "${source}/scene.txt" "${source}/strings.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
-    COMMENT "Drawing and packing the scene ${name}"
-    VERBATIM)
-  add_library(kovi_area_${key} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/areas/AreaModule.cpp ${work}.inc)
-  target_include_directories(kovi_area_${key} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_AREAS_WORK})
-  target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight}
-                             KOVI_SCENE_WEATHER=${weather}
-                             KOVI_SCENE_MOUSE_HOLE=${mousehole})
-  set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
-                        LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Area)
-  add_custom_command(OUTPUT ${work}.stamp
-    COMMAND ${CMAKE_COMMAND} -E touch ${work}.stamp
-    DEPENDS kovi_area_${key}
-    VERBATIM)
-  list(APPEND KOVI_CONTENT_OUTPUTS ${work}.stamp)
+  kovi_scene_module("${name}" ${class} ${flags} ${daynight} ${weather} "${mousehole}"
+                    "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}" ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})
 endforeach()

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -177,29 +178,64 @@ private:
 template <class T>
 using tlvector_safe = tlvector<T>;
 
-// Exactly N elements stored in place.
+// Exactly N elements, all zero until the first write. The storage is made on the first non-const access: a
+// body description holds twenty of these, and most records that carry one (pet files read, checked or refused)
+// never touch them. Reads before that see a shared block of zero elements.
 template <class T, int N>
 class tlarray {
 public:
     static constexpr int kCount = N;
+
+    tlarray() = default;
+    tlarray(const tlarray& o) : mData(o.mData ? Copy(o.mData.get()) : nullptr) {}
+    tlarray(tlarray&&) noexcept = default;
+    tlarray& operator=(const tlarray& o)
+    {
+        if (this != &o) {
+            if (!o.mData) mData.reset();
+            else if (mData) std::copy(o.mData.get(), o.mData.get() + N, mData.get());
+            else mData.reset(Copy(o.mData.get()));
+        }
+        return *this;
+    }
+    tlarray& operator=(tlarray&&) noexcept = default;
+
     int GetCount() const { return N; }
     T& operator[](int i)
     {
         assert(i >= 0 && i < N);
-        return mData[i];
+        return Storage()[i];
     }
     const T& operator[](int i) const
     {
         assert(i >= 0 && i < N);
-        return mData[i];
+        return Read()[i];
     }
-    T* GetData() { return mData; }
-    const T* GetData() const { return mData; }
-    T* begin() { return mData; }
-    T* end() { return mData + N; }
-    const T* begin() const { return mData; }
-    const T* end() const { return mData + N; }
+    T* GetData() { return Storage(); }
+    const T* GetData() const { return Read(); }
+    T* begin() { return Storage(); }
+    T* end() { return Storage() + N; }
+    const T* begin() const { return Read(); }
+    const T* end() const { return Read() + N; }
 
 private:
-    T mData[N]{};
+    static T* Copy(const T* from)
+    {
+        std::unique_ptr<T[]> block(new T[N]());
+        std::copy(from, from + N, block.get());
+        return block.release();
+    }
+    T* Storage()
+    {
+        if (!mData) mData.reset(new T[N]());
+        return mData.get();
+    }
+    const T* Read() const
+    {
+        if (mData) return mData.get();
+        static const T* const zeros = new T[N]();
+        return zeros;
+    }
+
+    std::unique_ptr<T[]> mData;
 };

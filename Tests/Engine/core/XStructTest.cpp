@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <vector>
 
 namespace {
@@ -137,12 +139,29 @@ TEST(TlVector, AppendingAnOwnElementWhileGrowing)
     ExpectIntact(v);
 }
 
-TEST(TlArray, HoldsExactlyNZeroedElements)
+TEST(TlArray, HoldsExactlyNZeroedElementsAndEveryCopyIsItsOwn)
 {
     tlarray<int, 8> a;
-    static_assert(sizeof a == 8 * sizeof(int));
+    const tlarray<int, 8>& read = a;
     EXPECT_EQ(a.GetCount(), 8);
-    for (int x : a) EXPECT_EQ(x, 0);
+    for (int x : read) EXPECT_EQ(x, 0);
     a[7] = 3;
+    EXPECT_EQ(read[7], 3);
     EXPECT_EQ(a.GetData()[7], 3);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(read[i], 0);
+
+    tlarray<int, 8> copy(a);
+    copy[7] = 4;
+    EXPECT_EQ(read[7], 3);
+    tlarray<int, 8> assigned;
+    assigned = copy;
+    EXPECT_EQ(std::as_const(assigned)[7], 4);
+    const tlarray<int, 8> untouched;
+    assigned = untouched;
+    EXPECT_EQ(std::as_const(assigned)[7], 0);
+    // The zeros read before a first write are nobody's to change.
+    tlarray<int, 8> later;
+    EXPECT_EQ(std::as_const(later)[0], 0);
+    later[0] = 5;
+    EXPECT_EQ(untouched[0], 0);
 }

@@ -1,6 +1,7 @@
 // The whole program run headless as a user would start it: a seeded run with timed input, its behaviour traced
 // and checked on every frame.
 #include "Support/AdoptedDogs.h"
+#include "Support/BehaviourTestRoom.h"
 #include "Engine/files/CDataFile.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
@@ -42,7 +43,7 @@ public:
     // what it wrote to stderr.
     int Run(const std::vector<std::string>& more)
     {
-        std::vector<std::string> args = {KOVI_PROGRAM, "--root", KOVI_BUILD_ROOT, "--user", (mFolder / "user").string(),
+        std::vector<std::string> args = {KOVI_PROGRAM, "--root", mRoot.string(), "--user", (mFolder / "user").string(),
                                          "--headless"};
         args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
@@ -80,9 +81,12 @@ public:
     const std::string& Errors() const { return mErrors; }
     fs::path Path(const char* name) const { return mFolder / name; }
     fs::path User() const { return mFolder / "user"; }
+    // The content root the program runs on (the build's own unless set).
+    void SetRoot(const fs::path& root) { mRoot = root; }
 
 private:
     fs::path mFolder;
+    fs::path mRoot = KOVI_BUILD_ROOT;
     std::string mErrors;
 };
 
@@ -189,8 +193,9 @@ constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away
                                    "640 move 700 600\n"
                                    "660 release left\n";
 
-// Two of our dogs, 6000 frames (five minutes of play), the checker on: any broken rule fails the run and is
-// named with its frame and pet. The user's input includes picking a pet up and letting it go, and a cursor tug.
+// Two of our dogs in the behaviour test room, 6000 frames (five minutes of play), the checker on: any broken rule
+// fails the run and is named with its frame and pet. The user's input includes picking a pet up and letting it go,
+// and a cursor tug. The program ends in the room and keeps it in the settings it saves.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
@@ -198,12 +203,23 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     ProgramRun run(temp / "run");
     AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
     ASSERT_TRUE(dogs.ok);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
+    ASSERT_FALSE(root.empty());
+    run.SetRoot(root);
+    const fs::path settings = run.Path("config") / "kovi5" / "settings";
+    ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
     EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
                        "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
-              0);
+              0)
+        << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
     const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "state 9 10 # StateHeld StateDropped"), lines.end());
+
+    platform::SettingsStore store(settings);
+    platform::SettingValue area;
+    ASSERT_EQ(store.QueryValue(g_DataFile.GetFullKey(), "Oberon's Area", area), platform::SettingsStatus::kOk);
+    EXPECT_EQ(std::string(area.bytes.begin(), area.bytes.end()), std::string(behaviourroom::kRoomName) + '\0');
 }
 
 // The second a seeded run starts at.

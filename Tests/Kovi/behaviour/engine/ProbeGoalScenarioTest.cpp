@@ -4,7 +4,7 @@
 // trace.
 #include "../GoalTestSupport.h"
 
-#include "Kovi/behaviour/engine/SteppedPlan.h"
+#include "ProbeGoal.h"
 #include "Kovi/heredity/PetFixtures.h"
 #include "Platform/PathResolver.h"
 
@@ -14,44 +14,9 @@
 namespace behaviourtest {
 namespace {
 
-constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
-constexpr int kProbeAction = 1;
-
-// Proposed by every search at priority 75; runs the probe plan once.
-class ProbeGoal : public Goal {
-public:
-    explicit ProbeGoal(const int* plan) : Goal(29901, "probe", true, kTestOwnerTag), mPlan(plan) {}
-    Goal* Clone() const override { return new ProbeGoal(*this); }
-    int Filter(CharacterSprite& pet, GoalSearchContext, EventName, int& priority, XTSmartPtr<VrelSprite>&,
-               XTSmartPtr<VrelSprite>&, int&, int&, int&) override
-    {
-        if (!PassesFilterGates(pet)) return 0;
-        priority = 75;
-        return 100;
-    }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) token.plan.kind = *mPlan;
-        else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
-    }
-
-private:
-    const int* mPlan;
-};
-
-// Step 0 plays the action; step 1 closes with the reward.
-class ProbePlan : public SteppedPlan {
-public:
-    ProbePlan() : SteppedPlan(eNoPlan, "probe", kTestOwnerTag) {}
-    Plan* Clone() const override { return new ProbePlan(*this); }
-
-protected:
-    void Step(PetSprite& pet, PlanToken& token) override
-    {
-        if (token.stepIndex == Enter(0)) pet.PlayUAction4(UAction(kProbeAction), false, nullptr, nullptr, true);
-        else if (token.stepIndex == Enter(1)) CloseWithReward(pet);
-    }
-};
+using probegoal::kProbeAction;
+using probegoal::ProbeGoal;
+using probegoal::ProbePlan;
 
 class ScenarioDog : public TestBreed<> {
 public:
@@ -67,6 +32,12 @@ public:
         SetDrawRect(XRect(300, 200, 400, 280));
     }
 };
+
+bool Has(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+}
 
 class ProbeGoalScenarioTest : public BehaviourTest {
 protected:
@@ -116,11 +87,6 @@ protected:
         BehaviorTrace::Close();
         SBehaviorRegistry::Finalize();
         return lines;
-    }
-    static bool Has(const std::vector<std::string>& lines, const std::string& part)
-    {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&part](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 
     int mGoal = -1;

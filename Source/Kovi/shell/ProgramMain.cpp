@@ -1,5 +1,6 @@
-// The process's entry: takes our own options, sets up the folders, the window layer (SDL, or headless on a
+// One run of the program: takes our own options, sets up the folders, the window layer (SDL, or headless on a
 // virtual clock) and the presenter, then hands the classic command line to WinMain.
+#include "Kovi/shell/ProgramMain.h"
 #include "Engine/files/ProgramModule.h"
 #include "Engine/ui/XDialog.h"
 #include "Kovi/behaviour/engine/BehaviorChecker.h"
@@ -56,7 +57,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+int RunProgram(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ProgramOptionsResult parsed = ParseProgramOptions(arguments);

@@ -1,0 +1,7 @@
+// The process's entry.
+#include "Kovi/shell/ProgramMain.h"
+
+int main(int argc, char** argv)
+{
+    return RunProgram(argc, argv);
+}
