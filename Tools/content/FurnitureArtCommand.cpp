@@ -52,8 +52,8 @@ bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Gro
     return bool(manifest.flush());
 }
 
-// The heart's picture: 160 x 170, a band of 60 rows for the caption, the heart below it and room for the button.
-constexpr int kHeartW = 160, kHeartH = 170, kBand = 60, kHeartRows = 86;
+// The heart's picture: 300 x 170, a band of 60 rows for the caption, the heart below it and room for the button.
+constexpr int kHeartW = 300, kHeartH = 170, kBand = 60, kHeartRows = 86;
 
 Canvas Heart(double size)
 {

@@ -6,6 +6,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/HandWorld.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 #include "Support/GoldenPicture.h"
 #include "Support/PalettePng.h"
 
@@ -77,6 +78,8 @@ protected:
         return n;
     }
 
+    // Our sounds play into memory: no sound device, no warning box.
+    AudioBackendChoice m_audio;
     testfiles::TempFolder m_temp;
     fs::path m_content, m_user;
 };

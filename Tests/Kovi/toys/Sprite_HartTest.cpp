@@ -6,6 +6,7 @@
 #include "Kovi/world/HandWorld.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 #include "Support/GoldenPicture.h"
 #include "Support/PalettePng.h"
 
@@ -42,6 +43,8 @@ protected:
     XPoint ButtonMiddle() const { return m_heart->GetButtonRect().GetCenter(); }
     bool Shown() const { return m_heart->GetInHost() == static_cast<Host*>(m_area); }
 
+    // Our sounds play into memory: no sound device, no warning box.
+    AudioBackendChoice m_audio;
     testfiles::TempFolder m_temp;
     fs::path m_content, m_user;
     platform::HeadlessWindowSystem m_windows;
@@ -62,7 +65,7 @@ TEST(HeartNames, TwoNamesTooLongTogetherAreCutLongerFirst)
         {"Nopqrstuvwxy", "Abcdefghijklm", "Nopqrstuvwxy", "Abcdefghijkl..."},  // 12 and 13
         {"Abcdefghijkl", "Nopqrstuvwxy", "Abcdefghijkl", "Nopqrstuvwxy"},      // 24 in all: kept
         {"Abcdefghijklm", "Nopqrstuvwxyz", "Abcdefghijkl...", "Nopqrstuvwxy..."}, // equal: both
-        {"Abcdefghijklmnopqrstuv", "Bo", "Abcdefghijkl...", "Bo"},
+        {"Abcdefghijklmnopqrstuvw", "Bo", "Abcdefghijkl...", "Bo"},
     };
     for (const Row& row : rows) {
         std::string first = row.first, second = row.second;
@@ -93,8 +96,8 @@ TEST_F(HeartTest, TheButtonIsInertWhileTheHeartCountsDownThenReturnOrAClickOnItS
     EXPECT_TRUE(Shown());
     EXPECT_EQ(m_heart->GetCountdown(), 0);
     int swells = 0;
-    for (const auto& [sprite, sound] : m_foley) swells += sprite == m_cursor && sound == 17;
-    EXPECT_EQ(swells, 1) << "the hand's sound as the heart swells";
+    for (const auto& [sprite, entry] : m_foley) swells += sprite == m_cursor;
+    EXPECT_EQ(swells, 1) << "the hand's one sound as the heart swells";
 
     // Pressed on the button and let go off it: nothing.
     Frame(ButtonMiddle(), true);
@@ -126,7 +129,8 @@ TEST_F(HeartTest, TheCaptionTakesTheLargeSizeWhenItFitsAndMatchesItsGoldenPictur
     const std::vector<uint8_t> paletteFile = testfiles::ReadFile(fs::path(KOVI_BUILD_ROOT) / "Art" / "palette.bmp");
     ReadPaletteBmp(paletteFile.data(), paletteFile.size(), XAbstractDraw::theirIdealBitmap.colors);
     EXPECT_EQ(m_heart->GetCaptionSize("Al and Bo"), 3);
-    EXPECT_EQ(m_heart->GetCaptionSize("Abcdefghijkl... and Nopqrstuvwxy"), 2);
+    EXPECT_EQ(m_heart->GetCaptionSize("Hazel and Bramble"), 3);
+    EXPECT_EQ(m_heart->GetCaptionSize("Abcdefghijkl... and Nopqrstuvwxy..."), 2);
 
     const int width = m_heart->GetDrawRect().Width(), height = m_heart->GetDrawRect().Height();
     XDrawPort port;
@@ -135,7 +139,7 @@ TEST_F(HeartTest, TheCaptionTakesTheLargeSizeWhenItFitsAndMatchesItsGoldenPictur
     port.XFillRect(all, 36);
     const char* names[2][3] = {{"Al", "Bo", "puppy"}, {"Abcdefghijklm", "Nopqrstuvwxy", "kitten"}};
     for (int i = 0; i < 2; ++i) {
-        m_heart->Start(XPoint(width / 2 + i * width, height), names[i][0], names[i][1], names[i][2]);
+        m_heart->Start(XPoint(width / 2 + i * width, height / 2), names[i][0], names[i][1], names[i][2]);
         for (int frame = 0; frame < Sprite_Hart::kCountdown; ++frame) Frame(XPoint(1000, 10));
         XRect where = m_heart->GetDrawRect(), clip = all;
         m_heart->Draw(&clip, &where, &port, EStackDraw(0));

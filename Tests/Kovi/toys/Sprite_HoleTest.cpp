@@ -3,8 +3,10 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Kovi/world/HandWorld.h"
+#include "Kovi/world/Match.h"
 #include "Model/balls/XGlomz.h"
 #include "Platform/PathResolver.h"
+#include "Support/AudioBackendChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,8 @@ protected:
         return hole;
     }
 
+    // Our sounds play into memory: no sound device, no warning box.
+    AudioBackendChoice m_audio;
     testfiles::TempFolder m_temp;
     std::filesystem::path m_content, m_user;
 };
