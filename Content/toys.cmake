@@ -114,6 +114,12 @@ foreach(toy "Tug Toy" "Milk Bottle")
     COMMAND kovi5-content spr "${KOVI_BALLTOYS_WORK}/drawn/${toy}_Away.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
             "${KOVI_BALLTOYS_PACKDIR}/${toy}_Away.spr")
 endforeach()
+# The earth that flies out of a dig has a body but no toy module.
+set(dir "${KOVI_ROOT_DIR}/KviFiles/Dirt")
+list(APPEND KOVI_BALLTOYS_BODIES "${dir}/Dirt.lnz" "${dir}/Dirt.scp" "${dir}/Dirt.bhd" "${dir}/Dirt0.bdt")
+list(APPEND KOVI_BALLTOYS_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Dirt.lnz" "${dir}/Dirt.lnz"
+  COMMAND kovi5-content scp-asm "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Dirt.txt" "${dir}/Dirt.scp")
 add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.pak ${KOVI_BALLTOYS_WORK}/KoviBallToys.inc
                           ${KOVI_BALLTOYS_BODIES}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_BALLTOYS_PACKDIR} ${KOVI_BALLTOYS_WORK}/drawn
@@ -137,3 +143,63 @@ add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp
   DEPENDS kovi_balltoys_module
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp ${KOVI_BALLTOYS_BODIES})
+
+# The program's own stage furniture, drawn by our content tool: the heart over a pair that conceived
+# (\Art\Sprites\Hart\Hart.spr) and the pet doors of the carrying case and the adoption centre
+# (\Art\Sprites\Case\CaseDoor.spr, \Art\Sprites\Adpt\AdptDoor.spr) with the doors' sounds.
+set(KOVI_FURNITURE_WORK ${CMAKE_CURRENT_BINARY_DIR}/furniture)
+set(KOVI_FURNITURE_OUTPUTS ${KOVI_ROOT_DIR}/Art/Sprites/Hart/Hart.spr ${KOVI_ROOT_DIR}/Art/Sprites/Case/CaseDoor.spr
+    ${KOVI_ROOT_DIR}/Art/Sprites/Adpt/AdptDoor.spr ${KOVI_ROOT_DIR}/Art/Sprites/Door/Sounds_Door.txt)
+add_custom_command(OUTPUT ${KOVI_FURNITURE_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_FURNITURE_WORK}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/Art/Sprites/Hart ${KOVI_ROOT_DIR}/Art/Sprites/Case
+          ${KOVI_ROOT_DIR}/Art/Sprites/Adpt ${KOVI_ROOT_DIR}/Art/Sprites/Door
+  COMMAND kovi5-content furniture-art ${KOVI_FURNITURE_WORK}
+  COMMAND kovi5-content spr ${KOVI_FURNITURE_WORK}/Hart.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_ROOT_DIR}/Art/Sprites/Hart/Hart.spr
+  COMMAND kovi5-content spr ${KOVI_FURNITURE_WORK}/CaseDoor.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_ROOT_DIR}/Art/Sprites/Case/CaseDoor.spr
+  COMMAND kovi5-content spr ${KOVI_FURNITURE_WORK}/AdptDoor.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_ROOT_DIR}/Art/Sprites/Adpt/AdptDoor.spr
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/furniture/Sounds_Door.txt
+          ${KOVI_ROOT_DIR}/Art/Sprites/Door/Sounds_Door.txt
+  DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp ${CMAKE_CURRENT_SOURCE_DIR}/furniture/Sounds_Door.txt
+  COMMENT "Drawing the stage furniture"
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_FURNITURE_OUTPUTS})
+
+# What a pet coughs up: "Hair Ball.toy" and "Fish Bone.toy", one plain toy each, drawn by toy-art.
+foreach(toy "Hair Ball" "Fish Bone")
+  string(REPLACE " " "" id "${toy}")
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${id})
+  set(packdir ${work}/pack)
+  file(MAKE_DIRECTORY ${work})
+  file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/toys/${toy}/*")
+  if(toy STREQUAL "Hair Ball")
+    set(number 4401)
+  else()
+    set(number 4402)
+  endif()
+  add_custom_command(OUTPUT ${work}/Toy.pak ${work}/Toy.inc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${packdir} ${work}/drawn
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/toys/${toy}" ${packdir}
+    COMMAND kovi5-content toy-art ${work}/drawn
+    COMMAND kovi5-content spr "${work}/drawn/${toy}.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp "${packdir}/${toy}.spr"
+    COMMAND kovi5-content spr "${work}/drawn/${toy}_Away.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+            "${packdir}/${toy}_Away.spr"
+    COMMAND kovi5-content item-table "${packdir}/#1003.RCDATA" "${toy}" ${number} 0
+    COMMAND kovi5-content pack ${packdir} ${work}/Toy.pak
+    COMMAND kovi5-content embed ${work}/Toy.pak ${work}/Toy.inc
+    DEPENDS kovi5-content ${files} ${KOVI_ROOT_DIR}/Art/palette.bmp
+    COMMENT "Drawing and packing the ${toy}"
+    VERBATIM)
+  add_library(kovi_${id}_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/CoughedToy.cpp ${work}/Toy.inc)
+  target_include_directories(kovi_${id}_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${work})
+  set_target_properties(kovi_${id}_module PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "${toy}"
+                        LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+  add_custom_command(OUTPUT ${work}/Toy.stamp
+    COMMAND ${CMAKE_COMMAND} -E touch ${work}/Toy.stamp
+    DEPENDS kovi_${id}_module
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${work}/Toy.stamp)
+endforeach()

@@ -1,5 +1,5 @@
-// kovi5-content toy-art OUTDIR: draws the toys of our toy module, a ball and a block, as PNG frames with a
-// manifest for the spr command for each art file: NAME.txt (groups "RestingA", "GrabbedA" and "DroppedA", a
+// kovi5-content toy-art OUTDIR: draws our plain toys, a ball and a block of the toy module and the hair ball and
+// fish bone a pet coughs up, as PNG frames with a manifest for the spr command for each art file: NAME.txt (groups "RestingA", "GrabbedA" and "DroppedA", a
 // squash and a bounce as the toy lands) and NAME_Away.txt (group "AwayA", the small picture a container shows).
 // Frames stand on their bottom centre. Colours are plain ones the spr command maps to the game palette.
 #include "ArtPng.h"
@@ -23,16 +23,35 @@ using artpng::Rgb;
 using artpng::Shade;
 using artpng::WritePng;
 
+enum class Shape { kRound, kBlock, kFuzz, kBone };
+
 struct Toy {
     const char* name;
-    bool round;
+    Shape shape;
     Rgb colour;
 };
 
 constexpr Toy kToys[] = {
-    {"Ball", true, {220, 40, 40}},
-    {"Block", false, {235, 180, 60}},
+    {"Ball", Shape::kRound, {220, 40, 40}},
+    {"Block", Shape::kBlock, {235, 180, 60}},
+    {"Hair Ball", Shape::kFuzz, {150, 120, 95}},
+    {"Fish Bone", Shape::kBone, {236, 232, 214}},
 };
+
+// A fish skeleton lying along x in the box (-1 to 1 across): a spine, ribs, a head and a forked tail.
+bool OnBone(double u, double v)
+{
+    const double spine = 0.07, rib = 0.045;
+    if (u > -0.72 && u < 0.55 && std::fabs(v) < spine) return true;
+    for (double x = -0.5; x < 0.45; x += 0.16)
+        if (std::fabs(u - x - 0.12 * std::fabs(v)) < rib && std::fabs(v) < 0.42 * (1 - std::fabs(x) * 0.6)) return true;
+    // The head: a wedge opening towards the front, its eye left open.
+    if (u >= 0.5 && u < 0.95 && std::fabs(v) < 0.45 * (0.95 - u) / 0.45 + 0.05)
+        return std::hypot(u - 0.68, v + 0.1) > 0.06;
+    // The tail: two fins back from the spine's end.
+    if (u <= -0.7 && u > -1 && std::fabs(std::fabs(v) - (-0.7 - u) * 1.2) < 0.09) return true;
+    return false;
+}
 
 // One picture of a toy: its size in pixels, squashed (height against width) and lifted off its bottom edge.
 struct Pose {
@@ -58,7 +77,18 @@ Canvas Draw(const Toy& toy, const Pose& pose)
         for (int x = 0; x < width; ++x) {
             // Position inside the box, -1 to 1 across.
             const double u = (x + 0.5 - left) / w * 2 - 1, v = (y + 0.5 - top) / h * 2 - 1;
-            if (toy.round) {
+            if (toy.shape == Shape::kFuzz) {
+                // A tangle of hair: a ball whose edge frays in tufts, its hair in streaks.
+                const double d = std::hypot(u, v), a = std::atan2(v, u);
+                if (d > 0.82 + 0.16 * std::sin(a * 9 + 1.3) * std::sin(a * 4)) continue;
+                const double streak = 0.85 + 0.2 * std::sin((u * 3 + v * 5) * 4.5 + std::sin(v * 9));
+                canvas.Put(x, y, Shade(toy.colour, streak * (1.1 - 0.35 * d - 0.2 * v)));
+            } else if (toy.shape == Shape::kBone) {
+                // Lying flat: drawn in the lower half of the box.
+                const double lying = (v + 0.4) * 2.2;
+                if (!OnBone(u, lying)) continue;
+                canvas.Put(x, y, Shade(toy.colour, 1.0 - 0.25 * std::max(0.0, lying)));
+            } else if (toy.shape == Shape::kRound) {
                 const double d = u * u + v * v;
                 if (d > 1) continue;
                 // Lit from the upper left, with a highlight, and a dark rim.
@@ -88,7 +118,9 @@ bool WriteArt(const fs::path& out, const Toy& toy, const std::string& art, const
         manifest << "group " << group.name << '\n';
         for (const Pose& pose : group.frames) {
             const Canvas canvas = Draw(toy, pose);
-            const std::string file = std::string(toy.name) + "_" + pose.file + ".png";
+            // Manifest words are split at spaces: a file name has none.
+            std::string file = std::string(toy.name) + "_" + pose.file + ".png";
+            std::replace(file.begin(), file.end(), ' ', '_');
             if (!WritePng(out / file, canvas)) {
                 std::fprintf(stderr, "toy-art: cannot write %s\n", (out / file).c_str());
                 return false;

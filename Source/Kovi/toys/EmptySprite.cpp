@@ -1,5 +1,11 @@
 #include "Kovi/toys/EmptySprite.h"
 
-#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/VrelSprite.h"
 
-VrelSprite* Get_EmptySprite() { return Sprite_Util::GetEmpty(); }
+namespace {
+XTSmartPtr<VrelSprite> theEmpty;
+}
+
+VrelSprite* Get_EmptySprite() { return theEmpty.get(); }
+
+void Set_EmptySprite(VrelSprite* sprite) { theEmpty = sprite; }

@@ -5,3 +5,5 @@ class VrelSprite;
 
 // Null until the world makes its placeholder; callers treat both alike as no sprite.
 VrelSprite* Get_EmptySprite();
+// The world sets it when it starts; the pointer goes null by itself when the sprite dies.
+void Set_EmptySprite(VrelSprite* sprite);

@@ -1,12 +1,9 @@
 #include "Kovi/toys/Sprite_Util.h"
 
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/Oberon.h"
+
 #include <cstring>
-
-namespace {
-XTSmartPtr<Sprite_Util> theEmpty;
-}
-
-Sprite_Util* Sprite_Util::GetEmpty() { return theEmpty.get(); }
 
 void Sprite_Util::InitUtil(int16_t sessionID, const char* name)
 {
@@ -15,5 +12,10 @@ void Sprite_Util::InitUtil(int16_t sessionID, const char* name)
     SetLoadInfo(LoadInfo(sessionID, name));
     SetPhysical(false);
     SetSaveable(false);
-    if (name && std::strcmp(name, "Empty") == 0) theEmpty = this;
+    g_Oberon.AddVrel(*this);
+    // Registering puts a sprite in the crib, which deletes what it holds when it goes; a pet's markers are the
+    // pet's own.
+    if (Host* host = GetInHost()) host->RemVrel(*this);
+    // The one named "Empty" is the world's placeholder.
+    if (std::strcmp(name, "Empty") == 0) Set_EmptySprite(this);
 }

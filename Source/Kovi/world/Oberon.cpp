@@ -15,6 +15,7 @@
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Hart.h"
+#include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Area_Crib.h"
@@ -106,7 +107,9 @@ void Oberon::InitOberon()
     AddVrel(*banner);
     auto* empty = new Sprite_Util;
     empty->InitUtil(GetNewSessionID(1000), "Empty");
-    AddVrel(*empty);
+    // The world's own placeholder lives in the crib and goes with it.
+    MoveVrelToHost(*empty, *crib, -1);
+    Set_EmptySprite(empty);
 
     Area* home[3] = {};
     for (int i = 0; i < 3; ++i) {

@@ -1,8 +1,10 @@
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/toys/EmptySprite.h"
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Kovi/world/HandWorld.h"
+#include "Kovi/world/Oberon.h"
 #include "Support/SprTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,28 @@ TEST_F(FootprintTest, AUtilitySpriteMadeWithoutANameIsCalledUtility)
     auto& named = MakeSprite<Sprite_Util>("", 303);
     named.InitUtil(303, "Focus");
     EXPECT_STREQ(named.GetLoadInfo().name, "Focus");
+}
+
+TEST_F(FootprintTest, AUtilitySpriteIsOfItsOwnClassAndJoinsTheWorldHeldByNoHost)
+{
+    MakeArea("Crib");
+    auto& util = MakeSprite<Sprite_Util>("", 304);
+    util.InitUtil(304, nullptr);
+    EXPECT_EQ(util.GetClassID(), 211);
+    bool listed = false;
+    for (VrelSprite* s : g_Oberon.GetAllSprites()) listed = listed || s == &util;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(util.GetInHost(), nullptr) << "its maker keeps it";
+}
+
+TEST_F(FootprintTest, ThePlaceholderPointerFollowsTheSprite)
+{
+    auto* empty = new Sprite_Util;
+    empty->InitUtil(306, "Empty");
+    Set_EmptySprite(empty);
+    EXPECT_EQ(Get_EmptySprite(), empty);
+    delete empty;
+    EXPECT_EQ(Get_EmptySprite(), nullptr);
 }
 
 } // namespace

@@ -356,4 +356,20 @@ TEST_F(ToySpriteTest, OurBallToyModuleOffersATugToyThatStretchesAndABottleForThe
         << "the bottle stands up";
 }
 
+TEST_F(ToySpriteTest, OurCoughedUpToysAreAHairBallAndAFishBoneThatPetsKnowByTheirFlavor)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    for (const char* module : {"\\Resource\\Toyz\\Hair Ball.toy", "\\Resource\\Toyz\\Fish Bone.toy"}) {
+        SCOPED_TRACE(module);
+        DownloadInfo::s_DownloadedToyz.Clear();
+        std::vector<std::unique_ptr<ToySprite>> toys = BuildAll(module);
+        ASSERT_EQ(toys.size(), 1u);
+        EXPECT_EQ(toys[0]->GetAdjValue(eAdjFlavor), 17) << "what the cough-up counts";
+        ASSERT_NE(toys[0]->GetFilmstrip(), nullptr);
+        EXPECT_GE(toys[0]->GetFilmstrip()->GetCommentIndex("RestingA"), 0);
+        ASSERT_NE(toys[0]->GetAwayFilmstrip(), nullptr);
+        EXPECT_GE(toys[0]->GetAwayFilmstrip()->GetCommentIndex("AwayA"), 0);
+    }
+}
+
 } // namespace

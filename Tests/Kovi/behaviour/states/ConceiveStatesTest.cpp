@@ -50,7 +50,7 @@ TEST_F(ConceiveTest, ThePairConceivesOnceAndSucceedsWhenItsHeartIsOver)
     EXPECT_TRUE(Traced("CONCEPTION HAPPENS HERE"));
     EXPECT_EQ(PetSprite::GetPetBiorhythm2(her, eBioEnergy), energy - 20);
     EXPECT_TRUE(heart->GetIsInHere());
-    EXPECT_EQ(heart->GetCaption(), "Hazel + Bramble") << "the mother's name comes first";
+    EXPECT_EQ(heart->GetCaption(), "Hazel and Bramble") << "the mother's name comes first";
     EXPECT_EQ(heart->GetWord(), "kitten");
     EXPECT_EQ(heart->GetDrawPoint(), XPoint(250, 300));
 
@@ -58,7 +58,10 @@ TEST_F(ConceiveTest, ThePairConceivesOnceAndSucceedsWhenItsHeartIsOver)
     EXPECT_TRUE(Reports(*her).empty());
     EXPECT_TRUE(Reports(*him).empty());
     EXPECT_EQ(him->GetDrawPoint(), him->mCourtship.target) << "moved to its place at the tenth frame";
-    clock.Advance(Sprite_Hart::kShowMs);
+    for (int i = 0; i < Sprite_Hart::kCountdown; ++i) heart->RunUpdate();
+    Frames(1);
+    EXPECT_TRUE(Reports(*her).empty()) << "the heart stays until it is sent away";
+    g_Oberon.MoveVrelToHost(*heart, MakeArea("Crib"), -1);
     Frames(1);
     EXPECT_EQ(Reports(*her), std::vector<int>{kSucceeded});
     EXPECT_EQ(Reports(*him), std::vector<int>{kSucceeded});
@@ -74,7 +77,6 @@ TEST_F(ConceiveTest, APairThatCannotMateFailsAndAnOldHeartIsNotTheirs)
     // An earlier showing, long over, that both pets still remember.
     const int old = heart->Start(XPoint(10, 10), "A", "B", "kitten");
     her->mCourtship.heart = him->mCourtship.heart = old;
-    clock.Advance(Sprite_Hart::kShowMs);
     him->record.isFemale = 1;
     her->Conceive2(UAction(472), him);
     him->Conceive2(UAction(472), her);
@@ -99,21 +101,18 @@ TEST_F(ConceiveTest, APartnerThatNeverComesEndsTheWaitAfterThirtySeconds)
     EXPECT_EQ(Reports(*her), std::vector<int>{kFailed});
 }
 
-TEST_F(ConceiveTest, TheHeartShowsForItsTimeThenGoesBackToTheCrib)
+TEST_F(ConceiveTest, AShowingEndsWhenTheNextBeginsOrTheHeartLeavesTheScene)
 {
     Area& crib = MakeArea("Crib");
     const int first = heart->Start(XPoint(100, 120), "Hazel", "Bramble", "kitten");
     const int second = heart->Start(XPoint(100, 120), "Hazel", "Bramble", "kitten");
     EXPECT_TRUE(heart->IsFinished(first)) << "a later showing ends the earlier one";
     EXPECT_FALSE(heart->IsFinished(second));
-    clock.Advance(Sprite_Hart::kShowMs - 1);
-    heart->RunUpdate();
-    EXPECT_TRUE(heart->GetIsInHere());
-    clock.Advance(1);
+    for (int i = 0; i < 2 * Sprite_Hart::kCountdown; ++i) heart->RunUpdate();
+    EXPECT_TRUE(heart->GetIsInHere()) << "the heart waits for its button";
+    EXPECT_FALSE(heart->IsFinished(second));
+    g_Oberon.MoveVrelToHost(*heart, crib, -1);
     EXPECT_TRUE(heart->IsFinished(second));
-    heart->RunUpdate();
-    EXPECT_FALSE(heart->GetIsInHere());
-    EXPECT_EQ(heart->GetInHost(), static_cast<Host*>(&crib));
 }
 
 TEST_F(ConceiveTest, TwoDaysAfterConceptionEachYoungIsBornIntoItsOwnFile)

@@ -119,6 +119,8 @@ TEST_F(DoorStatesTest, ADroppedPetGoesOutIntoTheBackyardAndCanComeBackIn)
     EXPECT_EQ(CaseDoor().GetOpen(), eDoorOpenIn);
     Run(pet, 1);
     EXPECT_EQ(pet.GetInHost(), static_cast<Host*>(&CaseDoor())) << "hidden by the door";
+    EXPECT_FALSE(CaseDoor().GetHeldOpen()) << "let go: it shuts once its swing has played";
+    CaseDoor().RunUpdate();
     EXPECT_EQ(CaseDoor().GetOpen(), eDoorClosed);
     EXPECT_EQ(Count(1, &pet), 1) << "the other pets are told";
     EXPECT_FALSE(pet.GetShouldIBeDeleted()) << "still in the frame of the door";
@@ -211,7 +213,7 @@ TEST_F(DoorStatesTest, WithTwoDoorsThePetUsesTheOneItChoseThroughout)
         Run(pet, 1);
         EXPECT_EQ(pet.GetInHost(), static_cast<Host*>(chosen)) << seed;
         Kill(&pet);
-        chosen->SetOpen(eDoorClosed, true);
+        chosen->SetDone();
     }
 }
 
