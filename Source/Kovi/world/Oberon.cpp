@@ -502,7 +502,9 @@ XDrawPort* Oberon::LoadAreaIcon(const char* name) const
     auto it = mAreaIcons.find(IconKey(name));
     if (it != mAreaIcons.end()) return it->second.get();
     // The scene's module draws it; names no scene has (the scene groups) are the crib's to answer.
-    const Area* area = GetArea(name);
+    const Area* area = nullptr;
+    for (const Area* a : mAreas)
+        if (a && a->GetName() && strcasecmp(a->GetName(), name) == 0) area = a;
     if (!area) area = GetArea("Crib");
     if (!area) return nullptr;
     std::unique_ptr<Kovi5Filmstrip> picture = area->LoadAreaIcon(name);

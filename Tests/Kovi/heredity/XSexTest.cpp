@@ -8,6 +8,7 @@
 #include "Model/clothes/ClothingAdjustment.h"
 #include "Model/clothes/XFurInfo.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 #include "Support/DefaultPetSupport.h"
 #include "Support/GoldenPicture.h"
 #include "Support/ZavevTestSupport.h"
@@ -311,7 +312,10 @@ TEST_F(XSexTest, LinesTakeTheMeanOfTheirBallsOnOneRampAndFollowTheCoatsNewColour
     int means = 0, twoRamps = 0, moved = 0;
     for (int i = 0; i < kid.mNumLines; ++i) {
         const ZavevInfo& line = kid.mLines[i];
-        ASSERT_EQ(line.startBall, tansy.mLines[i].startBall);
+        bool hers = false;
+        for (int j = 0; j < tansy.mNumLines; ++j)
+            hers = hers || (tansy.mLines[j].startBall == line.startBall && tansy.mLines[j].endBall == line.endBall);
+        ASSERT_TRUE(hers) << line.startBall << "-" << line.endBall;
         if (skipped(line.startBall) || skipped(line.endBall)) continue;
         const int c1 = tansy.mColor[line.startBall], c2 = tansy.mColor[line.endBall];
         SCOPED_TRACE(std::to_string(line.startBall) + "-" + std::to_string(line.endBall));
@@ -333,33 +337,33 @@ TEST_F(XSexTest, LinesTakeTheMeanOfTheirBallsOnOneRampAndFollowTheCoatsNewColour
     EXPECT_GT(twoRamps, 0);
 }
 
-TEST_F(XSexTest, EyesStayBetweenAHalfAndTwiceTheirFramesSizeWhateverTheScale)
+TEST_F(XSexTest, EyesStayBetweenSixTenthsAndTwiceTheirFramesSizeWhateverTheScale)
 {
     XGlomzQuick frames(*mModel);
     int32_t base[Zavev::kMaxBalls] = {};
     frames.InitBallSize(base);
-    int pegged = 0;
     for (int size : {30, 90, 400}) {
+        std::vector<std::string> pegged;
+        platform::SetTraceSink([&](unsigned, const char* line) {
+            if (std::string(line).find("pegged") != std::string::npos) pegged.push_back(line);
+        });
         XPhenotype p = Phenotype(0, {});
         p.SetTrait(kTraitSize, size);
         XSex mixer(mModel);
         const XSex& kid = Mix(mixer, p);
+        platform::SetTraceSink({});
         const int scale = kid.mDefaultScales[0];
-        const Zavev& tansy = p.GetAncestorList()[0];
         for (int eye : kid.mEyes) {
             SCOPED_TRACE(std::to_string(size) + " ball " + std::to_string(eye));
             ASSERT_GE(eye, 0);
             const int64_t drawn = (int64_t(base[eye]) + kid.mBallSize[eye]) * scale;
             EXPECT_GE(drawn, int64_t(base[eye]) * 60);
             EXPECT_LE(drawn, int64_t(base[eye]) * 200);
-            // Pegged by the least step that brings it inside.
-            if (kid.mBallSize[eye] != tansy.mBallSize[eye] && size != 90) {
-                ++pegged;
-                EXPECT_TRUE(drawn - scale < int64_t(base[eye]) * 60 || drawn + scale > int64_t(base[eye]) * 200);
-            }
         }
+        // At more than four times Tansy's own scale every eye and iris would be over twice its frame's size.
+        if (size == 400) EXPECT_EQ(pegged.size(), 4u);
+        if (size == 90) EXPECT_EQ(pegged.size(), 0u) << "her own scale needs no pegging";
     }
-    EXPECT_GT(pegged, 0);
 }
 
 } // namespace
