@@ -569,8 +569,8 @@ void XSex::MixWhiskers(const Zavev& a)
 void XSex::FixupEyeSizes()
 {
     // Our decision: the limits follow our frames' own eye sizes (from 0.6 to 2 times the drawn size of the
-    // frame's ball) rather than fixed sizes, which were made for other frames; a mix of scales may not blow the
-    // eyes up or shrink them away.
+    // frame's ball) rather than fixed sizes, so they hold for frames of any size; a mix of scales may not blow
+    // the eyes up or shrink them away.
     const int scale = mDefaultScales[0];
     if (scale <= 0) return;
     for (int i = 0; i < 4; ++i) {
