@@ -20,6 +20,7 @@
 //   rug RAMP CX CY W H KIND [soft]      an oval rug lying on the floor; a soft one is a fluffy fleece
 //   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
 //   blocks X Y SIZE LETTERS             toy blocks standing on the floor, one letter each
+//   mousehole X Y W H                   the mice's hole at the foot of the wall (the scene's hole rectangle)
 //   about STRING...                     the string numbers of the About text, one a line
 //   event STRING                        the string number of the event caption
 // Furniture with a base on the floor keeps pets in front of it: the horizon of its columns moves down to its base.
@@ -714,6 +715,26 @@ void DrawFlowers(Canvas& c, int ramp, int x, int y, int w, int h)
     }
 }
 
+// The mouse hole: an arch cut into the foot of the wall, dark inside, with a worn rim; the box is the hole's
+// stage rectangle, its bottom on the floor line.
+void DrawMouseHole(Canvas& c, const Item& it)
+{
+    const int x = it.Int(1), y = it.Int(2), w = it.Int(3), h = it.Int(4);
+    if (w < 12 || h < 12 || w > 200 || h > 200) it.Fail("a mouse hole is 12 to 200 pixels");
+    const double rx = w / 2.0, cx = x + rx, archY = y + rx;
+    auto inside = [&](int px, int py, double grow) {
+        const double dx = (px + 0.5 - cx) / (rx + grow);
+        if (py + 0.5 >= archY) return std::fabs(dx) <= 1.0 && py < y + h + grow;
+        const double dy = (py + 0.5 - archY) / (rx + grow);
+        return dx * dx + dy * dy <= 1.0;
+    };
+    for (int py = y - 3; py < y + h + 1; ++py)
+        for (int px = x - 3; px < x + w + 3; ++px) {
+            if (inside(px, py, 0)) c.Put(px, py, Dither(7, 8.4 + 0.6 * (py - y) / double(h) + c.night, px, py));
+            else if (inside(px, py, 2.5)) c.Put(px, py, Dither(7, 5.4 + c.night, px, py));
+        }
+}
+
 struct Picture {
     std::vector<uint8_t> pixels;
     int width, height;
@@ -735,6 +756,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
         else if (what == "blocks") DrawBlocks(c, it);
         else if (what == "sky") DrawSky(c, s, it);
         else if (what == "fence") DrawFence(c, s, it);
+        else if (what == "mousehole") DrawMouseHole(c, it);
         else {
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
@@ -801,11 +823,25 @@ void CheckBmp(const std::vector<uint8_t>& bytes, const Picture& p, const std::st
 }
 
 // The icon: the day picture shrunk into a 32 x 32 square, the bands above and below left transparent.
+// The Go To menu's icon: the day scene in 24 x 18 over a 24 x 24 clear square, each pixel the colour most of
+// its block of the scene shows (a mean would leave the palette's ramps), so walls, floor and furniture keep
+// their own shades.
 Picture MakeIcon(const Picture& day)
 {
-    Picture icon{std::vector<uint8_t>(32 * 32, kTransparent), 32, 32};
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 32; ++x) icon.pixels[size_t(y + 4) * 32 + x] = day.pixels[size_t(y * 32 + 16) * day.width + x * 32 + 16];
+    constexpr int kSide = 24, kRows = 18, kTop = (kSide - kRows) / 2;
+    Picture icon{std::vector<uint8_t>(kSide * kSide, kTransparent), kSide, kSide};
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int left = x * day.width / kSide, right = (x + 1) * day.width / kSide;
+            const int top = y * day.height / kRows, bottom = (y + 1) * day.height / kRows;
+            int counts[256] = {};
+            for (int sy = top; sy < bottom; ++sy)
+                for (int sx = left; sx < right; ++sx) ++counts[day.pixels[size_t(sy) * day.width + sx]];
+            int most = 0;
+            for (int c = 1; c < 256; ++c)
+                if (counts[c] > counts[most]) most = c;
+            icon.pixels[size_t(y + kTop) * kSide + x] = uint8_t(most);
+        }
     return icon;
 }
 

@@ -111,3 +111,61 @@ std::optional<FirstEditionPet> ReadFirstEditionProfile(std::string_view text, in
     }
     return pet;
 }
+
+namespace {
+
+// The first number of each line of a body description's section, up to `most` lines; empty when the section is
+// missing. Blank lines and comments (';', '#', "//") are passed over; a line without a number counts as -1.
+std::vector<int32_t> SectionNumbers(std::string_view text, std::string_view section, size_t most)
+{
+    std::vector<int32_t> numbers;
+    bool inside = false;
+    while (!text.empty() && numbers.size() < most) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line[0] == ';' || line[0] == '#' || line.rfind("//", 0) == 0) continue;
+        if (line[0] == '[') {
+            if (inside) break;
+            inside = line.size() == section.size() + 2 && line.back() == ']' &&
+                     strncasecmp(line.data() + 1, section.data(), section.size()) == 0;
+            continue;
+        }
+        if (!inside) continue;
+        int32_t value = -1;
+        const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+        numbers.push_back(error == std::errc() ? value : -1);
+        (void)stop;
+    }
+    return numbers;
+}
+
+} // namespace
+
+std::optional<FirstEditionColours> ReadFirstEditionColours(std::string_view saved, std::string_view breed,
+                                                           int loadType)
+{
+    if (loadType != kLoadTypeDog && loadType != kLoadTypeCat) return std::nullopt;
+    const std::vector<int32_t> balls = SectionNumbers(saved, "256 Ball Color", FirstEditionColours::kBalls);
+    if (balls.empty()) return std::nullopt;
+    const std::vector<int32_t> theirs = SectionNumbers(breed, "256 Ball Color", FirstEditionColours::kBalls);
+    // Our decision: the eyes and irises take their colour from the eye colour, never from the coat.
+    constexpr int kDogEyes[] = {8, 32, 14, 38}, kCatEyes[] = {14, 15, 27, 28};
+    const auto& eyes = loadType == kLoadTypeDog ? kDogEyes : kCatEyes;
+    auto imported = [](int32_t colour, int32_t breedColour, bool known) -> int32_t {
+        if (colour < 0 || colour > 255 || (known && colour == breedColour)) return -1;
+        return colour >= 10 && colour <= 149 ? colour / 10 * 10 : colour;
+    };
+    FirstEditionColours out;
+    out.balls.assign(FirstEditionColours::kBalls, -1);
+    for (size_t ball = 0; ball < balls.size(); ++ball)
+        out.balls[ball] = imported(balls[ball], ball < theirs.size() ? theirs[ball] : -1, ball < theirs.size());
+    for (int eye : eyes) out.balls[size_t(eye)] = -1;
+    const std::vector<int32_t> eyelid = SectionNumbers(saved, "256 Eyelid Color", 1);
+    const std::vector<int32_t> breedEyelid = SectionNumbers(breed, "256 Eyelid Color", 1);
+    if (!eyelid.empty())
+        out.eyelid = imported(eyelid[0], breedEyelid.empty() ? -1 : breedEyelid[0], !breedEyelid.empty());
+    return out;
+}

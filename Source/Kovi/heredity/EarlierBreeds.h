@@ -4,9 +4,11 @@
 #include "Engine/files/LoadInfo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // When `name` is one of the second edition's breed names of the species of `loadType` (letter case ignored, any of
 // its languages), replaces it with the name the earlier catalogue knows (the English one) and answers true.
@@ -37,3 +39,15 @@ struct FirstEditionPet {
 };
 // Nothing when the profile names no pet or a body file of no breed of that edition.
 std::optional<FirstEditionPet> ReadFirstEditionProfile(std::string_view text, int loadType);
+
+// The coat colours a first edition saved for its dog: the body description "saved.lnz" beside the profile
+// ("[256 Ball Color]", one ball a line, 67 balls; "[256 Eyelid Color]"), against the breed's own body file.
+// Entries the breed has too, and the eyes and irises, are -1 (unchanged); a coat colour (10 to 149) becomes the
+// first colour of its ramp. Nothing when the saved file holds no ball colours.
+struct FirstEditionColours {
+    static constexpr int kBalls = 67;
+    int32_t eyelid = -1;
+    std::vector<int32_t> balls;
+};
+std::optional<FirstEditionColours> ReadFirstEditionColours(std::string_view saved, std::string_view breed,
+                                                           int loadType);

@@ -213,9 +213,10 @@ public:
             Box(kTypes[mType].invalid, kImportError, kMbOk | kMbIconExclamation, {shown.c_str()});
             return;
         }
+        const std::optional<FirstEditionColours> colours = dog ? ReadDogColours(profile.parent_path(), *pet) : std::nullopt;
         bool female = false;
         if (mConfirmEach && !Confirm(mType, pet->name.c_str(), &female, pet->age)) return;
-        CreatePet(*pet, dog ? kLoadTypeDog : kLoadTypeCat, female);
+        CreatePet(*pet, dog ? kLoadTypeDog : kLoadTypeCat, female, colours);
     }
 
     int Imported() const { return mImported; }
@@ -230,9 +231,29 @@ private:
         return {};
     }
 
+    // The coat the dog edition saved beside its profile, against the breed's own file in its "Data" folder.
+    static std::optional<FirstEditionColours> ReadDogColours(const fs::path& folder, const FirstEditionPet& pet)
+    {
+        const fs::path saved = FindInFolder(folder, "saved.lnz");
+        const std::optional<std::string> text = saved.empty() ? std::nullopt : ReadSmallFile(saved, kMostBodyBytes);
+        std::optional<FirstEditionColours> colours =
+            text ? ReadFirstEditionColours(*text, BreedText(folder, pet.bodyFile), kLoadTypeDog) : std::nullopt;
+        if (!colours) platform::Trace(platform::kTraceShell, "# NOTE: dog does not appear to be colored, using Kovi II default");
+        return colours;
+    }
+    static std::string BreedText(const fs::path& folder, const std::string& bodyFile)
+    {
+        const fs::path data = FindInFolder(folder, "Data");
+        const fs::path file = data.empty() ? fs::path() : FindInFolder(data, bodyFile.c_str());
+        const std::optional<std::string> text = file.empty() ? std::nullopt : ReadSmallFile(file, kMostBodyBytes);
+        return text ? *text : std::string();
+    }
+    static constexpr uintmax_t kMostBodyBytes = 1 << 20;
+
     // A new pet of our breed that stands in for the first edition's, built by its breed module and saved as a
-    // new file of the adopted pets' folder.
-    void CreatePet(const FirstEditionPet& pet, ELoadType species, bool female)
+    // new file of the adopted pets' folder, with the coat colours its edition saved when there are any.
+    void CreatePet(const FirstEditionPet& pet, ELoadType species, bool female,
+                   const std::optional<FirstEditionColours>& colours = std::nullopt)
     {
         const std::string name = DirSpyTask::SafePetName(pet.name);
         if (name != pet.name)
@@ -271,6 +292,7 @@ private:
         record.ancestry->SetBreed(info.BName);
         record.ancestry->SetAdopter(adopter);
         record.petNumber = KoviInfo::NewPetNumber();
+        if (colours) record.savedColors.ImportKoviIColor(colours->eyelid, colours->balls.data(), int(colours->balls.size()));
         std::string bytes;
         const PetFileStatus made = WritePetBytes(info, record, bytes);
         g_Oberon.RemVrel(*sprite);

@@ -568,7 +568,9 @@ void XSex::MixWhiskers(const Zavev& a)
 
 void XSex::FixupEyeSizes()
 {
-    // The limits follow the frames' own eye sizes: a mix of scales may not blow the eyes up or shrink them away.
+    // Our decision: the limits follow our frames' own eye sizes (from 0.6 to 2 times the drawn size of the
+    // frame's ball) rather than fixed sizes, so they hold for frames of any size; a mix of scales may not blow
+    // the eyes up or shrink them away.
     const int scale = mDefaultScales[0];
     if (scale <= 0) return;
     for (int i = 0; i < 4; ++i) {
@@ -615,8 +617,11 @@ void XSex::MixFur(const Zavev& a)
         ZavevInfo& line = mLines[i];
         if (tongueOrEye(line.startBall) || tongueOrEye(line.endBall)) continue;
         const int c1 = mColor[line.startBall], c2 = mColor[line.endBall];
-        // A line between two colours of one ramp takes their middle shade, else its start ball's colour.
-        if (line.color >= 0) line.color = OnRamps(c1) && OnRamps(c2) && RampOf(c1) == RampOf(c2) ? (c1 + c2) / 2 : -1;
+        // A line takes the mean of its balls' colours. Between two ramps the mean would be a shade of another
+        // coat, so such a line keeps its start ball's colour (-1), as does one whose mean is that colour: -1 also
+        // keeps the start ball's texture on the line.
+        const int mean = (c1 + c2) / 2;
+        line.color = OnRamps(c1) && OnRamps(c2) && RampOf(c1) == RampOf(c2) && mean != c1 ? mean : -1;
         const int inner = line.color >= 0 ? line.color : c1;
         line.leftColor = CalcOutlineColor(line.leftColor, inner, line.outlineMode, true);
         line.rightColor = CalcOutlineColor(line.rightColor, inner, line.outlineMode, true);
@@ -638,6 +643,14 @@ void XSex::MixFurColors(const Zavev&)
         const int area = fur->GetAreaOfBall(ball);
         if (area < 0 || area >= XFurInfo::kNumAreas || !OnRamps(mColor[ball])) continue;
         SetBallColor(ball, OnRamp(mColor[ball], mPhenotype.GetIntVal(14 + area)));
+    }
+    // A line with a colour of its own (the mean of its balls' shades) goes with its start ball to the new ramp,
+    // keeping its shade; without this it would keep the ancestor's coat.
+    for (int i = 0; i < mNumLines; ++i) {
+        ZavevInfo& line = mLines[i];
+        const int start = line.startBall;
+        if (start < 0 || start >= inUse || !OnRamps(line.color) || !OnRamps(mColor[start])) continue;
+        line.color = OnRamp(line.color, RampOf(mColor[start]));
     }
 }
 

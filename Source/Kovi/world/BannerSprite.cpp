@@ -10,6 +10,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -26,6 +27,10 @@
 #include <vector>
 
 namespace {
+
+// Where the strip goes while a pet stands in the bottom one: under the menu bar, which is drawn over the
+// scene's top.
+constexpr int kTopStripOffset = 20;
 
 XTSmartPtr<BannerSprite> theOne;
 
@@ -353,7 +358,26 @@ void BannerSprite::RunUpdate()
     XRect strip = g->mShlRect;
     strip.top = strip.bottom - kStripHeight;
     const Area* here = g_Oberon.GetCurrentArea();
-    if (here && here->GetName() && std::strcmp(here->GetName(), "Fullscreen") == 0) strip.Offset(0, -kFullscreenLift);
+    if (here && here->GetName() && std::strcmp(here->GetName(), "Fullscreen") == 0) {
+        strip.Offset(0, -kFullscreenLift);
+        mStripAtTop = false;
+    } else {
+        // A caption hides nothing: it moves to the other end of the play area when it would cover a pet where
+        // it stands and that end is free, and stays there until it would cover one there.
+        XRect top = g->mShlRect;
+        top.top += kTopStripOffset;
+        top.bottom = top.top + kStripHeight;
+        auto hidesAPet = [here](const XRect& r) {
+            if (!here) return false;
+            tlvector<VrelSprite*> sprites;
+            here->GetHostList(sprites, KoviMatch(eMatchAll), kHostClearFirst);
+            for (VrelSprite* sprite : sprites)
+                if (sprite && sprite->GetDrawRect().Intersects(r)) return true;
+            return false;
+        };
+        if (hidesAPet(mStripAtTop ? top : strip) && !hidesAPet(mStripAtTop ? strip : top)) mStripAtTop = !mStripAtTop;
+        if (mStripAtTop) strip = top;
+    }
     if (GetDrawRect() == strip) return;
     SetDrawRect(strip);
     mPointSize = GetNewPointSize(mBanner);

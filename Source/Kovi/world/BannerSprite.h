@@ -85,6 +85,8 @@ private:
     int32_t mAppearance = 0;
     int32_t mPointSize = kLargestPointSize;
     Kovi5Filmstrip* mPicture = nullptr;
+    // The strip stands at the top of the play area while at the bottom it would hide a pet.
+    bool mStripAtTop = false;
     // The text drawn into a see-through 8-bit picture: a frame copies only the piece the stage asks for.
     std::unique_ptr<XDrawPort> mCaption;
     std::string mCaptionText;

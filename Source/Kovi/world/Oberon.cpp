@@ -1,6 +1,7 @@
 #include "Kovi/world/Oberon.h"
 
 #include "Engine/core/XApex.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XLibraryList.h"
@@ -40,6 +41,9 @@ Oberon g_Oberon;
 XTSmartPtr<Area> g_PlaysceneEditor;
 
 namespace {
+
+// What shows through a menu icon's clear parts: the system menu colour.
+constexpr int kMenuColour = 231;
 
 std::string IconKey(const char* name)
 {
@@ -497,8 +501,29 @@ Host& Oberon::SeeHost(Host& host) const
 
 XDrawPort* Oberon::LoadAreaIcon(const char* name) const
 {
+    if (!name) return nullptr;
     auto it = mAreaIcons.find(IconKey(name));
-    return it == mAreaIcons.end() ? nullptr : it->second.get();
+    if (it != mAreaIcons.end()) return it->second.get();
+    // The scene's module draws it; names no scene has (the scene groups) are the crib's to answer.
+    const Area* area = nullptr;
+    for (const Area* a : mAreas)
+        if (a && a->GetName() && strcasecmp(a->GetName(), name) == 0) area = a;
+    if (!area) area = GetArea("Crib");
+    if (!area) return nullptr;
+    std::unique_ptr<Kovi5Filmstrip> picture = area->LoadAreaIcon(name);
+    if (!picture || picture->GetMode() != Kovi5Filmstrip::kModePicture) return nullptr;
+    // Copied into a port of its own, so the menu keeps it when the scene's module goes.
+    const XRect bounds = picture->GetBounds(short(0));
+    if (bounds.IsNull()) return nullptr;
+    const XRect size(0, 0, bounds.Width(), bounds.Height());
+    auto icon = std::make_unique<XDrawPort>();
+    icon->XInitPort(&size, 24, false, true, false);
+    icon->XFillRect(size, kMenuColour);
+    picture->DrawFilmstripImage(0, icon.get(), &size, nullptr);
+    XDrawPort* shown = icon.get();
+    // Kept like an icon given to SetAreaIcon; the one world manager is never a const object.
+    const_cast<Oberon*>(this)->SetAreaIcon(name, std::move(icon));
+    return shown;
 }
 
 void Oberon::SetAreaIcon(const char* name, std::unique_ptr<XDrawPort> icon)

@@ -318,7 +318,9 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
     const double bounceFactor = std::max(GetAdjValue(eAdjBounce), 0) * 0.01;
     double bounciness = area ? area->GetBounceyAt(r.GetCenter(), 100.0) : 0.0;
     if (bounciness == 0) bounciness = 1.0;
-    if (g && g->mKeepOffBottom) floor -= kFloorStandOff;
+    // Keeping off the bottom keeps things clear of the play area's bottom edge; the floor line itself stays
+    // where the scene draws it, or everything would rest 35 pixels above the floor.
+    if (g && g->mKeepOffBottom) floor = std::min(floor, bounds.bottom - 4 - kFloorStandOff);
 
     mFalling = mPhysicsState == 0 || mPhysicsState == 3;
     if (mFreshFall) {

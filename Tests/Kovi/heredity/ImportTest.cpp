@@ -461,6 +461,53 @@ TEST_F(ImportFirstEdition, ADogFolderAndACatFileBecomePetsOfOurBreedsThatLoadAnd
     EXPECT_TRUE(g_Oberon.GetAllSprites().GetCount() == 0) << "the sprites that made the pets are gone";
 }
 
+TEST_F(ImportFirstEdition, ADogsOwnCoatColoursComeWithItAndItsBreedsOwnAreLeftUnchanged)
+{
+    // The breed's file: every ball 41 (a shade of ramp 3), the eyelid 43. The saved coat: ball 0 off the breed's
+    // (57 becomes 50, the first of its ramp), ball 1 as the breed has it, ball 2 black (off the ramps, kept),
+    // ball 8 an eye (never taken), ball 66 the last ball (119 becomes 110); a comment and a blank line between.
+    std::string breed = "[256 Ball Color]\r\n", saved = "; saved by the first edition\r\n[Default Scales]\r\n100\r\n"
+                                                           "[256 Ball Color]\r\n";
+    for (int ball = 0; ball < 67; ++ball) {
+        breed += "41\r\n";
+        const int colour = ball == 0 ? 57 : ball == 2 ? 244 : ball == 8 ? 12 : ball == 66 ? 119 : 41;
+        saved += std::to_string(colour) + (ball == 30 ? "\r\n\r\n; the hind legs\r\n" : "\r\n");
+    }
+    breed += "[256 Eyelid Color]\r\n43 0\r\n";
+    saved += "[256 Eyelid Color]\r\n125 0\r\n[Eyes]\r\n8 32\r\n";
+    testfiles::WriteFile(Search() / "Ruvo" / "ruvo.ini", "[Ruvo]\nPet Name=Patch\nYour Pet=C:\\RUVO\\DATA\\bigdog.lnz\n");
+    testfiles::WriteFile(Search() / "Ruvo" / "Patch.dog", "the first edition's dog");
+    testfiles::WriteFile(Search() / "Ruvo" / "SAVED.LNZ", saved);
+    testfiles::WriteFile(Search() / "Ruvo" / "Data" / "BIGDOG.LNZ", breed);
+    // A dog whose edition saved no coat keeps its breed's.
+    testfiles::WriteFile(Search() / "Plain" / "ruvo.ini", "[Ruvo]\nPet Name=Plain\nYour Pet=bigdog.lnz\n");
+    testfiles::WriteFile(Search() / "Plain" / "Plain.dog", "x");
+    m_script.Answer({kIdYes, kIdYes});
+    EXPECT_EQ(ImportKoviFrom(eImportRuvo1, Search()), 2) << Shown();
+
+    std::unique_ptr<Loaded> patch = Load("Patch.pet");
+    ASSERT_TRUE(patch->ok) << Shown();
+    const PetSavedColorInfo& coat = patch->record.savedColors;
+    EXPECT_EQ(coat.valid, 1);
+    EXPECT_EQ(coat.imported, 1);
+    EXPECT_EQ(coat.eyelidColor, 120);
+    for (int group = 0; group < PetSavedColorInfo::kNumGroups; ++group) EXPECT_EQ(coat.groupColors[group], -1);
+    struct Ball {
+        int ball;
+        bool marked;
+        int colour;
+    };
+    for (const Ball& b : {Ball{0, true, 50}, Ball{1, false, 0}, Ball{2, true, 244}, Ball{8, false, 0},
+                          Ball{31, false, 0}, Ball{66, true, 110}, Ball{67, false, 0}}) {
+        SCOPED_TRACE(b.ball);
+        EXPECT_EQ(coat.marks[b.ball] != 0, b.marked);
+        if (b.marked) EXPECT_EQ(coat.ballColors[b.ball], b.colour);
+    }
+    std::unique_ptr<Loaded> plain = Load("Plain.pet");
+    ASSERT_TRUE(plain->ok);
+    EXPECT_EQ(plain->record.savedColors.valid, 0);
+}
+
 // After start-up each second edition's pet is completed by its breed's module, takes the gender chosen at import
 // (or asked now) and is saved in today's form.
 TEST_F(ImportFirstEdition, SecondEditionPetsAreCompletedWithTheirGenderAndSavedInTodaysForm)

@@ -4,9 +4,11 @@
 
 #include "Kovi/heredity/LooksSupport.h"
 #include "Model/balls/XGlomz.h"
+#include "Model/balls/XGlomzData.h"
 #include "Model/clothes/ClothingAdjustment.h"
 #include "Model/clothes/XFurInfo.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 #include "Support/DefaultPetSupport.h"
 #include "Support/GoldenPicture.h"
 #include "Support/ZavevTestSupport.h"
@@ -285,6 +287,82 @@ TEST_F(XSexTest, OffsetTraitsStretchLegsAndBodyByTheRoomLeft)
         EXPECT_EQ(mixer.mLegExtension[0], c.legs) << c.from << " " << c.legOffset;
         EXPECT_EQ(mixer.mLegExtension[1], c.legs);
         EXPECT_EQ(mixer.mBodyExtension, c.body) << c.from << " " << c.bodyOffset;
+    }
+}
+
+TEST_F(XSexTest, LinesTakeTheMeanOfTheirBallsOnOneRampAndFollowTheCoatsNewColour)
+{
+    // All of Tansy, no spots or markings, her first fur area moved to another ramp.
+    XPhenotype p = Phenotype(0, {});
+    p.SetTrait(kTraitMarkingFactor, 0);
+    p.SetTrait(kTraitSpotFactor, 0);
+    const Zavev& tansy = p.GetAncestorList()[0];
+    const int oldRamp = (tansy.mColor[3] - 10) / 10;
+    p.SetTrait(14, oldRamp == 2 ? 3 : 2);
+    XSex mixer(mModel);
+    const XSex& kid = Mix(mixer, p);
+    ASSERT_EQ(kid.mNumLines, tansy.mNumLines);
+    auto onRamps = [](int c) { return c >= 10 && c <= 149; };
+    auto ramp = [](int c) { return (c - 10) / 10; };
+    auto skipped = [&](int ball) {
+        for (int eye : tansy.mEyes)
+            if (ball == eye) return true;
+        return tansy.GetBodyArea(ball) == kAreaTongue;
+    };
+    int means = 0, twoRamps = 0, moved = 0;
+    for (int i = 0; i < kid.mNumLines; ++i) {
+        const ZavevInfo& line = kid.mLines[i];
+        bool hers = false;
+        for (int j = 0; j < tansy.mNumLines; ++j)
+            hers = hers || (tansy.mLines[j].startBall == line.startBall && tansy.mLines[j].endBall == line.endBall);
+        ASSERT_TRUE(hers) << line.startBall << "-" << line.endBall;
+        if (skipped(line.startBall) || skipped(line.endBall)) continue;
+        const int c1 = tansy.mColor[line.startBall], c2 = tansy.mColor[line.endBall];
+        SCOPED_TRACE(std::to_string(line.startBall) + "-" + std::to_string(line.endBall));
+        if (!onRamps(c1) || !onRamps(c2) || ramp(c1) != ramp(c2)) {
+            ++twoRamps;
+            EXPECT_EQ(line.color, -1) << "between two ramps: the start ball's colour";
+        } else if ((c1 + c2) / 2 == c1) {
+            EXPECT_EQ(line.color, -1) << "the mean is the start ball's colour: kept with its texture";
+        } else {
+            ++means;
+            const int now = kid.mColor[line.startBall];
+            // The mean's shade, on the ramp the coat gave the start ball.
+            EXPECT_EQ(line.color, 10 + 10 * ramp(now) + ((c1 + c2) / 2 - 10) % 10);
+            moved += ramp(now) != ramp(c1);
+        }
+    }
+    EXPECT_GT(means, 0);
+    EXPECT_GT(moved, 0) << "some mean lines lie on the recoloured area";
+    EXPECT_GT(twoRamps, 0);
+}
+
+TEST_F(XSexTest, EyesStayBetweenSixTenthsAndTwiceTheirFramesSizeWhateverTheScale)
+{
+    XGlomzQuick frames(*mModel);
+    int32_t base[Zavev::kMaxBalls] = {};
+    frames.InitBallSize(base);
+    for (int size : {30, 90, 400}) {
+        std::vector<std::string> pegged;
+        platform::SetTraceSink([&](unsigned, const char* line) {
+            if (std::string(line).find("pegged") != std::string::npos) pegged.push_back(line);
+        });
+        XPhenotype p = Phenotype(0, {});
+        p.SetTrait(kTraitSize, size);
+        XSex mixer(mModel);
+        const XSex& kid = Mix(mixer, p);
+        platform::SetTraceSink({});
+        const int scale = kid.mDefaultScales[0];
+        for (int eye : kid.mEyes) {
+            SCOPED_TRACE(std::to_string(size) + " ball " + std::to_string(eye));
+            ASSERT_GE(eye, 0);
+            const int64_t drawn = (int64_t(base[eye]) + kid.mBallSize[eye]) * scale;
+            EXPECT_GE(drawn, int64_t(base[eye]) * 60);
+            EXPECT_LE(drawn, int64_t(base[eye]) * 200);
+        }
+        // At more than four times Tansy's own scale every eye and iris would be over twice its frame's size.
+        if (size == 400) EXPECT_EQ(pegged.size(), 4u);
+        if (size == 90) EXPECT_EQ(pegged.size(), 0u) << "her own scale needs no pegging";
     }
 }
 

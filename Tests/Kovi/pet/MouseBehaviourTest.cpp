@@ -24,7 +24,9 @@ public:
     using FloorArea::FloorArea;
     bool GetHasMice() const override { return mice; }
     bool GetHasCockroaches() const override { return cockroaches; }
+    int GetHorizonAt(const XPoint&) const override { return horizon; }
     bool mice = true, cockroaches = true;
+    int horizon = 0;
 };
 
 // Food that crumbles: each crumb is a small edible sprite of its own, lying where the food lies.
@@ -369,6 +371,30 @@ TEST_F(MouseBehaviourTest, AfterThirtyStepsWithoutArrivingACuriousMouseLooksArou
             EXPECT_EQ(mouse.GetCurState(), eMouseLookAround);
         }
     }
+}
+
+TEST_F(MouseBehaviourTest, AMouseWalkingAwayFromThePetsStaysOnTheFloorAndNeverClimbsTheWall)
+{
+    // The wall meets the floor at 430; a toy up on the wall draws the mouse and a pet below it drives it up.
+    m_warren->horizon = 430;
+    VrelSprite& high = MakeSprite<VrelSprite>("Ball", -1, XRect(290, 90, 310, 110));
+    high.SetAdjValue(eAdjType, 6);
+    g_Oberon.MoveVrelToHost(high, *m_warren, -1);
+    GrownPet& pet = PutPet(XPoint(300, 600));
+    MouseSprite& mouse = Outside(0, XPoint(300, 470));
+    mouse.SetCuriosity(&high);
+    mouse.GetDrive(eMouseBio3).SetVal(90);
+    mouse.GetDrive(eMouseBio1).SetVal(60);
+    int walked = 0, highest = 768;
+    for (int frame = 0; frame < 200; ++frame) {
+        Idle(1);
+        pet.SetDrawPoint(XPoint(mouse.GetDrawPoint().x, 600));
+        if (mouse.GetGlobalStateMachine()->GetState() == eMouseGSInHole || !mouse.GetShouldIDoHorizon()) continue;
+        ++walked;
+        highest = std::min(highest, int(mouse.GetDrawRect().bottom));
+    }
+    EXPECT_GT(walked, 20);
+    EXPECT_GE(highest, 430) << "its feet stay on the floor";
 }
 
 TEST_F(MouseBehaviourTest, AWaitingMouseComesOutForCheeseTakesItAndRunsHomeFromAPet)

@@ -9,6 +9,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Support/RenderTestSupport.h"
+#include "Support/TestBreed.h"
 #include "WorldFixture.h"
 
 #include <cctype>
@@ -277,6 +278,35 @@ TEST_F(BannerSpriteTest, TheStripIsThirtyFivePixelsAtTheBottomAndHigherOnTheDesk
     MakeArea("Fullscreen", true);
     banner.RunUpdate();
     EXPECT_EQ(banner.GetDrawRect(), XRect(0, 533, 800, 568));
+}
+
+TEST_F(BannerSpriteTest, ACaptionMovesOffAPetStandingAtTheBottomAndStaysWhereItHidesNothing)
+{
+    BannerSprite& banner = MakeBanner();
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600);
+    TestArea& room = MakeArea("Family Room", true);
+    const XRect bottom(0, 565, 800, 600), top(0, 20, 800, 55);
+    auto& pet = MakeSprite<TestBreed<>>("Rex", 3000, XRect(300, 380, 420, 500));
+    ASSERT_TRUE(pet.GetIsKovi());
+    g_Oberon.AddVrel(pet);
+    g_Oberon.MoveVrelToHost(pet, room, -1);
+    struct Step {
+        XRect pet;
+        XRect strip;
+        const char* why;
+    };
+    const Step steps[] = {
+        {XRect(300, 380, 420, 500), bottom, "a pet clear of the bottom strip"},
+        {XRect(300, 470, 420, 590), top, "a pet standing at the bottom"},
+        {XRect(300, 380, 420, 500), top, "stays where it hides nothing"},
+        {XRect(300, 10, 420, 130), bottom, "a pet held up at the top"},
+        {XRect(0, 0, 800, 600), bottom, "both ends covered: it stays"},
+    };
+    for (const Step& step : steps) {
+        pet.SetDrawRect(step.pet);
+        banner.RunUpdate();
+        EXPECT_EQ(banner.GetDrawRect(), step.strip) << step.why;
+    }
 }
 
 TEST_F(BannerSpriteTest, TextShrinksToTwelvePointsAtLeastAndGrowsToTwentyFourAtMost)

@@ -443,7 +443,8 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         }
         std::unique_ptr<Kovi5Filmstrip> icon = area->LoadAreaIcon(scene.name);
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->GetPicture().width, 32u);
+        EXPECT_EQ(icon->GetPicture().width, 24u) << "it fits the Go To menu's icon place";
+        EXPECT_EQ(icon->GetPicture().height, 24u);
         ASSERT_EQ(icon->GetPicture().bitsPerPixel, 8u);
         {
             const auto& pixels = icon->GetPicture().pixels;

@@ -60,6 +60,8 @@ protected:
 
 TEST_F(HandScenarioTest, TheBallEndsInTheBoxTheOtherOnTheShelfAndTheWiggleCallsThePets)
 {
+    // The floor line the balls lie on.
+    m_area->horizon = 465;
     HandBox& box = Make<HandBox>(HandToyModule::kBox, XRect(600, 380, 700, 460));
     HandShelf& shelf = Make<HandShelf>(HandToyModule::kShelf, XRect(100, 250, 400, 330));
     HandBall& dropped = Make<HandBall>(HandToyModule::kBall, XRect(300, 441, 324, 465));

@@ -1,4 +1,7 @@
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/ResourcePack.h"
+#include "Engine/files/XMemory.h"
 #include "Engine/files/XLibraryList.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area_ScreenSaver.h"
@@ -7,6 +10,8 @@
 #include "WorldFixture.h"
 
 #include <string>
+#include "Support/BmpMaker.h"
+#include "Support/RenderTestSupport.h"
 #include "Support/TestBreed.h"
 
 namespace worldtest {
@@ -339,6 +344,60 @@ TEST_F(OberonTest, ShutdownSavesTheCurrentAreaButNeverTheScreenSaver)
     Enter(*saver);
     g_Oberon.KillOberon();
     EXPECT_EQ(Stored("Oberon's Area"), std::vector<uint8_t>({'D', 'e', 'n', 0}));
+}
+
+// An area whose module holds a 4 x 3 icon of one colour with two clear pixels in its middle row, for any name
+// it is asked about.
+class IconArea : public TestArea {
+public:
+    IconArea(const char* name, int colour) : TestArea(name), colour(colour) {}
+    std::unique_ptr<Kovi5Filmstrip> LoadAreaIcon(const char* name) const override
+    {
+        asked.push_back(name);
+        bmpmaker::Shape shape;
+        shape.bits = 8, shape.width = 4, shape.height = 3;
+        std::vector<uint8_t> file = bmpmaker::Make(shape);
+        std::memcpy(file.data() + 54, XAbstractDraw::theirIdealBitmap.colors, 1024);
+        uint8_t* bits = file.data() + 54 + 1024;
+        std::memset(bits, colour, 3 * 4);
+        bits[4 + 1] = bits[4 + 2] = 231; // the clear colour as the module gives it
+        XMemory bytes;
+        bytes.XAllocate(long(file.size()), 0);
+        std::memcpy(bytes.XLock(), file.data(), file.size());
+        bytes.XUnlock();
+        auto icon = std::make_unique<Kovi5Filmstrip>(nullptr);
+        if (!icon->LoadBMP(&bytes)) return nullptr;
+        return icon;
+    }
+    int colour;
+    mutable std::vector<std::string> asked;
+};
+
+TEST_F(OberonTest, AreaIconsComeFromTheAreasModuleAndTheCribAnswersForNamesNoAreaHas)
+{
+    rendertest::LoadBuiltPalette();
+    IconArea den("Icon Den", 43), crib("Crib", 77);
+    for (IconArea* area : {&den, &crib}) {
+        g_Oberon.AddArea(*area);
+        area->InitHost(eOpenAll, false, 0);
+    }
+    XDrawPort* icon = g_Oberon.LoadAreaIcon("icon den");
+    ASSERT_NE(icon, nullptr) << "the area draws its own icon";
+    EXPECT_EQ(den.asked, std::vector<std::string>{"icon den"});
+    ASSERT_EQ(icon->GetSize(), XPoint(4, 3));
+    EXPECT_EQ(rendertest::Pixel24(*icon, 0, 0), rendertest::PaletteBGR(43));
+    EXPECT_EQ(rendertest::Pixel24(*icon, 1, 1), rendertest::PaletteBGR(231));
+    EXPECT_EQ(g_Oberon.LoadAreaIcon("Icon Den"), icon) << "loaded once, kept for the menu";
+    EXPECT_EQ(den.asked.size(), 1u);
+
+    XDrawPort* group = g_Oberon.LoadAreaIcon("Icon Group Scenes");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(crib.asked, std::vector<std::string>{"Icon Group Scenes"});
+    EXPECT_EQ(rendertest::Pixel24(*group, 3, 2), rendertest::PaletteBGR(77));
+
+    for (IconArea* area : {&den, &crib}) g_Oberon.RemoveArea(*area);
+    for (const char* name : {"Icon Den", "Icon Group Scenes"}) g_Oberon.SetAreaIcon(name, nullptr);
+    EXPECT_EQ(g_Oberon.LoadAreaIcon("Icon Den"), nullptr) << "no area, no crib: no icon";
 }
 
 } // namespace

@@ -205,5 +205,32 @@ TEST_F(PhysicsTest, ADroppedBallBouncesRollsAndComesToRestOnTheFloor)
     EXPECT_EQ(ball.GetDrawRect(), rest);
 }
 
+TEST_F(PhysicsTest, ADroppedSpriteRestsOnTheFloorLineAndKeepingOffTheBottomOnlyLiftsItClearOfTheEdge)
+{
+    // The play area ends at 768; keeping off the bottom keeps 35 pixels clear of that edge, not of the floor.
+    struct Case {
+        int floor;
+        bool keepOff;
+        int rest;
+    };
+    int x = 100;
+    for (const Case& c : {Case{500, true, 500}, Case{500, false, 500}, Case{760, true, 729}, Case{760, false, 760}}) {
+        SCOPED_TRACE(std::to_string(c.floor) + (c.keepOff ? " keeping off" : ""));
+        m_area->horizon = c.floor;
+        Get_ShlGlobals()->mKeepOffBottom = c.keepOff;
+        // Each box falls apart from the others, so none lands on another.
+        VrelSprite& box = Put(XRect(x, 100, x + 20, 120), "Box");
+        box.SetAdjValue(eAdjBounce, 0);
+        box.SetAdjValue(eAdjFriction, 100);
+        PickUpAndRelease(XPoint(x + 10, 110), XPoint(x + 10, 110), 0);
+        Idle(150);
+        EXPECT_EQ(box.GetPhysicsState(), 1);
+        // It settles a few pixels into the floor line, never 35 above it.
+        EXPECT_GE(box.GetDrawRect().bottom, c.rest);
+        EXPECT_LE(box.GetDrawRect().bottom, c.rest + 4);
+        x += 200;
+    }
+}
+
 } // namespace
 } // namespace worldtest
