@@ -1342,8 +1342,9 @@ bool RunBoxSteps(XDialog& d, XDialogScript& script, XDialogRecord& record)
             if (!usable || c->item.kind != XControlKind::kEdit) return fail(step, control + " is not an edit that takes text");
             d.SetFocus(step.controlId);
             d.SelectAll(step.controlId);
-            if (!d.ReplaceSelection(*c, "", false) || !d.TypeText(step.controlId, step.value))
-                return fail(step, control + " refused \"" + step.value + "\"");
+            // As the user types: characters the edit refuses are left out.
+            if (!d.ReplaceSelection(*c, "", false)) return fail(step, control + " takes no text");
+            d.TypeText(step.controlId, step.value);
             break;
         case XBoxStep::Action::kCheck: {
             if (!usable || (c->item.kind != XControlKind::kCheckBox && c->item.kind != XControlKind::kRadio))

@@ -1,6 +1,7 @@
 #include "Kovi/dialogs/DialogProtocol.h"
 
 #include "Engine/core/XApex.h"
+#include "Engine/core/KoviStrings.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/LoadedModule.h"
@@ -13,6 +14,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
@@ -40,13 +42,16 @@ XRect ShrunkItem(XDialog& dialog, int itemId)
     return XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
 }
 
+// String 7001 ("%s the %s") with the pet's name and breed; the table's text is taken only when it asks for
+// no more than those two texts.
 std::string PetItemText(int adoptedIndex)
 {
-    char format[256];
-    GetKoviString(7001, format, sizeof format);
+    const char* format = KoviStringTableLookup(7001);
     const char* breed = KoviInfo::GetBreedText(adoptedIndex);
+    const char* name = KoviInfo::s_AdoptedPetLoadInfo[adoptedIndex].name;
     char text[640];
-    std::snprintf(text, sizeof text, format, KoviInfo::s_AdoptedPetLoadInfo[adoptedIndex].name, breed ? breed : "");
+    if (!format || !FormatTableText(format, {name, breed ? breed : ""}, text, sizeof text))
+        FormatTableText("%s the %s", {name, breed ? breed : ""}, text, sizeof text);
     return text;
 }
 

@@ -268,7 +268,7 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
         case Kind::kMenu:
             if (!g_WinMenu || !g_WinMenu->ChooseCommand(e.command)) {
                 mFailure = "line " + std::to_string(e.line) + ": menu: " +
-                           (g_WinMenu && g_WinMenu->IsMenuUp() ? "the open menu has no item " + std::to_string(e.command) + " to choose"
+                           (g_WinMenu && g_WinMenu->IsMenuUp() ? "the open menu has no item " + std::to_string(e.command) + " that can be chosen"
                                                               : std::string("no popup menu is open"));
                 mNext = mEvents.size();
                 return true;

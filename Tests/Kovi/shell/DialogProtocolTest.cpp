@@ -1,0 +1,290 @@
+#include "ShellFixture.h"
+
+#include "Engine/core/XStrings.h"
+#include "Engine/ui/XMenu.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/shell/HeadlessInput.h"
+#include "Kovi/shell/ShellRequest.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/shell/winmenu.h"
+#include "Support/GoldenPicture.h"
+
+namespace shelltest {
+namespace {
+
+XDialogTemplate NameBox()
+{
+    XDialogTemplate t;
+    t.id = 300;
+    t.title = "Name Your Pet";
+    t.width = 200;
+    t.height = 80;
+    XControlTemplate edit;
+    edit.id = 10, edit.kind = XControlKind::kEdit, edit.rect = {10, 10, 190, 30};
+    XControlTemplate ok;
+    ok.id = 1, ok.kind = XControlKind::kButton, ok.rect = {60, 45, 140, 68}, ok.caption = "OK", ok.isDefault = true;
+    XControlTemplate check;
+    check.id = 20, check.kind = XControlKind::kCheckBox, check.rect = {10, 45, 55, 60}, check.caption = "Go";
+    t.controls = {edit, ok, check};
+    return t;
+}
+
+// The name box's procedure: the edit refuses "/", OK ends the box with 1.
+XDialogProc NameProcedure(std::string* name = nullptr)
+{
+    return [name](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) d.SetEditFilter(10, [](char c) { return c != '/'; });
+        if (e == XDialogEvent::kCommand && id == 1) {
+            if (name) *name = d.ItemText(10) + (d.IsItemChecked(20) ? "+" : "");
+            CleanEndDialog(d, 1);
+        }
+        return e == XDialogEvent::kCommand;
+    };
+}
+
+class DialogProtocolTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        StartAndRunClock();
+    }
+};
+
+TEST_F(DialogProtocolTest, ASecondOpenerShowsNothingAndChangesNoCount)
+{
+    CShlGlobals* shl = Get_ShlGlobals();
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    const int skipBefore = dlg->m_SkipTimerMsg;
+    m_app.mLeftButton = m_app.mRightButton = true;
+    int inner = 0, countInside = 0, skipInside = 0;
+    bool buttonsCleared = false;
+    m_script.Answer(1);
+    const int outer = RunKoviDialog(NameBox(), [&](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) {
+            countInside = shl->mModalBoxCount;
+            skipInside = dlg->m_SkipTimerMsg;
+            buttonsCleared = !m_app.mLeftButton && !m_app.mRightButton;
+            inner = RunKoviDialog(NameBox(), NameProcedure());
+            EXPECT_EQ(shl->mModalBoxCount, countInside);
+            EXPECT_EQ(dlg->m_SkipTimerMsg, skipInside);
+        }
+        if (e == XDialogEvent::kCommand && id == 1) CleanEndDialog(d, 1);
+        return true;
+    });
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, XDialog::kNoResult);
+    EXPECT_EQ(countInside, 1);
+    EXPECT_EQ(skipInside, skipBefore + 1) << "the next frame tick draws nothing";
+    EXPECT_TRUE(buttonsCleared) << "the click that opened the box is not seen again";
+    EXPECT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(shl->mModalBoxCount, 0);
+
+    // A popup menu up refuses the opener too.
+    shl->mPopupMenuUp = true;
+    EXPECT_EQ(RunKoviDialog(NameBox(), NameProcedure()), XDialog::kNoResult);
+    shl->mPopupMenuUp = false;
+    EXPECT_EQ(m_script.Shown().size(), 1u);
+}
+
+TEST_F(DialogProtocolTest, ScrollBarCodesMoveThePositionAndClampOnlyWhereTheyShould)
+{
+    XDialogTemplate t;
+    t.id = 301;
+    t.width = 220;
+    t.height = 40;
+    XControlTemplate bar;
+    bar.id = 5, bar.kind = XControlKind::kScrollBar, bar.rect = {10, 10, 210, 26};
+    t.controls = {bar};
+    auto box = XDialog::CreateModeless(t, [](XDialog& d, XDialogEvent e, int) {
+        if (e == XDialogEvent::kInit) d.SetScrollRange(5, 0, 1000);
+        return false;
+    });
+    struct Case {
+        uint32_t code;
+        int from, to;
+    };
+    const Case cases[] = {
+        {0, 50, 49},  {0, 0, 0},    {1, 50, 51},   {1, 100, 100},  {2, 50, 39}, {2, 5, 0},
+        {3, 50, 61},  {3, 95, 100}, {5 | (150u << 16), 50, 150},    {5 | (7u << 16), 50, 7},
+        {4, 50, 50},  {6, 50, 50},  {8, 50, 50},
+    };
+    for (const Case& c : cases) {
+        int position = c.from;
+        EXPECT_EQ(HandleScrollBarCode(*box, c.code, 5, 0, 100, 10, &position), 1);
+        EXPECT_EQ(position, c.to) << "code " << (c.code & 0xFFFF) << " from " << c.from;
+        EXPECT_EQ(box->ScrollPos(5), c.to) << "the bar shows it";
+    }
+    EXPECT_EQ(ScrollBarCodeOf({XScrollCode::kThumbTrack, 9}), 5u | (9u << 16));
+    EXPECT_EQ(ScrollBarCodeOf({XScrollCode::kPageRight, 0}), 3u);
+}
+
+TEST_F(DialogProtocolTest, PendingNoticesShowTheWaitingStringWithTheCountRaised)
+{
+    CShlGlobals* shl = Get_ShlGlobals();
+    shl->mPendingMessage = 8375;
+    int countSeen = -1;
+    m_script.SetObserver([&](const XDialogRecord&) { countSeen = shl->mModalBoxCount; });
+    ShowPendingNotice();
+    ShowPendingNoticeWithTitle();
+    m_script.SetObserver({});
+    ASSERT_EQ(m_script.Shown().size(), 2u);
+    char text[1024];
+    GetKoviString(8375, text, sizeof text);
+    EXPECT_EQ(m_script.Shown()[0].text, text);
+    EXPECT_EQ(m_script.Shown()[0].title, "");
+    EXPECT_EQ(m_script.Shown()[1].title, " ");
+    EXPECT_EQ(countSeen, 1);
+    EXPECT_EQ(shl->mModalBoxCount, 0);
+}
+
+TEST_F(DialogProtocolTest, AdoptFontsStandOurFacesForTheNamedOnes)
+{
+    AdoptFonts fonts;
+    fonts.Init();
+    ASSERT_TRUE(fonts.mTitleFont && fonts.mBodyFont);
+    EXPECT_EQ(fonts.mTitleFont->pixelHeight, 20);
+    EXPECT_TRUE(fonts.mTitleFont->bold);
+    EXPECT_FALSE(fonts.mLargeSystemFont) << "the dialog font is 12 px";
+    EXPECT_EQ(fonts.mBodyFont->pixelHeight, XDialog::Font().pixelHeight);
+    EXPECT_EQ(AdoptFonts::CheckIfFontInSystem("Arial", "Arial"), 0);
+    EXPECT_EQ(AdoptFonts::CheckIfFontInSystem("arial", "Arial"), 1) << "byte for byte";
+    fonts.ClearFonts();
+    EXPECT_FALSE(fonts.mTitleFont || fonts.mBodyFont);
+}
+
+TEST_F(DialogProtocolTest, MissingBitmapResourcesRaiseOnlyWhenTheyMustExist)
+{
+    HINSTANCE module = Get_ShlGlobals()->mResourceModules[0];
+    EXPECT_TRUE(LoadDIBResource(module, 64999, false).empty());
+    try {
+        LoadDIBResource(module, 64999, true);
+        ADD_FAILURE() << "no error";
+    } catch (ErrorType e) {
+        EXPECT_EQ(e, kErrResourceNotFound);
+        EXPECT_STREQ(XApex::theirErrorParamString1, "64999");
+        XApex::ClearError();
+    }
+}
+
+TEST_F(DialogProtocolTest, ANumberedWarningLooksAsItsGoldenPicture)
+{
+    m_script.KeepPictures(true);
+    bool show = true;
+    m_script.Answer(WarnErr::kWarningOk);
+    WarnErr::WarningMessageWithShutoff(kErrLowDiskSpace, 5532, 5533, &show, 0, "12");
+    m_script.KeepPictures(false);
+    ASSERT_FALSE(m_script.Shown().empty());
+    ASSERT_TRUE(m_script.Shown().back().picture);
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/warning_numbered.png",
+                             palettepng::Capture(*m_script.Shown().back().picture));
+}
+
+TEST_F(DialogProtocolTest, AModelessBoxTakesKeysWhileFramesRun)
+{
+    XDialogTemplate t = NameBox();
+    t.origin = XPoint(600, 50);
+    std::string typed;
+    int privateMessages = 0;
+    auto box = XDialog::CreateModeless(t, [&](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kChange) typed = d.ItemText(10);
+        if (e == XDialogEvent::kMessage && id == int(platform::kMsgPrivateFirst)) ++privateMessages;
+        return e == XDialogEvent::kMessage;
+    });
+    box->Show(false);
+    const long framesBefore = m_app.GetFramesDrawn();
+    Tick();
+    m_windows.BringToFront(box->HostWindow());
+    m_windows.TypeText("Rex");
+    Tick();
+    m_windows.PostMessage(box->HostWindow(), platform::kMsgPrivateFirst, platform::kPrivateMarker, 0);
+    Tick();
+    Tick();
+    EXPECT_EQ(typed, "Rex");
+    EXPECT_EQ(privateMessages, 1);
+    EXPECT_GE(m_app.GetFramesDrawn(), framesBefore + 3) << "the world ran beside the box";
+}
+
+TEST_F(DialogProtocolTest, InputLinesAnswerBoxesInOrderAndABoxOfAnotherTemplateFailsTheRun)
+{
+    HeadlessInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse("0 box 300 text 10 Rex/Jr\n"
+                            "0 box 300 check 20 1\n"
+                            "0 box 300 press 1\n"
+                            "5 box 300 press 1\n",
+                            &error))
+        << error;
+    input.GiveBoxSteps();
+    std::string name;
+    EXPECT_EQ(RunKoviDialog(NameBox(), NameProcedure(&name)), 1);
+    EXPECT_EQ(name, "RexJr+") << "the slash was refused as typed";
+
+    XDialogTemplate other = NameBox();
+    other.id = 301;
+    other.title = "Another";
+    EXPECT_EQ(RunKoviDialog(other, NameProcedure()), XDialog::kNoResult);
+    EXPECT_EQ(m_script.Failure(), "line 4: a step for box 300, but box 301 (\"Another\") showed");
+    EXPECT_FALSE(m_script.HasStep());
+}
+
+TEST_F(DialogProtocolTest, BadBoxAndMenuLinesNameTheirFault)
+{
+    const char* bad[] = {
+        "0 box x press 1", "0 box 300 jump 1", "0 box 300 check 5 2", "0 box 300 select 5",
+        "0 box 300 press 1 2", "0 menu 0", "0 menu",
+    };
+    for (const char* line : bad) {
+        HeadlessInput input;
+        std::string error;
+        EXPECT_FALSE(input.Parse(line, &error)) << line;
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << line << ": " << error;
+    }
+}
+
+TEST_F(DialogProtocolTest, MenuLineChoosesFromTheOpenPopup)
+{
+    const uint32_t handle = XMenu::Create();
+    XMenu& menu = *XMenu::Find(handle);
+    menu.AppendItem(4001, "Fetch");
+    menu.AppendItem(4002, "Sit");
+    menu.EnableItem(4002, false);
+    auto open = [&] {
+        CShlGlobals* shl = Get_ShlGlobals();
+        shl->mPopupPosition = XPoint(40, 40);
+        shl->mOwnerDrawnPopup = true;
+        ShellRequest request;
+        request.kind = eShlReqOwnerDrawnPopupMenu;
+        request.menu = handle;
+        m_app.RunShellRequest(request);
+        ASSERT_TRUE(g_WinMenu->IsMenuUp());
+    };
+    struct Case {
+        int command;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {4002, "line 1: menu: the open menu has no item 4002 that can be chosen"},
+        {4003, "line 1: menu: the open menu has no item 4003 that can be chosen"},
+        {4001, ""},
+    };
+    for (const Case& c : cases) {
+        open();
+        HeadlessInput input;
+        ASSERT_TRUE(input.Parse("0 menu " + std::to_string(c.command), nullptr));
+        input.Feed(m_windows, 0);
+        EXPECT_EQ(input.Failure(), c.failure);
+        EXPECT_EQ(g_WinMenu->IsMenuUp(), *c.failure != 0) << "a choice closes the menu";
+        if (g_WinMenu->IsMenuUp()) g_WinMenu->ChooseCommand(4001);
+        PumpPending();
+    }
+    HeadlessInput input;
+    ASSERT_TRUE(input.Parse("0 menu 4001", nullptr));
+    input.Feed(m_windows, 0);
+    EXPECT_EQ(input.Failure(), "line 1: menu: no popup menu is open");
+    XMenu::Destroy(handle);
+}
+
+} // namespace
+} // namespace shelltest
