@@ -117,7 +117,7 @@ std::optional<fs::path> XChooseFile(const XFileChooserOptions& options)
     const int result = XDialog::RunModal(ChooserTemplate(options.title), [&](XDialog& d, XDialogEvent event, int id) {
         switch (event) {
         case XDialogEvent::kInit:
-            d.SetEditFilter(kFileChooserName, [](char c) { return c != '/' && c != '\\0'; });
+            d.SetEditFilter(kFileChooserName, [](char c) { return c != '/' && c != '\0'; });
             d.SetEditLimit(kFileChooserName, 255);
             d.SetItemText(kFileChooserName, options.name);
             fill(d);

@@ -130,7 +130,7 @@ protected:
         m_windows.Click(MouseButton::kLeft, p);
         Pump();
     }
-    void Key(Key key, bool control = false)
+    void Type(platform::Key key, bool control = false)
     {
         if (control) m_windows.PressKey(kKeyControl);
         m_windows.PressKey(key);
@@ -164,15 +164,15 @@ TEST_F(DialogControlsTest, FilteredEditRefusesTypedAndPastedSlashesAndKeepsItsLi
     };
     const Step steps[] = {
         {"typed on the keyboard", [&] { m_windows.TypeText("ab/c"); Pump(); }, "abc"},
-        {"pasted with a slash", [&] { m_windows.SetClipboardText("d/e"); Key(Key('V'), true); }, "abc"},
-        {"pasted without", [&] { m_windows.SetClipboardText("de"); Key(Key('V'), true); }, "abcde"},
+        {"pasted with a slash", [&] { m_windows.SetClipboardText("d/e"); Type(platform::Key('V'), true); }, "abc"},
+        {"pasted without", [&] { m_windows.SetClipboardText("de"); Type(platform::Key('V'), true); }, "abcde"},
         {"typed past the limit", [&] { EXPECT_FALSE(m_box->TypeText(kName, "fghij")); }, "abcdefgh"},
         {"pasted when full", [&] { EXPECT_FALSE(m_box->Paste(kName, "x")); }, "abcdefgh"},
         {"pasted by id with a slash", [&] { m_box->SelectAll(kName); EXPECT_FALSE(m_box->Paste(kName, "/")); }, "abcdefgh"},
-        {"select-all, then typed", [&] { Key(Key('A'), true); m_windows.TypeText("z"); Pump(); }, "z"},
-        {"backspace", [&] { Key(kKeyBackspace); }, ""},
+        {"select-all, then typed", [&] { Type(platform::Key('A'), true); m_windows.TypeText("z"); Pump(); }, "z"},
+        {"backspace", [&] { Type(kKeyBackspace); }, ""},
         {"typed by id", [&] { EXPECT_FALSE(m_box->TypeText(kName, "x/y")); }, "xy"},
-        {"left, then typed", [&] { Key(kKeyLeft); m_windows.TypeText("1"); Pump(); }, "x1y"},
+        {"left, then typed", [&] { Type(kKeyLeft); m_windows.TypeText("1"); Pump(); }, "x1y"},
         {"a newline in one line", [&] { EXPECT_FALSE(m_box->Paste(kName, "a\nb")); }, "x1y"},
     };
     for (const Step& step : steps) {
@@ -207,13 +207,13 @@ TEST_F(DialogControlsTest, MultiLineEditScrollsToKeepTheCaretInView)
     m_windows.TypeText("one");
     Pump();
     for (const char* line : {"two", "three", "four", "five"}) {
-        Key(kKeyReturn);
+        Type(kKeyReturn);
         m_windows.TypeText(line);
         Pump();
     }
     EXPECT_EQ(m_box->ItemText(kNotes), "one\ntwo\nthree\nfour\nfive") << "Return starts a line here";
     EXPECT_EQ(m_box->EditScroll(kNotes), 5 - shown) << "the last line is in view";
-    for (int i = 0; i < 4; ++i) Key(kKeyUp);
+    for (int i = 0; i < 4; ++i) Type(kKeyUp);
     EXPECT_EQ(m_box->EditScroll(kNotes), 0) << "the caret went up to the first line";
     EXPECT_EQ(m_box->EditSelection(kNotes), std::make_pair(3, 3)) << "the column is kept where the line allows";
     m_box->ScrollEdit(kNotes, 100);
@@ -248,7 +248,7 @@ TEST_F(DialogControlsTest, IconListSelectsByClickAndKeysAndAnswersDoubleClicks)
             EXPECT_EQ(d.rect.Width(), 40);
         }
 
-    Key(kKeyDown);
+    Type(kKeyDown);
     EXPECT_EQ(m_box->ListSelection(kIcons), 7) << "down goes a row of three";
     EXPECT_EQ(m_box->ListTop(kIcons), 1) << "the list scrolled to show it";
     EXPECT_FALSE(m_box->SelectListItem(kIcons, 9));
@@ -373,7 +373,7 @@ TEST(DialogPictures, EachNewControlLooksAsItsGoldenPicture)
              for (const char* s : {"Daisy", "Tulip", "Rose", "Fern"}) d.AddListItem(5, s);
              d.SelectListItem(5, 1);
          }},
-        {"icon_list", control(XControlKind::kList, {10, 10, 150, 60}, "", 0, {46, 25}),
+        {"icon_list", control(XControlKind::kList, {10, 5, 150, 65}, "", 0, {46, 28}),
          [](XDialog& d) {
              for (const char* s : {"Rex", "Tansy", "Fido", "Puss"}) d.AddListItem(5, s);
              d.SelectListItem(5, 2);

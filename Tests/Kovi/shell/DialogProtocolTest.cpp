@@ -286,5 +286,43 @@ TEST_F(DialogProtocolTest, MenuLineChoosesFromTheOpenPopup)
     XMenu::Destroy(handle);
 }
 
+TEST_F(DialogProtocolTest, IntroScreensChainThroughTheirButtonsAndTheModulesStrings)
+{
+    const fs::path work = m_temp / "intro";
+    testfiles::WriteFile(work / "#1.DIALOG", std::string("title Welcome\nsize 220 60\ndefbutton 1 10 20 70 43 Done\n"
+                                                        "button 5 80 20 140 43 More\nbutton 9 150 20 210 43 Help\n"));
+    testfiles::WriteFile(work / "#7.DIALOG", std::string("title Tips\nsize 120 60\nbutton 10001 10 20 110 43 Close\n"));
+    testfiles::WriteFile(work / "strings.txt", std::string("5\t7\n"));
+    const fs::path pack = m_temp / "intro.pack";
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pack", work.string(), pack.string()}), 0);
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(pack);
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    HINSTANCE ours = dlg->mIntroModule;
+    dlg->mIntroModule = LoadedModule::OpenEmbedded({bytes.data(), bytes.size()}, "intro");
+    ASSERT_NE(dlg->mIntroModule, nullptr);
+
+    struct Case {
+        std::vector<int> presses;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {{5, 10001}, {"Welcome", "Tips"}},  // 5 has no screen: its string names screen 7
+        {{9, 1}, {"Welcome"}},             // help leaves the screen up
+        {{}, {"Welcome"}},                 // closed
+    };
+    for (const Case& c : cases) {
+        m_script.Shown().clear();
+        for (int id : c.presses) m_script.Answer(id);
+        DoIntroExitDialogs(1, false, false);
+        std::vector<std::string> titles;
+        for (const XDialogRecord& r : m_script.Shown()) titles.push_back(r.title);
+        EXPECT_EQ(titles, c.titles);
+    }
+    EXPECT_TRUE(Traced("Help")) << "button 9 asks for help";
+    EXPECT_EQ(Get_ShlGlobals()->mModalBoxCount, 0);
+    LoadedModule::Free(dlg->mIntroModule);
+    dlg->mIntroModule = ours;
+}
+
 } // namespace
 } // namespace shelltest
