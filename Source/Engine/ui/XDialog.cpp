@@ -1392,7 +1392,10 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     while (!dialog.m_ended) {
         if (script || !windows) {
             if (script && script->HasStep()) {
-                if (!RunBoxSteps(dialog, *script, record)) break;
+                if (!RunBoxSteps(dialog, *script, record)) {
+                    dialog.Close();
+                    break;
+                }
                 answered = dialog.m_ended;
                 if (dialog.m_ended) break;
             }
@@ -1420,7 +1423,6 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
         }
         windows->DispatchMessage(m);
     }
-    if (!dialog.m_ended) dialog.Close();
     if (!dialog.m_ended) dialog.End(kNoResult);
     if (windows && windows->Capture() == dialog.m_host && dialog.m_host != platform::kNoWindow) windows->ReleaseCapture();
     dialog.Unshow();
