@@ -357,7 +357,7 @@ void DoIntroExitDialogs(int mode, bool, bool)
     XDialogTemplate screen;
     // The chain starts at the screen of the mode's number.
     if (!IntroTemplate(module, mode, screen)) {
-        platform::Trace(platform::kTraceShell, "### The intro module has no screen %d", mode);
+        platform::Trace(platform::kTraceShell, "### The intro screens (%d): the intro module has no such screen", mode);
         return;
     }
     for (;;) {
