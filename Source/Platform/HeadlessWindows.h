@@ -42,6 +42,7 @@ public:
     void Click(MouseButton button, XPoint screen);
     void PressKey(Key key, bool repeat = false) { InputKey(key, true, repeat); }
     void ReleaseKey(Key key) { InputKey(key, false, false); }
+    void TypeText(const std::string& text) { InputText(text); }
     // The user switches to or away from the program.
     void SetActive(bool active) { SetAppActive(active); }
     // The user minimises or restores the window from outside the program.

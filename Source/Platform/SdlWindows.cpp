@@ -50,6 +50,13 @@ Key MapKey(SDL_Keycode sym)
     case SDLK_DOWN: return kKeyDown;
     case SDLK_F1: return kKeyF1;
     case SDLK_F10: return kKeyF10;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return kKeyShift;
     case SDLK_LCTRL:
@@ -78,6 +85,14 @@ public:
     int64_t PresentedPixels() const override { return m_presentedPixels; }
     XPoint CursorPosition() const override;
     bool IsKeyDown(Key key) const override;
+    std::string ClipboardText() const override
+    {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+    void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 
 protected:
     bool OnCreate(WindowState& state) override;
@@ -584,6 +599,9 @@ void SdlWindowSystem::Handle(const SDL_Event& e)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         InputKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        break;
+    case SDL_TEXTINPUT:
+        InputText(e.text.text);
         break;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:

@@ -28,6 +28,8 @@ enum MessageId : uint32_t {
     kMsgDisplayChange = 126,
     kMsgKeyDown = 256,
     kMsgKeyUp = 257,
+    // Typed text, one character a message: first is its byte (text is UTF-8).
+    kMsgChar = 258,
     kMsgCommand = 273,
     kMsgTimer = 275,
     kMsgMouseMove = 512,
@@ -93,16 +95,23 @@ enum class MouseButton { kLeft, kRight };
 // First parameter of key messages. Letters and digits use their upper-case character codes.
 enum Key : uint32_t {
     kKeyNone = 0,
+    kKeyBackspace = 0x08,
+    kKeyTab = 0x09,
     kKeyReturn = 0x0D,
     kKeyShift = 0x10,
     kKeyControl = 0x11,
     kKeyAlt = 0x12,
     kKeyEscape = 0x1B,
     kKeySpace = 0x20,
+    kKeyPageUp = 0x21,
+    kKeyPageDown = 0x22,
+    kKeyEnd = 0x23,
+    kKeyHome = 0x24,
     kKeyLeft = 0x25,
     kKeyUp = 0x26,
     kKeyRight = 0x27,
     kKeyDown = 0x28,
+    kKeyDelete = 0x2E,
     kKeyF1 = 0x70,
     kKeyF10 = 0x79,
 };

@@ -652,6 +652,12 @@ void WindowSystem::InputKey(Key key, bool down, bool repeat)
     QueueInput(m_foreground, down ? kMsgKeyDown : kMsgKeyUp, key, second, false);
 }
 
+void WindowSystem::InputText(const std::string& text)
+{
+    if (m_foreground == kNoWindow) return;
+    for (char c : text) QueueInput(m_foreground, kMsgChar, static_cast<unsigned char>(c), 1, false);
+}
+
 void WindowSystem::SetForeground(WindowHandle window)
 {
     if (window == m_foreground) return;

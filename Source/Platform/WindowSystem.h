@@ -180,6 +180,9 @@ public:
     WindowHandle Capture() const { return m_capture; }
     virtual XPoint CursorPosition() const { return m_cursor; }
     virtual bool IsKeyDown(Key key) const;
+    // The text on the clipboard (what a paste takes).
+    virtual std::string ClipboardText() const { return m_clipboard; }
+    virtual void SetClipboardText(const std::string& text) { m_clipboard = text; }
 
     // The shown cursor applies over every window of the program. A system shape has one handle for the
     // process; a picture cursor lives until destroyed. kNoCursor when a cursor cannot be made.
@@ -223,6 +226,8 @@ protected:
     void InputMouseButton(MouseButton button, bool down, XPoint screen, WindowHandle target = kNoWindow);
     // Goes to the foreground window.
     void InputKey(Key key, bool down, bool repeat);
+    // Typed text: kMsgChar to the foreground window, a character a message.
+    void InputText(const std::string& text);
     // State changed outside the program (the user, the window manager, the display).
     void SetAppActive(bool active);
     void SetForeground(WindowHandle window);
@@ -319,6 +324,7 @@ private:
     bool m_leftDown = false;
     bool m_rightDown = false;
     std::set<uint32_t> m_keysDown;
+    std::string m_clipboard;
     LastPress m_lastPress;
 };
 

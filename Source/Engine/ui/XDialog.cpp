@@ -3,6 +3,7 @@
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Platform/FontRenderer.h"
+#include "Platform/Framebuffer.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
@@ -160,8 +161,60 @@ void DrawArrow(XDrawPort& port, const XRect& r, bool right)
     }
 }
 
+// A small solid triangle pointing up or down, centred in r.
+void DrawArrowUpDown(XDrawPort& port, const XRect& r, bool down)
+{
+    const int h = std::max(1, r.Width() / 3), cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int i = 0; i < h; ++i) {
+        const int y = down ? cy - h / 2 + i : cy + h / 2 - i;
+        port.XFillRect(XRect(cx - (h - i) + 1, y, cx + (h - i), y + 1), kInk);
+    }
+}
+
 bool IsMouse(uint32_t id) { return id >= platform::kMsgMouseMove && id <= platform::kMsgRightDoubleClick; }
-bool IsKey(uint32_t id) { return id == platform::kMsgKeyDown || id == platform::kMsgKeyUp; }
+bool IsKey(uint32_t id) { return id == platform::kMsgKeyDown || id == platform::kMsgKeyUp || id == platform::kMsgChar; }
+
+const CXRGBColor kField(255, 255, 255);
+const CXRGBColor kGreyText(128, 128, 128);
+constexpr int kEditMargin = 3;
+
+// Swaps across and down, so that a vertical scroll bar is laid out as a horizontal one.
+XRect Transposed(const XRect& r) { return XRect(r.top, r.left, r.bottom, r.right); }
+
+// An edit's text as lines (no wrapping); a last empty line after a final newline.
+std::vector<std::string_view> EditLines(const std::string& text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The line and column of a character offset.
+std::pair<int, int> LineOf(const std::string& text, int offset)
+{
+    int line = 0, start = 0;
+    for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i)
+        if (text[i] == '\n') ++line, start = i + 1;
+    return {line, offset - start};
+}
+
+// The offset of the start of `line`, or of the text's end.
+int LineStart(const std::string& text, int line)
+{
+    int at = 0;
+    for (; line > 0; --line) {
+        const size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) return static_cast<int>(text.size());
+        at = static_cast<int>(nl) + 1;
+    }
+    return at;
+}
 
 } // namespace
 
@@ -177,6 +230,13 @@ void XDialogScript::Record(const XDialogRecord& record)
 {
     m_shown.push_back(record);
     if (m_observer) m_observer(record);
+}
+
+void XDialogScript::Fail(const std::string& why)
+{
+    if (m_failure.empty()) m_failure = why;
+    m_steps.clear();
+    m_answers.clear();
 }
 
 void XDialogScript::Install(XDialogScript* script) { g_script = script; }
@@ -199,7 +259,19 @@ XDialog::XDialog(const XDialogTemplate& dialogTemplate, XDialogProc procedure, p
                  intptr_t param)
     : m_template(dialogTemplate), m_procedure(std::move(procedure)), m_param(param), m_owner(owner)
 {
-    for (const XControlTemplate& item : m_template.controls) m_controls.push_back({item});
+    for (const XControlTemplate& item : m_template.controls) {
+        m_controls.push_back({item});
+        Control& c = m_controls.back();
+        if (item.kind == XControlKind::kList) c.pos = -1;
+        if (item.kind == XControlKind::kEdit) {
+            c.limit = kEditMaxLimit;
+            if (c.item.caption.size() > size_t(kEditMaxLimit)) c.item.caption.resize(kEditMaxLimit);
+            if (!(item.style & kStyleMultiLine)) std::erase(c.item.caption, '\n');
+        }
+        if (!m_focusId && (item.kind == XControlKind::kEdit || item.kind == XControlKind::kList) &&
+            !(item.style & kStyleDisabled))
+            m_focusId = item.id;
+    }
 }
 
 XDialog::~XDialog() { Unshow(); }
@@ -227,8 +299,320 @@ std::string XDialog::ItemText(int id) const
 
 void XDialog::SetItemText(int id, const std::string& text)
 {
-    if (Control* c = Find(id)) c->item.caption = text;
+    Control* c = Find(id);
+    if (!c) return;
+    if (c->item.kind == XControlKind::kEdit) {
+        std::string cut = text.substr(0, size_t(c->limit));
+        if (!(c->item.style & kStyleMultiLine)) std::erase(cut, '\n');
+        std::erase(cut, '\r');
+        const bool changed = cut != c->item.caption;
+        c->item.caption = cut;
+        c->selFirst = c->selEnd = 0;
+        c->scroll = 0;
+        if (changed && m_procedure) m_procedure(*this, XDialogEvent::kChange, id);
+    } else {
+        c->item.caption = text;
+    }
     if (m_port) Redraw();
+}
+
+void XDialog::EnableItem(int id, bool enabled)
+{
+    Control* c = Find(id);
+    if (!c) return;
+    c->item.style = enabled ? c->item.style & ~uint32_t(kStyleDisabled) : c->item.style | kStyleDisabled;
+    if (!enabled && m_focusId == id) m_focusId = 0;
+    if (m_port) Redraw();
+}
+
+bool XDialog::IsItemEnabled(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->Enabled();
+}
+
+void XDialog::CheckRadioButton(int first, int last, int id)
+{
+    for (Control& c : m_controls)
+        if (c.item.id >= first && c.item.id <= last) c.checked = c.item.id == id;
+    if (m_port) Redraw();
+}
+
+void XDialog::SetEditFilter(int id, XCharFilter filter)
+{
+    if (Control* c = Find(id); c && c->item.kind == XControlKind::kEdit) c->filter = std::move(filter);
+}
+
+void XDialog::SetEditLimit(int id, int limit)
+{
+    if (Control* c = Find(id); c && c->item.kind == XControlKind::kEdit) c->limit = std::clamp(limit, 0, kEditMaxLimit);
+}
+
+bool XDialog::ReplaceSelection(Control& c, const std::string& text, bool filtered)
+{
+    if (c.item.kind != XControlKind::kEdit || !c.Enabled() || (c.item.style & kStyleReadOnly) || m_ended) return false;
+    const bool multi = c.item.style & kStyleMultiLine;
+    std::string add;
+    for (char ch : text) {
+        if (ch == '\r') continue;
+        if (ch == '\n' && !multi) return false;
+        if (filtered && c.filter && !c.filter(ch)) return false;
+        add += ch;
+    }
+    std::string& now = c.item.caption;
+    const int first = std::min(c.selFirst, c.selEnd), end = std::max(c.selFirst, c.selEnd);
+    if (static_cast<int>(now.size()) - (end - first) + static_cast<int>(add.size()) > c.limit) return false;
+    if (add.empty() && first == end) return true;
+    now.replace(size_t(first), size_t(end - first), add);
+    c.selFirst = c.selEnd = first + static_cast<int>(add.size());
+    KeepCaretInView(c);
+    if (m_procedure) m_procedure(*this, XDialogEvent::kChange, c.item.id);
+    if (m_port && !m_ended) Redraw();
+    return true;
+}
+
+bool XDialog::TypeText(int id, const std::string& text)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kEdit) return false;
+    bool all = true;
+    for (char ch : text) all = ReplaceSelection(*c, std::string(1, ch), true) && all;
+    return all;
+}
+
+bool XDialog::Paste(int id, const std::string& text)
+{
+    Control* c = Find(id);
+    return c && ReplaceSelection(*c, text, true);
+}
+
+void XDialog::SelectAll(int id)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kEdit) return;
+    c->selFirst = 0;
+    c->selEnd = static_cast<int>(c->item.caption.size());
+    KeepCaretInView(*c);
+    if (m_port) Redraw();
+}
+
+std::pair<int, int> XDialog::EditSelection(int id) const
+{
+    const Control* c = Find(id);
+    if (!c) return {0, 0};
+    return {std::min(c->selFirst, c->selEnd), std::max(c->selFirst, c->selEnd)};
+}
+
+void XDialog::SetEditSelection(int id, int first, int end)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kEdit) return;
+    const int size = static_cast<int>(c->item.caption.size());
+    c->selFirst = std::clamp(first, 0, size);
+    c->selEnd = end < 0 ? size : std::clamp(end, 0, size);
+    KeepCaretInView(*c);
+    if (m_port) Redraw();
+}
+
+int XDialog::EditScroll(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->item.kind == XControlKind::kEdit ? c->scroll : 0;
+}
+
+void XDialog::ScrollEdit(int id, int lines)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kEdit || !(c->item.style & kStyleMultiLine)) return;
+    const int lineHeight = LineHeight(DialogFont());
+    const int shown = std::max(1, (c->item.rect.Height() - 2 * kEditMargin) / lineHeight);
+    const int count = static_cast<int>(EditLines(c->item.caption).size());
+    c->scroll = std::clamp(c->scroll + lines, 0, std::max(0, count - shown));
+    if (m_port) Redraw();
+}
+
+void XDialog::KeepCaretInView(Control& c)
+{
+    const platform::FontSpec font = DialogFont();
+    if (c.item.style & kStyleMultiLine) {
+        const int shown = std::max(1, (c.item.rect.Height() - 2 * kEditMargin) / LineHeight(font));
+        const int line = LineOf(c.item.caption, c.selEnd).first;
+        if (line < c.scroll) c.scroll = line;
+        if (line >= c.scroll + shown) c.scroll = line - shown + 1;
+        return;
+    }
+    const int width = std::max(1, c.item.rect.Width() - 2 * kEditMargin);
+    const int x = TextWidth(font, std::string_view(c.item.caption).substr(0, size_t(c.selEnd)));
+    if (x < c.scroll) c.scroll = x;
+    if (x > c.scroll + width - 1) c.scroll = x - width + 1;
+    c.scroll = std::max(0, c.scroll);
+}
+
+void XDialog::SetFocus(int id)
+{
+    const Control* c = Find(id);
+    if (c && (c->item.kind == XControlKind::kEdit || c->item.kind == XControlKind::kList) && c->Enabled()) m_focusId = id;
+    if (m_port) Redraw();
+}
+
+void XDialog::EditKey(Control& c, uint32_t key, bool control)
+{
+    const std::string& text = c.item.caption;
+    const int size = static_cast<int>(text.size());
+    auto moveTo = [&](int at) {
+        c.selFirst = c.selEnd = std::clamp(at, 0, size);
+        KeepCaretInView(c);
+        if (m_port) Redraw();
+    };
+    if (control && key == 'A') return SelectAll(c.item.id);
+    if (control && key == 'C') {
+        const auto [first, end] = EditSelection(c.item.id);
+        if (platform::WindowSystem* w = platform::Windows(); w && end > first) w->SetClipboardText(text.substr(size_t(first), size_t(end - first)));
+        return;
+    }
+    if (control && key == 'V') {
+        if (const platform::WindowSystem* w = platform::Windows()) Paste(c.item.id, w->ClipboardText());
+        return;
+    }
+    const bool empty = c.selFirst == c.selEnd;
+    const auto [line, column] = LineOf(text, c.selEnd);
+    switch (key) {
+    case platform::kKeyBackspace:
+        if (empty && c.selEnd > 0) c.selFirst = c.selEnd - 1;
+        ReplaceSelection(c, "", false);
+        break;
+    case platform::kKeyDelete:
+        if (empty && c.selEnd < size) c.selFirst = c.selEnd + 1;
+        ReplaceSelection(c, "", false);
+        break;
+    case platform::kKeyLeft: moveTo(empty ? c.selEnd - 1 : std::min(c.selFirst, c.selEnd)); break;
+    case platform::kKeyRight: moveTo(empty ? c.selEnd + 1 : std::max(c.selFirst, c.selEnd)); break;
+    case platform::kKeyHome: moveTo(LineStart(text, line)); break;
+    case platform::kKeyEnd: moveTo(LineStart(text, line) + static_cast<int>(EditLines(text)[size_t(line)].size())); break;
+    case platform::kKeyUp:
+    case platform::kKeyDown: {
+        const int to = line + (key == platform::kKeyUp ? -1 : 1);
+        const std::vector<std::string_view> lines = EditLines(text);
+        if (to < 0 || to >= static_cast<int>(lines.size())) break;
+        moveTo(LineStart(text, to) + std::min(column, static_cast<int>(lines[size_t(to)].size())));
+        break;
+    }
+    default: break;
+    }
+}
+
+int XDialog::ListColumns(const Control& c) const
+{
+    if (c.item.cell.x <= 0) return 1;
+    return std::max(1, (c.item.rect.Width() - 4) / c.item.cell.x);
+}
+
+int XDialog::ListRows(const Control& c) const
+{
+    const int rowHeight = c.item.cell.y > 0 ? c.item.cell.y : LineHeight(DialogFont()) + 2;
+    return std::max(1, (c.item.rect.Height() - 4) / rowHeight);
+}
+
+// The item under a point of the dialog's client area, or -1.
+int XDialog::ListHit(const Control& c, XPoint local) const
+{
+    const XRect& r = c.item.rect;
+    if (!r.Contains(local)) return -1;
+    const int columns = ListColumns(c);
+    const int cellWidth = c.item.cell.x > 0 ? c.item.cell.x : r.Width() - 4;
+    const int rowHeight = c.item.cell.y > 0 ? c.item.cell.y : LineHeight(DialogFont()) + 2;
+    const int column = (local.x - r.left - 2) / std::max(1, cellWidth), row = (local.y - r.top - 2) / std::max(1, rowHeight);
+    if (local.x < r.left + 2 || local.y < r.top + 2 || column >= columns || row >= ListRows(c)) return -1;
+    const int index = (c.scroll + row) * columns + column;
+    return index < static_cast<int>(c.items.size()) ? index : -1;
+}
+
+int XDialog::AddListItem(int id, const std::string& text, intptr_t data)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kList) return -1;
+    c->items.push_back({text, data});
+    if (m_port) Redraw();
+    return static_cast<int>(c->items.size()) - 1;
+}
+
+void XDialog::ClearList(int id)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kList) return;
+    c->items.clear();
+    c->pos = -1;
+    c->scroll = 0;
+    if (m_port) Redraw();
+}
+
+int XDialog::ListCount(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->item.kind == XControlKind::kList ? static_cast<int>(c->items.size()) : 0;
+}
+
+std::string XDialog::ListText(int id, int index) const
+{
+    const Control* c = Find(id);
+    return c && index >= 0 && index < static_cast<int>(c->items.size()) ? c->items[size_t(index)].text : std::string();
+}
+
+intptr_t XDialog::ListData(int id, int index) const
+{
+    const Control* c = Find(id);
+    return c && index >= 0 && index < static_cast<int>(c->items.size()) ? c->items[size_t(index)].data : 0;
+}
+
+bool XDialog::SelectListItem(int id, int index)
+{
+    Control* c = Find(id);
+    if (!c || c->item.kind != XControlKind::kList || !c->visible || !c->Enabled() || m_ended) return false;
+    if (index < -1 || index >= static_cast<int>(c->items.size())) return false;
+    c->pos = index;
+    if (index >= 0) {
+        const int row = index / ListColumns(*c), rows = ListRows(*c);
+        if (row < c->scroll) c->scroll = row;
+        if (row >= c->scroll + rows) c->scroll = row - rows + 1;
+    }
+    if (m_procedure) m_procedure(*this, XDialogEvent::kSelect, id);
+    if (m_port && !m_ended) Redraw();
+    return true;
+}
+
+int XDialog::ListSelection(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->item.kind == XControlKind::kList ? c->pos : -1;
+}
+
+bool XDialog::DoubleClickListItem(int id, int index)
+{
+    if (index < 0 || !SelectListItem(id, index) || m_ended) return false;
+    if (m_procedure) m_procedure(*this, XDialogEvent::kDoubleClick, id);
+    return true;
+}
+
+int XDialog::ListTop(int id) const
+{
+    const Control* c = Find(id);
+    return c && c->item.kind == XControlKind::kList ? c->scroll : 0;
+}
+
+void XDialog::SetItemPicture(int id, const XDrawPort* picture, int stretchType)
+{
+    Control* c = Find(id);
+    if (!c) return;
+    c->picture = picture;
+    c->stretch = stretchType;
+    if (m_port) Redraw();
+}
+
+XRect XDialog::ItemPortRect(int id) const
+{
+    XRect r = ItemRect(id);
+    r.Offset(0, kTitleHeight);
+    return r;
 }
 
 void XDialog::ShowItem(int id, bool show)
@@ -356,6 +740,19 @@ XPoint XDialog::MeasureTextBlock(const std::string& text, int maxWidth)
 
 int XDialog::MeasureLine(const std::string& text, bool bold) { return TextWidth(DialogFont(bold), text); }
 
+platform::FontSpec XDialog::Font(bool bold) { return DialogFont(bold); }
+
+XPoint XDialog::TextExtent(const platform::FontSpec& font, const std::string& text)
+{
+    return {TextWidth(font, text), LineHeight(font)};
+}
+
+void XDialog::DrawTextLine(XDrawPort& port, const XRect& clip, int x, int y, const std::string& text,
+                           const platform::FontSpec& font, CXRGBColor colour)
+{
+    DrawLine(port, clip, x, y, text, font, colour);
+}
+
 void XDialog::End(int result)
 {
     if (m_ended) return;
@@ -366,9 +763,23 @@ void XDialog::End(int result)
 bool XDialog::Press(int id)
 {
     Control* c = Find(id);
-    if (!c || !c->visible || m_ended) return false;
-    if (c->item.kind != XControlKind::kButton && c->item.kind != XControlKind::kCheckBox) return false;
+    if (!c || !c->visible || !c->Enabled() || m_ended) return false;
+    if (c->item.kind != XControlKind::kButton && c->item.kind != XControlKind::kCheckBox &&
+        c->item.kind != XControlKind::kRadio)
+        return false;
     if (c->item.kind == XControlKind::kCheckBox) c->checked = !c->checked;
+    if (c->item.kind == XControlKind::kRadio) {
+        // Its group: the radios next to it in template order, split where one starts a group.
+        const size_t at = size_t(c - m_controls.data());
+        size_t first = at, last = at;
+        while (first > 0 && !(m_controls[first].item.style & kStyleGroup) &&
+               m_controls[first - 1].item.kind == XControlKind::kRadio)
+            --first;
+        while (last + 1 < m_controls.size() && m_controls[last + 1].item.kind == XControlKind::kRadio &&
+               !(m_controls[last + 1].item.style & kStyleGroup))
+            ++last;
+        for (size_t i = first; i <= last; ++i) m_controls[i].checked = i == at;
+    }
     if (m_procedure) m_procedure(*this, XDialogEvent::kCommand, id);
     if (!m_ended && m_port) Redraw();
     return true;
@@ -430,6 +841,16 @@ void XDialog::Place()
             HandleInput(platform::Message{w, id, first, second});
             return 0;
         }
+        if (m_modeless && id == platform::kMsgCommand) {
+            Press(static_cast<int>(first & 0xFFFF));
+            return 0;
+        }
+        // The program's own messages (and those of the boxes, 1024 up) go to the procedure.
+        if (m_modeless && m_procedure && (id >= 1024 && id != platform::kMsgScreenSaverRequest)) {
+            m_messageParams = {first, second};
+            m_messageResult = 0;
+            if (m_procedure(*this, XDialogEvent::kMessage, static_cast<int>(id))) return m_messageResult;
+        }
         return windows->DefaultProcedure(w, id, first, second);
     };
     m_host = windows->CreateWindow(desc);
@@ -455,6 +876,29 @@ void XDialog::Redraw()
     }
     const XRect all[] = {XRect(0, 0, width, height)};
     windows->Present(m_host, m_port->GetBits(), width, height, m_port->GetRowBytes(), all, {m_where.left, m_where.top});
+}
+
+std::unique_ptr<XDrawPort> XDialog::Picture()
+{
+    auto picture = std::make_unique<XDrawPort>();
+    XRect r(0, 0, m_template.width, m_template.height + kTitleHeight);
+    picture->XInitPort(&r, 24, false, true, false);
+    Draw(*picture);
+    return picture;
+}
+
+bool WriteDialogPng(XDrawPort& picture, const std::string& path, std::string* error)
+{
+    const XPoint size = picture.GetSize();
+    platform::Framebuffer frame;
+    frame.Resize(size.x, size.y);
+    const platform::BgrBuffer bits{picture.GetBits(), size.x, size.y, picture.GetRowBytes()};
+    const XRect all[] = {XRect(0, 0, size.x, size.y)};
+    if (!frame.CopyRects(bits, all, {0, 0})) {
+        if (error) *error = "the picture cannot be read";
+        return false;
+    }
+    return frame.WritePng(path, error);
 }
 
 void XDialog::Draw(XDrawPort& port)
@@ -485,12 +929,18 @@ void XDialog::Draw(XDrawPort& port)
         }
         case XControlKind::kButton: {
             const bool down = c.pushed;
+            if (c.item.style & kStyleOwnerDrawn) {
+                m_drawItem = {&port, r, c.item.id, -1, down, !c.Enabled()};
+                if (m_procedure) m_procedure(*this, XDialogEvent::kDrawItem, c.item.id);
+                break;
+            }
             if (c.item.isDefault) port.XFrameRect(r, kInk);
             XRect inner = c.item.isDefault ? XRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1) : r;
             Bevel(port, inner, down ? kDark : kLight, down ? kLight : kDark);
             const int w = TextWidth(font, c.item.caption), shift = down ? 1 : 0;
-            DrawLine(port, inner, inner.left + (inner.Width() - w) / 2 + shift,
-                     inner.top + (inner.Height() - lineHeight) / 2 + shift, c.item.caption, font, kInk);
+            const int tx = inner.left + (inner.Width() - w) / 2 + shift, ty = inner.top + (inner.Height() - lineHeight) / 2 + shift;
+            if (!c.Enabled()) DrawLine(port, inner, tx + 1, ty + 1, c.item.caption, font, kLight);
+            DrawLine(port, inner, tx, ty, c.item.caption, font, c.Enabled() ? kInk : kGreyText);
             break;
         }
         case XControlKind::kCheckBox: {
@@ -504,22 +954,62 @@ void XDialog::Draw(XDrawPort& port)
                     const int x = square.left + 3 + i, y = square.top + (i < 3 ? 5 + i : 9 - (i - 2));
                     port.XFillRect(XRect(x, y, x + 1, y + 3), kInk);
                 }
-            DrawLine(port, r, r.left + box + 5, r.top + (r.Height() - lineHeight) / 2, c.item.caption, font, kInk);
+            DrawLine(port, r, r.left + box + 5, r.top + (r.Height() - lineHeight) / 2, c.item.caption, font,
+                     c.Enabled() ? kInk : kGreyText);
+            break;
+        }
+        case XControlKind::kRadio: {
+            const int d = 12, top = r.top + (r.Height() - d) / 2;
+            const XRect ring(r.left, top, r.left + d, top + d);
+            FillDisc(port, ring, kShadow);
+            FillDisc(port, XRect(ring.left + 1, ring.top + 1, ring.right - 1, ring.bottom - 1), c.Enabled() ? kField : kFace);
+            if (c.checked) FillDisc(port, XRect(ring.left + 4, ring.top + 4, ring.right - 4, ring.bottom - 4), kInk);
+            DrawLine(port, r, r.left + d + 5, r.top + (r.Height() - lineHeight) / 2, c.item.caption, font,
+                     c.Enabled() ? kInk : kGreyText);
+            break;
+        }
+        case XControlKind::kEdit:
+            DrawEdit(port, c, r);
+            break;
+        case XControlKind::kList:
+            DrawList(port, const_cast<Control&>(c), r);
+            break;
+        case XControlKind::kPicture:
+            if (c.picture) DrawPicture(port, r, *c.picture, PlacePicture(r, c.picture->GetSize().x, c.picture->GetSize().y, c.stretch));
+            break;
+        case XControlKind::kGroupBox: {
+            const XRect frame(r.left, r.top + lineHeight / 2, r.right, r.bottom);
+            port.XFrameRect(frame, kShadow);
+            port.XFrameRect(XRect(frame.left + 1, frame.top + 1, frame.right + 1, frame.bottom + 1), kLight);
+            port.XFrameRect(frame, kShadow);
+            if (!c.item.caption.empty()) {
+                const int w = TextWidth(font, c.item.caption);
+                port.XFillRect(XRect(r.left + 6, r.top, r.left + 10 + w, r.top + lineHeight), kFace);
+                DrawLine(port, r, r.left + 8, r.top, c.item.caption, font, kInk);
+            }
             break;
         }
         case XControlKind::kIcon:
             DrawIcon(port, r, c.item.caption);
             break;
         case XControlKind::kScrollBar: {
-            const int a = std::min(r.Height(), r.Width() / 2);
+            const bool vertical = c.item.style & kStyleVertical;
+            const XRect t = vertical ? Transposed(r) : r;
+            const int a = std::min(t.Height(), t.Width() / 2);
             port.XFillRect(r, CXRGBColor(232, 230, 226));
-            const XRect left(r.left, r.top, r.left + a, r.bottom), right(r.right - a, r.top, r.right, r.bottom);
+            XRect left(t.left, t.top, t.left + a, t.bottom), right(t.right - a, t.top, t.right, t.bottom);
+            if (vertical) left = Transposed(left), right = Transposed(right);
             for (const XRect& arrow : {left, right}) {
                 port.XFillRect(arrow, kFace);
                 Bevel(port, arrow, kLight, kDark);
             }
-            DrawArrow(port, left, false);
-            DrawArrow(port, right, true);
+            if (vertical) {
+                DrawArrowUpDown(port, left, false);
+                DrawArrowUpDown(port, right, true);
+            } else {
+                DrawArrow(port, left, false);
+                DrawArrow(port, right, true);
+            }
             XRect thumb = ThumbRect(c);
             thumb.Offset(0, kTitleHeight);
             port.XFillRect(thumb, kFace);
@@ -531,31 +1021,107 @@ void XDialog::Draw(XDrawPort& port)
     if (m_procedure) m_procedure(*this, XDialogEvent::kPaint, 0);
 }
 
+void XDialog::DrawEdit(XDrawPort& port, const Control& c, const XRect& r)
+{
+    const platform::FontSpec font = DialogFont();
+    const int lineHeight = LineHeight(font);
+    const bool enabled = c.Enabled() && !(c.item.style & kStyleReadOnly);
+    port.XFillRect(r, enabled ? kField : kFace);
+    Bevel(port, r, kShadow, kLight);
+    const XRect inside(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    const bool multi = c.item.style & kStyleMultiLine;
+    const int first = std::min(c.selFirst, c.selEnd), end = std::max(c.selFirst, c.selEnd);
+    const std::string& text = c.item.caption;
+    const std::vector<std::string_view> lines = EditLines(text);
+    const bool focused = m_focusId == c.item.id && c.Enabled();
+    int offset = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const int row = static_cast<int>(i) - (multi ? c.scroll : 0);
+        const int y = inside.top + 1 + row * lineHeight;
+        const int x = inside.left + 1 - (multi ? 0 : c.scroll);
+        if (row >= 0 && y < inside.bottom) {
+            // The selected part of the line on the highlight, in white.
+            const int a = std::clamp(first - offset, 0, static_cast<int>(line.size()));
+            const int b = std::clamp(end - offset, 0, static_cast<int>(line.size()));
+            const int xa = x + TextWidth(font, line.substr(0, size_t(a))), xb = x + TextWidth(font, line.substr(0, size_t(b)));
+            if (b > a && focused) port.XFillRect(XRect(xa, y, xb, y + lineHeight), kCaption);
+            const CXRGBColor ink = c.Enabled() ? kInk : kGreyText;
+            DrawLine(port, inside, x, y, std::string(line.substr(0, size_t(a))), font, ink);
+            DrawLine(port, inside, xa, y, std::string(line.substr(size_t(a), size_t(b - a))), font, focused ? kLight : ink);
+            DrawLine(port, inside, xb, y, std::string(line.substr(size_t(b))), font, ink);
+            const int caret = c.selEnd - offset;
+            if (focused && first == end && caret >= 0 && caret <= static_cast<int>(line.size())) {
+                const int cx = x + TextWidth(font, line.substr(0, size_t(caret)));
+                XRect bar(cx, y, cx + 1, y + lineHeight);
+                bar.Intersect(bar, inside);
+                port.XFillRect(bar, kInk);
+            }
+        }
+        offset += static_cast<int>(line.size()) + 1;
+    }
+}
+
+void XDialog::DrawList(XDrawPort& port, Control& c, const XRect& r)
+{
+    const platform::FontSpec font = DialogFont();
+    const int lineHeight = LineHeight(font);
+    port.XFillRect(r, kField);
+    Bevel(port, r, kShadow, kLight);
+    const int columns = ListColumns(c), rows = ListRows(c);
+    const bool icons = c.item.cell.x > 0 && c.item.cell.y > 0;
+    const int cellWidth = icons ? c.item.cell.x : r.Width() - 4, cellHeight = icons ? c.item.cell.y : lineHeight + 2;
+    const XRect inside(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int index = (c.scroll + row) * columns + column;
+            if (index >= static_cast<int>(c.items.size())) return;
+            const XRect cell(inside.left + column * cellWidth, inside.top + row * cellHeight,
+                             inside.left + (column + 1) * cellWidth, inside.top + (row + 1) * cellHeight);
+            const bool selected = index == c.pos;
+            if (c.item.style & kStyleOwnerDrawn) {
+                m_drawItem = {&port, cell, c.item.id, index, selected, !c.Enabled()};
+                if (m_procedure) m_procedure(*this, XDialogEvent::kDrawItem, c.item.id);
+                continue;
+            }
+            const std::string& text = c.items[size_t(index)].text;
+            if (selected) port.XFillRect(cell, kCaption);
+            const int w = TextWidth(font, text);
+            const int x = icons ? cell.left + (cell.Width() - w) / 2 : cell.left + 2;
+            const int y = icons ? cell.bottom - lineHeight - 1 : cell.top + 1;
+            DrawLine(port, cell, x, y, text, font, selected ? kLight : kInk);
+        }
+}
+
 XDialog::Control* XDialog::Hit(XPoint client)
 {
     const XPoint p(client.x - m_where.left, client.y - m_where.top - kTitleHeight);
     for (Control& c : m_controls)
-        if (c.visible &&
+        if (c.visible && c.Enabled() &&
             (c.item.kind == XControlKind::kButton || c.item.kind == XControlKind::kCheckBox ||
-             c.item.kind == XControlKind::kScrollBar) &&
+             c.item.kind == XControlKind::kScrollBar || c.item.kind == XControlKind::kRadio ||
+             c.item.kind == XControlKind::kEdit || c.item.kind == XControlKind::kList) &&
             c.item.rect.Contains(p))
             return &c;
     return nullptr;
 }
 
-// In dialog client coordinates: square, as tall as the bar, between the arrows.
+// In dialog client coordinates: square, as tall as the bar, between the arrows (a vertical bar is laid out as
+// a horizontal one, across and down swapped).
 XRect XDialog::ThumbRect(const Control& c)
 {
-    const XRect& r = c.item.rect;
+    const bool vertical = c.item.style & kStyleVertical;
+    const XRect r = vertical ? Transposed(c.item.rect) : c.item.rect;
     const int a = std::min(r.Height(), r.Width() / 2);
     const int travel = std::max(0, r.Width() - 3 * a), span = c.high - c.low;
     const int x = r.left + a + (span > 0 ? (c.pos - c.low) * travel / span : 0);
-    return XRect(x, r.top, x + a, r.bottom);
+    const XRect thumb(x, r.top, x + a, r.bottom);
+    return vertical ? Transposed(thumb) : thumb;
 }
 
 int XDialog::ThumbPosAt(const Control& c, int x) const
 {
-    const XRect& r = c.item.rect;
+    const XRect r = (c.item.style & kStyleVertical) ? Transposed(c.item.rect) : c.item.rect;
     const int a = std::min(r.Height(), r.Width() / 2);
     const int travel = r.Width() - 3 * a, span = c.high - c.low;
     if (travel <= 0 || span <= 0) return c.low;
@@ -565,12 +1131,14 @@ int XDialog::ThumbPosAt(const Control& c, int x) const
 
 XDialog::ScrollPart XDialog::HitScrollBar(const Control& c, XPoint local) const
 {
-    const XRect& r = c.item.rect;
+    const bool vertical = c.item.style & kStyleVertical;
+    const XRect r = vertical ? Transposed(c.item.rect) : c.item.rect;
+    if (vertical) local = XPoint(local.y, local.x);
     if (!r.Contains(local)) return ScrollPart::kNone;
     const int a = std::min(r.Height(), r.Width() / 2);
     if (local.x < r.left + a) return ScrollPart::kLeftArrow;
     if (local.x >= r.right - a) return ScrollPart::kRightArrow;
-    const XRect thumb = ThumbRect(c);
+    const XRect thumb = vertical ? Transposed(ThumbRect(c)) : ThumbRect(c);
     if (local.x < thumb.left) return ScrollPart::kPageLeft;
     if (local.x >= thumb.right) return ScrollPart::kPageRight;
     return ScrollPart::kThumb;
@@ -597,6 +1165,34 @@ void XDialog::HandleInput(const platform::Message& m)
                 break;
             case ScrollPart::kNone: break;
             }
+        } else if (c && (c->item.kind == XControlKind::kEdit || c->item.kind == XControlKind::kList)) {
+            const XPoint client = platform::UnpackPoint(m.second);
+            const XPoint local(client.x - m_where.left, client.y - m_where.top - kTitleHeight);
+            m_focusId = c->item.id;
+            if (c->item.kind == XControlKind::kList) {
+                const int index = ListHit(*c, local);
+                if (m.id == platform::kMsgLeftDoubleClick && index >= 0 && index == c->pos)
+                    DoubleClickListItem(c->item.id, index);
+                else if (index >= 0)
+                    SelectListItem(c->item.id, index);
+            } else if (m.id == platform::kMsgLeftDoubleClick) {
+                SelectAll(c->item.id);
+            } else {
+                // The caret goes to the character boundary nearest the click.
+                const platform::FontSpec font = DialogFont();
+                const std::string& text = c->item.caption;
+                const bool multi = c->item.style & kStyleMultiLine;
+                const int line = multi ? c->scroll + (local.y - c->item.rect.top - kEditMargin) / LineHeight(font) : 0;
+                const std::vector<std::string_view> lines = EditLines(text);
+                const int at = std::clamp(line, 0, static_cast<int>(lines.size()) - 1);
+                const std::string_view row = lines[size_t(at)];
+                const int x = local.x - c->item.rect.left - kEditMargin + (multi ? 0 : c->scroll);
+                size_t column = 0;
+                while (column < row.size() && TextWidth(font, row.substr(0, column + 1)) - x <= x - TextWidth(font, row.substr(0, column)))
+                    ++column;
+                c->selFirst = c->selEnd = LineStart(text, at) + static_cast<int>(column);
+            }
+            if (!m_ended) Redraw();
         } else if (c) {
             m_pressedId = c->item.id;
             c->pushed = c->item.kind == XControlKind::kButton;
@@ -607,7 +1203,8 @@ void XDialog::HandleInput(const platform::Message& m)
     case platform::kMsgMouseMove:
         if (const Control* c = m_draggedThumb ? Find(m_draggedThumb) : nullptr) {
             const XPoint client = platform::UnpackPoint(m.second);
-            Scroll(m_draggedThumb, XScrollCode::kThumbTrack, ThumbPosAt(*c, client.x - m_where.left));
+            const int along = (c->item.style & kStyleVertical) ? client.y - m_where.top - kTitleHeight : client.x - m_where.left;
+            Scroll(m_draggedThumb, XScrollCode::kThumbTrack, ThumbPosAt(*c, along));
         }
         break;
     case platform::kMsgLeftUp: {
@@ -626,7 +1223,52 @@ void XDialog::HandleInput(const platform::Message& m)
             Redraw();
         break;
     }
-    case platform::kMsgKeyDown:
+    case platform::kMsgChar: {
+        Control* c = Find(m_focusId);
+        const unsigned char ch = static_cast<unsigned char>(m.first);
+        // Control characters come as keys.
+        if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) ReplaceSelection(*c, std::string(1, char(ch)), true);
+        break;
+    }
+    case platform::kMsgKeyDown: {
+        Control* focus = Find(m_focusId);
+        const bool control = windows && windows->IsKeyDown(platform::kKeyControl);
+        if (m.first == platform::kKeyTab) {
+            // The next edit or list takes the keys.
+            const size_t count = m_controls.size();
+            size_t at = focus ? size_t(focus - m_controls.data()) : count - 1;
+            for (size_t n = 0; n < count; ++n) {
+                at = (at + 1) % count;
+                const Control& next = m_controls[at];
+                if (next.visible && next.Enabled() && (next.item.kind == XControlKind::kEdit || next.item.kind == XControlKind::kList)) {
+                    SetFocus(next.item.id);
+                    break;
+                }
+            }
+            break;
+        }
+        if (focus && focus->item.kind == XControlKind::kEdit && focus->visible) {
+            if (m.first == platform::kKeyReturn && (focus->item.style & kStyleMultiLine)) {
+                ReplaceSelection(*focus, "\n", true);
+                break;
+            }
+            if (m.first != platform::kKeyReturn && m.first != platform::kKeyEscape) {
+                EditKey(*focus, static_cast<uint32_t>(m.first), control);
+                break;
+            }
+        }
+        if (focus && focus->item.kind == XControlKind::kList && focus->visible &&
+            (m.first == platform::kKeyUp || m.first == platform::kKeyDown || m.first == platform::kKeyLeft || m.first == platform::kKeyRight)) {
+            const int step = (m.first == platform::kKeyUp || m.first == platform::kKeyDown) ? ListColumns(*focus) : 1;
+            const int forward = (m.first == platform::kKeyDown || m.first == platform::kKeyRight) ? step : -step;
+            const int to = focus->pos < 0 ? 0 : focus->pos + forward;
+            if (to >= 0 && to < static_cast<int>(focus->items.size())) SelectListItem(focus->item.id, to);
+            break;
+        }
+        if (focus && focus->item.kind == XControlKind::kList && m.first == platform::kKeyReturn && focus->pos >= 0) {
+            DoubleClickListItem(focus->item.id, focus->pos);
+            break;
+        }
         if (m.first == platform::kKeyEscape) {
             Close();
         } else if (m.first == platform::kKeyReturn) {
@@ -637,6 +1279,7 @@ void XDialog::HandleInput(const platform::Message& m)
                 }
         }
         break;
+    }
     default:
         break;
     }
@@ -653,7 +1296,8 @@ XDialogRecord XDialog::MakeRecord() const
         if (!c.visible) continue;
         if (c.item.kind == XControlKind::kStatic) record.text += (record.text.empty() ? "" : "\n") + c.item.caption;
         if (c.item.kind == XControlKind::kButton) record.buttons.push_back(c.item.caption);
-        if (c.item.kind == XControlKind::kCheckBox) record.checkBoxes.push_back(c.item.caption);
+        if (c.item.kind == XControlKind::kCheckBox || c.item.kind == XControlKind::kRadio)
+            record.checkBoxes.push_back(c.item.caption);
     }
     return record;
 }
@@ -669,6 +1313,58 @@ void XDialog::Unshow()
     }
     m_host = platform::kNoWindow;
     m_port.reset();
+}
+
+// Plays the script's steps that belong to this box, in order, until one ends it or the steps run out. A step of
+// another template, or one the box cannot do, stops the script.
+bool RunBoxSteps(XDialog& d, XDialogScript& script, XDialogRecord& record)
+{
+    auto fail = [&](const XBoxStep& step, const std::string& why) {
+        script.Fail(step.where + ": " + why);
+        return false;
+    };
+    while (!d.m_ended && script.HasStep()) {
+        const XBoxStep step = script.NextStep();
+        const std::string box = "box " + std::to_string(d.TemplateId());
+        if (step.templateId != d.TemplateId())
+            return fail(step, "a step for box " + std::to_string(step.templateId) + ", but " + box + " (\"" +
+                                  d.Title() + "\") showed");
+        script.DropStep();
+        XDialog::Control* c = d.Find(step.controlId);
+        const std::string control = box + " control " + std::to_string(step.controlId);
+        const bool usable = c && c->visible && c->Enabled();
+        switch (step.action) {
+        case XBoxStep::Action::kPress:
+            record.pressed.push_back(step.controlId);
+            if (!d.Press(step.controlId)) return fail(step, control + " cannot be pressed");
+            break;
+        case XBoxStep::Action::kText:
+            if (!usable || c->item.kind != XControlKind::kEdit) return fail(step, control + " is not an edit that takes text");
+            d.SetFocus(step.controlId);
+            d.SelectAll(step.controlId);
+            // As the user types: characters the edit refuses are left out.
+            if (!d.ReplaceSelection(*c, "", false)) return fail(step, control + " takes no text");
+            d.TypeText(step.controlId, step.value);
+            break;
+        case XBoxStep::Action::kCheck: {
+            if (!usable || (c->item.kind != XControlKind::kCheckBox && c->item.kind != XControlKind::kRadio))
+                return fail(step, control + " is not a check box or radio");
+            const bool want = step.value != "0";
+            if (c->checked != want && !(c->item.kind == XControlKind::kRadio && !want)) d.Press(step.controlId);
+            if (c->checked != want) return fail(step, control + " cannot be set to " + step.value);
+            break;
+        }
+        case XBoxStep::Action::kSelect:
+            if (!usable || !d.SelectListItem(step.controlId, std::atoi(step.value.c_str())))
+                return fail(step, control + " has no item " + step.value);
+            break;
+        case XBoxStep::Action::kScroll:
+            if (!usable || c->item.kind != XControlKind::kScrollBar) return fail(step, control + " is not a scroll bar");
+            d.Scroll(step.controlId, XScrollCode::kThumbTrack, std::atoi(step.value.c_str()));
+            break;
+        }
+    }
+    return true;
 }
 
 int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedure, platform::WindowHandle owner,
@@ -695,6 +1391,14 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     bool answered = false;
     while (!dialog.m_ended) {
         if (script || !windows) {
+            if (script && script->HasStep()) {
+                if (!RunBoxSteps(dialog, *script, record)) {
+                    dialog.Close();
+                    break;
+                }
+                answered = dialog.m_ended;
+                if (dialog.m_ended) break;
+            }
             if (script && script->HasAnswer()) {
                 const int id = script->TakeAnswer();
                 record.pressed.push_back(id);
@@ -724,8 +1428,72 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     dialog.Unshow();
     record.result = dialog.m_result;
     record.answered = answered;
+    if (script && script->KeepsPictures()) record.picture = dialog.Picture();
     if (script) script->Record(record);
     return dialog.m_result;
+}
+
+XRect DialogUnitsToPixels(const XRect& units)
+{
+    static const XPoint base = [] {
+        const platform::FontSpec font = DialogFont();
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        return XPoint((TextWidth(font, letters) / 26 + 1) / 2, LineHeight(font));
+    }();
+    auto across = [](int u) { return (u * base.x + (u >= 0 ? 2 : -2)) / 4; };
+    auto down = [](int u) { return (u * base.y + (u >= 0 ? 4 : -4)) / 8; };
+    return XRect(across(units.left), down(units.top), across(units.right), down(units.bottom));
+}
+
+XPicturePlacement PlacePicture(const XRect& item, int w, int h, int stretchType)
+{
+    XPicturePlacement out{item, XRect(0, 0, std::max(w, 0), std::max(h, 0))};
+    const int width = item.Width(), height = item.Height();
+    if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return out;
+    if (stretchType == 0) {
+        // Its own size: centred when smaller, its middle shown when larger.
+        XRect& d = out.destination;
+        XRect& s = out.source;
+        if (w < width) d.left += (width - w) / 2;
+        if (w > width) s.left = (w - width) / 2;
+        if (h < height) d.top += (height - h) / 2;
+        if (h > height) s.top = (h - height) / 2;
+        const int shownW = std::min(w, width), shownH = std::min(h, height);
+        d.right = d.left + shownW, d.bottom = d.top + shownH;
+        s.right = s.left + shownW, s.bottom = s.top + shownH;
+    } else if (stretchType == 2) {
+        XRect& d = out.destination;
+        if (width * 1000 / w >= height * 1000 / h) {
+            const int fitted = w * height / h, half = (fitted - width + 1) / 2;
+            d.left -= half, d.right += half;
+        } else {
+            const int fitted = width * h / w, half = (fitted - height + 1) / 2;
+            d.top -= half, d.bottom += half;
+        }
+    }
+    return out;
+}
+
+void DrawPicture(XDrawPort& port, const XRect& clip, const XDrawPort& picture, const XPicturePlacement& where)
+{
+    const XRect& d = where.destination;
+    const XRect& s = where.source;
+    const XPoint size = port.GetSize(), from = picture.GetSize();
+    if (picture.GetDepth() != 24 || port.GetDepth() != 24 || d.IsEmpty() || s.IsEmpty()) return;
+    XRect c;
+    c.Intersect(clip, port.GetBounds());
+    c.Intersect(c, d);
+    const uint8_t* src = const_cast<XDrawPort&>(picture).GetBits();
+    uint8_t* dst = port.GetBits();
+    for (int y = c.top; y < c.bottom; ++y) {
+        const int sy = std::clamp(s.top + (y - d.top) * s.Height() / d.Height(), 0, from.y - 1);
+        const uint8_t* srow = src + size_t(from.y - 1 - sy) * const_cast<XDrawPort&>(picture).GetRowBytes();
+        uint8_t* drow = dst + size_t(size.y - 1 - y) * port.GetRowBytes();
+        for (int x = c.left; x < c.right; ++x) {
+            const int sx = std::clamp(s.left + (x - d.left) * s.Width() / d.Width(), 0, from.x - 1);
+            std::copy_n(srow + sx * 3, 3, drow + x * 3);
+        }
+    }
 }
 
 void CleanEndDialog(XDialog& dialog, int result)

@@ -3,6 +3,7 @@
 #include "Engine/files/LoadedModule.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -47,22 +48,38 @@ std::string_view RestText(std::string_view rest)
     return rest.substr(start, end - start + 1);
 }
 
-bool KindOf(std::string_view word, XControlKind& kind, bool& isDefault)
+bool KindOf(std::string_view word, XControlTemplate& control)
 {
     struct Name {
         std::string_view word;
         XControlKind kind;
         bool isDefault;
+        uint32_t style;
     };
     static constexpr Name kNames[] = {
-        {"static", XControlKind::kStatic, false},  {"button", XControlKind::kButton, false},
-        {"defbutton", XControlKind::kButton, true}, {"checkbox", XControlKind::kCheckBox, false},
-        {"icon", XControlKind::kIcon, false},      {"scrollbar", XControlKind::kScrollBar, false},
+        {"static", XControlKind::kStatic, false, 0},
+        {"button", XControlKind::kButton, false, 0},
+        {"defbutton", XControlKind::kButton, true, 0},
+        {"ownerbutton", XControlKind::kButton, false, kStyleOwnerDrawn},
+        {"checkbox", XControlKind::kCheckBox, false, 0},
+        {"icon", XControlKind::kIcon, false, 0},
+        {"scrollbar", XControlKind::kScrollBar, false, 0},
+        {"vscrollbar", XControlKind::kScrollBar, false, kStyleVertical},
+        {"edit", XControlKind::kEdit, false, 0},
+        {"multiedit", XControlKind::kEdit, false, kStyleMultiLine},
+        {"readonly", XControlKind::kEdit, false, kStyleReadOnly | kStyleMultiLine},
+        {"list", XControlKind::kList, false, 0},
+        {"ownerlist", XControlKind::kList, false, kStyleOwnerDrawn},
+        {"radiogroup", XControlKind::kRadio, false, kStyleGroup},
+        {"radio", XControlKind::kRadio, false, 0},
+        {"picture", XControlKind::kPicture, false, 0},
+        {"group", XControlKind::kGroupBox, false, 0},
     };
     for (const Name& name : kNames)
         if (name.word == word) {
-            kind = name.kind;
-            isDefault = name.isDefault;
+            control.kind = name.kind;
+            control.isDefault = name.isDefault;
+            control.style = name.style;
             return true;
         }
     return false;
@@ -75,6 +92,7 @@ bool ParseDialogLayout(std::string_view text, XDialogTemplate& out, std::string&
     XDialogTemplate layout;
     layout.id = out.id;
     bool sized = false;
+    bool inUnits = false;
     int lineNumber = 0;
     const auto fail = [&](const char* reason) {
         error = "line " + std::to_string(lineNumber) + ": " + reason;
@@ -96,7 +114,20 @@ bool ParseDialogLayout(std::string_view text, XDialogTemplate& out, std::string&
         } else if (word == "size") {
             if (!NextNumber(rest, 1, kMostSize, layout.width) || !NextNumber(rest, 1, kMostSize, layout.height))
                 return fail("bad size");
+            if (inUnits) {
+                const XRect pixels = DialogUnitsToPixels(XRect(0, 0, layout.width, layout.height));
+                layout.width = std::max(1, pixels.right), layout.height = std::max(1, pixels.bottom);
+            }
             sized = true;
+        } else if (word == "units") {
+            // The lines after it measure in dialog units.
+            inUnits = true;
+        } else if (word == "cell") {
+            XPoint cell;
+            if (layout.controls.empty() || layout.controls.back().kind != XControlKind::kList ||
+                !NextNumber(rest, 1, kMostSize, cell.x) || !NextNumber(rest, 1, kMostSize, cell.y))
+                return fail("cell follows a list and gives its icon cells' width and height");
+            layout.controls.back().cell = inUnits ? XPoint(DialogUnitsToPixels(XRect(0, 0, cell.x, cell.y)).right, DialogUnitsToPixels(XRect(0, 0, cell.x, cell.y)).bottom) : cell;
         } else if (word == "origin") {
             XPoint at;
             if (!NextNumber(rest, -kMostCoordinate, kMostCoordinate, at.x) ||
@@ -105,7 +136,7 @@ bool ParseDialogLayout(std::string_view text, XDialogTemplate& out, std::string&
             layout.origin = at;
         } else {
             XControlTemplate control;
-            if (!KindOf(word, control.kind, control.isDefault)) return fail("unknown keyword");
+            if (!KindOf(word, control)) return fail("unknown keyword");
             if (int(layout.controls.size()) >= kMostControls) return fail("too many controls");
             int l = 0, t = 0, r = 0, b = 0;
             if (!NextNumber(rest, -kMostCoordinate, kMostCoordinate, control.id) ||
@@ -116,7 +147,7 @@ bool ParseDialogLayout(std::string_view text, XDialogTemplate& out, std::string&
                 return fail("bad control");
             const std::string_view caption = RestText(rest);
             if (caption.size() > kMostText) return fail("text too long");
-            control.rect = XRect(l, t, r, b);
+            control.rect = inUnits ? DialogUnitsToPixels(XRect(l, t, r, b)) : XRect(l, t, r, b);
             control.caption.assign(caption);
             layout.controls.push_back(std::move(control));
         }

@@ -1,6 +1,9 @@
 // Dialog layouts kept as text resources ("DIALOG", numbered by template id) in the edition's resource module.
 // One line each: "title TEXT", "size W H", "origin X Y", and controls "KIND ID LEFT TOP RIGHT BOTTOM [TEXT]"
-// with KIND one of static, button, defbutton, checkbox, icon, scrollbar; blank lines and "#" lines are skipped.
+// with KIND one of static, button, defbutton, ownerbutton, checkbox, icon, scrollbar, vscrollbar, edit, multiedit,
+// readonly, list, ownerlist, radiogroup (the first radio of a group), radio, picture, group; "cell W H" after a
+// list makes it a list of icon cells; after "units" sizes and places are in dialog units. Blank lines and "#"
+// lines are skipped.
 #pragma once
 #include "Engine/ui/XDialog.h"
 

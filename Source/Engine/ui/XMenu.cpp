@@ -108,3 +108,10 @@ void XMenu::InsertItem(int position, const XMenuItem& item)
     const size_t at = position < 0 ? 0 : std::min(static_cast<size_t>(position), mItems.size());
     mItems.insert(mItems.begin() + static_cast<std::ptrdiff_t>(at), item);
 }
+
+bool XMenu::RemoveItem(int position)
+{
+    if (position < 0 || position >= GetItemCount()) return false;
+    mItems.erase(mItems.begin() + position);
+    return true;
+}

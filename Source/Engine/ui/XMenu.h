@@ -51,6 +51,8 @@ public:
     const XMenuItem* ItemAt(int position) const;
     // Inserts before `position`; a position past the end appends.
     void InsertItem(int position, const XMenuItem& item);
+    // False when there is no item there. A submenu it holds is not destroyed.
+    bool RemoveItem(int position);
 
     // By command id, in this menu or its submenus. False when there is no such item.
     bool EnableItem(int id, bool enabled);

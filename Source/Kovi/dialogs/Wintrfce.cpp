@@ -35,8 +35,6 @@ void DoHelpThing(int topic) { NotYet("Help", topic); }
 void DoBirthDialog(int petIndex) { NotYet("The birth dialog", petIndex); }
 void DoGrowingUpDialog(int petIndex) { NotYet("The growing-up dialog", petIndex); }
 void DoPerfectHappinessDialog(int petIndex) { NotYet("The happiness dialog", petIndex); }
-void ShowPendingNotice() { NotYet("The notice"); }
-void ShowPendingNoticeWithTitle() { NotYet("The notice"); }
 void DoLoadPictureDialog(VrelSprite*) { NotYet("The picture dialog"); }
 void DoPetProfileDialog(int petIndex) { NotYet("The pet profile", petIndex); }
 void DoReAdoptPet(KoviInfo*) { NotYet("Re-adoption"); }
@@ -45,7 +43,6 @@ void DoGeneralDialog() { NotYet("The options dialog"); }
 void DoAboutDialog() { NotYet("The about box"); }
 void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
 void DoLoadSkinDialog() { NotYet("The skin dialog"); }
-void DoIntroExitDialogs(int mode, bool, bool) { NotYet("The intro screens", mode); }
 void CreateSplashScreen() {}
 void DestroySplashScreen() {}
 platform::WindowHandle DoImportKoviIIWaitDialog(int count)

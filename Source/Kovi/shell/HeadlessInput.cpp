@@ -109,6 +109,7 @@ bool ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& sce
 bool HeadlessInput::Parse(const std::string& text, std::string* error)
 {
     std::vector<Event> events;
+    std::vector<XBoxStep> steps;
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -150,17 +151,57 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             if (scene.empty()) return bad("goto needs the name of a scene");
             e.kind = Kind::kGoTo;
             e.scene = scene;
+        } else if (action == "menu") {
+            long id = 0;
+            if (arguments != 1 || !ToLong(w[2], 1, 0xFFFF, id)) return bad("menu needs the command number of an item, 1 to 65535");
+            e.kind = Kind::kMenu;
+            e.command = int(id);
+        } else if (action == "box") {
+            static const std::pair<const char*, XBoxStep::Action> kActions[] = {
+                {"press", XBoxStep::Action::kPress}, {"text", XBoxStep::Action::kText},
+                {"check", XBoxStep::Action::kCheck}, {"select", XBoxStep::Action::kSelect},
+                {"scroll", XBoxStep::Action::kScroll}};
+            XBoxStep step;
+            long number = 0, control = 0;
+            if (arguments < 3 || !ToLong(w[2], 0, 0xFFFF, number) || !ToLong(w[4], INT_MIN, INT_MAX, control))
+                return bad("box needs TEMPLATE press|text|check|select|scroll ID [VALUE]");
+            const auto* found = std::find_if(std::begin(kActions), std::end(kActions), [&](const auto& a) { return w[3] == a.first; });
+            if (found == std::end(kActions)) return bad("box: unknown step \"" + w[3] + "\" (press, text, check, select or scroll)");
+            step.templateId = int(number);
+            step.action = found->second;
+            step.controlId = int(control);
+            step.where = "line " + std::to_string(e.line);
+            if (step.action == XBoxStep::Action::kText) {
+                // The text is the rest of the line after the id, blanks inside it kept.
+                std::istringstream rest(line);
+                std::string skip;
+                for (int n = 0; n < 5; ++n) rest >> skip;
+                std::getline(rest, step.value);
+                if (!step.value.empty() && step.value[0] == ' ') step.value.erase(0, 1);
+                step.value.erase(step.value.find_last_not_of("\r") + 1);
+            } else if (step.action == XBoxStep::Action::kPress) {
+                if (arguments != 3) return bad("box press takes only the control's id");
+            } else {
+                long value = 0;
+                if (arguments != 4 || !ToLong(w[5], INT_MIN, INT_MAX, value)) return bad("box " + w[3] + " needs a number after the id");
+                if (step.action == XBoxStep::Action::kCheck && value != 0 && value != 1) return bad("box check takes 0 or 1");
+                step.value = w[5];
+            }
+            steps.push_back(step);
+            continue;
         } else if (action == "double-click") {
             if (arguments != 0) return bad("double-click takes nothing more");
             e.kind = Kind::kDoubleClick;
         } else {
-            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click or goto)");
+            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click, goto, menu or box)");
         }
         events.push_back(e);
     }
     // Lines may come in any order of frames; within a frame they keep theirs.
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     mEvents = std::move(events);
+    mBoxSteps = std::move(steps);
+    mStepsGiven = false;
     mNext = 0;
     mFailure.clear();
     return true;
@@ -178,6 +219,14 @@ bool HeadlessInput::Load(const std::string& path, std::string* error)
     return Parse(text.str(), error);
 }
 
+void HeadlessInput::GiveBoxSteps()
+{
+    XDialogScript* script = XDialogScript::Installed();
+    if (!script || mStepsGiven) return;
+    for (const XBoxStep& step : mBoxSteps) script->AddStep(step);
+    mStepsGiven = true;
+}
+
 bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
 {
     const CShlGlobals* shl = Get_ShlGlobals();
@@ -185,6 +234,14 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
     if (shl) {
         const XPoint client = windows.ClientToScreen(shl->mHwndCurrent, {0, 0});
         origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
+    }
+    GiveBoxSteps();
+    XDialogScript* script = XDialogScript::Installed();
+    // A box that could not be answered as the input says ends the run.
+    if (script && !script->Failure().empty() && mFailure.empty()) {
+        mFailure = script->Failure();
+        mNext = mEvents.size();
+        return true;
     }
     const size_t first = mNext;
     for (; mNext < mEvents.size() && mEvents[mNext].frame <= frame; ++mNext) {
@@ -207,6 +264,15 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
         case Kind::kDoubleClick:
             windows.Click(platform::MouseButton::kLeft, cursor);
             windows.Click(platform::MouseButton::kLeft, cursor);
+            break;
+        case Kind::kMenu:
+            if (!g_WinMenu || !g_WinMenu->ChooseCommand(e.command)) {
+                mFailure = "line " + std::to_string(e.line) + ": menu: " +
+                           (g_WinMenu && g_WinMenu->IsMenuUp() ? "the open menu has no item " + std::to_string(e.command) + " that can be chosen"
+                                                              : std::string("no popup menu is open"));
+                mNext = mEvents.size();
+                return true;
+            }
             break;
         case Kind::kGoTo:
             if (!ChooseScene(windows, e.scene, mFailure)) {

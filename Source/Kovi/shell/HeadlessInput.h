@@ -1,8 +1,12 @@
 // Timed user input for headless runs, read from a text file: one event a line, "F move X Y", "F press left|right",
 // "F release left|right", "F key NAME", "F double-click", "F goto SCENE", F being the frame and X Y a point of the
-// stage; "#" starts a comment. "goto" chooses the item of that name from the Go To menu. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
-// frame it names.
+// stage; "#" starts a comment. "goto" chooses the item of that name from the Go To menu; "F menu ID" the item
+// that sends command ID from the popup menu open then. Fed to the headless window layer as if it came from the
+// mouse and keyboard, just before the frame it names.
+// "F box TEMPLATE press|text|check|select|scroll ID [VALUE]" answers a dialog box: these lines are taken in
+// file order (whatever their frame) by the boxes as they show; a box of another template fails the run.
 #pragma once
+#include "Engine/ui/XDialog.h"
 #include "Platform/WindowMessages.h"
 #include "Platform/XGeometry.h"
 
@@ -15,7 +19,7 @@ class HeadlessWindowSystem;
 
 class HeadlessInput {
 public:
-    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo };
+    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo, kMenu };
     struct Event {
         long frame = 0;
         Kind kind = Kind::kMove;
@@ -23,6 +27,7 @@ public:
         platform::MouseButton button = platform::MouseButton::kLeft;
         platform::Key key = platform::kKeyNone;
         std::string scene; // kGoTo
+        int command = 0;   // kMenu
         int line = 0;      // in the file
     };
 
@@ -34,13 +39,18 @@ public:
     // become screen points through the stage's place in the main window. True when it fed anything. A line
     // that cannot be done (a scene the Go To menu does not hold) ends the feeding and says why in Failure().
     bool Feed(platform::HeadlessWindowSystem& windows, long frame);
+    // Hands the box lines to the installed dialog script (once; Feed does it too).
+    void GiveBoxSteps();
     // Why the input could not be played to its end; empty while it can.
     const std::string& Failure() const { return mFailure; }
 
     const std::vector<Event>& Events() const { return mEvents; }
+    const std::vector<XBoxStep>& BoxSteps() const { return mBoxSteps; }
 
 private:
     std::vector<Event> mEvents;
+    std::vector<XBoxStep> mBoxSteps;
+    bool mStepsGiven = false;
     size_t mNext = 0;
     std::string mFailure;
 };

@@ -17,7 +17,11 @@ public:
     HeadlessRun(platform::HeadlessWindowSystem& windows, KoviApp& app, long frames);
     ~HeadlessRun() override;
 
-    void SetInput(HeadlessInput input) { mInput = std::move(input); }
+    void SetInput(HeadlessInput input)
+    {
+        mInput = std::move(input);
+        mInput.GiveBoxSteps();
+    }
     // Where the picture of the last frame goes (a PNG); empty for none.
     void SetDump(std::string path) { mDump = std::move(path); }
 

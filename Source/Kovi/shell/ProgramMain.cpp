@@ -188,6 +188,9 @@ int RunProgram(int argc, char** argv)
     if (headlessRun && !headlessRun->InputFailure().empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.input.c_str(), headlessRun->InputFailure().c_str());
         code = code == 0 ? 1 : code;
+    } else if (headlessRun && !answers.Failure().empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgramFileName, options.input.c_str(), answers.Failure().c_str());
+        code = code == 0 ? 1 : code;
     }
     // So does one that could not keep a pet: the user was told, a caller learns it here.
     if (code == 0 && AdoptedPetFiles::SavesLost()) code = 1;

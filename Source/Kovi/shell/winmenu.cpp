@@ -401,6 +401,19 @@ void WinMenu::Choose(bool isRelease, XPoint client, bool fromKey)
     EndMenu();
 }
 
+bool WinMenu::ChooseCommand(int command)
+{
+    if (!IsMenuUp() || mEnded) return false;
+    for (int i = 0; i < mItemCount; ++i) {
+        const XMenuItem* item = Item(i);
+        if (!item || item->id != command || command == 0 || !item->enabled) continue;
+        mChosen = i;
+        Choose(false, {}, true);
+        return true;
+    }
+    return false;
+}
+
 void WinMenu::ChooseByMnemonic(uint32_t key)
 {
     for (int i = 0; i < mItemCount; ++i) {

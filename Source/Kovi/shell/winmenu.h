@@ -117,6 +117,9 @@ public:
     platform::WindowHandle GetMenuWindow() const { return mMenuWindow; }
     uint32_t GetOpenMenu() const { return mMenu; }
     int GetChosenItem() const { return mChosen; }
+    // Chooses the item of the open menu that sends `command`, as a click on it would; false when the open
+    // menu has no such item or it is greyed.
+    bool ChooseCommand(int command);
     int GetFirstVisible() const { return mFirstVisible; }
     int GetLastVisible() const { return mLastVisible; }
     // Where an item of the open menu shows, in screen coordinates (empty when it is not shown).

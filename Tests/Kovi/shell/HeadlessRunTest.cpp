@@ -57,7 +57,7 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
          "down, f1, f10"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
         {"5 goto \n", "line 1: goto needs the name of a scene"},
-        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},
+        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click, goto, menu or box)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
