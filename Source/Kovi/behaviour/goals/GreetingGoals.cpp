@@ -2,6 +2,7 @@
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Platform/Random.h"
@@ -98,7 +99,7 @@ void GoalGreetUser::Execute(CharacterSprite& character, GoalToken& token)
             token.plan.kind = ePlanGoToSprite;
             token.plan.target1 = Get_g_CursorSprite();
             token.plan.parameters[0] = 0;
-            token.plan.parameters[1] = pet ? pet->GetApproachDistance() : 0;
+            token.plan.parameters[1] = pet ? pet->GetInternals().edgeMarginX : 0;
             token.plan.parameters[2] = 1;
         } else {
             token.plan.kind = ePlanMetascript;

@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/Personality.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -49,12 +50,18 @@ void ShowFeelingsTowards(PetSprite& pet, PetSprite& other)
         pet.EyesMean();
 }
 
+// The pet's approach distance: the stop distance a walk is reset to.
+int ApproachDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+
+// Up to the partner, the arrival tested at every step (as the walk to its nose is): a partner standing still is
+// never reached by the blend-align walk, which tests arrival only as it sets out.
 void WalkTo(PetSprite& pet, PetSprite& other, int stopDistance)
 {
     pet.ResetLocomoteVariables0();
     PetPerception::Locomotion& l = pet.Perception().locomotion;
     l.distance = stopDistance;
     l.angles[2] = kTolerance;
+    l.mode = 2;
     pet.Perception().locomotionTarget = &other;
     pet.LocomoteToSprite1(&other);
 }
@@ -102,7 +109,7 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
     switch (token.stepIndex) {
     case Enter(0):
         ShowFeelingsTowards(pet, other);
-        WalkTo(pet, other, pet.GetApproachDistance());
+        WalkTo(pet, other, ApproachDistance(pet));
         break;
     case Enter(1): pet.WaitAndWatchSprite3(&other, UAction(1), false); break;
     case MakePlanStepIndex(1, eStepRun):
@@ -173,7 +180,7 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
 void PlanGetFaceToFace::Responder(PetSprite& pet, PlanToken& token, PetSprite& other)
 {
     GoalManager* goals = pet.GetGoalManager();
-    const int approach = pet.GetApproachDistance();
+    const int approach = ApproachDistance(pet);
     switch (token.stepIndex) {
     case Enter(10): {
         XTPoint<int> point;

@@ -4,6 +4,7 @@
 #include "../MeetingTestSupport.h"
 
 #include "Kovi/pet/EventToken.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/world/CursorSprite.h"
 
 #include <map>
@@ -151,7 +152,7 @@ TEST_F(FaceToFaceGoalTest, TheUserIsGreetedAfterTheWalkToTheHandWhetherItSucceed
         RunMeeting({&pet}, commands, 20, 2, [&] { return pet.Goals().GetGoal(0).kind == -1; });
         EXPECT_EQ(asked.target1.get(), static_cast<VrelSprite*>(Get_g_CursorSprite()));
         EXPECT_EQ(asked.parameters[0], 0);
-        EXPECT_EQ(asked.parameters[1], pet.GetApproachDistance());
+        EXPECT_EQ(asked.parameters[1], pet.GetInternals().edgeMarginX);
         EXPECT_EQ(asked.parameters[2], 1);
         // Room is made first, then the greeting: two plans and no third.
         EXPECT_EQ(commands.records[&pet], (std::vector<std::string>{"GimmeSpace(-)", "Act(398)"}));
