@@ -24,6 +24,8 @@ public:
         std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "%s", kNames[id % 4]);
         InitPetSprite_SetUtilitySprites();
         SetDrawRect(XRect(400, 400, 480, 460));
+        // Grown up: no newborn gate stands in the way.
+        record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
     }
 
     // Knows the other pet with this affinity kind and level.

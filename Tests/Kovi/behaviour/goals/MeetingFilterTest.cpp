@@ -18,10 +18,7 @@ RelationshipRange Range(int lowType, int highType, int lowModifier = 0, int high
     return range;
 }
 
-class MeetingFilterTest : public MeetingTest {
-protected:
-    MeetPet me{1}, other{2};
-};
+using MeetingFilterTest = MeetingTest;
 
 TEST_F(MeetingFilterTest, TheRelationshipIsMatchedAgainstTheRangeToTheDepthItsLowKindAsks)
 {
@@ -63,6 +60,7 @@ TEST_F(MeetingFilterTest, TheRelationshipIsMatchedAgainstTheRangeToTheDepthItsLo
         EXPECT_EQ(a.MatchRelationships(target, r.range, r.initiating), r.expected);
     }
     // No pet at all: nothing to match, unless nothing is asked.
+    MeetPet me(1);
     XTSmartPtr<VrelSprite> gone;
     EXPECT_FALSE(me.MatchRelationships(gone, Range(0, 1), true));
     EXPECT_TRUE(me.MatchRelationships(gone, Range(-1, 0), true));
@@ -75,6 +73,7 @@ TEST_F(MeetingFilterTest, TheAdultRuleLetsAdultAndOtherPairsThrough)
         bool adultPair, expected;
     } const rows[] = {{0, false, true}, {0, true, false}, {1, false, true}, {1, true, true},
                       {2, false, false}, {2, true, true},  {7, false, true}, {7, true, true}};
+    MeetPet me(1);
     for (const Row& r : rows)
         EXPECT_EQ(me.MatchRelationshipRangeCheck(Range(-1, 0, 0, 0, r.rule), r.adultPair), r.expected)
             << "rule " << r.rule << (r.adultPair ? " adult pair" : " pair of equals");
@@ -174,6 +173,7 @@ TEST_F(MeetingFilterTest, TheFilterProposesOrAnswersAMeetingStepByStep)
 
 TEST_F(MeetingFilterTest, TheGreetingAnswersOnlyInvitationsAndTheIdleTogetherWantsFriendsOnBothSides)
 {
+    MeetPet me(1), other(2);
     Goal* greet = SBehaviorRegistry::GetGoal(eGoalGreetPet);
     Goal* idle = SBehaviorRegistry::GetGoal(eGoalIdleWithPet);
     ASSERT_NE(greet, nullptr);

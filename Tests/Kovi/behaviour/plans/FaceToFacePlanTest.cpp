@@ -151,12 +151,13 @@ TEST_F(FaceToFacePlanTest, TheAnsweringPetTurnsAwayFromANearEdgeUnlessToldNotTo)
         MeetCommands commands;
         MeetPet pet(1), partner(2);
         pet.SetDrawRect(r.where);
-        pet.rotation = 100;
         partner.SetDrawRect(XRect(200, 300, 280, 360));
-        Start(pet, &partner);
-        RunMeeting({&pet}, commands, 4, 2);
         const int heading =
             r.heading == 999 ? NormalizeAngleFunc(pet.GetAngleBetweenSprites2(&pet, &partner) + 128) : r.heading;
+        // Facing well away from the heading, so the turn is made.
+        pet.rotation = NormalizeAngleFunc(heading + 100);
+        Start(pet, &partner);
+        RunMeeting({&pet}, commands, 4, 2);
         ASSERT_GE(commands.records[&pet].size(), 2u);
         EXPECT_EQ(commands.records[&pet][0], "Loco(Cy)");
         EXPECT_EQ(commands.records[&pet][1], "BounceToRotation(-)");
