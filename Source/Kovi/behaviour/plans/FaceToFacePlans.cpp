@@ -27,7 +27,6 @@ constexpr int kSideDockShift = 15;
 constexpr int kNoseBall = 10;
 constexpr int kSideBall = 16;
 constexpr int kMeetBall = 29;
-constexpr int kTolerance = 32;
 constexpr int kTurnCloseEnough = 25;
 constexpr int kMostTurnSeconds = 11;
 constexpr int kUnknownPetAction = 1;
@@ -54,13 +53,14 @@ void ShowFeelingsTowards(PetSprite& pet, PetSprite& other)
 int ApproachDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 
 // Up to the partner, the arrival tested at every step (as the walk to its nose is): a partner standing still is
-// never reached by the blend-align walk, which tests arrival only as it sets out.
+// never reached by the blend-align walk, which tests arrival only as it sets out. The heading is left to the walk's
+// own slack: our walk does not turn on the spot, so a pet close to a partner straight behind or in front of it
+// would never face it within a narrow tolerance and never arrive; the dock that follows turns it to the partner.
 void WalkTo(PetSprite& pet, PetSprite& other, int stopDistance)
 {
     pet.ResetLocomoteVariables0();
     PetPerception::Locomotion& l = pet.Perception().locomotion;
     l.distance = stopDistance;
-    l.angles[2] = kTolerance;
     l.mode = 2;
     pet.Perception().locomotionTarget = &other;
     pet.LocomoteToSprite1(&other);
@@ -137,9 +137,7 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
         }
         marker->SetDrawPoint(spot);
         pet.ResetLocomoteVariables0();
-        PetPerception::Locomotion& l = pet.Perception().locomotion;
-        l.angles[2] = kTolerance;
-        l.mode = 2;
+        pet.Perception().locomotion.mode = 2;
         pet.LocomoteToSprite1(marker);
         break;
     }
