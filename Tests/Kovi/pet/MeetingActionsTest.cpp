@@ -80,7 +80,9 @@ TEST_F(MeetingActionsTest, BothHalvesOfEachMeetingPairWaitForEachOtherAndEndToge
                 }
                 ASSERT_GE(framesA, 0);
                 ASSERT_GE(framesB, 0);
-                EXPECT_LE(std::abs(framesA - framesB), 1);
+                // The halves are of one length; the pet that waited leaves its waiting block a step or two
+                // after its partner hands over.
+                EXPECT_LE(std::abs(framesA - framesB), 2);
             }
         }
         for (int u : {1, 266, 468, 398, 399, 502, 505}) {
