@@ -131,7 +131,8 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
         const XPoint nose = other.GetNosePointIfFacingForward();
         const XPoint spot = pet.ProjectPointGivenRotation(nose, pet.GetSpriteRotation1(&other), XPoint(0, d), false);
         Sprite_Util* marker = pet.GetUtilitySprite(0);
-        if (!marker) {
+        // A spot beyond the horizon cannot be walked to (the walk would wait below it for ever): no meeting.
+        if (!marker || pet.IsPointAboveHorizon1(spot)) {
             if (goals) goals->PlanFailure();
             break;
         }
