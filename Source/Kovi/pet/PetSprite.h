@@ -594,8 +594,6 @@ public:
     int WalkFacingOff(XPoint point);
     // The walk's markers: where a point walk (and a clamped or offset walk) goes, and a detour's point.
     Sprite_Util* GetWalkMarker() const { return mUtilitySprites[1].get(); }
-    // The pet's size as plans measure distances by it: the stop distance of an approach.
-    int GetApproachDistance() const { return mBodySize; }
     Sprite_Util* GetDetourMarker() const { return mUtilitySprites[2].get(); }
     // How many steps the blend-align trial may try before it gives up.
     static constexpr int kMostBlendAlignPops = 101;
