@@ -69,9 +69,25 @@ using EdgeName = int32_t;
 // Where and how the user pets a pet.
 using PettingRegion = int32_t;
 using PettingMode = int32_t;
-// How a pet stands towards a sprite, and the ranges goals ask for.
+// How a pet stands towards a sprite (GetSpriteRelationship answers the attitude and writes whether it knows it).
 using RelationshipType = int32_t;
-using RelationshipRange = int32_t;
+// A relationship as the pet-to-pet filters read it: the attitude (50 unknown), known, and the affinity kind and
+// level towards another pet (1 and 0 when there is none or the sprite is no pet).
+struct RelationshipRecord {
+    int32_t attitude = 50;
+    bool known = false;
+    int32_t affinityType = 1;
+    int32_t affinityModifier = 0;
+};
+// The relationships a two-pet goal accepts. Only the bounds' affinity kinds and levels are read; low.affinityType
+// is also the depth of the test: -1 none, below 1 the initiator's kind alone, 1 both kinds, 2 or more both kinds
+// and levels. adultRule: 0 only when neither pet is an adult to the other, 2 only when one is, any other value
+// always.
+struct RelationshipRange {
+    RelationshipRecord low;
+    RelationshipRecord high;
+    int32_t adultRule = 1;
+};
 // What the user did with the cursor that a pet may learn a trick for.
 using GestureType = int32_t;
 // A behaviour trait and a gene's level of it.
@@ -422,14 +438,20 @@ public:
     virtual int ChanceOfInteractingWithNearbyPet();
     virtual void PrintRelationships() {}
     virtual void RunGoalDiagnostics();
-    virtual bool StandardFaceToFaceGoalLogic(GoalToken& goal, UAction first, UAction second, int value);
-    virtual bool SetupFaceToFaceMaltoscript(GoalToken& goal, int value, EventName event, int more);
+    // The whole Execute of a face-to-face goal: meet (the approach plan), then play the pair of actions, the
+    // initiator the first, the responder the second; a failure in either ends the goal.
+    virtual bool StandardFaceToFaceGoalLogic(GoalToken& goal, UAction first, UAction second, int meetDistance);
+    // Its two stages: the approach plan (inviting the other pet with the event), then the pair of actions.
+    virtual bool SetupFaceToFaceMaltoscript(GoalToken& goal, int meetDistance, EventName invitation, int contactKind);
     virtual bool StartFaceToFaceMaltoscript(GoalToken& goal, UAction first, UAction second);
-    virtual bool MCIFilter(int goal, CharacterSprite& pet, GoalSearchContext context, EventName event, int& priority,
-                           XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2,
-                           int& p3, RelationshipRange range, EventName wanted);
-    virtual bool MatchRelationships(XTSmartPtr<VrelSprite>& sprite, RelationshipRange range, bool pets);
-    virtual bool MatchRelationshipRangeCheck(RelationshipRange range, bool pets);
+    // The filter of the two-pet goals: whether this pet proposes the goal towards target2 (event 19, another pet
+    // near) or answers target2's invitation (events 24 to 37 while target2 runs the same goal), and the weight.
+    virtual int MCIFilter(int goal, CharacterSprite& pet, GoalSearchContext context, EventName event, int& priority,
+                          XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2,
+                          int& p3, RelationshipRange range, EventName answerEvent);
+    virtual bool MatchRelationships(XTSmartPtr<VrelSprite>& other, RelationshipRange range, bool initiating);
+    // The adult rule alone.
+    virtual bool MatchRelationshipRangeCheck(RelationshipRange range, bool adultPair);
 
     // 14. Vocal sounds: a sound chosen from the pet's feelings towards a sprite (null for none), a sound by
     // number on layer 0, the voice action of a sound for this pet's age, and a cat's purr.
@@ -633,12 +655,7 @@ public:
     void SetGoalWatchWindow(WatchWindow* window) { mWatchWindow = window; }
     KoviInternals& GetInternals() { return *mInternals; }
     // The whole relationship: GetSpriteRelationship's answer with the stored affinity towards a known pet.
-    struct SpriteRelationship {
-        int attitude = 50;
-        bool known = false;
-        int affinityType = 1;
-        int affinityModifier = 0;
-    };
+    using SpriteRelationship = RelationshipRecord;
     SpriteRelationship ReadSpriteRelationship(VrelSprite* sprite, bool quiet);
     // Neglect at or above the record's threshold with the last attention a whole day or more ago, in a display
     // mode other than 0 and outside the screen saver.

@@ -276,6 +276,13 @@ bool PetSprite::PlaySpeciesActionCommand(int action, bool dog, int state, bool f
     mPerception.action = 0;
     mPerception.target = sprite1;
     mPerception.partner = sprite2;
+    // Like every other command it passes the seam and the trace, named by the species' action number.
+    CommandSeam* seam = CommandSeam::Get();
+    if (seam || BehaviorTrace::IsOn()) {
+        const std::string command = dog ? "DogAct" : "CatAct", args = std::to_string(action);
+        if (BehaviorTrace::IsOn()) BehaviorTrace::CommandLine(*this, command.c_str(), args);
+        if (seam && seam->Take(*this, command, args, state)) return true;
+    }
     ResetStack(eResetFinish, 5);
     if (dog) PushDogAction(action);
     else PushCatAction(action);

@@ -10,14 +10,4 @@
 void PetSprite::FixupTrait(ETrait, XPhenotype&) const {}
 
 
-bool PetSprite::StandardFaceToFaceGoalLogic(GoalToken&, UAction, UAction, int) { return false; }
-bool PetSprite::SetupFaceToFaceMaltoscript(GoalToken&, int, EventName, int) { return false; }
-bool PetSprite::StartFaceToFaceMaltoscript(GoalToken&, UAction, UAction) { return false; }
-bool PetSprite::MCIFilter(int, CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPtr<VrelSprite>&,
-                          XTSmartPtr<VrelSprite>&, int&, int&, int&, RelationshipRange, EventName)
-{
-    return false;
-}
-bool PetSprite::MatchRelationships(XTSmartPtr<VrelSprite>&, RelationshipRange, bool) { return false; }
-bool PetSprite::MatchRelationshipRangeCheck(RelationshipRange, bool) { return false; }
 

@@ -154,8 +154,8 @@ std::vector<std::string> PetLines(const fs::path& trace, const std::string& pet)
     return lines;
 }
 
-// Two of our dogs come out; the user picks the first up by the neck with a new right press, lifts it high over
-// the floor and lets go. The trace shows the hold with goals off, the drop and its fall, the making of room (or its
+// Two of our dogs come out; the user picks one up by the neck with a new right press, lifts it high over the floor
+// and lets go. The trace shows the hold with goals off, the drop and its fall, the making of room (or its
 // stand-in, which goes straight back to state 0) and goals on again, all within the checker's bounds.
 TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
 {
@@ -169,9 +169,15 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
-    const auto held = std::find(lines.begin(), lines.end(), "state 0 9 # State StateHeld");
-    ASSERT_NE(held, lines.end()) << "the pet was never picked up";
+    // The pet under the hand is the one that stands where the pets came out (the other may have walked off to
+    // meet it), taken from whatever it was doing.
+    const auto isHeld = [](const std::string& line) {
+        return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
+    };
+    std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
+    if (std::find_if(lines.begin(), lines.end(), isHeld) == lines.end()) lines = PetLines(run.Path("trace.txt"), "202");
+    const auto held = std::find_if(lines.begin(), lines.end(), isHeld);
+    ASSERT_NE(held, lines.end()) << "no pet was picked up";
     // Goals the pet's perception adds meanwhile are not part of the sequence.
     std::vector<std::string> after;
     std::copy_if(held, lines.end(), std::back_inserter(after),
@@ -213,8 +219,11 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    const std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "state 9 10 # StateHeld StateDropped"), lines.end());
+    const std::vector<std::string> first = PetLines(run.Path("trace.txt"), "201");
+    const std::vector<std::string> second = PetLines(run.Path("trace.txt"), "202");
+    const std::string dropped = "state 9 10 # StateHeld StateDropped";
+    EXPECT_TRUE(std::find(first.begin(), first.end(), dropped) != first.end() ||
+                std::find(second.begin(), second.end(), dropped) != second.end());
 
     platform::SettingsStore store(settings);
     platform::SettingValue area;

@@ -97,6 +97,8 @@ TEST_F(UActionManifestTest, EveryListedActionIsMappedWithinTheLoadedScriptsAndEn
             ASSERT_LT(action, count);
             if (!ended.insert(action).second) continue;
             const ActionRecord* record = pet.GetTables().GetAction(action);
+            // A meeting pair's half waits for its partner: MeetingActionsTest plays the two halves together.
+            if (record->dialogMode != 3) continue;
             for (int script = 0; script < record->scriptCount; ++script) {
                 pet.ResetStack(eResetHard, 5);
                 pet.PopScript();

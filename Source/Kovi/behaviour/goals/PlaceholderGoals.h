@@ -45,10 +45,7 @@ public:
     X(30, GoalGivingGiftsTogether, 20032, "givingGiftsTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(31, GoalGoToOpenFullscreenArea, 20033, "goToOpenFullscreenArea", 0) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(33, GoalGreetPet, 20035, "greetPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(34, GoalGoToSprite, 20036, "goToSprite", Goal::kKeep) \
-    X(35, GoalGreetNewSpecies, 20037, "greetNewSpecies", Goal::kKeep | Goal::kBlocksSearch | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(36, GoalGreetUser, 20038, "greetUser", Goal::kKeep | Goal::kBlocksSearch) \
     X(37, GoalGroom, 20039, "groom", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(38, GoalGroomCapturedSprite, 20040, "groomCapturedSprite", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(39, GoalGroomOther, 20041, "groomOther", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
@@ -56,7 +53,6 @@ public:
     X(41, GoalHoardSprites, 20043, "hoardSprites", Goal::kKeep) \
     X(42, GoalHostPassThrough, 20044, "hostPassThrough", Goal::kKeep) \
     X(43, GoalIdle, 20045, "idle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(44, GoalIdleWithPet, 20046, "idleWithPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
     X(47, GoalInvestigateSprite, 20049, "investigateSprite", 0) \

@@ -41,7 +41,6 @@ public:
     X(27, PlanExploreOceanWaves, "exploreOceanWaves", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
     X(29, PlanFollowSprite, "followSprite", kDefaultOwnerTag) \
-    X(30, PlanGetFaceToFace, "getFaceToFace", kDefaultOwnerTag) \
     X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
     X(32, PlanGoToOpenArea, "goToOpenArea", kDefaultOwnerTag) \
     X(33, PlanGoToOpenFullscreenArea, "goToOpenFullscreenArea", kDefaultOwnerTag) \
@@ -56,15 +55,10 @@ public:
     X(42, PlanInvestigateSprite, "investigateSprite", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
-    X(45, PlanLeanOnLedge, "leanOnLedge", kDefaultOwnerTag) \
-    X(46, PlanLonely, "lonely", kDefaultOwnerTag) \
-    X(47, PlanLookAroundAtToys, "lookAroundAtToys", kDefaultOwnerTag) \
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
     X(49, PlanLureMouse, "lureMouse", kDefaultOwnerTag) \
-    X(50, PlanMaltoscript, "maltoscript", kDefaultOwnerTag) \
     X(51, PlanMarkTerritory, "markTerritory", kDefaultOwnerTag) \
     X(52, PlanMate, "mate", kDefaultOwnerTag) \
-    X(53, PlanMetascript, "metascript", kDefaultOwnerTag) \
     X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
     X(55, PlanMountSprite, "mountSprite", kDefaultOwnerTag) \
     X(56, PlanNaughtyHideAllToys, "naughtyHideAllToys", 56) \

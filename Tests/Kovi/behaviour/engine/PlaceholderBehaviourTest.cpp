@@ -3,12 +3,20 @@
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Platform/Trace.h"
 
 #include <string>
 
 namespace behaviourtest {
 namespace {
+
+// The numbers still held by placeholders.
+#define KOVI_PLACEHOLDER_NUMBER(number, ...) number,
+const std::vector<int> kPlaceholderGoals = {KOVI_PLACEHOLDER_GOALS(KOVI_PLACEHOLDER_NUMBER)};
+const std::vector<int> kPlaceholderPlans = {KOVI_PLACEHOLDER_PLANS(KOVI_PLACEHOLDER_NUMBER)};
+#undef KOVI_PLACEHOLDER_NUMBER
 
 class PlaceholderBehaviourTest : public BehaviourTest {
 protected:
@@ -38,7 +46,7 @@ TEST_F(PlaceholderBehaviourTest, TheBaseStateOnlyTraces)
 TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverProposed)
 {
     RecordingPet pet;
-    for (int goal = 0; goal < ePetGoalCount; ++goal) {
+    for (int goal : kPlaceholderGoals) {
         SCOPED_TRACE(SBehaviorRegistry::GetGoalStringName(goal));
         GoalToken token(goal, 75, nullptr, nullptr, -1, -1, -1);
         pet.DispatchGoals(goal, token);
@@ -57,11 +65,11 @@ TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverPropose
 TEST_F(PlaceholderBehaviourTest, APlanNotBuiltYetReportsThePlanFailed)
 {
     RecordingPet pet;
-    for (int plan = 0; plan < ePetPlanCount; ++plan) {
+    for (int plan : kPlaceholderPlans) {
         PlanToken token(plan, nullptr, nullptr, -1, -1, -1);
         pet.DispatchPlans(token);
     }
-    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(ePetPlanCount, "plan failure"));
+    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(kPlaceholderPlans.size(), "plan failure"));
 
     // A character that is no pet has no goal manager: nothing happens.
     CharacterSprite character;

@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/State.h"
+#include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/states/LocomotionSideStates.h"

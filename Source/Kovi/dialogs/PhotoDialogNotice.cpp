@@ -1,0 +1,3 @@
+#include "Kovi/dialogs/PhotoDialogNotice.h"
+
+bool NotifyPhotoDialogHostLeft() { return false; }
