@@ -104,6 +104,32 @@ bool ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& sce
     return false;
 }
 
+// The owner of the open popup menu gets the command of its item, as when the user chooses it; a menu that is not
+// open, or an item it does not hold or greys, fails the line and says which items there are.
+bool ChooseMenuItem(platform::HeadlessWindowSystem& windows, int command, std::string& failure)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const XMenu* menu = g_WinMenu && g_WinMenu->IsMenuUp() ? XMenu::Find(g_WinMenu->GetOpenMenu()) : nullptr;
+    if (!shl || !menu) {
+        failure = "menu: no popup menu is open";
+        return false;
+    }
+    std::string held;
+    for (const XMenuItem& item : menu->Items()) {
+        if (item.id == 0 || item.submenu) continue;
+        if (item.id == command && item.enabled) {
+            g_WinMenu->KillMenuIfNeeded();
+            windows.PostMessage(shl->mHwndCurrent, platform::kMsgCommand, uintptr_t(command), 0);
+            return true;
+        }
+        held += (held.empty() ? "" : ", ") + std::to_string(item.id) + (item.enabled ? "" : " (grey)") +
+                (item.caption.empty() ? "" : " \"" + item.caption + "\"");
+    }
+    failure = "menu: the open menu has no item " + std::to_string(command) + " to choose; it holds: " +
+              (held.empty() ? std::string("nothing") : held);
+    return false;
+}
+
 } // namespace
 
 bool HeadlessInput::Parse(const std::string& text, std::string* error)
@@ -150,11 +176,16 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             if (scene.empty()) return bad("goto needs the name of a scene");
             e.kind = Kind::kGoTo;
             e.scene = scene;
+        } else if (action == "menu") {
+            long id = 0;
+            if (arguments != 1 || !ToLong(w[2], 1, 0xFFFF, id)) return bad("menu needs the command number of an item");
+            e.kind = Kind::kMenu;
+            e.command = int(id);
         } else if (action == "double-click") {
             if (arguments != 0) return bad("double-click takes nothing more");
             e.kind = Kind::kDoubleClick;
         } else {
-            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click or goto)");
+            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click, goto or menu)");
         }
         events.push_back(e);
     }
@@ -207,6 +238,13 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
         case Kind::kDoubleClick:
             windows.Click(platform::MouseButton::kLeft, cursor);
             windows.Click(platform::MouseButton::kLeft, cursor);
+            break;
+        case Kind::kMenu:
+            if (!ChooseMenuItem(windows, e.command, mFailure)) {
+                mFailure = "line " + std::to_string(e.line) + ": " + mFailure;
+                mNext = mEvents.size();
+                return true;
+            }
             break;
         case Kind::kGoTo:
             if (!ChooseScene(windows, e.scene, mFailure)) {

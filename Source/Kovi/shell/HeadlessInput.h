@@ -1,6 +1,7 @@
 // Timed user input for headless runs, read from a text file: one event a line, "F move X Y", "F press left|right",
-// "F release left|right", "F key NAME", "F double-click", "F goto SCENE", F being the frame and X Y a point of the
-// stage; "#" starts a comment. "goto" chooses the item of that name from the Go To menu. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
+// "F release left|right", "F key NAME", "F double-click", "F goto SCENE", "F menu ID", F being the frame and X Y a
+// point of the stage; "#" starts a comment. "goto" chooses the item of that name from the Go To menu, "menu" the
+// item with that command number from the popup menu that is open. Fed to the headless window layer as if it came from the mouse and keyboard, just before the
 // frame it names.
 #pragma once
 #include "Platform/WindowMessages.h"
@@ -15,7 +16,7 @@ class HeadlessWindowSystem;
 
 class HeadlessInput {
 public:
-    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo };
+    enum class Kind { kMove, kPress, kRelease, kKey, kDoubleClick, kGoTo, kMenu };
     struct Event {
         long frame = 0;
         Kind kind = Kind::kMove;
@@ -23,6 +24,7 @@ public:
         platform::MouseButton button = platform::MouseButton::kLeft;
         platform::Key key = platform::kKeyNone;
         std::string scene; // kGoTo
+        int command = 0;   // kMenu
         int line = 0;      // in the file
     };
 

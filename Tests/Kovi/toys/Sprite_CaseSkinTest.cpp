@@ -1,0 +1,357 @@
+// The carrying case with its skin: sizes, name tags, the pet menu, pets of another species or imported, the
+// drawer's toy names and where the case stands.
+#include "Engine/core/XApex.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMenu.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Kovi/world/PetModuleFixture.h"
+#include "Platform/PathResolver.h"
+#include "Support/BmpMaker.h"
+
+#include <filesystem>
+
+namespace petmoduletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The case on a content root of its own that holds our default skin.
+class CaseSkinTest : public PetModuleTest {
+protected:
+    void SetUp() override
+    {
+        PetModuleTest::SetUp();
+        mSavedContent = platform::ThePathResolver().ContentRoot();
+        mSavedUser = platform::ThePathResolver().UserRoot();
+        fs::create_directories(m_temp / "content" / "Skinz");
+        fs::create_directories(m_temp / "user");
+        fs::copy_file(fs::path(KOVI_BUILD_ROOT) / "Skinz" / "default.bmp", m_temp / "content" / "Skinz" / "default.bmp");
+        platform::ThePathResolver().SetRoots(m_temp / "content", m_temp / "user");
+        Shl().mShlRect = XRect(0, 0, 1024, 768);
+    }
+    void TearDown() override
+    {
+        if (Shl().mPopupMenu) XMenu::Destroy(Shl().mPopupMenu);
+        Shl().mPopupMenu = 0;
+        PetModuleTest::TearDown();
+        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+    }
+    Sprite_Case& Case() { return *m_case; }
+
+    // A press and a release of the left button over a point, as two frames of the case.
+    void Click(XPoint at)
+    {
+        CShlGlobals& g = Shl();
+        g.mCursorHistory[0] = g.mCursorHistory[1] = at;
+        g.mLeftButtonHistory[1] = false, g.mLeftButtonHistory[0] = true;
+        Case().RunClicks();
+        VrelSprite::s_UserStop = nullptr;
+        g.mLeftButtonHistory[1] = true, g.mLeftButtonHistory[0] = false;
+        Case().RunClicks();
+        VrelSprite::s_UserStop = nullptr;
+        g.mLeftButtonHistory[1] = false;
+    }
+    XPoint Centre(int button) const { return m_case->GetButtonRect(button).GetCenter(); }
+    const XMenu* PetMenu() const { return XMenu::Find(Get_ShlGlobals()->mPopupMenu); }
+
+    fs::path mSavedContent, mSavedUser;
+};
+
+TEST_F(CaseSkinTest, TheDefaultSkinGivesThreeSizesWithTheirButtons)
+{
+    PutCase<Sprite_Case>();
+    ASSERT_TRUE(Case().HasSkin());
+    EXPECT_STREQ(Case().GetSkinName(), "\\Skinz\\default.bmp");
+    struct Row {
+        ECaseSize size;
+        std::vector<int> enabled;
+        int width, height;
+    };
+    const Row rows[] = {
+        {0, {0, 1, 3, 5, 6, 8, 9}, 130, 230},
+        {1, {0, 1, 3, 5, 6, 7, 8, 9}, 307, 232},
+        {2, {2, 4, 6}, 145, 53},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        const XPoint centre = Case().GetDrawRect().GetCenter();
+        ASSERT_EQ(Case().SetSize(row.size), row.size);
+        EXPECT_EQ(Case().GetDrawRect().Width(), row.width);
+        EXPECT_EQ(Case().GetDrawRect().Height(), row.height);
+        EXPECT_LE(std::abs(Case().GetDrawRect().GetCenter().x - centre.x), 1) << "the case keeps its centre";
+        for (int b = 0; b < Sprite_Case::kButtons; ++b) {
+            const bool on = std::find(row.enabled.begin(), row.enabled.end(), b) != row.enabled.end();
+            EXPECT_EQ(Case().GetButton(b).enabled, on) << "button " << b;
+        }
+        EXPECT_EQ(Case().GetDoor()->GetDrawRect().IsEmpty(), row.size == 2) << "size 2 hides the pet door";
+        if (row.size != 2) EXPECT_TRUE(Case().GetDrawRect().Contains(Case().GetDoor()->GetDoorPoint()));
+        EXPECT_EQ(Case().GetOpenMode(), row.size == 0 ? EOpen(0) : eOpenClicks);
+    }
+}
+
+TEST_F(CaseSkinTest, SizeTwoIsRefusedInTheNurseryAndWhileASlotPetIsInThePetDoor)
+{
+    SBehaviorRegistry::Initialize();
+    PutCase<Sprite_Case>();
+    InstallBreedModule();
+    Adopt(201, "Pip");
+    Case().PickLoadKovi();
+    ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
+    RecordingBreed* pet = LivePet(201);
+    struct Row {
+        const char* what;
+        const char* scene;
+        int state;
+        ECaseSize expected;
+    };
+    const Row rows[] = {
+        {"in the nursery", "Nursery", eStateGimmeSpace, 1},
+        {"entering the door", "Family Room", eStateEnterPetDoor, 1},
+        {"about to leave", "Family Room", eStatePreExitPetDoor, 1},
+        {"waiting behind it", "Family Room", eStateWaitBehindPetDoor, 1},
+        {"leaving it", "Family Room", eStateExitPetDoor, 1},
+        {"out in the room", "Family Room", eStateGimmeSpace, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!g_Oberon.GetArea(row.scene)) MakeScene<worldtest::TestArea>(row.scene);
+        GoTo(row.scene);
+        Case().SetSize(1);
+        pet->NewState(row.state);
+        ASSERT_EQ(pet->GetCurrentState(), row.state);
+        EXPECT_EQ(Case().SetSize(2), row.expected);
+        EXPECT_EQ(Case().GetCaseSize(), row.expected);
+    }
+    SBehaviorRegistry::Finalize();
+}
+
+TEST_F(CaseSkinTest, ANameTagOpensTheMenuOfAdoptedPetsWithThoseOutGrey)
+{
+    PutCase<Sprite_Case>();
+    InstallBreedModule();
+    Adopt(201, "Pip");
+    Adopt(202, "Rolo");
+    KoviInfo& young = Adopt(203, "Tot");
+    young.isDependent = 1;
+    Case().PickLoadKovi();
+    ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
+    Case().FixRects(true);
+
+    Click(Centre(Sprite_Case::eTag1));
+    const XMenu* menu = PetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Case().GetLoadSlot(), 1);
+    ASSERT_EQ(menu->GetItemCount(), 2) << "a dependent young one is not listed";
+    EXPECT_EQ(menu->ItemAt(0)->id, 201);
+    EXPECT_FALSE(menu->ItemAt(0)->enabled) << "Pip is out at the other tag";
+    EXPECT_EQ(menu->ItemAt(0)->caption.rfind("Pip the ", 0), 0u) << menu->ItemAt(0)->caption;
+    EXPECT_EQ(menu->ItemAt(1)->id, 202);
+    EXPECT_TRUE(menu->ItemAt(1)->enabled);
+
+    // The choice comes back as the command; Rolo comes out at tag 1.
+    ASSERT_TRUE(Case().LoadKovi(202, true, true, true));
+    EXPECT_EQ(Case().GetSlotPet(1), LivePet(202));
+}
+
+TEST_F(CaseSkinTest, ATagInUseWarnsAndOpensNoMenuAndWithoutPetsTheTagGoesToTheAdoptionCenter)
+{
+    PutCase<Sprite_Case>();
+    MakeScene<worldtest::TestArea>("Adoption Center");
+    GoTo("Family Room");
+    Case().FixRects(true);
+    Click(Centre(Sprite_Case::eTag0));
+    EXPECT_EQ(PetMenu(), nullptr);
+    ASSERT_NE(g_Oberon.GetNextArea(), nullptr);
+    EXPECT_STREQ(g_Oberon.GetNextArea()->GetName(), "Adoption Center");
+
+    InstallBreedModule();
+    Adopt(201, "Pip");
+    Case().PickLoadKovi();
+    ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
+    Case().FixRects(true);
+    XDialogScript answers;
+    XDialogScript::Install(&answers);
+    Click(Centre(Sprite_Case::eTag0));
+    XDialogScript::Install(nullptr);
+    EXPECT_EQ(PetMenu(), nullptr);
+    EXPECT_EQ(WarnErr::PendingWarnings() + answers.Shown().size(), 1u);
+    WarnErr::ForgetPending();
+}
+
+TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsModule)
+{
+    PutCase<Sprite_Case>();
+    InstallBreedModule("Hound");
+    struct Row {
+        const char* what;
+        int runMode;
+        uint32_t flags;
+        const char* breed;
+        bool comesOut;
+        size_t boxes; // shown or waiting
+    };
+    const Row rows[] = {
+        {"a dog in the cat edition", 0, 0, "Hound", false, 1},
+        {"a dog in the dog edition", 1, 0, "Hound", true, 0},
+        {"an imported dog is asked about first", 2, 0x800, "Hound", true, 1},
+        {"a stock breed without its module", 2, 0x1, "Collie", false, 1},
+        {"an added breed without its module", 2, 0, "Collie", false, 1},
+    };
+    int16_t id = 301;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Shl().mRunMode = row.runMode;
+        KoviInfo& record = Adopt(id, "Pip", row.breed);
+        KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags = row.flags;
+        XDialogScript answers;
+        answers.Answer(kIdNo);
+        XDialogScript::Install(&answers);
+        Case().PickLoadKovi();
+        EXPECT_EQ(Case().LoadKovi(id, false, true, false), row.comesOut);
+        XDialogScript::Install(nullptr);
+        EXPECT_EQ(WarnErr::PendingErrors() + answers.Shown().size(), row.boxes);
+        WarnErr::ForgetPending();
+        if (row.flags & 0x800) {
+            EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags & 0xC00u, 0u);
+            EXPECT_EQ(record.isFemale, 1) << "No answers a girl";
+        }
+        if (RecordingBreed* pet = LivePet(id)) {
+            pet->SetShouldIBeDeleted(true);
+            g_Oberon.FixShouldIBeDeleted();
+            Case().RunUpdate();
+        }
+        ++id;
+    }
+}
+
+TEST_F(CaseSkinTest, APetComesOutWhenItsRecordNamesItsBreedFileDifferently)
+{
+    PutCase<Sprite_Case>();
+    InstallBreedModule("Hound");
+    Adopt(201, "Pip", "Hound");
+    // A copied pet file keeps the breed's base name, but its breed file sits elsewhere now.
+    std::snprintf(KoviInfo::s_AdoptedPetLoadInfo[0].DName, 256, "%s", "\\Old Place\\hound.dog");
+    Case().PickLoadKovi();
+    EXPECT_TRUE(Case().LoadKovi(201, false, false, false));
+}
+
+class CaseNamesTest : public CaseSkinTest {
+protected:
+    void StoreNames(int listSize, const std::vector<std::string>& names)
+    {
+        std::vector<char> bytes(names.size() * Sprite_Case::kNameSize, 0);
+        for (size_t i = 0; i < names.size(); ++i) std::memcpy(&bytes[i * 260], names[i].data(), names[i].size());
+        g_DataFile.SetInstTLInt("Case ListSize", listSize);
+        g_DataFile.SetInstData("Case NameInfo", bytes.data(), bytes.size(), CDataFile::kTypeBinary);
+    }
+};
+
+TEST_F(CaseNamesTest, StoredNamesAreReadOnlyWhenTheirLengthMatchesTheirCount)
+{
+    const std::string a = "\\Resource\\Toyz\\Kovi Toys.toy", b = "\\Resource\\Toyz\\Kovi Food.toy";
+    struct Row {
+        const char* what;
+        int listSize;
+        std::vector<std::string> stored;
+        std::vector<std::string> read;
+    };
+    const Row rows[] = {
+        {"two names", 2, {a, b}, {a, b}},
+        {"a count larger than the names", 3, {a, b}, {}},
+        {"a count smaller than the names", 1, {a, b}, {}},
+        {"no names", 0, {}, {}},
+        {"a negative count", -4, {a}, {}},
+        {"at the cap", Sprite_Case::kMaxNames, std::vector<std::string>(Sprite_Case::kMaxNames, a),
+         std::vector<std::string>(Sprite_Case::kMaxNames, a)},
+        {"one past the cap", Sprite_Case::kMaxNames + 1, std::vector<std::string>(Sprite_Case::kMaxNames + 1, a), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StoreNames(row.listSize, row.stored);
+        EXPECT_EQ(Sprite_Case::ReadStoredNames(), row.read);
+    }
+    // A name that fills its whole entry is cut before the end of the entry.
+    const std::string full(Sprite_Case::kNameSize, 'x');
+    StoreNames(1, {full});
+    const std::vector<std::string> read = Sprite_Case::ReadStoredNames();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].size(), size_t(Sprite_Case::kNameSize - 1));
+}
+
+TEST_F(CaseNamesTest, TheDrawerAlwaysHoldsTheEditionsDefaultsAndOnlyInstalledToys)
+{
+    auto record = [](const char* module, uint32_t flags) {
+        LoadInfo info(-1, "Toy");
+        info.loadType = kLoadTypeToy;
+        info.flags = flags;
+        std::snprintf(info.DName, sizeof info.DName, "%s", module);
+        return info;
+    };
+    DownloadInfo::s_DownloadedToyz.Append(record("\\Resource\\Toyz\\Tennis Ball.toy", 2));
+    DownloadInfo::s_DownloadedToyz.Append(record("\\Resource\\Toyz\\Cheese.toy", 2));
+    DownloadInfo::s_DownloadedToyz.Append(record("\\Resource\\Toyz\\Kovi Toys.toy", 2));
+    DownloadInfo::s_DownloadedToyz.Append(record("\\Resource\\Toyz\\Music Box.toy", 0));
+    Shl().mRunMode = 1;
+    StoreNames(1, {"\\Resource\\Toyz\\Kovi Toys.toy"});
+    PutCase<Sprite_Case>();
+    Case().RunAlways();
+    std::vector<std::string> drawer;
+    for (int i = 0; i < Case().GetDrawerCount(); ++i) drawer.emplace_back(Case().GetDrawerToy(i).DName);
+    // In catalogue order: the dogs' default tennis ball and the stored toy; no cheese for dogs, and the music
+    // box's module says it cannot go into the case.
+    EXPECT_EQ(drawer, (std::vector<std::string>{"\\Resource\\Toyz\\Tennis Ball.toy", "\\Resource\\Toyz\\Kovi Toys.toy"}));
+    std::vector<std::string> expected{"\\Resource\\Toyz\\Kovi Toys.toy"};
+    for (const char* toy : Sprite_Case::DefaultToys(1)) expected.emplace_back(toy);
+    EXPECT_EQ(Sprite_Case::ReadStoredNames(), expected) << "the defaults are written with the stored names";
+    DownloadInfo::s_DownloadedToyz.Clear();
+}
+
+TEST_F(CaseSkinTest, TheSpotIsKeptOnTheStageAndASkinOutsideTheRootsGivesTheDefault)
+{
+    const int32_t far[2] = {5000, -900};
+    g_DataFile.SetInstData("Case Spot", far, sizeof far, CDataFile::kTypeBinary);
+    char outside[260] = {};
+    std::snprintf(outside, sizeof outside, "%s", (m_temp / "content" / "Skinz" / "default.bmp").c_str());
+    g_DataFile.SetInstData("Case SkinName", outside, sizeof outside, CDataFile::kTypeBinary);
+    PutCase<Sprite_Case>();
+    const XRect r = Case().GetDrawRect();
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 1024);
+    EXPECT_LE(r.bottom, 768);
+    ASSERT_TRUE(Case().HasSkin());
+    EXPECT_STREQ(Case().GetSkinName(), "\\Skinz\\default.bmp") << "an absolute path is not the root's";
+}
+
+TEST_F(CaseSkinTest, OnlyA24BitPictureOf800By600LoadsAsASkin)
+{
+    struct Row {
+        int bits, width, height;
+        bool loads;
+    };
+    const Row rows[] = {{24, 800, 600, true}, {24, 800, -600, true}, {8, 800, 600, false},
+                        {32, 800, 600, false}, {24, 640, 480, false}, {24, 800, 601, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.bits << " bits " << row.width << " x " << row.height);
+        bmpmaker::Shape shape;
+        shape.bits = row.bits, shape.width = row.width, shape.height = std::abs(row.height);
+        std::vector<uint8_t> bytes = bmpmaker::Make(shape);
+        if (row.height < 0) bmpmaker::Put32(bytes, 22, uint32_t(row.height));
+        testfiles::WriteFile(m_temp / "content" / "Skinz" / "try.bmp", bytes);
+        Kovi5Filmstrip skin(nullptr);
+        EXPECT_EQ(skin.LoadSkin("\\Skinz\\try.bmp"), row.loads);
+        EXPECT_EQ(skin.LoadSkinBytes(bytes.data(), bytes.size()), row.loads);
+    }
+    // A head that claims the size but whose pixels are missing.
+    bmpmaker::Shape shape;
+    shape.bits = 24, shape.width = 800, shape.height = 600;
+    std::vector<uint8_t> bytes = bmpmaker::Make(shape);
+    bytes.resize(bytes.size() / 2);
+    Kovi5Filmstrip skin(nullptr);
+    EXPECT_FALSE(skin.LoadSkinBytes(bytes.data(), bytes.size()));
+}
+
+} // namespace
+} // namespace petmoduletest
