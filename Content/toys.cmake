@@ -137,3 +137,40 @@ add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp
   DEPENDS kovi_balltoys_module
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp ${KOVI_BALLTOYS_BODIES})
+
+# The carrying case's drawer toys under the names its drawer offers: each a module of one toy ("Tennis Ball.toy"
+# ...) drawn as our ball or block, which the case may hold (item flag 2).
+set(KOVI_DRAWER_TOYS "Tennis Ball:Ball" "Jingle Ball:Ball" "Auto-Rolling Ball:Ball" "Music Box:Block")
+foreach(entry IN LISTS KOVI_DRAWER_TOYS)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 toy)
+  list(GET parts 1 art)
+  string(REPLACE " " "" target "${toy}")
+  string(REPLACE "-" "" target "${target}")
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/drawer/${target})
+  file(MAKE_DIRECTORY ${work})
+  file(WRITE ${work}/strings.txt.in "1000\t${toy}\n1001\t${toy}\n1002\t${toy}\n1004\t${toy}\n")
+  configure_file(${work}/strings.txt.in ${work}/strings.txt COPYONLY)
+  add_custom_command(OUTPUT ${work}/DrawerToy.pak ${work}/DrawerToy.inc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/pack
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/pack
+    COMMAND ${CMAKE_COMMAND} -E copy ${work}/strings.txt ${work}/pack/strings.txt
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Toys/Sounds_${art}.txt" "${work}/pack/Sounds_${toy}.txt"
+    COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}.spr "${work}/pack/${toy}.spr"
+    COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}_Away.spr "${work}/pack/${toy}_Away.spr"
+    COMMAND kovi5-content item-table "${work}/pack/#1003.RCDATA" "${toy}" 4150 2
+    COMMAND kovi5-content pack ${work}/pack ${work}/DrawerToy.pak
+    COMMAND kovi5-content embed ${work}/DrawerToy.pak ${work}/DrawerToy.inc
+    DEPENDS kovi5-content ${KOVI_TOYS_WORK}/KoviToys.pak ${work}/strings.txt
+    COMMENT "Packing the drawer toy ${toy}"
+    VERBATIM)
+  add_library(kovi_drawer_${target} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/DrawerToy.cpp ${work}/DrawerToy.inc)
+  target_include_directories(kovi_drawer_${target} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${work})
+  set_target_properties(kovi_drawer_${target} PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "${toy}"
+                        LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+  add_custom_command(OUTPUT ${work}/DrawerToy.stamp
+    COMMAND ${CMAKE_COMMAND} -E touch ${work}/DrawerToy.stamp
+    DEPENDS kovi_drawer_${target}
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${work}/DrawerToy.stamp)
+endforeach()
