@@ -3,6 +3,7 @@
 #include "Engine/core/XApex.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMessageBox.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/shell/WarnErr.h"
@@ -86,7 +87,9 @@ TEST_F(CaseSkinTest, TheDefaultSkinGivesThreeSizesWithTheirButtons)
             EXPECT_EQ(Case().GetButton(b).enabled, on) << "button " << b;
         }
         EXPECT_EQ(Case().GetDoor()->GetDrawRect().IsEmpty(), row.size == 2) << "size 2 hides the pet door";
-        if (row.size != 2) EXPECT_TRUE(Case().GetDrawRect().Contains(Case().GetDoor()->GetDoorPoint()));
+        if (row.size != 2) {
+            EXPECT_TRUE(Case().GetDrawRect().Contains(Case().GetDoor()->GetDoorPoint()));
+        }
         EXPECT_EQ(Case().GetOpenMode(), row.size == 0 ? EOpen(0) : eOpenClicks);
     }
 }
