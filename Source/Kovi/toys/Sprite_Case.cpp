@@ -22,9 +22,11 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/KoviIconsAndText.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 #include "Platform/Random.h"
+#include "Platform/WindowSystem.h"
 #include "Platform/Trace.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
 #include "Support/BmpMaker.h"
@@ -238,6 +239,154 @@ TEST_F(CaseSkinTest, APetComesOutWhenItsRecordNamesItsBreedFileDifferently)
     std::snprintf(KoviInfo::s_AdoptedPetLoadInfo[0].DName, 256, "%s", "\\Old Place\\hound.dog");
     Case().PickLoadKovi();
     EXPECT_TRUE(Case().LoadKovi(201, false, false, false));
+}
+
+
+// An item for the boxes: adjective 2 says what it is; whether it may go into a seed box or the case is chosen.
+class BoxItem : public ToySprite {
+public:
+    BoxItem(int kind, bool sboxable, bool caseable) : mKind(kind), mSBox(sboxable)
+    {
+        SetCaseable(caseable);
+        mLoadInfo.flags = caseable ? 2 : 0;
+    }
+    void InitToyResources() override {}
+    void InitToyExtraCode(bool, Host*) override { SetAdjValue(eAdjToyz, mKind); }
+    bool GetSBoxable() const override { return mSBox; }
+    int mKind;
+    bool mSBox;
+};
+
+template <class Base>
+class TestBox : public Base {
+public:
+    explicit TestBox(bool factory) : mFactory(factory) {}
+    ToySprite* Make() { return mFactory ? new BoxItem(Base::kItemKind, true, true) : nullptr; }
+    void InitToyResources() override {}
+    bool mFactory;
+};
+class SeedBox : public TestBox<Sprite_SBox> {
+public:
+    using TestBox::TestBox;
+    ToySprite* NewSeed() override { return Make(); }
+};
+class TreatBox : public TestBox<Sprite_TBox> {
+public:
+    using TestBox::TestBox;
+    ToySprite* NewTrea() override { return Make(); }
+};
+
+class ContainerDropTest : public CaseSkinTest {
+protected:
+    template <class T>
+    T& PutBox(bool factory, const XRect& at)
+    {
+        auto* box = new T(factory);
+        box->InitToy(true, nullptr);
+        g_Oberon.MoveVrelToHere(*box, -1);
+        box->SetDrawRect(at);
+        box->FixRects(true);
+        return *box;
+    }
+    BoxItem& Item(int kind, bool sboxable, bool caseable, XPoint at)
+    {
+        auto* item = new BoxItem(kind, sboxable, caseable);
+        item->InitToy(true, nullptr);
+        g_Oberon.MoveVrelToHere(*item, -1);
+        item->SetDrawRect(XRect(at.x - 5, at.y - 5, at.x + 5, at.y + 5));
+        return *item;
+    }
+    static int Held(VrelSprite& box) { return box.GetHostSize(0); }
+};
+
+TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
+{
+    PutCase<Sprite_Case>();
+    Case().SetSize(1);
+    SeedBox& seeds = PutBox<SeedBox>(true, XRect(600, 300, 660, 350));
+    TreatBox& treats = PutBox<TreatBox>(true, XRect(700, 300, 760, 350));
+    ASSERT_EQ(seeds.GetOpening(), XRect(600, 300, 660, 320));
+    Shl().mCursorHistory[0] = XPoint(-1000, -1000);
+    const XPoint drawer = Case().GetDropRect().GetCenter();
+    const XPoint caseBody(Case().GetDrawRect().left + 3, Case().GetDrawRect().top + 40);
+    struct Row {
+        const char* what;
+        VrelSprite* container;
+        int kind;
+        bool sboxable, caseable;
+        XPoint at;
+        EDrop expected;
+    };
+    const Row rows[] = {
+        {"a toy into the case's drawer", m_case.get(), 5, false, true, drawer, eDropTake},
+        {"a toy onto the case beside its drawer", m_case.get(), 5, false, true, caseBody, eDropRefuse},
+        {"a toy the case does not take", m_case.get(), 5, false, false, drawer, eDropRefuse},
+        {"a toy far from the case", m_case.get(), 5, false, true, XPoint(900, 700), eDropNo},
+        {"a seed into the seed box's opening", &seeds, 31, true, true, XPoint(630, 305), eDropTake},
+        {"a seed 17 px down, inside a 20 px opening", &seeds, 31, true, true, XPoint(630, 317), eDropTake},
+        {"a seed 22 px down, below the opening", &seeds, 31, true, true, XPoint(630, 322), eDropNo},
+        {"a ball onto the seed box's opening", &seeds, 5, false, true, XPoint(630, 305), eDropRefuse},
+        {"a seed beside the seed box", &seeds, 31, true, true, XPoint(590, 305), eDropNo},
+        {"a treat into the treat box", &treats, 33, true, true, XPoint(730, 305), eDropTake},
+        {"a ball onto the treat box", &treats, 5, false, true, XPoint(730, 305), eDropRefuse},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BoxItem& item = Item(row.kind, row.sboxable, row.caseable, row.at);
+        EXPECT_EQ(row.container->GetDropTest(item), row.expected);
+        item.SetShouldIBeDeleted(true);
+    }
+    // The cursor in the opening counts as well as the sprite's point.
+    BoxItem& far = Item(31, true, true, XPoint(100, 100));
+    Shl().mCursorHistory[0] = XPoint(630, 305);
+    EXPECT_EQ(seeds.GetDropTest(far), eDropTake);
+
+    // Inside the case the opening is 15 px high: 17 px down is out of it.
+    g_Oberon.MoveVrelToHost(seeds, Case(), -1);
+    seeds.FixRects(true);
+    EXPECT_EQ(seeds.GetOpening().Height(), 15);
+    Shl().mCursorHistory[0] = XPoint(-1000, -1000);
+    BoxItem& low = Item(31, true, true, XPoint(630, 317));
+    EXPECT_EQ(seeds.GetDropTest(low), eDropNo);
+}
+
+TEST_F(ContainerDropTest, ABoxAlwaysHoldsOneItemAndDeletesItsOwnKindDroppedBack)
+{
+    SeedBox& seeds = PutBox<SeedBox>(true, XRect(600, 300, 660, 350));
+    ASSERT_EQ(Held(seeds), 1);
+    tlvector<VrelSprite*> inside;
+    seeds.GetHostList(inside, Match(), kHostClearFirst);
+    VrelSprite* first = inside[0];
+    EXPECT_EQ(first->GetDrawPoint(), seeds.GetOpening().GetCenter());
+    EXPECT_EQ(first->GetGrabRect(), seeds.GetOpening());
+
+    // Taking the seed out leaves a new one at once.
+    g_Oberon.MoveVrelToHere(*first, -1);
+    ASSERT_EQ(Held(seeds), 1);
+    seeds.GetHostList(inside, Match(), kHostClearFirst);
+    EXPECT_NE(inside[0], first);
+
+    // The seed dropped back is not kept; a treat is, in the middle of the box.
+    EXPECT_TRUE(seeds.MoveVrelInside(*first, nullptr));
+    EXPECT_TRUE(first->GetShouldIBeDeleted());
+    EXPECT_EQ(Held(seeds), 1);
+    BoxItem& treat = Item(33, false, true, XPoint(100, 100));
+    EXPECT_TRUE(seeds.MoveVrelInside(treat, nullptr));
+    EXPECT_FALSE(treat.GetShouldIBeDeleted());
+    EXPECT_EQ(treat.GetInHost(), &seeds);
+    EXPECT_EQ(treat.GetDrawPoint(), seeds.GetDrawRect().GetCenter());
+
+    // A treat box takes its own kind back the same way.
+    TreatBox& treats = PutBox<TreatBox>(true, XRect(700, 300, 760, 350));
+    BoxItem& another = Item(33, false, true, XPoint(100, 100));
+    EXPECT_TRUE(treats.MoveVrelInside(another, nullptr));
+    EXPECT_TRUE(another.GetShouldIBeDeleted());
+
+    // A box whose module makes nothing stays empty.
+    SeedBox& empty = PutBox<SeedBox>(false, XRect(800, 300, 860, 350));
+    EXPECT_EQ(Held(empty), 0);
+    empty.GetNewSeed();
+    EXPECT_EQ(Held(empty), 0);
 }
 
 class CaseNamesTest : public CaseSkinTest {
