@@ -11,6 +11,8 @@
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
 #include "Support/BmpMaker.h"
+#include "Support/GoldenPicture.h"
+#include "Engine/draw/XDrawPort.h"
 
 #include <filesystem>
 
@@ -92,6 +94,26 @@ TEST_F(CaseSkinTest, TheDefaultSkinGivesThreeSizesWithTheirButtons)
             EXPECT_TRUE(Case().GetDrawRect().Contains(Case().GetDoor()->GetDoorPoint()));
         }
         EXPECT_EQ(Case().GetOpenMode(), row.size == 0 ? EOpen(0) : eOpenClicks);
+    }
+}
+
+TEST_F(CaseSkinTest, EachSizeLooksAsItsGoldenPicture)
+{
+    PutCase<Sprite_Case>();
+    for (ECaseSize size : {0, 1, 2}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Case().SetSize(size), size);
+        const XRect r = Case().GetDrawRect();
+        const XRect bounds(0, 0, r.Width(), r.Height());
+        XDrawPort port;
+        port.XInitPort(&bounds, 24, false, true, false);
+        port.XFillRect(bounds, CXRGBColor(200, 220, 240));
+        port.SetOrigin(-r.left, -r.top);
+        XRect where = r, clip = r;
+        Case().Draw(&clip, &where, &port, eStackDrawPlain);
+        port.SetOrigin(0, 0);
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/case_size" + std::to_string(size) + ".png",
+                                 palettepng::Capture(port));
     }
 }
 
