@@ -212,9 +212,9 @@ void Sprite_Case::InitCase(int16_t sessionID)
         if (g_DataFile.GetInstData(kSpotKey, stored2, sizeof stored2, CDataFile::kTypeBinary))
             spot = XPoint(stored2[0], stored2[1]);
         // A spot from a larger stage would leave the case off screen.
-        spot.x = std::clamp(spot.x, stage.left + body.Width() / 2, std::max(stage.left + body.Width() / 2, stage.right - body.Width() / 2));
-        spot.y = std::clamp(spot.y, stage.top + body.Height() / 2,
-                            std::max(stage.top + body.Height() / 2, stage.bottom - body.Height() / 2));
+        const int w = body.Width(), h = body.Height();
+        spot.x = std::clamp(spot.x, stage.left + w / 2, std::max(stage.left + w / 2, stage.right - (w - w / 2)));
+        spot.y = std::clamp(spot.y, stage.top + h / 2, std::max(stage.top + h / 2, stage.bottom - (h - h / 2)));
         SetDrawRect(XRect(0, 0, body.Width(), body.Height()));
         CentreOn(spot);
         const XRect drawer = mSkin->GetBounds(kDrawerFrame);
@@ -240,7 +240,8 @@ void Sprite_Case::InitCase(int16_t sessionID)
 
 bool Sprite_Case::LoadSkin(const char* name)
 {
-    if (!name || !*name) return false;
+    // A skin is named relative to the program's roots; a full path (the user's own picture) is not taken.
+    if (!name || !*name || name[0] == '/' || std::strchr(name, ':')) return false;
     auto skin = std::make_unique<Kovi5Filmstrip>(nullptr);
     bool loaded = false;
     try {
@@ -614,7 +615,8 @@ void Sprite_Case::PressTag(int tag)
         g_KoviApp.QueueOrRun(request);
         return;
     }
-    if (g->mHeldPet) return;
+    // Not while the user carries a pet.
+    if (const VrelSprite* held = s_UserGrab; held && held->GetIsKovi()) return;
     if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() == 0) {
         g_Oberon.SetNextArea("Adoption Center");
     } else if (!mSlots[tag]) {
@@ -997,12 +999,10 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
         const char* name = mSlots[tag] ? mSlots[tag]->GetLoadInfo().name : "Pick A Pet";
         text(name, r, kTextColour);
     }
-    if (mCaseSize != 2) {
-        XRect r = mButtons[eGoTo].rect;
-        if (!r.IsEmpty()) {
-            r.Offset(mButtons[eGoTo].offset, mButtons[eGoTo].offset);
-            text("Go To", r, kTextColour);
-        }
+    const int goTo = mCaseSize == 2 ? eGoTo2 : eGoTo;
+    if (XRect r = mButtons[goTo].rect; !r.IsEmpty()) {
+        r.Offset(mButtons[goTo].offset, mButtons[goTo].offset);
+        text("Go To", r, kTextColour);
     }
     if (mCaseSize == 1) {
         for (int cell = 0; cell < kCells; ++cell) {
