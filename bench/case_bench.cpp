@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,7 @@ struct CaseScene {
     CaseScene() : scene("kovi-case-bench")
     {
         platform::ThePathResolver().SetRoots(KOVI_BUILD_ROOT, platform::ThePathResolver().UserRoot());
+        std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
         // The drawer's default toys, repeated until the drawer shows nine of them.
         DownloadInfo::s_DownloadedToyz.Clear();
         DownloadInfo::s_DownloadedToyz.FindDownloadedFile("\\Resource\\Toyz", "*.toy", kLoadTypeToy);
