@@ -143,7 +143,11 @@ list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_BALLTOYS_WORK}/KoviBallToys.stamp ${KOVI
 # The seed boxes and the treat box (a block) deal out seeds and treats (balls), their item 1.
 set(KOVI_DRAWER_TOYS "Tennis Ball:Ball:0:" "Jingle Ball:Ball:0:" "Auto-Rolling Ball:Ball:0:" "Music Box:Block:0:"
     "Daisy Seeds:Block:31:Daisy Seed" "Tulip Seeds:Block:31:Tulip Seed" "Treat Box:Block:33:Treat")
+# Each item has a class identifier of its own: the catalogue keeps one record per identifier.
+set(drawer_id 4150)
 foreach(entry IN LISTS KOVI_DRAWER_TOYS)
+  math(EXPR drawer_id "${drawer_id} + 2")
+  math(EXPR drawer_item_id "${drawer_id} + 1")
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 toy)
   list(GET parts 1 art)
@@ -165,7 +169,7 @@ foreach(entry IN LISTS KOVI_DRAWER_TOYS)
       COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/Ball.spr "${work}/pack/${item}.spr"
       COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/Ball_Away.spr "${work}/pack/${item}_Away.spr"
       COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Toys/Sounds_Ball.txt" "${work}/pack/Sounds_${item}.txt")
-    set(item_entry "${item}" 4151 0)
+    set(item_entry "${item}" ${drawer_item_id} 0)
   endif()
   file(WRITE ${work}/strings.txt.in "1000\t${toy}\n1001\t${toy}\n1002\t${toy}\n1004\t${toy}\n")
   configure_file(${work}/strings.txt.in ${work}/strings.txt COPYONLY)
@@ -177,7 +181,7 @@ foreach(entry IN LISTS KOVI_DRAWER_TOYS)
     COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}.spr "${work}/pack/${toy}.spr"
     COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}_Away.spr "${work}/pack/${toy}_Away.spr"
     ${item_commands}
-    COMMAND kovi5-content item-table "${work}/pack/#1003.RCDATA" "${toy}" 4150 2 ${item_entry}
+    COMMAND kovi5-content item-table "${work}/pack/#1003.RCDATA" "${toy}" ${drawer_id} 2 ${item_entry}
     COMMAND kovi5-content pack ${work}/pack ${work}/DrawerToy.pak
     COMMAND kovi5-content embed ${work}/DrawerToy.pak ${work}/DrawerToy.inc
     DEPENDS kovi5-content ${KOVI_TOYS_WORK}/KoviToys.pak ${work}/strings.txt

@@ -57,7 +57,9 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
          "down, f1, f10"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
         {"5 goto \n", "line 1: goto needs the name of a scene"},
-        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click or goto)"},
+        {"5 menu Fetch\n", "line 1: menu needs the command number of an item"},
+        {"5 menu 0\n", "line 1: menu needs the command number of an item"},
+        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click, goto or menu)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

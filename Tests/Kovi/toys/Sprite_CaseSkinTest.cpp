@@ -193,6 +193,8 @@ TEST_F(CaseSkinTest, ANameTagOpensTheMenuOfAdoptedPetsWithThoseOutGrey)
     // The choice comes back as the command; Rolo comes out at tag 1.
     ASSERT_TRUE(Case().LoadKovi(202, true, true, true));
     EXPECT_EQ(Case().GetSlotPet(1), LivePet(202));
+    // A dependent record belongs to its mother's; this one has none, so the store frees it as any other.
+    young.isDependent = 0;
 }
 
 TEST_F(CaseSkinTest, ATagInUseWarnsAndOpensNoMenuAndWithoutPetsTheTagGoesToTheAdoptionCenter)
