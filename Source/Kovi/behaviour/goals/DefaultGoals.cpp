@@ -1,6 +1,8 @@
 // The built-in goals in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/GoingGoals.h"
+#include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Platform/Trace.h"
 

@@ -1,7 +1,9 @@
 // The built-in plans in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
+#include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Platform/Trace.h"
 
 #include <string>
@@ -39,6 +41,7 @@ TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverPropose
 {
     RecordingPet pet;
     for (int goal = 0; goal < ePetGoalCount; ++goal) {
+        if (!dynamic_cast<PlaceholderGoal*>(SBehaviorRegistry::s_registeredGoals[goal])) continue;
         SCOPED_TRACE(SBehaviorRegistry::GetGoalStringName(goal));
         GoalToken token(goal, 75, nullptr, nullptr, -1, -1, -1);
         pet.DispatchGoals(goal, token);
@@ -57,11 +60,14 @@ TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverPropose
 TEST_F(PlaceholderBehaviourTest, APlanNotBuiltYetReportsThePlanFailed)
 {
     RecordingPet pet;
+    size_t placeholders = 0;
     for (int plan = 0; plan < ePetPlanCount; ++plan) {
+        if (!dynamic_cast<PlaceholderPlan*>(SBehaviorRegistry::s_registeredPlans[plan])) continue;
+        ++placeholders;
         PlanToken token(plan, nullptr, nullptr, -1, -1, -1);
         pet.DispatchPlans(token);
     }
-    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(ePetPlanCount, "plan failure"));
+    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(placeholders, "plan failure"));
 
     // A character that is no pet has no goal manager: nothing happens.
     CharacterSprite character;
