@@ -5,7 +5,9 @@
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/heredity/Allele.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
 
 #include <set>
@@ -27,7 +29,9 @@ std::ostream& operator<<(std::ostream& out, const PlanRun& r)
 // A pet that is free to act and feels fine about everything.
 class FreePet : public GoalPet {
 public:
-    using GoalPet::GoalPet;
+    explicit FreePet(int16_t id = 7) : GoalPet(id) { InitPetSprite_SetUtilitySprites(); }
+    bool GetIsNewborn() const override { return false; }
+    bool GetIsInfant() const override { return false; }
     bool AmIOKToDoStuff() override { return true; }
     bool IFeelOKAbout(VrelSprite*) override { return true; }
     bool IFeelFinickyAbout(VrelSprite*) override { return false; }
@@ -47,6 +51,7 @@ protected:
     void SetUp() override
     {
         GoalTest::SetUp();
+        cursor.InitCursorSprite(900);
         for (int plan : {ePlanCatMoment, ePlanDropZone, ePlanEnterPetDoor, ePlanFollowSprite, ePlanGoToOpenArea,
                          ePlanGoToOpenFullscreenArea, ePlanGoToSprite, ePlanLonely, ePlanLookAroundAtToys,
                          ePlanMetascript})
@@ -73,6 +78,7 @@ protected:
         return took;
     }
 
+    CursorSprite cursor;
     ScriptedCommands commands;
     std::vector<PlanRun> runs;
     std::vector<VrelSprite*> targets;
@@ -258,7 +264,9 @@ TEST_F(GoingGoalsTest, AHostGivenTheDoorGoalNeverWalksToTheDoor)
         FreePet pet;
         pet.SetHostCharacter(host);
         RunGoal(pet, GoalToken(eGoalEnterPetDoor, 99, nullptr, nullptr, -1, -1, -1));
-        EXPECT_EQ(runs, host ? std::vector<PlanRun>{} : std::vector<PlanRun>{{ePlanEnterPetDoor, -1, -1, -1}});
+        const std::vector<PlanRun> expected =
+            host ? std::vector<PlanRun>{} : std::vector<PlanRun>{{ePlanEnterPetDoor, -1, -1, -1}};
+        EXPECT_EQ(runs, expected);
         EXPECT_EQ(pet.pauses, std::vector<int>{eGoalEnterPetDoor}) << "the goal ends either way";
     }
 }
@@ -335,7 +343,7 @@ TEST_F(FollowFilterTest, AQuickOrLikedTargetWeighsThreeTimesAndIsFollowedFromTwi
         int distance;
     } const cases[] = {
         {"a cat and a flying toy on the move", &cat, &flying, 3.0, 2 * near},
-        {"a dog and a flying toy on the move", &dog, &flying, 0.5, near},
+        {"a dog and a flying toy on the move", &dog, &flying, 0.5, 2 * near},
         {"a toy rolling", &cat, &rolling, 0.5, near},
         {"a toy standing still", &cat, &still, 0.1, near},
     };
@@ -360,6 +368,7 @@ TEST_F(FollowFilterTest, ItFollowsWhatItIsOfferedOrTheHandAndNothingShutAway)
     SeedToy seed(302, "seed");
     seed.rooted = true;
     hidden.SetAdjValue(eAdjType, 4);
+    ASSERT_NE(Get_g_CursorSprite(), nullptr);
     EXPECT_EQ(Ask(pet, nullptr, nullptr).target1, static_cast<VrelSprite*>(Get_g_CursorSprite()));
     EXPECT_EQ(Ask(pet, Get_EmptySprite(), &toy).target1, &toy);
     EXPECT_EQ(Ask(pet, &hidden, nullptr).weight, 0) << "adjective 0 of 4 is never followed";

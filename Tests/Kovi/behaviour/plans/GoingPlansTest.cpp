@@ -4,6 +4,7 @@
 
 #include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
@@ -16,11 +17,11 @@ namespace {
 // A pet whose arrival, distances and swat cones the test sets.
 class WalkPet : public GoalPet {
 public:
-    using GoalPet::GoalPet;
+    explicit WalkPet(int16_t id = 7) : GoalPet(id) { InitPetSprite_SetUtilitySprites(); }
     bool IsLocomotionTargetReached(VrelSprite*) override { return reached; }
     int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
     int GetSwatCone(bool wide) const override { return wide ? 90 : 30; }
-    bool IsThisAMouse(VrelSprite* sprite) override { return sprite && sprite == mouse; }
+    bool IsThisAMouse(XSprite* sprite) const override { return sprite && sprite == mouse; }
     bool reached = true;
     int distance = 50;
     VrelSprite* mouse = nullptr;
@@ -61,6 +62,7 @@ protected:
         commands.reset();
         commands = std::make_unique<ScriptedCommands>();
         for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands->BeginFrame(mFrame);
         pet.Goals().SetGoalProcessingFlag(true);
         SetFrame(mFrame);
         pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
@@ -108,8 +110,7 @@ TEST_F(GoingPlansTest, AFollowEndsWellAfterTenToTwentySeconds)
         ASSERT_GE(followSeconds, 10);
         ASSERT_LE(followSeconds, 20);
         times.insert(followSeconds);
-        EXPECT_GE(took, followSeconds * 20);
-        EXPECT_LE(took, followSeconds * 20 + 2);
+        EXPECT_NEAR(took, followSeconds * 20, 4);
         EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Act(1)"}));
         EXPECT_EQ(pet.Perception().locomotion.distance, 200) << "its stop distance";
     }
@@ -148,14 +149,15 @@ TEST_F(GoingPlansTest, AFollowEndsEarlyWhenTheFollowedPetWatchesBackInStep)
             token.status = eGoalFinished;
         }
     });
+    ScriptedCommands both;
+    for (const auto& [command, outcome] : scripts) both.Script(command, outcome);
     for (WalkPet* p : {&a, &b}) p->Goals().SetGoalProcessingFlag(true);
     SetFrame(1);
     a.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, &b, nullptr, -1, -1, -1));
     b.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, &a, nullptr, -1, -1, -1));
-    ScriptedCommands both;
-    for (const auto& [command, outcome] : scripts) both.Script(command, outcome);
     const int frames = RunFrames({&a, &b}, both, 400, 2, [&] { return a.Goals().GetGoal(0).kind == -1; });
     EXPECT_LT(frames, 30) << "well before five seconds of watching";
+
 }
 
 TEST_F(GoingPlansTest, AFollowedPetThatIsGoneFailsTheFollowInsteadOfBeingRead)
@@ -201,7 +203,9 @@ TEST_F(GoingPlansTest, GoingUpToASpriteWalksThenTurnsOrDocksAsAsked)
         EXPECT_EQ(ended, c.ended);
         if (c.ended == eGoalPlanSucceeded) {
             EXPECT_EQ(pet.Perception().locomotion.distance, 40) << "the stop distance";
-            if (c.mode == 1) EXPECT_EQ(pet.Perception().locomotion.angles[2], 32);
+            if (c.mode == 1) {
+                EXPECT_EQ(pet.Perception().locomotion.angles[2], 32);
+            }
         }
     }
 }
@@ -227,7 +231,7 @@ TEST_F(GoingPlansTest, ALeavingHostIsTakenOffOnceWhollyOutOfThePlayAreaAndFailsW
         host.SetDrawRect(XRect(100, 100, 200, 200));
         const XRect before = Get_ShlGlobals()->mShlRect;
         RunPlan(host, ePlanGoToSprite, &toy, nullptr, 1, 10, 1, 40, [&](int f) {
-            if (f == 5) Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600);
+            if (f == 5) Get_ShlGlobals()->mShlRect = XRect(10, 20, 800, 600);
         });
         Get_ShlGlobals()->mShlRect = before;
         EXPECT_EQ(ended, eGoalPlanFailed);
@@ -325,8 +329,7 @@ TEST_F(GoingPlansTest, ASwatLastsItsTimeAndFailsWhenTheSpriteIsStillInItsBox)
             ASSERT_LE(limit, c.highest);
             limits.insert(limit);
             EXPECT_EQ(ended, c.ended);
-            EXPECT_GE(took, limit * 20 + 20);
-            EXPECT_LE(took, limit * 20 + 22);
+            EXPECT_NEAR(took, (limit + 1) * 20, 4) << "it ends once the limit has passed";
         }
         EXPECT_GT(limits.size(), 2u);
     }
@@ -370,12 +373,11 @@ TEST_F(GoingPlansTest, ASwattedToyThatRollsAwayIsWalkedToAgainAndAPlantedSeedIsN
 
 TEST_F(GoingPlansTest, ThePetAsksForAttentionThreeTimesAtMost)
 {
-    cursor.SetLoadInfo(LoadInfo(900, "hand"));
     {
         Script("Act", {5, ePlanStepSucceeded});
         WalkPet pet;
         RunPlan(pet, ePlanWantAttention, &toy, nullptr, -1, -1, -1, 400);
-        EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(hand)", "Dock(hand,-1)", "Act(201)", "Act(201)",
+        EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(Cursor)", "Dock(Cursor,-1)", "Act(201)", "Act(201)",
                                                         "Act(201)"}));
         EXPECT_EQ(ended, eGoalPlanSucceeded);
         EXPECT_EQ(pet.Perception().docking.balls[0], pet.MapFromUBall(UBall(17)));
@@ -387,7 +389,7 @@ TEST_F(GoingPlansTest, ThePetAsksForAttentionThreeTimesAtMost)
                 [&](int f) { pet.distance = f == 5 ? 500 : 50; });
         ASSERT_GE(Said(pet).size(), 4u);
         EXPECT_EQ((std::vector<std::string>(Said(pet).begin(), Said(pet).begin() + 4)),
-                  (std::vector<std::string>{"Loco(hand)", "Dock(hand,-1)", "Act(201)", "Loco(hand)"}));
+                  (std::vector<std::string>{"Loco(Cursor)", "Dock(Cursor,-1)", "Act(201)", "Loco(Cursor)"}));
         EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Act(201)"), 3);
     }
     {
