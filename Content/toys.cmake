@@ -202,6 +202,8 @@ foreach(toy "Hair Ball" "Fish Bone")
     DEPENDS kovi_${id}_module
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS ${work}/Toy.stamp)
+endforeach()
+
 # The carrying case's drawer toys under the names its drawer offers: each a module of one toy ("Tennis Ball.toy"
 # ...) drawn as our ball or block, which the case may hold (item flag 2).
 # The seed boxes and the treat box (a block) deal out seeds and treats (balls), their item 1.

@@ -3,7 +3,7 @@
 // tests, the relief of neglect by play, and the diagnostic dump that looks without changing anything.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Support/BuiltGoalsAside.h"
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/VeterinaryHistory.h"
 #include "Kovi/pet/MouseSprite.h"
@@ -56,12 +56,7 @@ protected:
         PerceptionTest::SetUp();
         platform::GlobalRandom().Seed(2024);
         // What the search adds here comes from the tests' own goals: the built-in goals it may propose stand aside.
-        for (int n = 0; n < SBehaviorRegistry::GetGoalCount(); ++n) {
-            const Goal* goal = SBehaviorRegistry::GetGoal(n);
-            if (!goal || dynamic_cast<const PlaceholderGoal*>(goal)) continue;
-            delete SBehaviorRegistry::ReplaceGoal(
-                Goal(goal->GetClassID(), goal->GetName(), goal->GetKeepWhenInterrupted(), goal->GetOwnerTag()), n);
-        }
+        SetBuiltGoalsAside();
     }
     void TearDown() override
     {

@@ -189,7 +189,7 @@ TEST_F(GoingPlansTest, GoingUpToASpriteWalksThenTurnsOrDocksAsAsked)
     } const cases[] = {
         {"mode 1: walk up", 1, &toy, nullptr, {"Loco(toy)"}, eGoalPlanSucceeded},
         {"mode -3: walk up and turn", -3, &toy, nullptr, {"Loco(toy)", "BounceToRotation(-)"}, eGoalPlanSucceeded},
-        {"mode -4: walk up and dock beside", -4, &toy, nullptr, {"Loco(toy)", "Dock(marker,-1)"},
+        {"mode -4: walk up and dock beside", -4, &toy, nullptr, {"Loco(toy)", "Dock(Utility,-1)"},
          eGoalPlanSucceeded},
         {"only a second target", 1, Get_EmptySprite(), &toy, {"Loco(toy)"}, eGoalPlanSucceeded},
         {"no target at all", 1, nullptr, Get_EmptySprite(), {}, eGoalPlanFailed},
@@ -197,7 +197,6 @@ TEST_F(GoingPlansTest, GoingUpToASpriteWalksThenTurnsOrDocksAsAsked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WalkPet pet;
-        pet.GetUtilitySprite(0)->SetLoadInfo(LoadInfo(-1, "marker"));
         RunPlan(pet, ePlanGoToSprite, c.target1, c.target2, c.mode, 40, 1);
         EXPECT_EQ(Said(pet), c.commands);
         EXPECT_EQ(ended, c.ended);

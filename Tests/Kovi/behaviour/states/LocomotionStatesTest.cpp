@@ -1,6 +1,7 @@
 // The walk on our real dog in a scene: a point walk and a toy walk arrive and report success within a frame
 // bound, the same seed gives the same trace, and the walk's edge cases (clamping, a target above the horizon, a
 // toy that dies, spins and trips) each end where they must.
+#include "Support/BuiltGoalsAside.h"
 #include "WalkTestSupport.h"
 
 #include "Kovi/behaviour/states/LocomotionStates.h"
@@ -178,6 +179,7 @@ TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
 // A walk whose target dies ends in that frame with the step failed, and nothing is aimed at the dead target.
 TEST_F(WalkCasesTest, AToyDeletedMidWalkFailsTheStepInThatFrame)
 {
+    SetBuiltGoalsAside(); // the state checked is the walk's end, not the next goal's start
     WalkDog& dog = Dog(XPoint(200, 450));
     VrelSprite& toy = MakeToy(502, XPoint(900, 450));
     Drive(dog, {[&toy](PetSprite& pet) { Walks(pet).LocomoteToSprite1(&toy); }});
