@@ -179,13 +179,13 @@ TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
 // A walk whose target dies ends in that frame with the step failed, and nothing is aimed at the dead target.
 TEST_F(WalkCasesTest, AToyDeletedMidWalkFailsTheStepInThatFrame)
 {
-    SetBuiltGoalsAside(); // the state checked is the walk's end, not the next goal's start
     WalkDog& dog = Dog(XPoint(200, 450));
     VrelSprite& toy = MakeToy(502, XPoint(900, 450));
     Drive(dog, {[&toy](PetSprite& pet) { Walks(pet).LocomoteToSprite1(&toy); }});
     RunUntil([&] { return dog.GetCurrentState() == eStatePerformLocomote && frame > 10; }, 100);
     ASSERT_EQ(dog.GetCurrentState(), eStatePerformLocomote);
     EXPECT_FALSE(Reported(" 3 4"));
+    SetBuiltGoalsAside(); // the state checked is the walk's end, not the start of the pet's next goal
     Destroy(toy);
     Frame();
     EXPECT_TRUE(Traced(std::to_string(frame) + " " + std::to_string(dog.GetSessionID()) + " plan")) << TraceText();

@@ -3,6 +3,7 @@
 // code. Each pet runs a test goal whose test plan (under a test owner tag) starts the suckling once the bottle is
 // in the hand and moves the pet on at the step's report. Every run ends with exactly one report, the bottle free
 // and the pet's mouth drawn again; the same seed gives the same run.
+#include "Support/BuiltGoalsAside.h"
 #include "ScenarioSupport.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -62,6 +63,8 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
+        // The pets here do only what the test gives them to do.
+        SetBuiltGoalsAside();
         // The step offers the bottle; its report ends the plan and sends the pet back to standing.
         scenariotest::OneStepPlan plan(
             "testSucklePlan",
