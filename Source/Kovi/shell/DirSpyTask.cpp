@@ -46,6 +46,9 @@ constexpr WatcherSpec kWatchers[DirSpyTask::eWatcherCount] = {
 
 // Owned by the main thread; the watcher threads touch only their own object and the stop event.
 std::unique_ptr<DirSpyTask> g_watchers[DirSpyTask::eWatcherCount];
+// Watchers whose thread missed the stop budget (a loaded machine): the thread may still read its object, so it is
+// never freed, not even at exit, but it stays reachable rather than leaked.
+auto* const g_abandoned = new std::vector<std::unique_ptr<DirSpyTask>>;
 platform::Event* g_stop = nullptr; // never freed: a thread that missed the stop budget may still read it
 platform::WindowSystem* g_windows = nullptr;
 platform::WindowHandle g_window = platform::kNoWindow;
@@ -220,7 +223,7 @@ int DirSpyTask::LockAllAndStop()
         } else {
             // A thread that missed the budget keeps its object: it is left to the ending process.
             platform::Trace(platform::kTraceShell, "DirSpyTask: watcher %d did not stop in time", static_cast<int>(watcher->m_which));
-            (void)watcher.release();
+            g_abandoned->push_back(std::move(watcher));
         }
     }
     g_windows = nullptr;
