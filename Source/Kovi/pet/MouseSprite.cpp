@@ -352,6 +352,13 @@ void MouseSprite::DoPhysics()
     if (GetCurState() == eMousePostDangling && AmIAboveHorizon()) VrelSprite::DoPhysics();
 }
 
+namespace {
+// A ball pose's frame rectangle leaves this much room below its lowest ball.
+constexpr int kPoseMargin = 5;
+} // namespace
+
+int MouseSprite::GetFeetY() const { return GetDrawRect().bottom - kPoseMargin; }
+
 bool MouseSprite::GetShouldIDoHorizon() const
 {
     auto* self = const_cast<MouseSprite*>(this);

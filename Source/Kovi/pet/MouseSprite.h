@@ -74,6 +74,8 @@ public:
     void Dispatch(bool entering, bool leaving) override;
 
     bool GetShouldIDoHorizon() const override;
+    // Where its feet are: the row just below the lowest ball drawn, above the margin of its drawing rectangle.
+    int GetFeetY() const;
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
     void DoPhysics() override;
     void RunClicks() override;

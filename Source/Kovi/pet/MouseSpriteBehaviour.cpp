@@ -349,17 +349,18 @@ void MouseSprite::WalkStep(int action)
 
 namespace {
 
-// A walking mouse stands on the floor: its feet (the bottom of its drawing) never rise above the scene's horizon
-// where it stands, so it never walks up the wallpaper or the curtains. By its hole it may go in.
+// A walking mouse stands on the floor: its feet never rise above the scene's horizon where it stands, so it
+// never walks up the wallpaper or the curtains. By its hole it may go in.
 void KeepToTheFloor(MouseSprite& mouse)
 {
     const Area* area = g_Oberon.GetCurrentArea();
     if (!area || !mouse.GetShouldIDoHorizon()) return;
     const XRect r = mouse.GetDrawRect();
-    const int horizon = area->GetHorizonAt(XPoint((r.left + r.right) / 2, r.bottom));
-    if (r.bottom < horizon) {
+    const int feet = mouse.GetFeetY();
+    const int horizon = area->GetHorizonAt(XPoint((r.left + r.right) / 2, feet));
+    if (feet < horizon) {
         const XPoint at = mouse.GetDrawPoint();
-        mouse.SetDrawPoint(XPoint(at.x, at.y + horizon - r.bottom));
+        mouse.SetDrawPoint(XPoint(at.x, at.y + horizon - feet));
     }
 }
 

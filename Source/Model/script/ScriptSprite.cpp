@@ -1426,6 +1426,18 @@ void ScriptSprite::DoLocationClipping(XRect* rect)
             }
             if (m > 0) rect->top += m, rect->bottom += m;
         }
+        // A character that walks stands in front of the furniture it overlaps, where one that fell there lands:
+        // the bottom of its drawing reaches the lowest horizon under it.
+        bool onGround = GetMustIDoHorizon();
+        for (int paw = 0; paw < 4 && !onGround; ++paw)
+            onGround = !GetIfPawIsInAir(static_cast<EBFF>(eBffPaw1InAir << paw));
+        if (onGround && !rect->IsEmpty()) {
+            // The horizon changes by columns of the scene's surface map, which are wider than the step.
+            int lowest = area->GetHorizonAt(XPoint(rect->right - 1, rect->bottom));
+            for (int x = rect->left; x < rect->right; x += 4)
+                lowest = std::max(lowest, area->GetHorizonAt(XPoint(x, rect->bottom)));
+            if (rect->bottom < lowest) rect->Offset(0, lowest - rect->bottom);
+        }
     }
     if (rect->right < play.left) rect->Offset(play.left - rect->right, 0);
     if (rect->bottom < play.top) rect->Offset(0, play.top - rect->bottom);

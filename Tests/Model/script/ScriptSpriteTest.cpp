@@ -456,6 +456,45 @@ TEST(ScriptSpriteStage, CharactersAboveTheHorizonComeDownToIt)
     DeleteGlobals();
 }
 
+// A room whose wall meets the floor at 430, with a sofa over columns 300 to 500 whose base stands at 480.
+class FurnishedYard : public YardArea {
+public:
+    int GetHorizonAt(const XPoint& p) const override { return p.x >= 300 && p.x < 500 ? 480 : 430; }
+};
+
+TEST(ScriptSpriteStage, ACharacterWalkingOverFurnitureColumnsStandsInFrontOfTheFurniture)
+{
+    NewGlobals();
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
+    FurnishedYard room;
+    g_Oberon.AddArea(room);
+    g_Oberon.SetNextArea("Yard");
+    g_Oberon.RunTransitions();
+    WalkingSprite pet;
+    pet.InitScriptSprite(nullptr, 0, eScriptSpriteLight);
+    pet.SetHostArea(&room);
+    struct Case {
+        XRect rect, clipped;
+        const char* what;
+    };
+    // Without ball data every paw is at the centre of the rectangle, which stands left of the sofa.
+    const Case cases[] = {
+        {{200, 380, 320, 440}, {200, 420, 320, 480}, "its paws come down to the wall and its side over the sofa "
+                                                     "brings its feet down to the sofa's base"},
+        {{100, 380, 220, 440}, {100, 400, 220, 460}, "clear of the sofa only its paws come down"},
+        {{200, 540, 320, 600}, {200, 540, 320, 600}, "in front of the sofa it stays"},
+        {{350, 430, 450, 470}, {350, 460, 450, 500}, "over the sofa its paws come down to the base"},
+    };
+    for (const Case& c : cases) {
+        pet.SetDrawRect(c.rect);
+        XRect r = c.rect;
+        pet.DoLocationClipping(&r);
+        EXPECT_EQ(r, c.clipped) << c.what;
+    }
+    g_Oberon.RemoveArea(room);
+    DeleteGlobals();
+}
+
 TEST(ScriptSpriteStage, RectanglesOffThePlayAreaComeBackToItsEdge)
 {
     NewGlobals();
