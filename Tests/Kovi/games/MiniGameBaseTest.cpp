@@ -84,7 +84,11 @@ TEST(PrizeLists, ANameNoModuleSuppliesIsLeftOut)
     EXPECT_STREQ(list[2], "Striped Mug");
 }
 
-class MiniGameBaseTest : public GameWorldTest {};
+class MiniGameBaseTest : public GameWorldTest {
+protected:
+    // Outlives the games, which the fixture deletes as it tears down.
+    std::vector<int> m_log;
+};
 
 TEST_F(MiniGameBaseTest, ATypeThatNamesNoGameStartsNothingAndLeavesTheFlagClear)
 {
@@ -111,7 +115,7 @@ TEST_F(MiniGameBaseTest, ATypeThatNamesNoGameStartsNothingAndLeavesTheFlagClear)
 TEST_F(MiniGameBaseTest, TheDispatcherRunsPhasesZeroToSevenAndTenOnly)
 {
     EnterWithGame(5);
-    std::vector<int> log;
+    std::vector<int>& log = m_log;
     auto* game = new ProbeGame(&Controller(), m_scene.get(), log);
     ASSERT_TRUE(Controller().StartGame(game, eMiniGameTicTacToe));
     const struct {
@@ -130,7 +134,7 @@ TEST_F(MiniGameBaseTest, TheDispatcherRunsPhasesZeroToSevenAndTenOnly)
 TEST_F(MiniGameBaseTest, AGameThatEndsInsideItsPhaseIsDeletedOnlyAfterThePhaseReturns)
 {
     EnterWithGame(5);
-    std::vector<int> log;
+    std::vector<int>& log = m_log;
     auto* game = new ProbeGame(&Controller(), m_scene.get(), log);
     ASSERT_TRUE(Controller().StartGame(game, eMiniGameTicTacToe));
     game->SetPhase(1);
@@ -144,7 +148,7 @@ TEST_F(MiniGameBaseTest, AGameThatEndsInsideItsPhaseIsDeletedOnlyAfterThePhaseRe
 TEST_F(MiniGameBaseTest, GameSoundsZeroToFiveAreTheBaseTableAndOthersPlayNothing)
 {
     EnterWithGame(5);
-    std::vector<int> log;
+    std::vector<int>& log = m_log;
     ProbeGame game(&Controller(), m_scene.get(), log);
     for (int index : {-1, 0, 1, 2, 3, 4, 5, 6}) game.PlayGameSound(index);
     EXPECT_EQ(log, std::vector<int>({1011, 1008, 1010, 1001, 1003, 1002}));
@@ -153,7 +157,7 @@ TEST_F(MiniGameBaseTest, GameSoundsZeroToFiveAreTheBaseTableAndOthersPlayNothing
 TEST_F(MiniGameBaseTest, EveryNewGameReadsTheSoundListAgain)
 {
     EnterWithGame(5);
-    std::vector<int> log;
+    std::vector<int>& log = m_log;
     MiniGame::s_SoundsLoaded = true;
     ProbeGame first(&Controller(), m_scene.get(), log);
     EXPECT_FALSE(MiniGame::s_SoundsLoaded);
@@ -166,7 +170,7 @@ TEST_F(MiniGameBaseTest, EveryNewGameReadsTheSoundListAgain)
 TEST_F(MiniGameBaseTest, ThePrizeComesUpAtItsPointInAPuffAndAnEmptyListGivesNone)
 {
     EnterWithGame(5);
-    std::vector<int> log;
+    std::vector<int>& log = m_log;
     auto* game = new ProbeGame(&Controller(), m_scene.get(), log);
     ASSERT_TRUE(Controller().StartGame(game, eMiniGameTicTacToe));
     ASSERT_NE(game->GetPuff(), nullptr);

@@ -25,7 +25,7 @@ TEST(RockPaperScissorsRounds, TheNinePairs)
 
 TEST(RockPaperScissorsRounds, TheKnightThrowsByThirds)
 {
-    const int draws[][2] = {{0, R}, {99, R}, {100, Pa}, {199, Pa}, {200, S}, {299, S}, {300, R}, {8191, S}};
+    const int draws[][2] = {{0, R}, {99, R}, {100, Pa}, {199, Pa}, {200, S}, {299, S}, {300, R}, {8191, R}, {8291, Pa}};
     for (const auto& d : draws) EXPECT_EQ(MG_MrKnight::KnightThrow(d[0]), d[1]) << d[0];
 }
 
@@ -87,7 +87,7 @@ TEST_F(RockPaperScissorsTest, TiesArePlayedAgainAndTwoUserWinsEndTheMatchAfterAK
     EXPECT_EQ(game.GetRound(), 2);
     game.heard.clear();
     EXPECT_EQ(PlayRound(game, 1), 9) << "the user's second win ends the match";
-    EXPECT_EQ(game.heard.front(), 16);
+    EXPECT_EQ(game.heard, std::vector<int>({22, 16})) << "a new round, then the user's match";
     EXPECT_EQ(game.GetRound(), 3);
     EXPECT_EQ(game.GetRoundResult(0), 2);
     EXPECT_EQ(game.GetRoundResult(1), 1);
@@ -113,7 +113,7 @@ TEST_F(RockPaperScissorsTest, TwoKnightWinsLoseTheMatchCountingOnlyAGamePlayed)
     EXPECT_EQ(PlayRound(game, 2), 5);
     game.heard.clear();
     EXPECT_EQ(PlayRound(game, 2), 9);
-    EXPECT_EQ(game.heard.front(), 40);
+    EXPECT_EQ(game.heard, std::vector<int>({22, 40})) << "a new round, then the knight's match";
     EXPECT_FALSE(game.GetPrizeGiven());
     EXPECT_EQ(pet.record.miniGameResults[4], 0);
     EXPECT_EQ(pet.record.miniGameResults[5], 1);
@@ -123,6 +123,8 @@ TEST_F(RockPaperScissorsTest, WithNoPetTheKnightWinsAtOnceAndNothingCounts)
 {
     HeardKnight& game = Start();
     ASSERT_TRUE(ToChoice(game));
+    Controller().RunGame();
+    EXPECT_EQ(game.GetPhase(), 6) << "the knight wins";
     Controller().RunGame();
     EXPECT_EQ(game.GetPhase(), 9);
     EXPECT_FALSE(game.GetPrizeGiven());

@@ -164,7 +164,10 @@ TEST_F(TicTacToeTest, APetDroppedOffTheBoardHearsSoundFiveAndOnATakenCellNothing
     Drop(pet, MG_PrarieDog::kCellRects[free].GetCenter());
     EXPECT_EQ(game.GetCells()[free], P);
     EXPECT_EQ(game.GetPetCell(), free);
-    EXPECT_EQ(game.heard.front(), 10);
+    EXPECT_EQ(game.GetPhase(), 14);
+    Controller().RunGame();
+    EXPECT_EQ(game.heard, std::vector<int>({10}));
+    EXPECT_TRUE(game.GetMark(free)->GetVisible());
 }
 
 // Each row sets the board on the pet's turn and drops the pet on a cell; the game then runs to its end.
