@@ -77,14 +77,20 @@ TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
     EXPECT_EQ(after, expected);
 }
 
-TEST_F(GameRun, BothBoardsInTheMiddleOfAGameMatchTheirPictures)
+TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 {
+    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw.
     const programrun::Finished knight =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 500, m_temp / "knight.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png");
     ASSERT_EQ(knight.status, 0) << knight.output;
     ExpectPicture(m_temp / "knight.png", "game_knight.png");
+}
+
+TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
+{
+    // The pet's marks in the top and bottom left cells, the gopher's mounds in the centre and the top row.
     const programrun::Finished gopher =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 700, m_temp / "gopher.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;
     ExpectPicture(m_temp / "gopher.png", "game_gopher.png");
 }
