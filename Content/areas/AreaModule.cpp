@@ -5,6 +5,12 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
+
+// A scene with a mini-game: its type and its start spot's stage rectangle and art group.
+#ifdef KOVI_SCENE_GAME
+#include "Kovi/games/MiniGame.h"
+#endif
 
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
@@ -26,6 +32,25 @@ alignas(8) const uint8_t kPack[] = {
 #include KOVI_SCENE_PACK
 };
 
+#ifdef KOVI_SCENE_GAME
+constexpr int kGameSpot[] = {KOVI_SCENE_GAME_SPOT};
+
+// The start spot comes with the scene and goes with it.
+class GameScene : public DownloadArea {
+public:
+    void InitTempVrel() override
+    {
+        mStart = std::make_unique<Sprite_MiniGameStart>();
+        mStart->InitStart(*this, XRect(kGameSpot[0], kGameSpot[1], kGameSpot[2], kGameSpot[3]),
+                          "\\Art\\Sprites\\MiniGames\\GameSpots.spr", KOVI_SCENE_GAME_ART);
+    }
+    void KillTempVrel() override { mStart.reset(); }
+
+private:
+    std::unique_ptr<Sprite_MiniGameStart> mStart;
+};
+#endif
+
 } // namespace
 
 KOVI_MODULE_VERSION_AND_PACK(kPack)
@@ -34,7 +59,12 @@ KOVI_MODULE_STOCK_LOAD_INFO
 
 KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
 {
+#ifdef KOVI_SCENE_GAME
+    auto* area = new GameScene;
+    area->SetMiniGame(true, KOVI_SCENE_GAME);
+#else
     auto* area = new DownloadArea;
+#endif
     area->SetDayNightEnabled(KOVI_SCENE_DAY_NIGHT != 0);
     if (KOVI_SCENE_WEATHER != 0) {
         area->SetWeatherBackground(true);

@@ -401,6 +401,11 @@ int Dump(const std::vector<std::string>& args)
     std::printf("age %d neglect %d pregnant %d litter %d young %d\n", record->GetAge(),
                 record->biorhythms[KoviInfoPOD::kNeglect].GetVal(), record->GetIsPregnant() ? 1 : 0,
                 record->litterCount, young);
+    // Won and played, per mini-game.
+    std::printf("games");
+    for (int g = 0; g < KoviInfo::kGameResults; g += 2)
+        std::printf(" %d/%d", record->miniGameResults[g], record->miniGameResults[g + 1]);
+    std::printf("\n");
 
     // Written again as read: the marker the reader clears goes back as the file had it.
     if (layout.stamp != kPetStampOldest) record->agedToday = uint8_t(bytes[layout.headerEnd + 17]);

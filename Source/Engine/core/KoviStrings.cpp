@@ -191,6 +191,8 @@ constexpr Entry kTable[] = {
     {7854, "\\Resource\\Online\\tlvtoys.url"},
     {7855, "\\Resource\\Online\\tlvkovi.url"},
     {7859, "\\publisher.exe"},
+    {8361, "A pet is required to play the game."},
+    {8362, "You can only have one pet out to play a game, including hosts."},
     {8375, "Do you really want to quit the game?"},
     {8376, "Kovi 5 needs a screen of at least 1024 x 768 pixels. Please choose a larger screen and start Kovi 5 "
            "again."},

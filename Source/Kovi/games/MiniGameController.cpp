@@ -1,8 +1,52 @@
 #include "Kovi/games/MiniGameController.h"
 
-#include "Platform/Trace.h"
+#include "Kovi/games/MG_MrKnight.h"
+#include "Kovi/games/MG_PrarieDog.h"
 
-void MiniGameController::StartGame()
+MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* controller, Area* owner)
 {
-    platform::Trace(platform::kTraceNote, "### Mini-game %d is not available yet", int(mKind));
+    switch (type) {
+    case eMiniGameTicTacToe: return new MG_PrarieDog(controller, owner);
+    case eMiniGameRockPaperScissors: return new MG_MrKnight(controller, owner);
+    default: return nullptr;
+    }
+}
+
+bool MiniGameController::StartMiniGame(MiniGameType type) { return StartGame(MakeGame(type, this, mOwner), type); }
+
+bool MiniGameController::StartGame(MiniGame* game, MiniGameType type)
+{
+    if (!game) return false;
+    mType = type;
+    mRunning = true;
+    mEnded = false;
+    mGame = game;
+    mGame->StartGame();
+    return true;
+}
+
+void MiniGameController::EndMiniGame()
+{
+    mRunning = false;
+    mEnded = true;
+    // Outside its phase the game can go at once; inside, RunGame deletes it after the phase returns.
+    if (!mInPhase) DeleteMiniGame();
+}
+
+void MiniGameController::DeleteMiniGame()
+{
+    MiniGame* game = mGame;
+    mGame = nullptr;
+    mEnded = false;
+    delete game;
+}
+
+void MiniGameController::RunGame()
+{
+    if (mGame && mRunning) {
+        mInPhase = true;
+        mGame->RunPhase();
+        mInPhase = false;
+    }
+    if (mEnded) DeleteMiniGame();
 }

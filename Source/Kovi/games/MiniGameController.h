@@ -1,27 +1,45 @@
-// A scene's mini-game, made while the scene is current. The games come with their own work; until then a
-// controller knows its kind and whether its game runs, and starting one only says so in the trace.
+// A scene's mini-game, made while the scene is current: it creates the game of the type asked, runs its phase once
+// a frame and deletes it when the game ends or the scene is left.
 #pragma once
+#include "Kovi/games/MiniGame.h"
+
 #include <cstdint>
 
 class Area;
 
 class MiniGameController {
 public:
-    MiniGameController(Area& area, int32_t kind) : mArea(area), mKind(kind) {}
-    virtual ~MiniGameController() = default;
+    explicit MiniGameController(Area* owner) : mOwner(owner) {}
+    ~MiniGameController() { DeleteMiniGame(); }
     MiniGameController(const MiniGameController&) = delete;
     MiniGameController& operator=(const MiniGameController&) = delete;
 
-    virtual bool GetIsRunning() const { return mRunning; }
-    virtual void StartGame();
-    // One frame of a running game.
-    virtual void RunUpdate() {}
+    // Creates and starts the game of that type; a type that names no game here starts nothing and leaves the
+    // controller not running. True when a game started.
+    bool StartMiniGame(MiniGameType type);
+    // Takes a game made for this controller and starts it as the game of that type; false for none.
+    bool StartGame(MiniGame* game, MiniGameType type);
+    // Called by a game as it ends: the game stops running and is deleted once its phase has returned, so that
+    // nothing of it runs after its end.
+    void EndMiniGame();
+    // Deletes the game, if any (the scene is left); the running flag stays as it is.
+    void DeleteMiniGame();
+    // One frame of a running game; a game that ended is deleted here.
+    void RunGame();
 
-    int32_t GetKind() const { return mKind; }
-    Area& GetArea() const { return mArea; }
+    bool GetIsRunning() const { return mRunning; }
+    MiniGame* GetGame() const { return mGame; }
+    MiniGameType GetType() const { return mType; }
+    Area* GetOwner() const { return mOwner; }
 
-protected:
-    Area& mArea;
-    int32_t mKind;
+    // The game of a type, or null for a type that names none here.
+    static MiniGame* MakeGame(MiniGameType type, MiniGameController* controller, Area* owner);
+
+private:
+    Area* mOwner = nullptr;
+    MiniGame* mGame = nullptr;
+    MiniGameType mType = eMiniGameNone;
     bool mRunning = false;
+    bool mEnded = false;
+    bool mInPhase = false;
 };

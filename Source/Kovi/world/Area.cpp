@@ -288,7 +288,7 @@ void Area::RealGoToArea()
         mWeather = std::make_unique<WeatherController>();
         mWeather->Start(mWeatherFlags[0], mWeatherFlags[1], mWeatherParam);
     }
-    if (mMiniGameEnabled) mMiniGame = std::make_unique<MiniGameController>(*this, mMiniGameKind);
+    if (mMiniGameEnabled) mMiniGame = std::make_unique<MiniGameController>(this);
     if (VrelSprite* cursor = Get_g_CursorSprite()) g_Oberon.MoveVrelToHost(*cursor, *this, -1);
 
     if (g && g->mStartupComplete) MoveMyWindow(true);
@@ -326,6 +326,7 @@ void Area::RealExitArea()
     mVariant = (g && g->mDayNightMode == AreaDayNight::kModeNight) ? eVariantNight : eVariantDay;
     if (mWeather) mWeather->Stop();
     mWeather.reset();
+    if (mMiniGame) mMiniGame->DeleteMiniGame();
     mMiniGame.reset();
     mTempObject.reset();
     KillTempVrel();
@@ -474,10 +475,7 @@ bool Area::CheckForMiniGameStart(const XRect& rect)
     if (!rect.Contains(g->mCursorHistory[0])) return false;
     Area* current = g_Oberon.GetCurrentArea();
     const int pets = current ? current->GetHostSize(KoviMatch(eMatchAll), 0) : 0;
-    if (pets == 1) {
-        mMiniGame->StartGame();
-        return true;
-    }
+    if (pets == 1) return mMiniGame->StartMiniGame(MiniGameType(mMiniGameKind));
     RequestNotice(pets == 0 ? 8361 : 8362, false);
     return false;
 }
@@ -520,7 +518,7 @@ void Area::RunUpdate()
     Host::RunUpdate();
     if (mDayNight) mDayNight->Tick();
     if ((mWeatherFlags[0] || mWeatherFlags[1]) && mWeather) mWeather->Tick();
-    if (mMiniGameEnabled && mMiniGame && mMiniGame->GetIsRunning()) mMiniGame->RunUpdate();
+    if (mMiniGameEnabled && mMiniGame) mMiniGame->RunGame();
     RunFirstVisitHelp();
     RunBackground();
     RunBanner();

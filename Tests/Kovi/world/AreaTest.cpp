@@ -270,10 +270,10 @@ TEST_F(AreaTest, FirstVisitHelpShowsOncePerInstallationAndSetsItsKeyFirst)
 TEST_F(AreaTest, TheMiniGameStartsOnANewLeftPressWithExactlyOnePetOut)
 {
     SceneArea& castle = MakeScene("Castle");
-    castle.SetMiniGame(3);
+    castle.SetMiniGame(7);
     Enter(castle);
     ASSERT_NE(castle.GetMiniGame(), nullptr);
-    EXPECT_EQ(castle.GetMiniGame()->GetKind(), 3);
+    EXPECT_FALSE(castle.GetMiniGame()->GetIsRunning());
     CShlGlobals& shl = *Get_ShlGlobals();
     const XRect knight(100, 100, 200, 200);
     shl.mCursorHistory[0] = XPoint(150, 150);
@@ -302,7 +302,9 @@ TEST_F(AreaTest, TheMiniGameStartsOnANewLeftPressWithExactlyOnePetOut)
     EXPECT_FALSE(castle.CheckForMiniGameStart(knight)) << "outside the rectangle";
     shl.mCursorHistory[0] = XPoint(150, 150);
     EXPECT_TRUE(castle.CheckForMiniGameStart(knight));
+    EXPECT_TRUE(castle.GetMiniGame()->GetIsRunning());
     EXPECT_EQ(shl.mPendingMessage, 0);
+    castle.GetMiniGame()->DeleteMiniGame();
     g_KoviApp.mCommandList.Clear();
     g_KoviApp.mInFrame = false;
 }

@@ -1,0 +1,98 @@
+// The games in the program as a user plays them, headless: one adopted pet comes out, the user goes to a game
+// scene, clicks its sign and plays by the mouse through the headless event queue. The saved pet file keeps the
+// counts; pictures of both boards in the middle of a game match their committed pictures.
+#include "Support/GoldenPicture.h"
+#include "Support/PalettePng.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_temp / "user" / "Adopted Kovi");
+        fs::create_directories(m_temp / "run");
+        fs::permissions(m_temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const programrun::Finished made =
+            programrun::Run({KOVI_CONTENT_TOOL, "pet", "make", "adult", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string(),
+                             "--name", "Rex"},
+                            Environment(), m_temp / "make.txt");
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    std::vector<std::string> Environment() const
+    {
+        return programrun::Environment({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "KOVI_ROOT", "KOVI_USER"},
+                                       {"XDG_RUNTIME_DIR=" + (m_temp / "run").string(),
+                                        "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
+    }
+    // The program on our content with this test's user folder; answers its exit status and output.
+    programrun::Finished Run(const std::string& input, int frames, const fs::path& picture)
+    {
+        return programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "21", "--frames", std::to_string(frames), "--root",
+                                KOVI_BUILD_ROOT, "--user", (m_temp / "user").string(), "--input", input, "--dump",
+                                picture.string()},
+                               Environment(), m_temp / "run.txt");
+    }
+    // The "games" line of the pet file's dump: won/played per game.
+    std::string Games()
+    {
+        const programrun::Finished dump = programrun::Run(
+            {KOVI_CONTENT_TOOL, "pet", "dump", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string()}, Environment(),
+            m_temp / "dump.txt");
+        const size_t at = dump.output.find("games ");
+        return at == std::string::npos ? dump.output : dump.output.substr(at, dump.output.find('\n', at) - at);
+    }
+    void ExpectPicture(const fs::path& picture, const char* golden)
+    {
+        palettepng::Image shown;
+        ASSERT_TRUE(palettepng::Read(picture.string(), shown));
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + golden, shown);
+    }
+    testfiles::TempFolder m_temp;
+};
+
+TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
+{
+    const std::string before = Games();
+    ASSERT_EQ(before.substr(0, 6), "games ") << before;
+    const programrun::Finished run =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 2000, m_temp / "knight.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string after = Games();
+    // Only the rock-paper-scissors pair (the third) changes: one won, one played.
+    std::string expected = before;
+    const size_t third = before.find(' ', before.find(' ', before.find(' ') + 1) + 1) + 1;
+    expected.replace(third, 3, "1/1");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
+{
+    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw.
+    const programrun::Finished knight =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png");
+    ASSERT_EQ(knight.status, 0) << knight.output;
+    ExpectPicture(m_temp / "knight.png", "game_knight.png");
+}
+
+TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
+{
+    // The pet's marks in the top and bottom left cells, the gopher's mounds in the centre and the top row.
+    const programrun::Finished gopher =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
+    ASSERT_EQ(gopher.status, 0) << gopher.output;
+    ExpectPicture(m_temp / "gopher.png", "game_gopher.png");
+}
+
+} // namespace
