@@ -224,11 +224,13 @@ bool ListedOnItsOwn(const XGUID& guid)
     return false;
 }
 
-// The young of a record fill its first slots.
+// The young of a record fill its first slots, and its litter count (which the file writes that many young by) is
+// their number.
 void CloseUpYoung(KoviInfo& parent)
 {
     auto& young = parent.offspring;
-    std::stable_partition(std::begin(young), std::end(young), [](const auto& y) { return y != nullptr; });
+    const auto end = std::stable_partition(std::begin(young), std::end(young), [](const auto& y) { return y != nullptr; });
+    if (end != std::begin(young) && !parent.GetIsPregnant()) parent.litterCount = int32_t(end - std::begin(young));
 }
 
 // A young listed by this pass (from entry `first`) with this GUID leaves its parent's record and the lists (`times`
