@@ -1,6 +1,6 @@
-# kovi_test_groups(EXE): ctest runs the executable's tests a group of a suite per process (see
-# write_test_groups.cmake); each group is named after its suite, and its output names every test that failed.
-set(KOVI_TEST_GROUP_SIZE 12)
+# kovi_test_groups(EXE): ctest runs the executable's tests a group per process (see write_test_groups.cmake);
+# each group is named after its suites, and its output names every test that failed.
+set(KOVI_TEST_GROUP_SIZE 20)
 # The long sweeps each run alone, so that they spread over the cores.
 set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep")
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)

@@ -215,6 +215,47 @@ void ListYoungAnew(int parent)
     }
 }
 
+// Whether a pet of its own file (not a young inside its parent's) is listed with this GUID.
+bool ListedOnItsOwn(const XGUID& guid)
+{
+    for (int i = 0; i < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); ++i)
+        if (KoviInfo::s_AdoptedPetLoadInfo[i].guid == guid && !KoviInfo::s_AdoptedPetKoviInfo[i]->GetIsDependent())
+            return true;
+    return false;
+}
+
+// The young of a record fill its first slots, and its litter count (which the file writes that many young by) is
+// their number.
+void CloseUpYoung(KoviInfo& parent)
+{
+    auto& young = parent.offspring;
+    const auto end = std::stable_partition(std::begin(young), std::end(young), [](const auto& y) { return y != nullptr; });
+    if (end != std::begin(young) && !parent.GetIsPregnant()) parent.litterCount = int32_t(end - std::begin(young));
+}
+
+// A young listed by this pass (from entry `first`) with this GUID leaves its parent's record and the lists (`times`
+// runs beside them): a file of its own holds it now. Entries of earlier passes may be out on stage, and stay.
+void DropGrownYoung(const XGUID& guid, int first, std::vector<int64_t>& times)
+{
+    for (int i = KoviInfo::s_AdoptedPetKoviInfo.GetCount() - 1; i >= first; --i) {
+        KoviInfo* young = KoviInfo::s_AdoptedPetKoviInfo[i].get();
+        if (!young || !young->GetIsDependent() || !(KoviInfo::s_AdoptedPetLoadInfo[i].guid == guid)) continue;
+        for (XTSmartPtr<KoviInfo>& entry : KoviInfo::s_AdoptedPetKoviInfo) {
+            KoviInfo* parent = entry.get();
+            if (!parent || parent == young) continue;
+            for (auto& link : parent->offspring)
+                if (link.get() == young) {
+                    KoviInfo::s_AdoptedPetKoviInfo.RemoveAt(i);
+                    KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(i);
+                    times.erase(times.begin() + i);
+                    link.reset();
+                    CloseUpYoung(*parent);
+                    return;
+                }
+        }
+    }
+}
+
 // Takes the entries of a record's young out of both lists.
 void UnlistYoung(const KoviInfo& record)
 {
@@ -421,6 +462,7 @@ void KoviInfo::LoadAdoptedPets()
     s_AdoptedPetKoviInfo.SetCapacity(s_AdoptedPetKoviInfo.GetCount() + found.m_FoundCount);
     // Entries already listed (pets adopted before a refresh) count as written long ago.
     std::vector<int64_t> times(size_t(s_AdoptedPetLoadInfo.GetCount()), 0);
+    const int first = s_AdoptedPetLoadInfo.GetCount();
 
     for (int n = 0; n < found.m_FoundCount; ++n) {
         char name[260];
@@ -438,14 +480,22 @@ void KoviInfo::LoadAdoptedPets()
         if (record->ancestry) record->ancestry->SetName(stem);
         FindBreed(info);
         KoviInfo* parent = record.release();
+        // A young that grew up is written to its own file before its mother is written without it: a run ended
+        // between the two leaves it in both, and its own file is the later word.
+        if (!parent->GetIsDependent()) DropGrownYoung(info.guid, first, times);
         g_petFiles[parent] = name;
         Append(info, parent, time, times);
 
-        for (const auto& young : parent->offspring) {
+        for (auto& young : parent->offspring) {
             if (!young) continue;
+            if (young->ancestry && ListedOnItsOwn(young->ancestry->guid)) {
+                young.reset();
+                continue;
+            }
             const LoadInfo youngInfo = YoungLoadInfo(s_AdoptedPetLoadInfo[s_AdoptedPetLoadInfo.GetCount() - 1], *young);
             Append(youngInfo, young.get(), time, times);
         }
+        CloseUpYoung(*parent);
     }
 
     const CShlGlobals* shl = Get_ShlGlobals();

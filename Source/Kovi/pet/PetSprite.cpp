@@ -634,6 +634,7 @@ int PetSprite::RunGrowingUp()
     ClearDialogPets();
     KoviInfo* record = GetKoviInfo();
     int grown = 0, slot = 1;
+    std::vector<PetSprite*> grownUp;
     for (std::unique_ptr<KoviInfo>& link : record->offspring) {
         if (!link) continue;
         KoviInfo* youngRecord = link.get();
@@ -665,6 +666,7 @@ int PetSprite::RunGrowingUp()
         if (young) {
             young->mCarerID = -1;
             SetDialogPet(slot++, young->GetMyAdoptedPetIndex(true));
+            grownUp.push_back(young);
         }
         ++grown;
         KoviInfo::UpdatePetsStuff();
@@ -674,6 +676,18 @@ int PetSprite::RunGrowingUp()
     // The grown young leave their mother's file: their own files keep them now.
     for (std::unique_ptr<KoviInfo>& link : record->offspring)
         if (link && !link->isDependent) link.release();
+    // Those still young fill the first slots (the file writes young only after a first one, as many as the litter
+    // count says), so a young that grows up before its litter mates takes none of them out of the file.
+    auto& slots = record->offspring;
+    const auto kept = std::stable_partition(std::begin(slots), std::end(slots), [](const auto& y) { return y != nullptr; });
+    if (grown > 0 && kept != std::begin(slots)) record->litterCount = int32_t(kept - std::begin(slots));
+    // Each grown young is written to its own file before its mother is written without it: a run ended between
+    // the two leaves the young in both (the next start keeps its own file), never in neither.
+    if (grown > 0) {
+        bool written = true;
+        for (PetSprite* young : grownUp) written = young->SavePetToDisk() && written;
+        if (written) SavePetToDisk();
+    }
     if (grown > 0) RequestPetDialog(eShlReqGrowingUp, platform::kMsgGrowingUpDialog, GetMyAdoptedPetIndex(true));
     return grown;
 }

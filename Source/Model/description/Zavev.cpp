@@ -100,15 +100,17 @@ void Zavev::SetShapeDefaults()
     mHeadEnlargement[0] = 100, mHeadEnlargement[1] = 0;
     mFeetEnlargement[0] = 100, mFeetEnlargement[1] = 0;
     mDefaultScales[0] = 100, mDefaultScales[1] = 130;
-    for (int i = 0; i < kMaxBalls; ++i) mThin[i] = mFat[i] = mExtraFuzz[i] = 0;
+    mThin = decltype(mThin)();
+    mFat = decltype(mFat)();
+    mExtraFuzz = decltype(mExtraFuzz)();
     mNumMoves = 0;
-    for (BallMove& m : mMoves) m = BallMove();
+    mMoves = decltype(mMoves)();
     mSizeFrom = false;
     mNumAddGroups = 0;
-    for (BallAdd& a : mAddBalls) a = BallAdd();
+    mAddBalls = decltype(mAddBalls)();
     mProjectsAddedBalls = false;
     mNumProjections = 0;
-    for (BallProject& p : mProjections) p = BallProject();
+    mProjections = decltype(mProjections)();
 }
 
 void Zavev::SetDefaults()
@@ -135,13 +137,19 @@ void Zavev::SetDefaults()
     mEyelidColor = mEyelidSavedColor = 244;
     mEyelidColorGroup = -1;
     mNumLines = mNumLines2 = 0;
-    for (ZavevInfo& line : mLines) line = ZavevInfo();
-    for (int i = 0; i < kMaxBalls; ++i) {
-        ResetBall(i);
-        mOmitted[i] = 0;
-        mBallLines[i] = BallLineList();
-        mBallWhiskers[i] = BallWhiskerList();
-    }
+    // Every record read builds descriptions: an empty array reads as default values and costs nothing until
+    // written, and the balls' defaults are filled a whole array at a time.
+    mLines = decltype(mLines)();
+    std::fill(mColor.begin(), mColor.end(), 248);
+    std::fill(mSavedColor.begin(), mSavedColor.end(), 248);
+    std::fill(mOutlineColor.begin(), mOutlineColor.end(), 244);
+    std::fill(mOutline.begin(), mOutline.end(), 2);
+    std::fill(mColorGroup.begin(), mColorGroup.end(), -1);
+    std::fill(mFuzz.begin(), mFuzz.end(), 1);
+    mBallSize = decltype(mBallSize)();
+    mOmitted = decltype(mOmitted)();
+    mBallLines = decltype(mBallLines)();
+    mBallWhiskers = decltype(mBallWhiskers)();
     mNumUnusedGroups = 0;
     for (WhiskerInfo& w : mWhiskers) w = WhiskerInfo();
     SetShapeDefaults();

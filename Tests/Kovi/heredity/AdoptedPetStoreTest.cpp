@@ -1,6 +1,7 @@
 #include "Kovi/shell/ShellFixture.h"
 #include "PetFixtures.h"
 
+#include "Engine/core/XStrings.h"
 #include "Engine/files/FindFiles.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/Wintrfce.h"
@@ -171,6 +172,50 @@ TEST_F(AdoptedPetStore, YoungAreListedOfTheirOwnButSavedOnlyInsideTheirParent)
     const Read again = ReadFile(PetPath("Pepper"));
     ASSERT_EQ(again.status, PetFileStatus::Ok);
     EXPECT_NE(again.record->offspring[1], nullptr);
+}
+
+// A young that grew up is written to a file of its own, then its mother without it; a run that ended between the
+// two writes leaves it in both files. Whichever file the folder lists first, it is one pet, its own file's.
+TEST_F(AdoptedPetStore, AGrownYoungStillInsideItsMothersFileIsTheOnePetOfItsOwnFile)
+{
+    for (const char* ownFile : {"Pip", "Acorn"}) {
+        SCOPED_TRACE(ownFile);
+        fs::remove_all(Folder());
+        Put("Pepper", Fixture("young"));
+        Read grown = ReadBytes(Fixture("young"));
+        ASSERT_EQ(grown.status, PetFileStatus::Ok);
+        KoviInfo& pip = *grown.record->offspring[0];
+        ASSERT_TRUE(pip.ancestry);
+        pip.isDependent = 0;
+        LoadInfo info = grown.info;
+        info.guid = pip.ancestry->guid;
+        SafeStringCopy(info.name, ownFile, sizeof info.name);
+        Put(ownFile, WriteBytes(info, pip));
+
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_EQ(Count(), 3) << "Pepper, Pip of its own file, and Dot still with her";
+        int pepper = -1, own = -1, dot = -1;
+        for (int i = 0; i < Count(); ++i) {
+            if (std::string(Info(i).name) == "Pepper") pepper = i;
+            if (std::string(Info(i).name) == ownFile) own = i;
+            if (std::string(Info(i).name) == "Dot") dot = i;
+        }
+        ASSERT_GE(pepper, 0);
+        ASSERT_GE(own, 0);
+        ASSERT_GE(dot, 0);
+        EXPECT_EQ(Info(own).guid, info.guid) << "the grown young keeps its identity";
+        EXPECT_FALSE(Record(own).GetIsDependent());
+        EXPECT_TRUE(Record(dot).GetIsDependent());
+        EXPECT_EQ(Record(pepper).offspring[0].get(), &Record(dot));
+        EXPECT_EQ(Record(pepper).offspring[1], nullptr);
+
+        KoviInfo::SaveAdoptedPets();
+        const Read mother = ReadFile(PetPath("Pepper"));
+        ASSERT_EQ(mother.status, PetFileStatus::Ok);
+        ASSERT_NE(mother.record->offspring[0], nullptr);
+        EXPECT_EQ(mother.record->offspring[1], nullptr) << "Pepper's file keeps only Dot";
+        KoviInfo::DeallocateKoviInfoArray();
+    }
 }
 
 TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)

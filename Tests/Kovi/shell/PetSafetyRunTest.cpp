@@ -255,6 +255,39 @@ TEST_F(PetSafetyRunTest, AnExitWritesEachPetOnceAndTheBackupIsTheFileFromBefore)
     EXPECT_TRUE(testfiles::ReadFile(Adopted() / "Saffron.pet.bak") == catBefore);
 }
 
+// The young grow up on the first start of a day that makes them twelve: each is written to a file of its own before
+// their mother is written without them, so a run ended in between leaves no young in neither file.
+TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsWrittenWithoutThem)
+{
+    MakePet("young", "Pepper.pet", {"--seed", "9"});
+    bool grew = false;
+    for (int day = 0; day < 4 && !grew; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day));
+        const Finished r = Run(kFirstStart + day * kDay, 30, "16");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const size_t mother = r.output.find("Pepper.pet");
+        for (const char* young : {"Pip.pet", "Dot.pet"}) {
+            const size_t own = r.output.find(young);
+            if (own == std::string::npos) continue;
+            grew = true;
+            EXPECT_LT(own, mother) << r.output;
+        }
+    }
+    ASSERT_TRUE(grew) << "the young grow up within four days";
+    std::set<std::string> pets;
+    for (const std::string& f : Files())
+        if (f.ends_with(".pet")) pets.insert(f);
+    EXPECT_EQ(pets, (std::set<std::string>{"Pepper.pet", "Pip.pet", "Dot.pet"}));
+    const Read mother = ReadPet(Adopted() / "Pepper.pet", kFirstStart + 4 * kDay);
+    ASSERT_EQ(mother.status, PetFileStatus::Ok);
+    EXPECT_EQ(mother.record->offspring[0], nullptr);
+    for (const char* young : {"Pip.pet", "Dot.pet"}) {
+        const Read own = ReadPet(Adopted() / young, kFirstStart + 4 * kDay);
+        ASSERT_EQ(own.status, PetFileStatus::Ok) << young;
+        EXPECT_FALSE(own.record->GetIsDependent()) << young;
+    }
+}
+
 TEST_F(PetSafetyRunTest, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart)
 {
     MakePet("adult", "Biscuit.pet", {"--seed", "7"});
