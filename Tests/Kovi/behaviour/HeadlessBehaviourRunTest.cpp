@@ -199,13 +199,30 @@ constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away
                                    "640 move 700 600\n"
                                    "660 release left\n";
 
+// The input lines moved on by so many frames.
+std::string Later(const std::string& input, int frames)
+{
+    std::istringstream in(input);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        int frame = 0;
+        size_t used = 0;
+        if (!line.empty() && line[0] != '#' && (frame = std::stoi(line, &used), true))
+            line = std::to_string(frame + frames) + line.substr(used);
+        out += line + "\n";
+    }
+    return out;
+}
+
 // Two of our dogs in the behaviour test room, 6000 frames (five minutes of play), the checker on: any broken rule
 // fails the run and is named with its frame and pet. The user's input includes picking a pet up and letting it go,
 // and a cursor tug. The program ends in the room and keeps it in the settings it saves.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    testfiles::WriteFile(temp / "input.txt", std::string(kInput) + HeldInput() + kCursorTug);
+    // The pick-up comes first: a double-click calls the pets to the hand, and a called pet is no longer where
+    // the hand reaches for it.
+    testfiles::WriteFile(temp / "input.txt", HeldInput() + kCursorTug + Later(kInput, 700));
     ProgramRun run(temp / "run");
     AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
     ASSERT_TRUE(dogs.ok);

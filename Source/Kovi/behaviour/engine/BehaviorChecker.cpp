@@ -48,6 +48,7 @@ void BehaviorChecker::NoteState(const CharacterSprite& pet, int state)
     PetWatch& watch = theirPets[id];
     const long frame = BehaviorTrace::Frame();
     if (TurnsGoalsOff(state) && watch.goalsOff) watch.offSince = frame;
+    watch.away = state == eStateEnterPetDoor || state == eStateWaitBehindPetDoor;
     CheckGoalsOff(id, watch, frame);
 }
 
@@ -138,7 +139,7 @@ void BehaviorChecker::EndFrame()
 
 void BehaviorChecker::CheckGoalsOff(int pet, PetWatch& watch, long frame)
 {
-    if (!watch.goalsOff || watch.reported || frame - watch.offSince <= kGoalsOffLimit) return;
+    if (!watch.goalsOff || watch.away || watch.reported || frame - watch.offSince <= kGoalsOffLimit) return;
     watch.reported = true;
     Fail(pet, 'c', "goal processing off since frame " + std::to_string(watch.offSince));
 }

@@ -47,6 +47,8 @@ private:
         // The later of when goals went off and when the pet was last in a state that turns them off.
         long offSince = 0;
         bool reported = false;
+        // Gone out through a pet door: its goals stay off while it is away.
+        bool away = false;
         unsigned startedSerial = 0;
         long startedFrame = -1;
     };

@@ -152,6 +152,11 @@ void GoalManager::UpdateGoals()
 
     GoalToken& top = mGoals[0];
     if (top.kind == -1) {
+        // Goals that end as soon as they start would each be followed by a new one within the frame, down to the
+        // nesting bound: inside an update, only the first goal generated in a frame starts in it.
+        const long frame = BehaviorTrace::Frame();
+        if (mDepth > 1 && frame == mGeneratedFrame) return;
+        mGeneratedFrame = frame;
         mOwner->GenerateNewGoal();
         // A sleeping pet refuses what generation offers: there is nothing to start.
         if (top.kind == -1) return;

@@ -162,6 +162,8 @@ private:
     long mCallFrame = -1;
     int mCallsThisFrame = 0;
     long mRefusedFrame = -1;
+    // The frame in which the pet last generated a goal for an empty stack.
+    long mGeneratedFrame = -1;
     // Set while the top goal is deleted because it finished, so the trace says so once.
     bool mFinishing = false;
     const PlanToken* mStartRepeatToken = nullptr;

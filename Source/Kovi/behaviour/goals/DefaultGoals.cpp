@@ -3,6 +3,8 @@
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
 #include "Kovi/behaviour/goals/GreetingGoals.h"
+#include "Kovi/behaviour/goals/GoingGoals.h"
+#include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Platform/Trace.h"
 

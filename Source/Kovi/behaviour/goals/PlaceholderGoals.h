@@ -37,35 +37,25 @@ public:
     X(22, GoalDigUpSprite, 20024, "digUpSprite", Goal::kKeep) \
     X(23, GoalEat, 20025, "eat", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(24, GoalEmotional, 20026, "emotional", 0) \
-    X(25, GoalEnterPetDoor, 20027, "enterPetDoor", Goal::kKeep | Goal::kBlocksSearch) \
-    X(26, GoalExploreOceanWaves, 20028, "exploreOceanWaves", Goal::kKeep) \
     X(27, GoalFierceInfant, 20029, "fierceInfant", Goal::kKeep | Goal::kAllowInfant) \
-    X(28, GoalFollowSprite, 20030, "followSprite", Goal::kKeep | Goal::kAllowInfant) \
     X(29, GoalGiveGiftSolo, 20031, "giveGiftSolo", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(30, GoalGivingGiftsTogether, 20032, "givingGiftsTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
-    X(31, GoalGoToOpenFullscreenArea, 20033, "goToOpenFullscreenArea", 0) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(34, GoalGoToSprite, 20036, "goToSprite", Goal::kKeep) \
     X(37, GoalGroom, 20039, "groom", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(38, GoalGroomCapturedSprite, 20040, "groomCapturedSprite", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(39, GoalGroomOther, 20041, "groomOther", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(40, GoalHairball, 20042, "hairball", 0) \
     X(41, GoalHoardSprites, 20043, "hoardSprites", Goal::kKeep) \
-    X(42, GoalHostPassThrough, 20044, "hostPassThrough", Goal::kKeep) \
-    X(43, GoalIdle, 20045, "idle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
     X(47, GoalInvestigateSprite, 20049, "investigateSprite", 0) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
     X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(50, GoalLonely, 20052, "lonely", Goal::kKeep) \
-    X(51, GoalLookAroundAtToys, 20053, "lookAroundAtToys", 0) \
     X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(53, GoalLoveEyes, 20055, "loveEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(54, GoalLureMouse, 20056, "lureMouse", Goal::kKeep | Goal::kBlocksSearch) \
     X(55, GoalMarkTerritory, 20057, "markTerritory", Goal::kKeep) \
     X(56, GoalMate, 20058, "mate", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(57, GoalMetascript, 20059, "metascript", Goal::kKeep) \
     X(58, GoalMothering, 20060, "mothering", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(59, GoalMotheringGroom, 20061, "motheringGroom", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(60, GoalMountSprite, 20062, "mountSprite", Goal::kAlignment | Goal::kKeep) \

@@ -2,8 +2,10 @@
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
+#include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
+#include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -37,14 +37,8 @@ public:
     X(23, PlanEatCapturedSprite, "eatCapturedSprite", kDefaultOwnerTag) \
     X(24, PlanEatDrinkFromBowl, "eatDrinkFromBowl", kDefaultOwnerTag) \
     X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
-    X(26, PlanEnterPetDoor, "enterPetDoor", kDefaultOwnerTag) \
-    X(27, PlanExploreOceanWaves, "exploreOceanWaves", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
-    X(29, PlanFollowSprite, "followSprite", kDefaultOwnerTag) \
     X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
-    X(32, PlanGoToOpenArea, "goToOpenArea", kDefaultOwnerTag) \
-    X(33, PlanGoToOpenFullscreenArea, "goToOpenFullscreenArea", kDefaultOwnerTag) \
-    X(34, PlanGoToSprite, "goToSprite", kDefaultOwnerTag) \
     X(35, PlanGroomCapturedSprite, "groomCapturedSprite", kDefaultOwnerTag) \
     X(36, PlanGuardSprites, "guardSprites", kDefaultOwnerTag) \
     X(37, PlanHairball, "hairball", kDefaultOwnerTag) \
@@ -101,7 +95,6 @@ public:
     X(93, PlanStealToy, "stealToy", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
     X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
-    X(96, PlanSwatSprite, "swatSprite", kDefaultOwnerTag) \
     X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \
     X(98, PlanTossSpriteWithPet, "tossSpriteWithPet", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
@@ -112,7 +105,6 @@ public:
     X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
     X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
     X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag) \
-    X(107, PlanWantAttention, "wantAttention", kDefaultOwnerTag) \
     X(108, PlanWatchClouds, "watchClouds", kDefaultOwnerTag) \
     X(109, PlanWrestlePet, "wrestlePet", kDefaultOwnerTag)
 

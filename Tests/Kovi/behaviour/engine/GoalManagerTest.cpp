@@ -487,7 +487,7 @@ TEST_F(GoalManagerTest, MinusOneIsNeverDispatchedWhenTheStackStaysOrFallsEmpty)
     }
 }
 
-TEST_F(GoalManagerTest, AGoalThatRegeneratesItselfStopsAtTheNestingCapAndGoesOnNextFrame)
+TEST_F(GoalManagerTest, AGoalThatRegeneratesItselfRunsOnceAFrameWellInsideTheNestingCap)
 {
     int executions = 0;
     InstallGoal(eGoalIdle, [&executions](CharacterSprite& pet, GoalToken& token) {
@@ -501,18 +501,18 @@ TEST_F(GoalManagerTest, AGoalThatRegeneratesItselfStopsAtTheNestingCapAndGoesOnN
     pet.Goals().SetGoalProcessing(true);
     pet.Goals().UpdateGoals();
 
-    // Each round takes two levels: the update that runs the goal and the one that follows its finish.
-    EXPECT_EQ(executions, GoalManager::kMostNesting / 2);
+    // The goal generated after the first one finished waits for the next frame.
+    EXPECT_EQ(executions, 1);
     EXPECT_TRUE(Slots(pet.Goals()).empty());
-    EXPECT_TRUE(Traced("## WARNING: goals of pet 7 re-entered 16 deep"));
-    ASSERT_EQ(BehaviorChecker::Failures().size(), 1u);
-    EXPECT_NE(BehaviorChecker::Failures()[0].find("pet 7 rule d: the goal manager re-entered 17 deep"),
-              std::string::npos)
-        << BehaviorChecker::Failures()[0];
+    EXPECT_FALSE(Traced("re-entered"));
+    EXPECT_TRUE(BehaviorChecker::Failures().empty());
 
     SetFrame(2);
     pet.Goals().UpdateGoals();
-    EXPECT_EQ(executions, GoalManager::kMostNesting);
+    EXPECT_EQ(executions, 2);
+    // An update called from outside in the same frame may still start a goal for an empty stack.
+    pet.Goals().UpdateGoals();
+    EXPECT_EQ(executions, 3);
 }
 
 TEST_F(GoalManagerTest, UpdatesPastTheCallsOfOneFrameWaitForTheNext)

@@ -12,12 +12,6 @@
 namespace behaviourtest {
 namespace {
 
-// The numbers still held by placeholders.
-#define KOVI_PLACEHOLDER_NUMBER(number, ...) number,
-const std::vector<int> kPlaceholderGoals = {KOVI_PLACEHOLDER_GOALS(KOVI_PLACEHOLDER_NUMBER)};
-const std::vector<int> kPlaceholderPlans = {KOVI_PLACEHOLDER_PLANS(KOVI_PLACEHOLDER_NUMBER)};
-#undef KOVI_PLACEHOLDER_NUMBER
-
 class PlaceholderBehaviourTest : public BehaviourTest {
 protected:
     void SetUp() override
@@ -46,7 +40,8 @@ TEST_F(PlaceholderBehaviourTest, TheBaseStateOnlyTraces)
 TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverProposed)
 {
     RecordingPet pet;
-    for (int goal : kPlaceholderGoals) {
+    for (int goal = 0; goal < ePetGoalCount; ++goal) {
+        if (!dynamic_cast<PlaceholderGoal*>(SBehaviorRegistry::s_registeredGoals[goal])) continue;
         SCOPED_TRACE(SBehaviorRegistry::GetGoalStringName(goal));
         GoalToken token(goal, 75, nullptr, nullptr, -1, -1, -1);
         pet.DispatchGoals(goal, token);
@@ -65,11 +60,14 @@ TEST_F(PlaceholderBehaviourTest, AGoalNotBuiltYetFinishesAtOnceAndIsNeverPropose
 TEST_F(PlaceholderBehaviourTest, APlanNotBuiltYetReportsThePlanFailed)
 {
     RecordingPet pet;
-    for (int plan : kPlaceholderPlans) {
+    size_t placeholders = 0;
+    for (int plan = 0; plan < ePetPlanCount; ++plan) {
+        if (!dynamic_cast<PlaceholderPlan*>(SBehaviorRegistry::s_registeredPlans[plan])) continue;
+        ++placeholders;
         PlanToken token(plan, nullptr, nullptr, -1, -1, -1);
         pet.DispatchPlans(token);
     }
-    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(kPlaceholderPlans.size(), "plan failure"));
+    EXPECT_EQ(pet.goals->calls, std::vector<std::string>(placeholders, "plan failure"));
 
     // A character that is no pet has no goal manager: nothing happens.
     CharacterSprite character;

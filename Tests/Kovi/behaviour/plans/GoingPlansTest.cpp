@@ -1,0 +1,405 @@
+// The going, following, swatting and attention plans stepped in the harness: the commands each gives, how it
+// ends, and what makes it walk again. A test goal runs each plan with the parameters under test.
+#include "../PlanHarness.h"
+
+#include "Kovi/behaviour/plans/GoingPlans.h"
+#include "Kovi/behaviour/plans/SwatPlans.h"
+#include "Kovi/pet/KoviInternals.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/CursorSprite.h"
+
+#include <algorithm>
+
+namespace behaviourtest {
+namespace {
+
+// A pet whose arrival, distances and swat cones the test sets.
+class WalkPet : public GoalPet {
+public:
+    explicit WalkPet(int16_t id = 7) : GoalPet(id) { InitPetSprite_SetUtilitySprites(); }
+    bool IsLocomotionTargetReached(VrelSprite*) override { return reached; }
+    int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
+    int GetSwatCone(bool wide) const override { return wide ? 90 : 30; }
+    bool IsThisAMouse(XSprite* sprite) const override { return sprite && sprite == mouse; }
+    bool reached = true;
+    int distance = 50;
+    VrelSprite* mouse = nullptr;
+};
+
+class SeedToy : public GoalToy {
+public:
+    using GoalToy::GoalToy;
+    bool GetRooted() override { return rooted; }
+    bool rooted = false;
+};
+
+class GoingPlansTest : public GoalTest {
+protected:
+    void SetUp() override
+    {
+        GoalTest::SetUp();
+        cursor.InitCursorSprite(900);
+    }
+
+    // A goal of the test runs the plan once with these parameters and targets and notes how it ended.
+    void RunPlan(WalkPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int p1, int p2, int p3,
+                 int frames = 200, std::function<void(int frame)> each = {})
+    {
+        ended = -1;
+        InstallGoal(eGoalPlayFetch, [this, plan, p1, p2, p3](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = plan;
+                token.plan.parameters[0] = p1;
+                token.plan.parameters[1] = p2;
+                token.plan.parameters[2] = p3;
+            } else {
+                ended = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+        // Fresh commands for each run: nothing left pending reports to a pet of an earlier run.
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands->BeginFrame(mFrame);
+        pet.Goals().SetGoalProcessingFlag(true);
+        SetFrame(mFrame);
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
+        frame = 0;
+        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
+            ++frame;
+            if (each) each(frame);
+            return pet.Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += uint32_t(frames) + 2;
+    }
+    const PlanToken& Running(WalkPet& pet) { return pet.Goals().GetGoal(0).plan; }
+    void Script(const std::string& command, ScriptedCommands::Outcome outcome) { scripts[command] = outcome; }
+    std::vector<std::string>& Said(WalkPet& pet) { return commands->records[&pet]; }
+    void TearDown() override
+    {
+        commands.reset();
+        GoalTest::TearDown();
+    }
+
+    CursorSprite cursor;
+    std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::unique_ptr<ScriptedCommands> commands;
+    GoalToy toy{300, "toy"};
+    int ended = -1;
+    int took = 0;
+    int frame = 0;
+    uint32_t mFrame = 1;
+};
+
+// ---- Following ----
+
+TEST_F(GoingPlansTest, AFollowEndsWellAfterTenToTwentySeconds)
+{
+    // The pet keeps watching (the watch never ends) while the toy stays in reach.
+    Script("Act", {100000, ePlanStepSucceeded});
+    std::set<int> times;
+    for (int run = 0; run < 12; ++run) {
+        WalkPet pet;
+        int followSeconds = 0;
+        RunPlan(pet, ePlanFollowSprite, &toy, nullptr, 200, 1, 0, 500, [&](int) {
+            if (Running(pet).kind == ePlanFollowSprite) followSeconds = PlanFollowSprite::FollowSeconds(Running(pet));
+        });
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_GE(followSeconds, 10);
+        ASSERT_LE(followSeconds, 20);
+        times.insert(followSeconds);
+        EXPECT_NEAR(took, followSeconds * 20, 4);
+        EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Act(1)"}));
+        EXPECT_EQ(pet.Perception().locomotion.distance, 200) << "its stop distance";
+    }
+    EXPECT_GT(times.size(), 2u) << "the follow time is drawn";
+}
+
+TEST_F(GoingPlansTest, AFollowWalksAgainWhenTheTargetGetsAwayAndFailsWhenItIsShutAway)
+{
+    Script("Loco", {5, ePlanStepSucceeded});
+    Script("Act", {100000, ePlanStepSucceeded});
+    WalkPet pet;
+    // Out of reach for a moment: back to the walk.
+    RunPlan(pet, ePlanFollowSprite, &toy, nullptr, -1, 463, 0, 100, [&](int f) {
+        pet.reached = f < 20 || f > 22;
+        if (f == 60) pet.inContainer = true;
+    });
+    EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Act(463)", "Loco(toy)", "Act(463)"}));
+    EXPECT_EQ(pet.mWalk.walkingSound, 25) << "a slow follow";
+    EXPECT_FALSE(pet.mWalk.fast);
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_LE(took, 62);
+}
+
+TEST_F(GoingPlansTest, AFollowEndsEarlyWhenTheFollowedPetWatchesBackInStep)
+{
+    Script("Act", {10, ePlanStepSucceeded});
+    // Each follows the other: both watch, and the first watch to end finishes that pet's follow.
+    WalkPet a(1), b(2);
+    InstallGoal(eGoalPlayFetch, [](CharacterSprite&, GoalToken& token) {
+        if (token.status == eGoalNew) {
+            token.plan.kind = ePlanFollowSprite;
+            token.plan.parameters[0] = -1;
+            token.plan.parameters[1] = 1;
+            token.plan.parameters[2] = 0;
+        } else {
+            token.status = eGoalFinished;
+        }
+    });
+    ScriptedCommands both;
+    for (const auto& [command, outcome] : scripts) both.Script(command, outcome);
+    for (WalkPet* p : {&a, &b}) p->Goals().SetGoalProcessingFlag(true);
+    SetFrame(1);
+    a.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, &b, nullptr, -1, -1, -1));
+    b.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, &a, nullptr, -1, -1, -1));
+    const int frames = RunFrames({&a, &b}, both, 400, 2, [&] { return a.Goals().GetGoal(0).kind == -1; });
+    EXPECT_LT(frames, 30) << "well before five seconds of watching";
+
+}
+
+TEST_F(GoingPlansTest, AFollowedPetThatIsGoneFailsTheFollowInsteadOfBeingRead)
+{
+    Script("Act", {5, ePlanStepSucceeded});
+    WalkPet pet;
+    auto* followed = new WalkPet(9);
+    RunPlan(pet, ePlanFollowSprite, followed, nullptr, -1, 1, 1, 100, [&](int f) {
+        if (f == 3) {
+            delete followed;
+            followed = nullptr;
+        }
+    });
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    delete followed;
+}
+
+// ---- Going up to a sprite ----
+
+TEST_F(GoingPlansTest, GoingUpToASpriteWalksThenTurnsOrDocksAsAsked)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        VrelSprite* target1;
+        VrelSprite* target2;
+        std::vector<std::string> commands;
+        int ended;
+    } const cases[] = {
+        {"mode 1: walk up", 1, &toy, nullptr, {"Loco(toy)"}, eGoalPlanSucceeded},
+        {"mode -3: walk up and turn", -3, &toy, nullptr, {"Loco(toy)", "BounceToRotation(-)"}, eGoalPlanSucceeded},
+        {"mode -4: walk up and dock beside", -4, &toy, nullptr, {"Loco(toy)", "Dock(Utility,-1)"},
+         eGoalPlanSucceeded},
+        {"only a second target", 1, Get_EmptySprite(), &toy, {"Loco(toy)"}, eGoalPlanSucceeded},
+        {"no target at all", 1, nullptr, Get_EmptySprite(), {}, eGoalPlanFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkPet pet;
+        RunPlan(pet, ePlanGoToSprite, c.target1, c.target2, c.mode, 40, 1);
+        EXPECT_EQ(Said(pet), c.commands);
+        EXPECT_EQ(ended, c.ended);
+        if (c.ended == eGoalPlanSucceeded) {
+            EXPECT_EQ(pet.Perception().locomotion.distance, 40) << "the stop distance";
+            if (c.mode == 1) {
+                EXPECT_EQ(pet.Perception().locomotion.angles[2], 32);
+            }
+        }
+    }
+}
+
+TEST_F(GoingPlansTest, ALeavingHostIsTakenOffOnceWhollyOutOfThePlayAreaAndFailsWhenTheAreaChanges)
+{
+    Script("Loco", {20, ePlanStepSucceeded});
+    {
+        WalkPet host;
+        host.SetHostCharacter(true);
+        host.mExitFlag = true;
+        host.SetDrawRect(XRect(100, 100, 200, 200));
+        RunPlan(host, ePlanGoToSprite, &toy, nullptr, 1, 10, 1, 40, [&](int f) {
+            if (f == 5) host.SetDrawRect(XRect(-300, 100, -200, 200));
+        });
+        EXPECT_TRUE(host.GetShouldIBeDeleted());
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+    }
+    {
+        WalkPet host;
+        host.SetHostCharacter(true);
+        host.mExitFlag = true;
+        host.SetDrawRect(XRect(100, 100, 200, 200));
+        const XRect before = Get_ShlGlobals()->mShlRect;
+        RunPlan(host, ePlanGoToSprite, &toy, nullptr, 1, 10, 1, 40, [&](int f) {
+            if (f == 5) Get_ShlGlobals()->mShlRect = XRect(10, 20, 800, 600);
+        });
+        Get_ShlGlobals()->mShlRect = before;
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_FALSE(host.GetShouldIBeDeleted());
+        EXPECT_LE(took, 8);
+    }
+    {
+        // A pet of the user's walking off the stage stays.
+        WalkPet pet;
+        pet.mExitFlag = true;
+        pet.SetDrawRect(XRect(-300, 100, -200, 200));
+        RunPlan(pet, ePlanGoToSprite, &toy, nullptr, 1, 10, 1, 40);
+        EXPECT_FALSE(pet.GetShouldIBeDeleted());
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+    }
+}
+
+TEST_F(GoingPlansTest, OpenGroundIsNeverMoreThanAHundredPixelsFromTheMiddleOfThePlayArea)
+{
+    Get_ShlGlobals()->mShlRect = XRect(100, 50, 1100, 750);
+    const int cx = 600, cy = 400;
+    int farthestX = 0, farthestY = 0;
+    for (int run = 0; run < 200; ++run) {
+        WalkPet pet;
+        RunPlan(pet, ePlanGoToOpenArea, nullptr, nullptr, -1, -1, -1, 20);
+        ASSERT_EQ(Said(pet).size(), 1u);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(Said(pet)[0].c_str(), "Loco(%d,%d)", &x, &y), 2) << Said(pet)[0];
+        EXPECT_LE(std::abs(x - cx), 100);
+        EXPECT_LE(std::abs(y - cy), 100);
+        farthestX = std::max(farthestX, std::abs(x - cx));
+        farthestY = std::max(farthestY, std::abs(y - cy));
+        EXPECT_TRUE(pet.mWalk.fast) << "it runs there";
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+    }
+    EXPECT_GT(farthestX, 90);
+    EXPECT_GT(farthestY, 90);
+}
+
+TEST_F(GoingPlansTest, AWalkToAPointEndsWatchingTheHandOrGreetingTheUser)
+{
+    WalkPet pet;
+    RunPlan(pet, ePlanGoToOpenFullscreenArea, nullptr, nullptr, 320, 410, -1);
+    ASSERT_EQ(Said(pet).size(), 2u);
+    EXPECT_EQ(Said(pet)[0], "Loco(320,410)");
+    EXPECT_TRUE(Said(pet)[1] == "Act(1)" || Said(pet)[1] == "Act(505)") << Said(pet)[1];
+    EXPECT_EQ(pet.Perception().locomotion.angles[0], -64);
+    EXPECT_EQ(pet.Perception().locomotion.angles[1], 64);
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+}
+
+// ---- The pet door ----
+
+TEST_F(GoingPlansTest, WithoutAPetDoorTheDoorPlanFailsAtOnce)
+{
+    WalkPet pet;
+    RunPlan(pet, ePlanEnterPetDoor, nullptr, nullptr, -1, -1, -1);
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_TRUE(Said(pet).empty());
+    EXPECT_EQ(took, 1);
+}
+
+// ---- Swatting ----
+
+TEST_F(GoingPlansTest, ASwatLastsItsTimeAndFailsWhenTheSpriteIsStillInItsBox)
+{
+    // The swatting never ends by itself: the time limit ends it.
+    Script("Swatting", {100000, ePlanStepSucceeded});
+    struct Case {
+        const char* what;
+        bool boxed;
+        int lowest, highest;
+        int cone;
+        int ended;
+    } const cases[] = {
+        {"a loose toy", false, 10, 30, 30, eGoalPlanSucceeded},
+        {"a toy in its box", true, 20, 30, 90, eGoalPlanFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<int> limits;
+        for (int run = 0; run < 10; ++run) {
+            WalkPet pet;
+            pet.inContainer = c.boxed;
+            int limit = 0, cone = 0;
+            RunPlan(pet, ePlanSwatSprite, &toy, nullptr, -1, -1, -1, 700, [&](int f) {
+                if (Running(pet).kind != ePlanSwatSprite) return;
+                limit = PlanSwatSprite::LimitSeconds(Running(pet));
+                if (f == 1) cone = pet.Perception().locomotion.angles[2];
+            });
+            EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Swatting(toy)"}));
+            EXPECT_EQ(cone, c.cone);
+            EXPECT_EQ(pet.Perception().locomotion.distance, pet.GetInternals().edgeMarginX / 2);
+            ASSERT_GE(limit, c.lowest);
+            ASSERT_LE(limit, c.highest);
+            limits.insert(limit);
+            EXPECT_EQ(ended, c.ended);
+            EXPECT_NEAR(took, (limit + 1) * 20, 4) << "it ends once the limit has passed";
+        }
+        EXPECT_GT(limits.size(), 2u);
+    }
+    EXPECT_TRUE(Traced("still contained"));
+}
+
+TEST_F(GoingPlansTest, ASwattedToyThatRollsAwayIsWalkedToAgainAndAPlantedSeedIsNeverSwatted)
+{
+    Script("Swatting", {100000, ePlanStepSucceeded});
+    {
+        WalkPet pet;
+        bool hurried = false;
+        RunPlan(pet, ePlanSwatSprite, &toy, nullptr, -1, -1, -1, 30, [&](int f) {
+            pet.distance = f == 6 ? 500 : 50;
+            hurried = hurried || pet.mWalk.hurry;
+        });
+        EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Swatting(toy)", "Loco(toy)", "Swatting(toy)"}));
+        EXPECT_TRUE(hurried) << "the walk again goes with the walk-again switch";
+    }
+    {
+        WalkPet pet;
+        SeedToy seed(301, "seed");
+        seed.rooted = true;
+        RunPlan(pet, ePlanSwatSprite, &seed, nullptr, -1, -1, -1, 30);
+        EXPECT_TRUE(Said(pet).empty());
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_EQ(took, 1);
+    }
+    {
+        // A mouse that gets back into its hole is given up.
+        WalkPet pet;
+        GoalToy mouse(302, "mouse");
+        pet.mouse = &mouse;
+        RunPlan(pet, ePlanSwatSprite, &mouse, nullptr, -1, -1, -1, 30, [&](int f) { pet.inContainer = f >= 4; });
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_LE(took, 6);
+    }
+}
+
+// ---- Asking for attention ----
+
+TEST_F(GoingPlansTest, ThePetAsksForAttentionThreeTimesAtMost)
+{
+    {
+        Script("Act", {5, ePlanStepSucceeded});
+        WalkPet pet;
+        RunPlan(pet, ePlanWantAttention, &toy, nullptr, -1, -1, -1, 400);
+        EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(Cursor)", "Dock(Cursor,-1)", "Act(201)", "Act(201)",
+                                                        "Act(201)"}));
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(pet.Perception().docking.balls[0], pet.MapFromUBall(UBall(17)));
+    }
+    {
+        // The hand moves off while it asks: it walks up again.
+        WalkPet pet;
+        RunPlan(pet, ePlanWantAttention, &toy, nullptr, -1, -1, -1, 400,
+                [&](int f) { pet.distance = f == 5 ? 500 : 50; });
+        ASSERT_GE(Said(pet).size(), 4u);
+        EXPECT_EQ((std::vector<std::string>(Said(pet).begin(), Said(pet).begin() + 4)),
+                  (std::vector<std::string>{"Loco(Cursor)", "Dock(Cursor,-1)", "Act(201)", "Loco(Cursor)"}));
+        EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Act(201)"), 3);
+    }
+    {
+        // A refused dock still asks.
+        Script("Dock", {2, ePlanStepFailed});
+        WalkPet pet;
+        RunPlan(pet, ePlanWantAttention, &toy, nullptr, -1, -1, -1, 400);
+        EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Act(201)"), 3);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+    }
+}
+
+} // namespace
+} // namespace behaviourtest
