@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/files/CDataFile.h"
 #include "Kovi/world/Host.h"
+#include "Kovi/world/VrelSprite.h"
 #include "Platform/SettingsStore.h"
 
 #include <cstdint>

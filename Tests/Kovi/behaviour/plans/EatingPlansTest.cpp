@@ -167,19 +167,17 @@ TEST_F(EatingPlansTest, TheDockComesRoundAtMostSoFarExceptAtAStraightBowl)
 TEST_F(EatingPlansTest, AFailedDockWalksUpAgainAndHalfAMinuteOutOfReachFails)
 {
     {
-        // The first dock fails: the pet walks up again, telling the walk it is a retry.
+        // The dock keeps failing: the pet walks up again each time, telling the walk it is a retry, and after 30
+        // seconds of the plan (counted in plan updates, several a frame here) it gives up.
         EatPet pet;
         Bowl bowl;
-        int docks = 0;
-        RunPlan(pet, ePlanEatDrinkFromBowl, &bowl, 200, [&](int) {
-            docks = int(std::count(Said(pet).begin(), Said(pet).end(), "Dock(bowl,-1)"));
-            scripts["Dock"] = {1, docks == 0 ? ePlanStepFailed : ePlanStepSucceeded};
-            commands->Script("Dock", scripts["Dock"]);
-        });
+        Script("Dock", {1, ePlanStepFailed});
+        RunPlan(pet, ePlanEatDrinkFromBowl, &bowl, 1000);
         scripts.clear();
-        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(ended, eGoalPlanFailed);
         EXPECT_GE(std::count(Said(pet).begin(), Said(pet).end(), "Loco(bowl)"), 2);
         EXPECT_TRUE(pet.Perception().locomotion.flags[1]) << "the second walk knows it is a retry";
+        EXPECT_LT(took, 1000) << "gives up in the end";
     }
     {
         // The dock never ends: after 30 seconds of the plan it fails.
@@ -252,7 +250,7 @@ TEST_F(EatingPlansTest, ACatchIsPickedUpUnlessItIsInTheMouthAndThenEaten)
         RunPlan(pet, ePlanEatCapturedSprite, &mouse);
         const std::vector<std::string> expected =
             inMouth ? std::vector<std::string>{"EatCapturedSprite(-)"}
-                    : std::vector<std::string>{"PickUpSprite(mouse)", "EatCapturedSprite(-)"};
+                    : std::vector<std::string>{"PickUpSprite(mouse)", "EatCapturedSprite(mouse)"};
         EXPECT_EQ(Said(pet), expected);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
         EXPECT_TRUE(pet.Noted(PlanEatCapturedSprite::kCatchCode));
