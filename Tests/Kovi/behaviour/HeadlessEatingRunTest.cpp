@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -48,10 +49,13 @@ EatingRun RunEating(const fs::path& folder)
     if (root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
         !behaviourroom::PlaceToysInTheRoom(settings, user, behaviourroom::StandardRoomToys()))
         return run;
+    // The hand rests on the open floor, where the pets greeting the user can walk to it.
+    testfiles::WriteFile(folder / "input.txt", std::string("0 move 640 600\n"));
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",
-         "4000", "--trace-behaviour", trace.string(), "--check-behaviour"},
+         "4000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
                                 {"XDG_CONFIG_HOME=" + (folder / "config").string(),
                                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
@@ -91,6 +95,7 @@ TEST(HeadlessEatingRun, AHungryDogInTheTestRoomEatsFromTheBowlTheSameWayTwice)
 {
     testfiles::TempFolder first, second;
     const EatingRun run = RunEating(first.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_EATING_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
     EXPECT_EQ(run.toysKept, int(behaviourroom::StandardRoomToys().size())) << "the room's toys loaded and were kept";
