@@ -115,6 +115,14 @@ void GoalsOn(PetSprite& pet)
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(true);
 }
 
+// Stand first, goals last: turning goals on resumes the running plan, which may give the pet its next command at
+// once, and a stand after it would cut that command off unreported.
+void StandAndHandToGoals(PetSprite& pet)
+{
+    pet.NewState(eState);
+    GoalsOn(pet);
+}
+
 void PostToPhotoDialog()
 {
     const CDlgGlobals* dlg = Get_DlgGlobals();
@@ -143,8 +151,7 @@ void PutIntoScene(PetSprite& pet)
     pet.SetBehindPetDoor(false);
     pet.mScriptStates.inScene = true;
     if (Area* area = g_Oberon.GetCurrentArea(); area && pet.GetInHost() != area) g_Oberon.MoveVrelToHere(pet, -1);
-    GoalsOn(pet);
-    pet.NewState(eState);
+    StandAndHandToGoals(pet);
 }
 
 PetSprite* OtherSuitablePet(const PetSprite& pet)
@@ -606,6 +613,5 @@ void StateExitPetDoor::Execute(CharacterSprite& character, bool entering, bool l
     else if (s.scratch) FollowDoor(*pet, *door);
     if (!ended) return;
     // In and done: the pet stands until its goals tell it what to do.
-    GoalsOn(*pet);
-    pet->NewState(eState);
+    StandAndHandToGoals(*pet);
 }

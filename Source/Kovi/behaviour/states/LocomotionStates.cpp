@@ -153,7 +153,9 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
 namespace {
 
 // Where this frame's walk goes: the target itself, or the marker placed at the point actually walked to.
-VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExemptions& exempt)
+// `outOfReach` says the target lies off the play area or above the horizon and the marker stands in for it.
+VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExemptions& exempt,
+                              bool* outOfReach = nullptr)
 {
     PetPerception& p = pet.Perception();
     LocomotionRecord& w = pet.mWalk;
@@ -176,6 +178,7 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
                 w.raisedToHorizon = !w.horizonWaitSuppressed;
             }
         }
+        if (outOfReach) *outOfReach = to != at;
         if (to != at && marker && target != marker) {
             marker->SetDrawPoint(to);
             walkTo = marker;
@@ -370,11 +373,15 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     const PlanExemptions exempt = ExemptionsOf(*pet);
     w.previousLocation = w.currentLocation;
     w.currentLocation = pet->GetSpriteLocation1(nullptr);
-    VrelSprite* walkTo = PrepareWalkTarget(*pet, target, exempt);
+    bool outOfReach = false;
+    VrelSprite* walkTo = PrepareWalkTarget(*pet, target, exempt, &outOfReach);
 
     int flags = 0;
     if (pet->PopScript(&flags)) return;
-    if (p.locomotion.mode == 1 && !w.detouring && pet->CheckForBlendAlign()) return;
+    // Blending into the target needs the target itself within reach; a walk that can only go as far as the
+    // nearest point under it tests its arrival there at every step, or it would walk on past that point for good.
+    if (outOfReach) w.styleTest = true;
+    else if (p.locomotion.mode == 1 && !w.detouring && pet->CheckForBlendAlign()) return;
 
     if (w.walkingSound != 0) {
         if (w.walkingSound == 33 || platform::GameChance(10)) pet->MapAndPlayPetSound(w.walkingSound);

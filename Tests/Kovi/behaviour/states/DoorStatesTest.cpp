@@ -82,6 +82,50 @@ TEST_F(DoorStatesTest, APetBroughtOutComesInThroughTheDoorWithGoalsOn)
     EXPECT_EQ(CaseDoor().GetOpen(), eDoorClosed);
 }
 
+// Goals that, once on, resume a plan which sends the pet walking at once, as a go-to plan does.
+class WalkOnGoalsOn : public behaviourtest::RecordingGoalManager {
+public:
+    WalkOnGoalsOn(PetSprite* pet, VrelSprite* to) : RecordingGoalManager(pet), mPet(pet), mTo(to) {}
+    void SetGoalProcessing(bool on) override
+    {
+        const bool was = GetGoalProcessing();
+        RecordingGoalManager::SetGoalProcessing(on);
+        if (on && !was) mPet->LocomoteToSprite1(mTo);
+    }
+
+private:
+    PetSprite* mPet;
+    VrelSprite* mTo;
+};
+
+TEST_F(DoorStatesTest, ThePetsFirstCommandAfterComingInIsNotCutOffByItsStand)
+{
+    struct Row {
+        const char* what;
+        bool door;
+    };
+    for (const Row row : {Row{"through the door", true}, Row{"no door: put into the scene", false}}) {
+        g_Case = row.door ? m_case : nullptr;
+        StagePet& pet = PetAtDoor();
+        VrelSprite& toy = Put<VrelSprite>(XRect(600, 500, 620, 520), "toy");
+        auto* goals = new WalkOnGoalsOn(&pet, &toy);
+        pet.goals = goals;
+        pet.SetGoalManager(goals);
+        goals->SetGoalProcessing(false);
+        pet.NewState(row.door ? eStatePreExitPetDoor : eStateExitPetDoor);
+        Run(pet, 3);
+        EXPECT_TRUE(GoalsOn(pet)) << row.what;
+        const int now = pet.GetCurrentState();
+        EXPECT_TRUE(now == eStateLocomote || now == eStatePerformLocomote)
+            << row.what << ": the walk its goals gave is still on, state " << now;
+        const auto stand = std::find(pet.switches.begin(), pet.switches.end(), 0);
+        const auto walk = std::find(pet.switches.begin(), pet.switches.end(), int(eStateLocomote));
+        EXPECT_TRUE(stand < walk) << row.what << ": it stands first, then walks";
+        Kill(&toy);
+        Kill(&pet);
+    }
+}
+
 TEST_F(DoorStatesTest, APetThatWouldRatherStayOutWaitsBehindALatchedDoorAndComesInOnceItOpens)
 {
     StagePet& pet = PetAtDoor();

@@ -176,6 +176,18 @@ TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
     EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 400), 400) << TraceText();
 }
 
+// The blending walk plans use, to a hand up in the corner of the room: the pet goes as far as the floor lets
+// it and waits there, instead of walking on into the edge of the play area for good.
+TEST_F(WalkCasesTest, ABlendingWalkToATargetUpInTheCornerStopsBelowItAndWaits)
+{
+    area->horizon = 300;
+    WalkDog& dog = Dog(XPoint(400, 450));
+    VrelSprite& toy = MakeToy(504, XPoint(0, 40));
+    Drive(dog, {[&toy](PetSprite& pet) { Walks(pet, 1).LocomoteToSprite1(&toy); }});
+    EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
+    EXPECT_GT(dog.GetDrawPoint().y, area->horizon) << "the pet stays on the floor";
+}
+
 // A walk whose target dies ends in that frame with the step failed, and nothing is aimed at the dead target.
 TEST_F(WalkCasesTest, AToyDeletedMidWalkFailsTheStepInThatFrame)
 {
