@@ -235,6 +235,7 @@ void GoalManager::ClearGoal(int slot)
     mGoals[slot].Initialize();
     mSerials[slot] = 0;
     mPlanSerials[slot] = 0;
+    mSwats[slot] = 0;
 }
 
 void GoalManager::CopyGoal(int from, int to)
@@ -245,6 +246,7 @@ void GoalManager::CopyGoal(int from, int to)
     for (int i = 0; i < 2; ++i) mGoals[to].plan.ledges[i] = mGoals[from].plan.ledges[i];
     mSerials[to] = mSerials[from];
     mPlanSerials[to] = mPlanSerials[from];
+    mSwats[to] = mSwats[from];
 }
 
 void GoalManager::DeleteGoal(int slot, bool print)

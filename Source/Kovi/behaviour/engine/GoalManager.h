@@ -111,6 +111,9 @@ public:
     // Every goal gets a serial when it is added; a command captures the running goal's serial so that the state
     // it starts reports only to that goal. 0 when slot 0 is empty.
     uint32_t GetActiveGoalSerial() const { return mSerials[0]; }
+    // The swats the running goal has started to get at an object; it goes with the goal's serial, never stored.
+    int GetActiveGoalSwats() const { return mSwats[0]; }
+    void CountActiveGoalSwat() { ++mSwats[0]; }
     // SetPlanStepStatus when the goal of the serial still runs; otherwise the report is traced and dropped.
     void ReportPlanStepStatus(uint32_t serial, PlanStatus status);
 
@@ -147,6 +150,7 @@ private:
 
     uint32_t mSerials[kSlots] = {};
     uint32_t mNextSerial = 1;
+    int32_t mSwats[kSlots] = {};
     // A new serial each time a slot's plan token starts afresh (the goal at status new).
     uint32_t mPlanSerials[kSlots] = {};
     uint32_t mNextPlanSerial = 1;

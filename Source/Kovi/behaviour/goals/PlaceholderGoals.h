@@ -35,7 +35,6 @@ public:
     X(20, GoalDealWithEnemy, 20021, "dealWithEnemy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(21, GoalDefendToy, 20023, "defendToy", Goal::kAlignment | Goal::kKeep) \
     X(22, GoalDigUpSprite, 20024, "digUpSprite", Goal::kKeep) \
-    X(23, GoalEat, 20025, "eat", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(24, GoalEmotional, 20026, "emotional", 0) \
     X(27, GoalFierceInfant, 20029, "fierceInfant", Goal::kKeep | Goal::kAllowInfant) \
     X(29, GoalGiveGiftSolo, 20031, "giveGiftSolo", Goal::kKeep | Goal::kAllowWhenPaired) \

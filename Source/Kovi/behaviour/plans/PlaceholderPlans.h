@@ -34,8 +34,6 @@ public:
     X(20, PlanDefendToy, "defendToy", kDefaultOwnerTag) \
     X(21, PlanDig, "dig", kDefaultOwnerTag) \
     X(22, PlanDropZone, "dropZone", kDefaultOwnerTag) \
-    X(23, PlanEatCapturedSprite, "eatCapturedSprite", kDefaultOwnerTag) \
-    X(24, PlanEatDrinkFromBowl, "eatDrinkFromBowl", kDefaultOwnerTag) \
     X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
     X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \

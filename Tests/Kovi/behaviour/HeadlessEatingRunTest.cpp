@@ -1,0 +1,103 @@
+// The program run headless in the test room with its toys: a hungry, playful dog and a cat come out, the room's
+// toys are there (and kept at exit), the dog wants to eat and goes for the food; one seed gives one run.
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct EatingRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+    int toysKept = -1;
+};
+
+EatingRun RunEating(const fs::path& folder)
+{
+    EatingRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path dogFile = adopted / "Rex.pet";
+    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", dogFile.string(), "--dog", "--name", "Rex",
+                               "--seed", "5", "--drive", "fullness=5", "--drive", "energy=50", "--trait",
+                               "16=80"}) != 0 ||
+        testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat",
+                               "--name", "Misty", "--seed", "6"}) != 0)
+        return run;
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    if (root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
+        !behaviourroom::PlaceToysInTheRoom(settings, user, behaviourroom::StandardRoomToys()))
+        return run;
+    // The hand stays where the program puts it (held elsewhere, the pets greeting the user never reach it).
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",
+         "4000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+
+    // The room saves what it holds as the program ends: the toys were there.
+    platform::SettingsStore store(settings);
+    platform::SettingValue count;
+    const std::string name = std::string("Host ") + behaviourroom::kRoomName + "'s ListSize";
+    if (store.QueryValue(g_DataFile.GetFullKey(), name.c_str(), count) == platform::SettingsStatus::kOk &&
+        count.bytes.size() == 4)
+        run.toysKept = count.bytes[0] | count.bytes[1] << 8;
+
+    return run;
+}
+
+// The trace's lines that hold `part`.
+std::vector<std::string> LinesWith(const std::string& trace, const std::string& part)
+{
+    std::vector<std::string> found;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+TEST(HeadlessEatingRun, AHungryDogInTheTestRoomGoesForTheFoodTheSameWayTwice)
+{
+    testfiles::TempFolder first, second;
+    const EatingRun run = RunEating(first.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_EATING_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.toysKept, int(behaviourroom::StandardRoomToys().size())) << "the room's toys loaded and were kept";
+
+    // The dog finds the treat on the floor and wants it urgently; picking it up is not built yet, so each try
+    // fails, the dog gives up with its action and the goal ends after its restarts instead of holding the pet.
+    EXPECT_FALSE(LinesWith(run.trace, "goal start 0 23 99 # eat").empty()) << "the hungry dog wants to eat, urgently";
+    EXPECT_FALSE(LinesWith(run.trace, "plan 64 ").empty()) << "and reaches for the food";
+    EXPECT_FALSE(LinesWith(run.trace, "goal finish 0 23 99 # eat").empty()) << "and the goal ends";
+
+    const EatingRun again = RunEating(second.Path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.trace, run.trace);
+}
+
+} // namespace
