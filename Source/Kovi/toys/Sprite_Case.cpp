@@ -127,6 +127,22 @@ bool InScene(const char* name)
 bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
 bool NewRelease(const CShlGlobals& g) { return !g.mLeftButtonHistory[0] && g.mLeftButtonHistory[1]; }
 
+// The door in its doorway (a stage rectangle).
+void PlaceDoor(Sprite_Door& door, const XRect& doorway)
+{
+    // Pets pass through the whole doorway; the door's own picture stands on the doorway's floor, centred.
+    door.SetOpeningRect(doorway);
+    XRect at = doorway;
+    if (const Kovi5Filmstrip* art = door.GetFilmstrip()) {
+        const XRect shut = art->GetBounds("DoorA");
+        if (!shut.IsEmpty()) {
+            const int left = doorway.GetCenter().x - shut.Width() / 2;
+            at = XRect(left, doorway.bottom - shut.Height(), left + shut.Width(), doorway.bottom);
+        }
+    }
+    if (door.GetDrawRect() != at) door.SetDrawRect(at);
+}
+
 } // namespace
 
 Sprite_Case::Sprite_Case()
@@ -236,6 +252,8 @@ void Sprite_Case::InitCase(int16_t sessionID)
     if (mSkin) SetSize(mCaseSize);
     else Place();
     FixRects(true);
+    // Filled now, its names reach the settings with the rest of start-up; the first frame's refill writes the same.
+    BuildDrawer();
 }
 
 bool Sprite_Case::LoadSkin(const char* name)
@@ -345,10 +363,9 @@ void Sprite_Case::FixRects(bool force)
     }
     mDropRect = GetDrawRect();
     if (mCaseSize == 1) mDropRect = PartRect(kDrawerFrame, 0);
-    if (Sprite_Door* door = mDoor) {
+    if (Sprite_Door* door = mDoor; door && mCaseSize != 2) {
         const XRect body = GetDrawRect();
-        const XRect at(body.left + kDoorLeft, body.top + kDoorTop, body.left + kDoorRight, body.top + kDoorBottom);
-        if (mCaseSize != 2 && door->GetDrawRect() != at) door->SetDrawRect(at);
+        PlaceDoor(*door, XRect(body.left + kDoorLeft, body.top + kDoorTop, body.left + kDoorRight, body.top + kDoorBottom));
     }
     SetDirty(true);
 }
@@ -361,10 +378,8 @@ void Sprite_Case::Place()
                      play.left + kCaseMargin + kCaseWidth, play.bottom - kCaseMargin);
     if (GetDrawRect() != rect) SetDrawRect(rect);
     mDropRect = rect;
-    if (Sprite_Door* door = mDoor) {
-        const XRect at(rect.right - kDoorWidth - 8, rect.bottom - kDoorHeight - 8, rect.right - 8, rect.bottom - 8);
-        if (door->GetDrawRect() != at) door->SetDrawRect(at);
-    }
+    if (Sprite_Door* door = mDoor)
+        PlaceDoor(*door, XRect(rect.right - kDoorWidth - 8, rect.bottom - kDoorHeight - 8, rect.right - 8, rect.bottom - 8));
 }
 
 bool Sprite_Case::AnySlotInDoorStates() const
@@ -393,9 +408,11 @@ ECaseSize Sprite_Case::SetSize(ECaseSize size)
         mButtons[b].enabled = (kEnabledIn[b] >> size) & 1;
         if (!mButtons[b].enabled) mButtons[b].state = mButtons[b].offset = 0;
     }
+    // The bar hides the door: it neither updates nor takes pets until a larger size shows it shut again.
     if (Sprite_Door* door = mDoor) {
+        door->SetActive(size != 2);
         if (size == 2) door->SetDrawRect(XRect());
-        else if (doorWasHidden) door->SetOpen(eDoorClosed, true);
+        else if (doorWasHidden) door->SetDone();
     }
     const EOpen mode = size == 0 ? EOpen(0) : EOpen(2);
     if (GetOpenMode() != mode) {
@@ -416,7 +433,7 @@ void Sprite_Case::AreaMoveCode()
         Place();
         return;
     }
-    if (Sprite_Door* door = mDoor; door && mCaseSize != 2) door->SetOpen(eDoorClosed, true);
+    if (Sprite_Door* door = mDoor; door && mCaseSize != 2) door->SetDone();
     CentreOn(GetDrawRect().GetCenter());
     FixRects(true);
     SetDirty(true);
@@ -953,7 +970,7 @@ void Sprite_Case::BuildDrawer()
 
 // ---- drawing ----
 
-void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
+void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
 {
     if (!port || !where) return;
     if (!mSkin) {
@@ -1019,8 +1036,13 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
             if (!inCell.IsEmpty()) icon->DrawFilmstripImage(0, port, &at, &inCell);
         }
     }
-    // The pet door last: a dark opening in the case's side, darker while it stands open.
-    if (Sprite_Door* door = mDoor; door && mCaseSize != 2) {
+    // The pet door last: its own picture with its lock, or without art a panel, dark while it stands open.
+    if (Sprite_Door* door = mDoor; door && mCaseSize != 2 && door->GetFilmstrip()) {
+        XRect r = door->GetDrawRect();
+        XRect shown;
+        shown.Intersect(r, clip ? *clip : r);
+        if (!shown.IsEmpty()) door->Draw(&shown, &r, port, e);
+    } else if (door && mCaseSize != 2) {
         XRect r = door->GetDrawRect();
         XRect shown;
         shown.Intersect(r, clip ? *clip : r);

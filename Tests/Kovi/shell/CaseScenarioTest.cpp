@@ -1,8 +1,10 @@
 // A new user's first minute with the carrying case, as the program runs it headless: name tag 0 opens the menu
 // of pets, the dog is chosen from it and walks out through the case's door, a toy is dragged out of the drawer,
-// and the case goes to its small size, the bar and back.
+// and the case goes to its small size, the bar and back; the tag that now holds the dog only warns.
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Kovi/shell/WarnErr.h"
+#include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 #include "TestFiles.h"
 
@@ -26,7 +28,9 @@ std::string CaseInput(int16_t pet)
            "200 move 115 456\n201 press left\n202 release left\n"   // size 0
            "300 move 183 457\n301 press left\n302 release left\n"   // the bar
            "400 move 218 515\n401 press left\n402 release left\n"   // size 0
-           "500 move 203 456\n501 press left\n502 release left\n";  // size 1
+           "500 move 203 456\n501 press left\n502 release left\n"   // size 1
+           "600 move 82 479\n601 press left\n602 release left\n"     // tag 0 again: in use
+           "603 box " + std::to_string(WarnErr::kWarningTemplate) + " press " + std::to_string(WarnErr::kWarningOk) + "\n";
 }
 
 TEST(CaseScenario, ANameTagBringsTheChosenDogOutAndTheDrawerHandsOutAToy)
@@ -46,13 +50,18 @@ TEST(CaseScenario, ANameTagBringsTheChosenDogOutAndTheDrawerHandsOutAToy)
     ASSERT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record, headerOnly), PetFileStatus::Ok);
     std::ofstream(work / "case.txt") << CaseInput(info.id);
 
-    const int status = testfiles::RunProgram(
+    const programrun::Finished run = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--user", (work / "user").string(), "--seed", "3", "--frames", "800", "--input",
          (work / "case.txt").string(), "--dump", (work / "case.png").string(), "--trace-behaviour",
          (work / "t.txt").string()},
-        {"XDG_CONFIG_HOME=" + (work / "config").string(), "XDG_RUNTIME_DIR=" + (work / "run").string(),
-         "KOVI_ROOT=" + fs::path(KOVI_BUILD_ROOT).string()});
-    ASSERT_EQ(status, 0);
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_ROOT", "KOVI_USER"},
+                                {"XDG_CONFIG_HOME=" + (work / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (work / "run").string(),
+                                 "KOVI_ROOT=" + fs::path(KOVI_BUILD_ROOT).string()}),
+        work / "output.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The second press on the tag that holds the dog shows the warning (answered by the box line), no menu.
+    EXPECT_NE(run.output.find("box \"Name Tag In Use\""), std::string::npos) << run.output;
     const std::string trace = ReadWholeFile(work / "t.txt");
     const std::string id = std::to_string(info.id);
     // Chosen at frame 10, before a first run brings a pet out by itself.
