@@ -203,3 +203,64 @@ foreach(toy "Hair Ball" "Fish Bone")
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS ${work}/Toy.stamp)
 endforeach()
+
+# The carrying case's drawer toys under the names its drawer offers: each a module of one toy ("Tennis Ball.toy"
+# ...) drawn as our ball or block, which the case may hold (item flag 2).
+# The seed boxes and the treat box (a block) deal out seeds and treats (balls), their item 1.
+set(KOVI_DRAWER_TOYS "Tennis Ball:Ball:0:" "Jingle Ball:Ball:0:" "Auto-Rolling Ball:Ball:0:" "Music Box:Block:0:"
+    "Daisy Seeds:Block:31:Daisy Seed" "Tulip Seeds:Block:31:Tulip Seed" "Treat Box:Block:33:Treat")
+# Each item has a class identifier of its own: the catalogue keeps one record per identifier.
+set(drawer_id 4150)
+foreach(entry IN LISTS KOVI_DRAWER_TOYS)
+  math(EXPR drawer_id "${drawer_id} + 2")
+  math(EXPR drawer_item_id "${drawer_id} + 1")
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 toy)
+  list(GET parts 1 art)
+  list(GET parts 2 kind)
+  list(LENGTH parts n)
+  set(item "")
+  set(item_entry)
+  if(n GREATER 3)
+    list(GET parts 3 item)
+  endif()
+
+  string(REPLACE " " "" target "${toy}")
+  string(REPLACE "-" "" target "${target}")
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/drawer/${target})
+  file(MAKE_DIRECTORY ${work})
+  set(item_commands)
+  if(item)
+    set(item_commands
+      COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/Ball.spr "${work}/pack/${item}.spr"
+      COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/Ball_Away.spr "${work}/pack/${item}_Away.spr"
+      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Toys/Sounds_Ball.txt" "${work}/pack/Sounds_${item}.txt")
+    set(item_entry "${item}" ${drawer_item_id} 0)
+  endif()
+  file(WRITE ${work}/strings.txt.in "1000\t${toy}\n1001\t${toy}\n1002\t${toy}\n1004\t${toy}\n")
+  configure_file(${work}/strings.txt.in ${work}/strings.txt COPYONLY)
+  add_custom_command(OUTPUT ${work}/DrawerToy.pak ${work}/DrawerToy.inc
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/pack
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/pack
+    COMMAND ${CMAKE_COMMAND} -E copy ${work}/strings.txt ${work}/pack/strings.txt
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/Kovi Toys/Sounds_${art}.txt" "${work}/pack/Sounds_${toy}.txt"
+    COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}.spr "${work}/pack/${toy}.spr"
+    COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_TOYS_PACKDIR}/${art}_Away.spr "${work}/pack/${toy}_Away.spr"
+    ${item_commands}
+    COMMAND kovi5-content item-table "${work}/pack/#1003.RCDATA" "${toy}" ${drawer_id} 2 ${item_entry}
+    COMMAND kovi5-content pack ${work}/pack ${work}/DrawerToy.pak
+    COMMAND kovi5-content embed ${work}/DrawerToy.pak ${work}/DrawerToy.inc
+    DEPENDS kovi5-content ${KOVI_TOYS_WORK}/KoviToys.pak ${work}/strings.txt
+    COMMENT "Packing the drawer toy ${toy}"
+    VERBATIM)
+  add_library(kovi_drawer_${target} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/DrawerToy.cpp ${work}/DrawerToy.inc)
+  target_include_directories(kovi_drawer_${target} PRIVATE ${CMAKE_SOURCE_DIR}/Source ${work})
+  target_compile_definitions(kovi_drawer_${target} PRIVATE KOVI_DRAWER_BOX=${kind})
+  set_target_properties(kovi_drawer_${target} PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "${toy}"
+                        LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+  add_custom_command(OUTPUT ${work}/DrawerToy.stamp
+    COMMAND ${CMAKE_COMMAND} -E touch ${work}/DrawerToy.stamp
+    DEPENDS kovi_drawer_${target}
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${work}/DrawerToy.stamp)
+endforeach()

@@ -37,6 +37,8 @@ constexpr Entry kTable[] = {
     {5551, "Error Opening Web Play Kit"},
     {5552, "The Web Play Kit could not be opened because of the following error:  "},
     {5554, "Some Kovi could not be imported:  "},
+    {5555, "Name Tag In Use"},
+    {5556, "Kovi Not Installed"},
     {5560, "Sound Error"},
 
     // Error message formats: entry 5599 + error number, formatted with the two detail texts.
@@ -115,6 +117,8 @@ constexpr Entry kTable[] = {
            "order to run correctly. Please rename the program to 'kovi5'."},
     {5654, "You have successfully copied your Kovi.  You can drag this file into the Adopted Kovi folder on another "
            "computer to play with it there if that computer has %s already installed."},
+    {5656, "To play with this %s, %s has to be installed on this computer. Your Kovi stays safe in its file until "
+           "then; the Help menu tells you how to get it."},
     {5657, "Playing with two Mothers with dependent children at the same time may cause poor performance on your "
            "computer. If the Kovi seem to be moving too slowly, try putting one away."},
     {5658, "You are attempting to spay a pregnant Kovi. Since this would have a very bad effect on both the Mother "
@@ -156,6 +160,7 @@ constexpr Entry kTable[] = {
     {5681, "Can't save %s to disk.\n\r\n\r%s"},
     {5682, "%s is not part of this version of Kovi 5."},
 
+    {7001, "%s the %s"},
     {7002, "Logo"},
     {7103, "Import Error"},
     {7104, "The file:  '%s' is not a valid Ruvo 1.0 file. You probably have not adopted any Ruvo in the Ruvo 1.0 "
@@ -196,6 +201,8 @@ constexpr Entry kTable[] = {
     {8375, "Do you really want to quit the game?"},
     {8376, "Kovi 5 needs a screen of at least 1024 x 768 pixels. Please choose a larger screen and start Kovi 5 "
            "again."},
+    {8377, "Only one mother and her babies allowed in the Nursery at a time. To select another mother you must exit "
+           "the Nursery and select the mother from any another play scene to return to the Nursery."},
 };
 
 constexpr bool IdsStrictlyIncrease()

@@ -114,7 +114,9 @@ public:
     ErrorType CheckForValidBitmap(char const* name, bool warn, bool raise);
 
     // The carrying case's skins: an 800 x 600 24-bit picture cut into the groups of its buttons and sizes.
+    // False, keeping nothing, for a picture that is not a 24-bit 800 x 600 BMP; the head is checked first.
     bool LoadSkin(char const* name);
+    bool LoadSkinBytes(const uint8_t* data, size_t size);
 
     // As a drawing surface: the first frame (or the picture).
     uint8_t* GetBits() override { return GetBits(short(0)); }

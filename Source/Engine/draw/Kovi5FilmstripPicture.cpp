@@ -1,8 +1,10 @@
 // A filmstrip's single picture: made from a BMP or JPEG through the picture readers, checked, and cut into
 // the carrying case's skins.
+#include "Engine/core/XApex.h"
 #include "Engine/core/XUserMessages.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/files/Kovifopen.h"
 #include "Engine/files/ProgramModule.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -430,10 +432,22 @@ constexpr SkinPart kSkinParts[] = {
 };
 
 constexpr int kSkinWidth = 800, kSkinHeight = 600;
+constexpr size_t kSkinHeadSize = 54;
+// A 24-bit 800 x 600 picture with its heads and row padding is well under this.
+constexpr size_t kSkinMostBytes = 2u << 20;
 
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A skin's BMP head: "BM", 800 x 600 (either row order), 24 bits, uncompressed.
+bool IsSkinHead(const uint8_t* p, size_t size)
+{
+    if (!p || size < kSkinHeadSize || p[0] != 'B' || p[1] != 'M') return false;
+    auto i32 = [&](size_t at) { return int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24); };
+    const int32_t width = i32(18), height = i32(22), bits = int32_t(p[28] | p[29] << 8), compression = i32(30);
+    return width == kSkinWidth && (height == kSkinHeight || height == -kSkinHeight) && bits == 24 && compression == 0;
 }
 
 } // namespace
@@ -441,7 +455,36 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 bool Kovi5Filmstrip::LoadSkin(char const* name)
 {
     Release();
-    LoadBMP(name, false);
+    FILE* file = name ? Kovifopen(name, "rb", false) : nullptr;
+    if (!file) return false;
+    // The head is checked before anything the size of the picture is read or allocated.
+    std::vector<uint8_t> bytes(kSkinHeadSize);
+    bool ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && IsSkinHead(bytes.data(), bytes.size());
+    if (ok) {
+        uint8_t chunk[65536];
+        size_t n = 0;
+        while (ok && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            bytes.insert(bytes.end(), chunk, chunk + n);
+            ok = bytes.size() <= kSkinMostBytes;
+        }
+    }
+    std::fclose(file);
+    return ok && LoadSkinBytes(bytes.data(), bytes.size());
+}
+
+bool Kovi5Filmstrip::LoadSkinBytes(const uint8_t* data, size_t size)
+{
+    Release();
+    if (!IsSkinHead(data, size)) return false;
+    DibBlock dib;
+    if (ReadBmpBytes(data, size, dib) != kErrNone) return false;
+    try {
+        BuildPicture(dib.data(), dib.size(), false, true, false, "");
+    } catch (ErrorType) {
+        XApex::ClearError();
+        Release();
+        return false;
+    }
     if (mPicture.width != kSkinWidth || mPicture.height != kSkinHeight || mPicture.previousDepth != 24) {
         Release();
         return false;

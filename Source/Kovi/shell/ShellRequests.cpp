@@ -88,7 +88,10 @@ void KoviApp::HandleTrackPopupMenu(const ShellRequest& request)
     CShlGlobals* shl = Get_ShlGlobals();
     if (!shl) return;
     shl->mPopupMenuUp = true;
-    const XPoint where(shl->mPopupPosition.x + shl->mStageOrigin.x, shl->mPopupPosition.y + shl->mStageOrigin.y);
+    // A stage point: through the stage's place in its window to the screen, wherever the window stands.
+    XPoint where(shl->mPopupPosition.x + shl->mStageOrigin.x, shl->mPopupPosition.y + shl->mStageOrigin.y);
+    if (const platform::WindowSystem* windows = platform::Windows(); windows && shl->mHwndCurrent)
+        where = windows->ClientToScreen(shl->mHwndCurrent, where);
     // There are no platform menus: every popup is one of our drawn menus, a plain one showing its first submenu.
     uint32_t menu = request.menu;
     if (request.kind == eShlReqPopupMenu)

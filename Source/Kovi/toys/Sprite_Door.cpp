@@ -154,7 +154,11 @@ void Sprite_Door::RunClicks()
     CShlGlobals* g = Get_ShlGlobals();
     if (!g || GetGrabbing() || s_UserGrab) return;
     const XPoint at = g->mCursorHistory[0];
-    if (!GetDrawRect().Contains(at) || !NewPress(g->mLeftButtonHistory)) return;
+    if (!GetDrawRect().Contains(at)) return;
+    // A door that has a sprite in its control takes the pointer from what lies under it (the case's buttons),
+    // even where it is no direct sprite of the scene.
+    if (GetControlSprite() && s_UserStop.get() != this) s_UserStop = this;
+    if (!NewPress(g->mLeftButtonHistory)) return;
     g->mClickCountdown = 10;
     if (!SwingDone()) return;
     FixRects(false);

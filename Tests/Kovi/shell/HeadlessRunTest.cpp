@@ -57,6 +57,8 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
          "down, f1, f10"},
         {"5 double-click left\n", "line 1: double-click takes nothing more"},
         {"5 goto \n", "line 1: goto needs the name of a scene"},
+        {"5 menu Fetch\n", "line 1: menu needs the command number of an item, 1 to 65535"},
+        {"5 menu 0\n", "line 1: menu needs the command number of an item, 1 to 65535"},
         {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click, goto, menu or box)"},
     };
     for (const Case& c : cases) {

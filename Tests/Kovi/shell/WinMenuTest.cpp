@@ -256,6 +256,21 @@ TEST_F(WinMenuTest, KeysMoveTheChoiceWrapAndCloseTheMenu)
     }
 }
 
+TEST_F(WinMenuTest, ASpritesMenuOpensAtItsStagePointWhereverTheWindowStands)
+{
+    const uint32_t menu = PlainMenu();
+    Windows().MoveWindow(MainWindow(), XRect(200, 150, 1224, 918));
+    PumpPending();
+    const XPoint stagePoint(125, 469);
+    OpenThroughShell(menu, stagePoint);
+    const XPoint origin = Get_ShlGlobals()->mStageOrigin;
+    const XPoint screen =
+        Windows().ClientToScreen(MainWindow(), XPoint(stagePoint.x + origin.x, stagePoint.y + origin.y));
+    EXPECT_EQ(g_WinMenu->GetMenuRect().left, screen.x);
+    EXPECT_EQ(g_WinMenu->GetMenuRect().top, screen.y);
+    g_WinMenu->KillMenuIfNeeded();
+}
+
 TEST_F(WinMenuTest, ClicksChooseOrCloseAndTheOpeningReleaseIsIgnored)
 {
     const uint32_t menu = PlainMenu();

@@ -198,6 +198,34 @@ TEST_F(DoorTest, OneClickOnTheLockLocksEveryDoorAndALockedDoorDoesNotOpenOnAClic
     EXPECT_EQ(second.GetOpen(), eDoorOpenIn) << "unlocked, a click swings it back";
 }
 
+// The case's door is no direct sprite of the scene, so only its control link makes it the sprite under the pointer,
+// which keeps the case's buttons beneath it from taking the press.
+TEST_F(DoorTest, ADoorWithASpriteInItsControlTakesThePointerFromWhatLiesUnderIt)
+{
+    auto& holder = Put<VrelSprite>(XRect(50, 50, 400, 300), "Holder");
+    holder.InitHost(eOpenAll, false, 4);
+    RecordingDoor& door = MakeDoor("Case", XPoint(100, 100), 703);
+    g_Oberon.MoveVrelToHost(door, holder, -1);
+    auto& pet = MakeSprite<VrelSprite>("Pet", 704, XRect(0, 0, 10, 10));
+    CShlGlobals* g = Get_ShlGlobals();
+    const XPoint inside = door.GetDrawRect().GetCenter();
+    struct Row {
+        bool control;
+        XPoint at;
+        bool takes;
+    };
+    for (const Row& row : {Row{false, inside, false}, Row{true, inside, true}, Row{true, XPoint(10, 10), false}}) {
+        SCOPED_TRACE(testing::Message() << row.control << " " << row.at.x);
+        door.SetControlSprite(row.control ? &pet : nullptr, EShiftMode(-1), eStackModePlain, -1, -1);
+        VrelSprite::s_UserStop = nullptr;
+        g->mCursorHistory[0] = row.at;
+        door.RunClicks();
+        EXPECT_EQ(VrelSprite::s_UserStop.get() == &door, row.takes);
+    }
+    door.SetControlSprite(nullptr, EShiftMode(-1), eStackModePlain, -1, -1);
+    VrelSprite::s_UserStop = nullptr;
+}
+
 TEST_F(DoorTest, AnInactiveDoorTakesNoPetAndComesBackShut)
 {
     RecordingDoor& door = MakeDoor("Case", XPoint(100, 100));

@@ -109,6 +109,8 @@ TEST_F(PetModuleRules, ComeOutRulesDecideWhetherAndWhichAdoptedPetComesOut)
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
+        // The case keeps its size in the settings: each row's case starts at its default size.
+        g_DataFile.DelInstData("Case Size");
         PutCase<RecordingCase>();
         Adopt(201);
         row.arrange();
