@@ -72,9 +72,8 @@ int HorizonAt(XPoint at)
 // would otherwise never turn.
 void PushTurnTo(PetSprite& pet, int rotation)
 {
-    pet.PushScriptElements({eVerbEnableFudgeAim1, kFudgerRotation, eVerbEndPos});
-    pet.PushScriptElements({eVerbSetFudgerRate2, kFudgerRotation, 2000, eVerbSetFudgerTarget2, kFudgerRotation,
-                            rotation, eVerbEndPos});
+    pet.PushScriptElements({eVerbEnableFudgeAim1, kFudgerRotation, eVerbSetFudgerRate2, kFudgerRotation, 2000,
+                            eVerbSetFudgerTarget2, kFudgerRotation, rotation, eVerbEndPos});
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).
