@@ -68,12 +68,10 @@ int HorizonAt(XPoint at)
     return area ? area->GetHorizonAt(at) : 0;
 }
 
-// The aim is switched on as well: the end of the action before left it off, and a stand held while turning
-// would otherwise never turn.
 void PushTurnTo(PetSprite& pet, int rotation)
 {
-    pet.PushScriptElements({eVerbEnableFudgeAim1, kFudgerRotation, eVerbSetFudgerRate2, kFudgerRotation, 2000,
-                            eVerbSetFudgerTarget2, kFudgerRotation, rotation, eVerbEndPos});
+    pet.PushScriptElements({eVerbSetFudgerRate2, kFudgerRotation, 2000, eVerbSetFudgerTarget2, kFudgerRotation,
+                            rotation, eVerbEndPos});
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).

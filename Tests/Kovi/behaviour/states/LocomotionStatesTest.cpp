@@ -243,17 +243,6 @@ TEST_F(WalkCasesTest, AStandingCatTurnsRoundToATargetBehindItAndWalksThere)
     }
 }
 
-// A turn asked of a standing pet turns it while it holds its stand, after a walk whose end left the aim off.
-TEST_F(WalkCasesTest, AStandingPetAskedToTurnTurnsToThatRotation)
-{
-    WalkDog& dog = Dog(XPoint(200, 450), -64);
-    Drive(dog, {[](PetSprite& pet) { Walks(pet).LocomoteToPoint2(400, 450); },
-                [](PetSprite& pet) { pet.BounceToRotation1(-40); }});
-    EXPECT_LT(RunUntil([&] { return Reported(" 6 3") || Reported(" 7 4"); }, 400), 400) << TraceText();
-    EXPECT_TRUE(Reported(" 6 3")) << TraceText();
-    EXPECT_EQ(dog.GetSpriteRotation1(&dog), -40);
-}
-
 // The trip plays its stumble, raises the trip cue once, and goes back to the walk.
 TEST_F(WalkCasesTest, ATripStumblesOnceAndWalksOn)
 {
