@@ -122,18 +122,20 @@ namespace {
 class WalkCasesTest : public WalkTest {
 protected:
     // A grown dog with energy to spare, turned to face `rotation` (in its facing's terms).
-    WalkDog& Dog(XPoint at, int rotation = -64)
+    WalkDog& Dog(XPoint at, int rotation = -64) { return Grown(MakeDog(at), rotation); }
+    WalkCat& Cat(XPoint at, int rotation = -64) { return Grown(MakeCat(at), rotation); }
+    template <class Pet>
+    Pet& Grown(Pet& pet, int rotation)
     {
-        WalkDog& dog = MakeDog(at);
-        tlvector<XBrain>& drives = *dog.GetBiorhythms();
+        tlvector<XBrain>& drives = *pet.GetBiorhythms();
         drives[eBioAge].SetVal(40);
         drives[eBioEnergy].SetVal(100);
         drives[eBioFullness].SetVal(50);
         drives[eBioFatness].SetVal(10);
-        Face(dog, rotation);
-        return dog;
+        Face(pet, rotation);
+        return pet;
     }
-    void Face(WalkDog& dog, int rotation)
+    void Face(PetSprite& dog, int rotation)
     {
         dog.GetFudger(kFudgerRotation).SetAimTarget(rotation);
         dog.GetFudger(kFudgerRotation).SetFudgerNow(rotation);
@@ -207,6 +209,26 @@ TEST_F(WalkCasesTest, ACloseTargetBehindThePetIsFacedByASpinOnTheSpot)
     ASSERT_NE(spin + 1, dog.states.end());
     EXPECT_EQ(spin[1], eStatePerformLocomote);
     EXPECT_TRUE(Reported(" 2 3")) << TraceText();
+}
+
+// A standing cat stands in the pose it turns round from: a walk to a target behind it turns it round and takes
+// it there, in the plain walk and in the blending one plans use, instead of playing the turn on the spot for good.
+TEST_F(WalkCasesTest, AStandingCatTurnsRoundToATargetBehindItAndWalksThere)
+{
+    for (int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        trace.clear();
+        WalkCat& cat = Cat(XPoint(600, 450), -64);
+        ASSERT_GT(std::abs(cat.WalkFacingOff(XPoint(200, 450))), 64) << "the point lies behind the cat";
+        Drive(cat, {[style](PetSprite& pet) { Walks(pet, style).LocomoteToPoint2(200, 450); }});
+        EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 400), 400) << TraceText();
+        EXPECT_LT(cat.GetDrawPoint().x, 400);
+        cat.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
+        scenariotest::RemovePet(cat);
+        cats.clear();
+        KoviInfo::s_AdoptedPetLoadInfo.Free();
+        KoviInfo::s_AdoptedPetKoviInfo.Free();
+    }
 }
 
 // The trip plays its stumble, raises the trip cue once, and goes back to the walk.

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace walktest {
@@ -36,7 +37,8 @@ public:
     int horizon = 100;
 };
 
-class WalkDog : public scenariotest::OurBreed<DogSprite> {
+template <class Species>
+class Walker : public scenariotest::OurBreed<Species> {
 public:
     void NewState(int state) override
     {
@@ -45,6 +47,8 @@ public:
     }
     std::vector<int> states;
 };
+using WalkDog = Walker<DogSprite>;
+using WalkCat = Walker<CatSprite>;
 
 // The test goal's plan, whose steps the test writes: step k's entry runs enter[k]; a step's success moves to the
 // next one (the last succeeds the plan), a failure fails the plan.
@@ -103,30 +107,37 @@ protected:
             if (toy->GetInHost()) area->RemVrel(*toy);
         for (auto& pet : pets) scenariotest::RemovePet(*pet);
         pets.clear();
+        for (auto& cat : cats) scenariotest::RemovePet(*cat);
+        cats.clear();
         KoviInfo::s_AdoptedPetKoviInfo.Free();
         ScenarioWorldTest::TearDown();
     }
 
     // An adopted dog (item 3001 on) standing at `at`, its goals on and nothing on its stack.
-    WalkDog& MakeDog(XPoint at)
+    WalkDog& MakeDog(XPoint at) { return MakePet(pets, "Rex", at); }
+    // An adopted cat the same way.
+    WalkCat& MakeCat(XPoint at) { return MakePet(cats, "Tibby", at); }
+    template <class Pet>
+    Pet& MakePet(std::vector<std::unique_ptr<Pet>>& list, const char* name, XPoint at)
     {
-        pets.push_back(std::make_unique<WalkDog>());
-        WalkDog& dog = *pets.back();
-        LoadInfo info(int16_t(3000 + pets.size()), "Rex");
-        info.loadType = kLoadTypeDog; // its file must read back as a pet's
-        info.guid.bytes[0] = uint8_t(pets.size());
+        list.push_back(std::make_unique<Pet>());
+        Pet& pet = *list.back();
+        const int count = int(pets.size() + cats.size());
+        LoadInfo info(int16_t(3000 + count), name);
+        info.loadType = std::is_same_v<Pet, WalkDog> ? kLoadTypeDog : kLoadTypeCat; // its file must read back as a pet's
+        info.guid.bytes[0] = uint8_t(count);
         info.guid.bytes[1] = 0x5B;
-        dog.SetUpBreed(info, false);
-        KoviInfo::s_AdoptedPetLoadInfo.Append(dog.GetLoadInfo());
-        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(dog.GetKoviInfo()));
-        dog.SetDrawPoint(at);
-        dog.PushUAction(1);
-        dog.PopScript();
-        dog.AdvanceToNextBallState(true);
-        dog.SetBehindPetDoor(false);
-        dog.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
-        dog.GetGoalManager()->SetGoalProcessing(true);
-        return dog;
+        pet.SetUpBreed(info, false);
+        KoviInfo::s_AdoptedPetLoadInfo.Append(pet.GetLoadInfo());
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(pet.GetKoviInfo()));
+        pet.SetDrawPoint(at);
+        pet.PushUAction(1);
+        pet.PopScript();
+        pet.AdvanceToNextBallState(true);
+        pet.SetBehindPetDoor(false);
+        pet.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
+        pet.GetGoalManager()->SetGoalProcessing(true);
+        return pet;
     }
     VrelSprite& MakeToy(int16_t id, XPoint at)
     {
@@ -178,6 +189,7 @@ protected:
     int goalNumber = -1;
     uint32_t frame = 0;
     std::vector<std::unique_ptr<WalkDog>> pets;
+    std::vector<std::unique_ptr<WalkCat>> cats;
     std::vector<VrelSprite*> toys;
     std::vector<std::string> trace;
 };
