@@ -68,10 +68,14 @@ int HorizonAt(XPoint at)
     return area ? area->GetHorizonAt(at) : 0;
 }
 
+// rotation is a facing; the fudger turns the model, whose frame may be drawn at an angle to the facing, so the
+// target is moved by that angle. The aim is switched on too: the end of the last action left it off.
 void PushTurnTo(PetSprite& pet, int rotation)
 {
+    const int frameAngle = pet.GetNextBallState().rotationY - pet.GetFacing();
+    pet.PushScriptElements({eVerbEnableFudgeAim1, kFudgerRotation, eVerbEndPos});
     pet.PushScriptElements({eVerbSetFudgerRate2, kFudgerRotation, 2000, eVerbSetFudgerTarget2, kFudgerRotation,
-                            rotation, eVerbEndPos});
+                            NormalizeAngleFunc(rotation + frameAngle), eVerbEndPos});
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).
@@ -302,6 +306,6 @@ void StateBounceToRotation::Execute(CharacterSprite& character, bool entering, b
         return;
     }
     if (StepScript(*pet) != Step::kFinished) return;
-    if (pet->GetSpriteRotation1(pet) == rotation) Succeed(*pet);
+    if (NormalizeAngleFunc(pet->GetSpriteRotation1(pet) - rotation) == 0) Succeed(*pet);
     else Fail(*pet);
 }

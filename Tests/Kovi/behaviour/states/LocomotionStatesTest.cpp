@@ -243,6 +243,29 @@ TEST_F(WalkCasesTest, AStandingCatTurnsRoundToATargetBehindItAndWalksThere)
     }
 }
 
+// A turn asked of a standing pet turns it while it holds its stand, after a walk whose end left the aim off; a
+// turn to the facing it already has succeeds at once (a cat's stand is drawn at an angle to its facing).
+TEST_F(WalkCasesTest, AStandingPetAskedToTurnTurnsToThatFacing)
+{
+    WalkDog& dog = Dog(XPoint(200, 450), -64);
+    Drive(dog, {[](PetSprite& pet) { Walks(pet).LocomoteToPoint2(400, 450); },
+                [](PetSprite& pet) { pet.BounceToRotation1(-40); }});
+    EXPECT_LT(RunUntil([&] { return Reported(" 6 3") || Reported(" 7 4"); }, 400), 400) << TraceText();
+    EXPECT_TRUE(Reported(" 6 3")) << TraceText();
+    EXPECT_EQ(dog.GetSpriteRotation1(&dog), -40);
+
+    trace.clear();
+    WalkCat& cat = Cat(XPoint(600, 450), -64);
+    Drive(cat, {[](PetSprite& pet) { Walks(pet).LocomoteToPoint2(700, 450); },
+                [](PetSprite& pet) { pet.BounceToRotation1(pet.GetSpriteRotation1(&pet)); },
+                [](PetSprite& pet) { pet.BounceToRotation1(100); }});
+    EXPECT_LT(RunUntil([&] { return Reported(" 10 3") || Reported(" 7 4") || Reported(" 11 4"); }, 600), 600)
+        << TraceText();
+    EXPECT_TRUE(Reported(" 6 3")) << TraceText();
+    EXPECT_TRUE(Reported(" 10 3")) << TraceText();
+    EXPECT_EQ(cat.GetSpriteRotation1(&cat), 100);
+}
+
 // The trip plays its stumble, raises the trip cue once, and goes back to the walk.
 TEST_F(WalkCasesTest, ATripStumblesOnceAndWalksOn)
 {
