@@ -8,6 +8,8 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 
 #include <cstdlib>
@@ -129,10 +131,13 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
     case Enter(5): {
         const int d = token.parameters[2] == kSidePlacement ? kSideNoseDistance : token.parameters[2];
         const XPoint nose = other.GetNosePointIfFacingForward();
-        const XPoint spot = pet.ProjectPointGivenRotation(nose, pet.GetSpriteRotation1(&other), XPoint(0, d), false);
+        XPoint spot = pet.ProjectPointGivenRotation(nose, pet.GetSpriteRotation1(&other), XPoint(0, d), false);
+        // The nose is at head height: where the floor ends below that, the walk goes to the floor's edge under the
+        // spot (it would otherwise wait below it for good), and the dock closes the rest.
+        if (Area* area = g_Oberon.GetCurrentArea(); area && area->GetHorizonAt(spot) > spot.y)
+            spot.y = area->GetHorizonAt(spot);
         Sprite_Util* marker = pet.GetUtilitySprite(0);
-        // A spot beyond the horizon cannot be walked to (the walk would wait below it for ever): no meeting.
-        if (!marker || pet.IsPointAboveHorizon1(spot)) {
+        if (!marker) {
             if (goals) goals->PlanFailure();
             break;
         }
