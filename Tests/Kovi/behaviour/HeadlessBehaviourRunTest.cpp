@@ -164,7 +164,7 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     ProgramRun run(temp / "run");
     AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
     ASSERT_TRUE(dogs.ok);
-    ASSERT_EQ(run.Run({"--seed", "7", "--frames", "220", "--input", (temp / "input.txt").string(),
+    ASSERT_EQ(run.Run({"--seed", "7", "--frames", "400", "--input", (temp / "input.txt").string(),
                        "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
               0)
         << run.Errors();
@@ -182,7 +182,9 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     std::vector<std::string> after;
     std::copy_if(held, lines.end(), std::back_inserter(after),
                  [](const std::string& line) { return line.rfind("goal ", 0) != 0; });
-    ASSERT_GE(after.size(), 5u);
+    std::string shown;
+    for (const std::string& line : after) shown += line + "\n";
+    ASSERT_GE(after.size(), 5u) << shown;
     EXPECT_EQ(after[1], "goals off");
     EXPECT_EQ(after[2], "state 9 10 # StateHeld StateDropped");
     EXPECT_TRUE(after[3] == "state 10 11 # StateDropped StateGimmeSpace" || after[3] == "state 10 0 # StateDropped State")

@@ -26,7 +26,9 @@ namespace {
 
 constexpr uint32_t kSeed = 5;
 constexpr long kFrames = 400;
-constexpr long kPressFrame = 300;
+// While the dog walks in from its door: the two runs draw the same numbers until the mice come out, after which
+// a walking pet is elsewhere in each.
+constexpr long kPressFrame = 40;
 constexpr long kOutBy = 80;
 // The second at which a seeded run starts, as the program sets it.
 constexpr int64_t kSeededRunStart = 1767225600;
