@@ -220,7 +220,7 @@ bool NamingBox(const LoadInfo& record)
     }) == 1;
 }
 
-bool Pledge(AdoptFonts& fonts, const XDib* portrait)
+bool Pledge(AdoptFonts& fonts, const XTSmartPtr<KoviInfo>& pet)
 {
     AdoptNames& names = GetAdoptNames();
     return RunChainBox(
@@ -237,8 +237,8 @@ bool Pledge(AdoptFonts& fonts, const XDib* portrait)
                        return true;
                    }
                    case XDialogEvent::kPaint:
-                       if (portrait)
-                           PaintBitmapToDlgItem(portrait->GetBitmap(), d, d.Port(), kPledgePortrait, true,
+                       if (pet && pet->thumbnail)
+                           PaintBitmapToDlgItem(pet->thumbnail->GetBitmap(), d, d.Port(), kPledgePortrait, true,
                                                 eStretchKeepShape);
                        (void)fonts;
                        return false;
@@ -373,7 +373,10 @@ bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel)
     AdoptFonts fonts;
     fonts.Init();
 
+    // The world runs on while a box is up: the candidate may be gone when it closes.
+    const XTSmartPtr<KoviInfo> alive(info);
     if (AdoptedCount() > 2 && !CareAlert(fonts)) return false;
+    if (!alive) return false;
 
     AdoptNames& names = GetAdoptNames();
     names.excludedPet = -1;
@@ -382,7 +385,7 @@ bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel)
     const char* comment = info->ownerName ? info->ownerName->GetText() : nullptr;
     names.ownerName = comment && *comment ? comment : shl->mLastUserName;
 
-    if (!NamingBox(record)) return false;
+    if (!NamingBox(record) || !alive) return false;
 
     SafeStringCopy(record.name, names.petName.c_str(), sizeof record.name);
     if (!info->ownerName) info->ownerName = std::make_unique<TextInfo>();
@@ -395,5 +398,5 @@ bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel)
 
     if (PetSprite* pet = CandidateOnStage(record.id)) pet->CreateHeadShot(kHeadShotColour);
     if (!cancel) PlayOnCursor(kNamedSound);
-    return Pledge(fonts, info->thumbnail);
+    return Pledge(fonts, alive) && alive;
 }

@@ -338,11 +338,14 @@ void Sprite_Adpt::RunAdoptCertificate()
     bool adopted[kTags] = {};
     int count = 0;
     for (int tag = 0; tag < kTags; ++tag) {
-        PetSprite* pet = mTags[tag].get();
-        if (!pet || pet->GetShouldIBeDeleted()) continue;
-        KoviInfo* info = pet->GetKoviInfo();
-        LoadInfo record = pet->GetLoadInfo();
-        if (!DoNameAndAdoptPetDialog(record, info, false)) continue;
+        const XTSmartPtr<PetSprite> candidate(mTags[tag].get());
+        if (!candidate || candidate->GetShouldIBeDeleted()) continue;
+        KoviInfo* info = candidate->GetKoviInfo();
+        LoadInfo record = candidate->GetLoadInfo();
+        // The world runs on while the boxes are up: a candidate gone meanwhile is not adopted.
+        if (!DoNameAndAdoptPetDialog(record, info, false) || !candidate || candidate->GetShouldIBeDeleted()) continue;
+        PetSprite* pet = candidate.get();
+        info = pet->GetKoviInfo();
 
         std::string claim;
         switch (ClaimPetFile(record.name, claim)) {

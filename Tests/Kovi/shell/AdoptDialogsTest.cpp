@@ -1,6 +1,7 @@
 // The naming boxes' one name check, the name edits' filter, the pledge's date and the care alert's layout.
 #include "ShellFixture.h"
 
+#include "Engine/core/XStrings.h"
 #include "Engine/ui/XDialogLayout.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
 #include "Kovi/dialogs/DialogProtocol.h"
@@ -157,17 +158,20 @@ TEST_F(AdoptDialogsTest, ANameTooWideForItsLabelEndsInAnEllipsisAndFits)
     Adopt("Rex");
     Adopt("Bartholomew Fitzgerald Wigglesworth the Third");
     const XDialogTemplate layout = CareAlertTemplate();
-    XDialog::RunModal(layout, [&](XDialog& d, XDialogEvent e, int) {
+    XDialog::RunModal(layout, [&](XDialog& d, XDialogEvent e, int) -> bool {
         if (e != XDialogEvent::kInit) return false;
+        d.End(0);
         const platform::FontSpec font = XDialog::Font();
         FitCareAlertNames(d, font, 2);
         EXPECT_EQ(d.ItemText(1150), "Rex");
         const std::string cut = d.ItemText(1151);
-        ASSERT_GE(cut.size(), 4u);
+        if (cut.size() < 4) {
+            ADD_FAILURE() << "\"" << cut << "\" is no cut name";
+            return true;
+        }
         EXPECT_EQ(cut.substr(cut.size() - 3), "...");
         EXPECT_EQ(cut.substr(0, cut.size() - 3), std::string("Bartholomew Fitzgerald").substr(0, cut.size() - 3));
         EXPECT_LE(XDialog::TextExtent(font, cut).x, d.ItemRect(1150).Width());
-        d.End(0);
         return true;
     });
 }
