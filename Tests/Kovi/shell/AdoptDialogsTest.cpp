@@ -136,7 +136,8 @@ TEST_F(AdoptDialogsTest, TheCareAlertTakesOutOnlyWholeUnusedRows)
             const XRect proceed = d.ItemRect(1), offscreen = d.ItemRect(1163);
             const int height = d.Height();
             LayoutCareAlert(d, c.shown, 9);
-            const int shift = c.rowsRemoved * pitch;
+            // The rows' units are mapped to pixels together, as the dialog maps any length.
+            const int shift = DialogUnitsToPixels(XRect(0, 0, 0, c.rowsRemoved * 67)).bottom;
             EXPECT_EQ(d.ItemRect(1).top, proceed.top - shift) << c.shown;
             EXPECT_EQ(d.ItemRect(1).Height(), proceed.Height());
             EXPECT_EQ(d.ItemRect(1163).top, offscreen.top - shift);

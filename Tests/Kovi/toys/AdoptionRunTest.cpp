@@ -46,12 +46,13 @@ protected:
         std::ofstream(path) << extra << text;
         return path;
     }
+    // The pet files (their backups left out).
     std::vector<std::string> PetFiles() const
     {
         std::vector<std::string> files;
         if (fs::exists(m_temp / "user" / "Adopted Kovi"))
             for (const auto& entry : fs::directory_iterator(m_temp / "user" / "Adopted Kovi"))
-                files.push_back(entry.path().filename().string());
+                if (entry.path().extension() == ".pet") files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         return files;
     }
@@ -85,16 +86,22 @@ TEST_F(AdoptionRun, ANewUserAdoptsPipWithTheMouseAndGoesHome)
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/adopt_home.png", shown);
 }
 
-TEST_F(AdoptionRun, APetWhoseNameIsTakenIsRefusedAndTheUsersFileKept)
+TEST_F(AdoptionRun, ANameThatIsTakenIsRefusedAndThatPetKept)
 {
-    // A file of that name is there before the run: the naming box refuses the name and stays open.
+    // The user's pet of "pip.pet" (a pet takes its file's name): the naming box refuses Pip.
     fs::create_directories(m_temp / "user" / "Adopted Kovi");
-    std::ofstream(m_temp / "user" / "Adopted Kovi" / "pip.pet") << "not ours to replace";
-    const programrun::Finished run = Run(Input("taken.txt"), 400, m_temp / "taken.png");
+    const programrun::Finished made = programrun::Run(
+        {KOVI_CONTENT_TOOL, "pet", "make", "adult", (m_temp / "user" / "Adopted Kovi" / "pip.pet").string(), "--name",
+         "Rex"},
+        Environment(), m_temp / "make.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const programrun::Finished run = Run(Input("taken.txt", "0 goto Adoption Center\n"), 400, m_temp / "taken.png");
     EXPECT_NE(run.output.find("already given that name"), std::string::npos) << run.output;
-    std::ifstream kept(m_temp / "user" / "Adopted Kovi" / "pip.pet");
-    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "not ours to replace");
+    EXPECT_EQ(PetFiles(), std::vector<std::string>{"pip.pet"});
+    const programrun::Finished dump = Dump("pip.pet");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("engine: loads"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("name \"pip\" breed \"Dapple\""), std::string::npos) << dump.output;
 }
 
 } // namespace
