@@ -229,7 +229,6 @@ void PlanPutToBed::Step(PetSprite& pet, PlanToken& token)
         if (theirs && theirs->plan.kind == ePlanPutToBed && theirs->plan.stepIndex >= Enter(3))
             GoToStep(pet, token, 3);
         else if (token.stepSeconds > kMostNewbornWaitSeconds) Fail(pet);
-        else GoToStep(pet, token, 6);
         break;
     }
     case MakePlanStepIndex(6, eStepSuccess): GoToStep(pet, token, 6); break;

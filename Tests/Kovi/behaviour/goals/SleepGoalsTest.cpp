@@ -250,8 +250,9 @@ TEST_F(SleepGoalTest, AnUnpairedPetSettlesSleepsOnTheFloorInCyclesAndWakes)
     SleepyPet light;
     light.Energy(95);
     const std::vector<PlanRun> lighter = RunGoal(light, GoalToken(eGoalSleep, 75, nullptr, nullptr, 0, 1, 0));
-    ASSERT_GE(lighter.size(), 2u);
-    EXPECT_EQ(lighter.front(), (PlanRun{ePlanMetascript, 445, 0, 0}));
+    ASSERT_GE(lighter.size(), 3u);
+    EXPECT_EQ(lighter.front(), (PlanRun{ePlanMetascript, 442, 0, 0}));
+    EXPECT_EQ(lighter[lighter.size() - 2], (PlanRun{ePlanMetascript, 445, 0, 0}));
 }
 
 TEST_F(SleepGoalTest, SettlingEndsNineTimesInTenForACatAndSixForADog)
