@@ -9,6 +9,7 @@
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/behaviour/goals/TrickGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

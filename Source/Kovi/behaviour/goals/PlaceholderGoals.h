@@ -96,7 +96,6 @@ public:
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \
     X(101, GoalTossSpriteWithPet, 20103, "tossSpriteWithPet", Goal::kAlignment | Goal::kKeep) \
-    X(102, GoalTrainTricks, 20104, "trainTricks", Goal::kKeep) \
     X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep) \
     X(104, GoalWatchClouds, 20106, "watchClouds", Goal::kKeep | Goal::kAllowInfant) \
     X(105, GoalWatchObject, 20107, "watchObject", Goal::kKeep | Goal::kAllowInfant) \

@@ -9,6 +9,7 @@
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
 #include "Kovi/behaviour/plans/SleepPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"
+#include "Kovi/behaviour/plans/TrickPlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -96,7 +96,6 @@ public:
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
     X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
-    X(103, PlanTrickPreWait, "trickPreWait", 103) \
     X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
     X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
     X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag) \

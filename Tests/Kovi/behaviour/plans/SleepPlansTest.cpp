@@ -294,7 +294,8 @@ TEST_F(PutToBedTest, ANewbornThatIsGoneEndsTheCarriersPlanWithoutTouchingIt)
     Run({&carrier, newborn.get()}, 5);
     carrier.carrying = nullptr;
     newborn.reset();
-    commands = std::make_unique<ScriptedCommands>(); // the newborn's pending reports went with it
+    commands.reset(); // the newborn's pending reports went with it
+    commands = std::make_unique<ScriptedCommands>();
     Run({&carrier}, 5, [&](int) { return Idle(carrier); });
     EXPECT_TRUE(Idle(carrier));
 }
