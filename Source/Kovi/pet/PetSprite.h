@@ -735,6 +735,8 @@ public:
     uint16_t mLinkedSpriteID = 65535;
     // The sprite linked to the pet for one frame, cleared both ways at the next update.
     XTSmartPtr<PetSprite> mOneFrameLink;
+    // The object of the trick being trained, found by the trick's set-up.
+    XTSmartPtr<VrelSprite> mTrickSprite;
     int32_t mOneFrameMarker = -1;
     // Set while the left button stays down after it was set.
     bool mLeftHeldFlag = false;

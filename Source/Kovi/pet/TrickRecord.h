@@ -98,4 +98,6 @@ struct TrickRecord {
     // Shell frames of the last disciplines, newest first; 0 none.
     int32_t disciplineFrames[kDisciplineFrames] = {};
     int32_t disciplineBursts = 0;
+    // Trainings that may still end in the celebration in place of a set-up; nothing in the pet raises it yet.
+    int32_t celebrations = 0;
 };

@@ -43,15 +43,18 @@ public:
     void BeginFrame(long frame)
     {
         mFrame = frame;
+        // A report may start the next command at once: take the due ones out before reporting.
+        std::vector<Pending> due;
         for (auto it = mPending.begin(); it != mPending.end();) {
             if (it->due > frame) {
                 ++it;
                 continue;
             }
-            const Pending due = *it;
+            due.push_back(*it);
             it = mPending.erase(it);
-            if (due.goals) due.goals->ReportPlanStepStatus(due.serial, due.status);
         }
+        for (const Pending& d : due)
+            if (d.goals) d.goals->ReportPlanStepStatus(d.serial, d.status);
     }
 
     // What each pet was told to do, in order.

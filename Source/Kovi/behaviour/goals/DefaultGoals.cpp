@@ -6,7 +6,10 @@
 #include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
+#include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/behaviour/goals/TrickGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -24,7 +24,6 @@ public:
     X(9, GoalBurySprite, 20010, "burySprite", Goal::kKeep) \
     X(10, GoalCarryPet, 20011, "carryPet", Goal::kAlignment | Goal::kKeep | Goal::kBlocksSearch | Goal::kAllowWhenPaired) \
     X(11, GoalCatFight, 20012, "catFight", Goal::kAlignment | Goal::kKeep) \
-    X(12, GoalCatNap, 20013, "catNap", Goal::kKeep) \
     X(13, GoalChaseFlirt, 20014, "chaseFlirt", Goal::kAlignment | Goal::kKeep) \
     X(14, GoalChaseSprite, 20015, "chaseSprite", Goal::kAlignment | Goal::kKeep) \
     X(15, GoalChewOnSprite, 20016, "chewOnSprite", Goal::kKeep) \
@@ -71,7 +70,6 @@ public:
     X(71, GoalPostMating, 20073, "postMating", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
     X(72, GoalPropUsed, 20074, "propUsed", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(73, GoalPushWithNose, 20075, "pushWithNose", Goal::kKeep | Goal::kAllowInfant) \
-    X(74, GoalPutToBed, 20076, "putToBed", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(75, GoalReactToSound, 20077, "reactToSound", Goal::kKeep) \
     X(76, GoalReactToYesNo, 20078, "reactToYesNo", Goal::kKeep) \
     X(77, GoalRideOnSprite, 20079, "rideOnSprite", Goal::kKeep) \
@@ -83,7 +81,6 @@ public:
     X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
     X(84, GoalShowOff, 20086, "showoff", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
-    X(86, GoalSleep, 20088, "sleep", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
     X(89, GoalSniffPet, 20091, "sniffPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
@@ -99,7 +96,6 @@ public:
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \
     X(101, GoalTossSpriteWithPet, 20103, "tossSpriteWithPet", Goal::kAlignment | Goal::kKeep) \
-    X(102, GoalTrainTricks, 20104, "trainTricks", Goal::kKeep) \
     X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep) \
     X(104, GoalWatchClouds, 20106, "watchClouds", Goal::kKeep | Goal::kAllowInfant) \
     X(105, GoalWatchObject, 20107, "watchObject", Goal::kKeep | Goal::kAllowInfant) \

@@ -4,9 +4,12 @@
 #include "Kovi/behaviour/plans/EatingPlans.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
 #include "Kovi/behaviour/plans/GoingPlans.h"
+#include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
+#include "Kovi/behaviour/plans/SleepPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"
+#include "Kovi/behaviour/plans/TrickPlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -24,7 +24,6 @@ public:
     X(10, PlanCarryPet, "carryPet", kDefaultOwnerTag) \
     X(11, PlanCatFight, "catFight", kDefaultOwnerTag) \
     X(12, PlanCatMoment, "catMoment", kDefaultOwnerTag) \
-    X(13, PlanCatNap, "catNap", kDefaultOwnerTag) \
     X(14, PlanChaseFlirt, "chaseFlirt", kDefaultOwnerTag) \
     X(15, PlanChaseSprite, "chaseSprite", kDefaultOwnerTag) \
     X(16, PlanChewOnSprite, "chewOnSprite", kDefaultOwnerTag) \
@@ -67,7 +66,6 @@ public:
     X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
     X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
     X(69, PlanPushWithNose, "pushWithNose", kDefaultOwnerTag) \
-    X(70, PlanPutToBed, "putToBed", kDefaultOwnerTag) \
     X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
     X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
@@ -77,7 +75,6 @@ public:
     X(77, PlanScarePet, "scarePet", kDefaultOwnerTag) \
     X(78, PlanSharpenClawsOnSprite, "sharpenClaws", kDefaultOwnerTag) \
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
-    X(80, PlanSleepOnSprite, "sleepOnSprite", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
     X(83, PlanSnagHangFromSprite, "snagHangFromSprite", kDefaultOwnerTag) \
@@ -99,7 +96,6 @@ public:
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
     X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
-    X(103, PlanTrickPreWait, "trickPreWait", 103) \
     X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
     X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
     X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag) \
