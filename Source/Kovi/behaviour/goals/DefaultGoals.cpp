@@ -7,6 +7,7 @@
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -66,11 +66,7 @@ public:
     X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \
     X(67, GoalPainted, 20069, "painted", 0) \
     X(68, GoalPause, 20070, "pause", 0) \
-    X(69, GoalPlayFetch, 20071, "playFetch", Goal::kAlignment | Goal::kKeep) \
-    X(70, GoalPlayWithSprite, 20072, "playWithSprite", Goal::kKeep | Goal::kAllowInfant) \
     X(71, GoalPostMating, 20073, "postMating", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(72, GoalPropUsed, 20074, "propUsed", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(73, GoalPushWithNose, 20075, "pushWithNose", Goal::kKeep | Goal::kAllowInfant) \
     X(74, GoalPutToBed, 20076, "putToBed", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(75, GoalReactToSound, 20077, "reactToSound", Goal::kKeep) \
     X(76, GoalReactToYesNo, 20078, "reactToYesNo", Goal::kKeep) \

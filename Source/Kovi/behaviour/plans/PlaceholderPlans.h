@@ -61,12 +61,8 @@ public:
     X(61, PlanNudged, "nudged", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
     X(63, PlanPainted, "painted", kDefaultOwnerTag) \
-    X(64, PlanPickUpSprite, "pickUpSprite", kDefaultOwnerTag) \
-    X(65, PlanPlayFetch, "playFetch", kDefaultOwnerTag) \
-    X(66, PlanPlayWithCapturedSprite, "playWithCapturedSprite", kDefaultOwnerTag) \
     X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
     X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
-    X(69, PlanPushWithNose, "pushWithNose", kDefaultOwnerTag) \
     X(70, PlanPutToBed, "putToBed", kDefaultOwnerTag) \
     X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
