@@ -89,8 +89,6 @@ public:
     X(93, GoalSpraySprite, 20095, "spraySprite", Goal::kAlignment | Goal::kKeep) \
     X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
     X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(96, GoalStalkAttackSprite, 20098, "stalkAttackSprite", Goal::kKeep) \
-    X(97, GoalStealToy, 20099, "stealToy", Goal::kAlignment | Goal::kKeep) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \

@@ -76,7 +76,6 @@ public:
     X(80, PlanSleepOnSprite, "sleepOnSprite", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(83, PlanSnagHangFromSprite, "snagHangFromSprite", kDefaultOwnerTag) \
     X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
     X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
     X(86, PlanSnubSprite, "snubSprite", kDefaultOwnerTag) \
@@ -85,8 +84,6 @@ public:
     X(89, PlanSpraySprite, "spraySprite", kDefaultOwnerTag) \
     X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
     X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
-    X(92, PlanStalkAttackSprite, "stalkAttackSprite", kDefaultOwnerTag) \
-    X(93, PlanStealToy, "stealToy", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
     X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
     X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \
