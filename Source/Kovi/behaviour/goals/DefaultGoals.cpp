@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/PlayGoals.h"
+#include "Kovi/behaviour/goals/SprayGoals.h"
 #include "Kovi/behaviour/goals/StalkGoals.h"
 #include "Platform/Trace.h"
 

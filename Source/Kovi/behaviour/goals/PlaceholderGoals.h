@@ -84,9 +84,6 @@ public:
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
     X(89, GoalSniffPet, 20091, "sniffPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(90, GoalSniffSprite, 20092, "sniffSprite", Goal::kKeep | Goal::kAllowInfant) \
-    X(91, GoalSnubSprite, 20093, "snubSprite", Goal::kKeep) \
-    X(92, GoalSprayed, 20094, "sprayed", 0) \
-    X(93, GoalSpraySprite, 20095, "spraySprite", Goal::kAlignment | Goal::kKeep) \
     X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
     X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \

@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/PlayPlans.h"
+#include "Kovi/behaviour/plans/SnubPlans.h"
 #include "Kovi/behaviour/plans/StalkPlans.h"
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"

@@ -78,10 +78,6 @@ public:
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
     X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
     X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
-    X(86, PlanSnubSprite, "snubSprite", kDefaultOwnerTag) \
-    X(87, PlanSnubSpriteFinicky, "snubSpriteFinicky", kDefaultOwnerTag) \
-    X(88, PlanSprayed, "sprayed", kDefaultOwnerTag) \
-    X(89, PlanSpraySprite, "spraySprite", kDefaultOwnerTag) \
     X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
     X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
