@@ -96,6 +96,12 @@ int& ExchangeCount(PlanToken& token) { return token.values[0]; }
 
 int BegAction(PetSprite& pet) { return pet.GetIsAdult() ? 466 : 467; }
 
+// A pet partner hears that the exchange is over.
+void TellPartner(VrelSprite* partner)
+{
+    if (auto* other = dynamic_cast<PetSprite*>(partner)) other->PushEvent(EventName(24), Get_EmptySprite(), nullptr);
+}
+
 } // namespace
 
 void PlanPlayFetch::Start(PetSprite& pet, PlanToken& token)
@@ -161,7 +167,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         }
         break;
     case At(1, eStepSuccess):
-        if (pet.IsThisAPet(partner)) static_cast<PetSprite*>(partner)->PushEvent(EventName(24), Get_EmptySprite(), nullptr);
+        TellPartner(partner);
         if (partnerHolds) {
             SoftReset(pet);
             GoToStep(pet, token, 1);
@@ -289,7 +295,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         break;
     }
     case At(7, eStepSuccess):
-        if (pet.IsThisAPet(partner)) static_cast<PetSprite*>(partner)->PushEvent(EventName(24), Get_EmptySprite(), nullptr);
+        TellPartner(partner);
         if (++ExchangeCount(token) > 1 && Draw() < pet.MapTraitToRange(2, 25, 75)) GoToStep(pet, token, 18);
         else GoToStep(pet, token, 7);
         break;
