@@ -8,7 +8,10 @@
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
+#include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/behaviour/goals/SprayGoals.h"
+#include "Kovi/behaviour/goals/StalkGoals.h"
 #include "Kovi/behaviour/goals/TrickGoals.h"
 #include "Platform/Trace.h"
 

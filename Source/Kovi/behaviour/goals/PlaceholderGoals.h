@@ -65,11 +65,7 @@ public:
     X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \
     X(67, GoalPainted, 20069, "painted", 0) \
     X(68, GoalPause, 20070, "pause", 0) \
-    X(69, GoalPlayFetch, 20071, "playFetch", Goal::kAlignment | Goal::kKeep) \
-    X(70, GoalPlayWithSprite, 20072, "playWithSprite", Goal::kKeep | Goal::kAllowInfant) \
     X(71, GoalPostMating, 20073, "postMating", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(72, GoalPropUsed, 20074, "propUsed", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(73, GoalPushWithNose, 20075, "pushWithNose", Goal::kKeep | Goal::kAllowInfant) \
     X(75, GoalReactToSound, 20077, "reactToSound", Goal::kKeep) \
     X(76, GoalReactToYesNo, 20078, "reactToYesNo", Goal::kKeep) \
     X(77, GoalRideOnSprite, 20079, "rideOnSprite", Goal::kKeep) \
@@ -85,13 +81,8 @@ public:
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
     X(89, GoalSniffPet, 20091, "sniffPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(90, GoalSniffSprite, 20092, "sniffSprite", Goal::kKeep | Goal::kAllowInfant) \
-    X(91, GoalSnubSprite, 20093, "snubSprite", Goal::kKeep) \
-    X(92, GoalSprayed, 20094, "sprayed", 0) \
-    X(93, GoalSpraySprite, 20095, "spraySprite", Goal::kAlignment | Goal::kKeep) \
     X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
     X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(96, GoalStalkAttackSprite, 20098, "stalkAttackSprite", Goal::kKeep) \
-    X(97, GoalStealToy, 20099, "stealToy", Goal::kAlignment | Goal::kKeep) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \

@@ -60,12 +60,8 @@ public:
     X(61, PlanNudged, "nudged", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
     X(63, PlanPainted, "painted", kDefaultOwnerTag) \
-    X(64, PlanPickUpSprite, "pickUpSprite", kDefaultOwnerTag) \
-    X(65, PlanPlayFetch, "playFetch", kDefaultOwnerTag) \
-    X(66, PlanPlayWithCapturedSprite, "playWithCapturedSprite", kDefaultOwnerTag) \
     X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
     X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
-    X(69, PlanPushWithNose, "pushWithNose", kDefaultOwnerTag) \
     X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
     X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
@@ -77,17 +73,10 @@ public:
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(83, PlanSnagHangFromSprite, "snagHangFromSprite", kDefaultOwnerTag) \
     X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
     X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
-    X(86, PlanSnubSprite, "snubSprite", kDefaultOwnerTag) \
-    X(87, PlanSnubSpriteFinicky, "snubSpriteFinicky", kDefaultOwnerTag) \
-    X(88, PlanSprayed, "sprayed", kDefaultOwnerTag) \
-    X(89, PlanSpraySprite, "spraySprite", kDefaultOwnerTag) \
     X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
     X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
-    X(92, PlanStalkAttackSprite, "stalkAttackSprite", kDefaultOwnerTag) \
-    X(93, PlanStealToy, "stealToy", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
     X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
     X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \

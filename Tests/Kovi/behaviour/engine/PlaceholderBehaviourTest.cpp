@@ -71,8 +71,8 @@ TEST_F(PlaceholderBehaviourTest, APlanNotBuiltYetReportsThePlanFailed)
 
     // A character that is no pet has no goal manager: nothing happens.
     CharacterSprite character;
-    PlanToken token(ePlanPlayFetch, nullptr, nullptr, -1, -1, -1);
-    SBehaviorRegistry::DispatchPlan(character, token, ePlanPlayFetch);
+    PlanToken token(ePlanTossSpriteWithPet, nullptr, nullptr, -1, -1, -1);
+    SBehaviorRegistry::DispatchPlan(character, token, ePlanTossSpriteWithPet);
     SBehaviorRegistry::DispatchState(character, false, false, eStateLocomote);
 }
 

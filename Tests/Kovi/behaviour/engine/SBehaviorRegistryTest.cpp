@@ -7,6 +7,7 @@
 #include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
+#include "Kovi/behaviour/plans/PlayPlans.h"
 #include "Kovi/behaviour/states/LocomotionSideStates.h"
 #include "Kovi/behaviour/states/LocomotionStates.h"
 #include "Platform/Trace.h"

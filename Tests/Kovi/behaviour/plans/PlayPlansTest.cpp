@@ -1,0 +1,301 @@
+// The play plans stepped in the harness: fetch with the hand and with another pet, picking a sprite up (from the
+// floor, from a shelf, already in the mouth), playing with a held sprite and nudging a toy along.
+#include "../PlanHarness.h"
+
+#include "Kovi/behaviour/plans/PlayPlans.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/CursorSprite.h"
+
+#include <algorithm>
+
+namespace behaviourtest {
+namespace {
+
+class PlayPet : public GoalPet {
+public:
+    explicit PlayPet(int16_t id = 7) : GoalPet(id)
+    {
+        InitPetSprite_SetUtilitySprites();
+        SetAdjValue(eAdjChrz, 1);
+        Age(40);
+    }
+    void Age(int age) { PetSprite::SetPetBiorhythm3(this, eBioAge, age); }
+    bool AmIAttachedToSprite1(VrelSprite* sprite) const override { return sprite && sprite == holding; }
+    ScriptSprite* GetControlSprite() override { return holding; }
+    VrelSprite* GetSpriteHoldingSprite1(VrelSprite*) const override { return holder; }
+    bool IsSpriteBeingHeldBySprite2(VrelSprite*, VrelSprite* by) const override { return by && by == holder; }
+    bool IsLocomotionTargetReached(VrelSprite*) override { return true; }
+    bool CanIPounce() const override { return false; }
+    int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
+    int MapTraitToRange(BehaviorTrait trait, int a, int b) const override
+    {
+        return trait == 2 ? chance : GoalPet::MapTraitToRange(trait, a, b);
+    }
+    void PushEvent(EventName event, VrelSprite* a, VrelSprite* b) override
+    {
+        events.push_back(int(event));
+        GoalPet::PushEvent(event, a, b);
+    }
+
+    // The sprite comes into the mouth as the pick-up starts.
+    bool PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* from, bool load) override
+    {
+        holding = sprite;
+        return GoalPet::PickUpSprite4(sprite, action, from, load);
+    }
+
+    VrelSprite* holding = nullptr;
+    VrelSprite* holder = nullptr;
+    int distance = 0;
+    int chance = 0;
+    std::vector<int> events;
+};
+
+class Ball : public GoalToy {
+public:
+    explicit Ball(const char* name = "ball") : GoalToy(300, name) {}
+    void PutOnLedge(Ledge* ledge) { mCurrentLedge = ledge; }
+};
+
+class PlayPlansTest : public GoalTest {
+protected:
+    void SetUp() override
+    {
+        GoalTest::SetUp();
+        cursor.InitCursorSprite(900);
+    }
+    void RunPlan(PlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
+                 std::function<void(const std::string& said)> onCommand = {}, int parameter1 = -1,
+                 int parameter2 = -1)
+    {
+        ended = -1;
+        InstallGoal(eGoalPlayFetch, [this, plan, parameter1, parameter2](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = plan;
+                token.plan.parameters[0] = parameter1;
+                token.plan.parameters[1] = parameter2;
+            } else {
+                ended = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands->BeginFrame(mFrame);
+        pet.Goals().SetGoalProcessingFlag(true);
+        SetFrame(mFrame);
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
+        size_t seen = 0;
+        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
+            std::vector<std::string>& said = commands->records[&pet];
+            for (; seen < said.size(); ++seen)
+                if (onCommand) onCommand(said[seen]);
+            return pet.Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += uint32_t(frames) + 2;
+    }
+    std::vector<std::string>& Said(PlayPet& pet) { return commands->records[&pet]; }
+    static bool Has(const std::vector<std::string>& said, const std::string& prefix)
+    {
+        return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        GoalTest::TearDown();
+    }
+
+    CursorSprite cursor;
+    std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::unique_ptr<ScriptedCommands> commands;
+    int ended = -1;
+    int took = 0;
+    uint32_t mFrame = 1;
+};
+
+// The pet picks the toy up when told to and lets go when it drops or throws it.
+std::function<void(const std::string&)> Handles(PlayPet& pet, Ball& ball)
+{
+    return [&pet, &ball](const std::string& said) {
+        if (said.rfind("PickUp", 0) == 0) pet.holding = &ball;
+        if (said.rfind("Drop", 0) == 0 || said.rfind("Throw", 0) == 0) pet.holding = nullptr;
+    };
+}
+
+TEST_F(PlayPlansTest, FetchWithTheHandEndsEachExchangeWithADropAtTheHand)
+{
+    PlayPet pet;
+    pet.SetAdjValue(eAdjChrz, 0); // a cat never plays keep-away
+    pet.chance = 100;             // the game ends after its second wait
+    Ball ball;
+    RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 400, Handles(pet, ball));
+    const std::vector<std::string>& said = Said(pet);
+    ASSERT_GE(said.size(), 5u);
+    EXPECT_EQ(said[0], "Loco(ball)") << "chases the loose toy";
+    EXPECT_EQ(said[1], "Dock(ball,-1)") << "no pouncer: bounces onto it";
+    EXPECT_TRUE(said[2].rfind("PickUp", 0) == 0) << said[2];
+    EXPECT_EQ(said[3], "Loco(Cursor)") << "brings it back";
+    EXPECT_TRUE(said[4].rfind("Drop", 0) == 0) << said[4];
+    EXPECT_FALSE(Has(said, "Throw"));
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+}
+
+TEST_F(PlayPlansTest, FetchWithAPetThrowsTheToyAndTellsThePartnerEachExchange)
+{
+    PlayPet pet, partner(8);
+    pet.SetAdjValue(eAdjChrz, 0);
+    pet.chance = 100;
+    Ball ball;
+    RunPlan(pet, ePlanPlayFetch, &ball, &partner, 400, Handles(pet, ball));
+    EXPECT_TRUE(Has(Said(pet), "Throw"));
+    EXPECT_FALSE(Has(Said(pet), "Drop"));
+    EXPECT_EQ(std::count(partner.events.begin(), partner.events.end(), 24), 2) << "one per wait that ended";
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+}
+
+TEST_F(PlayPlansTest, AfterFifteenSecondsAGoodExchangeCanEndTheGame)
+{
+    for (const auto& [walkFrames, endsAtTheDrop] : {std::pair{20, false}, {16 * 20, true}}) {
+        SCOPED_TRACE(walkFrames);
+        PlayPet pet;
+        pet.SetAdjValue(eAdjChrz, 0);
+        pet.chance = 100;
+        Ball ball;
+        scripts["Loco"] = {walkFrames, ePlanStepSucceeded};
+        RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 1200, Handles(pet, ball));
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        // Ended at the drop: no wait for the next throw.
+        EXPECT_EQ(Said(pet).back().rfind("Drop", 0) == 0, endsAtTheDrop) << Said(pet).back();
+    }
+}
+
+TEST_F(PlayPlansTest, FetchFailsWhenItsPartnerIsGoneOrTheToyIsPutAway)
+{
+    {
+        PlayPet pet;
+        Ball ball;
+        auto partner = std::make_unique<PlayPet>(8);
+        scripts["Loco"] = {100, ePlanStepSucceeded};
+        RunPlan(pet, ePlanPlayFetch, &ball, partner.get(), 400, [&](const std::string&) { partner.reset(); });
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanFailed);
+    }
+    {
+        PlayPet pet;
+        Ball ball;
+        scripts["Loco"] = {100, ePlanStepSucceeded};
+        RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 400, [&](const std::string&) { pet.inContainer = true; });
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanFailed);
+    }
+}
+
+TEST_F(PlayPlansTest, OnlyADogOfJuvenileAgeGoesAfterASpriteOnAShelf)
+{
+    Ledge shelf(XRect(0, 0, 200, 10));
+    struct Case {
+        const char* what;
+        bool cat;
+        int age;
+        bool goes;
+    } const cases[] = {
+        {"a grown dog", false, 40, true},
+        {"a juvenile dog", false, KoviInfo::GetJuvenileAge(), true},
+        {"a dog too young", false, KoviInfo::GetJuvenileAge() - 1, false},
+        {"a grown cat", true, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayPet pet;
+        pet.SetAdjValue(eAdjChrz, c.cat ? 0 : 1);
+        pet.Age(c.age);
+        Ball ball;
+        ball.PutOnLedge(&shelf);
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 400, Handles(pet, ball), 0, 0);
+        EXPECT_EQ(ended, c.goes ? eGoalPlanSucceeded : eGoalPlanFailed);
+        EXPECT_EQ(Said(pet).empty(), !c.goes);
+    }
+}
+
+TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
+{
+    {
+        PlayPet pet;
+        Ball ball;
+        pet.holding = &ball;
+        pet.mAttachBall = pet.MapFromUBall(UBall(3));
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 50, {}, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_TRUE(Said(pet).empty());
+    }
+    {
+        // Held at the play ball: only the pick-up into the mouth.
+        PlayPet pet;
+        Ball ball;
+        pet.holding = &ball;
+        pet.mAttachBall = pet.MapFromUBall(UBall(20));
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 50, {}, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_EQ(Said(pet).size(), 1u);
+        EXPECT_TRUE(Said(pet)[0].rfind("PickUp", 0) == 0) << Said(pet)[0];
+    }
+    {
+        // Loose: walk up, dock, pick up.
+        PlayPet pet;
+        Ball ball;
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 100, {}, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_EQ(Said(pet).size(), 3u);
+        EXPECT_EQ(Said(pet)[0], "Loco(ball)");
+    }
+}
+
+TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
+{
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "picked up first");
+        PlayPet pet;
+        Ball ball;
+        if (held) {
+            pet.holding = &ball;
+            pet.mAttachBall = pet.MapFromUBall(UBall(20));
+        }
+        RunPlan(pet, ePlanPlayWithCapturedSprite, &ball, nullptr, 50, {}, 157);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_FALSE(Said(pet).empty());
+        EXPECT_EQ(Said(pet).back(), "Act(157)");
+        EXPECT_EQ(Said(pet).size(), held ? 1u : 2u);
+    }
+}
+
+TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourNudges)
+{
+    {
+        PlayPet pet;
+        Ball ball;
+        scripts["Dock"] = {1, ePlanStepFailed};
+        RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 200);
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Dock(ball,-1)"),
+                  PlanPushWithNose::kMostApproaches + 1);
+    }
+    // However the draws fall, nudging ends well after at most four nudges.
+    for (int seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(uint32_t(seed));
+        PlayPet pet;
+        Ball ball;
+        RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 400);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        const auto nudges = std::count(Said(pet).begin(), Said(pet).end(), "Act(86)");
+        EXPECT_GE(nudges, 1);
+        EXPECT_LE(nudges, PlanPushWithNose::kMostNudges);
+    }
+}
+
+} // namespace
+} // namespace behaviourtest

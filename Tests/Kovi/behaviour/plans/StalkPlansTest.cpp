@@ -1,0 +1,132 @@
+// The predator's plans stepped in the harness: a stalk that starts with the catch in the mouth, a missed pounce,
+// a dangled toy let go, and a theft whose dock keeps failing.
+#include "../PlanHarness.h"
+
+#include "Kovi/behaviour/plans/StalkPlans.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/CursorSprite.h"
+
+#include <algorithm>
+
+namespace behaviourtest {
+namespace {
+
+class Hunter : public GoalPet {
+public:
+    explicit Hunter(int16_t id = 7, int kind = 0) : GoalPet(id)
+    {
+        InitPetSprite_SetUtilitySprites();
+        SetAdjValue(eAdjChrz, kind);
+    }
+    bool AmIAttachedToSprite1(VrelSprite* sprite) const override { return sprite && sprite == holding; }
+    bool IsSpriteBeingHeldByCursor1(VrelSprite* sprite) const override { return sprite && sprite == inHand; }
+    bool IsLocomotionTargetReached(VrelSprite*) override { return false; }
+    int GetDistanceToSprite1(VrelSprite*) const override { return 1000; }
+
+    VrelSprite* holding = nullptr;
+    VrelSprite* inHand = nullptr;
+};
+
+class StalkPlansTest : public GoalTest {
+protected:
+    void SetUp() override
+    {
+        GoalTest::SetUp();
+        cursor.InitCursorSprite(900);
+    }
+    void RunPlan(Hunter& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
+                 std::function<void(int)> each = {})
+    {
+        ended = -1;
+        InstallGoal(eGoalPlayFetch, [this, plan](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = plan;
+            } else {
+                ended = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands->BeginFrame(mFrame);
+        pet.Goals().SetGoalProcessingFlag(true);
+        SetFrame(mFrame);
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
+        int frame = 0;
+        RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
+            if (each) each(++frame);
+            return pet.Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += uint32_t(frames) + 2;
+    }
+    std::vector<std::string>& Said(Hunter& pet) { return commands->records[&pet]; }
+    long Count(Hunter& pet, const std::string& prefix)
+    {
+        return std::count_if(Said(pet).begin(), Said(pet).end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        GoalTest::TearDown();
+    }
+
+    CursorSprite cursor;
+    std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::unique_ptr<ScriptedCommands> commands;
+    int ended = -1;
+    uint32_t mFrame = 1;
+};
+
+TEST_F(StalkPlansTest, ACatchAlreadyInTheMouthIsCarriedOffWithoutAHunt)
+{
+    Hunter cat;
+    GoalToy mouse(300, "mouse");
+    cat.holding = &mouse;
+    cat.mAttachBall = cat.MapFromUBall(UBall(3));
+    RunPlan(cat, ePlanStalkAttackSprite, &mouse, nullptr);
+    ASSERT_FALSE(Said(cat).empty());
+    EXPECT_EQ(Said(cat)[0].rfind("Loco(", 0), 0u) << Said(cat)[0];
+    EXPECT_EQ(Count(cat, "CatStalk"), 0);
+    EXPECT_EQ(Count(cat, "Pounc"), 0);
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+}
+
+TEST_F(StalkPlansTest, AMissedPounceEndsTheStalkOfATiredCat)
+{
+    Hunter cat;
+    GoalToy toy(300, "toy");
+    PetSprite::SetPetBiorhythm3(&cat, PetBiorhythm(0), 40);
+    scripts["Pouncing"] = {1, ePlanStepFailed};
+    RunPlan(cat, ePlanStalkAttackSprite, &toy, nullptr);
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_EQ(Count(cat, "Pouncing"), 1);
+}
+
+TEST_F(StalkPlansTest, ASnagEndsWhenTheUserLetsTheToyGo)
+{
+    Hunter cat;
+    GoalToy toy(300, "toy");
+    cat.inHand = &toy;
+    scripts["Loco"] = {50, ePlanStepSucceeded};
+    RunPlan(cat, ePlanSnagHangFromSprite, &toy, nullptr, 400, [&](int frame) {
+        if (frame == 10) cat.inHand = nullptr;
+    });
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_EQ(Count(cat, "SnagPouncing"), 0);
+}
+
+TEST_F(StalkPlansTest, ATheftWhoseDockKeepsFailingIsGivenUpAfterFiveDocks)
+{
+    Hunter dog(7, 1), holder(8, 1);
+    GoalToy bone(300, "bone");
+    scripts["Dock"] = {1, ePlanStepFailed};
+    RunPlan(dog, ePlanStealToy, &bone, &holder, 2000);
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_EQ(Count(dog, "Dock"), PlanStealToy::kMostDocks);
+    EXPECT_TRUE(Traced("toy theft given up after 5 docks"));
+}
+
+} // namespace
+} // namespace behaviourtest
