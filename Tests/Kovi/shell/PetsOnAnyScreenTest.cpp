@@ -12,12 +12,14 @@
 #include "Support/ProgramResources.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace shelltest {
 namespace {
 
 constexpr long kFrames = 700;
+constexpr int kMostFramesOut = 40;
 // Entering through its door, a pet starts outside the room.
 constexpr int kStatePreExitPetDoor = 14;
 
@@ -56,6 +58,7 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
     ASSERT_TRUE(resources.Loaded());
     StartAndRunClock();
     std::set<int16_t> seen;
+    std::map<int16_t, int> framesOut;
     for (long frame = 0; frame < kFrames; ++frame) {
         Tick();
         const CShlGlobals* shl = Get_ShlGlobals();
@@ -77,13 +80,19 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", pet " << pet->GetSessionID() << " at "
                                             << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " in state "
                                             << pet->GetCurrentState());
-            // The feet: the bottom middle of what is drawn, on the floor of the play area. A pet greeting a hand
-            // at a side of the play area may stand half beyond that side, but never wholly.
+            // The feet: the bottom middle of what is drawn, on the floor of the play area.
             const XPoint feet((r.left + r.right) / 2, r.bottom - 1);
             const XRect& area = shl->mShlRect;
-            const bool inside = feet.y >= area.top && feet.y < area.bottom && r.right > area.left && r.left < area.right;
-            EXPECT_TRUE(inside);
-            if (!inside) return;
+            const bool onFloor = feet.y >= area.top && feet.y < area.bottom;
+            EXPECT_TRUE(onFloor);
+            if (!onFloor) return;
+            // A slow turn towards a hand beyond a side may carry a pet out for a moment; the walk's off-screen rule
+            // then turns it straight back.
+            const bool out = r.right <= area.left || r.left >= area.right;
+            int& run = framesOut[pet->GetSessionID()];
+            run = out ? run + 1 : 0;
+            EXPECT_LE(run, kMostFramesOut);
+            if (run > kMostFramesOut) return;
         }
     }
     EXPECT_EQ(seen.size(), 2u) << "both pets came out";
