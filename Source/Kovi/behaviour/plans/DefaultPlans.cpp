@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/plans/EatingPlans.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
 #include "Kovi/behaviour/plans/GoingPlans.h"
+#include "Kovi/behaviour/plans/InvestigatePlans.h"
 #include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/PlayPlans.h"

@@ -43,7 +43,6 @@ public:
     X(39, PlanHoardSprites, "hoardSprites", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
     X(41, PlanInsanity, "insanity", kDefaultOwnerTag) \
-    X(42, PlanInvestigateSprite, "investigateSprite", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
