@@ -1,5 +1,5 @@
 // The program run headless in the test room with its toys: a hungry, playful dog and a cat come out, the room's
-// toys are there (and kept at exit), the dog wants to eat and goes for the food; one seed gives one run.
+// toys are there (and kept at exit), a pet wants to eat and goes for the food; one seed gives one run.
 #include "Support/BehaviourTestRoom.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
@@ -80,7 +80,7 @@ std::vector<std::string> LinesWith(const std::string& trace, const std::string& 
     return found;
 }
 
-TEST(HeadlessEatingRun, AHungryDogInTheTestRoomGoesForTheFoodTheSameWayTwice)
+TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
 {
     testfiles::TempFolder first, second;
     const EatingRun run = RunEating(first.Path());
@@ -89,11 +89,25 @@ TEST(HeadlessEatingRun, AHungryDogInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
     EXPECT_EQ(run.toysKept, int(behaviourroom::StandardRoomToys().size())) << "the room's toys loaded and were kept";
 
-    // The dog finds the treat on the floor and wants it urgently; picking it up is not built yet, so each try
-    // fails, the dog gives up with its action and the goal ends after its restarts instead of holding the pet.
-    EXPECT_FALSE(LinesWith(run.trace, "goal start 0 23 99 # eat").empty()) << "the hungry dog wants to eat, urgently";
-    EXPECT_FALSE(LinesWith(run.trace, "plan 64 ").empty()) << "and reaches for the food";
-    EXPECT_FALSE(LinesWith(run.trace, "goal finish 0 23 99 # eat").empty()) << "and the goal ends";
+    // A pet finds the treat on the floor and wants it urgently. Loose food is reached by the pet's own way: a dog
+    // picks it up, a cat stalks it; both kinds are in the room, so either plan may follow the goal's start, but
+    // nothing else (not a swat, not a snub: the treat is neither in a container nor disliked).
+    const std::string start = "goal start 0 23 99 # eat";
+    const std::size_t at = run.trace.find(start);
+    ASSERT_NE(at, std::string::npos) << "a pet wants to eat, urgently";
+    const std::size_t lineStart = run.trace.rfind('\n', at) + 1;
+    std::istringstream head(run.trace.substr(lineStart, at - lineStart));
+    long frame = 0;
+    std::string pet;
+    head >> frame >> pet;
+    // The eating pet's next plan line after the goal's start.
+    std::string plan;
+    for (const std::string& line : LinesWith(run.trace.substr(at), " " + pet + " plan ")) {
+        plan = line;
+        break;
+    }
+    EXPECT_TRUE(plan.find(" plan 64 0 ") != std::string::npos || plan.find(" plan 92 0 ") != std::string::npos)
+        << "and goes for the food by picking it up or stalking it, not " << plan;
 
     const EatingRun again = RunEating(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;
