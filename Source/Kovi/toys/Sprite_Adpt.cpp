@@ -41,8 +41,7 @@ namespace {
 constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
-// Load-record flag of a candidate: shown for adoption, not the user's pet.
-constexpr uint32_t kCandidateFlag = 0x200;
+constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
 
 constexpr int kNameTagTitle = 5510;
 constexpr int kNoCandidateTitle = 5511;

@@ -11,6 +11,8 @@ public:
     static constexpr uint16_t kClassID = 200;
     static constexpr int kTags = 2;
     static constexpr int kButtons = 4;
+    // Load-record flag of a candidate: shown for adoption, not the user's pet.
+    static constexpr uint32_t kCandidateFlag = 0x200;
     enum EButton { eTag0 = 0, eTag1, eAdoptNow, eGoTo };
     struct Button {
         XRect rect;
