@@ -60,7 +60,7 @@ foreach(toy "Soccer Ball" "Red Pillow" "Stars Mug" "Tug Toy")
 endforeach()
 
 # The game scenes: name; class ID; game type; start spot (left top right bottom); the spot's art group.
-foreach(scene "Gopher Field|5101|5|120 430 234 580|GopherSpotA" "Knight Hall|5102|7|120 430 234 580|KnightSpotA")
+foreach(scene "Gopher Field|5101|5|860 430 974 580|GopherSpotA" "Knight Hall|5102|7|860 430 974 580|KnightSpotA")
   string(REPLACE "|" ";" fields "${scene}")
   list(GET fields 0 name)
   list(GET fields 1 class)

@@ -404,8 +404,9 @@ std::vector<Group> SpotArt()
             f.Ellipse(l + 86, t + 40, 16, 16, kEarth);
         }
     };
-    return {Anim("GopherSpotA", 1, 120, 430, 114, 150, [&](Frame& f, double) { sign(f, 120, 430, Rgb{230, 200, 120}, false); }),
-            Anim("KnightSpotA", 1, 120, 430, 114, 150, [&](Frame& f, double) { sign(f, 120, 430, Rgb{190, 200, 230}, true); })};
+    // Right of the boards, clear of the carrying case's place at the lower left.
+    return {Anim("GopherSpotA", 1, 860, 430, 114, 150, [&](Frame& f, double) { sign(f, 860, 430, Rgb{230, 200, 120}, false); }),
+            Anim("KnightSpotA", 1, 860, 430, 114, 150, [&](Frame& f, double) { sign(f, 860, 430, Rgb{190, 200, 230}, true); })};
 }
 
 
@@ -493,9 +494,9 @@ int Run(const std::vector<std::string>& args)
         {"MrKnight_Scoreboard", ScoreboardArt()},
         {"MrKnight_Blue", MarkerArt("Blue", kBlue)},
         {"MrKnight_Red", MarkerArt("Red", kRed)},
-        {"Rock", ButtonArt("RockBtnstill", 150, 1)},
-        {"Paper", ButtonArt("PaperBtnstill", 290, 2)},
-        {"Scissor", ButtonArt("ScissorBtnstill", 430, 3)},
+        {"Rock", ButtonArt("RockBtnstill", 335, 1)},
+        {"Paper", ButtonArt("PaperBtnstill", 450, 2)},
+        {"Scissor", ButtonArt("ScissorBtnstill", 565, 3)},
         {"GameSpots", SpotArt()},
     };
     for (int i = 0; i < 9; ++i) arts.push_back({std::string("PD_Mound_") + kCellNames[i], MoundArt(i)});
