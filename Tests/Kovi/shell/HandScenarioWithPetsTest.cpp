@@ -272,8 +272,7 @@ protected:
 
     void RunWatched(Hand& hand)
     {
-        platform::GlobalRandom().Seed(kSeed);
-        m_windows.Clock().Set(0, kSeededRunStart);
+        SeedAsTheProgram(kSeed, kSeededRunStart);
         theEvents = &mEvents;
         SetKoviEventWatcher([](int e, VrelSprite* a, VrelSprite*) { theEvents->push_back({e, a}); });
         ProgramResources resources;

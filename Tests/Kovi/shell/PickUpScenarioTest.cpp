@@ -155,8 +155,7 @@ protected:
     // The program here, started as main starts a seeded headless run, on the resources the program carries.
     void RunWatched(Watcher& watcher)
     {
-        platform::GlobalRandom().Seed(kSeed);
-        m_windows.Clock().Set(0, kSeededRunStart);
+        SeedAsTheProgram(kSeed, kSeededRunStart);
         ProgramResources resources;
         ASSERT_TRUE(resources.Loaded());
         ASSERT_TRUE(Start());

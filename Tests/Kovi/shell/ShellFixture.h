@@ -8,7 +8,9 @@
 #include "Engine/files/ProgramModule.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/KoviApp.h"
+#include "Kovi/world/GlobalKoviData.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Audio.h"
@@ -16,6 +18,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/Launch.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Random.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowPresenter.h"
@@ -80,6 +83,8 @@ public:
         platform::SetCurrentPresenter(nullptr);
         platform::SetClockSource(nullptr);
         platform::SetAudioBackend(m_savedAudio);
+        KeepRandomSeed(false);
+        KoviInfo::SetReproducible(false);
         DeleteGlobals();
         EXPECT_EQ(g_Oberon.GetAllSprites().GetCount(), 0) << "a sprite of the world outlived it";
         // Start-up filled the catalogue from this test's content root, which goes with the test.
@@ -101,6 +106,20 @@ public:
     {
         CShlGlobals* shl = Get_ShlGlobals();
         std::snprintf(shl->mFullProgramName, sizeof shl->mFullProgramName, "%s", path);
+    }
+
+    // Seeds the random numbers and sets the clock as a seeded headless run of the program does (`--seed`), then
+    // makes the shell's globals afresh, as the program makes them at start-up: their making reads the clock and
+    // draws a number. A run here then draws the same numbers as the program on the same seed and input.
+    void SeedAsTheProgram(uint32_t seed, int64_t start)
+    {
+        DeleteGlobals();
+        m_windows.Clock().Set(0, start);
+        platform::GlobalRandom().Seed(seed);
+        KeepRandomSeed(true);
+        KoviInfo::SetReproducible(true);
+        NewGlobals();
+        SetProgramName("/opt/kovi/kovi5");
     }
 
     bool Start(const char* commandLine = "") { return m_app.Startup(GetProgramModule(), commandLine, SW_SHOWNORMAL); }
