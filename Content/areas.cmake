@@ -30,6 +30,9 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight}
                              KOVI_SCENE_WEATHER=${weather}
                              KOVI_SCENE_MOUSE_HOLE=${mousehole})
+  if(name STREQUAL "Adoption Center")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)
+  endif()
   set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
                         LIBRARY_OUTPUT_DIRECTORY ${output_dir})
   add_custom_command(OUTPUT ${work}.stamp

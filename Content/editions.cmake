@@ -30,11 +30,17 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     # The developer boxes' layouts.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG
+    # The adoption boxes: the naming box, the pledge and the care alert.
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/163.txt ${work}/\#163.DIALOG
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/164.txt ${work}/\#164.DIALOG
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/177.txt ${work}/\#177.DIALOG
     # The texts our scenes show: their About texts and event captions.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt ${work}/strings.txt
     COMMAND kovi5-content pack ${work} ${pack}
     DEPENDS kovi5-content kovi_intro_module ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt
             ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt
+            ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/163.txt ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/164.txt
+            ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/177.txt
     VERBATIM)
   set(work ${KOVI_EDITION_WORK}/${word}Snd)
   set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")

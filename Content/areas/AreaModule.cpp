@@ -12,6 +12,11 @@
 #include "Kovi/games/MiniGame.h"
 #endif
 
+// The Adoption Center: its counter comes with the scene and goes with it, taking its candidates along.
+#ifdef KOVI_SCENE_ADOPTION
+#include "Kovi/toys/Sprite_Adpt.h"
+#endif
+
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
 #endif
@@ -51,6 +56,26 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_ADOPTION
+class AdoptionScene : public DownloadArea {
+public:
+    EShlMode GetShlMode() const override { return eShlAdoption; }
+    void InitTempVrel() override
+    {
+        mCounter = std::make_unique<Sprite_Adpt>();
+        mCounter->InitAdpt(*this, GetNewSessionID(4100));
+    }
+    void KillTempVrel() override
+    {
+        if (mCounter) mCounter->KillKovi();
+        mCounter.reset();
+    }
+
+private:
+    std::unique_ptr<Sprite_Adpt> mCounter;
+};
+#endif
+
 } // namespace
 
 KOVI_MODULE_VERSION_AND_PACK(kPack)
@@ -62,6 +87,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
 #ifdef KOVI_SCENE_GAME
     auto* area = new GameScene;
     area->SetMiniGame(true, KOVI_SCENE_GAME);
+#elif defined(KOVI_SCENE_ADOPTION)
+    auto* area = new AdoptionScene;
 #else
     auto* area = new DownloadArea;
 #endif

@@ -16,8 +16,11 @@ constexpr Entry kTable[] = {
     {5501, "Sorry, Kovi 5 could not run because of the following error:  "},
     {5505, "Kovi 5 could not open the web page because of the following error:  "},
     {5506, "Error Opening Web Page"},
+    {5510, "Name Tag In Use"},
+    {5511, "No Kovi to Adopt!"},
     {5512, "Error During Import"},
     {5513, "Sorry:  "},
+    {5515, "Please Choose Another Name"},
     {5521, "Restart Kovi Registry"},
     {5522, "Do you want to set every Kovi 5 setting back to the way it was when Kovi 5 was new? Your adopted "
            "Kovi stay as they are."},
@@ -159,6 +162,8 @@ constexpr Entry kTable[] = {
            "%s"},
     {5681, "Can't save %s to disk.\n\r\n\r%s"},
     {5682, "%s is not part of this version of Kovi 5."},
+    {5689, "A Kovi's name is also the name of its file, so it can hold up to 40 letters, digits and spaces, but not "
+           "\\ / : * ? < > | \" & or control characters, and it cannot start with a dot or a space."},
 
     {7001, "%s the %s"},
     {7002, "Logo"},
@@ -172,8 +177,11 @@ constexpr Entry kTable[] = {
     {7114, "You must put away all Kovi before importing any previous Ruvo."},
     {7115, "You must put away all Kovi before importing any previous Mauk."},
     {7116, "Put Kovi Away"},
+    {7117, "Wow. You're interested in adopting even more Kovi. You already have a whole bunch of Kovi - %d of them."},
     {7118, "Your pet named \"%s\" has illegal characters in its name.  It has been renamed to \"%s\"."},
     {7119, "Illegal Name"},
+    {7140, "Female"},
+    {7141, "Male"},
     {7157, "Newborn Infant Puppy Adult"},
     {7158, "Newborn Infant Kitten Adult"},
     {7163, "You must put away all Kovi before importing any previous Kovi."},

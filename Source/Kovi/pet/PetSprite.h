@@ -665,6 +665,11 @@ public:
     void WalkOffTheEdge();
 
     KoviInfo* GetKoviInfo() const { return mKoviInfo.get(); }
+    // Hands over the record the pet made for itself (an adoption candidate's); null when it has none of its own.
+    KoviInfo* ReleaseOwnRecord()
+    {
+        return mOwnRecord && mOwnRecord.get() == mKoviInfo.get() ? mOwnRecord.release() : nullptr;
+    }
     void SetKoviInfo(KoviInfo* info) { mKoviInfo = info; }
     // The frame data of the pet's ball model; null until it has one.
     XGlomz* GetGlomz() const { return mGlomz; }

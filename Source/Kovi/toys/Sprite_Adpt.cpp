@@ -1,12 +1,35 @@
 #include "Kovi/toys/Sprite_Adpt.h"
 
+#include "Engine/core/KoviStrings.h"
+#include "Engine/core/XApex.h"
+#include "Engine/core/XStrings.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Engine/ui/XMenu.h"
+#include "Kovi/dialogs/AdoptDialogs.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/DirSpyTask.h"
+#include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/KoviIconsAndText.h"
+#include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 XTSmartPtr<Sprite_Adpt> g_Adpt;
 
@@ -18,15 +41,94 @@ namespace {
 constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
-// Load-record flag of a candidate: shown for adoption, not the user's pet.
-constexpr uint32_t kCandidateFlag = 0x200;
+constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
+
+constexpr int kNameTagTitle = 5510;
+constexpr int kNoCandidateTitle = 5511;
+constexpr int kSorryHead = 5513;
+constexpr int kNameWarningTitle = 5515;
+
+// The counter's buttons on the scene's counter front, in stage coordinates from the stage's top left.
+constexpr XRect kButtonPlaces[Sprite_Adpt::kButtons] = {
+    XRect(584, 340, 772, 374), XRect(790, 340, 978, 374), XRect(584, 396, 772, 430), XRect(790, 396, 978, 430)};
+// Where a candidate stands, below its name tag on the floor in front of the counter.
+constexpr int kCandidateFloor = 600;
+constexpr int kTextHeight = 16;
+
+bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
+bool NewRelease(const CShlGlobals& g) { return !g.mLeftButtonHistory[0] && g.mLeftButtonHistory[1]; }
+
+// A new pet's file is made with no-replace: a file of that name that came meanwhile is never overwritten. The
+// empty file is then replaced by the pet's whole record.
+enum class EClaim { kClaimed, kExists, kFailed };
+EClaim ClaimPetFile(const char* name, std::string& host)
+{
+    const std::string file = "\\Adopted Kovi\\" + DirSpyTask::SafePetName(name) + ".pet";
+    if (platform::ThePathResolver().ResolveForReading(file).Ok()) return EClaim::kExists;
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForWriting(file, true);
+    if (!where.Ok() && where.Refused()) return EClaim::kFailed;
+    host = where.path.string();
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? EClaim::kExists : EClaim::kFailed;
+    ::close(fd);
+    return EClaim::kClaimed;
+}
+
+// The claim is given back when the pet could not be saved into it (only while it is still empty).
+void ReleaseClaim(const std::string& host)
+{
+    struct stat st {};
+    if (!host.empty() && ::stat(host.c_str(), &st) == 0 && st.st_size == 0) ::unlink(host.c_str());
+}
 
 } // namespace
 
-void Sprite_Adpt::RunAdoptCertificate() {}
+Sprite_Adpt::~Sprite_Adpt()
+{
+    if (g_Adpt.get() == this) g_Adpt = nullptr;
+}
 
-// The breed pictures come with the adoption centre.
-void Sprite_Adpt::LoadKoviBMPs() {}
+int Sprite_Adpt::OfferedBreeds()
+{
+    // Every breed of our catalogue is adoptable: it holds no breeds kept back from the menu.
+    return DownloadInfo::s_DownloadedKovi.GetCount();
+}
+
+void Sprite_Adpt::InitAdpt(Area& area, int16_t sessionID)
+{
+    LoadInfo info(sessionID, "Adpt");
+    info.loadType = kLoadTypeArea;
+    InitVrelSprite(info, 4);
+    SetAdjValue(EAdj(6), 9);
+    SetAdjValue(EAdj(7), 12);
+    SetAdjValue(EAdj(8), 100);
+    SetAdjValue(EAdj(9), 100);
+    SetAdjValue(EAdj(10), 100);
+    SetPhysical(false);
+    SetSaveable(false);
+    SetGrabable(false);
+    g_Oberon.AddVrel(*this);
+    g_Oberon.MoveVrelToHost(*this, area, -1);
+    SetDepth(-40000);
+    g_Adpt = this;
+    FixRects(true);
+}
+
+void Sprite_Adpt::FixRects(bool force)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    const XPoint origin = g ? XPoint(g->mShlRect.left, g->mShlRect.top) : XPoint(0, 0);
+    XRect all;
+    for (int b = 0; b < kButtons; ++b) {
+        XRect r = kButtonPlaces[b];
+        r.Offset(origin);
+        mButtons[b].rect = r;
+        all = b == 0 ? r : XRect(std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                                 std::max(all.bottom, r.bottom));
+    }
+    if (force || GetDrawRect() != all) SetDrawRect(all);
+    SetDirty(true);
+}
 
 void Sprite_Adpt::GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const
 {
@@ -35,6 +137,9 @@ void Sprite_Adpt::GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const
 }
 
 PetSprite* Sprite_Adpt::GetTagPet(int tag) const { return tag >= 0 && tag < kTags ? mTags[tag].get() : nullptr; }
+
+// Our breed menu shows the breeds' names and icons; there are no separate breed pictures to keep.
+void Sprite_Adpt::LoadKoviBMPs() {}
 
 bool Sprite_Adpt::PickLoadKovi()
 {
@@ -46,11 +151,40 @@ bool Sprite_Adpt::PickLoadKovi()
     return false;
 }
 
+void Sprite_Adpt::PickKovi(int tag)
+{
+    CShlGlobals* g = Get_ShlGlobals();
+    if (!g || tag < 0 || tag >= kTags) return;
+    mOpenTag = tag;
+    if (g->mPopupMenu) XMenu::Destroy(g->mPopupMenu);
+    g->mPopupMenu = XMenu::Create();
+    XMenu* menu = XMenu::Find(g->mPopupMenu);
+    if (!menu) return;
+    DirSpyTask::Lock(DirSpyTask::eDogBreeds);
+    DirSpyTask::Lock(DirSpyTask::eCatBreeds);
+    for (int i = 0; i < OfferedBreeds(); ++i) {
+        const LoadInfo& info = DownloadInfo::s_DownloadedKovi[i];
+        XMenuItem item;
+        item.id = PetModule::kFirstBreedCommand + i;
+        item.caption.assign(info.displayName, strnlen(info.displayName, sizeof info.displayName));
+        item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(info);
+        menu->InsertItem(menu->GetItemCount(), item);
+    }
+    DirSpyTask::Release(DirSpyTask::eDogBreeds, false);
+    DirSpyTask::Release(DirSpyTask::eCatBreeds, false);
+    const XRect& at = mButtons[tag].rect;
+    g->mPopupPosition = XPoint(at.left, at.top);
+    ShellRequest request;
+    request.kind = eShlReqOwnerDrawnPopupMenu;
+    request.menu = g->mPopupMenu;
+    g_KoviApp.QueueOrRun(request);
+}
+
 bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
 {
     SetDirty(true);
     if (CShlGlobals* g = Get_ShlGlobals()) {
-        g->mInterval = (15 + platform::GameDraw() % 30) * 20;
+        g->mInterval = (15 + (platform::GameDraw() >> 2) % 30) * 20;
         g->mLastPetOutFrame = g->mFrameCount;
     }
     int tag = mOpenTag;
@@ -71,8 +205,194 @@ bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
     }
     pet->SetUpBreed(record, false);
     pet->GetLoadInfo().flags |= kCandidateFlag;
-    pet->SetDrawPoint(GetDrawPoint());
+    const XRect& at = mButtons[tag].rect;
+    pet->SetDrawPoint(XPoint(at.GetCenter().x, at.top + (kCandidateFloor - kButtonPlaces[0].top)));
     if (show) pet->PushUAction(kEntranceAction);
     mTags[tag] = pet;
     return true;
+}
+
+void Sprite_Adpt::KillKovi()
+{
+    for (XTSmartPtr<PetSprite>& pet : mTags) {
+        if (pet) pet->SetShouldIBeDeleted(true);
+        pet = nullptr;
+    }
+    SetDirty(true);
+}
+
+void Sprite_Adpt::HandleButton(int button)
+{
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    switch (button) {
+    case eTag0:
+    case eTag1:
+        if (!mTags[button])
+            PickKovi(button);
+        else
+            WarnErr::WarningMessageWithShutoff(kErrPutAwayFirst, kNameTagTitle, kSorryHead,
+                                               dlg ? &dlg->mWarnUsedNametag : nullptr);
+        break;
+    case eAdoptNow:
+        if (!mTags[0] && !mTags[1]) {
+            WarnErr::ErrorMessage(kErrAdoptNeedsPetOut, kNoCandidateTitle, kSorryHead);
+        } else {
+            ShellRequest request;
+            request.kind = eShlReqAdoptCertificate;
+            g_KoviApp.QueueOrRun(request);
+        }
+        break;
+    case eGoTo: {
+        const XRect& r = mButtons[eGoTo].rect;
+        g_Oberon.PickArea(XPoint(r.left, r.top));
+        break;
+    }
+    default: break;
+    }
+    PlaySoundIndex(0, false, 100, 0, 0);
+}
+
+void Sprite_Adpt::RunClicks()
+{
+    VrelSprite::RunClicks();
+    CShlGlobals* g = Get_ShlGlobals();
+    auto* area = dynamic_cast<Area*>(GetInHost());
+    if (!g || !area || area != g_Oberon.GetCurrentArea()) return;
+    const XPoint at = g->mCursorHistory[0];
+    if (s_UserGrab) {
+        for (Button& b : mButtons)
+            if (b.state == 1 && b.pressedLook && b.rect.Contains(at)) {
+                b.pressedLook = false;
+                SetDirty(b.rect, true);
+            }
+        return;
+    }
+    if (NewPress(*g)) {
+        for (Button& b : mButtons) {
+            if (b.rect.Contains(at)) {
+                b.state = 1;
+                b.pressedLook = true;
+                g->mClickCountdown = 10;
+            } else if (b.state == 1) {
+                b.state = 0;
+                b.pressedLook = false;
+            }
+            SetDirty(b.rect, true);
+        }
+    } else if (NewRelease(*g)) {
+        for (Button& b : mButtons)
+            if (b.state == 1) {
+                b.state = b.rect.Contains(at) ? 2 : 0;
+                b.pressedLook = false;
+                SetDirty(b.rect, true);
+            }
+    } else if (g->mLeftButtonHistory[0]) {
+        for (Button& b : mButtons)
+            if (b.state == 1 && b.pressedLook != b.rect.Contains(at)) {
+                b.pressedLook = b.rect.Contains(at);
+                SetDirty(b.rect, true);
+            }
+    }
+    for (int i = 0; i < kButtons; ++i)
+        if (mButtons[i].state == 2) {
+            mButtons[i].state = 0;
+            HandleButton(i);
+        }
+}
+
+void Sprite_Adpt::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
+{
+    if (!port || !where) return;
+    for (int b = 0; b < kButtons; ++b) {
+        const Button& button = mButtons[b];
+        XRect r = button.rect;
+        XRect shown;
+        shown.Intersect(r, clip ? *clip : r);
+        if (shown.IsEmpty()) continue;
+        // A raised plate on the counter: a dark edge, and the face one pixel in (down and right while pressed).
+        port->XFillRect(shown, CXRGBColor(96, 62, 34));
+        XRect face(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+        if (button.pressedLook) face.Offset(1, 1);
+        XRect faceShown;
+        faceShown.Intersect(face, shown);
+        const bool adopt = b == eAdoptNow;
+        if (!faceShown.IsEmpty())
+            port->XFillRect(faceShown, adopt ? CXRGBColor(236, 150, 170) : CXRGBColor(250, 236, 200));
+        const char* text = b == eAdoptNow ? "Adopt Now" : b == eGoTo ? "Go To" : nullptr;
+        std::string caption = text ? text : "Pick A Pet";
+        if (b < kTags && mTags[b]) {
+            const LoadInfo& info = mTags[b]->GetLoadInfo();
+            caption.assign(info.name, strnlen(info.name, sizeof info.name));
+        }
+        XRect textRect = face;
+        textRect.top += (face.Height() - kTextHeight) / 2 - 1;
+        XRect textClip;
+        textClip.Intersect(textRect, shown);
+        if (!textClip.IsEmpty()) port->XDrawText(caption.c_str(), &textRect, 0, -1, 8, -kTextHeight, textRect.Width());
+    }
+}
+
+void Sprite_Adpt::RunAdoptCertificate()
+{
+    bool adopted[kTags] = {};
+    int count = 0;
+    for (int tag = 0; tag < kTags; ++tag) {
+        const XTSmartPtr<PetSprite> candidate(mTags[tag].get());
+        if (!candidate || candidate->GetShouldIBeDeleted()) continue;
+        KoviInfo* info = candidate->GetKoviInfo();
+        LoadInfo record = candidate->GetLoadInfo();
+        // The world runs on while the boxes are up: a candidate gone meanwhile is not adopted.
+        if (!DoNameAndAdoptPetDialog(record, info, false) || !candidate || candidate->GetShouldIBeDeleted()) continue;
+        PetSprite* pet = candidate.get();
+        info = pet->GetKoviInfo();
+
+        std::string claim;
+        switch (ClaimPetFile(record.name, claim)) {
+        case EClaim::kExists:
+            // The name's file came while the boxes were up: that pet is not overwritten.
+            WarnErr::WarningMessageWithShutoff(kErrNameTaken, kNameWarningTitle, kSorryHead, nullptr);
+            continue;
+        case EClaim::kFailed:
+        case EClaim::kClaimed: break;
+        }
+
+        LoadInfo& own = pet->GetLoadInfo();
+        SafeStringCopy(own.name, record.name, sizeof own.name);
+        pet->CreateHeadShot(ColorTypes(243));
+        if (info) {
+            info->biorhythms[KoviInfo::kAge].SetVal(KoviInfo::GetJuvenileAge());
+            if (info->instanceStamp == 0) info->instanceStamp = 1;
+        }
+        own.flags &= ~kCandidateFlag;
+        // The adopted-pet list owns the record from now on.
+        if (KoviInfo* owned = pet->ReleaseOwnRecord()) {
+            KoviInfo::s_AdoptedPetLoadInfo.Append(own);
+            KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(owned));
+            DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
+            const bool saved = KoviInfo::SaveAnAdoptedPet(own, *owned, true);
+            DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
+            if (!saved) ReleaseClaim(claim);
+        }
+        adopted[tag] = true;
+        ++count;
+    }
+    if (count == 0) return;
+    // The carrying case takes the new pets into its free name tags, so they go home with the user as its own.
+    if (Sprite_Case* carryingCase = Get_g_Case()) {
+        tlvector<XTSmartPtr<VrelSprite>> slots;
+        carryingCase->GetIconList(slots);
+        int next = 0;
+        for (int slot = 0; slot < slots.GetCount(); ++slot) {
+            while (next < kTags && !adopted[next]) ++next;
+            if (slots[slot] || next >= kTags) continue;
+            slots[slot] = mTags[next].get();
+            ++next;
+        }
+        carryingCase->SetIconList(slots);
+    }
+    for (int tag = 0; tag < kTags; ++tag)
+        if (!adopted[tag] && mTags[tag]) mTags[tag]->SetShouldIBeDeleted(true);
+    for (XTSmartPtr<PetSprite>& pet : mTags) pet = nullptr;
+    SetDirty(true);
+    g_Oberon.SetNextArea("Family Room");
 }

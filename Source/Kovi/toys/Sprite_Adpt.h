@@ -1,20 +1,41 @@
 // The adoption centre's counter: two name tags that each bring one candidate pet of a chosen breed onto the
-// stage. So far only what the shell's requests and the pet module ask of it; its art, buttons, breed menu and
-// adoption come with the adoption centre.
+// stage, "Adopt Now", which names and adopts the candidates shown, and "Go To", the scene chooser.
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
+class Area;
 class PetSprite;
 
 class Sprite_Adpt : public VrelSprite {
 public:
     static constexpr uint16_t kClassID = 200;
     static constexpr int kTags = 2;
+    static constexpr int kButtons = 4;
+    // Load-record flag of a candidate: shown for adoption, not the user's pet.
+    static constexpr uint32_t kCandidateFlag = 0x200;
+    enum EButton { eTag0 = 0, eTag1, eAdoptNow, eGoTo };
+    struct Button {
+        XRect rect;
+        int32_t state = 0; // 0 idle, 1 held down, 2 released over it
+        bool pressedLook = false;
+    };
 
+    ~Sprite_Adpt() override;
     uint16_t GetClassID() const override { return kClassID; }
 
-    // The adoption certificate step.
+    // On the stage of `area`, its buttons on the scene's counter.
+    void InitAdpt(Area& area, int16_t sessionID);
+    void RunClicks() override;
+    void FixRects(bool force) override;
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+
+    // Opens the breed menu for a name tag; the choice comes back as LoadKovi.
+    void PickKovi(int tag);
+    // The adoption certificate step: each candidate is named and, once pledged, saved as an adopted pet; then
+    // the user goes home to the Family Room.
     void RunAdoptCertificate();
+    // Removes both candidates from the stage.
+    void KillKovi();
     // The name tags' pets (null where a tag has none), carried into the next scene.
     void GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const;
     // Reloads the breed pictures after a breed folder changed.
@@ -26,8 +47,15 @@ public:
     // `show` and `warn` are set.
     virtual bool LoadKovi(int command, bool show, bool warn);
     PetSprite* GetTagPet(int tag) const;
+    const Button& GetButton(int index) const { return mButtons[index]; }
+
+    // How many breeds of the catalogue the menu offers.
+    static int OfferedBreeds();
 
 private:
+    void HandleButton(int button);
+
+    Button mButtons[kButtons];
     XTSmartPtr<PetSprite> mTags[kTags];
     int32_t mOpenTag = -1;
 };

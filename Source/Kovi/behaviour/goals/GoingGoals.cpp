@@ -2,6 +2,7 @@
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -37,6 +38,7 @@ void GoalEnterPetDoor::Execute(CharacterSprite& character, GoalToken& token)
     // A scene's host never leaves through the door.
     auto* pet = dynamic_cast<PetSprite*>(&character);
     if (pet && pet->AmIHostChar()) token.status = eGoalPlanFailed;
+    if (pet && token.status == eGoalNew && WaitsToBeNamed(*pet)) token.status = eGoalPlanFailed;
     if (Ended(token)) return;
     if (token.status != eGoalNew) return;
     token.replace = true;

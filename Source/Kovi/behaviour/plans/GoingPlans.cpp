@@ -6,6 +6,7 @@
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Door.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
@@ -278,6 +279,12 @@ void SadAlone(PetSprite& pet, PlanToken& token)
 
 } // namespace
 
+bool WaitsToBeNamed(PetSprite& pet)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    return shl && shl->mModalBoxCount != 0 && (pet.GetLoadInfo().flags & Sprite_Adpt::kCandidateFlag) != 0;
+}
+
 void PlanEnterPetDoor::Start(PetSprite& pet, PlanToken& token)
 {
     Sad(token) = pet.GetOverallEmotionValue(6) > 50;
@@ -296,6 +303,11 @@ void PlanEnterPetDoor::Step(PetSprite& pet, PlanToken& token)
     const int step = StepOf(token.stepIndex);
     // The door may go with its scene: a walk to it then has nowhere to go.
     const bool needsDoor = token.stepIndex != Enter(0) && step <= 2 && PhaseOf(token.stepIndex) != eStepFailure;
+    // Only the walk is stopped: a pet already going through the door finishes.
+    if (step <= 1 && PhaseOf(token.stepIndex) != eStepFailure && WaitsToBeNamed(pet)) {
+        Fail(pet);
+        return;
+    }
     if (needsDoor && !door) {
         Fail(pet);
         return;

@@ -4,6 +4,12 @@
 #pragma once
 #include "Kovi/behaviour/engine/SteppedPlan.h"
 
+class PetSprite;
+
+// A candidate at the adoption counter waits on the stage while the user names it: it neither sets off for the
+// pet door nor walks on to it while a modal box is up.
+bool WaitsToBeNamed(PetSprite& pet);
+
 class PlanEnterPetDoor final : public SteppedPlan {
 public:
     PlanEnterPetDoor() : SteppedPlan(eNoPlan, "enterPetDoor", kDefaultOwnerTag) {}

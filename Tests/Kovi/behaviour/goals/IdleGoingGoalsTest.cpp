@@ -7,6 +7,7 @@
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
 
@@ -267,6 +268,30 @@ TEST_F(GoingGoalsTest, AHostGivenTheDoorGoalNeverWalksToTheDoor)
         const std::vector<PlanRun> expected =
             host ? std::vector<PlanRun>{} : std::vector<PlanRun>{{ePlanEnterPetDoor, -1, -1, -1}};
         EXPECT_EQ(runs, expected);
+        EXPECT_EQ(pet.pauses, std::vector<int>{eGoalEnterPetDoor}) << "the goal ends either way";
+    }
+}
+
+TEST_F(GoingGoalsTest, ACandidateBeingNamedDoesNotSetOffForTheDoor)
+{
+    struct Case {
+        const char* what;
+        bool candidate;
+        bool box;
+        bool walks;
+    } const cases[] = {
+        {"a candidate while its naming box is up", true, true, false},
+        {"a candidate with no box up", true, false, true},
+        {"the user's own pet under a box", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreePet pet;
+        if (c.candidate) pet.GetLoadInfo().flags |= Sprite_Adpt::kCandidateFlag;
+        Get_ShlGlobals()->mModalBoxCount = c.box ? 1 : 0;
+        RunGoal(pet, GoalToken(eGoalEnterPetDoor, 99, nullptr, nullptr, -1, -1, -1));
+        Get_ShlGlobals()->mModalBoxCount = 0;
+        EXPECT_EQ(runs.size(), c.walks ? 1u : 0u);
         EXPECT_EQ(pet.pauses, std::vector<int>{eGoalEnterPetDoor}) << "the goal ends either way";
     }
 }

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Kovi/pet/KoviInternals.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
@@ -291,6 +292,54 @@ TEST_F(GoingPlansTest, WithoutAPetDoorTheDoorPlanFailsAtOnce)
     EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_TRUE(Said(pet).empty());
     EXPECT_EQ(took, 1);
+}
+
+TEST_F(GoingPlansTest, ACandidateOnItsWayToTheDoorStopsWhenItsNamingBoxOpens)
+{
+    struct Case {
+        const char* what;
+        bool candidate;
+        bool box;
+        int ended;
+    } const cases[] = {
+        {"a candidate while its naming box is up", true, true, eGoalPlanFailed},
+        {"a candidate with no box up walks on", true, false, -1},
+        {"the user's own pet walks on under a box", false, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkPet pet;
+        if (c.candidate) pet.GetLoadInfo().flags |= Sprite_Adpt::kCandidateFlag;
+        // The pet is already on its way to the door when the box opens.
+        ended = -1;
+        InstallGoal(eGoalPlayFetch, [this](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = ePlanEnterPetDoor;
+                token.plan.target3 = &toy;
+                token.plan.stepIndex = MakePlanStepIndex(0, eStepRun);
+                token.plan.status = ePlanRunning;
+            } else {
+                ended = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        commands->BeginFrame(mFrame);
+        pet.Goals().SetGoalProcessingFlag(true);
+        SetFrame(mFrame);
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, nullptr, nullptr, -1, -1, -1));
+        int stoppedAt = 0;
+        RunFrames({&pet}, *commands, 40, mFrame + 1, [&] {
+            ++stoppedAt;
+            if (stoppedAt == 10) Get_ShlGlobals()->mModalBoxCount = c.box ? 1 : 0;
+            return pet.Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += 42;
+        Get_ShlGlobals()->mModalBoxCount = 0;
+        EXPECT_EQ(ended, c.ended) << stoppedAt;
+        if (c.ended != -1) EXPECT_LE(stoppedAt, 12) << "it stops as the box opens";
+    }
 }
 
 // ---- Swatting ----

@@ -1,0 +1,181 @@
+// The naming boxes' one name check, the name edits' filter, the pledge's date and the care alert's layout.
+#include "ShellFixture.h"
+
+#include "Engine/core/XStrings.h"
+#include "Engine/ui/XDialogLayout.h"
+#include "Kovi/dialogs/AdoptDialogs.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/heredity/KoviInfo.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace shelltest {
+namespace {
+
+class AdoptDialogsTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        KoviInfo::DeallocateKoviInfoArray();
+        ShellTest::TearDown();
+    }
+    static void Adopt(const char* name)
+    {
+        LoadInfo info;
+        SafeStringCopy(info.name, name, sizeof info.name);
+        KoviInfo::s_AdoptedPetLoadInfo.Append(info);
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(new KoviInfo));
+    }
+    static XDialogTemplate CareAlertTemplate()
+    {
+        std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/../Content/dialogs/177.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        XDialogTemplate layout;
+        std::string error;
+        EXPECT_TRUE(ParseDialogLayout(text.str(), layout, error)) << error;
+        layout.id = 177;
+        return layout;
+    }
+};
+
+TEST_F(AdoptDialogsTest, OneNameCheckRefusesWhatCannotBeAPetsFileName)
+{
+    Adopt("Rex");
+    fs::create_directories(m_temp / "user" / "Adopted Kovi");
+    std::ofstream(m_temp / "user" / "Adopted Kovi" / "Bella.pet") << "a pet of the user's";
+    struct Case {
+        std::string name;
+        int excluded;
+        EPetName expected;
+        std::string kept; // the name after the check
+    } cases[] = {
+        {"   ", -1, EPetName::kEmpty, ""},
+        {"", -1, EPetName::kEmpty, ""},
+        {"rEX", -1, EPetName::kTaken, "rEX"},
+        {"Rex", 0, EPetName::kOk, "Rex"}, // renaming Rex to itself
+        {"Rex1", -1, EPetName::kOk, "Rex1"},
+        {"Pip  ", -1, EPetName::kOk, "Pip"},
+        {"Pi:p", -1, EPetName::kRefused, "Pi:p"},
+        {"Pi/p", -1, EPetName::kRefused, "Pi/p"},
+        {"Pi\\p", -1, EPetName::kRefused, "Pi\\p"},
+        {"..", -1, EPetName::kRefused, ".."},
+        {".Pip", -1, EPetName::kRefused, ".Pip"},
+        {"Pi\x01p", -1, EPetName::kRefused, "Pi\x01p"},
+        {" Pip", -1, EPetName::kRefused, " Pip"},
+        {std::string(40, 'a'), -1, EPetName::kOk, std::string(40, 'a')},
+        {std::string(41, 'a'), -1, EPetName::kRefused, std::string(41, 'a')},
+        {"bella", -1, EPetName::kTaken, "bella"}, // its file is there, in another letter case
+    };
+    for (Case& c : cases) {
+        std::string name = c.name;
+        EXPECT_EQ(CheckPetName(name, c.excluded), c.expected) << "\"" << c.name << "\"";
+        EXPECT_EQ(name, c.kept) << "\"" << c.name << "\"";
+    }
+}
+
+TEST_F(AdoptDialogsTest, NameEditsRefuseASeparatorTypedOrPastedAndKeepTheirText)
+{
+    XDialogTemplate box;
+    box.id = 163;
+    box.width = 200, box.height = 60;
+    XControlTemplate edit;
+    edit.id = 1102, edit.kind = XControlKind::kEdit, edit.rect = {10, 10, 190, 30};
+    box.controls = {edit};
+    XDialog::RunModal(box, [](XDialog& d, XDialogEvent e, int) {
+        if (e != XDialogEvent::kInit) return false;
+        d.SetEditFilter(1102, NameEditFilter);
+        EXPECT_TRUE(d.TypeText(1102, "Pip"));
+        EXPECT_FALSE(d.TypeText(1102, ":")) << "a typed colon is refused";
+        EXPECT_FALSE(d.Paste(1102, "a/b")) << "a paste with a separator is refused whole";
+        EXPECT_FALSE(d.Paste(1102, "a\tb"));
+        EXPECT_EQ(d.ItemText(1102), "Pip");
+        d.End(0);
+        return true;
+    });
+}
+
+TEST_F(AdoptDialogsTest, ThePledgeDatesTheDayWithItsOrdinal)
+{
+    const std::pair<int, const char*> days[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"}, {12, "th"},
+                                                {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"}, {31, "st"}};
+    for (const auto& [day, suffix] : days) EXPECT_STREQ(OrdinalSuffix(day), suffix) << day;
+    std::tm march{};
+    march.tm_mday = 22, march.tm_mon = 2, march.tm_year = 127;
+    EXPECT_EQ(PledgeDateLine(march), "Adopted this 22nd day of March, 2027.");
+    std::tm november{};
+    november.tm_mday = 11, november.tm_mon = 10, november.tm_year = 126;
+    EXPECT_EQ(PledgeDateLine(november), "Adopted this 11th day of November, 2026.");
+}
+
+TEST_F(AdoptDialogsTest, TheCareAlertShowsNineSixOrThreePortraitsAndNoMoreThanThePets)
+{
+    struct Case {
+        int pets, height;
+        bool large;
+        int shown;
+    } cases[] = {{2, 768, false, 2}, {3, 768, false, 3}, {12, 768, false, 9}, {12, 700, false, 9},
+                 {12, 700, true, 6}, {12, 560, false, 6}, {12, 560, true, 3}, {4, 560, true, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CareAlertShown(c.pets, c.height, c.large), c.shown) << c.pets << " pets, " << c.height << " high";
+}
+
+TEST_F(AdoptDialogsTest, TheCareAlertTakesOutOnlyWholeUnusedRows)
+{
+    const XDialogTemplate layout = CareAlertTemplate();
+    const int pitch = DialogUnitsToPixels(XRect(0, 0, 0, 67)).bottom;
+    ASSERT_GT(pitch, 0);
+    struct Case {
+        int shown;
+        int rowsRemoved;
+    } cases[] = {{9, 0}, {8, 0}, {7, 0}, {6, 1}, {4, 1}, {3, 2}};
+    for (const Case& c : cases) {
+        XDialog::RunModal(layout, [&](XDialog& d, XDialogEvent e, int) {
+            if (e != XDialogEvent::kInit) return false;
+            const XRect proceed = d.ItemRect(1), offscreen = d.ItemRect(1163);
+            const int height = d.Height();
+            LayoutCareAlert(d, c.shown, 9);
+            // The rows' units are mapped to pixels together, as the dialog maps any length.
+            const int shift = DialogUnitsToPixels(XRect(0, 0, 0, c.rowsRemoved * 67)).bottom;
+            EXPECT_EQ(d.ItemRect(1).top, proceed.top - shift) << c.shown;
+            EXPECT_EQ(d.ItemRect(1).Height(), proceed.Height());
+            EXPECT_EQ(d.ItemRect(1163).top, offscreen.top - shift);
+            EXPECT_EQ(d.Height(), height - shift);
+            for (int i = 0; i < 9; ++i) {
+                // Only whole rows are hidden here; the portraits of a partly used row stay.
+                const bool hidden = c.rowsRemoved > 0 && i >= c.shown;
+                EXPECT_EQ(d.IsItemVisible(1140 + i), !hidden) << c.shown << " shown, portrait " << i;
+                EXPECT_EQ(d.IsItemVisible(1150 + i), !hidden) << c.shown << " shown, name " << i;
+            }
+            d.End(0);
+            return true;
+        });
+    }
+}
+
+TEST_F(AdoptDialogsTest, ANameTooWideForItsLabelEndsInAnEllipsisAndFits)
+{
+    Adopt("Rex");
+    Adopt("Bartholomew Fitzgerald Wigglesworth the Third");
+    const XDialogTemplate layout = CareAlertTemplate();
+    XDialog::RunModal(layout, [&](XDialog& d, XDialogEvent e, int) -> bool {
+        if (e != XDialogEvent::kInit) return false;
+        d.End(0);
+        const platform::FontSpec font = XDialog::Font();
+        FitCareAlertNames(d, font, 2);
+        EXPECT_EQ(d.ItemText(1150), "Rex");
+        const std::string cut = d.ItemText(1151);
+        if (cut.size() < 4) {
+            ADD_FAILURE() << "\"" << cut << "\" is no cut name";
+            return true;
+        }
+        EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+        EXPECT_EQ(cut.substr(0, cut.size() - 3), std::string("Bartholomew Fitzgerald").substr(0, cut.size() - 3));
+        EXPECT_LE(XDialog::TextExtent(font, cut).x, d.ItemRect(1150).Width());
+        return true;
+    });
+}
+
+} // namespace
+} // namespace shelltest

@@ -1,0 +1,107 @@
+// Adopting as a new user does it, headless: the program starts in the Adoption Center with no pets, the mouse
+// picks a breed from the first name tag and presses "Adopt Now", the boxes are answered by the input file, and
+// the pet is saved in a file the program loads and goes home to the Family Room.
+#include "Support/GoldenPicture.h"
+#include "Support/PalettePng.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdoptionRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_temp / "user");
+        fs::create_directories(m_temp / "run");
+        fs::permissions(m_temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    std::vector<std::string> Environment() const
+    {
+        return programrun::Environment({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "KOVI_ROOT", "KOVI_USER"},
+                                       {"XDG_RUNTIME_DIR=" + (m_temp / "run").string(),
+                                        "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
+    }
+    programrun::Finished Run(const fs::path& input, int frames, const fs::path& picture)
+    {
+        return programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "5", "--frames", std::to_string(frames), "--root",
+                                KOVI_BUILD_ROOT, "--user", (m_temp / "user").string(), "--input", input.string(),
+                                "--dump", picture.string()},
+                               Environment(), m_temp / "run.txt");
+    }
+    fs::path Input(const std::string& name, const std::string& extra = "")
+    {
+        std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/adopt.txt");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const fs::path path = m_temp / name;
+        std::ofstream(path) << extra << text;
+        return path;
+    }
+    // The pet files (their backups left out).
+    std::vector<std::string> PetFiles() const
+    {
+        std::vector<std::string> files;
+        if (fs::exists(m_temp / "user" / "Adopted Kovi"))
+            for (const auto& entry : fs::directory_iterator(m_temp / "user" / "Adopted Kovi"))
+                if (entry.path().extension() == ".pet") files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    programrun::Finished Dump(const std::string& file)
+    {
+        return programrun::Run({KOVI_CONTENT_TOOL, "pet", "dump", (m_temp / "user" / "Adopted Kovi" / file).string()},
+                               Environment(), m_temp / "dump.txt");
+    }
+    testfiles::TempFolder m_temp;
+};
+
+TEST_F(AdoptionRun, ANewUserAdoptsPipWithTheMouseAndGoesHome)
+{
+    const programrun::Finished run = Run(Input("adopt.txt"), 900, m_temp / "home.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t naming = run.output.find("box \"Name Your Kovi\"");
+    const size_t pledge = run.output.find("box \"Adoption Pledge\"");
+    ASSERT_NE(naming, std::string::npos) << run.output;
+    ASSERT_NE(pledge, std::string::npos) << run.output;
+    EXPECT_LT(naming, pledge);
+    EXPECT_EQ(run.output.find("Kovi Care Alert!"), std::string::npos) << "a first pet needs no care alert";
+    EXPECT_NE(run.output.find("Adopted this 1st day of"), std::string::npos) << run.output;
+
+    ASSERT_EQ(PetFiles(), std::vector<std::string>{"Pip.pet"});
+    const programrun::Finished dump = Dump("Pip.pet");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("Pip"), std::string::npos) << dump.output;
+
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read((m_temp / "home.png").string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/adopt_home.png", shown);
+}
+
+TEST_F(AdoptionRun, ANameThatIsTakenIsRefusedAndThatPetKept)
+{
+    // The user's pet of "pip.pet" (a pet takes its file's name): the naming box refuses Pip.
+    fs::create_directories(m_temp / "user" / "Adopted Kovi");
+    const programrun::Finished made = programrun::Run(
+        {KOVI_CONTENT_TOOL, "pet", "make", "adult", (m_temp / "user" / "Adopted Kovi" / "pip.pet").string(), "--name",
+         "Rex"},
+        Environment(), m_temp / "make.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const programrun::Finished run = Run(Input("taken.txt", "0 goto Adoption Center\n"), 400, m_temp / "taken.png");
+    EXPECT_NE(run.output.find("already given that name"), std::string::npos) << run.output;
+    EXPECT_EQ(PetFiles(), std::vector<std::string>{"pip.pet"});
+    const programrun::Finished dump = Dump("pip.pet");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("engine: loads"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("name \"pip\" breed \"Dapple\""), std::string::npos) << dump.output;
+}
+
+} // namespace
