@@ -124,6 +124,28 @@ PetSprite* CandidateOnStage(int16_t id)
     return nullptr;
 }
 
+// OK (1) ends a box with 1, Cancel (2) or closing it with 0; anything else is left to the box.
+bool EndOnOkOrCancel(XDialog& d, XDialogEvent e, int id)
+{
+    if (e == XDialogEvent::kClose || (e == XDialogEvent::kCommand && id == 2)) {
+        CleanEndDialog(d, 0);
+        return true;
+    }
+    if (e == XDialogEvent::kCommand && id == 1) {
+        CleanEndDialog(d, 1);
+        return true;
+    }
+    return false;
+}
+
+// A refused entry goes back into its edit, selected, for the user to type again.
+void RetypeEdit(XDialog& d, int edit, const std::string& text)
+{
+    d.SetItemText(edit, text);
+    d.SetFocus(edit);
+    d.SelectAll(edit);
+}
+
 bool CareAlert(AdoptFonts& fonts)
 {
     const int pets = AdoptedCount();
@@ -153,14 +175,7 @@ bool CareAlert(AdoptFonts& fonts)
                     PaintBitmapToDlgItem(record->thumbnail->GetBitmap(), d, d.Port(), kFirstPortrait + i, true,
                                          eStretchFill);
             return false;
-        case XDialogEvent::kCommand:
-            if (id == 1 || id == 2) {
-                CleanEndDialog(d, id == 1 ? 1 : 0);
-                return true;
-            }
-            return false;
-        case XDialogEvent::kClose: CleanEndDialog(d, 0); return true;
-        default: return false;
+        default: return EndOnOkOrCancel(d, e, id);
         }
     }) == 1;
 }
@@ -191,17 +206,13 @@ bool NamingBox(const LoadInfo& record)
                 std::string pet = d.ItemText(kPetEdit).substr(0, 256);
                 std::string owner = d.ItemText(kOwnerEdit).substr(0, 256);
                 if (!ValidatePetName(&d, names.excludedPet, pet)) {
-                    d.SetItemText(kPetEdit, pet);
-                    d.SetFocus(kPetEdit);
-                    d.SelectAll(kPetEdit);
+                    RetypeEdit(d, kPetEdit, pet);
                     return true;
                 }
                 owner = MakeSafeFileName(owner, kMostPetNameLength);
                 if (owner.empty()) {
                     WarnErr::WarningMessageWithShutoff(kErrEmptyName, kNameWarningTitle, kSorryHead, nullptr);
-                    d.SetItemText(kOwnerEdit, owner);
-                    d.SetFocus(kOwnerEdit);
-                    d.SelectAll(kOwnerEdit);
+                    RetypeEdit(d, kOwnerEdit, owner);
                     return true;
                 }
                 names.petName = pet;
@@ -209,18 +220,13 @@ bool NamingBox(const LoadInfo& record)
                 CleanEndDialog(d, 1);
                 return true;
             }
-            if (id == 2) {
-                CleanEndDialog(d, 0);
-                return true;
-            }
-            return false;
-        case XDialogEvent::kClose: CleanEndDialog(d, 0); return true;
-        default: return false;
+            return EndOnOkOrCancel(d, e, id);
+        default: return EndOnOkOrCancel(d, e, id);
         }
     }) == 1;
 }
 
-bool Pledge(AdoptFonts& fonts, const XTSmartPtr<KoviInfo>& pet)
+bool Pledge(const XTSmartPtr<KoviInfo>& pet)
 {
     AdoptNames& names = GetAdoptNames();
     return RunChainBox(
@@ -240,16 +246,8 @@ bool Pledge(AdoptFonts& fonts, const XTSmartPtr<KoviInfo>& pet)
                        if (pet && pet->thumbnail)
                            PaintBitmapToDlgItem(pet->thumbnail->GetBitmap(), d, d.Port(), kPledgePortrait, true,
                                                 eStretchKeepShape);
-                       (void)fonts;
                        return false;
-                   case XDialogEvent::kCommand:
-                       if (id == 1 || id == 2) {
-                           CleanEndDialog(d, id == 1 ? 1 : 0);
-                           return true;
-                       }
-                       return false;
-                   case XDialogEvent::kClose: CleanEndDialog(d, 0); return true;
-                   default: return false;
+                   default: return EndOnOkOrCancel(d, e, id);
                    }
                }) == 1;
 }
@@ -398,5 +396,5 @@ bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel)
 
     if (PetSprite* pet = CandidateOnStage(record.id)) pet->CreateHeadShot(kHeadShotColour);
     if (!cancel) PlayOnCursor(kNamedSound);
-    return Pledge(fonts, alive) && alive;
+    return Pledge(alive) && alive;
 }
