@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
+#include "Kovi/behaviour/goals/InvestigateGoals.h"
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/PlayGoals.h"

@@ -46,7 +46,6 @@ public:
     X(41, GoalHoardSprites, 20043, "hoardSprites", Goal::kKeep) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
-    X(47, GoalInvestigateSprite, 20049, "investigateSprite", 0) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
     X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \

@@ -122,5 +122,20 @@ TEST_F(InvestigatePlanTest, AMouseOutOfReachIsGivenUpAndStillLearntAbout)
     EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&mouse));
 }
 
+TEST_F(InvestigatePlanTest, TheInvestigateGoalWalksUpToAnUnboxedToyAndLearnsIt)
+{
+    commands = std::make_unique<ScriptedCommands>();
+    GoalToy bone(304, "bone");
+    GoalPet pet;
+    pet.Goals().SetGoalProcessingFlag(true);
+    SetFrame(1);
+    pet.Goals().AddGoal(GoalToken(eGoalInvestigateSprite, 75, &bone, nullptr, -1, -1, -1));
+    RunFrames({&pet}, *commands, 400, 2, [&pet] { return pet.Goals().GetGoal(0).kind == -1; });
+    const std::vector<std::string>& said = commands->records[&pet];
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "Loco(bone)");
+    EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&bone));
+}
+
 } // namespace
 } // namespace behaviourtest
