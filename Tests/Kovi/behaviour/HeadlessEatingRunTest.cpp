@@ -87,7 +87,10 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     if (const char* keep = std::getenv("KOVI_KEEP_EATING_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    EXPECT_EQ(run.toysKept, int(behaviourroom::StandardRoomToys().size())) << "the room's toys loaded and were kept";
+    // The room's toys loaded and were kept at exit, less the cheese if a pet ate it.
+    const int placed = int(behaviourroom::StandardRoomToys().size());
+    EXPECT_GE(run.toysKept, placed - 1);
+    EXPECT_LE(run.toysKept, placed);
 
     // A pet finds the treat on the floor and wants it urgently. Loose food is reached by the pet's own way: a dog
     // picks it up, a cat stalks it; both kinds are in the room, so either plan may follow the goal's start, but

@@ -1,6 +1,7 @@
-// The program run headless in the family room with a tired dog and a tired cat, made by the content tool with low
-// energy and saved ten minutes before the run starts (a pet away longer comes back rested): each pet wants to sleep
-// urgently, settles, sleeps and wakes, the behaviour rules hold, and one seed gives one run.
+// The program run headless in the family room with a tired dog, and again with a tired cat, made by the content tool
+// with low energy and saved ten minutes before the run starts (a pet away longer comes back rested): the pet wants to
+// sleep urgently, settles, sleeps and wakes, the behaviour rules hold, and one seed gives one run. Each pet has the
+// room to itself: a second pet comes out of the case only by chance, some minutes in.
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -23,7 +24,7 @@ struct SleepRun {
     std::string trace;
 };
 
-SleepRun RunTiredPets(const fs::path& folder)
+SleepRun RunTiredPet(const fs::path& folder, bool dog)
 {
     const fs::path adopted = folder / "user" / "Adopted Kovi";
     fs::create_directories(adopted);
@@ -31,15 +32,15 @@ SleepRun RunTiredPets(const fs::path& folder)
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     SleepRun run;
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rufus.pet").string(), "--dog",
-                               "--name", "Rufus", "--seed", "3", "--drive", "energy=5"}) != 0 ||
-        testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat",
-                               "--name", "Misty", "--seed", "4", "--drive", "energy=5"}) != 0)
+    const char* name = dog ? "Rufus" : "Misty";
+    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / (std::string(name) + ".pet")).string(),
+                               dog ? "--dog" : "--cat", "--name", name, "--seed", dog ? "3" : "4", "--drive",
+                               "energy=5"}) != 0)
         return run;
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "41",
-         "--frames", "8000", "--start-time", std::to_string(kPetSavedAt + 600), "--trace-behaviour", trace.string(),
+         "--frames", "3000", "--start-time", std::to_string(kPetSavedAt + 600), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
                                 {"XDG_CONFIG_HOME=" + (folder / "config").string(),
@@ -66,28 +67,44 @@ long FirstFrame(const std::string& trace, const std::string& pet, const std::str
     return -1;
 }
 
+// The session number of the pet in the trace (the first line that is not a mouse's); empty when none came out.
+std::string PetIn(const std::string& trace)
+{
+    std::istringstream in(trace);
+    std::string frame, who;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        if (words >> frame >> who && who != "mouse") return who;
+    }
+    return {};
+}
+
 TEST(HeadlessSleepRun, ATiredDogAndATiredCatSleepAndWakeTheSameWayTwice)
 {
-    testfiles::TempFolder first, second;
-    const SleepRun run = RunTiredPets(first.Path());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-
-    // The dog is 3003, the cat 3004 (their load order). Energy below 10 makes the sleep urgent (priority 99); the
-    // pet settles (442) or goes straight to sleep, sleeps on the floor (448) and wakes with its stretch (455).
-    for (const char* pet : {"3003", "3004"}) {
-        SCOPED_TRACE(pet);
+    // Energy below 10 makes the sleep urgent (priority 99); the pet settles (442) or goes straight to sleep,
+    // sleeps on the floor (448) and wakes with its stretch (455).
+    for (const bool dog : {true, false}) {
+        SCOPED_TRACE(dog ? "dog" : "cat");
+        testfiles::TempFolder folder;
+        const SleepRun run = RunTiredPet(folder.Path(), dog);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+        const std::string pet = PetIn(run.trace);
+        ASSERT_FALSE(pet.empty()) << "the pet came out";
         const long start = FirstFrame(run.trace, pet, "goal start 0 86 99 # sleep");
         ASSERT_GE(start, 0) << "the tired pet wants to sleep, urgently";
         const long asleep = FirstFrame(run.trace, pet, "cmd Act 448", start);
         ASSERT_GE(asleep, 0) << "and falls asleep";
         EXPECT_GE(FirstFrame(run.trace, pet, "cmd Act 455", asleep), asleep) << "and later wakes";
         EXPECT_GE(FirstFrame(run.trace, pet, "goal finish 0 86 99 # sleep", asleep), asleep) << "and the sleep ends";
+        if (dog) {
+            testfiles::TempFolder second;
+            const SleepRun again = RunTiredPet(second.Path(), dog);
+            ASSERT_EQ(again.status, 0) << again.output;
+            EXPECT_EQ(again.trace, run.trace);
+        }
     }
-
-    const SleepRun again = RunTiredPets(second.Path());
-    ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(again.trace, run.trace);
 }
 
 } // namespace

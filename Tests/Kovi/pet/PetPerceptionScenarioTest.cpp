@@ -69,9 +69,12 @@ TEST_F(PerceptionScenarioTest, TheSameSeedGivesTheSameGoalStacksEveryRun)
     const std::string first = Run(2024, 400);
     const std::string second = Run(2024, 400);
     EXPECT_EQ(first, second);
-    // The happenings reached both pets: the cat was sprayed, the dog trained and was nudged.
+    // The happenings reached both pets: the can sprayed them and the dog was trained. Being sprayed leads the
+    // stack at 100 for the rest of the run (no plan runs here to end it), and a bump asks for no nudge over a
+    // goal at 100.
     EXPECT_NE(first.find(" 92/100"), std::string::npos);
-    EXPECT_NE(first.find(" 65/100"), std::string::npos);
+    EXPECT_NE(first.find("| 92/100"), std::string::npos);
+    EXPECT_EQ(first.find(" 65/100"), std::string::npos);
     EXPECT_NE(first.find(" 102/99"), std::string::npos);
 }
 

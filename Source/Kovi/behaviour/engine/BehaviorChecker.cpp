@@ -47,8 +47,10 @@ void BehaviorChecker::NoteState(const CharacterSprite& pet, int state)
         Fail(id, 'a', "state " + std::to_string(state) + " is not registered");
     PetWatch& watch = theirPets[id];
     const long frame = BehaviorTrace::Frame();
-    if (TurnsGoalsOff(state) && watch.goalsOff) watch.offSince = frame;
+    const bool wasAway = watch.away;
     watch.away = state == eStateEnterPetDoor || state == eStateWaitBehindPetDoor;
+    // Time spent out through the pet door does not count: the count starts again as the pet comes back.
+    if ((TurnsGoalsOff(state) || (wasAway && !watch.away)) && watch.goalsOff) watch.offSince = frame;
     CheckGoalsOff(id, watch, frame);
 }
 

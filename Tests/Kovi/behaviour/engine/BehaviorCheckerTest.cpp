@@ -110,6 +110,17 @@ TEST_F(BehaviorCheckerTest, RuleCFlagsGoalsLeftOffPast600FramesAfterTheLastState
         BehaviorChecker::EndFrame();
     }
     EXPECT_TRUE(reported.empty());
+    // Coming back in, the pet passes through the plain state on its way to the door's exit states: its time
+    // away does not count against it, but 600 frames more with goals off do.
+    SetFrame(3001);
+    BehaviorChecker::NoteState(pet, eState);
+    BehaviorChecker::EndFrame();
+    SetFrame(3601);
+    BehaviorChecker::EndFrame();
+    EXPECT_TRUE(reported.empty());
+    SetFrame(3602);
+    BehaviorChecker::EndFrame();
+    EXPECT_EQ(reported, (std::vector<std::string>{"frame 3602 pet 9 rule c: goal processing off since frame 3001"}));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateDropped));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateEnterPetDoor));
     EXPECT_TRUE(BehaviorChecker::TurnsGoalsOff(eStateTugger));
