@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <system_error>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +71,16 @@ protected:
                                         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"}, add),
                                         started.output);
         return started;
+    }
+    // Waits up to a minute for the running program's output to hold `part`.
+    static bool OutputShows(const Started& started, const std::string& part)
+    {
+        for (int tries = 0; tries < 600; ++tries) {
+            const std::vector<uint8_t> bytes = testfiles::ReadFile(started.output);
+            if (std::string(bytes.begin(), bytes.end()).find(part) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     static Finished Wait(const Started& started)
     {
@@ -349,8 +362,12 @@ TEST_F(PetSafetyRunTest, TwoCopiesOnOneFolderBothEndWellAndEveryPetStillLoads)
     MakePet("adult", "Biscuit.pet", {"--seed", "11"});
     MakePet("adult", "Saffron.pet", {"--seed", "12", "--cat"});
     const Started first = Start(kFirstStart, 4000, "8", "first");
-    // The second copy starts, brings the same pets out and saves them while the first still runs.
+    // The first copy is held still once its window is up, however fast it runs on this machine: the second copy
+    // starts, brings the same pets out and saves them while the first is in the middle of its run.
+    ASSERT_TRUE(OutputShows(first, "DoUp")) << "the first copy came up";
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
     const Finished second = Wait(Start(kFirstStart + kHour, 20, "", "second"));
+    ASSERT_EQ(kill(first.pid, SIGCONT), 0);
     const Finished firstDone = Wait(first);
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(firstDone.status, 0) << firstDone.output;
