@@ -36,9 +36,6 @@ public:
     X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
     X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
-    X(35, PlanGroomCapturedSprite, "groomCapturedSprite", kDefaultOwnerTag) \
-    X(36, PlanGuardSprites, "guardSprites", kDefaultOwnerTag) \
-    X(37, PlanHairball, "hairball", kDefaultOwnerTag) \
     X(38, PlanHideBehindSprite, "hideBehindSprite", kDefaultOwnerTag) \
     X(39, PlanHoardSprites, "hoardSprites", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
@@ -72,8 +69,6 @@ public:
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
-    X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
     X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
     X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
