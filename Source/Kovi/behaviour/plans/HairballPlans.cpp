@@ -46,7 +46,14 @@ void PlanHairball::Step(PetSprite& pet, PlanToken& token)
         token.goToStep = Enter(0);
         pet.PlayUAction4(UAction(kHairballAction), false, token.target1.get(), token.target2.get(), true);
         break;
-    case Enter(3): pet.WaitAndWatchSprite3(token.target1.get(), UAction(kWatchAction), false); break;
+    case Enter(3): {
+        // The coughed-up toy, once out, is what the goal aims at.
+        GoalManager* goals = pet.GetGoalManager();
+        const GoalToken* active = goals ? goals->GetActiveGoalToken() : nullptr;
+        VrelSprite* result = active && active->target1 ? active->target1.get() : token.target1.get();
+        pet.WaitAndWatchSprite3(result, UAction(kWatchAction), false);
+        break;
+    }
     case Enter(4):
         // Interrupted from here on, the cat only has its reward left.
         token.goToStep = Enter(5);
