@@ -570,9 +570,6 @@ public:
     // The pet's size as a distance unit (its reach and the room it keeps), and where it hoards in this scene.
     int32_t mBodySize = 70;
     XPoint mHoardPoint;
-    // A groom that ended well leaves a hairball due (and the frame it did), until the pet coughs it up.
-    bool mHairballDue = false;
-    long mHairballDueFrame = 0;
     virtual bool GetOkToBeGrabbed();
     virtual void EZSetGeneGoalTrait(Genome& genome, BehaviorTrait trait, TraitLevel level);
     virtual void EZSetGeneSpriteTrait(Genome& genome, EAdj adj, TraitLevel level);

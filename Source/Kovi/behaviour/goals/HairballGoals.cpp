@@ -6,6 +6,8 @@
 #include "Kovi/toys/EmptySprite.h"
 #include "Platform/Random.h"
 
+#include <map>
+
 namespace {
 
 bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
@@ -14,17 +16,49 @@ constexpr int kHairballTrait = 11;
 // The quiet states a cat coughs from.
 constexpr int kQuietStates[] = {0, 3};
 
+// The pets with a hairball due, and the frame of their groom; an entry whose pet has gone is dropped when seen.
+struct Due {
+    XTSmartPtr<PetSprite> pet;
+    long frame = 0;
+};
+std::map<const PetSprite*, Due>& DuePets()
+{
+    static std::map<const PetSprite*, Due> pets;
+    return pets;
+}
+const Due* Find(PetSprite& pet)
+{
+    auto& pets = DuePets();
+    const auto it = pets.find(&pet);
+    if (it == pets.end()) return nullptr;
+    if (it->second.pet.get() != &pet) {
+        pets.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
 } // namespace
 
 GoalHairball::GoalHairball() : Goal(20042, "hairball", true, kDefaultOwnerTag) { SetFlagMask(0); }
 
 void GoalHairball::GroomedWell(PetSprite& pet)
 {
-    pet.mHairballDue = true;
-    pet.mHairballDueFrame = pet.GetFrameCounter();
+    auto& pets = DuePets();
+    // Forget pets that have gone, so the table stays as small as the pets on the stage.
+    for (auto it = pets.begin(); it != pets.end();) it = it->second.pet.get() ? std::next(it) : pets.erase(it);
+    pets[&pet] = Due{XTSmartPtr<PetSprite>(&pet), pet.GetFrameCounter()};
 }
 
-void GoalHairball::CoughedUp(PetSprite& pet) { pet.mHairballDue = false; }
+void GoalHairball::CoughedUp(PetSprite& pet) { DuePets().erase(&pet); }
+
+bool GoalHairball::IsDue(PetSprite& pet) { return Find(pet) != nullptr; }
+
+long GoalHairball::FramesSinceGroom(PetSprite& pet)
+{
+    const Due* due = Find(pet);
+    return due ? pet.GetFrameCounter() - due->frame : 0;
+}
 
 int GoalHairball::Filter(CharacterSprite& character, GoalSearchContext context, EventName, int& priority,
                          XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int&, int&, int&)
@@ -35,8 +69,8 @@ int GoalHairball::Filter(CharacterSprite& character, GoalSearchContext context, 
     if (pet->GetAdjValue(eAdjChrz) != 0) return 0;
     const int state = pet->GetCurrentState();
     if (state != kQuietStates[0] && state != kQuietStates[1]) return 0;
-    if (!pet->mHairballDue) return 0;
-    const bool recent = pet->GetFrameCounter() - pet->mHairballDueFrame < kRecentFrames;
+    if (!IsDue(*pet)) return 0;
+    const bool recent = FramesSinceGroom(*pet) < kRecentFrames;
     if (!(platform::GamePercent() < kAnyTimeChance || (recent && platform::GamePercent() < kRecentChance))) return 0;
     if (!IsEmpty(target1.get()) || !IsEmpty(target2.get())) return 0;
     target1 = Get_EmptySprite();

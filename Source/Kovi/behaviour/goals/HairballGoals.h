@@ -18,7 +18,10 @@ public:
                XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1, int& parameter2,
                int& parameter3) override;
 
-    // The grooming that makes a hairball due, and the hairball that clears it.
+    // The grooming that makes a hairball due, the hairball that clears it, and whether one is due.
     static void GroomedWell(PetSprite& pet);
     static void CoughedUp(PetSprite& pet);
+    static bool IsDue(PetSprite& pet);
+    // Frames of the pet since the groom that made the hairball due (0 when none is due).
+    static long FramesSinceGroom(PetSprite& pet);
 };

@@ -383,7 +383,7 @@ TEST_F(SniffGroomGoalsTest, AGoodGroomLeavesACatAHairballDueAndAFailedOneDoesNot
         SBehaviorRegistry::DispatchGoal(cat, token, eGoalGroom);
         token.status = ok ? eGoalPlanSucceeded : eGoalPlanFailed;
         SBehaviorRegistry::DispatchGoal(cat, token, eGoalGroom);
-        EXPECT_EQ(cat.mHairballDue, ok);
+        EXPECT_EQ(GoalHairball::IsDue(cat), ok);
     }
 }
 
@@ -402,8 +402,8 @@ TEST_F(SniffGroomGoalsTest, OnlyACatWithAHairballDueCoughsItUpMostOftenSoonAfter
     const Row rows[] = {
         {"recent groom, idle", none, eSearchIdling, nullptr, nullptr, 29},
         {"recent groom, biorhythms", none, eSearchBiorhythm, nullptr, nullptr, 29},
-        {"groom long ago", [](SniffPet& p) { p.mHairballDueFrame = -1000; }, eSearchIdling, nullptr, nullptr, 5},
-        {"no hairball due", [](SniffPet& p) { p.mHairballDue = false; }, eSearchIdling, nullptr, nullptr, 0},
+        {"groom long ago", [](SniffPet& p) { p.SetFrameCounter(p.GetFrameCounter() + 1000); }, eSearchIdling, nullptr, nullptr, 5},
+        {"no hairball due", [](SniffPet& p) { GoalHairball::CoughedUp(p); }, eSearchIdling, nullptr, nullptr, 0},
         {"a dog", [](SniffPet& p) { p.SetAdjValue(eAdjChrz, 1); }, eSearchIdling, nullptr, nullptr, 0},
         {"after an event", none, eSearchEvent, nullptr, nullptr, 0},
         {"from the personality", none, eSearchPersonality, nullptr, nullptr, 0},

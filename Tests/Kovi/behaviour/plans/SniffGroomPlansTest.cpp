@@ -3,6 +3,7 @@
 // a caught sprite and the guard of the hoard.
 #include "../MeetingTestSupport.h"
 
+#include "Kovi/behaviour/goals/HairballGoals.h"
 #include "Kovi/behaviour/plans/GroomPlans.h"
 #include "Kovi/behaviour/plans/HairballPlans.h"
 #include "Kovi/behaviour/plans/SniffPlans.h"
@@ -274,10 +275,10 @@ TEST_F(SniffGroomPlansTest, TheCatCoughsWellInsideThePlayAreaAndSometimesSkipsTh
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         Sniffer cat(1);
-        cat.mHairballDue = true;
+        GoalHairball::GroomedWell(cat);
         RunPlan({&cat}, ePlanHairball, Get_EmptySprite(), Get_EmptySprite(), 0);
         ASSERT_EQ(ended[&cat], eGoalPlanSucceeded);
-        EXPECT_FALSE(cat.mHairballDue) << "the hairball is out";
+        EXPECT_FALSE(GoalHairball::IsDue(cat)) << "the hairball is out";
         std::vector<std::string> said = Said(cat);
         ASSERT_FALSE(said.empty());
         int x = -1, y = -1;
