@@ -270,7 +270,7 @@ int GoalBurySprite::Filter(CharacterSprite& character, GoalSearchContext context
     VrelSprite* object = target1.get();
     if (IsEmpty(object)) return 0;
     const bool cursor = object == Get_g_CursorSprite();
-    if (pet->AlreadyInvolvedWith(object, event, false) || object->GetAdjValue(eAdjSize) == 100) return 0;
+    if (pet->AlreadyInvolvedWith(object, event, false) || (!cursor && object->GetAdjValue(eAdjSize) == 100)) return 0;
     if (!pet->IFeelOKAbout(object) || pet->IFeelFinickyAbout(object)) return 0;
     if (event == 53) priority = 99;
     else if (context != eSearchEvent || event == 20 || event == 5 || event == 6 || event == 21 || event == 4)

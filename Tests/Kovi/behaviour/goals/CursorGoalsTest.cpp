@@ -4,6 +4,7 @@
 
 #include "Engine/core/XRegion.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/behaviour/goals/CursorGoals.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
@@ -254,6 +255,9 @@ TEST_F(CursorGoalsTest, ADogBuriesOnlyWhereThereIsGroundAndTheHandAtAQuarterOfTh
     GoalToy bone(300, "bone");
     Carrier dog;
     dog.buryToy = &bone;
+    // A dog keen on burying, so that a quarter of its wish is still a wish.
+    dog.record.goalAttitudes = std::make_unique<GoalDescriptor>();
+    for (int n : {0, 1}) (*dog.record.goalAttitudes)[n] = DataValue(100, 50);
     EXPECT_EQ(Ask(eGoalBurySprite, dog, nullptr, nullptr, eSearchIdling).weight, 0) << "no scene";
     EnterYard(true);
     const Proposal forBone = Ask(eGoalBurySprite, dog, nullptr, nullptr, eSearchIdling);
@@ -261,7 +265,11 @@ TEST_F(CursorGoalsTest, ADogBuriesOnlyWhereThereIsGroundAndTheHandAtAQuarterOfTh
     EXPECT_EQ(forBone.weight, score);
     EXPECT_EQ(forBone.target1, &bone);
     EXPECT_EQ(forBone.priority, 75);
+    EXPECT_EQ(Ask(eGoalBurySprite, dog, &cursor, nullptr, eSearchIdling).weight, 0)
+        << "the hand's own kind (4) is screened out first";
+    cursor.SetAdjValue(eAdjType, 0);
     const Proposal forHand = Ask(eGoalBurySprite, dog, &cursor, nullptr, eSearchIdling);
+    ASSERT_GT(score, 4);
     EXPECT_EQ(forHand.weight, score / 4);
     EXPECT_EQ(forHand.target1, Get_EmptySprite());
     struct Row {

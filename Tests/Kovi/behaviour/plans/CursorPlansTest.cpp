@@ -23,6 +23,12 @@ public:
         return sprite && sprite == hand ? handAt : MeetPet::GetSpriteLocation1(sprite);
     }
     int GetSpriteRotation1(VrelSprite* sprite) const override { return sprite == this ? facing : 0; }
+    // The toy is in the mouth as the pick-up reports.
+    bool PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* from, bool flag) override
+    {
+        holding = sprite;
+        return MeetPet::PickUpSprite4(sprite, action, from, flag);
+    }
 
     std::set<const VrelSprite*> boxed;
     VrelSprite* holding = nullptr;
@@ -50,6 +56,7 @@ protected:
                 const std::function<void(int)>& during = {})
     {
         ended = eGoalNew;
+        commands.reset();
         commands = std::make_unique<MeetCommands>();
         commands->contactUntilPairPlays = false;
         for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
@@ -209,18 +216,16 @@ TEST_F(CursorPlansTest, ACarriedObjectIsTakenStraightToItsPlaceAndWatchedThere)
         SCOPED_TRACE(held ? "already in the mouth" : "picked up first");
         HandPet pet;
         if (held) pet.holding = &toy;
-        RunPlan(pet, ePlanBringSpriteToSprite, &toy, &place, 1, 3000, [&](int) {
-            if (!Said(pet).empty() && Said(pet).back().rfind("PickUp", 0) == 0) pet.holding = &toy;
-        });
-        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        RunPlan(pet, ePlanBringSpriteToSprite, &toy, &place, 1);
         const std::vector<std::string>& said = Said(pet);
+        EXPECT_EQ(ended, eGoalPlanSucceeded) << testing::PrintToString(said);
         ASSERT_FALSE(said.empty());
         if (held) {
             EXPECT_EQ(said.front(), "Loco(place)");
         } else {
             EXPECT_EQ(said.front().rfind("PickUp", 0), 0u);
         }
-        EXPECT_EQ(said.back().rfind("WaitAndWatch", 0), 0u) << said.back();
+        EXPECT_EQ(said.back(), "Act(1)") << "the watch at the place";
     }
 }
 
