@@ -3,13 +3,17 @@
 # name; class ID; item flags; day and night; weather; mouse hole (left top right bottom, or 0 for none)
 set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|0|0|0" "Editor|5003|4|0|0|0"
                "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0")
+# Sniffing spots (left top right bottom, four numbers each) on the floors that have them.
+set(KOVI_SNIFF_SPOTS_FamilyRoom "90 480 150 500 470 560 530 580 760 450 830 470 300 660 370 690")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
-# kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR): the scene module
-# "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in WORK. Sets
-# kovi_scene_module_stamp in the caller to a file that is up to date once the module is built.
+# kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR [SNIFF_SPOTS "l t r b ..."]):
+# the scene module "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in
+# WORK; the spots are floor rectangles pets walk up to and sniff. Sets kovi_scene_module_stamp in the caller to a
+# file that is up to date once the module is built.
 function(kovi_scene_module name class flags daynight weather mousehole source work_dir output_dir)
+  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS" "")
   string(REPLACE " " "," mousehole "${mousehole}")
   string(REPLACE " " "" key "${name}")
   set(work ${work_dir}/${key})
@@ -30,6 +34,10 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_PACK="${key}.inc" KOVI_SCENE_DAY_NIGHT=${daynight}
                              KOVI_SCENE_WEATHER=${weather}
                              KOVI_SCENE_MOUSE_HOLE=${mousehole})
+  if(scene_SNIFF_SPOTS)
+    string(REPLACE " " "," spots "${scene_SNIFF_SPOTS}")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SNIFF_SPOTS=${spots})
+  endif()
   if(name STREQUAL "Adoption Center")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)
   endif()
@@ -50,7 +58,9 @@ foreach(area IN LISTS KOVI_AREAS)
   list(GET fields 3 daynight)
   list(GET fields 4 weather)
   list(GET fields 5 mousehole)
+  string(REPLACE " " "" key "${name}")
   kovi_scene_module("${name}" ${class} ${flags} ${daynight} ${weather} "${mousehole}"
-                    "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}" ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
+                    "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}" ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area
+                    SNIFF_SPOTS "${KOVI_SNIFF_SPOTS_${key}}")
   list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})
 endforeach()

@@ -29,9 +29,16 @@
 #define KOVI_SCENE_MOUSE_HOLE 0
 #endif
 
+// The floor's sniffing spots, four numbers (left, top, right, bottom) each, or 0: none.
+#ifndef KOVI_SCENE_SNIFF_SPOTS
+#define KOVI_SCENE_SNIFF_SPOTS 0
+#endif
+
 namespace {
 
 constexpr int kMouseHole[] = {KOVI_SCENE_MOUSE_HOLE};
+constexpr int kSniffSpots[] = {KOVI_SCENE_SNIFF_SPOTS};
+constexpr EAreaAdj kSniffRegion = 5;
 
 alignas(8) const uint8_t kPack[] = {
 #include KOVI_SCENE_PACK
@@ -100,5 +107,9 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     area->InitDownload(info, list);
     if constexpr (std::size(kMouseHole) == 4)
         area->AddMouseHole(XRect(kMouseHole[0], kMouseHole[1], kMouseHole[2], kMouseHole[3]));
+    if constexpr (std::size(kSniffSpots) % 4 == 0)
+        for (size_t i = 0; i + 3 < std::size(kSniffSpots); i += 4)
+            area->AddAdjRegionRect(kSniffRegion, XRect(kSniffSpots[i], kSniffSpots[i + 1], kSniffSpots[i + 2],
+                                                       kSniffSpots[i + 3]));
     return area;
 }

@@ -447,6 +447,12 @@ void Area::GetWorldBoundary(XRect& bounds) const
     bounds = XRect(bounds.left - 200, bounds.top - 200, bounds.right + 200, bounds.bottom + 200);
 }
 
+void Area::AddAdjRegionRect(EAreaAdj adj, const XRect& rect)
+{
+    if (adj < 0 || adj >= kAdjRegionCount) return;
+    mAdjRegions[size_t(adj)].JustAppend(rect);
+}
+
 void Area::SeeAdjRegion()
 {
     XDrawPort* port = XDrawPort::theirScreenDrawPort;

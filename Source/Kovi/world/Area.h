@@ -115,6 +115,8 @@ public:
     virtual const XLibraryList* GetAreaLibraryList() const { return nullptr; }
     virtual void GetLedgeList(tlvector<XTSmartPtr<Ledge>>& out, bool, bool all) const;
     virtual const XRegion& GetAdjRegion(EAreaAdj adj) const;
+    // Adds a rectangle to one of the scene's regions (a region number out of range is ignored).
+    void AddAdjRegionRect(EAreaAdj adj, const XRect& rect);
     virtual ESurface GetSurfaceAt(const XPoint&) const { return 0; }
     // The ground's sound class at a point: 0 hard, 1 and 2 soft, 3 none.
     virtual ESurfaceAdj GetSurfaceAdjAt(const XPoint&) const { return 0; }

@@ -12,16 +12,10 @@ public:
 // Number, class, class id, name, the flags its class constructor sets (Goal::FlagBits). GoalDefendMe (20022,
 // "defendMe") is made but never registered.
 #define KOVI_PLACEHOLDER_GOALS(X) \
-    X(0, GoalActNeglected, 20001, "actNeglected", Goal::kKeep) \
     X(1, GoalAdoptionKitFaceoff, 20002, "adoptionKitFaceoff", 0) \
     X(2, GoalAdultAndChildTogether, 20003, "adultAndChildTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
-    X(3, GoalAffectionToCursor, 20004, "affectionToCursor", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(4, GoalBattEyes, 20005, "battEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(5, GoalBeOnLedge, 20006, "beOnLedge", Goal::kKeep | Goal::kBlocksSearch) \
     X(6, GoalBondWithBuddy, 20007, "bondWithBuddy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(7, GoalBringSpriteToSprite, 20008, "bringSpriteToSprite", Goal::kAlignment | Goal::kKeep) \
-    X(8, GoalBringToyInShame, 20009, "bringToyInShame", 0) \
-    X(9, GoalBurySprite, 20010, "burySprite", Goal::kKeep) \
     X(10, GoalCarryPet, 20011, "carryPet", Goal::kAlignment | Goal::kKeep | Goal::kBlocksSearch | Goal::kAllowWhenPaired) \
     X(11, GoalCatFight, 20012, "catFight", Goal::kAlignment | Goal::kKeep) \
     X(13, GoalChaseFlirt, 20014, "chaseFlirt", Goal::kAlignment | Goal::kKeep) \
@@ -39,10 +33,6 @@ public:
     X(29, GoalGiveGiftSolo, 20031, "giveGiftSolo", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(30, GoalGivingGiftsTogether, 20032, "givingGiftsTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(37, GoalGroom, 20039, "groom", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(38, GoalGroomCapturedSprite, 20040, "groomCapturedSprite", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(39, GoalGroomOther, 20041, "groomOther", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(40, GoalHairball, 20042, "hairball", 0) \
     X(41, GoalHoardSprites, 20043, "hoardSprites", Goal::kKeep) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
@@ -78,8 +68,6 @@ public:
     X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
-    X(89, GoalSniffPet, 20091, "sniffPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(90, GoalSniffSprite, 20092, "sniffSprite", Goal::kKeep | Goal::kAllowInfant) \
     X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
     X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \

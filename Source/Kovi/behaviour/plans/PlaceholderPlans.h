@@ -11,19 +11,14 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(0, PlanActNeglected, "actNeglected", kDefaultOwnerTag) \
     X(1, PlanAdoptionKitFaceoff, "adoptionKitFaceoff", kDefaultOwnerTag) \
-    X(2, PlanAffectionToCursor, "affectionToCursor", kDefaultOwnerTag) \
     X(3, PlanAmbushPet, "ambushPet", kDefaultOwnerTag) \
     X(4, PlanBattEyes, "battEyes", kDefaultOwnerTag) \
     X(5, PlanBeOnLedge, "beOnLedge", kDefaultOwnerTag) \
-    X(6, PlanBringSpriteToSprite, "bringSpriteToSprite", kDefaultOwnerTag) \
-    X(7, PlanBringToyInShame, "bringToyInShame", kDefaultOwnerTag) \
     X(8, PlanBounceOffShelf, "bounceOffShelf", kDefaultOwnerTag) \
     X(9, PlanCaptureSprite, "captureSprite", kDefaultOwnerTag) \
     X(10, PlanCarryPet, "carryPet", kDefaultOwnerTag) \
     X(11, PlanCatFight, "catFight", kDefaultOwnerTag) \
-    X(12, PlanCatMoment, "catMoment", kDefaultOwnerTag) \
     X(14, PlanChaseFlirt, "chaseFlirt", kDefaultOwnerTag) \
     X(15, PlanChaseSprite, "chaseSprite", kDefaultOwnerTag) \
     X(16, PlanChewOnSprite, "chewOnSprite", kDefaultOwnerTag) \
@@ -36,9 +31,6 @@ public:
     X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
     X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
-    X(35, PlanGroomCapturedSprite, "groomCapturedSprite", kDefaultOwnerTag) \
-    X(36, PlanGuardSprites, "guardSprites", kDefaultOwnerTag) \
-    X(37, PlanHairball, "hairball", kDefaultOwnerTag) \
     X(38, PlanHideBehindSprite, "hideBehindSprite", kDefaultOwnerTag) \
     X(39, PlanHoardSprites, "hoardSprites", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
@@ -72,8 +64,6 @@ public:
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(84, PlanSniffPet, "sniffPet", kDefaultOwnerTag) \
-    X(85, PlanSniffSprite, "sniffSprite", kDefaultOwnerTag) \
     X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
     X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \

@@ -428,6 +428,8 @@ TEST_F(GoalManagerTest, TurningGoalsBackOnResumesThePlanOrDropsAGoalThatAskedToB
             steps.push_back(token.stepIndex);
             token.status = ePlanRunning;
         });
+        // Grooming stood in by a goal that ends as soon as it runs.
+        InstallGoal(eGoalGroom, FinishesAtOnce());
         GoalPet pet;
         pet.Goals().SetGoalProcessing(true);
         pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
@@ -438,7 +440,7 @@ TEST_F(GoalManagerTest, TurningGoalsBackOnResumesThePlanOrDropsAGoalThatAskedToB
         steps.clear();
         pet.Goals().SetGoalProcessing(true);
         if (replace) {
-            // The idle goal is gone; groom, a placeholder, ran and finished, and the pet generated the next.
+            // The idle goal is gone; groom ran and finished, and the pet generated the next.
             EXPECT_TRUE(Slots(pet.Goals()).empty());
             EXPECT_TRUE(steps.empty());
         } else {
@@ -633,6 +635,8 @@ TEST_F(GoalManagerTest, AGoalsLifeIsTracedFromAddToFinish)
         else if (token.stepIndex == 1 && token.stepUpdates == 2) goals.SetPlanStepStatus(ePlanStepSucceeded);
         else if (token.stepIndex == 2) goals.PlanSuccess();
     });
+    // A goal that ends as soon as it runs, under grooming's number.
+    InstallGoal(eGoalGroom, FinishesAtOnce());
     GoalPet pet;
     SetFrame(40);
     pet.Goals().SetGoalProcessing(true);
