@@ -1,6 +1,8 @@
 // The built-in goals in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/ChaseGoals.h"
+#include "Kovi/behaviour/goals/PetPairGoals.h"
 #include "Kovi/behaviour/goals/EatingGoals.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
 #include "Kovi/behaviour/goals/GreetingGoals.h"

@@ -1,6 +1,9 @@
 // The built-in plans in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/plans/ChasePlans.h"
+#include "Kovi/behaviour/plans/DigPlans.h"
+#include "Kovi/behaviour/plans/PetPairPlans.h"
 #include "Kovi/behaviour/plans/EatingPlans.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
 #include "Kovi/behaviour/plans/GoingPlans.h"
