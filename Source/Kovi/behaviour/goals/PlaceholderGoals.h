@@ -12,22 +12,12 @@ public:
 // Number, class, class id, name, the flags its class constructor sets (Goal::FlagBits). GoalDefendMe (20022,
 // "defendMe") is made but never registered.
 #define KOVI_PLACEHOLDER_GOALS(X) \
-    X(1, GoalAdoptionKitFaceoff, 20002, "adoptionKitFaceoff", 0) \
-    X(2, GoalAdultAndChildTogether, 20003, "adultAndChildTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
-    X(4, GoalBattEyes, 20005, "battEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(6, GoalBondWithBuddy, 20007, "bondWithBuddy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(10, GoalCarryPet, 20011, "carryPet", Goal::kAlignment | Goal::kKeep | Goal::kBlocksSearch | Goal::kAllowWhenPaired) \
-    X(11, GoalCatFight, 20012, "catFight", Goal::kAlignment | Goal::kKeep) \
-    X(13, GoalChaseFlirt, 20014, "chaseFlirt", Goal::kAlignment | Goal::kKeep) \
-    X(14, GoalChaseSprite, 20015, "chaseSprite", Goal::kAlignment | Goal::kKeep) \
-    X(15, GoalChewOnSprite, 20016, "chewOnSprite", Goal::kKeep) \
     X(16, GoalCircleTogether, 20017, "circleTogether", Goal::kAlignment | Goal::kKeep) \
     X(17, GoalClimbWall, 20018, "climbWall", Goal::kKeep) \
     X(18, GoalClothed, 20019, "clothed", 0) \
     X(19, GoalComfortPet, 20020, "comfortPet", Goal::kAlignment | Goal::kKeep) \
     X(20, GoalDealWithEnemy, 20021, "dealWithEnemy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(21, GoalDefendToy, 20023, "defendToy", Goal::kAlignment | Goal::kKeep) \
-    X(22, GoalDigUpSprite, 20024, "digUpSprite", Goal::kKeep) \
     X(24, GoalEmotional, 20026, "emotional", 0) \
     X(27, GoalFierceInfant, 20029, "fierceInfant", Goal::kKeep | Goal::kAllowInfant) \
     X(29, GoalGiveGiftSolo, 20031, "giveGiftSolo", Goal::kKeep | Goal::kAllowWhenPaired) \

@@ -11,22 +11,11 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(1, PlanAdoptionKitFaceoff, "adoptionKitFaceoff", kDefaultOwnerTag) \
-    X(3, PlanAmbushPet, "ambushPet", kDefaultOwnerTag) \
-    X(4, PlanBattEyes, "battEyes", kDefaultOwnerTag) \
     X(5, PlanBeOnLedge, "beOnLedge", kDefaultOwnerTag) \
     X(8, PlanBounceOffShelf, "bounceOffShelf", kDefaultOwnerTag) \
-    X(9, PlanCaptureSprite, "captureSprite", kDefaultOwnerTag) \
-    X(10, PlanCarryPet, "carryPet", kDefaultOwnerTag) \
-    X(11, PlanCatFight, "catFight", kDefaultOwnerTag) \
-    X(14, PlanChaseFlirt, "chaseFlirt", kDefaultOwnerTag) \
-    X(15, PlanChaseSprite, "chaseSprite", kDefaultOwnerTag) \
-    X(16, PlanChewOnSprite, "chewOnSprite", kDefaultOwnerTag) \
-    X(17, PlanCircleTogether, "circleTogether", kDefaultOwnerTag) \
     X(18, PlanClimbWall, "climbWall", kDefaultOwnerTag) \
     X(19, PlanComfortPet, "comfortPet", kDefaultOwnerTag) \
     X(20, PlanDefendToy, "defendToy", kDefaultOwnerTag) \
-    X(21, PlanDig, "dig", kDefaultOwnerTag) \
     X(22, PlanDropZone, "dropZone", kDefaultOwnerTag) \
     X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
     X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
