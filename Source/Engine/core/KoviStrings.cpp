@@ -12,6 +12,11 @@ struct Entry {
 
 // Kept in increasing id order: the lookup is a binary search.
 constexpr Entry kTable[] = {
+    // The about box's lines.
+    {1400, "Kovi 5"},
+    {1401, "A pet of your own that lives on your desktop."},
+    {1403, "Made by the Kovi team."},
+    {1404, "Thank you for taking care of your Kovi."},
     {5500, "Kovi 5 Error"},
     {5501, "Sorry, Kovi 5 could not run because of the following error:  "},
     {5505, "Kovi 5 could not open the web page because of the following error:  "},

@@ -36,6 +36,11 @@ constexpr int kCopiedTitle = 5541, kCopiedHead = 5542;
 constexpr int kSpayTitle = 5547, kSpayHead = 5548;
 constexpr int kReturnTitle = 5557;
 
+constexpr char kRunawayFormat[] =
+    "We are sorry to inform you that %s, the %s, has run away. You will not be able to play with %s again. This "
+    "happened because %s was neglected or abused. Sometimes Runaway Kovi come back to their owners. Check the Lost "
+    "and Found board in the Adoption Center!";
+
 // "%d = " and the system's words for it.
 std::string SystemError(const std::error_code& error)
 {
@@ -54,7 +59,8 @@ void RunawayNotice(int index)
     RunGuarded(kRunawayTemplate, [index](XDialog& d, XDialogEvent e, int id) {
         if (e == XDialogEvent::kInit) {
             const std::string name = PetName(index), breed = BreedText(index);
-            const std::string format = d.ItemText(kRunawayText).substr(0, 512);
+            std::string format = d.ItemText(kRunawayText).substr(0, 512);
+            if (format.empty()) format = kRunawayFormat;
             d.SetItemText(kRunawayText, Format(format, {name.c_str(), breed.c_str(), name.c_str(), name.c_str()}));
             return true;
         }

@@ -25,7 +25,6 @@ int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned
 
 void DoHelpThing(int topic) { NotYet("Help", topic); }
 void DoLoadPictureDialog(VrelSprite*) { NotYet("The picture dialog"); }
-void DoPetProfileDialog(int petIndex) { NotYet("The pet profile", petIndex); }
 void DoPhotoDialog(int photoType) { NotYet("The photo dialog", photoType); }
 void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
 void DoLoadSkinDialog() { NotYet("The skin dialog"); }
