@@ -2,7 +2,9 @@
 
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
+#include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/FamilyTree.h"
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/dialogs/PetManageDialogs.h"
 #include "Kovi/dialogs/RenameDialog.h"
@@ -258,7 +260,15 @@ void DoPetProfileDialog(int petIndex)
             case kPickAPet:
                 if (const int chosen = PickAPet(s.index); chosen >= 0) ShowPet(d, s, chosen);
                 return true;
-            case kFamilyTree: return true;
+            case kFamilyTree: {
+                const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[s.index].get();
+                const int generations = TreeGenerations(record ? record->ancestry.get() : nullptr);
+                if (FamilyTreeIsOpen() || generations > 1)
+                    ShowFamilyTree(s.index, generations);
+                else
+                    XMessageBox(platform::kNoWindow, Text(7004, "No Family History"), "Family Tree", kMbOk);
+                return true;
+            }
             case kReturn: {
                 StorePending(d, s);
                 // The return asks its own questions; it runs inside this box.
@@ -293,4 +303,6 @@ void DoPetProfileDialog(int petIndex)
         default: return false;
         }
     }, petIndex);
+    // The tree goes with the profile, whichever way it ended.
+    ShowFamilyTree(-1, 0);
 }
