@@ -292,6 +292,7 @@ void DoPetProfileDialog(int petIndex)
                 if (id == kRename) DoRenamePetDialog(s.index);
                 if (id == kCopy) DoCopyPetDialog(s.index);
                 if (id == kSpay) DoSpayPetDialog(s.index);
+                if (id == kRestoreColours) DoRestorePetColor(s.index);
                 if (id != kRename && shl) ++shl->mModalBoxCount;
                 s.index = std::min(KoviInfo::SessionIDtoIndex(petId), KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
                 if (s.index >= 0) Refresh(d, s);

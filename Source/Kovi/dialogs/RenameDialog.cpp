@@ -7,6 +7,9 @@
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Oberon.h"
+#include "Model/balls/XGlomz.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/CursorSprite.h"
@@ -117,4 +120,18 @@ void DoRenamePetDialog(int index)
         return;
     }
     std::snprintf(shl->mLastUserName, sizeof shl->mLastUserName, "%s", names.ownerName.c_str());
+}
+
+void DoRestorePetColor(int index)
+{
+    if (index < 0 || index >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) return;
+    const int16_t id = KoviInfo::s_AdoptedPetLoadInfo[index].id;
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites()) {
+        auto* pet = dynamic_cast<PetSprite*>(sprite);
+        if (!pet || pet->GetSessionID() != id) continue;
+        if (XGlomz* model = pet->GetGlomz()) model->RestoreGlomzColor();
+        // The head shot's colour type.
+        pet->CreateHeadShot(ColorTypes(243));
+        return;
+    }
 }
