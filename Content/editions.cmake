@@ -25,7 +25,7 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   # The pet boxes (runaway, return, spay, rename, birth, growing up) and the notices.
   set(pet_dialog_copies)
   set(pet_dialog_sources)
-  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961)
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962)
     list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
          ${work}/\#${box}.DIALOG)
     list(APPEND pet_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt)

@@ -9,6 +9,7 @@
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Platform/PathResolver.h"
 
 #include <string>
@@ -49,9 +50,11 @@ std::string SystemError(const std::error_code& error)
 
 bool ValidIndex(int index) { return index >= 0 && index < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); }
 
+// After a pet left the list: the screen saver's count and the carrying case's indices follow.
 void CountAdoptedPets()
 {
     if (CSSvGlobals* ssv = Get_SSvGlobals()) ssv->SetNumAdoptedKovi();
+    if (Sprite_Case* carryingCase = Get_g_Case()) carryingCase->FixGlobalKoviIndex();
 }
 
 void RunawayNotice(int index)

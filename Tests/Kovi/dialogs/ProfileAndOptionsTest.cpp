@@ -5,6 +5,7 @@
 
 #include "Engine/core/KoviStrings.h"
 #include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/HelpViewer.h"
 #include "Kovi/dialogs/NoticeDialogs.h"
 #include "Kovi/dialogs/OptionsDialog.h"
 #include "Kovi/dialogs/ProfileDialog.h"
@@ -298,6 +299,24 @@ TEST_F(ProfileAndOptionsTest, TheAboutListSkipsAGapAndEndsAtTheFirstMissingEntry
     ASSERT_EQ(m_script.Shown().size(), 1u);
     EXPECT_EQ(m_script.Shown()[0].templateId, 129);
     EXPECT_NE(m_script.Shown()[0].text.find("Version:  5.00.00"), std::string::npos) << m_script.Shown()[0].text;
+}
+
+TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
+{
+    for (int mode : {0, 1, 2}) EXPECT_EQ(HelpFileName(mode), "\\Help\\Kovi 5 Help.txt") << mode;
+    StartWith({});
+    DoHelpThing(1); // closing what was never open asks nothing
+    EXPECT_FALSE(HelpViewerIsOpen());
+    const std::string text = ReadHelpText(HelpFileName(2));
+    EXPECT_EQ(text.rfind("Kovi 5 Help\r\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(text.find('\n', 0), text.find("\r\n") + 1) << "line ends as an edit shows them";
+    DoHelpThing(0);
+    EXPECT_TRUE(HelpViewerIsOpen());
+    DoHelpThing(0);
+    EXPECT_TRUE(HelpViewerIsOpen()) << "a second ask brings the same viewer forward";
+    DoHelpThing(1);
+    EXPECT_FALSE(HelpViewerIsOpen());
+    EXPECT_EQ(ReadHelpText("\\Help\\missing.txt"), "");
 }
 
 } // namespace
