@@ -205,7 +205,7 @@ TEST_F(PetFileDialogsTest, ARenameThatCannotBeSavedKeepsTheOldFileAndNameAndSays
     EXPECT_EQ(Files(Adopted()), std::set<std::string>{"Pip.pet"});
     EXPECT_EQ(Bytes(Adopted() / "Pip.pet"), before);
     EXPECT_STREQ(KoviInfo::s_AdoptedPetLoadInfo[0].name, "Pip");
-    EXPECT_TRUE(ShownWith("Pip")) << "the failed save is told";
+    EXPECT_TRUE(ShownWith("Can't save Max to disk")) << "the failed save is told";
 }
 
 TEST_F(PetFileDialogsTest, ARenameToAnotherFilesNameOrCancelledChangesNothing)
@@ -321,13 +321,14 @@ TEST_F(PetFileDialogsTest, AGrownUpPetWhoseNameIsAnothersGetsAFileOfItsOwnOnlyOn
         if (ok) {
             Step(187, XBoxStep::Action::kText, 1196, "rex");
             Step(187, XBoxStep::Action::kPress, 1); // refused: the other's name
+            Step(176, XBoxStep::Action::kPress, 1);
             Step(187, XBoxStep::Action::kText, 1196, "Rover");
             Step(187, XBoxStep::Action::kPress, 1);
         }
         DoGrowingUpDialog(grown);
         EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
         ASSERT_FALSE(m_script.Shown().empty());
-        EXPECT_EQ(m_script.Shown().front().templateId, 187);
+        EXPECT_EQ(m_script.Shown().back().templateId, 187);
         EXPECT_EQ(Bytes(Adopted() / "Rex.pet"), others) << "the other pet's file is left alone";
         EXPECT_STREQ(KoviInfo::s_AdoptedPetLoadInfo[grown].name, ok ? "Rover" : "REX");
         EXPECT_EQ(Files(Adopted()), ok ? (std::set<std::string>{"Rex.pet", "Rover.pet"})
@@ -375,15 +376,15 @@ TEST_F(PetFileDialogsTest, TheBirthBoxNamesTheYoungOnlyOnOkAndFiltersEveryNameEd
     dlg->mDialogPets[0] = IndexOf("Rex");
     dlg->mDialogPets[1] = pip;
     dlg->mDialogPets[2] = dot;
-    // Escape: the young keep their names.
+    // Closed without OK: the young keep their names.
     Step(188, XBoxStep::Action::kText, 1197, "Ace");
-    Step(188, XBoxStep::Action::kPress, 2);
     DoBirthDialog(0);
     EXPECT_STREQ(KoviInfo::s_AdoptedPetLoadInfo[pip].name, "Pip");
     // The second name edit refuses a separator as it is typed; a clash between the two is refused on OK.
     Step(188, XBoxStep::Action::kText, 1197, "Ace");
     Step(188, XBoxStep::Action::kText, 1393, "a:ce");
     Step(188, XBoxStep::Action::kPress, 1);
+    Step(176, XBoxStep::Action::kPress, 1);
     Step(188, XBoxStep::Action::kText, 1393, "Bo");
     Step(188, XBoxStep::Action::kText, 1198, "Ada");
     Step(188, XBoxStep::Action::kPress, 1);

@@ -94,6 +94,7 @@ TEST_F(ProfileAndOptionsTest, CommentsTypedForTwoPetsAreAllKeptOnOkAndNoneOnCanc
     const int ace = IndexOf("Ace"), bo = IndexOf("Bo");
     ASSERT_GE(ace, 0);
     ASSERT_GE(bo, 0);
+    const std::string aceBefore = CommentOf("Ace"), boBefore = CommentOf("Bo");
     for (int finish : {2, 1}) {
         SCOPED_TRACE(finish == 1 ? "OK" : "Cancel");
         Step(183, XBoxStep::Action::kText, 1184, "Ace likes rain");
@@ -104,8 +105,8 @@ TEST_F(ProfileAndOptionsTest, CommentsTypedForTwoPetsAreAllKeptOnOkAndNoneOnCanc
         Step(183, XBoxStep::Action::kPress, finish);
         DoPetProfileDialog(ace);
         EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
-        EXPECT_EQ(CommentOf("Ace"), finish == 1 ? "Ace likes rain" : "");
-        EXPECT_EQ(CommentOf("Bo"), finish == 1 ? "Bo sleeps a lot" : "");
+        EXPECT_EQ(CommentOf("Ace"), finish == 1 ? "Ace likes rain" : aceBefore);
+        EXPECT_EQ(CommentOf("Bo"), finish == 1 ? "Bo sleeps a lot" : boBefore);
     }
 }
 
