@@ -6,6 +6,7 @@
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
 
 #include <fstream>
 #include <memory>
@@ -69,7 +70,9 @@ void DoHelpThing(int close)
     XDialogTemplate layout;
     if (!FindDialogTemplate(kHelpTemplate, layout)) return;
     const CShlGlobals* shl = Get_ShlGlobals();
-    const std::string text = ReadHelpText(HelpFileName(shl ? shl->mRunMode : CShlGlobals::kRunModeKovi));
+    const std::string file = HelpFileName(shl ? shl->mRunMode : CShlGlobals::kRunModeKovi);
+    const std::string text = ReadHelpText(file);
+    platform::Trace(platform::kTraceShell, "Help (%d) opens %s", close, file.c_str());
     viewer = XDialog::CreateModeless(layout, [text](XDialog& d, XDialogEvent e, int id) {
         if (e == XDialogEvent::kInit) {
             d.SetEditLimit(kHelpText, XDialog::kEditMaxLimit);

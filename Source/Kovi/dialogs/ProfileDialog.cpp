@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/TextInfo.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -227,7 +228,10 @@ std::string PetInfoText(int index)
 
 void DoPetProfileDialog(int petIndex)
 {
-    if (petIndex < 0 || petIndex >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) return;
+    if (petIndex < 0 || petIndex >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) {
+        platform::Trace(platform::kTraceShell, "The pet profile (%d): no such pet", petIndex);
+        return;
+    }
     ProfileState s;
     s.index = petIndex;
     RunGuarded(kProfileTemplate, [&s](XDialog& d, XDialogEvent e, int id) {
