@@ -41,12 +41,14 @@ struct Panel {
     TreeGeometry geometry;
 };
 
+// Arg 0: where the tree opens (the pet halfway down, the first columns); arg 1: the oldest generations, where
+// the boxes stand closest.
 void BM_PaintEightGenerationTreePanel(benchmark::State& state)
 {
     Panel p;
     const XRect panel = p.port.GetBounds();
-    // Where the tree opens: the pet halfway down, the first columns across.
-    const XPoint scroll(0, (p.geometry.height - panel.Height()) / 2);
+    const int x = state.range(0) == 0 ? 0 : p.geometry.width - panel.Width();
+    const XPoint scroll(x, (p.geometry.height - panel.Height()) / 2);
     int drawn = 0;
     for (auto _ : state) {
         p.port.XFillRect(panel, CXRGBColor(255, 255, 255));
@@ -55,7 +57,7 @@ void BM_PaintEightGenerationTreePanel(benchmark::State& state)
     }
     state.counters["boxes"] = drawn;
 }
-BENCHMARK(BM_PaintEightGenerationTreePanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintEightGenerationTreePanel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ClearTreePanel(benchmark::State& state)
 {
