@@ -22,6 +22,14 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
               COMMAND kovi5-content bmp-banner ${work}/\#505.BITMAP 13 13 208040
               COMMAND kovi5-content bmp-banner ${work}/\#506.BITMAP 13 13 B06020)
   endif()
+  # The pet boxes (runaway, return, spay, rename, birth, growing up) and the notices.
+  set(pet_dialog_copies)
+  set(pet_dialog_sources)
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962)
+    list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
+         ${work}/\#${box}.DIALOG)
+    list(APPEND pet_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt)
+  endforeach()
   add_custom_command(OUTPUT ${pack}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
@@ -34,6 +42,7 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/163.txt ${work}/\#163.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/164.txt ${work}/\#164.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/177.txt ${work}/\#177.DIALOG
+    ${pet_dialog_copies}
     # The texts our scenes show: their About texts and event captions.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/areas/edition-strings.txt ${work}/strings.txt
     COMMAND kovi5-content pack ${work} ${pack}
@@ -41,6 +50,7 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
             ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt
             ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/163.txt ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/164.txt
             ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/177.txt
+            ${pet_dialog_sources}
     VERBATIM)
   set(work ${KOVI_EDITION_WORK}/${word}Snd)
   set(sound "${KOVI_ROOT_DIR}/Resource/${word} 5 Snd.pack")

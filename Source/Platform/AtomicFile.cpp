@@ -315,6 +315,19 @@ MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder)
     return MoveIntoFolder(source, folder, source.stem().string(), source.extension().string());
 }
 
+std::error_code MoveFileWithoutReplacing(const fs::path& source, const fs::path& destination)
+{
+    const int error = MoveWithoutReplacing(source, destination);
+    return error ? Errno(error) : std::error_code();
+}
+
+std::error_code CopyFileWithoutReplacing(const fs::path& source, const fs::path& destination)
+{
+    const int error = CopyWithoutReplacing(source, destination);
+    if (error == 0) SyncFolder(destination.parent_path());
+    return error ? Errno(error) : std::error_code();
+}
+
 std::optional<int64_t> LastChangeTime(const std::filesystem::path& path)
 {
     struct stat info {};

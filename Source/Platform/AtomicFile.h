@@ -66,6 +66,11 @@ MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesy
 // The same with the stem and extension of the source's own name.
 MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder);
 
+// Moves or copies one file to `destination`, never over an existing one (the error is then EEXIST); a copy is
+// complete on disk before it takes the name.
+std::error_code MoveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination);
+std::error_code CopyFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination);
+
 // The later of a file's modification and change times, in seconds as the file system keeps them; none when the
 // file cannot be read.
 std::optional<int64_t> LastChangeTime(const std::filesystem::path& path);

@@ -12,6 +12,11 @@ struct Entry {
 
 // Kept in increasing id order: the lookup is a binary search.
 constexpr Entry kTable[] = {
+    // The about box's lines.
+    {1400, "Kovi 5"},
+    {1401, "A pet of your own that lives on your desktop."},
+    {1403, "Made by the Kovi team."},
+    {1404, "Thank you for taking care of your Kovi."},
     {5500, "Kovi 5 Error"},
     {5501, "Sorry, Kovi 5 could not run because of the following error:  "},
     {5505, "Kovi 5 could not open the web page because of the following error:  "},
@@ -24,6 +29,8 @@ constexpr Entry kTable[] = {
     {5521, "Restart Kovi Registry"},
     {5522, "Do you want to set every Kovi 5 setting back to the way it was when Kovi 5 was new? Your adopted "
            "Kovi stay as they are."},
+    {5524, "Run Away Kovi"},
+    {5525, "There was a system error while dealing with your runaway Kovi:  "},
     {5527, "Error Loading Adopted Kovi"},
     {5528, "Error while trying to load Adopted Kovi file:  "},
     {5530, "Error Accessing Breed File"},
@@ -32,16 +39,24 @@ constexpr Entry kTable[] = {
     {5533, "The files in your Adopted Kovi folder were changed by another program.  "},
     {5536, "Can't Save Kovi"},
     {5537, "Can't Save Settings"},
+    {5538, "Error Copying Kovi"},
+    {5539, "Making a New Kovi"},
+    {5540, "Please Note:  "},
+    {5541, "Copy Adopted Kovi"},
+    {5542, "Success:  "},
     {5543, "Program Performance Warning"},
     {5544, "Possible Poor Program Performance:  "},
     {5545, "Error Opening Kovi Publisher"},
     {5546, "Kovi Publisher could not be started because of the following error:  "},
+    {5547, "Problem Spaying Kovi"},
+    {5548, "Sorry:  "},
     {5549, "Error loading BMP"},
     {5551, "Error Opening Web Play Kit"},
     {5552, "The Web Play Kit could not be opened because of the following error:  "},
     {5554, "Some Kovi could not be imported:  "},
     {5555, "Name Tag In Use"},
     {5556, "Kovi Not Installed"},
+    {5557, "Error Returning Kovi"},
     {5560, "Sound Error"},
 
     // Error message formats: entry 5599 + error number, formatted with the two detail texts.
@@ -62,8 +77,8 @@ constexpr Entry kTable[] = {
            "name or directory."},
     {5613, "Asset not found\n\r\n\rAsset = %s.  This may be caused by low memory or lack of hard disk space."},
     {5615, "The sound system did not initialize. No sounds will be played."},
-    {5616, "Windows error (%s) moving Kovi file to Returned Kovi folder. %s has not been returned."},
-    {5617, "Windows error (%s) while trying to copy a Kovi. The Kovi named %s was not copied."},
+    {5616, "System error (%s) moving Kovi file to Returned Kovi folder. %s has not been returned."},
+    {5617, "System error (%s) while trying to copy a Kovi. The Kovi named %s was not copied."},
     {5618, "Please put this Kovi away or use the other name tag to take out another Kovi."},
     {5619, "A Kovi needs to be out before you can adopt it.  Click the \"Pick A Pet\" button and select a breed.\n"
            "Then click the \"Adopt Now\" button when you have decided you want to adopt that Kovi."},
@@ -91,7 +106,7 @@ constexpr Entry kTable[] = {
     {5637, "You cannot take photographs here. Please return to the Playpen or other Area for your photo sessions."},
     {5638, "The files needed to make a \"%s 3 Adoption Kit\" are missing from your disk.\n\r\n\rYou can get the kit "
            "again from your Kovi 5 installation disc, or download it from the Kovi web site."},
-    {5639, "Windows Error (%s) %s was not put in the Runaway Kovi folder."},
+    {5639, "System Error (%s) %s was not put in the Runaway Kovi folder."},
     {5640, "Some Ruvo 5 files are missing, running as Mauk 5 only.\n\r\n\rFile = %s"},
     {5641, "Some Mauk 5 files are missing, running as Ruvo 5 only.\n\r\n\rFile = %s"},
     {5643, "Required Audio Compression Manager PCM converter not installed.\nTo install:\n -- Go to Control Panel\n"

@@ -2,7 +2,6 @@
 
 #include "Engine/core/XStrings.h"
 #include "Engine/ui/XMessageBox.h"
-#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/ProgramName.h"
 #include "Platform/Trace.h"
 
@@ -24,23 +23,8 @@ int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned
     return XMessageBox(owner, message, title ? title : "", style);
 }
 
-bool GetWebConfirmationDialog()
-{
-    return XMessageBox(platform::kNoWindow,
-                       "This opens a page of the Internet in your web browser. Do you want to go on?",
-                       kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes;
-}
-
-void DoHelpThing(int topic) { NotYet("Help", topic); }
-void DoBirthDialog(int petIndex) { NotYet("The birth dialog", petIndex); }
-void DoGrowingUpDialog(int petIndex) { NotYet("The growing-up dialog", petIndex); }
-void DoPerfectHappinessDialog(int petIndex) { NotYet("The happiness dialog", petIndex); }
 void DoLoadPictureDialog(VrelSprite*) { NotYet("The picture dialog"); }
-void DoPetProfileDialog(int petIndex) { NotYet("The pet profile", petIndex); }
-void DoReAdoptPet(KoviInfo*) { NotYet("Re-adoption"); }
 void DoPhotoDialog(int photoType) { NotYet("The photo dialog", photoType); }
-void DoGeneralDialog() { NotYet("The options dialog"); }
-void DoAboutDialog() { NotYet("The about box"); }
 void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
 void DoLoadSkinDialog() { NotYet("The skin dialog"); }
 void CreateSplashScreen() {}
@@ -51,14 +35,3 @@ platform::WindowHandle DoImportKoviIIWaitDialog(int count)
     return platform::kNoWindow;
 }
 void DoSceneListDialog(int groupItemId) { NotYet("The scene list", groupItemId); }
-
-bool ThisPetIsStillHere(int16_t petId)
-{
-    const int index = KoviInfo::SessionIDtoIndex(petId);
-    if (index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) return true;
-    KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get();
-    if (!record || !record->GetIsRunaway()) return true;
-    // The runaway notice and the move into the runaway folder come with the pet dialogs.
-    NotYet("The runaway notice", petId);
-    return false;
-}

@@ -15,7 +15,8 @@ int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned
 // Asks before a web page is opened; true to go on.
 bool GetWebConfirmationDialog();
 
-void DoHelpThing(int topic);
+// Opens the help viewer, or closes it when `close` is set.
+void DoHelpThing(int close);
 void DoBirthDialog(int petIndex);
 void DoGrowingUpDialog(int petIndex);
 void DoPerfectHappinessDialog(int petIndex);

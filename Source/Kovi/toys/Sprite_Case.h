@@ -123,11 +123,12 @@ public:
     // The names of a "Case NameInfo" value said to hold `count` of them; none unless the value is exactly that
     // long and the count lies in 1..kMaxNames. Each name ends within its entry.
     static std::vector<std::string> ParseNames(int32_t count, const uint8_t* bytes, size_t size);
+    // After a pet left the adopted list: the case's pet indices follow.
+    void FixGlobalKoviIndex();
 
 private:
     // Without a skin the case keeps one size at the bottom left of the play area, the door at its right end.
     void Place();
-    void FixGlobalKoviIndex();
     // The pet comes in through the door by the pet-door states.
     void WalkOutOfDoor(PetSprite& pet, bool announce) const;
     // The frame of the body in this size and the skin's origin on the stage.

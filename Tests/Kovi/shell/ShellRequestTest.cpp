@@ -202,14 +202,35 @@ TEST_F(ShellRequestTest, WebLinksAskFirstWhileTheConfirmationIsOn)
 {
     WriteLink("tlvkovi.url", "[InternetShortcut]\nURL=https://kovi.example/\n");
     ASSERT_TRUE(Get_DlgGlobals()->mConfirmWebLaunch);
-    m_script.Answer(kIdNo);
+    m_script.Answer(2);
     Send(IDM_WEB_SITE);
     EXPECT_TRUE(m_launched.empty());
     ASSERT_EQ(m_script.Shown().size(), 1u);
-    m_script.Answer(kIdYes);
+    m_script.Answer(1);
     Send(IDM_WEB_SITE);
     ASSERT_EQ(m_launched.size(), 1u);
     EXPECT_EQ(m_launched[0].arguments, std::vector<std::string>{"https://kovi.example/"});
+}
+
+TEST_F(ShellRequestTest, OnlyAYesWithTheTickStopsTheWebQuestion)
+{
+    WriteLink("tlvkovi.url", "[InternetShortcut]\nURL=https://kovi.example/\n");
+    struct Case {
+        int answer;
+        bool launched;
+        bool stillAsks;
+    } cases[] = {{2, false, true}, {1, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_launched.clear();
+        m_script.Shown().clear();
+        m_script.Answer({1117, c.answer}); // the tick, then the answer
+        Send(IDM_WEB_SITE);
+        ASSERT_EQ(m_script.Shown().size(), 1u);
+        EXPECT_EQ(m_script.Shown()[0].templateId, 175);
+        EXPECT_EQ(m_launched.size(), c.launched ? 1u : 0u);
+        EXPECT_EQ(Get_DlgGlobals()->mConfirmWebLaunch, c.stillAsks);
+    }
 }
 
 TEST_F(ShellRequestTest, CompanionProgramHasNoCounterpartAndSaysSo)

@@ -60,7 +60,7 @@ TEST_F(WarnErrTest, ErrorNumberChoosesItsFormatAndTheDetailsFillIt)
     EXPECT_EQ(WarnErr::ErrorMessageStr2(kErrMoveToReturned, "5", "Rex", 5500, 5501), kIdOk);
     ASSERT_EQ(m_script.Shown().size(), 1u);
     EXPECT_EQ(m_script.Shown()[0].text, std::string(KoviStringTableLookup(5501)) +
-                                            "Windows error (5) moving Kovi file to Returned Kovi folder. Rex has not "
+                                            "System error (5) moving Kovi file to Returned Kovi folder. Rex has not "
                                             "been returned.");
     EXPECT_EQ(XApex::theirError, kErrNone);
     EXPECT_EQ(XApex::lastClearedError, kErrMoveToReturned);

@@ -1,0 +1,7 @@
+# The text the program's help viewer shows.
+set(KOVI_HELP_TEXT "${KOVI_ROOT_DIR}/Help/Kovi 5 Help.txt")
+add_custom_command(OUTPUT "${KOVI_HELP_TEXT}"
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/help/kovi5-help.txt "${KOVI_HELP_TEXT}"
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/kovi5-help.txt
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS "${KOVI_HELP_TEXT}")

@@ -1,0 +1,88 @@
+#include "Kovi/dialogs/HelpViewer.h"
+
+#include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XDialog.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/PetBoxSupport.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Trace.h"
+
+#include <fstream>
+#include <memory>
+
+using namespace petbox;
+
+namespace {
+
+constexpr int kHelpTemplate = 962;
+constexpr int kHelpText = 10;
+constexpr size_t kMostText = 32767;
+constexpr char kHelpFile[] = "\\Help\\Kovi 5 Help.txt";
+
+std::unique_ptr<XDialog>& Viewer()
+{
+    static std::unique_ptr<XDialog> viewer;
+    return viewer;
+}
+
+} // namespace
+
+std::string HelpFileName(int runMode)
+{
+    const int id = runMode == CShlGlobals::kRunModeMauk ? 7857 : runMode == CShlGlobals::kRunModeRuvo ? 7856 : 7858;
+    return Text(id, kHelpFile).substr(0, 260);
+}
+
+std::string ReadHelpText(const std::string& fileName)
+{
+    const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(fileName);
+    if (!where.Ok()) return {};
+    std::ifstream in(where.path, std::ios::binary);
+    std::string text;
+    char c;
+    while (text.size() < kMostText && in.get(c)) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (text.size() + 2 > kMostText) break;
+            text += "\r\n";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+bool HelpViewerIsOpen() { return Viewer() && !Viewer()->HasEnded(); }
+
+void DoHelpThing(int close)
+{
+    std::unique_ptr<XDialog>& viewer = Viewer();
+    if (viewer && viewer->HasEnded()) viewer.reset();
+    if (close) {
+        viewer.reset();
+        return;
+    }
+    if (viewer) {
+        viewer->Show(false);
+        return;
+    }
+    XDialogTemplate layout;
+    if (!FindDialogTemplate(kHelpTemplate, layout)) return;
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const std::string file = HelpFileName(shl ? shl->mRunMode : CShlGlobals::kRunModeKovi);
+    const std::string text = ReadHelpText(file);
+    platform::Trace(platform::kTraceShell, "Help (%d) opens %s", close, file.c_str());
+    viewer = XDialog::CreateModeless(layout, [text](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kInit) {
+            d.SetEditLimit(kHelpText, XDialog::kEditMaxLimit);
+            d.SetItemText(kHelpText, text);
+            return true;
+        }
+        if (e == XDialogEvent::kClose || (e == XDialogEvent::kCommand && (id == 1 || id == 2))) {
+            d.End(0);
+            return true;
+        }
+        return false;
+    });
+}

@@ -1,0 +1,313 @@
+#include "Kovi/dialogs/ProfileDialog.h"
+
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/dialogs/AdoptDialogs.h"
+#include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/FamilyTree.h"
+#include "Kovi/dialogs/PetBoxSupport.h"
+#include "Kovi/dialogs/PetManageDialogs.h"
+#include "Kovi/dialogs/RenameDialog.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/TextInfo.h"
+#include "Platform/Random.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <sstream>
+
+using namespace petbox;
+
+namespace {
+
+constexpr int kProfileTemplate = 183;
+constexpr int kPortrait = 1182;
+constexpr int kTitleLine = 1183;
+constexpr int kComments = 1184;
+constexpr int kInfo = 1185;
+constexpr int kPickAPet = 1186;
+constexpr int kFamilyTree = 1187;
+constexpr int kRename = 1315, kReturn = 1268, kCopy = 1316, kSpay = 1317, kRestoreColours = 1318;
+constexpr int kHelp = 9;
+
+// The picker that stands for the pet menu: a list of the adopted pets.
+constexpr int kPickerTemplate = 960;
+constexpr int kPickerList = 10;
+
+constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr int kBase = 33;
+// Where the drawn symbols go among the twelve.
+constexpr int kDrawnAt[] = {1, 4, 7, 10};
+
+// The longest text an edit holds.
+constexpr size_t kMostText = 32767;
+
+bool IsDrawnPlace(int i) { return std::find(std::begin(kDrawnAt), std::end(kDrawnAt), i) != std::end(kDrawnAt); }
+
+std::string LongDate(int32_t seconds)
+{
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const std::time_t when = std::time_t(uint32_t(seconds));
+    std::tm local{};
+    if (!localtime_r(&when, &local)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d, %d", kMonths[std::clamp(local.tm_mon, 0, 11)], local.tm_mday,
+                  local.tm_year + 1900);
+    return text;
+}
+
+std::string Word(const std::string& list, int n)
+{
+    std::istringstream words(list);
+    std::string w;
+    for (int i = 0; i <= n && words >> w; ++i)
+        if (i == n) return w;
+    return {};
+}
+
+const char* YesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+// Comments typed for pets while the box is up, by adopted index: all kept on OK, all dropped otherwise.
+struct ProfileState {
+    int index = 0;
+    bool changed = false;
+    std::map<int, std::string> pending;
+};
+
+void StorePending(XDialog& d, ProfileState& s)
+{
+    if (!s.changed) return;
+    s.pending[s.index] = d.ItemText(kComments).substr(0, kMostText);
+    s.changed = false;
+}
+
+void ShowPet(XDialog& d, ProfileState& s, int index)
+{
+    StorePending(d, s);
+    s.index = index;
+    const std::string name = PetName(index), breed = BreedText(index);
+    d.SetItemText(kTitleLine, Format(Text(7001, "%s the %s"), {name.c_str(), breed.c_str()}));
+    const auto typed = s.pending.find(index);
+    const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get();
+    d.SetItemText(kComments, typed != s.pending.end() ? typed->second
+                             : record && record->comment ? record->comment->GetText()
+                                                         : "");
+    s.changed = false;
+    d.SetItemText(kInfo, PetInfoText(index));
+}
+
+// After a command on the pet: its name, breed or state may have changed, the comment being typed stays.
+void Refresh(XDialog& d, const ProfileState& s)
+{
+    const std::string name = PetName(s.index), breed = BreedText(s.index);
+    d.SetItemText(kTitleLine, Format(Text(7001, "%s the %s"), {name.c_str(), breed.c_str()}));
+    d.SetItemText(kInfo, PetInfoText(s.index));
+}
+
+void Commit(XDialog& d, ProfileState& s)
+{
+    StorePending(d, s);
+    for (const auto& [index, text] : s.pending) {
+        if (index < 0 || index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) continue;
+        KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get();
+        if (!record) continue;
+        if (!record->comment) record->comment = std::make_unique<CommentInfo>();
+        record->comment->AdoptText(text.c_str(), int(text.size()));
+    }
+    s.pending.clear();
+}
+
+// Answers the adopted index chosen, or -1.
+int PickAPet(int current)
+{
+    int chosen = -1;
+    RunNested(kPickerTemplate, [&](XDialog& d, XDialogEvent e, int id) {
+        switch (e) {
+        case XDialogEvent::kInit:
+            for (int i = 0; i < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); ++i) {
+                const std::string name = PetName(i), breed = BreedText(i);
+                d.AddListItem(kPickerList, Format(Text(7001, "%s the %s"), {name.c_str(), breed.c_str()}), i);
+            }
+            d.SelectListItem(kPickerList, current);
+            return true;
+        case XDialogEvent::kDoubleClick:
+        case XDialogEvent::kCommand:
+            if ((e == XDialogEvent::kDoubleClick && id == kPickerList) || (e == XDialogEvent::kCommand && id == 1)) {
+                const int at = d.ListSelection(kPickerList);
+                chosen = at >= 0 ? int(d.ListData(kPickerList, at)) : -1;
+                CleanEndDialog(d, 1);
+                return true;
+            }
+            [[fallthrough]];
+        default: return EndOnAnswer(d, e, id);
+        }
+    });
+    return chosen;
+}
+
+} // namespace
+
+std::string MatchCode(uint32_t matchNumber, platform::Random& random)
+{
+    std::string code;
+    uint32_t rest = matchNumber;
+    std::string digits;
+    for (int i = 0; i < 8; ++i, rest /= kBase) digits.insert(digits.begin(), kAlphabet[rest % kBase]);
+    int digit = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (i > 0 && i % 4 == 0) code += '-';
+        code += IsDrawnPlace(i) ? kAlphabet[random.Next() % kBase] : digits[size_t(digit++)];
+    }
+    return code;
+}
+
+bool MatchNumberOf(const std::string& code, uint32_t& number)
+{
+    if (code.size() != 14 || code[4] != '-' || code[9] != '-') return false;
+    uint64_t value = 0;
+    int place = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (i == 4 || i == 9) continue;
+        const char* at = std::strchr(kAlphabet, code[i]);
+        if (!at || !code[i]) return false;
+        if (!IsDrawnPlace(place++)) value = value * kBase + uint64_t(at - kAlphabet);
+    }
+    if (value > UINT32_MAX) return false;
+    number = uint32_t(value);
+    return true;
+}
+
+std::string PetInfoText(int index)
+{
+    if (index < 0 || index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) return {};
+    const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get();
+    if (!record) return {};
+    const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[index];
+    const AncestryInfo* tree = record->ancestry.get();
+    const bool female = record->isFemale != 0;
+    std::ostringstream text;
+    text << "Owner:\t" << (record->ownerName ? record->ownerName->GetText() : "") << "\r\n";
+    text << "Breed:\t" << (tree && tree->pureBreed ? info.displayName : Text(7139, "unknown/mixed")) << "\r\n";
+    text << "Gender:\t" << (female ? Text(7140, "Female") : Text(7141, "Male")) << "\r\n";
+    const int32_t when = tree ? (tree->firstValue ? tree->firstValue : tree->secondValue) : 0;
+    text << (record->IsAdopted() ? Text(7135, "Adopted:") : Text(7136, "Born:\t")) << "\t" << LongDate(when)
+         << "\r\n";
+    const std::string ages = info.loadType == kLoadTypeDog ? Text(7157, "Newborn Infant Puppy Adult")
+                                                           : Text(7158, "Newborn Infant Kitten Adult");
+    const int stage = record->GetIsNewborn() ? 0 : record->GetIsInfant() ? 1 : record->GetIsReallyJuvenile() ? 2 : 3;
+    text << "Age:\t" << Word(ages, stage) << "\r\n";
+    text << (female ? Text(7137, "Spayed") : Text(7138, "Neutered")) << ":\t" << YesNo(record->isNeutered) << "\r\n";
+    text << "MatchStatus:\t" << MatchCode(uint32_t(record->matchmakerId), platform::GlobalRandom()) << "\r\n";
+    if (female && !(info.flags & 0x8))
+        text << Text(7144, "Pregnant:") << "\t" << YesNo(record->GetIsPregnant()) << "\r\n";
+    text << "Happy Pet Certificate Earned:\t" << YesNo(record->happyCertificate) << "\r\n";
+    static const char* const kGames[] = {"Obstacle Course", "Mr Bonez", "Mr Knight", "Prairie Dogs", "Scarab Crunch"};
+    for (int game = 0; game < 5; ++game)
+        text << kGames[game] << ":\t" << record->miniGameResults[2 * game] << " won of "
+             << record->miniGameResults[2 * game + 1] << "\r\n";
+    std::string all = text.str();
+    const std::string tooMuch = Text(7145, "**** Kovi contains too much text ****");
+    for (const CommentInfo* line : record->commentList) {
+        if (!line) continue;
+        const std::string add = std::string(line->GetText()) + "\r\n";
+        if (all.size() + add.size() + tooMuch.size() >= kMostText) {
+            all += tooMuch;
+            break;
+        }
+        all += add;
+    }
+    return all;
+}
+
+void DoPetProfileDialog(int petIndex)
+{
+    if (petIndex < 0 || petIndex >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) {
+        platform::Trace(platform::kTraceShell, "The pet profile (%d): no such pet", petIndex);
+        return;
+    }
+    ProfileState s;
+    s.index = petIndex;
+    RunGuarded(kProfileTemplate, [&s](XDialog& d, XDialogEvent e, int id) {
+        switch (e) {
+        case XDialogEvent::kInit:
+            ShowPet(d, s, s.index);
+            return true;
+        case XDialogEvent::kPaint:
+            if (s.index < 0 || s.index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) return false;
+            if (const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[s.index].get(); record && record->thumbnail)
+                PaintBitmapToDlgItem(record->thumbnail->GetBitmap(), d, d.Port(), kPortrait, false, eStretchKeepShape);
+            return false;
+        case XDialogEvent::kChange:
+            if (id == kComments) s.changed = true;
+            return false;
+        case XDialogEvent::kClose: CleanEndDialog(d, 1); return true;
+        case XDialogEvent::kCommand: {
+            if (s.index < 0 || s.index >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) {
+                CleanEndDialog(d, 2);
+                return true;
+            }
+            const int16_t petId = KoviInfo::s_AdoptedPetLoadInfo[s.index].id;
+            switch (id) {
+            case 1:
+                Commit(d, s);
+                CleanEndDialog(d, 1);
+                return true;
+            case 2: CleanEndDialog(d, 2); return true;
+            case kHelp: DoHelpThing(0); return true;
+            case kPickAPet:
+                if (const int chosen = PickAPet(s.index); chosen >= 0) ShowPet(d, s, chosen);
+                return true;
+            case kFamilyTree: {
+                const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[s.index].get();
+                const int generations = TreeGenerations(record ? record->ancestry.get() : nullptr);
+                if (FamilyTreeIsOpen() || generations > 1)
+                    ShowFamilyTree(s.index, generations);
+                else
+                    XMessageBox(platform::kNoWindow, Text(7004, "No Family History"), "Family Tree", kMbOk);
+                return true;
+            }
+            case kReturn: {
+                StorePending(d, s);
+                // The return asks its own questions; it runs inside this box.
+                CShlGlobals* shl = Get_ShlGlobals();
+                if (shl) --shl->mModalBoxCount;
+                DoReturnPetDialog(s.index);
+                if (shl) ++shl->mModalBoxCount;
+                if (KoviInfo::SessionIDtoIndex(petId) < KoviInfo::s_AdoptedPetLoadInfo.GetCount()) return true;
+                if (Sprite_Case* carryingCase = Get_g_Case()) carryingCase->FixGlobalKoviIndex();
+                s.pending.clear();
+                CleanEndDialog(d, 2);
+                return true;
+            }
+            case kRename:
+            case kCopy:
+            case kSpay:
+            case kRestoreColours: {
+                StorePending(d, s);
+                CShlGlobals* shl = Get_ShlGlobals();
+                if (id != kRename && shl) --shl->mModalBoxCount;
+                if (id == kRename) DoRenamePetDialog(s.index);
+                if (id == kCopy) DoCopyPetDialog(s.index);
+                if (id == kSpay) DoSpayPetDialog(s.index);
+                if (id == kRestoreColours) DoRestorePetColor(s.index);
+                if (id != kRename && shl) ++shl->mModalBoxCount;
+                s.index = std::min(KoviInfo::SessionIDtoIndex(petId), KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
+                if (s.index >= 0) Refresh(d, s);
+                return true;
+            }
+            default: return false;
+            }
+        }
+        default: return false;
+        }
+    }, petIndex);
+    // The tree goes with the profile, whichever way it ended.
+    ShowFamilyTree(-1, 0);
+}

@@ -1,0 +1,324 @@
+// The pet profile (comments, picking a pet, returning from it, the match code), the options box (switches,
+// warnings reset, wallpapers, our autostart entry) and the notices.
+#include "Kovi/heredity/PetFixtures.h"
+#include "Kovi/shell/ShellFixture.h"
+
+#include "Engine/core/KoviStrings.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/HelpViewer.h"
+#include "Kovi/dialogs/NoticeDialogs.h"
+#include "Kovi/dialogs/OptionsDialog.h"
+#include "Kovi/dialogs/ProfileDialog.h"
+#include "Kovi/dialogs/Wintrfce.h"
+#include "Platform/Autostart.h"
+#include "Platform/Random.h"
+
+#include <cstdlib>
+#include <set>
+
+using namespace pet_test;
+
+namespace shelltest {
+namespace {
+
+class ProfileAndOptionsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* v = std::getenv(name)) m_savedEnv[name] = v;
+        setenv("HOME", (m_temp / "home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    void TearDown() override
+    {
+        KoviInfo::DeallocateKoviInfoArray();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const auto saved = m_savedEnv.find(name);
+            if (saved == m_savedEnv.end())
+                unsetenv(name);
+            else
+                setenv(name, saved->second.c_str(), 1);
+        }
+        ShellTest::TearDown();
+    }
+    fs::path Adopted() const { return m_temp / "user" / "Adopted Kovi"; }
+    fs::path Autostart() const { return m_temp / "home" / ".config" / "autostart"; }
+    void StartWith(std::initializer_list<std::string> names)
+    {
+        int seed = 1;
+        for (const std::string& name : names)
+            testfiles::WriteFile(Adopted() / (name + ".pet"), Fixture("adult", "3", seed++));
+        StartAndRunClock();
+        m_script.Shown().clear();
+    }
+    void Step(int box, XBoxStep::Action action, int control, const std::string& value = {})
+    {
+        XBoxStep step;
+        step.templateId = box, step.action = action, step.controlId = control, step.value = value;
+        m_script.AddStep(step);
+    }
+    static int IndexOf(const std::string& name)
+    {
+        for (int i = 0; i < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); ++i)
+            if (name == KoviInfo::s_AdoptedPetLoadInfo[i].name) return i;
+        return -1;
+    }
+    static std::string CommentOf(const std::string& name)
+    {
+        const KoviInfo& r = *KoviInfo::s_AdoptedPetKoviInfo[IndexOf(name)];
+        return r.comment ? r.comment->GetText() : "";
+    }
+    // Runs the options box with `check` looking at it once it is open.
+    void WithOptionsBox(const std::function<void(XDialog&)>& check)
+    {
+        XDialogTemplate layout;
+        ASSERT_TRUE(FindDialogTemplate(128, layout));
+        XDialogProc inner = OptionsProcedure();
+        XDialog::RunModal(layout, [&](XDialog& d, XDialogEvent e, int id) {
+            const bool handled = inner(d, e, id);
+            if (e == XDialogEvent::kInit) {
+                check(d);
+                if (!d.HasEnded()) d.End(0);
+            }
+            return handled;
+        });
+    }
+    std::map<std::string, std::string> m_savedEnv;
+};
+
+TEST_F(ProfileAndOptionsTest, CommentsTypedForTwoPetsAreAllKeptOnOkAndNoneOnCancel)
+{
+    StartWith({"Ace", "Bo"});
+    const int ace = IndexOf("Ace"), bo = IndexOf("Bo");
+    ASSERT_GE(ace, 0);
+    ASSERT_GE(bo, 0);
+    const std::string aceBefore = CommentOf("Ace"), boBefore = CommentOf("Bo");
+    for (int finish : {2, 1}) {
+        SCOPED_TRACE(finish == 1 ? "OK" : "Cancel");
+        Step(183, XBoxStep::Action::kText, 1184, "Ace likes rain");
+        Step(183, XBoxStep::Action::kPress, 1186);
+        Step(960, XBoxStep::Action::kSelect, 10, std::to_string(bo));
+        Step(960, XBoxStep::Action::kPress, 1);
+        Step(183, XBoxStep::Action::kText, 1184, "Bo sleeps a lot");
+        Step(183, XBoxStep::Action::kPress, finish);
+        DoPetProfileDialog(ace);
+        EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+        EXPECT_EQ(CommentOf("Ace"), finish == 1 ? "Ace likes rain" : aceBefore);
+        EXPECT_EQ(CommentOf("Bo"), finish == 1 ? "Bo sleeps a lot" : boBefore);
+    }
+}
+
+TEST_F(ProfileAndOptionsTest, ReturningFromTheProfileEndsItAndDecliningKeepsItOpen)
+{
+    StartWith({"Ace", "Bo"});
+    Step(183, XBoxStep::Action::kPress, 1268);
+    Step(161, XBoxStep::Action::kPress, 2); // declined
+    Step(183, XBoxStep::Action::kPress, 1268);
+    Step(161, XBoxStep::Action::kPress, 1);
+    Step(162, XBoxStep::Action::kPress, 1);
+    DoPetProfileDialog(IndexOf("Bo"));
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_FALSE(m_script.HasStep());
+    EXPECT_EQ(IndexOf("Bo"), -1);
+    EXPECT_GE(IndexOf("Ace"), 0);
+    EXPECT_TRUE(fs::exists(m_temp / "user" / "Returned Kovi" / "Bo.pet"));
+    std::vector<int> boxes;
+    for (const XDialogRecord& r : m_script.Shown()) boxes.push_back(r.templateId);
+    EXPECT_EQ(boxes, (std::vector<int>{161, 161, 162, 183}));
+}
+
+TEST_F(ProfileAndOptionsTest, TheMatchCodeCarriesItsNumberAndDiffersAtEveryShowing)
+{
+    platform::Random random;
+    random.Seed(7);
+    for (uint32_t number : {0u, 1u, 32u, 33u, 123456789u, 0xFFFFFFFFu}) {
+        std::set<std::string> codes;
+        for (int i = 0; i < 8; ++i) {
+            const std::string code = MatchCode(number, random);
+            ASSERT_EQ(code.size(), 14u) << code;
+            EXPECT_EQ(code[4], '-');
+            EXPECT_EQ(code[9], '-');
+            EXPECT_EQ(code.find_first_of("0IO"), std::string::npos) << code;
+            uint32_t back = 1;
+            ASSERT_TRUE(MatchNumberOf(code, back)) << code;
+            EXPECT_EQ(back, number) << code;
+            codes.insert(code);
+        }
+        EXPECT_GT(codes.size(), 4u) << "four drawn symbols make each showing its own";
+    }
+    uint32_t n = 0;
+    for (const char* bad : {"", "1234-5678-9AB", "1234_5678-9ABC", "12O4-5678-9ABC", "ZZZZ-ZZZZ-ZZZZ"})
+        EXPECT_FALSE(MatchNumberOf(bad, n)) << bad;
+}
+
+TEST_F(ProfileAndOptionsTest, SoundsOffGreysTheSoundSwitchesAtOnce)
+{
+    StartWith({});
+    Get_ShlGlobals()->mPlaySoundEffects = true;
+    WithOptionsBox([](XDialog& d) {
+        EXPECT_TRUE(d.IsItemEnabled(1025));
+        EXPECT_TRUE(d.IsItemEnabled(1027));
+        d.Press(1016);
+        EXPECT_FALSE(d.IsItemChecked(1016));
+        EXPECT_FALSE(d.IsItemEnabled(1025));
+        EXPECT_FALSE(d.IsItemEnabled(1027));
+        d.Press(1016);
+        EXPECT_TRUE(d.IsItemEnabled(1025));
+        EXPECT_TRUE(d.IsItemEnabled(1027));
+    });
+    Get_ShlGlobals()->mPlaySoundEffects = false;
+    WithOptionsBox([](XDialog& d) {
+        EXPECT_FALSE(d.IsItemEnabled(1025)) << "greyed from the start";
+        EXPECT_FALSE(d.IsItemEnabled(1027));
+    });
+}
+
+TEST_F(ProfileAndOptionsTest, CancelAfterResetKeepsTheWarningsOnAndChangesNothingElse)
+{
+    StartWith({});
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    dlg->mConfirmWebLaunch = dlg->mWarnAboutMakingPet = dlg->mWarnUsedNametag = false;
+    CShlGlobals* shl = Get_ShlGlobals();
+    shl->mWantDoorLocked = false;
+    Step(128, XBoxStep::Action::kCheck, 1028, "1");
+    Step(128, XBoxStep::Action::kPress, 1139);
+    Step(128, XBoxStep::Action::kPress, 2);
+    DoGeneralDialog();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_TRUE(dlg->mConfirmWebLaunch);
+    EXPECT_TRUE(dlg->mWarnAboutMakingPet);
+    EXPECT_TRUE(dlg->mWarnUsedNametag);
+    EXPECT_FALSE(shl->mWantDoorLocked) << "Cancel keeps the switch";
+
+    Step(128, XBoxStep::Action::kCheck, 1028, "1");
+    Step(128, XBoxStep::Action::kPress, 1);
+    DoGeneralDialog();
+    EXPECT_TRUE(shl->mWantDoorLocked) << "OK takes it";
+}
+
+TEST_F(ProfileAndOptionsTest, TheAutostartSwitchMakesAndRemovesOurEntryAlone)
+{
+    StartWith({});
+    fs::create_directories(Autostart());
+    testfiles::WriteFile(Autostart() / "other.desktop", "[Desktop Entry]\nExec=/opt/kovi/kovi5\n");
+    EXPECT_FALSE(platform::AutostartEntryExists());
+    Step(128, XBoxStep::Action::kCheck, 1023, "1");
+    Step(128, XBoxStep::Action::kPress, 1);
+    DoGeneralDialog();
+    ASSERT_TRUE(platform::AutostartEntryExists());
+    EXPECT_EQ(platform::AutostartEntryPath(), Autostart() / "kovi5.desktop");
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(Autostart() / "kovi5.desktop");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("Exec=\"/opt/kovi/kovi5\"\n"), std::string::npos) << text;
+
+    // The box shows it, and clearing the switch takes out ours and nothing else.
+    WithOptionsBox([](XDialog& d) { EXPECT_TRUE(d.IsItemChecked(1023)); });
+    Step(128, XBoxStep::Action::kCheck, 1023, "0");
+    Step(128, XBoxStep::Action::kPress, 1);
+    DoGeneralDialog();
+    EXPECT_FALSE(fs::exists(Autostart() / "kovi5.desktop"));
+    EXPECT_TRUE(fs::exists(Autostart() / "other.desktop"));
+
+    // A file of our entry's name that we did not write is the user's.
+    testfiles::WriteFile(Autostart() / "kovi5.desktop", "[Desktop Entry]\nExec=something\n");
+    EXPECT_FALSE(platform::AutostartEntryExists());
+    EXPECT_FALSE(platform::WriteAutostartEntry("/opt/kovi/kovi5"));
+    EXPECT_FALSE(platform::RemoveAutostartEntry());
+    EXPECT_TRUE(fs::exists(Autostart() / "kovi5.desktop"));
+}
+
+TEST_F(ProfileAndOptionsTest, TheAutostartEntryQuotesAnyProgramPath)
+{
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/opt/kovi/kovi5", "\"/opt/kovi/kovi5\""},
+        {"/home/a b/kovi5", "\"/home/a b/kovi5\""},
+        {"/x/$HOME`id`/k", "\"/x/\\\\$HOME\\\\`id\\\\`/k\""},
+        {"/x/50%/k", "\"/x/50%%/k\""},
+        {"/x/a\"b/k", "\"/x/a\\\\\"b/k\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::AutostartExecArgument(c.path), c.exec) << c.path;
+    EXPECT_FALSE(platform::WriteAutostartEntry("/x/a\nExec=evil")) << "a line end would add a key";
+}
+
+// A BMP made here: the file header, a 40-byte info header, a grey palette when indexed, rows padded to 4 bytes.
+std::string Bmp(int bits, int width = 4, int height = 2, int planes = 1)
+{
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const int row = ((width * bits + 31) / 32) * 4;
+    const int offset = 14 + 40 + colours * 4;
+    std::string b;
+    auto u16 = [&](int v) { b += char(v & 255), b += char((v >> 8) & 255); };
+    auto u32 = [&](int v) { u16(v & 0xFFFF), u16((v >> 16) & 0xFFFF); };
+    b += "BM";
+    u32(offset + row * height), u32(0), u32(offset);
+    u32(40), u32(width), u32(height), u16(planes), u16(bits), u32(0), u32(row * height), u32(2835), u32(2835);
+    u32(colours), u32(0);
+    for (int i = 0; i < colours; ++i) b += char(i), b += char(i), b += char(i), b += char(0);
+    b += std::string(size_t(row * height), '\x01');
+    return b;
+}
+
+TEST_F(ProfileAndOptionsTest, AWallpaperMustBeAnEightOrTwentyFourBitPicture)
+{
+    const struct {
+        std::string bytes;
+        bool usable;
+    } cases[] = {
+        {Bmp(8), true},       {Bmp(24), true},         {Bmp(4), false}, {Bmp(1), false},
+        {Bmp(32), false},     {Bmp(8).substr(0, 60), false}, {"", false}, {"BMnot a picture", false},
+    };
+    int i = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(WallpaperBytesUsable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.usable)
+            << "case " << i++;
+}
+
+TEST_F(ProfileAndOptionsTest, WallpapersAreTheFoldersPicturesByNameThenTheLogo)
+{
+    StartWith({});
+    const fs::path folder = m_temp / "content" / "Resource" / "Wallpaper";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"zebra.bmp", "Apple.BMP", "banana.bmp", "notes.txt", ".hidden.bmp"})
+        testfiles::WriteFile(folder / name, Bmp(8));
+    fs::create_directories(folder / "dir.bmp");
+    EXPECT_EQ(WallpaperChoices(), (std::vector<std::string>{"Apple", "banana", "zebra", "Logo"}));
+}
+
+TEST_F(ProfileAndOptionsTest, TheAboutListSkipsAGapAndEndsAtTheFirstMissingEntryOfATen)
+{
+    // 1402 is missing and skipped; 1405-1409 too; 1410 is missing and ends the list.
+    EXPECT_EQ(AboutLines(), (std::vector<std::string>{KoviStringTableLookup(1400), KoviStringTableLookup(1401),
+                                                      KoviStringTableLookup(1403), KoviStringTableLookup(1404)}));
+    StartWith({});
+    DoAboutDialog();
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(m_script.Shown()[0].templateId, 129);
+    EXPECT_NE(m_script.Shown()[0].text.find("Version:  5.00.00"), std::string::npos) << m_script.Shown()[0].text;
+}
+
+TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
+{
+    for (int mode : {0, 1, 2}) EXPECT_EQ(HelpFileName(mode), "\\Help\\Kovi 5 Help.txt") << mode;
+    StartWith({});
+    DoHelpThing(1); // closing what was never open asks nothing
+    EXPECT_FALSE(HelpViewerIsOpen());
+    const std::string text = ReadHelpText(HelpFileName(2));
+    EXPECT_EQ(text.rfind("Kovi 5 Help\r\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(text.find('\n', 0), text.find("\r\n") + 1) << "line ends as an edit shows them";
+    DoHelpThing(0);
+    EXPECT_TRUE(HelpViewerIsOpen());
+    DoHelpThing(0);
+    EXPECT_TRUE(HelpViewerIsOpen()) << "a second ask brings the same viewer forward";
+    DoHelpThing(1);
+    EXPECT_FALSE(HelpViewerIsOpen());
+    EXPECT_EQ(ReadHelpText("\\Help\\missing.txt"), "");
+}
+
+} // namespace
+} // namespace shelltest
