@@ -45,7 +45,8 @@ EDrop Sprite_Bask::GetDropTest(const VrelSprite& dropped) const
 
 bool Sprite_Bask::MoveVrelInside(VrelSprite& sprite, VrelSprite* from)
 {
-    SetRects(sprite, true);
+    // A pet lies at the in-basket point its own states chose; only toys are kept off the walls.
+    if (sprite.GetIsToyz()) SetRects(sprite, true);
     return ToySprite::MoveVrelInside(sprite, from);
 }
 
