@@ -87,6 +87,13 @@ void Sprite_PCan::SetUsed(VrelSprite* user)
     ToySprite::SetUsed(user);
 }
 
+void Sprite_PCan::SetShouldIBeDeleted(bool on)
+{
+    for (VrelSprite* s : GetHostSprites())
+        if (s) s->SetShouldIBeDeleted(on);
+    ToySprite::SetShouldIBeDeleted(on);
+}
+
 void Sprite_PCan::RunClicksClicked()
 {
     CShlGlobals* g = Get_ShlGlobals();

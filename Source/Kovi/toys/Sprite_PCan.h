@@ -33,6 +33,8 @@ public:
     void RemInHostExtraCode(Host& host, const char* grabbed, const char* resting) override;
     void MoveAwayFrameTo(int frame, XRect& rect, XPoint& offset) override;
     void SetUsed(VrelSprite* user) override;
+    // The brush inside goes with the can.
+    void SetShouldIBeDeleted(bool on) override;
 
     const XRect& GetOpening() const { return mOpening; }
     int GetUsedCountdown() const { return mUsed; }

@@ -40,6 +40,15 @@ Sprite_Spra::Sprite_Spra()
     SetGrabCurs(5);
 }
 
+Sprite_Spra::~Sprite_Spra()
+{
+    if (Sprite_Mist* mist = mMist.get()) {
+        mMist = nullptr;
+        g_Oberon.RemVrel(*mist);
+        delete mist;
+    }
+}
+
 void Sprite_Spra::InitToyHostStuff()
 {
     InitHost(eOpenShut, false, 0);

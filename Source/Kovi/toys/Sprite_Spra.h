@@ -10,6 +10,8 @@ class Sprite_Mist;
 class Sprite_Spra : public ToySprite {
 public:
     Sprite_Spra();
+    // The bottle owns its mist: it goes with the bottle.
+    ~Sprite_Spra() override;
 
     bool GetDontBringToScreenSaver() const override { return true; }
     void InitToyHostStuff() override;
