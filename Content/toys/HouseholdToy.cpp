@@ -1,6 +1,7 @@
 // One item of our furniture module, built once per item name ("Basket.toy", "Paint Can.toy" ...), each with its
 // own pack of art, sounds and strings. KOVI_HOUSEHOLD_KIND picks the class; a can's brush and a bottle's mist
 // are item 1 of the same module.
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/ModuleExports.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/toys/Sprite_Balloon.h"
@@ -11,6 +12,7 @@
 #include "Kovi/toys/Sprite_Spra.h"
 
 #include <cstdint>
+#include <string>
 
 // 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ.
 #ifndef KOVI_HOUSEHOLD_KIND
@@ -121,4 +123,10 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     ToySprite* toy = Build(info.itemNumber);
     toy->InitDownload(info, list);
     return toy;
+}
+
+// The drawer of the carrying case shows an item by its away picture.
+KOVI_MODULE_EXPORT XDownload* GetFilmstrip(LoadInfo const& info, XLibraryList* list)
+{
+    return XDownload::GetFilmstripFromDLL((std::string("Sprite_") + info.name).c_str(), list);
 }
