@@ -2,7 +2,8 @@
 # own pack: the files the content tool draws from areas/N/scene.txt, the module strings and the item table.
 # name; class ID; item flags; day and night; weather; mouse hole (left top right bottom, or 0 for none)
 set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|0|0|0" "Editor|5003|4|0|0|0"
-               "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0")
+               "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0"
+               "Kitchen|5006|4|1|0|0")
 # Sniffing spots (left top right bottom, four numbers each) on the floors that have them.
 set(KOVI_SNIFF_SPOTS_FamilyRoom "90 480 150 500 470 560 530 580 760 450 830 470 300 660 370 690")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
@@ -40,6 +41,9 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   endif()
   if(name STREQUAL "Adoption Center")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)
+  endif()
+  if(name STREQUAL "Kitchen")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_KITCHEN=1)
   endif()
   set_target_properties(kovi_area_${key} PROPERTIES PREFIX "" SUFFIX ".env" OUTPUT_NAME "${name}"
                         LIBRARY_OUTPUT_DIRECTORY ${output_dir})

@@ -17,6 +17,15 @@
 #include "Kovi/toys/Sprite_Adpt.h"
 #endif
 
+// The Kitchen: two cabinets, a lair under the counter, a wall clocks hang on and a balloon machine by the door.
+#ifdef KOVI_SCENE_KITCHEN
+#include "Engine/core/XRegion.h"
+#include "Kovi/toys/Sprite_Balloon.h"
+#include "Kovi/toys/Sprite_Cabn.h"
+#include "Kovi/toys/Sprite_Lair.h"
+#include "Kovi/world/Oberon.h"
+#endif
+
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
 #endif
@@ -83,6 +92,116 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_KITCHEN
+// Fills a balloon at its nozzle now and then, and blows a full one until it bursts unless someone takes it.
+class BalloonMachine : public BalloonMachineInterface {
+public:
+    explicit BalloonMachine(Area& area) : mArea(area) {}
+    ~BalloonMachine()
+    {
+        if (mBalloon) mBalloon->MachineDetached();
+    }
+    void BalloonNotify(BalloonInterface& balloon, int) override
+    {
+        if (mBalloon && static_cast<BalloonInterface*>(mBalloon.get()) == &balloon) mBalloon = nullptr;
+        mWait = 0;
+    }
+    void Run()
+    {
+        ++mWait;
+        if (!mBalloon) {
+            if (mWait < kRefillFrames) return;
+            ToySprite* toy = mArea.InitFillToyz("Balloon", 0, kNozzle);
+            auto* balloon = dynamic_cast<Sprite_Balloon*>(toy);
+            if (!balloon) {
+                if (toy) toy->SetShouldIBeDeleted(true);
+                mWait = 0;
+                return;
+            }
+            mBalloon = balloon;
+            balloon->AttachToMachineAt(kNozzle, this);
+            mWait = 0;
+            return;
+        }
+        if (mWait % kBlowFrames == 0) mBalloon->DoInflate();
+    }
+
+private:
+    static constexpr int kRefillFrames = 60, kBlowFrames = 200;
+    static constexpr XPoint kNozzle{970, 330};
+    Area& mArea;
+    XTSmartPtr<Sprite_Balloon> mBalloon;
+    int mWait = 0;
+};
+
+class KitchenScene : public DownloadArea {
+public:
+    void SetAdjRegion() override
+    {
+        DownloadArea::SetAdjRegion();
+        // The wall above the counter and the cabinets is where things hang.
+        XRegion wall;
+        wall.RealAppend(XRect(0, 0, 1024, 90));
+        wall.RealAppend(XRect(420, 90, 1024, 300));
+        mAdjRegions[3] = wall;
+    }
+    void RealFillOnce(ERunMode mode, bool refill) override
+    {
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        InitFillToyz("Basket", 0, XPoint(640, 560));
+        InitFillToyz("Paint Can", 0, XPoint(470, 520));
+        InitFillToyz("Water Spray Bottle", 0, XPoint(820, 540));
+        InitFillToyz("School Clock", 0, XPoint(700, 150));
+    }
+    void InitTempVrel() override
+    {
+        const XLibraryList* libs = GetLibraryList();
+        MakeCabinet(mLow, 4801, "Kitchen Cupboard", 0, XPoint(40, 310), libs);
+        MakeCabinet(mHigh, 4802, "Kitchen Shelf", 4, XPoint(120, 100), libs);
+        mLair = std::make_unique<Sprite_Lair>();
+        mLair->InitLair(4803, nullptr, nullptr, XRect(250, 400, 300, 436));
+        g_Oberon.MoveVrelToHost(*mLair, *this, -1);
+        mMachine = std::make_unique<BalloonMachine>(*this);
+    }
+    void KillTempVrel() override
+    {
+        mMachine.reset();
+        for (auto* cabinet : {&mLow, &mHigh})
+            if (*cabinet) {
+                (*cabinet)->PersistContents();
+                cabinet->reset();
+            }
+        mLair.reset();
+    }
+    void RunUpdate() override
+    {
+        DownloadArea::RunUpdate();
+        if (mMachine) mMachine->Run();
+    }
+
+private:
+    void MakeCabinet(std::unique_ptr<Sprite_Cabn>& cabinet, short id, const char* name, int kind, XPoint at,
+                     const XLibraryList* libs)
+    {
+        cabinet = std::make_unique<Sprite_Cabn>();
+        cabinet->InitCabn(id, name, kind, libs, "\\Art\\Sprites\\Kitchen\\Cabinet.spr", 3, 2,
+                          "\\Art\\Sprites\\Kitchen\\Sounds_Cabinet.txt");
+        cabinet->SetKeepContents(true);
+        cabinet->SetDoDropSound(true);
+        XRect r = cabinet->GetDrawRect();
+        r.Offset(at.x - r.left, at.y - r.top);
+        cabinet->SetDrawRect(r);
+        cabinet->FixRects(true);
+        g_Oberon.MoveVrelToHost(*cabinet, *this, -1);
+    }
+
+    std::unique_ptr<Sprite_Cabn> mLow, mHigh;
+    std::unique_ptr<Sprite_Lair> mLair;
+    std::unique_ptr<BalloonMachine> mMachine;
+};
+#endif
+
 } // namespace
 
 KOVI_MODULE_VERSION_AND_PACK(kPack)
@@ -96,6 +215,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     area->SetMiniGame(true, KOVI_SCENE_GAME);
 #elif defined(KOVI_SCENE_ADOPTION)
     auto* area = new AdoptionScene;
+#elif defined(KOVI_SCENE_KITCHEN)
+    auto* area = new KitchenScene;
 #else
     auto* area = new DownloadArea;
 #endif

@@ -736,7 +736,7 @@ void WinMenu::DoWMDrawItem(const DrawItemRecord& record)
     }
 
     if (item->id >= IDM_POPUP_FIRST && item->id <= IDM_POPUP_LAST) {
-        // A paint colour: one ramp of ten palette entries.
+        // A paint colour: the ten palette entries the colour paints with, 10c+10 to 10c+19.
         const int ramp = item->id - IDM_POPUP_FIRST;
         const CShlGlobals* shl = Get_ShlGlobals();
         const int current = shl && shl->mPopupTarget ? shl->mPopupTarget->GetColor() : -1;
@@ -746,7 +746,7 @@ void WinMenu::DoWMDrawItem(const DrawItemRecord& record)
         const int width = inner.Width();
         for (int j = 0; j < 10; ++j)
             port.XFillRect(XRect(inner.left + j * width / 10, inner.top, inner.left + (j + 1) * width / 10, inner.bottom),
-                           10 * ramp + j);
+                           10 * ramp + 10 + j);
         return;
     }
 

@@ -1,13 +1,27 @@
-// A mouse hole standing in a scene: mice live inside it, and its art shows it covered or open. The hole's own
-// art and behaviour come with the toys; the scene only moves mice in and sets the cover.
+// A fixed hiding place of a scene (a mouse hole, a den): whatever goes in sits at its draw point and moves with
+// it. Its picture switches between "LairA" and "LairB" (covered); a lair without art is a bare rectangle.
 #pragma once
-#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/VrelSprite.h"
 
-class Sprite_Lair : public ToySprite {
+class XLibraryList;
+
+class Sprite_Lair : public VrelSprite {
 public:
-    // Shows the hole covered (true) or open.
-    virtual void FixFrame(bool covered) { mCovered = covered; }
+    Sprite_Lair();
+
+    uint16_t GetClassID() const override { return kClassID; }
+    void FixRects(bool force) override;
+    void RunUpdate() override;
+    bool MoveVrelInside(VrelSprite& sprite, VrelSprite* from) override;
+
+    // The operations this class adds, in slot order.
+    virtual void InitLair(short id, XLibraryList const* libs, const char* art, const XRect& rect);
+    // Shows "LairB" (true) or "LairA"; nothing for a lair without art.
+    virtual void FixFrame(bool alternate);
+
     bool GetCovered() const { return mCovered; }
+
+    static constexpr uint16_t kClassID = 208;
 
 private:
     bool mCovered = false;

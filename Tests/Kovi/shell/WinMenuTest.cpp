@@ -671,7 +671,7 @@ TEST_F(WinMenuTest, ColourItemsShowTheirRampAndMarkTheCurrentColour)
         g_WinMenu->DoWMDrawItem(record);
         const int inner = 75 - 4;
         for (int j = 0; j < 10; ++j)
-            EXPECT_EQ(PixelAt(port, 2 + j * inner / 10, 9), PaletteRgb(10 * ramp + j)) << ramp << " " << j;
+            EXPECT_EQ(PixelAt(port, 2 + j * inner / 10, 9), PaletteRgb(10 * ramp + 10 + j)) << ramp << " " << j;
         const ESysColor back = ramp == 3 ? eSysHighlightText : eSysMenu;
         EXPECT_EQ(PixelAt(port, 0, 0), PaletteRgb(XDrawPort::GetSysColorIndex(back))) << ramp;
     }

@@ -1,0 +1,132 @@
+// One item of our furniture module, built once per item name ("Basket.toy", "Paint Can.toy" ...), each with its
+// own pack of art, sounds and strings. KOVI_HOUSEHOLD_KIND picks the class; a can's brush and a bottle's mist
+// are item 1 of the same module.
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Engine/files/ModuleExports.h"
+#include "Engine/files/xdownload.h"
+#include "Kovi/toys/Sprite_Balloon.h"
+#include "Kovi/toys/Sprite_Bask.h"
+#include "Kovi/toys/Sprite_Cloc.h"
+#include "Kovi/toys/Sprite_PBru.h"
+#include "Kovi/toys/Sprite_PCan.h"
+#include "Kovi/toys/Sprite_Spra.h"
+
+#include <cstdint>
+#include <string>
+
+// 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ.
+#ifndef KOVI_HOUSEHOLD_KIND
+#define KOVI_HOUSEHOLD_KIND 6
+#endif
+#ifndef KOVI_HOUSEHOLD_TOYZ
+#define KOVI_HOUSEHOLD_TOYZ -1
+#endif
+// The mist's flavour: 23 for the flea spray.
+#ifndef KOVI_HOUSEHOLD_FLAVOR
+#define KOVI_HOUSEHOLD_FLAVOR -1
+#endif
+
+namespace {
+
+alignas(8) const uint8_t kPack[] = {
+#include "Household.inc"
+};
+
+
+// Item 1 of this module.
+template <class T>
+T* Companion(const LoadInfo& owner)
+{
+    XDownload* built = XDownload::DLLNew(kLoadTypeToy, owner.DName, 1);
+    auto* item = dynamic_cast<T*>(built);
+    if (!item) delete built;
+    return item;
+}
+
+class Plain : public ToySprite {
+public:
+    Plain() { SetAdjValue(eAdjToyz, KOVI_HOUSEHOLD_TOYZ); }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class Brush : public Sprite_PBru {
+public:
+    Brush() { SetAdjValue(eAdjToyz, kToyzBrush); }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class Can : public Sprite_PCan {
+public:
+    Can() { SetAdjValue(eAdjToyz, Sprite_PBru::kToyzCan); }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    Sprite_PBru* MakeBrush() override { return Companion<Sprite_PBru>(mLoadInfo); }
+};
+
+class Mist : public Sprite_Mist {
+public:
+    Mist() { SetAdjValue(eAdjFlavor, KOVI_HOUSEHOLD_FLAVOR); }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), "Mist"); }
+};
+
+class Bottle : public Sprite_Spra {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    Sprite_Mist* MakeMist() override { return Companion<Sprite_Mist>(mLoadInfo); }
+};
+
+class Basket : public Sprite_Bask {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class Balloon : public Sprite_Balloon {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class Clock : public Sprite_Cloc {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+ToySprite* Build(int item)
+{
+#if KOVI_HOUSEHOLD_KIND == 1
+    (void)item;
+    return new Basket;
+#elif KOVI_HOUSEHOLD_KIND == 2
+    if (item == 1) return new Brush;
+    return new Can;
+#elif KOVI_HOUSEHOLD_KIND == 3
+    if (item == 1) return new Mist;
+    return new Bottle;
+#elif KOVI_HOUSEHOLD_KIND == 4
+    (void)item;
+    return new Balloon;
+#elif KOVI_HOUSEHOLD_KIND == 5
+    (void)item;
+    return new Clock;
+#else
+    (void)item;
+    return new Plain;
+#endif
+}
+
+} // namespace
+
+KOVI_MODULE_VERSION_AND_PACK(kPack)
+
+KOVI_MODULE_STOCK_LOAD_INFO
+
+KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
+{
+    ToySprite* toy = Build(info.itemNumber);
+    toy->InitDownload(info, list);
+    return toy;
+}
+
+// The drawer of the carrying case shows an item by its away picture.
+KOVI_MODULE_EXPORT XDownload* GetFilmstrip(LoadInfo const& info, XLibraryList* list)
+{
+    return XDownload::GetFilmstripFromDLL((std::string("Sprite_") + info.name).c_str(), list);
+}

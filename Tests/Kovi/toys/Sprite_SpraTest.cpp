@@ -1,0 +1,156 @@
+#include "Kovi/toys/Sprite_Spra.h"
+
+#include "FurnitureFixture.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Food.h"
+#include "Kovi/toys/Sprite_Seed.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace furnituretest;
+
+std::string g_mistArt;
+
+class TestMist : public Sprite_Mist {
+public:
+    void InitToyResources() override
+    {
+        auto* art = new Kovi5Filmstrip(nullptr);
+        art->LoadFilmstrip(g_mistArt.c_str());
+        art->JumpCut(0);
+        SetFilmstrip(art);
+    }
+};
+
+class TestBottle : public Sprite_Spra {
+public:
+    ~TestBottle() override
+    {
+        if (Sprite_Mist* mist = GetMist()) {
+            g_Oberon.RemVrel(*mist);
+            delete mist;
+        }
+    }
+    Sprite_Mist* MakeMist() override { return new TestMist; }
+};
+
+class WetPet : public PetSprite {
+public:
+    WetPet() { SetAdjValue(eAdjChrz, 1); }
+    void SetUpBreed(const LoadInfo&, bool) override {}
+    void RefreshBreedLooks() override {}
+    void PushSpeciesAction(int) override {}
+    // Only what the spray tells.
+    void PushEvent(EventName event, VrelSprite*, VrelSprite*) override
+    {
+        if (event == 13 || event == 14) events.push_back(int(event));
+    }
+    std::vector<int> events;
+};
+
+class RushBowl : public Sprite_Bowl {
+public:
+    RushBowl() : Sprite_Bowl(5, true) {}
+    int SetRush(int n) override
+    {
+        rushes.push_back(n);
+        return n;
+    }
+    std::vector<int> rushes;
+};
+
+class RushSeed : public Sprite_Seed {
+public:
+    RushSeed() { SetAdjValue(eAdjToyz, kToyzSeed); }
+    int SetRush(int n) override
+    {
+        rushes.push_back(n);
+        return n;
+    }
+    std::vector<int> rushes;
+};
+
+class SprayTest : public FurnitureTest {
+protected:
+    void SetUp() override
+    {
+        FurnitureTest::SetUp();
+        MakeArea("Crib");
+    }
+    // A bottle whose cloud is 130 x 80 and plays `frames` frames.
+    TestBottle& PutBottle(int frames)
+    {
+        g_mistArt = WriteArt("Mist" + std::to_string(frames), {{"UsedA", 0, 0, 130, 80, frames}});
+        TestBottle& bottle = Put<TestBottle>(XRect(500, 300, 520, 340), "Water Spray Bottle");
+        bottle.SetPhysical(false);
+        bottle.InitToyHostStuff();
+        return bottle;
+    }
+};
+
+TEST_F(SprayTest, TheCloudWetsWhatItCoversOnceAtItsThirdFrameAndThenGoesBackToTheCrib)
+{
+    TestBottle& bottle = PutBottle(5);
+    ASSERT_NE(bottle.GetMist(), nullptr);
+    Sprite_Mist& mist = *bottle.GetMist();
+    EXPECT_EQ(mist.GetOwner(), &bottle);
+    // The cloud centred on (300, 200) covers 235..365 x 160..240; it wets up to 30 short of its right edge.
+    WetPet& under = Put<WetPet>(XRect(250, 180, 290, 220), "Under");
+    WetPet& edge = Put<WetPet>(XRect(340, 180, 380, 220), "Edge"); // only in the last 30 pixels
+    WetPet& far = Put<WetPet>(XRect(700, 180, 740, 220), "Far");
+    RushBowl& bowl = Put<RushBowl>(XRect(280, 220, 300, 240), "Bowl");
+    RushSeed& seed = Put<RushSeed>(XRect(240, 200, 250, 210), "Seed");
+    RushBowl& dryBowl = Put<RushBowl>(XRect(600, 220, 620, 240), "Bowl");
+    mist.Spray(XPoint(300, 200), m_cursor);
+    EXPECT_EQ(mist.GetInHost(), static_cast<Host*>(m_area));
+    EXPECT_EQ(mist.GetDrawPoint(), XPoint(300, 200));
+    Idle(8);
+    EXPECT_EQ(under.events, std::vector<int>{14});
+    EXPECT_EQ(edge.events, std::vector<int>{13});
+    EXPECT_EQ(far.events, std::vector<int>{13});
+    EXPECT_EQ(bowl.rushes, std::vector<int>{3});
+    EXPECT_EQ(seed.rushes, std::vector<int>{3});
+    EXPECT_TRUE(dryBowl.rushes.empty());
+    EXPECT_EQ(bowl.GetAdjValue(EAdj(14)), -1) << "only a toy whose adjective 14 is 0 becomes 1";
+    EXPECT_EQ(mist.GetInHost(), static_cast<Host*>(g_Oberon.GetArea("Crib")));
+    EXPECT_EQ(mist.GetSprayer(), nullptr);
+}
+
+TEST_F(SprayTest, ACloudThatNeverReachesItsThirdFrameWetsNothing)
+{
+    TestBottle& bottle = PutBottle(2);
+    WetPet& under = Put<WetPet>(XRect(250, 180, 290, 220), "Under");
+    RushBowl& bowl = Put<RushBowl>(XRect(280, 220, 300, 240), "Bowl");
+    bottle.GetMist()->Spray(XPoint(300, 200), nullptr);
+    Idle(6);
+    EXPECT_TRUE(under.events.empty());
+    EXPECT_TRUE(bowl.rushes.empty());
+}
+
+TEST_F(SprayTest, LettingGoOfTheBottleSpraysWhereItIsAndASecondSprayStartsAgain)
+{
+    TestBottle& bottle = PutBottle(5);
+    PickUpAndRelease(XPoint(510, 320), XPoint(400, 300), 0);
+    Sprite_Mist& mist = *bottle.GetMist();
+    ASSERT_EQ(mist.GetInHost(), static_cast<Host*>(m_area));
+    EXPECT_EQ(mist.GetSprayer(), static_cast<VrelSprite*>(m_cursor));
+    const XPoint first = mist.GetDrawPoint();
+    EXPECT_EQ(first, bottle.GetDrawPoint());
+    Idle(1);
+    PickUpAndRelease(bottle.GetDrawPoint(), XPoint(200, 300), 0);
+    EXPECT_EQ(mist.GetDrawPoint(), bottle.GetDrawPoint());
+    EXPECT_NE(mist.GetDrawPoint(), first);
+    EXPECT_EQ(mist.GetFilmstrip()->GetQueue()->GetRemaining() >= 4, true) << "the cloud plays from its start";
+
+    bottle.SetShouldIBeDeleted(true);
+    EXPECT_TRUE(mist.GetShouldIBeDeleted()) << "the bottle takes its mist along";
+    bottle.SetShouldIBeDeleted(false);
+    mist.SetShouldIBeDeleted(false);
+}
+
+} // namespace
