@@ -341,6 +341,174 @@ Frame Hanging(const Rig& r, int sway)
     return f;
 }
 
+// Lays a leg out through a bend point: the joint below the top goes to `bend`, the paw to `paw`, the joints
+// between them on the line joining the two; the toes keep their places about the paw.
+void PlaceLeg(std::vector<Ball>& balls, const Leg& leg, const Vec& bend, const Vec& paw)
+{
+    const std::vector<int>& c = leg.chain;
+    const int side = balls[size_t(c[0])].p.x >= 0 ? 1 : -1;
+    const size_t last = c.size() - 1;
+    for (size_t i = 1; i <= last; ++i) {
+        const int t = int(i - 1), n = int(last - 1);
+        balls[size_t(c[i])].p = Vec(bend.x + (paw.x - bend.x) * t / n, bend.y + (paw.y - bend.y) * t / n,
+                                    bend.z + (paw.z - bend.z) * t / n);
+        balls[size_t(c[i])].rx = 0;
+    }
+    const int toeX[3] = {4 * side, 0, -4 * side}, toeZ[3] = {-5, -6, -5};
+    for (size_t t = 0; t < leg.toes.size(); ++t) {
+        balls[size_t(leg.toes[t])].p = Vec(paw.x + toeX[t], paw.y + 3, paw.z + toeZ[t]);
+        balls[size_t(leg.toes[t])].rx = 0;
+    }
+}
+
+bool InLeg(const Rig& r, int ball, size_t from)
+{
+    for (const Leg* l : {&r.frontLeft, &r.frontRight, &r.hindLeft, &r.hindRight})
+        for (int b : Below(*l, from))
+            if (b == ball) return true;
+    return false;
+}
+
+// How far the trunk sinks when the belly rests on the floor.
+int LyingDrop(const Rig& r) { return r.ground - 22; }
+
+// Lying down: the trunk on the floor, the head held up, the forelegs stretched out in front along the floor,
+// the hind legs folded beside the belly and the tail lying behind.
+Frame Lying(const Rig& r)
+{
+    Frame f = Stand(r);
+    const int drop = LyingDrop(r);
+    for (int ball = 0; ball < kBalls; ++ball) {
+        if (InLeg(r, ball, 1)) continue;
+        f.balls[size_t(ball)].p.y += r.IsHead(ball) && ball != r.neck ? drop * 2 / 3 : drop;
+    }
+    const int floor = r.ground - 6;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, floor - 6, top.z + 2), Vec(top.x, floor, top.z - 26));
+    }
+    for (const Leg* l : {&r.hindLeft, &r.hindRight}) {
+        const Vec hip = f.balls[size_t(l->chain[0])].p;
+        const int side = hip.x >= 0 ? 1 : -1;
+        PlaceLeg(f.balls, *l, Vec(hip.x + 6 * side, floor - 8, hip.z - 16), Vec(hip.x + 8 * side, floor, hip.z - 2));
+    }
+    const Vec rump = f.balls[size_t(r.rump)].p;
+    for (size_t i = 0; i < r.tail.size(); ++i) {
+        const int n = int(i) + 1;
+        f.balls[size_t(r.tail[i])].p = Vec(n * n / 2, floor - 4, rump.z + 14 + n * 9);
+        f.balls[size_t(r.tail[i])].rx = 0;
+    }
+    return f;
+}
+
+// Asleep, curled: lying with the head sunk onto the forepaws and turned a little aside, the tail drawn round
+// the body. `breath` raises the flank for the in-breath.
+Frame Curled(const Rig& r, int breath)
+{
+    Frame f = Lying(r);
+    const int floor = r.ground - 6;
+    const Vec neck = f.balls[size_t(r.neck)].p;
+    const std::vector<int> head = HeadBalls(r);
+    const Vec headCentre = f.balls[size_t(r.head)].p;
+    const int sink = floor - r.sizes[size_t(r.head)] / 2 - headCentre.y;
+    for (int ball : head) f.balls[size_t(ball)].p.y += sink;
+    Turn(f.balls, head, Vec(neck.x, neck.y + sink, neck.z), kY, 20);
+    f.balls[size_t(r.neck)].p.y += sink / 2;
+    for (size_t i = 0; i < r.tail.size(); ++i) {
+        const int n = int(i);
+        // Round the right flank towards the forepaws.
+        f.balls[size_t(r.tail[i])].p = Vec(-(24 + n * 3), floor - 4, 36 - n * 14);
+    }
+    for (int ball : {r.chest, r.belly, r.rump}) f.balls[size_t(ball)].p.y -= breath;
+    return f;
+}
+
+// Crouched to stalk: the body low and level, the head low and forward, the legs bent under it.
+Frame Crouch(const Rig& r)
+{
+    Frame f = Stand(r);
+    const int drop = LyingDrop(r) / 2;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1)) f.balls[size_t(ball)].p.y += drop;
+    for (int ball : HeadBalls(r)) f.balls[size_t(ball)].p.z -= 4;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, (top.y + paw.y) / 2, top.z + 12), paw);
+    }
+    for (const Leg* l : {&r.hindLeft, &r.hindRight}) {
+        const Vec hip = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(hip.x, (hip.y + paw.y) / 2, hip.z - 14), paw);
+    }
+    // The tail held low and straight out behind.
+    const Vec rump = f.balls[size_t(r.rump)].p;
+    for (size_t i = 0; i < r.tail.size(); ++i) {
+        f.balls[size_t(r.tail[i])].p = Vec(0, rump.y - 4 + int(i), rump.z + 14 + int(i) * 9);
+        f.balls[size_t(r.tail[i])].rx = 0;
+    }
+    return f;
+}
+
+// The play bow: the forelegs flat on the floor, the chest low, the rump and tail high on straight hind legs.
+Frame PlayBow(const Rig& r)
+{
+    Frame f = Stand(r);
+    const int tilt = -18;
+    const Vec hips = f.balls[size_t(r.hindLeft.chain[0])].p;
+    std::vector<int> trunk;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1)) trunk.push_back(ball);
+    Turn(f.balls, trunk, Vec(0, hips.y, hips.z), kX, tilt);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, -tilt * 3 / 4);
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kX, -12);
+    const int floor = r.ground - 6;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, floor - 6, top.z + 4), Vec(top.x, floor, top.z - 24));
+    }
+    return f;
+}
+
+// Sniffing the ground: the neck stretched down and forward so the nose nearly touches the floor, the
+// forelegs a little bent.
+Frame Sniff(const Rig& r)
+{
+    Frame f = Stand(r);
+    const int drop = LyingDrop(r) / 4;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1) && f.balls[size_t(ball)].p.z < 0) f.balls[size_t(ball)].p.y += drop;
+    const std::vector<int> head = HeadBalls(r);
+    std::vector<int> neckAndHead = head;
+    neckAndHead.push_back(r.neck);
+    Turn(f.balls, neckAndHead, f.balls[size_t(r.chest)].p, kX, -60);
+    // The head tips back towards level so the nose, not the crown, meets the floor.
+    Turn(f.balls, head, f.balls[size_t(r.neck)].p, kX, 28);
+    const int floor = r.ground - 6;
+    int lowest = -1000;
+    for (int ball : head) lowest = std::max(lowest, f.balls[size_t(ball)].p.y + r.sizes[size_t(ball)] / 2);
+    if (lowest > floor) {
+        for (int ball : neckAndHead) f.balls[size_t(ball)].p.y -= lowest - floor;
+    }
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, (top.y + paw.y) / 2, top.z + 6), paw);
+    }
+    return f;
+}
+
+// One forepaw (the left) raised to swat: `reach` 0 held up and back, 1 struck out forward.
+Frame PawRaised(const Rig& r, int reach)
+{
+    Frame f = Stand(r);
+    const Vec shoulder = f.balls[size_t(r.frontLeft.chain[0])].p;
+    const Vec elbow(shoulder.x, shoulder.y + 8, shoulder.z - 14 - reach * 6);
+    const Vec paw(shoulder.x, shoulder.y + (reach ? 4 : -2), shoulder.z - 26 - reach * 14);
+    PlaceLeg(f.balls, r.frontLeft, elbow, paw);
+    // The weight shifts onto the other three legs.
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1)) f.balls[size_t(ball)].p.x -= 2;
+    return f;
+}
+
 Frame Between(const Frame& a, const Frame& b, int step, int steps)
 {
     Frame f = a;
@@ -356,7 +524,9 @@ Frame Between(const Frame& a, const Frame& b, int step, int steps)
 }
 
 // Frames 0-5: stand, head turns right and left, tongue out. 6-13: a walk. 14-17: sitting down, then seated.
-// 18-19: hanging by the scruff, the legs swaying.
+// 18-19: hanging by the scruff, the legs swaying. 20-23: lying down, then lying. 24-27: curling up from lying,
+// 26 asleep curled, 27 the same breathing in. 28, 29: crouching, crouched. 30, 31: bowing, the play bow.
+// 32, 33: lowering the head, sniffing the ground. 34, 35: a forepaw raised, then striking out.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -369,6 +539,20 @@ FrameSet MakeFrames(const Rig& r)
     for (int step = 1; step <= 4; ++step) set.frames.push_back(Between(Stand(r), seated, step, 4));
     set.groupEnds.push_back(int(set.frames.size()));
     for (int sway : {-4, 4}) set.frames.push_back(Hanging(r, sway));
+    set.groupEnds.push_back(int(set.frames.size()));
+    const Frame lying = Lying(r);
+    for (int step = 1; step <= 4; ++step) set.frames.push_back(Between(Stand(r), lying, step, 4));
+    set.groupEnds.push_back(int(set.frames.size()));
+    const Frame curled = Curled(r, 0);
+    for (int step = 1; step <= 2; ++step) set.frames.push_back(Between(lying, curled, step, 3));
+    set.frames.push_back(curled);
+    set.frames.push_back(Curled(r, 2));
+    set.groupEnds.push_back(int(set.frames.size()));
+    for (const Frame& pose : {Crouch(r), PlayBow(r), Sniff(r)}) {
+        set.frames.push_back(Between(Stand(r), pose, 1, 2));
+        set.frames.push_back(pose);
+    }
+    for (int reach : {0, 1}) set.frames.push_back(PawRaised(r, reach));
     set.groupEnds.push_back(int(set.frames.size()));
     return set;
 }

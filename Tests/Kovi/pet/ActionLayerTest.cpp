@@ -72,7 +72,9 @@ TEST_F(ActionLayerTest, ASpeciesActionOutsideTheLoadedScriptsPlaysTheSpeciesIdle
     for (const Case& c : catCases) {
         cat.pushes.clear();
         cat.PushCatAction(c.action);
-        EXPECT_EQ(cat.pushes, std::vector<Push>({{c.plays, 0, -1}})) << c.action;
+        // Transitions to the action's start position may follow it onto the stack.
+        ASSERT_FALSE(cat.pushes.empty()) << c.action;
+        EXPECT_EQ(cat.pushes.front(), (Push{c.plays, 0, -1})) << c.action;
     }
     TestPet& dog = MakePet(1);
     dog.PushDogAction(100000);

@@ -25,7 +25,7 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         EXPECT_EQ(testfiles::ReadFile(entry.path()), testfiles::ReadFile(other)) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 13); // the cat, the dog (a file per group of frames each) and the mice
+    EXPECT_EQ(files, 19); // the cat, the dog (a file per group of frames each) and the mice
 
     platform::PathResolver& resolver = platform::ThePathResolver();
     const fs::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
@@ -35,12 +35,66 @@ TEST(BallToolTest, TwoRunsWriteTheSameFramesAndTheEngineReadsThem)
         frames.InitGlomzData((std::string("\\KviFiles\\") + species + "\\").c_str(), species, nullptr);
         frames._LoadGlomzHeader();
         EXPECT_EQ(frames.GetNumBalls(), 67) << species;
-        EXPECT_EQ(frames.GetNumGroups(), 4) << species;
+        EXPECT_EQ(frames.GetNumGroups(), 7) << species;
         EXPECT_EQ(frames.GetStandFrameIndex(), 0) << species;
         for (int frame = 0; frame < frames.GetNumFrames(); ++frame) {
             EXPECT_NO_THROW(frames.GetRawFramePtr(frame)) << species << " " << frame;
             frames.ReleaseRawFramePtr(frame);
         }
+    }
+    resolver.SetRoots(savedContent, savedUser);
+}
+
+// The everyday poses, read back from the written files: each must look like what it is called, for both species.
+TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
+{
+    testfiles::TempFolder temp;
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "ballframes", temp.Path().string()}), 0);
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const fs::path savedContent = resolver.ContentRoot(), savedUser = resolver.UserRoot();
+    resolver.SetRoots(temp.Path(), savedUser);
+    struct Species {
+        const char* name;
+        int chest, belly, rump, head, leftPaw, rightPaw, pawY;
+    };
+    for (const Species& s : {Species{"Cat", 6, 2, 3, 24, 22, 23, 52}, Species{"Dog", 50, 48, 49, 52, 13, 37, 59}}) {
+        SCOPED_TRACE(s.name);
+        XGlomzData frames;
+        frames.InitGlomzData((std::string("\\KviFiles\\") + s.name + "\\").c_str(), s.name, nullptr);
+        frames._LoadGlomzHeader();
+        ASSERT_EQ(frames.GetNumFrames(), 36);
+        auto at = [&](int frame, int ball) {
+            const XPointRot3_16 p = frames.GetRawFramePtr(frame)->Balls()[ball];
+            frames.ReleaseRawFramePtr(frame);
+            return p;
+        };
+        const int legHeight = s.pawY - at(0, s.belly).y;
+        // Lying (23) and curled asleep (26, 27): the belly sinks most of the way to the floor; the forepaws lie
+        // on the floor ahead of the chest.
+        for (int frame : {23, 26, 27}) {
+            EXPECT_GT(at(frame, s.belly).y - at(0, s.belly).y, legHeight / 2) << frame;
+            EXPECT_GE(at(frame, s.leftPaw).y, s.pawY - 2) << frame;
+            EXPECT_LT(at(frame, s.leftPaw).z, at(frame, s.chest).z) << frame;
+        }
+        // Asleep the head is down on the paws, well below where it is held when lying awake.
+        EXPECT_GT(at(26, s.head).y - at(23, s.head).y, 10);
+        // The lying-down frames sink steadily from standing.
+        for (int frame = 20; frame < 23; ++frame) EXPECT_LT(at(frame, s.belly).y, at(frame + 1, s.belly).y) << frame;
+        // Crouched (29): lower than standing but not lying, the paws still planted where they stand.
+        EXPECT_GT(at(29, s.belly).y - at(0, s.belly).y, legHeight / 5);
+        EXPECT_LT(at(29, s.belly).y, at(23, s.belly).y);
+        EXPECT_EQ(at(29, s.rightPaw).y, at(0, s.rightPaw).y);
+        // Play bow (31): the chest clearly below the rump (level when standing).
+        EXPECT_GT(at(31, s.chest).y - at(31, s.rump).y, legHeight / 3);
+        EXPECT_GE(at(31, s.leftPaw).y, s.pawY - 2);
+        // Sniffing (33): the head down near the floor.
+        EXPECT_GT(at(33, s.head).y, at(0, s.belly).y);
+        // A raised forepaw (34) and a strike (35): the left paw well off the floor, the right one planted.
+        for (int frame : {34, 35}) {
+            EXPECT_LT(at(frame, s.leftPaw).y, s.pawY - legHeight / 2) << frame;
+            EXPECT_EQ(at(frame, s.rightPaw).y, at(0, s.rightPaw).y) << frame;
+        }
+        EXPECT_LT(at(35, s.leftPaw).z, at(34, s.leftPaw).z);
     }
     resolver.SetRoots(savedContent, savedUser);
 }

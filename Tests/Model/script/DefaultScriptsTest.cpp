@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -27,15 +28,35 @@ struct Species {
     std::vector<int32_t> sits;
     std::vector<int32_t> restingPositions; // every neutral position the behaviour code names
     std::vector<int32_t> gaits;
+    int32_t lying, curled;
+    int32_t lieDown, sleep, wake; // the actions the sleep plans push first, repeatedly and last
+    struct Shows {
+        int32_t action;
+        std::vector<int32_t> frames; // every one of them is shown
+    };
+    std::vector<Shows> everyday; // sit idle, sniff, play bow, swats, crouches
 };
 
 const Species kCat{"Cat", "Tansy", 1682, 130, {116}, {130, 116, 67, 146, 148, 40, 24, 129, 122, 170, 172, 174, 175, 176,
                                                       177, 12, 61, 118, 1, 5, 163, 166},
-                   {416, 414}};
+                   {416, 414},
+                   67,
+                   150,
+                   827,
+                   834,
+                   841,
+                   {{776, {17}}, {804, {32, 33}}, {429, {30, 31}}, {74, {34, 35}}, {549, {34, 35}}, {105, {29}},
+                    {258, {29}}, {528, {29, 35}}}};
 const Species kDog{"Dog", "Dapple", 1633, 61, {47, 49},
                    {61, 47, 49, 25, 67, 105, 95, 74, 17, 18, 37, 60, 57, 70, 0, 81, 82, 91, 92, 6, 53, 52, 125, 150,
                     66, 8, 89, 90},
-                   {539, 1372, 294, 1007}};
+                   {539, 1372, 294, 1007},
+                   25,
+                   89,
+                   715,
+                   722,
+                   729,
+                   {{664, {17}}, {692, {32, 33}}, {316, {30, 31}}, {311, {34, 35}}, {415, {29, 35}}}};
 
 void PrintTo(const Species& s, std::ostream* out) { *out << s.name; }
 
@@ -150,6 +171,65 @@ TEST_P(DefaultScriptsTest, SittingDownAndUpShowsTheSeatedFrames)
         ASSERT_TRUE(mSprite.PushTransitionToNeutralPos(s.stand));
         EXPECT_EQ(Play(), (std::vector<int32_t>{16, 15, 14, 0}));
         EXPECT_EQ(mSprite.GetCurrentPosition(), s.stand);
+    }
+}
+
+// A sleeping pet lies down once, stays down between the repeats of its sleep, and gets up only at the end;
+// nothing pops up to the standing frame in between.
+TEST_P(DefaultScriptsTest, SleepStaysLyingBetweenRepeats)
+{
+    const Species& s = GetParam();
+    mSprite.PushStoredAction(0, 0, false);
+    Play();
+    ASSERT_EQ(mSprite.GetPlannedPosition(), s.stand);
+
+    mSprite.PushStoredAction(s.lieDown, -1, false);
+    std::vector<int32_t> shown = Play();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 4), (std::vector<int32_t>{20, 21, 22, 23}));
+    for (size_t i = 4; i < shown.size(); ++i) EXPECT_EQ(shown[i], 23) << i;
+    EXPECT_EQ(mSprite.GetCurrentPosition(), s.lying);
+
+    mSprite.PushStoredAction(s.sleep, -1, false);
+    shown = Play();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 3), (std::vector<int32_t>{24, 25, 26}));
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        EXPECT_EQ(mSprite.GetCurrentPosition(), s.curled);
+        mSprite.PushStoredAction(s.sleep, -1, false);
+        for (int32_t f : Play()) EXPECT_TRUE(f == 26 || f == 27) << "repeat " << repeat << " frame " << f;
+    }
+
+    mSprite.PushStoredAction(s.wake, -1, false);
+    shown = Play();
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 8),
+              (std::vector<int32_t>{26, 25, 24, 23, 22, 21, 20, 0}));
+    EXPECT_EQ(shown.back(), 0);
+    EXPECT_EQ(mSprite.GetCurrentPosition(), s.stand);
+}
+
+// Whatever comes next, a curled-up pet uncurls and rises through the lying frames, and standing it curls up
+// through them.
+TEST_P(DefaultScriptsTest, CurlingUpAndGettingUpPassThroughLying)
+{
+    const Species& s = GetParam();
+    mSprite.PushStoredAction(0, 0, false);
+    Play();
+    ASSERT_TRUE(mSprite.PushTransitionToNeutralPos(s.curled));
+    EXPECT_EQ(Play(), (std::vector<int32_t>{20, 21, 22, 23, 24, 25, 26}));
+    ASSERT_TRUE(mSprite.PushTransitionToNeutralPos(s.stand));
+    EXPECT_EQ(Play(), (std::vector<int32_t>{25, 24, 23, 22, 21, 20, 0}));
+    EXPECT_EQ(mSprite.GetCurrentPosition(), s.stand);
+}
+
+TEST_P(DefaultScriptsTest, EverydayActionsShowTheirPoses)
+{
+    for (const Species::Shows& e : GetParam().everyday) {
+        mSprite.PushStoredAction(e.action, -1, false);
+        const std::vector<int32_t> shown = Play();
+        for (int32_t f : e.frames)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), f), shown.end()) << "action " << e.action << " frame " << f;
     }
 }
 
