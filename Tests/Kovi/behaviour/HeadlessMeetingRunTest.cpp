@@ -82,10 +82,12 @@ TEST(HeadlessMeetingRun, ADogAndACatGreetTheUserAndMeetFaceToFaceTheSameWayTwice
 
     const std::vector<std::string> plans = Lines(run.trace, "plan");
     const std::vector<std::string> commands = Lines(run.trace, "cmd");
-    // Both pets greet the user as they come out: the walk to the hand, then the greeting action.
+    // Both pets go to the user: the first greets it as it comes out (the walk to the hand, then the greeting
+    // action); the second, out later, greets it or courts the hand.
     std::set<std::string> greeted;
     for (const std::string& line : Lines(run.trace, "goal start"))
-        if (line.find(" 36 ") != std::string::npos) greeted.insert(line.substr(0, line.find(' ')));
+        if (line.ends_with("# greetUser") || line.ends_with("# affectionToCursor"))
+            greeted.insert(line.substr(0, line.find(' ')));
     EXPECT_EQ(greeted.size(), 2u);
     EXPECT_TRUE(Has(commands, "cmd Act 398"));
     // A meeting: one pet leads the approach (step 1, the wait), the other answers (step 13, contacted), then the pair.
