@@ -11,7 +11,6 @@
 
 namespace {
 
-bool IsEmpty(const VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 PetSprite* AsOtherPet(const PetSprite& me, VrelSprite* sprite)
 {

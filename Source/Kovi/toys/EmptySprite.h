@@ -7,3 +7,5 @@ class VrelSprite;
 VrelSprite* Get_EmptySprite();
 // The world sets it when it starts; the pointer goes null by itself when the sprite dies.
 void Set_EmptySprite(VrelSprite* sprite);
+// Null and the placeholder both mean no sprite.
+inline bool IsEmpty(const VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }

@@ -25,6 +25,11 @@ void SteppedPlan::GoToStep(PetSprite& pet, PlanToken& token, int step)
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetupGoToStep(token, Enter(step));
 }
 
+void SteppedPlan::Fail(PetSprite& pet)
+{
+    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
+}
+
 void SteppedPlan::CloseWithReward(PetSprite& pet)
 {
     GoalManager* goals = pet.GetGoalManager();

@@ -32,6 +32,8 @@ public:
     // The closing step of every successful plan: HandleRewarded with the running goal's first target, then
     // PlanSuccess.
     static void CloseWithReward(PetSprite& pet);
+    // Fails the running goal's plan.
+    static void Fail(PetSprite& pet);
     // The tail on its own, for a plan that writes its own Execute: does nothing unless the token still holds the
     // run marked when Execute began.
     static void CommonTail(PetSprite& pet, PlanToken& token, const GoalManager::PlanRun& run);

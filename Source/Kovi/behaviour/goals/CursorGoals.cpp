@@ -15,7 +15,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 bool Screened(VrelSprite* sprite)
 {
     if (IsEmpty(sprite)) return false;

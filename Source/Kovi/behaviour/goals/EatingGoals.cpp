@@ -16,7 +16,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 
 constexpr int kDrinkFlavour = 14;

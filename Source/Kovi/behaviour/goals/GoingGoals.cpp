@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsEmpty(const XTSmartPtr<VrelSprite>& sprite) { return !sprite.get() || sprite.get() == Get_EmptySprite(); }
+bool IsEmpty(const XTSmartPtr<VrelSprite>& sprite) { return ::IsEmpty(sprite.get()); }
 
 bool Ended(GoalToken& token)
 {

@@ -10,7 +10,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 constexpr PetBiorhythm kCoatNeed = PetBiorhythm(5);
 constexpr int kGroomAttitude = 9;

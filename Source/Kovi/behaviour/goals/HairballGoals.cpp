@@ -10,7 +10,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 constexpr int kHairballTrait = 11;
 // The quiet states a cat coughs from.

@@ -22,7 +22,7 @@ void SetPlan(GoalToken& token, int plan, int p1 = -1, int p2 = -1, int p3 = -1)
     token.plan.parameters[2] = p3;
 }
 
-bool IsEmpty(const XTSmartPtr<VrelSprite>& sprite) { return !sprite.get() || sprite.get() == Get_EmptySprite(); }
+bool IsEmpty(const XTSmartPtr<VrelSprite>& sprite) { return ::IsEmpty(sprite.get()); }
 
 // Goes on with the goal's next plan in this same frame.
 void Restart(CharacterSprite& character, GoalToken& token)

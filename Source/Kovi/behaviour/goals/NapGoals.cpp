@@ -16,7 +16,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 constexpr int kBasketKind = 2;
 constexpr int kSleepToyKind = 7;

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)
 {

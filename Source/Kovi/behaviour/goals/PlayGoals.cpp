@@ -14,7 +14,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 int Draw() { return rand2(0, 99); }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint16_t kNobody = 65535;
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 bool IsDogOrCatKindToRefuse(VrelSprite* sprite)
 {

@@ -13,7 +13,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 constexpr EAreaAdj kSniffRegion = 5;
 constexpr int kSniffPriority = 75;

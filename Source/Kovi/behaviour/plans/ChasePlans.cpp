@@ -14,13 +14,7 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 // Whether the running goal still runs this plan on this token (a command may have ended it meanwhile).
 bool Holds(PetSprite& pet, const PlanToken& token, int plan)

@@ -12,11 +12,6 @@
 
 namespace {
 
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
-
 bool Holds(PetSprite& pet, VrelSprite* object)
 {
     return object && static_cast<ScriptSprite*>(object) == pet.GetControlSprite();

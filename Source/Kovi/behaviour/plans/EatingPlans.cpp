@@ -9,12 +9,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 void NoteMeal(PetSprite& pet, uint32_t code)
 {

@@ -20,7 +20,6 @@ namespace {
 
 constexpr EventName kEventFollowed = static_cast<EventName>(32);
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 bool IsRun(const PlanToken& token) { return SteppedPlan::PhaseOf(token.stepIndex) == eStepRun; }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 
@@ -28,11 +27,6 @@ XRect PlayArea()
 {
     const CShlGlobals* g = Get_ShlGlobals();
     return g ? g->mShlRect : XRect();
-}
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
 }
 
 void SetTolerance(PetSprite& pet, int tolerance) { pet.Perception().locomotion.angles[2] = tolerance; }

@@ -12,7 +12,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 
@@ -34,11 +33,6 @@ bool HandMoved(PetSprite& pet, PlanToken& token, VrelSprite* cursor)
 {
     const XPoint at = pet.GetSpriteLocation1(cursor);
     return at.x != HandX(token) || at.y != HandY(token);
-}
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
 }
 
 void LearnAndClose(PetSprite& pet, VrelSprite* sprite)

@@ -7,7 +7,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 int& FirstIndex(PlanToken& token) { return token.variables[0]; }
 

@@ -11,15 +11,9 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 int Draw() { return rand2(0, 99); }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 bool Holds(PetSprite& pet, const PlanToken& token, int plan)
 {

@@ -14,18 +14,12 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 int Draw() { return rand2(0, 99); }
 bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 void SoftReset(PetSprite& pet) { pet.ResetStack(eResetSoft, 5); }
 

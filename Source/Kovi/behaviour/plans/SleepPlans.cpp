@@ -8,12 +8,6 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 // The step the plan begins at, when not 0: taken once by step 0's enter phase.
 int& FirstStep(PlanToken& token) { return token.variables[0]; }

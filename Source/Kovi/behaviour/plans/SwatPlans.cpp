@@ -11,13 +11,7 @@
 
 namespace {
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
 
 // The swat keeps its time limit, the walk-again switch and whether this run started at a boxed sprite.
 int& Limit(PlanToken& token) { return token.variables[0]; }

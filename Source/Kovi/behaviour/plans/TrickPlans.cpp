@@ -11,11 +11,6 @@
 
 namespace {
 
-void Fail(PetSprite& pet)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
-}
-
 int& FacingOffset(PlanToken& token) { return token.variables[0]; }
 int& Waits(PlanToken& token) { return token.variables[1]; }
 int& Gesture(PlanToken& token) { return token.variables[2]; }

@@ -49,7 +49,6 @@ constexpr int kMostHairballs = 3;
 
 PetSprite* AsPet(VrelSprite* sprite) { return dynamic_cast<PetSprite*>(sprite); }
 
-bool IsEmpty(VrelSprite* sprite) { return !sprite || sprite == Get_EmptySprite(); }
 
 // What the cue says to do with the sprites of the action.
 void UseObject(PetSprite& pet, VrelSprite* target1, VrelSprite* target2, bool& ended)
