@@ -6,11 +6,12 @@
 
 namespace {
 
-// Main thread only, like the menus of a window.
+// Main thread only, like the menus of a window. Never destroyed: when the display goes away the process ends
+// from inside the pump, and the program's own exit handlers still free their menus after the static ones ran.
 std::map<uint32_t, std::unique_ptr<XMenu>>& Menus()
 {
-    static std::map<uint32_t, std::unique_ptr<XMenu>> menus;
-    return menus;
+    static auto* menus = new std::map<uint32_t, std::unique_ptr<XMenu>>;
+    return *menus;
 }
 
 uint32_t g_nextHandle = 1;

@@ -44,8 +44,9 @@ constexpr WatcherSpec kWatchers[DirSpyTask::eWatcherCount] = {
     {"\\Resource\\Ruvo", "*.dog"},   {"\\Resource\\Mauk", "*.cat"}, {"\\Resource\\Area", "*.env"},
 };
 
-// Owned by the main thread; the watcher threads touch only their own object and the stop event.
-std::unique_ptr<DirSpyTask> g_watchers[DirSpyTask::eWatcherCount];
+// Owned by the main thread; the watcher threads touch only their own object and the stop event. Never destroyed:
+// a process ended from inside the pump (the display went away) runs the exit handlers while the threads still run.
+auto& g_watchers = *new std::array<std::unique_ptr<DirSpyTask>, DirSpyTask::eWatcherCount>;
 // Watchers whose thread missed the stop budget (a loaded machine): the thread may still read its object, so it is
 // never freed, not even at exit, but it stays reachable rather than leaked.
 auto* const g_abandoned = new std::vector<std::unique_ptr<DirSpyTask>>;

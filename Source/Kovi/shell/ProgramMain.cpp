@@ -24,6 +24,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Engine/files/CDataFile.h"
+#include "Platform/SessionEnd.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
@@ -181,6 +182,7 @@ int RunProgram(int argc, char** argv)
     // A headless run is nobody's window: it is never handed to a running copy, nor stands in the way of one.
     app.SetSingleInstance(!options.headless);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
+    platform::SessionEndWatch sessionEnd(*windows);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     CDataFile::FlushSettings();
     // A run that ended on an error says so by its exit status.

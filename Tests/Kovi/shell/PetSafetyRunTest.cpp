@@ -357,6 +357,29 @@ TEST_F(PetSafetyRunTest, ASaveLostAtExitFailsTheRunAndSaysWhyAndWhere)
 
 // Two copies of the program on one user folder (two logins): the one that is still running reads the pets the
 // other saved at its exit, and both end well, each record deleted once.
+// A logout or a `kill` ends the program the way closing its window does: the pets out are saved and the run
+// ends well, where the signal's default would drop everything they did since the start.
+TEST_F(PetSafetyRunTest, TheEndOfTheSessionSavesThePetsAsAnExitDoes)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(Adopted());
+        MakePet("adult", "Biscuit.pet", {"--seed", "5"});
+        const Started run = Start(kFirstStart, 1000000, "24");
+        if (!OutputShows(run, "DoUp")) {
+            kill(run.pid, SIGKILL);
+            Wait(run);
+            FAIL() << "the program did not come up";
+        }
+        ASSERT_EQ(kill(run.pid, signal), 0);
+        const Finished done = Wait(run);
+        EXPECT_EQ(done.status, 0) << done.output;
+        EXPECT_EQ(Count(done.output, "Writing Pet to Disk file"), 1u) << "the pet was written once: " << done.output;
+        EXPECT_TRUE(fs::exists(Adopted() / "Biscuit.pet.bak")) << "the file from before was kept as the backup";
+        EXPECT_EQ(ReadPet(Adopted() / "Biscuit.pet", kFirstStart + kHour).status, PetFileStatus::Ok);
+    }
+}
+
 TEST_F(PetSafetyRunTest, TwoCopiesOnOneFolderBothEndWellAndEveryPetStillLoads)
 {
     MakePet("adult", "Biscuit.pet", {"--seed", "11"});
