@@ -194,7 +194,9 @@ TEST_F(ContactGoalsTest, TheNipMeetsFaceToFaceThenNipsWithTheGoalsRole)
         EXPECT_EQ(ran[0].plan, ePlanGetFaceToFace);
         EXPECT_EQ(ran[0].p1, role);
         EXPECT_EQ(ran[0].p2, 60);
-        if (role) EXPECT_EQ(ran[0].p3, 20);
+        if (role) {
+            EXPECT_EQ(ran[0].p3, 20);
+        }
         EXPECT_EQ(ran[1].plan, ePlanNipAtPet);
         EXPECT_EQ(ran[1].p1, role);
     }

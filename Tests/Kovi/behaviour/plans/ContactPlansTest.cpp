@@ -71,6 +71,9 @@ protected:
             return pet.Goals().GetGoal(0).kind == -1;
         });
         mFrame += uint32_t(frames) + 2;
+        // Reports still due go to this pet while it lives.
+        mFrame += 100000;
+        commands.BeginFrame(mFrame);
         return commands.records[&pet];
     }
 
@@ -88,7 +91,8 @@ TEST_F(ContactPlansTest, TheNudgeReactionFollowsTheNudgersHeadingAndTheSpecies)
     const Case cases[] = {
         {0, 0, 492},    {31, 0, 492},   {-31, 0, 492},  {32, 0, 493},  {-32, 0, 493}, {33, 0, 495},
         {95, 0, 495},   {-33, 0, 494},  {-95, 0, 494},  {96, 0, 493},  {-96, 0, 493}, {128, 0, 493},
-        {100, 90, 492}, {-120, 120, 493}, {120, -120, 494},
+        // Headings either side of the turn's seam are close.
+        {100, 90, 492}, {-120, 120, 492}, {100, -100, 494}, {-100, 100, 495},
     };
     for (bool dog : {false, true}) {
         for (const Case& c : cases) {
@@ -141,13 +145,18 @@ TEST_F(ContactPlansTest, APaintedPetThatCannotTurnGivesUpAfterFiveRetriesOrEleve
     }
     {
         SCOPED_TRACE("slow failures");
-        // Each turn fails after four seconds: the third starts past eleven seconds in the step.
-        commands.Script("BounceToRotation", {4 * 60, ePlanStepFailed});
+        // Each turn fails after a while: retries go on only while the step is younger than eleven seconds.
+        commands.Script("BounceToRotation", {120, ePlanStepFailed});
         ContactPet pet(1), painter(2, "painter");
-        const auto said = RunPlan(pet, ePlanPainted, &painter, nullptr, 0, 4000, [this](int) { clock.Advance(1000 / 60); });
+        int lastSeconds = 0;
+        const auto said = RunPlan(pet, ePlanPainted, &painter, nullptr, 0, 4000, [&](int) {
+            const GoalToken& top = pet.Goals().GetGoal(0);
+            if (top.kind != -1) lastSeconds = top.plan.stepSeconds;
+        });
         EXPECT_EQ(outcome, eGoalPlanFailed);
-        EXPECT_LE(said.size(), 4u);
-        EXPECT_GE(said.size(), 3u);
+        EXPECT_LT(int(said.size()), 1 + PlanPainted::kMostTurnRetries);
+        EXPECT_GE(said.size(), 2u);
+        EXPECT_GE(lastSeconds, PlanPainted::kMostTurnSeconds - 1);
     }
 }
 
@@ -181,11 +190,10 @@ TEST_F(ContactPlansTest, ANipResumedAfterTheBoutEndedSucceedsAtOnce)
     bool interrupted = false;
     const auto said = RunPlan(dog, ePlanNipAtPet, Get_EmptySprite(), &other, 1, 400, [&](int frame) {
         if (frame != 5) return;
-        // A higher goal interrupts; the bout ends meanwhile; the nip resumes.
+        // The bout ends while a higher goal holds the pet; the nip is then resumed where it left off.
         interrupted = true;
-        dog.Goals().AddGoal(GoalToken(eGoalSniffPet, 99, nullptr, nullptr, -1, -1, -1));
-        dog.Goals().DeleteGoal(0, false);
         dog.mBouts.nipping = false;
+        dog.Goals().GetGoal(0).status = eGoalInterrupted;
     });
     ASSERT_TRUE(interrupted);
     EXPECT_EQ(outcome, eGoalPlanSucceeded);

@@ -100,6 +100,9 @@ protected:
             return pet.Goals().GetGoal(0).kind == -1;
         });
         mFrame += uint32_t(frames) + 2;
+        // Reports still due go to this pet while it lives.
+        mFrame += 100000;
+        commands.BeginFrame(mFrame);
         return commands.records[&pet];
     }
 

@@ -42,7 +42,9 @@ protected:
         pet.Goals().SetGoalProcessingFlag(true);
         pet.Goals().AddGoal(GoalToken(eGoalIdleWithPet, 80, nullptr, nullptr, -1, -1, -1));
         RunFrames({&pet}, commands, 50, mFrame + 1, [&pet] { return pet.Goals().GetGoal(0).kind == -1; });
-        mFrame += 52;
+        mFrame += 100052;
+        // Reports still due go to this pet while it lives.
+        commands.BeginFrame(mFrame);
         return commands.records[&pet];
     }
 
