@@ -30,23 +30,13 @@ public:
     X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(53, GoalLoveEyes, 20055, "loveEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(54, GoalLureMouse, 20056, "lureMouse", Goal::kKeep | Goal::kBlocksSearch) \
-    X(55, GoalMarkTerritory, 20057, "markTerritory", Goal::kKeep) \
     X(56, GoalMate, 20058, "mate", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
     X(58, GoalMothering, 20060, "mothering", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(59, GoalMotheringGroom, 20061, "motheringGroom", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(60, GoalMountSprite, 20062, "mountSprite", Goal::kAlignment | Goal::kKeep) \
-    X(61, GoalNaughty, 20063, "naughty", Goal::kKeep) \
     X(62, GoalNesting, 20064, "nesting", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(63, GoalNewbornWriggle, 20065, "newbornWriggle", Goal::kAlignment | Goal::kKeep | Goal::kAllowNewborn) \
-    X(64, GoalNipAtPet, 20066, "nipAtPet", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
-    X(65, GoalNudged, 20067, "nudged", 0) \
     X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \
-    X(67, GoalPainted, 20069, "painted", 0) \
-    X(68, GoalPause, 20070, "pause", 0) \
-    X(71, GoalPostMating, 20073, "postMating", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(75, GoalReactToSound, 20077, "reactToSound", Goal::kKeep) \
-    X(76, GoalReactToYesNo, 20078, "reactToYesNo", Goal::kKeep) \
     X(77, GoalRideOnSprite, 20079, "rideOnSprite", Goal::kKeep) \
     X(78, GoalRollOnGround, 20080, "rollOnGround", Goal::kKeep) \
     X(79, GoalRunAround, 20081, "runAround", Goal::kKeep) \
@@ -54,7 +44,6 @@ public:
     X(81, GoalRunAwayFromSprite, 20083, "runawayFromSprite", Goal::kKeep) \
     X(82, GoalScarePet, 20084, "scarePet", Goal::kAlignment | Goal::kKeep) \
     X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
-    X(84, GoalShowOff, 20086, "showoff", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \

@@ -27,22 +27,11 @@ public:
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
-    X(49, PlanLureMouse, "lureMouse", kDefaultOwnerTag) \
-    X(51, PlanMarkTerritory, "markTerritory", kDefaultOwnerTag) \
     X(52, PlanMate, "mate", kDefaultOwnerTag) \
     X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
     X(55, PlanMountSprite, "mountSprite", kDefaultOwnerTag) \
-    X(56, PlanNaughtyHideAllToys, "naughtyHideAllToys", 56) \
-    X(57, PlanNaughtyMetascript, "naughtyMetascript", 57) \
-    X(58, PlanNaughtyMakeAMess, "naughtyMakeAMess", 58) \
     X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
-    X(60, PlanNipAtPet, "nipAtPet", kDefaultOwnerTag) \
-    X(61, PlanNudged, "nudged", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
-    X(63, PlanPainted, "painted", kDefaultOwnerTag) \
-    X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
-    X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
-    X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
     X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
     X(74, PlanRunAround, "runAround", kDefaultOwnerTag) \
