@@ -7,6 +7,7 @@
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/AncestryInfo.h"
+#include "Kovi/pet/GiftRecord.h"
 #include "Kovi/shell/DirSpyTask.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ShellRequest.h"
@@ -89,6 +90,7 @@ PetSprite::PetSprite()
 // Saving belongs to PersistPet, which the world runs before it deletes a pet and at shutdown.
 PetSprite::~PetSprite()
 {
+    ForgetGiftRecord(*this);
     if (Sprite_Adpt* adoption = Get_g_Adpt(); adoption && adoption->GetIsInHere()) adoption->SetDirty(true);
     if (Sprite_Case* carryingCase = Get_g_Case(); carryingCase && carryingCase->GetIsInHere())
         carryingCase->SetDirty(true);

@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/GiftRecord.h"
 #include "Kovi/toys/EmptySprite.h"
 
 namespace {
@@ -66,6 +67,7 @@ void PetSprite::CleanUpAfterPreviousGoal()
 {
     SetTarget(nullptr, -1);
     mPerception.hideBehind = nullptr;
+    if (HidingMarkerOf(*this) != 0) GiftRecordOf(*this).hidingMarker = 0;
     const bool mouthHolds = GetControlSprite() && GetHoldBall() == MapFromUBall(UBall(3));
     if (mouthHolds && GetPairedPetNumber() == 65535 && mPerception.decisionCountdown < kDecisionCountdown)
         DetachSprites(-1, 666);

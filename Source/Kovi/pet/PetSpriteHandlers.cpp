@@ -10,6 +10,7 @@
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/GiftRecord.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Area.h"
@@ -267,7 +268,10 @@ void PetSprite::HandleSpriteDestroyed(VrelSprite* sprite, short int)
         LookForward();
     }
     if (sprite == p.lastEaten.get()) p.lastEaten = nullptr;
-    if (sprite == p.hideBehind.get()) p.hideBehind = nullptr;
+    if (sprite == p.hideBehind.get()) {
+        p.hideBehind = nullptr;
+        if (HidingMarkerOf(*this) != 0) GiftRecordOf(*this).hidingMarker = 0;
+    }
 }
 
 void PetSprite::HandleCatnipped(bool quiet)

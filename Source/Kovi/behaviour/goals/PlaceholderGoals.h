@@ -18,12 +18,7 @@ public:
     X(19, GoalComfortPet, 20020, "comfortPet", Goal::kAlignment | Goal::kKeep) \
     X(20, GoalDealWithEnemy, 20021, "dealWithEnemy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(21, GoalDefendToy, 20023, "defendToy", Goal::kAlignment | Goal::kKeep) \
-    X(24, GoalEmotional, 20026, "emotional", 0) \
-    X(27, GoalFierceInfant, 20029, "fierceInfant", Goal::kKeep | Goal::kAllowInfant) \
-    X(29, GoalGiveGiftSolo, 20031, "giveGiftSolo", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(30, GoalGivingGiftsTogether, 20032, "givingGiftsTogether", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(41, GoalHoardSprites, 20043, "hoardSprites", Goal::kKeep) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \

@@ -17,11 +17,6 @@ public:
     X(19, PlanComfortPet, "comfortPet", kDefaultOwnerTag) \
     X(20, PlanDefendToy, "defendToy", kDefaultOwnerTag) \
     X(22, PlanDropZone, "dropZone", kDefaultOwnerTag) \
-    X(25, PlanEmotional, "emotional", kDefaultOwnerTag) \
-    X(28, PlanFierceInfant, "fierceInfant", kDefaultOwnerTag) \
-    X(31, PlanGivingGifts, "givingGifts", kDefaultOwnerTag) \
-    X(38, PlanHideBehindSprite, "hideBehindSprite", kDefaultOwnerTag) \
-    X(39, PlanHoardSprites, "hoardSprites", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
     X(41, PlanInsanity, "insanity", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
@@ -29,7 +24,6 @@ public:
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
     X(52, PlanMate, "mate", kDefaultOwnerTag) \
     X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
-    X(55, PlanMountSprite, "mountSprite", kDefaultOwnerTag) \
     X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \

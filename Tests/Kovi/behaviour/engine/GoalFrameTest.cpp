@@ -16,7 +16,8 @@ const std::set<int> kAlignment = {2,  4,  6,  7,  10, 11, 13, 14, 16, 19, 20, 21
                                   56, 58, 59, 60, 63, 64, 66, 69, 71, 74, 80, 82, 84, 89, 93, 97, 101, 103, 106};
 const std::set<int> kNoPauseBefore = {2, 4, 6, 20, 30, 33, 39, 44, 49, 53, 56, 64, 71, 84, 89};
 const std::set<int> kBlocksSearch = {5, 10, 25, 33, 35, 36, 54, 56, 71, 85, 88};
-const std::set<int> kAllowWhenPaired = {3,  4,  6,  10, 20, 23, 29, 33, 35, 37, 38, 39, 43, 44, 49, 52,
+// 27 as well: the fierce infant is only ever proposed for a paired pet.
+const std::set<int> kAllowWhenPaired = {3,  4,  6,  10, 20, 23, 27, 29, 33, 35, 37, 38, 39, 43, 44, 49, 52,
                                         53, 58, 59, 62, 66, 72, 74, 86, 89, 94, 95, 98};
 const std::set<int> kAllowNewborn = {63, 98};
 const std::set<int> kAllowInfant = {23, 27, 28, 33, 35, 43, 44, 70, 73, 86, 89, 90, 95, 98, 104, 105};
