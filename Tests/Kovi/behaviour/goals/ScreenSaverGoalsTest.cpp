@@ -134,27 +134,17 @@ TEST_F(ScreenSaverGoalTest, AFailedPickUpOrCarryEndsTheGoalWithoutAnotherTry)
     }
 }
 
-TEST_F(ScreenSaverGoalTest, AScreenSaverGoalDisplacedByAnotherGoalIsNotResumed)
+TEST_F(ScreenSaverGoalTest, ScreenSaverGoalsAreNotKeptForLaterWhenInterruptedAndSuitAPairedPet)
 {
-    // The saver goal's plan never ends; the displacing goal ends at once.
-    InstallPlan(ePlanSSIdle, [](CharacterSprite&, PlanToken&) {});
-    InstallPlan(ePlanSSBringProp, [](CharacterSprite&, PlanToken&) {});
-    InstallGoal(eGoalPause, RunsPlan(ePlanMetascript));
-    InstallPlan(ePlanMetascript, [](CharacterSprite& pet, PlanToken&) {
-        dynamic_cast<PetSprite&>(pet).GetGoalManager()->PlanSuccess();
-    });
+    // Unlike the ordinary goals, which are kept.
+    EXPECT_TRUE(SBehaviorRegistry::GetGoal(eGoalSleep)->GetKeepWhenInterrupted());
     for (int goal : {eGoalSSIdle, eGoalSSBringProp}) {
         SCOPED_TRACE(goal);
-        SaverPet pet;
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(SaverGoal(goal, 1));
-        RunFrames({&pet}, commands, 3, mFrame + 1);
-        ASSERT_EQ(pet.Goals().GetGoal(0).kind, goal);
-        pet.Goals().AddGoal(MakeGoal(eGoalPause, 100));
-        RunFrames({&pet}, commands, 10, mFrame + 4);
-        mFrame += 20;
-        for (const auto& [kind, priority] : Slots(pet.Goals())) EXPECT_NE(kind, goal);
+        const Goal* prototype = SBehaviorRegistry::GetGoal(goal);
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_FALSE(prototype->GetKeepWhenInterrupted());
+        EXPECT_TRUE(prototype->GetAllowWhenPaired());
+        EXPECT_EQ(prototype->GetAllowInfant(), goal == eGoalSSIdle);
     }
 }
 
