@@ -13,7 +13,7 @@ constexpr int kPropKind = 6;
 
 // ---- Bringing or taking away a prop ----
 
-GoalSSBringProp::GoalSSBringProp() : Goal(20096, "ssBringProp", false, kDefaultOwnerTag)
+GoalSSBringProp::GoalSSBringProp() : Goal(20096, "ssBringProp", true, kDefaultOwnerTag)
 {
     SetFlagMask(kAllowWhenPaired);
 }
@@ -72,7 +72,7 @@ void GoalSSBringProp::Execute(CharacterSprite& character, GoalToken& token)
 
 // ---- Idling in front of the user ----
 
-GoalSSIdle::GoalSSIdle() : Goal(20097, "ssIdle", false, kDefaultOwnerTag)
+GoalSSIdle::GoalSSIdle() : Goal(20097, "ssIdle", true, kDefaultOwnerTag)
 {
     SetFlagMask(kAllowWhenPaired | kAllowInfant);
 }
