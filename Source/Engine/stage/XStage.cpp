@@ -9,6 +9,7 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 XStage* g_Stage = nullptr;
@@ -132,6 +133,36 @@ void XStage::LoadTilePort(Kovi5Filmstrip& picture)
         picture.DrawFilmstripImage(0, port.get(), &size, nullptr);
         mTilePort = port.release();
     }
+    mFullRedraw = true;
+}
+
+void XStage::LoadCoverPort(Kovi5Filmstrip& picture, int width, int height)
+{
+    LoadTilePort(picture);
+    if (!mTilePort || width <= 0 || height <= 0) return;
+    const XPoint from = mTilePort->GetSize();
+    const int bytes = mTilePort->GetDepth() / 8;
+    const uint8_t* src = mTilePort->GetBits();
+    if (!src || bytes <= 0 || from.x <= 0 || from.y <= 0) return;
+    const XRect size(0, 0, width, height);
+    auto port = std::make_unique<XDrawPort>();
+    port->XInitPort(&size, mTilePort->GetDepth(), false, true, false);
+    uint8_t* dst = port->GetBits();
+    if (!dst) return;
+    // The larger factor leaves no part of the stage bare.
+    const double scale = std::max(double(width) / from.x, double(height) / from.y);
+    const double cutX = (from.x * scale - width) / 2, cutY = (from.y * scale - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const int sy = std::clamp(int((y + cutY) / scale), 0, from.y - 1);
+        uint8_t* out = dst + size_t(y) * size_t(port->GetRowBytes());
+        const uint8_t* row = src + size_t(sy) * size_t(mTilePort->GetRowBytes());
+        for (int x = 0; x < width; ++x) {
+            const int sx = std::clamp(int((x + cutX) / scale), 0, from.x - 1);
+            std::memcpy(out + size_t(x) * size_t(bytes), row + size_t(sx) * size_t(bytes), size_t(bytes));
+        }
+    }
+    delete mTilePort;
+    mTilePort = port.release();
     mFullRedraw = true;
 }
 

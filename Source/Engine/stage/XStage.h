@@ -61,6 +61,8 @@ public:
 
     // The scene's background picture (a picture or frame 0 of a filmstrip), repeated over the stage.
     void LoadTilePort(Kovi5Filmstrip& picture);
+    // The picture scaled to cover a width x height stage, the overflow cut evenly from both sides.
+    void LoadCoverPort(Kovi5Filmstrip& picture, int width, int height);
     void KillTilePort();
     // Covers r of dst with tiles on a grid that follows the stage origin.
     void CopyTilePort(XDrawPort& dst, const XRect& r);

@@ -224,8 +224,11 @@ void PetSprite::StartOutsidePlayRect()
     SetClipable(false);
     SetDrawPoint(at);
     PushUAction(1);
-    if (mGoalManager)
+    if (mGoalManager) {
         mGoalManager->AddGoal(GoalToken(eGoalSSIdle, 99, nullptr, nullptr, -1, -1, -1));
+        // No pet door hands this pet to its goals: they take it from the next update on.
+        mGoalManager->SetGoalProcessingFlag(true);
+    }
 }
 
 void PetSprite::CompleteRecord(const LoadInfo& info)

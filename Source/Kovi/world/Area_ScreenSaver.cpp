@@ -6,6 +6,7 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ProgramName.h"
+#include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
@@ -130,6 +131,24 @@ void Area_Fullscreen::DoPhysics(VrelSprite* sprite) const
 Area_ScreenSaver::~Area_ScreenSaver() { DestroyMyWindow(); }
 
 void Area_ScreenSaver::RunUpdate() { Host::RunUpdate(); }
+
+void Area_ScreenSaver::LoadBackground()
+{
+    Area_Transitory::LoadBackground();
+    Area* scene = GetCameFrom();
+    if (!scene || scene == this) scene = g_Oberon.GetArea(kFallbackArea);
+    auto* pictured = dynamic_cast<DownloadArea*>(scene);
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!pictured || !g || !g_Stage) return;
+    if (!pictured->GetBackground(0)) pictured->LoadBackground();
+    Kovi5Filmstrip* picture = pictured->GetBackground(0);
+    if (!picture) {
+        g_Stage->KillTilePort();
+        return;
+    }
+    g_Stage->LoadCoverPort(*picture, g->mShlRect.Width(), g->mShlRect.Height());
+    g_Stage->SetFullRedraw();
+}
 
 void Area_ScreenSaver::DoPhysics(VrelSprite* sprite) const
 {

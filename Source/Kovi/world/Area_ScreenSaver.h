@@ -65,6 +65,8 @@ public:
     bool GetShowWind() const override { return false; }
     void AdjustNormalOrigin() const override {}
     bool UsesBackground() const override { return false; }
+    // The scene it came from (run alone: the scene it ends in) covers the screen behind the pets.
+    void LoadBackground() override;
     void DoPhysics(VrelSprite* sprite) const override;
 
     // The launcher asks for the screen saver (first: the marker and the password-required flag). Refused while

@@ -21,6 +21,7 @@
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Kovi/behaviour/goals/ReactGoals.h"
+#include "Kovi/behaviour/goals/ScreenSaverGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
 #include "Kovi/behaviour/goals/SniffGoals.h"
 #include "Kovi/behaviour/goals/SprayGoals.h"

@@ -42,8 +42,6 @@ public:
     X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
-    X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
-    X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \

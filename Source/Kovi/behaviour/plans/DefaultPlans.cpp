@@ -21,6 +21,7 @@
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/PlayPlans.h"
 #include "Kovi/behaviour/plans/ReactPlans.h"
+#include "Kovi/behaviour/plans/ScreenSaverPlans.h"
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
 #include "Kovi/behaviour/plans/SleepPlans.h"
 #include "Kovi/behaviour/plans/SniffPlans.h"

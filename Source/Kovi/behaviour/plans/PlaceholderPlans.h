@@ -36,8 +36,6 @@ public:
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(90, PlanSSBringProp, "sSBringProp", kDefaultOwnerTag) \
-    X(91, PlanSSIdle, "sSIdle", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
     X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
     X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \
