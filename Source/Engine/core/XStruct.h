@@ -178,10 +178,10 @@ private:
 template <class T>
 using tlvector_safe = tlvector<T>;
 
-// Exactly N elements, all zero until the first write. The storage is made on the first non-const access: a
-// body description holds twenty of these, and most records that carry one (pet files read, checked or refused)
-// never touch them. Reads before that see a shared block of zero elements.
-template <class T, int N>
+// Exactly N elements, all zero (or Fill, for numbers) until the first write. The storage is made on the first
+// non-const access: a body description holds twenty of these, and most records that carry one (pet files read,
+// checked or refused) never touch them. Reads before that see a shared block of such elements.
+template <class T, int N, int Fill = 0>
 class tlarray {
 public:
     static constexpr int kCount = N;
@@ -225,16 +225,22 @@ private:
         std::copy(from, from + N, block.get());
         return block.release();
     }
+    static T* Fresh()
+    {
+        std::unique_ptr<T[]> block(new T[N]());
+        if constexpr (Fill != 0) std::fill(block.get(), block.get() + N, T(Fill));
+        return block.release();
+    }
     T* Storage()
     {
-        if (!mData) mData.reset(new T[N]());
+        if (!mData) mData.reset(Fresh());
         return mData.get();
     }
     const T* Read() const
     {
         if (mData) return mData.get();
-        static const T* const zeros = new T[N]();
-        return zeros;
+        static const T* const fresh = Fresh();
+        return fresh;
     }
 
     std::unique_ptr<T[]> mData;

@@ -67,7 +67,7 @@ void XSpeciesInfo::SetDefaults()
     mSpecies = kSpeciesNone;
     for (int32_t& c : mAreaCounts) c = 0;
     mNumHeadBalls = 0;
-    for (int32_t& a : mBodyArea) a = 0;
+    mBodyArea = decltype(mBodyArea)();
     for (int32_t& k : mKeyBalls) k = -1;
     mKeyFlag1 = mKeyFlag2 = mKeyFlag3 = false;
     for (int32_t& e : mEyes) e = -1;

@@ -137,15 +137,15 @@ void Zavev::SetDefaults()
     mEyelidColor = mEyelidSavedColor = 244;
     mEyelidColorGroup = -1;
     mNumLines = mNumLines2 = 0;
-    // Every record read builds descriptions: an empty array reads as default values and costs nothing until
-    // written, and the balls' defaults are filled a whole array at a time.
+    // Every record read builds descriptions: an empty array reads as its default values and costs nothing until
+    // written.
     mLines = decltype(mLines)();
-    std::fill(mColor.begin(), mColor.end(), 248);
-    std::fill(mSavedColor.begin(), mSavedColor.end(), 248);
-    std::fill(mOutlineColor.begin(), mOutlineColor.end(), 244);
-    std::fill(mOutline.begin(), mOutline.end(), 2);
-    std::fill(mColorGroup.begin(), mColorGroup.end(), -1);
-    std::fill(mFuzz.begin(), mFuzz.end(), 1);
+    mColor = decltype(mColor)();
+    mSavedColor = decltype(mSavedColor)();
+    mOutlineColor = decltype(mOutlineColor)();
+    mOutline = decltype(mOutline)();
+    mColorGroup = decltype(mColorGroup)();
+    mFuzz = decltype(mFuzz)();
     mBallSize = decltype(mBallSize)();
     mOmitted = decltype(mOmitted)();
     mBallLines = decltype(mBallLines)();
@@ -176,14 +176,7 @@ void Zavev::SetLibraryList(const XLibraryList* libs)
 
 void Zavev::ClearTextures() { mTextures.Free(); }
 
-void Zavev::ClearTextureInfo()
-{
-    for (TextureInfo& info : mTextureInfo) {
-        info.texture = -1;
-        info.rotate = true;
-        info.paintBalls.Free();
-    }
-}
+void Zavev::ClearTextureInfo() { mTextureInfo = decltype(mTextureInfo)(); }
 
 bool Zavev::GetOneIntVal(int index, SOneInt& out)
 {

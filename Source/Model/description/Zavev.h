@@ -276,11 +276,11 @@ public:
     tlarray<ZavevInfo, kMaxLines> mLines;
     tlarray<BallLineList, kMaxBalls> mBallLines;
 
-    tlarray<int32_t, kMaxBalls> mColor;
-    tlarray<int32_t, kMaxBalls> mSavedColor;
-    tlarray<int32_t, kMaxBalls> mOutlineColor;
-    tlarray<int32_t, kMaxBalls> mOutline;
-    tlarray<int32_t, kMaxBalls> mColorGroup;
+    tlarray<int32_t, kMaxBalls, 248> mColor;
+    tlarray<int32_t, kMaxBalls, 248> mSavedColor;
+    tlarray<int32_t, kMaxBalls, 244> mOutlineColor;
+    tlarray<int32_t, kMaxBalls, 2> mOutline;
+    tlarray<int32_t, kMaxBalls, -1> mColorGroup;
 
     int32_t mNumUnusedGroups = 0;
     int32_t mUnusedGroups[kNumColorGroups] = {};
@@ -306,7 +306,7 @@ public:
     bool mProjectsAddedBalls = false;
     int32_t mNumProjections = 0;
     tlarray<BallProject, kMaxProjections> mProjections;
-    tlarray<int32_t, kMaxBalls> mFuzz;
+    tlarray<int32_t, kMaxBalls, 1> mFuzz;
     tlarray<int32_t, kMaxBalls> mBallSize;
     tlarray<int32_t, kMaxBalls> mExtraFuzz;
 
