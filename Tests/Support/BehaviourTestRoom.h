@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,32 +56,59 @@ inline bool LeaveTheRoomReady(const std::filesystem::path& settings)
 // A toy the room starts with, as the room's saved contents keep it: its module and item, where it stands, and the
 // adjectives that make it what it is (every other adjective unset, as a toy starts).
 struct RoomToy {
-    const char* module;
-    int item;
-    const char* name;
+    std::string module;
+    int item = 0;
+    std::string name;
     XRect rect;
     std::vector<std::pair<EAdj, int>> adjectives;
 };
 
-// Our food bowl, water bowl, ball, chew block, cheese treat, a toy a pet may spray and a mouse-like toy, spread
-// over the open floor left of the table.
+// The toys of a table in the form of Support/behaviour_room_toys.txt. A line that does not read (an unknown module
+// or adjective, a missing field) is named in `error`, and the table read so far is answered.
+inline std::vector<RoomToy> ReadRoomToys(std::istream& in, std::string& error)
+{
+    std::vector<RoomToy> toys;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream fields(line);
+        std::string module;
+        if (!(fields >> module) || module[0] == '#') continue;
+        RoomToy toy;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (module == "food") toy.module = "\\Resource\\Toyz\\Kovi Food.toy";
+        else if (module == "toys") toy.module = "\\Resource\\Toyz\\Kovi Toys.toy";
+        if (toy.module.empty() || !(fields >> toy.item >> std::quoted(toy.name) >> left >> top >> right >> bottom)) {
+            error = "line " + std::to_string(number) + ": " + line;
+            return toys;
+        }
+        toy.rect = XRect(left, top, right, bottom);
+        std::string adjective;
+        while (fields >> adjective) {
+            const size_t equals = adjective.find('=');
+            const std::string word = adjective.substr(0, equals);
+            int found = -1;
+            for (int a = 0; a < eAdjCount && found < 0; ++a)
+                if (word == g_AdjectiveNames[a]) found = a;
+            if (equals == std::string::npos || found < 0) {
+                error = "line " + std::to_string(number) + ": no adjective " + adjective;
+                return toys;
+            }
+            toy.adjectives.emplace_back(EAdj(found), std::atoi(adjective.c_str() + equals + 1));
+        }
+        toys.push_back(toy);
+    }
+    return toys;
+}
+
+// The room's toys from Support/behaviour_room_toys.txt: our food bowl, water bowl, cheese, ball, chew block, a toy a
+// pet may spray and a mouse-like toy, spread over the open floor left of the table.
 inline std::vector<RoomToy> StandardRoomToys()
 {
-    constexpr const char* food = "\\Resource\\Toyz\\Kovi Food.toy";
-    constexpr const char* toys = "\\Resource\\Toyz\\Kovi Toys.toy";
-    return {
-        {food, 0, "Food Bowl", XRect(180, 560, 240, 590),
-         {{eAdjToyz, 5}, {eAdjFlavor, 2}, {eAdjEdible, 100}, {eAdjTasty, 60}, {eAdjSize, 30}}},
-        {food, 1, "Water Bowl", XRect(90, 600, 150, 630),
-         {{eAdjToyz, 5}, {eAdjFlavor, 14}, {eAdjEdible, 100}, {eAdjLiquid, 100}, {eAdjSize, 30}}},
-        {food, 2, "Cheese", XRect(420, 640, 450, 660),
-         {{eAdjToyz, 14}, {eAdjFlavor, 3}, {eAdjEdible, 100}, {eAdjTasty, 95}, {eAdjSize, 5}}},
-        {toys, 0, "Ball", XRect(300, 520, 330, 550),
-         {{eAdjRound, 100}, {eAdjBounce, 90}, {eAdjSwatty, 90}, {eAdjChew, 40}, {eAdjSize, 10}}},
-        {toys, 1, "Block", XRect(520, 600, 560, 640), {{eAdjChew, 90}, {eAdjSize, 20}}},
-        {toys, 0, "Ball", XRect(600, 700, 630, 730), {{eAdjToyz, 27}, {eAdjSize, 10}}},
-        {toys, 1, "Block", XRect(760, 680, 800, 720), {{eAdjMouselike, 95}, {eAdjSize, 10}}},
-    };
+    std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Support/behaviour_room_toys.txt");
+    std::string error;
+    std::vector<RoomToy> toys = ReadRoomToys(in, error);
+    if (!error.empty()) std::fprintf(stderr, "behaviour_room_toys.txt: %s\n", error.c_str());
+    return error.empty() ? toys : std::vector<RoomToy>();
 }
 
 // Writes the toys as the room's saved contents: the count into the settings file, the records beside it. A list
@@ -91,8 +121,8 @@ inline bool PlaceToysInTheRoom(const std::filesystem::path& settings, const std:
     std::vector<uint8_t> bytes(toys.size() * VrelInfo::kSize);
     for (size_t i = 0; i < toys.size(); ++i) {
         VrelInfo record;
-        std::snprintf(record.DName, sizeof record.DName, "%s", toys[i].module);
-        std::snprintf(record.name, sizeof record.name, "%s", toys[i].name);
+        std::snprintf(record.DName, sizeof record.DName, "%s", toys[i].module.c_str());
+        std::snprintf(record.name, sizeof record.name, "%s", toys[i].name.c_str());
         record.itemNumber = toys[i].item;
         record.sessionID = int16_t(300 + i);
         record.drawRect = toys[i].rect;

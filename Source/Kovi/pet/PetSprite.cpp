@@ -632,6 +632,23 @@ bool EntryTaken(const LoadInfo& entry)
     return false;
 }
 
+// The pet out on stage that runs on this record, if any.
+PetSprite* PetOnStageWithRecord(const KoviInfo* record)
+{
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites()) {
+        auto* pet = dynamic_cast<PetSprite*>(sprite);
+        if (pet && pet->GetKoviInfo() == record) return pet;
+    }
+    return nullptr;
+}
+
+bool Listed(const KoviInfo* record)
+{
+    for (const XTSmartPtr<KoviInfo>& entry : KoviInfo::s_AdoptedPetKoviInfo)
+        if (entry.get() == record) return true;
+    return false;
+}
+
 } // namespace
 
 int PetSprite::RunGrowingUp()
@@ -643,7 +660,15 @@ int PetSprite::RunGrowingUp()
     for (std::unique_ptr<KoviInfo>& link : record->offspring) {
         if (!link) continue;
         KoviInfo* youngRecord = link.get();
-        PetSprite* young = nullptr;
+        // A young already out (born this run, or brought out) is the pet that grows up; none is built beside it.
+        PetSprite* young = PetOnStageWithRecord(youngRecord);
+        // A young with no entry of its own cannot be written to a file of its own: it stays in its mother's, where
+        // it is kept, rather than be let go to nobody.
+        if (!young && !Listed(youngRecord)) {
+            platform::Trace(platform::kTraceWarning, "the young \"%s\" of \"%s\" has no entry of its own; it stays with "
+                            "its mother", youngRecord->ancestry ? youngRecord->ancestry->name : "", GetLoadInfo().name);
+            continue;
+        }
         const tlvector<LoadInfo>& entries = KoviInfo::s_AdoptedPetLoadInfo;
         for (int i = 0; i < entries.GetCount() && !young; ++i) {
             if (!youngRecord->ancestry || !(entries[i].guid == youngRecord->ancestry->guid) || EntryTaken(entries[i]))
@@ -658,29 +683,30 @@ int PetSprite::RunGrowingUp()
             mDependentID = young->GetPetID();
             young->mCarerID = mPetID;
         }
-        // A young with no entry of its own to come back as counts as grown.
-        if (!young && youngRecord->biorhythms.GetCount() > KoviInfoPOD::kAge)
-            youngRecord->biorhythms[KoviInfoPOD::kAge].SetVal(15);
-        const int age = young ? GetPetBiorhythm2(young, eBioAge) : 15;
+        if (!young) {
+            platform::Trace(platform::kTraceWarning, "the young \"%s\" of \"%s\" could not come out; it stays with its "
+                            "mother", youngRecord->ancestry ? youngRecord->ancestry->name : "", GetLoadInfo().name);
+            continue;
+        }
+        const int age = GetPetBiorhythm2(young, eBioAge);
         if (age < KoviInfo::GetJuvenileAge()) {
-            if (young) young->SetDrawPoint(XPoint(platform::GameDraw() % 700 + 250, 500));
+            young->SetDrawPoint(XPoint(platform::GameDraw() % 700 + 250, 500));
             continue;
         }
         mDependentID = -1;
         youngRecord->isDependent = 0;
-        if (young) {
-            young->mCarerID = -1;
-            SetDialogPet(slot++, young->GetMyAdoptedPetIndex(true));
-            grownUp.push_back(young);
-        }
+        young->mCarerID = -1;
+        SetDialogPet(slot++, young->GetMyAdoptedPetIndex(true));
+        grownUp.push_back(young);
         ++grown;
         KoviInfo::UpdatePetsStuff();
         CreateHeadShot(kColorHighlight);
         SetShouldIBeDeleted(true);
     }
-    // The grown young leave their mother's file: their own files keep them now.
+    // The young that grew up now leave their mother's file: the list keeps them, and their own files.
     for (std::unique_ptr<KoviInfo>& link : record->offspring)
-        if (link && !link->isDependent) link.release();
+        if (link && std::any_of(grownUp.begin(), grownUp.end(), [&](PetSprite* y) { return y->GetKoviInfo() == link.get(); }))
+            link.release();
     // Those still young fill the first slots (the file writes young only after a first one, as many as the litter
     // count says), so a young that grows up before its litter mates takes none of them out of the file.
     auto& slots = record->offspring;

@@ -464,6 +464,60 @@ TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
     }
 }
 
+// A young that cannot come back through an entry of its own: one out already is the pet that grows up, at its own
+// age; one listed nowhere stays in its mother's record rather than be let go to nobody.
+TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWithItsMother)
+{
+    MakeArea("Nursery");
+    PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
+        ADD_FAILURE() << "no second pet is built for a young";
+        return nullptr;
+    });
+    struct Case {
+        const char* name;
+        bool out;
+        int age;
+        bool grows;
+    } cases[] = {
+        {"out already, grown", true, 12, true},
+        {"out already, still young", true, 11, false},
+        {"listed nowhere, grown", false, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        KoviInfo* record = mother.GetKoviInfo();
+        record->isFemale = 1;
+        record->litterCount = 1;
+        record->offspring[0] = std::make_unique<KoviInfo>();
+        KoviInfo& young = *record->offspring[0];
+        young.isDependent = 1;
+        young.biorhythms.SetSize(eBioCount);
+        young.biorhythms[eBioAge].SetVal(c.age);
+        young.ancestry = std::make_unique<AncestryInfo>(true, true);
+        Dog* pup = nullptr;
+        if (c.out) {
+            pup = &MakeDog(XPoint(300, 150), "Pup");
+            young.ancestry->guid = pup->GetLoadInfo().guid;
+            pup->SetKoviInfo(&young);
+            KoviInfo::s_AdoptedPetLoadInfo.Append(pup->GetLoadInfo());
+            KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(&young));
+        }
+
+        GetKoviApp().mInFrame = true;
+        EXPECT_EQ(mother.RunGrowingUp(), c.grows ? 1 : 0);
+        GetKoviApp().mInFrame = false;
+        EXPECT_EQ(young.biorhythms[eBioAge].GetVal(), c.age) << "its age is its own";
+        EXPECT_EQ(young.GetIsDependent(), !c.grows);
+        EXPECT_EQ(record->offspring[0].get() == &young, !c.grows) << "only a grown young leaves its mother's record";
+        if (pup) EXPECT_EQ(pup->GetKoviInfo(), &young);
+        // A grown young's record leaves its mother's for the adopted list, which the test stands in for.
+        if (c.grows) mRecords.emplace_back(&young);
+        GetKoviApp().mCommandList.Clear();
+        mother.SetShouldIBeDeleted(false);
+    }
+}
+
 TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsTheCountAgain)
 {
     MakeArea("Nursery", true);
