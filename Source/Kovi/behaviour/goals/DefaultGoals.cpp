@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/goals/CursorGoals.h"
 #include "Kovi/behaviour/goals/EatingGoals.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
+#include "Kovi/behaviour/goals/FreeGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/GroomGoals.h"
@@ -17,9 +18,13 @@
 #include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
 #include "Kovi/behaviour/goals/SniffGoals.h"
+#include "Kovi/behaviour/goals/SocialGoals.h"
 #include "Kovi/behaviour/goals/SprayGoals.h"
 #include "Kovi/behaviour/goals/StalkGoals.h"
 #include "Kovi/behaviour/goals/TrickGoals.h"
+#include "Kovi/behaviour/goals/SunGoals.h"
+#include "Kovi/behaviour/goals/WrestleGoals.h"
+#include "Kovi/behaviour/goals/SwitchGoals.h"
 #include "Platform/Trace.h"
 
 namespace {
