@@ -24,6 +24,9 @@ public:
         return character == this && it != traits.end() ? it->second : MeetPet::GetTraitValue2(character, trait);
     }
     int Match(int trait) { return GetPersonality()->MatchAttitude(DataValue(100, 75), trait); }
+    // Built as a cat or a dog, as a breed module would build it.
+    bool GetIsMauk() const override { return GetAdjValue(eAdjChrz) == 0; }
+    bool GetIsRuvo() const override { return GetAdjValue(eAdjChrz) == 1; }
 
     bool newborn = false;
     std::map<int, int> traits;
@@ -31,7 +34,7 @@ public:
 
 class WallRoom : public Area {
 public:
-    explicit WallRoom(bool climbable) : Area("Wall Room"), mClimbable(climbable) {}
+    explicit WallRoom(bool climbable) : Area(climbable ? "Climbing Room" : "Wall Room"), mClimbable(climbable) {}
     void RealInitArea() override {}
     void AdjustNormalOrigin() const override {}
     Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
@@ -67,7 +70,7 @@ protected:
         room = std::make_unique<WallRoom>(climbable);
         g_Oberon.AddArea(*room);
         room->InitHost(eOpenAll, false, 0);
-        g_Oberon.SetNextArea("Wall Room");
+        g_Oberon.SetNextArea(climbable ? "Climbing Room" : "Wall Room");
         g_Oberon.RunTransitions();
         ASSERT_EQ(g_Oberon.GetCurrentArea(), room.get());
     }

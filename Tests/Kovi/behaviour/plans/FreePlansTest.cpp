@@ -53,12 +53,7 @@ protected:
         pet.Goals().SetGoalProcessingFlag(true);
         SetFrame(mFrame);
         pet.Goals().AddGoal(GoalToken(goal, 80, Get_EmptySprite(), Get_EmptySprite(), -1, -1, -1));
-        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            const GoalToken& top = pet.Goals().GetGoal(0);
-            if (top.kind != -1 && top.plan.kind != -1 && (plans.empty() || plans.back() != top.plan.kind))
-                plans.push_back(top.plan.kind);
-            return top.kind == -1 || top.kind == eGoalPause;
-        });
+        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] { return pet.Goals().GetGoal(0).kind == -1; });
         mFrame += uint32_t(frames) + 2;
     }
     std::vector<std::string>& Said(PetSprite& pet) { return commands->records[&pet]; }
@@ -85,14 +80,22 @@ TEST_F(FreePlansTest, AFitDashesThenRollsForACatWithoutAShelfThenPauses)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        InstallPlan(ePlanInsanity, [](CharacterSprite& c, PlanToken&) {
+        InstallPlan(ePlanInsanity, [this](CharacterSprite& c, PlanToken& t) {
+            plans.push_back(t.kind);
             dynamic_cast<PetSprite&>(c).GetGoalManager()->PlanSuccess();
         });
-        InstallPlan(ePlanPotatoBug, [](CharacterSprite& c, PlanToken&) {
+        InstallPlan(ePlanPotatoBug, [this](CharacterSprite& c, PlanToken& t) {
+            plans.push_back(t.kind);
             dynamic_cast<PetSprite&>(c).GetGoalManager()->PlanFailure();
         });
-        InstallPlan(ePlanBounceOffShelf, [](CharacterSprite& c, PlanToken&) {
+        InstallPlan(ePlanBounceOffShelf, [this](CharacterSprite& c, PlanToken& t) {
+            plans.push_back(t.kind);
             dynamic_cast<PetSprite&>(c).GetGoalManager()->PlanSuccess();
+        });
+        GoalToken pause;
+        InstallGoal(eGoalPause, [&pause](CharacterSprite&, GoalToken& token) {
+            pause = token;
+            token.status = eGoalFinished;
         });
         MadPet pet(1, r.kind);
         pet.shelf = r.shelf;
@@ -100,10 +103,9 @@ TEST_F(FreePlansTest, AFitDashesThenRollsForACatWithoutAShelfThenPauses)
         RunGoal(pet, eGoalInsanity, 100);
         EXPECT_EQ(plans, r.plans);
         // The fit ends in a pause at priority 99 with its first parameter 1.
-        const GoalToken* pause = pet.Goals().GetCurrentGoalOf(eGoalPause, nullptr, nullptr, 0);
-        ASSERT_NE(pause, nullptr);
-        EXPECT_EQ(pause->priority, 99);
-        EXPECT_EQ(pause->parameters[0], 1);
+        EXPECT_EQ(pause.kind, eGoalPause);
+        EXPECT_EQ(pause.priority, 99);
+        EXPECT_EQ(pause.parameters[0], 1);
     }
 }
 
