@@ -7,6 +7,7 @@
 #include "Kovi/behaviour/goals/EatingGoals.h"
 #include "Kovi/behaviour/goals/EmotionGoals.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
+#include "Kovi/behaviour/goals/FreeGoals.h"
 #include "Kovi/behaviour/goals/GiftGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/GreetingGoals.h"
@@ -24,10 +25,14 @@
 #include "Kovi/behaviour/goals/ScreenSaverGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
 #include "Kovi/behaviour/goals/SniffGoals.h"
+#include "Kovi/behaviour/goals/SocialGoals.h"
 #include "Kovi/behaviour/goals/SprayGoals.h"
 #include "Kovi/behaviour/goals/StalkGoals.h"
 #include "Kovi/behaviour/goals/TerritoryGoals.h"
 #include "Kovi/behaviour/goals/TrickGoals.h"
+#include "Kovi/behaviour/goals/SunGoals.h"
+#include "Kovi/behaviour/goals/WrestleGoals.h"
+#include "Kovi/behaviour/goals/SwitchGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -12,15 +12,8 @@ public:
 // Number, class, class id, name, the flags its class constructor sets (Goal::FlagBits). GoalDefendMe (20022,
 // "defendMe") is made but never registered.
 #define KOVI_PLACEHOLDER_GOALS(X) \
-    X(16, GoalCircleTogether, 20017, "circleTogether", Goal::kAlignment | Goal::kKeep) \
-    X(17, GoalClimbWall, 20018, "climbWall", Goal::kKeep) \
-    X(18, GoalClothed, 20019, "clothed", 0) \
-    X(19, GoalComfortPet, 20020, "comfortPet", Goal::kAlignment | Goal::kKeep) \
-    X(20, GoalDealWithEnemy, 20021, "dealWithEnemy", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(21, GoalDefendToy, 20023, "defendToy", Goal::kAlignment | Goal::kKeep) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
-    X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
     X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \
@@ -43,13 +36,8 @@ public:
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
     X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
     X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
-    X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
-    X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \
     X(101, GoalTossSpriteWithPet, 20103, "tossSpriteWithPet", Goal::kAlignment | Goal::kKeep) \
-    X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep) \
-    X(104, GoalWatchClouds, 20106, "watchClouds", Goal::kKeep | Goal::kAllowInfant) \
-    X(105, GoalWatchObject, 20107, "watchObject", Goal::kKeep | Goal::kAllowInfant) \
-    X(106, GoalWrestlePet, 20108, "wrestlePet", Goal::kAlignment | Goal::kKeep)
+    X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep)
 
 #define KOVI_DECLARE_PLACEHOLDER_GOAL(number, name, classID, goalName, flags)                                        \
     class name final : public PlaceholderGoal {                                                                      \

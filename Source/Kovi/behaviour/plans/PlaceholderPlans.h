@@ -12,15 +12,8 @@ public:
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
     X(5, PlanBeOnLedge, "beOnLedge", kDefaultOwnerTag) \
-    X(8, PlanBounceOffShelf, "bounceOffShelf", kDefaultOwnerTag) \
-    X(18, PlanClimbWall, "climbWall", kDefaultOwnerTag) \
-    X(19, PlanComfortPet, "comfortPet", kDefaultOwnerTag) \
-    X(20, PlanDefendToy, "defendToy", kDefaultOwnerTag) \
-    X(22, PlanDropZone, "dropZone", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
-    X(41, PlanInsanity, "insanity", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
-    X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
     X(52, PlanMate, "mate", kDefaultOwnerTag) \
     X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
@@ -37,8 +30,6 @@ public:
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
     X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
-    X(95, PlanSunYourself, "sunYourself", kDefaultOwnerTag) \
-    X(97, PlanSwitchSprite, "switchSprite", kDefaultOwnerTag) \
     X(98, PlanTossSpriteWithPet, "tossSpriteWithPet", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
@@ -46,9 +37,7 @@ public:
     X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
     X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
     X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
-    X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag) \
-    X(108, PlanWatchClouds, "watchClouds", kDefaultOwnerTag) \
-    X(109, PlanWrestlePet, "wrestlePet", kDefaultOwnerTag)
+    X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag)
 
 #define KOVI_DECLARE_PLACEHOLDER_PLAN(number, name, planName, id)                                                    \
     class name final : public PlaceholderPlan {                                                                      \
