@@ -16,10 +16,13 @@
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/behaviour/goals/SinkGoals.h"
+#include "Kovi/behaviour/goals/SleepTogetherGoals.h"
 #include "Kovi/behaviour/goals/SniffGoals.h"
 #include "Kovi/behaviour/goals/SprayGoals.h"
 #include "Kovi/behaviour/goals/StalkGoals.h"
 #include "Kovi/behaviour/goals/TrickGoals.h"
+#include "Kovi/behaviour/goals/TugGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

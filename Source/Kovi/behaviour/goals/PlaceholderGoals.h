@@ -55,16 +55,10 @@ public:
     X(82, GoalScarePet, 20084, "scarePet", Goal::kAlignment | Goal::kKeep) \
     X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
     X(84, GoalShowOff, 20086, "showoff", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
-    X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
-    X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
-    X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
     X(94, GoalSSBringProp, 20096, "ssBringProp", Goal::kAllowWhenPaired) \
     X(95, GoalSSIdle, 20097, "ssIdle", Goal::kAllowWhenPaired | Goal::kAllowInfant) \
-    X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
     X(99, GoalSunYourself, 20101, "sunYourself", Goal::kKeep) \
     X(100, GoalSwitchSprite, 20102, "switchSprite", Goal::kKeep) \
-    X(101, GoalTossSpriteWithPet, 20103, "tossSpriteWithPet", Goal::kAlignment | Goal::kKeep) \
-    X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep) \
     X(104, GoalWatchClouds, 20106, "watchClouds", Goal::kKeep | Goal::kAllowInfant) \
     X(105, GoalWatchObject, 20107, "watchObject", Goal::kKeep | Goal::kAllowInfant) \
     X(106, GoalWrestlePet, 20108, "wrestlePet", Goal::kAlignment | Goal::kKeep)
