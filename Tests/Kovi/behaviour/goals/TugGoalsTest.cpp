@@ -18,6 +18,7 @@ public:
     explicit TugPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
+    bool GetIsRuvo() const override { return GetAdjValue(eAdjChrz) == 1; }
     bool IsSpriteInStrongContainer1(VrelSprite* sprite) const override { return sprite && sprite == strongBox; }
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && (sprite == box || sprite == strongBox); }
     VrelSprite* GetSpriteHoldingSprite1(VrelSprite* sprite) const override
@@ -174,10 +175,10 @@ TEST_F(TugGoalsTest, ATossIsProposedToANearbyDogOrAnsweredWhenThatDogInvitesWhil
     EXPECT_EQ(Ask(eGoalTossSpriteWithPet, pet, &rope, &other, 38).weight, 0) << "past the invitations";
 
     GoalToy fluffy(301, "fluffy");
-    fluffy.SetAdjValue(eAdjSoft, 51);
-    fluffy.SetAdjValue(eAdjFuzzy, 51);
+    fluffy.SetAdjValue(eAdjRound, 51);
+    fluffy.SetAdjValue(eAdjBounce, 51);
     EXPECT_EQ(Ask(eGoalTossSpriteWithPet, pet, &fluffy, &other, -1).weight, int(base * 1.5));
-    fluffy.SetAdjValue(eAdjFuzzy, 50);
+    fluffy.SetAdjValue(eAdjBounce, 50);
     EXPECT_EQ(Ask(eGoalTossSpriteWithPet, pet, &fluffy, &other, -1).weight, base);
 
     GoalToy big(302, "big");

@@ -135,14 +135,14 @@ TEST_F(LedgePlansTest, AStayOnTheLedgeEndsAfterAMinuteAtMost)
     cat.Goals().SetGoalProcessingFlag(true);
     cat.Goals().AddGoal(GoalToken(eGoalSinkDrink, 99, &sink, Get_EmptySprite(), 0, -1, -1));
     int frames = 0;
-    RunFrames({&cat}, commands, 200, 2, [&] {
-        clock.Advance(1000);
+    // Seconds of a plan step are counted in updates, twenty to the second.
+    RunFrames({&cat}, commands, 2000, 2, [&] {
         ++frames;
         return cat.Goals().GetGoal(0).kind == -1;
     });
     EXPECT_EQ(cat.Goals().GetGoal(0).kind, -1);
-    EXPECT_GE(frames, PlanBeOnLedge::kMostSecondsOnLedge - 2);
-    EXPECT_LE(frames, PlanBeOnLedge::kMostSecondsOnLedge + 3);
+    EXPECT_GE(frames, PlanBeOnLedge::kMostSecondsOnLedge * 20 - 2);
+    EXPECT_LE(frames, PlanBeOnLedge::kMostSecondsOnLedge * 20 + 3);
 }
 
 TEST_F(LedgePlansTest, WithNoLedgeAnywhereTheClimbEndsAtOnceWithoutRetries)

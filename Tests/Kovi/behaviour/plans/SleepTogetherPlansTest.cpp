@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 namespace behaviourtest {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(SleepTogetherPlansTest, TheLeaderLiesDownAndThePartnerComesToSleepAtItsSi
     EXPECT_EQ(y, leader.GetSpriteLocation1(nullptr).y) << "on the floor where it stands";
     EXPECT_EQ(Acts(leader, "Act(27)"), (std::vector<std::string>{"Act(442)", "Act(445)", "Act(455)"}));
     EXPECT_EQ(Acts(partner, "Act(1)"), (std::vector<std::string>{"Act(442)", "Act(445)", "Act(455)"}));
-    EXPECT_NE(std::find(followed.begin(), followed.end(), "Loco(Ash)"), followed.end()) << "walks up to the leader";
+    EXPECT_NE(std::find(followed.begin(), followed.end(), "Loco(Bo)"), followed.end()) << "walks up to the leader";
     EXPECT_TRUE(std::any_of(followed.begin(), followed.end(), [](const std::string& s) { return s.rfind("Dock(", 0) == 0; }));
     ASSERT_GT(partnerSettledAt, 0);
     EXPECT_GE(leaderSleptAt, partnerSettledAt) << "the leader sleeps once the partner has lain down";
@@ -119,7 +120,7 @@ TEST_F(SleepTogetherPlansTest, EitherSideGivesUpWhenTheOtherIsPickedUp)
     leader.Goals().SetGoalProcessingFlag(true);
     leader.Goals().AddGoal(GoalToken(eGoalSleepTogether, 80, Get_EmptySprite(), &partner, 1, 0, -1));
     Run({&leader, &partner}, 600, [&](int frame) {
-        if (frame == 20) {
+        if (frame == 5) {
             leader.held.insert(&partner);
             partner.held.insert(&leader);
         }
@@ -134,8 +135,8 @@ TEST_F(SleepTogetherPlansTest, APartnerWhoseLeaderNeverLiesDownGivesUp)
 {
     RestPet leader(1), partner(2);
     partner.Goals().AddGoal(GoalToken(eGoalSleepTogether, 80, &leader, &leader, 0, 0, 0));
-    // The leader is not running the plan; time passes a second a frame.
-    Run({&partner}, 100, [this](int) { clock.Advance(1000); });
+    // The leader is not running the plan: the partner waits half a minute of updates.
+    Run({&partner}, 40 * 20);
     EXPECT_EQ(partner.Goals().GetGoal(0).kind, -1);
     EXPECT_EQ(std::count(Said(partner).begin(), Said(partner).end(), "Act(442)"), 0);
 }
@@ -154,10 +155,11 @@ TEST_F(SleepTogetherPlansTest, AYoungPetSucklesWhenTheBottleIsAtItsMouthAndNobod
         {"full: a last action", false, 95, {"Loco(bottle)", "Act(1)", "SucklingStand(bottle)", "Act(404)"}},
         {"a newborn waits where it is", true, 100, {"Act(429)", "SucklingStand(bottle)"}},
     };
+    std::deque<RestPet> pups;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         commands.records.clear();
-        RestPet pup(1);
+        RestPet& pup = pups.emplace_back(1);
         pup.newborn = c.newborn;
         pup.record.biorhythms[eBioFullness].SetVal(c.fullness);
         Bottle bottle;
