@@ -407,15 +407,13 @@ bool PetSprite::ThrowSprite1(UAction action)
 bool PetSprite::TossSpriteWithPet2(VrelSprite* toy, VrelSprite* pet)
 {
     mPerception.partner = pet;
-    ResetStack(eResetFinish, 5);
+    // Through the command point, so that the toss is traced like every other command.
     if (toy && AmIAttachedToSprite1(toy)) {
         mPerception.target = toy;
-        NewState(eStateTosser);
-    } else {
-        mPerception.target = GetWhatThisSpriteIsHolding1(pet);
-        NewState(eStateTossee);
+        return EnterCommandState(eStateTosser);
     }
-    return true;
+    mPerception.target = GetWhatThisSpriteIsHolding1(pet);
+    return EnterCommandState(eStateTossee);
 }
 
 bool PetSprite::TugOfWarWithSprite1(VrelSprite* sprite)

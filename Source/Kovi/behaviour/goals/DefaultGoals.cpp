@@ -24,6 +24,8 @@
 #include "Kovi/behaviour/goals/ReactGoals.h"
 #include "Kovi/behaviour/goals/ScreenSaverGoals.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/behaviour/goals/SinkGoals.h"
+#include "Kovi/behaviour/goals/SleepTogetherGoals.h"
 #include "Kovi/behaviour/goals/SniffGoals.h"
 #include "Kovi/behaviour/goals/SocialGoals.h"
 #include "Kovi/behaviour/goals/SprayGoals.h"
@@ -31,8 +33,9 @@
 #include "Kovi/behaviour/goals/TerritoryGoals.h"
 #include "Kovi/behaviour/goals/TrickGoals.h"
 #include "Kovi/behaviour/goals/SunGoals.h"
-#include "Kovi/behaviour/goals/WrestleGoals.h"
 #include "Kovi/behaviour/goals/SwitchGoals.h"
+#include "Kovi/behaviour/goals/TugGoals.h"
+#include "Kovi/behaviour/goals/WrestleGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

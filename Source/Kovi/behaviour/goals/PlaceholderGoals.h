@@ -32,12 +32,6 @@ public:
     X(81, GoalRunAwayFromSprite, 20083, "runawayFromSprite", Goal::kKeep) \
     X(82, GoalScarePet, 20084, "scarePet", Goal::kAlignment | Goal::kKeep) \
     X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
-    X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
-    X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \
-    X(88, GoalSleepWalk, 20090, "sleepwalk", Goal::kKeep | Goal::kBlocksSearch) \
-    X(98, GoalSuckleSprite, 20100, "suckleSprite", Goal::kKeep | Goal::kAllowWhenPaired | Goal::kAllowNewborn | Goal::kAllowInfant) \
-    X(101, GoalTossSpriteWithPet, 20103, "tossSpriteWithPet", Goal::kAlignment | Goal::kKeep) \
-    X(103, GoalTugOnSprite, 20105, "tugOnSprite", Goal::kAlignment | Goal::kKeep)
 
 #define KOVI_DECLARE_PLACEHOLDER_GOAL(number, name, classID, goalName, flags)                                        \
     class name final : public PlaceholderGoal {                                                                      \

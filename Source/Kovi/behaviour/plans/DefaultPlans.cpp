@@ -16,6 +16,7 @@
 #include "Kovi/behaviour/plans/HairballPlans.h"
 #include "Kovi/behaviour/plans/HoardPlans.h"
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
+#include "Kovi/behaviour/plans/LedgePlans.h"
 #include "Kovi/behaviour/plans/MountPlans.h"
 #include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/NaughtyPlans.h"
@@ -26,6 +27,7 @@
 #include "Kovi/behaviour/plans/ScreenSaverPlans.h"
 #include "Kovi/behaviour/plans/ScriptedActionPlans.h"
 #include "Kovi/behaviour/plans/SleepPlans.h"
+#include "Kovi/behaviour/plans/SleepTogetherPlans.h"
 #include "Kovi/behaviour/plans/SniffPlans.h"
 #include "Kovi/behaviour/plans/SocialPlans.h"
 #include "Kovi/behaviour/plans/SnubPlans.h"
@@ -34,8 +36,9 @@
 #include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Kovi/behaviour/plans/TrickPlans.h"
 #include "Kovi/behaviour/plans/SunPlans.h"
-#include "Kovi/behaviour/plans/WrestlePlans.h"
 #include "Kovi/behaviour/plans/SwitchPlans.h"
+#include "Kovi/behaviour/plans/TugPlans.h"
+#include "Kovi/behaviour/plans/WrestlePlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -11,7 +11,6 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(5, PlanBeOnLedge, "beOnLedge", kDefaultOwnerTag) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
@@ -26,18 +25,12 @@ public:
     X(76, PlanRunAwayFromSprite, "runAwayFromSprite", kDefaultOwnerTag) \
     X(77, PlanScarePet, "scarePet", kDefaultOwnerTag) \
     X(78, PlanSharpenClawsOnSprite, "sharpenClaws", kDefaultOwnerTag) \
-    X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
-    X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
-    X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
-    X(94, PlanSuckleSprite, "suckleSprite", kDefaultOwnerTag) \
-    X(98, PlanTossSpriteWithPet, "tossSpriteWithPet", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
     X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
     X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
     X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
-    X(106, PlanTugOnSprite, "tugOnSprite", kDefaultOwnerTag)
 
 #define KOVI_DECLARE_PLACEHOLDER_PLAN(number, name, planName, id)                                                    \
     class name final : public PlaceholderPlan {                                                                      \

@@ -1,0 +1,324 @@
+// The tug and toss plans stepped in the harness: a tug with the hand (only when the toy is at the mouth), a tug
+// with a dog answered by the dog's tug, and a toss between two dogs in lockstep.
+#include "../MeetingTestSupport.h"
+
+#include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/plans/TugPlans.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/ToySprite3D.h"
+#include "Kovi/world/CursorSprite.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace behaviourtest {
+namespace {
+
+class TugPet : public MeetPet {
+public:
+    explicit TugPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
+    bool GetIsNewborn() const override { return false; }
+    bool GetIsInfant() const override { return false; }
+    bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == boxed; }
+    bool IsLocomotionTargetReached(VrelSprite*) override { return reached; }
+    bool AmIAttachedToSprite1(VrelSprite* sprite) const override { return sprite && sprite == carried; }
+    // Where a ball lands after an action: the anchor moved by a fixed step, enough to tell the two sides apart.
+    XPoint GetBallPointAfterSimulation(int ball, int, int, int facing, XTPoint<int> anchor, int anchorBall) override
+    {
+        simulated.push_back({ball, facing, anchorBall});
+        return XPoint(anchor.x + 100, anchor.y + 10);
+    }
+
+    struct Simulation {
+        int ball, facing, anchorBall;
+    };
+    VrelSprite* boxed = nullptr;
+    VrelSprite* carried = nullptr;
+    bool reached = true;
+    std::vector<Simulation> simulated;
+};
+
+// A toy built of balls whose mouth end is as far from a pet's mouth as the test says.
+class RopeToy : public ToySprite3D {
+public:
+    RopeToy() { std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "rope"); }
+    int GetToyDistFromPetMouth(PetSprite*) override { return distance; }
+    int distance = 10;
+};
+
+class TugPlansTest : public GoalTest {
+protected:
+    void SetUp() override
+    {
+        GoalTest::SetUp();
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, 1280, 1024);
+        cursor.InitCursorSprite(900);
+        // A stand-in goal that runs the plan with the goal's targets and first parameter.
+        InstallGoal(eGoalPlayFetch, [this](CharacterSprite& character, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = token.parameters[2];
+                token.plan.target1 = token.target1;
+                token.plan.target2 = token.target2;
+                token.plan.parameters[0] = token.parameters[0];
+            } else {
+                ended[&character] = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        GoalTest::TearDown();
+    }
+    void Start(TugPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1 = -1)
+    {
+        pet.Goals().SetGoalProcessingFlag(true);
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, t1, t2, p1, -1, plan));
+    }
+    // Steps the pets until the first pet's goal is over (or the frames run out); `each` runs after every frame.
+    void Run(std::vector<GoalPet*> pets, int frames, const std::function<void()>& each = {})
+    {
+        SetFrame(mFrame);
+        GoalPet* first = pets.front();
+        RunFrames(pets, *commands, frames, mFrame + 1, [&] {
+            if (each) each();
+            return first->Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += uint32_t(frames) + 2;
+    }
+    void Script(const std::string& command, int frames, PlanStatus status = ePlanStepSucceeded)
+    {
+        commands->Script(command, {frames, status});
+    }
+    std::vector<std::string>& Said(PetSprite& pet) { return commands->records[&pet]; }
+    long Count(PetSprite& pet, const std::string& command)
+    {
+        return std::count(Said(pet).begin(), Said(pet).end(), command);
+    }
+    int Ended(PetSprite& pet) { return ended.count(&pet) ? ended[&pet] : -1; }
+
+    CursorSprite cursor;
+    std::unique_ptr<ScriptedCommands> commands = std::make_unique<ScriptedCommands>();
+    std::map<const CharacterSprite*, int> ended;
+    uint32_t mFrame = 1;
+};
+
+// ---- With the hand ----
+
+TEST_F(TugPlansTest, TheHandsTugStartsOnlyOnceTheToyIsAtTheMouth)
+{
+    struct Case {
+        const char* what;
+        int distance;
+        bool ballBuilt;
+        bool tugs;
+    } const cases[] = {
+        {"at the mouth", 19, true, true},
+        {"just too far", 20, true, false},
+        {"a toy not built of balls is never near", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One seam at a time: the old one unhooks itself when it goes.
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        Script("Act", 3);
+        TugPet dog(1);
+        RopeToy rope;
+        rope.distance = c.distance;
+        GoalToy stick(301, "stick");
+        VrelSprite* toy = c.ballBuilt ? static_cast<VrelSprite*>(&rope) : &stick;
+        dog.held.insert(toy);
+        Start(dog, ePlanTugOnSprite, toy, &cursor);
+        Run({&dog}, 60);
+        const std::vector<std::string>& said = Said(dog);
+        ASSERT_GE(said.size(), 2u);
+        EXPECT_EQ(said[0], std::string("Loco(") + toy->GetLoadInfo().name + ")");
+        EXPECT_EQ(said[1], std::string("Act(222)"));
+        EXPECT_EQ(Count(dog, std::string("UserTugToyTugging(") + toy->GetLoadInfo().name + ")"), c.tugs ? 1 : 0);
+        if (c.tugs) EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
+        else EXPECT_EQ(dog.Goals().GetGoal(0).plan.stepIndex / 4, 1) << "still watching";
+    }
+}
+
+TEST_F(TugPlansTest, TheHandsTugWalksUpAgainWhenNotThereAndFailsWhenTheHandLetsGo)
+{
+    Script("Act", 3);
+    TugPet dog(1);
+    RopeToy rope;
+    rope.distance = 100;
+    dog.held.insert(&rope);
+    dog.reached = false;
+    Start(dog, ePlanTugOnSprite, &rope, &cursor);
+    int frames = 0;
+    Run({&dog}, 40, [&] {
+        if (++frames == 20) dog.held.clear();
+    });
+    EXPECT_GE(Count(dog, "Loco(rope)"), 3) << ::testing::PrintToString(Said(dog));
+    EXPECT_EQ(Ended(dog), eGoalPlanFailed);
+}
+
+// ---- With a dog ----
+
+TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver)
+{
+    Script("Act", 3);
+    TugPet dog(1), partner(2);
+    RopeToy rope;
+    dog.rotation = 0;
+    Start(dog, ePlanTugOnSprite, &rope, &partner);
+    int frames = 0, invitedAt = -1;
+    Run({&dog, &partner}, 200, [&] {
+        ++frames;
+        if (invitedAt < 0 && !partner.pushed.empty()) invitedAt = frames;
+        // The partner's reply: a tug of a few frames.
+        if (invitedAt > 0 && frames == invitedAt + 2) dog.mBouts.tugging = true;
+        if (invitedAt > 0 && frames == invitedAt + 6) dog.mBouts.tugging = false;
+    });
+    const std::vector<std::string>& said = Said(dog);
+    SCOPED_TRACE(::testing::PrintToString(said));
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[0], "Loco(Cy)");
+    EXPECT_EQ(said[1].rfind("BounceToRotation", 0), 0u) << "turns to face left";
+    EXPECT_EQ(said[2], "Act(266)");
+    // Each watched wait renews the invitation.
+    ASSERT_FALSE(partner.pushed.empty());
+    for (const auto& [event, from] : partner.pushed) {
+        EXPECT_EQ(event, 33);
+        EXPECT_EQ(from, &dog);
+    }
+    EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
+}
+
+TEST_F(TugPlansTest, AnUnansweredInvitationEndsAfterSixWatchedWaits)
+{
+    TugPet dog(1), partner(2);
+    RopeToy rope;
+    dog.rotation = -64;
+    Start(dog, ePlanTugOnSprite, &rope, &partner);
+    Run({&dog, &partner}, 200);
+    EXPECT_EQ(Said(dog)[1], "Act(266)") << "already facing left: no turn";
+    EXPECT_GE(Count(dog, "Act(266)"), 6);
+    EXPECT_LE(Count(dog, "Act(266)"), 7);
+    EXPECT_EQ(Ended(dog), eGoalPlanFailed);
+}
+
+TEST_F(TugPlansTest, ATurnThatFailsAtOnceIsRetriedAFewTimesNotForEver)
+{
+    Script("BounceToRotation", 0, ePlanStepFailed);
+    TugPet dog(1), partner(2);
+    RopeToy rope;
+    Start(dog, ePlanTugOnSprite, &rope, &partner);
+    Run({&dog, &partner}, 200);
+    EXPECT_EQ(Count(dog, "BounceToRotation(-)"), 1 + PlanTossSpriteWithPet::kMostRetries)
+        << ::testing::PrintToString(Said(dog));
+    EXPECT_EQ(Ended(dog), eGoalPlanFailed);
+}
+
+TEST_F(TugPlansTest, APartnerThatGoesAwayEndsTheTug)
+{
+    Script("Act", 3);
+    TugPet dog(1);
+    auto partner = std::make_unique<TugPet>(2);
+    RopeToy rope;
+    Start(dog, ePlanTugOnSprite, &rope, partner.get());
+    int frames = 0;
+    Run({&dog}, 100, [&] {
+        if (++frames == 5) partner.reset();
+    });
+    EXPECT_EQ(Ended(dog), eGoalPlanFailed);
+}
+
+// ---- The toss ----
+
+class TugTossPlansTest : public TugPlansTest {
+protected:
+    // The thrower carries the toy; the catcher takes up the toss when it hears the thrower's invitation.
+    void RunToss(const std::function<void(int frame)>& each = {})
+    {
+        Script("Act", 3);
+        Script("Tossee", 5);
+        // The throw lasts until the catch is over.
+        Script("Tosser", 8);
+        thrower.carried = &rope;
+        Start(thrower, ePlanTossSpriteWithPet, &rope, &catcher, 1);
+        int frames = 0;
+        Run({&thrower, &catcher}, 400, [&] {
+            ++frames;
+            if (!catcherStarted && !catcher.pushed.empty()) {
+                catcherStarted = true;
+                Start(catcher, ePlanTossSpriteWithPet, &rope, &thrower, 0);
+            }
+            if (each) each(frames);
+        });
+        for (int i = 0; i < 50 && catcher.Goals().GetGoal(0).kind != -1; ++i) Run({&catcher}, 1);
+    }
+
+    TugPet thrower{1}, catcher{2};
+    RopeToy rope;
+    bool catcherStarted = false;
+};
+
+TEST_F(TugTossPlansTest, TheThrowerWaitsUntilTheCatcherStandsWhereTheToyWillLand)
+{
+    thrower.rotation = 0;
+    catcher.rotation = 64;
+    RunToss();
+    const std::vector<std::string>& threw = Said(thrower);
+    const std::vector<std::string>& caught = Said(catcher);
+    SCOPED_TRACE(::testing::PrintToString(threw) + " / " + ::testing::PrintToString(caught));
+    ASSERT_GE(threw.size(), 4u);
+    EXPECT_EQ(threw[0], "Loco(50,874)") << "the spot near the lower left";
+    EXPECT_EQ(threw[1].rfind("BounceToRotation", 0), 0u);
+    EXPECT_EQ(threw[2], "Act(1)");
+    EXPECT_EQ(threw.back(), "Tosser(rope)");
+    ASSERT_EQ(catcher.pushed.size(), 1u);
+    EXPECT_EQ(catcher.pushed[0].first, 29);
+
+    // The catcher stands where its paw will be when its mouth is at the landing point.
+    ASSERT_FALSE(thrower.simulated.empty());
+    ASSERT_FALSE(catcher.simulated.empty());
+    EXPECT_EQ(catcher.simulated[0].facing, NormalizeAngleFunc(thrower.rotation + 128)) << "faces the thrower";
+    const XPoint landing = thrower.mBouts.rememberedPoint;
+    ASSERT_GE(caught.size(), 3u);
+    EXPECT_EQ(caught[0], "Loco(" + std::to_string(landing.x + 100) + "," + std::to_string(landing.y + 10) + ")");
+    EXPECT_EQ(caught[1].rfind("Dock(", 0), 0u);
+    EXPECT_EQ(caught.back().rfind("Tossee(", 0), 0u) << "the catch";
+    EXPECT_EQ(Ended(thrower), eGoalPlanSucceeded);
+    EXPECT_NE(Ended(catcher), -1) << "the catcher's game is over too";
+}
+
+TEST_F(TugTossPlansTest, AThrowerAlreadyFacingLeftSkipsTheTurn)
+{
+    thrower.rotation = -60;
+    RunToss();
+    ASSERT_GE(Said(thrower).size(), 2u);
+    EXPECT_EQ(Said(thrower)[1], "Act(1)");
+    EXPECT_EQ(Ended(thrower), eGoalPlanSucceeded);
+}
+
+TEST_F(TugTossPlansTest, ACatcherThatLeavesTheGameMakesTheThrowerFail)
+{
+    // The catcher is held up on its way, then its goal is taken away while the thrower waits.
+    Script("Loco", 50);
+    RunToss([this](int) {
+        if (Count(thrower, "Act(1)") >= 2 && catcher.Goals().GetGoal(0).kind != -1) catcher.Goals().DeleteGoal(0, false);
+    });
+    EXPECT_EQ(Ended(thrower), eGoalPlanFailed);
+    EXPECT_EQ(Count(thrower, "Tosser(rope)"), 0);
+}
+
+TEST_F(TugTossPlansTest, ACatcherThatCannotDockFailsAfterAFewQuickRetries)
+{
+    Script("Dock", 0, ePlanStepFailed);
+    RunToss();
+    EXPECT_EQ(Ended(catcher), eGoalPlanFailed);
+    EXPECT_EQ(std::count_if(Said(catcher).begin(), Said(catcher).end(),
+                            [](const std::string& s) { return s.rfind("Dock(", 0) == 0; }),
+              1 + PlanTossSpriteWithPet::kMostRetries);
+}
+
+} // namespace
+} // namespace behaviourtest
