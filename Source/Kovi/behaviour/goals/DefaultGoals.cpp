@@ -11,6 +11,8 @@
 #include "Kovi/behaviour/goals/HairballGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/InvestigateGoals.h"
+#include "Kovi/behaviour/goals/MatingGoals.h"
+#include "Kovi/behaviour/goals/MotheringGoals.h"
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/PetPairGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"

@@ -27,15 +27,8 @@ public:
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(46, GoalInsanity, 20048, "insanity", Goal::kKeep) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
-    X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(53, GoalLoveEyes, 20055, "loveEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
     X(54, GoalLureMouse, 20056, "lureMouse", Goal::kKeep | Goal::kBlocksSearch) \
     X(55, GoalMarkTerritory, 20057, "markTerritory", Goal::kKeep) \
-    X(56, GoalMate, 20058, "mate", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(58, GoalMothering, 20060, "mothering", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(59, GoalMotheringGroom, 20061, "motheringGroom", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(60, GoalMountSprite, 20062, "mountSprite", Goal::kAlignment | Goal::kKeep) \
     X(61, GoalNaughty, 20063, "naughty", Goal::kKeep) \
     X(62, GoalNesting, 20064, "nesting", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(63, GoalNewbornWriggle, 20065, "newbornWriggle", Goal::kAlignment | Goal::kKeep | Goal::kAllowNewborn) \

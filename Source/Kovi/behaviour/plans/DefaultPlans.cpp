@@ -10,6 +10,8 @@
 #include "Kovi/behaviour/plans/GroomPlans.h"
 #include "Kovi/behaviour/plans/HairballPlans.h"
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
+#include "Kovi/behaviour/plans/MatingPlans.h"
+#include "Kovi/behaviour/plans/MotheringPlans.h"
 #include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/PetPairPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"

@@ -26,11 +26,8 @@ public:
     X(41, PlanInsanity, "insanity", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(44, PlanJumpToCeiling, "jumpToCeiling", kDefaultOwnerTag) \
-    X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
     X(49, PlanLureMouse, "lureMouse", kDefaultOwnerTag) \
     X(51, PlanMarkTerritory, "markTerritory", kDefaultOwnerTag) \
-    X(52, PlanMate, "mate", kDefaultOwnerTag) \
-    X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
     X(55, PlanMountSprite, "mountSprite", kDefaultOwnerTag) \
     X(56, PlanNaughtyHideAllToys, "naughtyHideAllToys", 56) \
     X(57, PlanNaughtyMetascript, "naughtyMetascript", 57) \
