@@ -16,6 +16,8 @@
 #include "Kovi/behaviour/goals/HoardGoals.h"
 #include "Kovi/behaviour/goals/IdleGoals.h"
 #include "Kovi/behaviour/goals/InvestigateGoals.h"
+#include "Kovi/behaviour/goals/MatingGoals.h"
+#include "Kovi/behaviour/goals/MotheringGoals.h"
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/NaughtyGoals.h"
 #include "Kovi/behaviour/goals/PetPairGoals.h"

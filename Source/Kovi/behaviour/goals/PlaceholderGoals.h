@@ -15,13 +15,6 @@ public:
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
     X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
-    X(49, GoalLickNoses, 20051, "lickNoses", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(52, GoalLookAtLover, 20054, "lookAtLover", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(53, GoalLoveEyes, 20055, "loveEyes", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(56, GoalMate, 20058, "mate", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
-    X(58, GoalMothering, 20060, "mothering", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(59, GoalMotheringGroom, 20061, "motheringGroom", Goal::kAlignment | Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(60, GoalMountSprite, 20062, "mountSprite", Goal::kAlignment | Goal::kKeep) \
     X(62, GoalNesting, 20064, "nesting", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(63, GoalNewbornWriggle, 20065, "newbornWriggle", Goal::kAlignment | Goal::kKeep | Goal::kAllowNewborn) \
     X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \

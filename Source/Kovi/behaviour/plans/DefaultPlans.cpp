@@ -17,6 +17,8 @@
 #include "Kovi/behaviour/plans/HoardPlans.h"
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
 #include "Kovi/behaviour/plans/LedgePlans.h"
+#include "Kovi/behaviour/plans/MatingPlans.h"
+#include "Kovi/behaviour/plans/MotheringPlans.h"
 #include "Kovi/behaviour/plans/MountPlans.h"
 #include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/NaughtyPlans.h"

@@ -13,9 +13,6 @@ public:
 #define KOVI_PLACEHOLDER_PLANS(X) \
     X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
-    X(48, PlanLookAtLover, "lookAtLover", kDefaultOwnerTag) \
-    X(52, PlanMate, "mate", kDefaultOwnerTag) \
-    X(54, PlanMothering, "mothering", kDefaultOwnerTag) \
     X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
     X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \

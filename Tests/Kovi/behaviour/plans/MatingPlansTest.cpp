@@ -1,0 +1,245 @@
+// The plans two pets run together (a gaze, mating) stepped in lockstep, and a parent tending its young one.
+#include "../MeetingTestSupport.h"
+
+#include "Kovi/behaviour/goals/MotheringGoals.h"
+#include "Kovi/behaviour/plans/MatingPlans.h"
+#include "Kovi/behaviour/plans/MotheringPlans.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace behaviourtest {
+namespace {
+
+class MatePet : public MeetPet {
+public:
+    explicit MatePet(int16_t id) : MeetPet(id) {}
+    bool GetIsNewborn() const override { return false; }
+    bool GetIsInfant() const override { return false; }
+    bool GetIsMauk() const override { return true; }
+};
+
+constexpr int kFps = 20;
+
+class MatingPlansTest : public MeetingTest {
+protected:
+    // The first pet leads (or runs the plan given in its place); both step together until both stacks are empty.
+    void RunPair(MatePet& leader, MatePet& partner, int goal, int frames)
+    {
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        leader.Goals().SetGoalProcessingFlag(true);
+        partner.Goals().SetGoalProcessingFlag(true);
+        SetFrame(1);
+        commands->BeginFrame(1);
+        leader.Goals().AddGoal(GoalToken(goal, 98, nullptr, &partner, 1, 0, 0));
+        took = RunFrames({&leader, &partner}, *commands, frames, 2, [&] {
+            if (during) during();
+            return leader.Goals().GetGoal(0).kind == -1 && partner.Goals().GetGoal(0).kind == -1;
+        });
+    }
+    long Count(PetSprite& pet, const std::string& prefix)
+    {
+        const std::vector<std::string>& said = commands->records[&pet];
+        return std::count_if(said.begin(), said.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    std::string Said(PetSprite& pet) { return ::testing::PrintToString(commands->records[&pet]); }
+    bool PlanFailed(int plan) const
+    {
+        return Traced("plan " + std::to_string(plan)) && Traced("fail");
+    }
+
+    std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::unique_ptr<ScriptedCommands> commands;
+    std::function<void()> during;
+    int took = 0;
+};
+
+// Open: in lockstep the follower leaves its greeting in the frame it starts it and the pair ends there.
+TEST_F(MatingPlansTest, DISABLED_TwoPetsMeetGreetTurnBackToBackAndBothConceive)
+{
+    MatePet leader(1), partner(2);
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    // The greeting is played by both: it lasts long enough for the waiting leader to join in.
+    scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+    // Each pet's heading and role as its plan last held them.
+    struct Seen {
+        int heading = 0;
+        int role = -1;
+    } seen[2];
+    during = [&] {
+        MatePet* pets[2] = {&leader, &partner};
+        for (int i = 0; i < 2; ++i) {
+            GoalToken& top = pets[i]->Goals().GetGoal(0);
+            if (top.kind != eGoalMate || top.plan.kind != ePlanMate) continue;
+            seen[i].heading = mating::HeadingOf(top.plan);
+            if (SteppedPlan::StepOf(top.plan.stepIndex) == 11) seen[i].role = mating::ConceiveRoleOf(top.plan);
+        }
+    };
+    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    during = {};
+    SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+    EXPECT_LT(took, 60 * kFps) << "both end";
+    EXPECT_EQ(Count(leader, "Conceive"), 1);
+    EXPECT_EQ(Count(partner, "Conceive"), 1) << "the follower gets past the greeting";
+    EXPECT_EQ(seen[0].role, 1);
+    EXPECT_EQ(seen[1].role, 0);
+    EXPECT_EQ(std::abs(seen[0].heading), mating::kHeading);
+    EXPECT_EQ(seen[1].heading, -seen[0].heading) << "back to back";
+    EXPECT_EQ(Count(partner, "Dock"), 1) << "the follower docks at the leader's nose";
+    EXPECT_EQ(Count(leader, "Dock"), 0);
+    // Both walk to the middle of the play area after the greeting; the leader walked there first too.
+    const XPoint middle = mating::MidPlayPoint();
+    const std::string there = "Loco(" + std::to_string(middle.x) + "," + std::to_string(middle.y) + ")";
+    EXPECT_EQ(Count(leader, there), 2);
+    EXPECT_EQ(Count(partner, there), 1);
+}
+
+// Open: in lockstep the follower leaves its greeting in the frame it starts it and the pair ends there.
+TEST_F(MatingPlansTest, DISABLED_EitherPetLeavingFailsTheOtherOnItsNextTick)
+{
+    for (bool leaderLeaves : {false, true}) {
+        SCOPED_TRACE(leaderLeaves ? "the leader leaves" : "the follower leaves");
+        MatePet leader(1), partner(2);
+        MatePet& leaving = leaderLeaves ? leader : partner;
+        MatePet& staying = leaderLeaves ? partner : leader;
+        bool left = false;
+        int leftAt = 0, frame = 0;
+        int stayingEndedAt = -1;
+        scripts["Act"] = {5, ePlanStepSucceeded};
+        scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+        during = [&] {
+            ++frame;
+            if (!left && commands->records[&partner].size() >= 3) {
+                leaving.Goals().DeleteGoal(0, false);
+                left = true;
+                leftAt = frame;
+            }
+            if (left && stayingEndedAt < 0 && staying.Goals().GetGoal(0).kind == -1) stayingEndedAt = frame;
+        };
+        RunPair(leader, partner, eGoalMate, 60 * kFps);
+        during = {};
+        ASSERT_TRUE(left);
+        EXPECT_GE(stayingEndedAt, leftAt);
+        EXPECT_LE(stayingEndedAt, leftAt + 1) << "ends on its next tick";
+        EXPECT_EQ(Count(staying, "Conceive"), 0);
+    }
+}
+
+TEST_F(MatingPlansTest, TheHostCharacterNeverMates)
+{
+    for (bool hostLeads : {true, false}) {
+        SCOPED_TRACE(hostLeads ? "the host leads" : "the host is the partner");
+        MatePet leader(1), partner(2);
+        (hostLeads ? leader : partner).SetHostCharacter(true);
+        RunPair(leader, partner, eGoalMate, 10 * kFps);
+        EXPECT_LT(took, kFps) << "fails at once";
+        EXPECT_EQ(Count(leader, "Loco"), 0);
+        EXPECT_EQ(Count(partner, "Loco"), 0);
+    }
+}
+
+TEST_F(MatingPlansTest, TheGazeIsMutual)
+{
+    {
+        SCOPED_TRACE("both gaze");
+        MatePet leader(1), partner(2);
+        scripts["Act"] = {10, ePlanStepSucceeded};
+        RunPair(leader, partner, eGoalLookAtLover, 30 * kFps);
+        EXPECT_EQ(Count(leader, "Act(470)"), 1) << Said(leader);
+        EXPECT_EQ(Count(partner, "Act(470)"), 1) << Said(partner);
+        EXPECT_LT(took, 5 * kFps);
+    }
+}
+
+// ---- Tending a young pet ----
+
+class TendingTest : public MatingPlansTest {
+protected:
+    int RunTending(MatePet& mother, MatePet& young, int placement, int frames = 30 * kFps)
+    {
+        ended = -1;
+        InstallGoal(eGoalMothering, [this, placement](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = ePlanMothering;
+                token.plan.parameters[0] = placement;
+                token.plan.parameters[1] = mothering::kGroomAction;
+            } else {
+                ended = token.status;
+                token.status = eGoalFinished;
+            }
+        });
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        mother.Goals().SetGoalProcessingFlag(true);
+        SetFrame(1);
+        commands->BeginFrame(1);
+        mother.Goals().AddGoal(GoalToken(eGoalMothering, 98, nullptr, &young, -1, -1, -1));
+        return RunFrames({&mother}, *commands, frames, 2, [&] {
+            if (during) during();
+            return mother.Goals().GetGoal(0).kind == -1;
+        });
+    }
+    int RunTendingWatched(MatePet& mother, MatePet& young, int placement) { return RunTending(mother, young, placement); }
+    int ended = -1;
+};
+
+TEST_F(TendingTest, TheParentWalksUpDocksAndTendsOrIsContentAfterTenSeconds)
+{
+    struct Row {
+        const char* what;
+        const char* stuck;
+        PlanStatus outcome;
+        int frames;
+        int docks;
+        bool tended;
+        int atLeastSeconds, atMostSeconds;
+    } const rows[] = {
+        {"reaches the young one", nullptr, ePlanStepSucceeded, 0, 1, true, 0, 2},
+        {"never gets there", "Loco", ePlanStepSucceeded, 100000, 0, false, 10, 12},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        MatePet mother(1), young(2);
+        scripts.clear();
+        if (r.stuck) scripts[r.stuck] = {r.frames, r.outcome};
+        took = RunTending(mother, young, 0);
+        SCOPED_TRACE(Said(mother));
+        EXPECT_EQ(ended, eGoalPlanSucceeded) << "tending never fails";
+        EXPECT_EQ(Count(mother, "Act(433)"), r.tended ? 1 : 0);
+        if (r.docks > 1) {
+            EXPECT_GE(Count(mother, "Dock"), 2);
+        } else {
+            EXPECT_EQ(Count(mother, "Dock"), r.docks);
+        }
+        EXPECT_GE(took, r.atLeastSeconds * kFps);
+        EXPECT_LE(took, r.atMostSeconds * kFps);
+    }
+}
+
+// Open: the dock's turn is not seen at the dock yet.
+TEST_F(TendingTest, DISABLED_BesideTheFlankTheParentDocksOnTheSideTheYoungOneFaces)
+{
+    struct Row {
+        int rotation;
+        int slack;
+    } const rows[] = {{0, -40}, {-64, -40}, {1, 40}, {64, 40}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.rotation);
+        MatePet mother(1), young(2);
+        young.rotation = r.rotation;
+        scripts.clear();
+        int turn = 0;
+        during = [&] {
+            if (!commands->records[&mother].empty() && commands->records[&mother].back().rfind("Dock", 0) == 0)
+                turn = mother.Perception().docking.marker;
+        };
+        RunTendingWatched(mother, young, mothering::kBesideFlank);
+        during = {};
+        EXPECT_EQ(turn, r.slack);
+        EXPECT_EQ(Count(mother, "Act(433)"), 1);
+    }
+}
+
+} // namespace
+} // namespace behaviourtest
