@@ -43,8 +43,14 @@
 #define KOVI_SCENE_SNIFF_SPOTS 0
 #endif
 
+// Further floor regions, five numbers (region, left, top, right, bottom) each, or 0: none.
+#ifndef KOVI_SCENE_ADJ_REGIONS
+#define KOVI_SCENE_ADJ_REGIONS 0
+#endif
+
 namespace {
 
+constexpr int kAdjRegions[] = {KOVI_SCENE_ADJ_REGIONS};
 constexpr int kMouseHole[] = {KOVI_SCENE_MOUSE_HOLE};
 constexpr int kSniffSpots[] = {KOVI_SCENE_SNIFF_SPOTS};
 constexpr EAreaAdj kSniffRegion = 5;
@@ -232,5 +238,9 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
         for (size_t i = 0; i + 3 < std::size(kSniffSpots); i += 4)
             area->AddAdjRegionRect(kSniffRegion, XRect(kSniffSpots[i], kSniffSpots[i + 1], kSniffSpots[i + 2],
                                                        kSniffSpots[i + 3]));
+    if constexpr (std::size(kAdjRegions) % 5 == 0)
+        for (size_t i = 0; i + 4 < std::size(kAdjRegions); i += 5)
+            area->AddAdjRegionRect(EAreaAdj(kAdjRegions[i]), XRect(kAdjRegions[i + 1], kAdjRegions[i + 2],
+                                                                   kAdjRegions[i + 3], kAdjRegions[i + 4]));
     return area;
 }

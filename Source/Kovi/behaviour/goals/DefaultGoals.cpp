@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/goals/CursorGoals.h"
 #include "Kovi/behaviour/goals/EatingGoals.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
+#include "Kovi/behaviour/goals/FleeGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"
 #include "Kovi/behaviour/goals/GreetingGoals.h"
 #include "Kovi/behaviour/goals/GroomGoals.h"

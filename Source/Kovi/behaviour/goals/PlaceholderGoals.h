@@ -47,13 +47,6 @@ public:
     X(71, GoalPostMating, 20073, "postMating", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep | Goal::kBlocksSearch) \
     X(75, GoalReactToSound, 20077, "reactToSound", Goal::kKeep) \
     X(76, GoalReactToYesNo, 20078, "reactToYesNo", Goal::kKeep) \
-    X(77, GoalRideOnSprite, 20079, "rideOnSprite", Goal::kKeep) \
-    X(78, GoalRollOnGround, 20080, "rollOnGround", Goal::kKeep) \
-    X(79, GoalRunAround, 20081, "runAround", Goal::kKeep) \
-    X(80, GoalRunAwayFlirt, 20082, "runawayFlirt", Goal::kAlignment | Goal::kKeep) \
-    X(81, GoalRunAwayFromSprite, 20083, "runawayFromSprite", Goal::kKeep) \
-    X(82, GoalScarePet, 20084, "scarePet", Goal::kAlignment | Goal::kKeep) \
-    X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
     X(84, GoalShowOff, 20086, "showoff", Goal::kAlignment | Goal::kNoPauseBefore | Goal::kKeep) \
     X(85, GoalSinkDrink, 20087, "sinkDrink", Goal::kKeep | Goal::kBlocksSearch) \
     X(87, GoalSleepTogether, 20089, "sleepTogether", Goal::kKeep) \

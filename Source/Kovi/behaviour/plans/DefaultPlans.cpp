@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/plans/DigPlans.h"
 #include "Kovi/behaviour/plans/EatingPlans.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
+#include "Kovi/behaviour/plans/FleePlans.h"
 #include "Kovi/behaviour/plans/GoingPlans.h"
 #include "Kovi/behaviour/plans/GroomPlans.h"
 #include "Kovi/behaviour/plans/HairballPlans.h"

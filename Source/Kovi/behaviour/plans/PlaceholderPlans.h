@@ -43,13 +43,6 @@ public:
     X(67, PlanPostMating, "postMating", kDefaultOwnerTag) \
     X(68, PlanPotatoBug, "potatoBug", kDefaultOwnerTag) \
     X(71, PlanReactToSound, "reactToSound", kDefaultOwnerTag) \
-    X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
-    X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
-    X(74, PlanRunAround, "runAround", kDefaultOwnerTag) \
-    X(75, PlanRunAwayFlirt, "runAwayFlirt", kDefaultOwnerTag) \
-    X(76, PlanRunAwayFromSprite, "runAwayFromSprite", kDefaultOwnerTag) \
-    X(77, PlanScarePet, "scarePet", kDefaultOwnerTag) \
-    X(78, PlanSharpenClawsOnSprite, "sharpenClaws", kDefaultOwnerTag) \
     X(79, PlanSinkDrink, "sinkDrink", kDefaultOwnerTag) \
     X(81, PlanSleepTogether, "sleepTogether", kDefaultOwnerTag) \
     X(82, PlanSleepWalk, "sleepWalk", kDefaultOwnerTag) \
