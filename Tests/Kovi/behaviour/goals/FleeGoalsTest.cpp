@@ -21,6 +21,7 @@ public:
     explicit FleeGoalPet(int16_t id = 1, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
+    bool GetIsMauk() const override { return true; }
     int GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const override
     {
         return trait == 3 && character == this ? courage : MeetPet::GetTraitValue2(character, trait);
