@@ -372,10 +372,11 @@ TEST_F(BehaviorRegistryTableTest, EveryBuiltInStateGoalAndPlanSitsAtItsNumberWit
         EXPECT_STREQ(goal->GetName(), row.name);
         EXPECT_STREQ(SBehaviorRegistry::GetGoalStringName(row.number), row.name);
         // Each class's own flags: GoalFrameTest's flag table.
-        // Only the follow and sleep goals' prototypes carry parameters of their own.
-        const std::array<int, 3> parameters = row.number == eGoalFollowSprite ? std::array<int, 3>{100, 1, 0}
-                                              : row.number == eGoalSleep      ? std::array<int, 3>{1, 0, -1}
-                                                                              : std::array<int, 3>{-1, -1, -1};
+        // Only the follow, sleep and flirting run-away goals' prototypes carry parameters of their own.
+        const std::array<int, 3> parameters = row.number == eGoalFollowSprite  ? std::array<int, 3>{100, 1, 0}
+                                              : row.number == eGoalSleep       ? std::array<int, 3>{1, 0, -1}
+                                              : row.number == eGoalRunAwayFlirt ? std::array<int, 3>{0, -1, -1}
+                                                                               : std::array<int, 3>{-1, -1, -1};
         for (int i = 0; i < 3; ++i) EXPECT_EQ(goal->GetParameter(i), parameters[size_t(i)]);
         EXPECT_EQ(goal->GetRegistryIndex(), row.number);
     }
