@@ -6,20 +6,21 @@ set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|
                "Kitchen|5006|4|1|0|0")
 # Sniffing spots (left top right bottom, four numbers each) on the floors that have them.
 set(KOVI_SNIFF_SPOTS_FamilyRoom "90 480 150 500 470 560 530 580 760 450 830 470 300 660 370 690")
-# The floor the window's sun falls on, and the sky seen through the window.
-set(KOVI_SUN_SPOTS_FamilyRoom "620 470 860 560")
-set(KOVI_SKY_FamilyRoom "600 100 900 310")
+# Further regions (region left top right bottom, five numbers each): 4 running boxes, 8 rolling spots, 9
+# scratching spots (the left top corner is the spot), 7 the floor the window's sun falls on, 6 the sky seen through
+# the window.
+set(KOVI_ADJ_REGIONS_FamilyRoom "4 80 640 480 720 8 600 640 760 700 9 440 420 470 440 7 620 470 860 560 6 600 100 900 310")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
 # kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR [SNIFF_SPOTS "l t r b ..."]
-#                   [SUN_SPOTS "l t r b ..."] [SKY "l t r b ..."]):
+#                   [ADJ_REGIONS "n l t r b ..."]):
 # the scene module "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in
-# WORK; the spots are floor rectangles pets walk up to and sniff, the sun spots where they lie in the sun, the sky
-# what they sit and watch. Sets kovi_scene_module_stamp in the caller to a
-# file that is up to date once the module is built.
+# WORK; the spots are floor rectangles pets walk up to and sniff, the further regions places of their own kind (see
+# KOVI_ADJ_REGIONS_*). Sets kovi_scene_module_stamp in the caller to a file that is up to date once the module is
+# built.
 function(kovi_scene_module name class flags daynight weather mousehole source work_dir output_dir)
-  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;SUN_SPOTS;SKY" "")
+  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;ADJ_REGIONS" "")
   string(REPLACE " " "," mousehole "${mousehole}")
   string(REPLACE " " "" key "${name}")
   set(work ${work_dir}/${key})
@@ -44,13 +45,9 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
     string(REPLACE " " "," spots "${scene_SNIFF_SPOTS}")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SNIFF_SPOTS=${spots})
   endif()
-  if(scene_SUN_SPOTS)
-    string(REPLACE " " "," spots "${scene_SUN_SPOTS}")
-    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SUN_SPOTS=${spots})
-  endif()
-  if(scene_SKY)
-    string(REPLACE " " "," spots "${scene_SKY}")
-    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SKY=${spots})
+  if(scene_ADJ_REGIONS)
+    string(REPLACE " " "," regions "${scene_ADJ_REGIONS}")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADJ_REGIONS=${regions})
   endif()
   if(name STREQUAL "Adoption Center")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)
@@ -78,7 +75,6 @@ foreach(area IN LISTS KOVI_AREAS)
   string(REPLACE " " "" key "${name}")
   kovi_scene_module("${name}" ${class} ${flags} ${daynight} ${weather} "${mousehole}"
                     "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}" ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area
-                    SNIFF_SPOTS "${KOVI_SNIFF_SPOTS_${key}}" SUN_SPOTS "${KOVI_SUN_SPOTS_${key}}"
-                    SKY "${KOVI_SKY_${key}}")
+                    SNIFF_SPOTS "${KOVI_SNIFF_SPOTS_${key}}" ADJ_REGIONS "${KOVI_ADJ_REGIONS_${key}}")
   list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})
 endforeach()

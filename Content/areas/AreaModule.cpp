@@ -43,21 +43,15 @@
 #define KOVI_SCENE_SNIFF_SPOTS 0
 #endif
 
-// The sunny patches of the floor and the sky seen through a window, four numbers each, or 0: none.
-#ifndef KOVI_SCENE_SUN_SPOTS
-#define KOVI_SCENE_SUN_SPOTS 0
-#endif
-#ifndef KOVI_SCENE_SKY
-#define KOVI_SCENE_SKY 0
+// Further floor regions, five numbers (region, left, top, right, bottom) each, or 0: none.
+#ifndef KOVI_SCENE_ADJ_REGIONS
+#define KOVI_SCENE_ADJ_REGIONS 0
 #endif
 
 namespace {
 
+constexpr int kAdjRegions[] = {KOVI_SCENE_ADJ_REGIONS};
 constexpr int kMouseHole[] = {KOVI_SCENE_MOUSE_HOLE};
-constexpr int kSunSpots[] = {KOVI_SCENE_SUN_SPOTS};
-constexpr int kSky[] = {KOVI_SCENE_SKY};
-constexpr EAreaAdj kSkyRegion = 6;
-constexpr EAreaAdj kSunRegion = 7;
 constexpr int kSniffSpots[] = {KOVI_SCENE_SNIFF_SPOTS};
 constexpr EAreaAdj kSniffRegion = 5;
 
@@ -244,12 +238,9 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
         for (size_t i = 0; i + 3 < std::size(kSniffSpots); i += 4)
             area->AddAdjRegionRect(kSniffRegion, XRect(kSniffSpots[i], kSniffSpots[i + 1], kSniffSpots[i + 2],
                                                        kSniffSpots[i + 3]));
-    if constexpr (std::size(kSunSpots) % 4 == 0)
-        for (size_t i = 0; i + 3 < std::size(kSunSpots); i += 4)
-            area->AddAdjRegionRect(kSunRegion,
-                                   XRect(kSunSpots[i], kSunSpots[i + 1], kSunSpots[i + 2], kSunSpots[i + 3]));
-    if constexpr (std::size(kSky) % 4 == 0)
-        for (size_t i = 0; i + 3 < std::size(kSky); i += 4)
-            area->AddAdjRegionRect(kSkyRegion, XRect(kSky[i], kSky[i + 1], kSky[i + 2], kSky[i + 3]));
+    if constexpr (std::size(kAdjRegions) % 5 == 0)
+        for (size_t i = 0; i + 4 < std::size(kAdjRegions); i += 5)
+            area->AddAdjRegionRect(EAreaAdj(kAdjRegions[i]), XRect(kAdjRegions[i + 1], kAdjRegions[i + 2],
+                                                                   kAdjRegions[i + 3], kAdjRegions[i + 4]));
     return area;
 }

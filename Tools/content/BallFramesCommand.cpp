@@ -509,6 +509,48 @@ Frame PawRaised(const Rig& r, int reach)
     return f;
 }
 
+// Rolling: lying, then tipped over sideways about the body's long axis by `angle` (64 on the side, 128 on the
+// back with the paws in the air), settled back onto the floor.
+Frame Rolled(const Rig& r, int angle)
+{
+    Frame f = Lying(r);
+    const int floor = r.ground - 6;
+    const Vec pivot(0, floor - 16, 0);
+    const int64_t s = Sin(angle), c = Sin(angle + 64);
+    int lowest = -1000;
+    for (Ball& b : f.balls) {
+        const Vec v = b.p - pivot;
+        b.p = pivot + Vec(int32_t((v.x * c - v.y * s) / 256), int32_t((v.x * s + v.y * c) / 256), v.z);
+    }
+    for (int ball = 0; ball < kBalls; ++ball)
+        lowest = std::max(lowest, f.balls[size_t(ball)].p.y + r.sizes[size_t(ball)] / 2);
+    for (Ball& b : f.balls) b.p.y -= lowest - floor;
+    return f;
+}
+
+// Reared up to scratch: the trunk raised about the hips, the forepaws stretched up and forward against an
+// upright surface, one (`high` 0 the left, 1 the right) a little higher than the other.
+Frame Reared(const Rig& r, int high)
+{
+    Frame f = Stand(r);
+    const Vec hips = f.balls[size_t(r.hindLeft.chain[0])].p;
+    std::vector<int> front;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1) && f.balls[size_t(ball)].p.z < hips.z) front.push_back(ball);
+    for (const Leg* l : {&r.frontLeft, &r.frontRight})
+        for (int ball : Below(*l, 1)) front.push_back(ball);
+    Turn(f.balls, front, hips, kX, 40);
+    // The head stays nearly level, looking at the surface.
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, -30);
+    int side = 0;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p;
+        const int lift = side++ == high ? 10 : 0;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y - 6 - lift / 2, top.z - 14), Vec(top.x, top.y - 24 - lift, top.z - 22));
+    }
+    return f;
+}
+
 Frame Between(const Frame& a, const Frame& b, int step, int steps)
 {
     Frame f = a;
@@ -526,7 +568,9 @@ Frame Between(const Frame& a, const Frame& b, int step, int steps)
 // Frames 0-5: stand, head turns right and left, tongue out. 6-13: a walk. 14-17: sitting down, then seated.
 // 18-19: hanging by the scruff, the legs swaying. 20-23: lying down, then lying. 24-27: curling up from lying,
 // 26 asleep curled, 27 the same breathing in. 28, 29: crouching, crouched. 30, 31: bowing, the play bow.
-// 32, 33: lowering the head, sniffing the ground. 34, 35: a forepaw raised, then striking out.
+// 32, 33: lowering the head, sniffing the ground. 34, 35: a forepaw raised, then striking out. 36-39: rolling from
+// lying, tipped to the left side, on the back, then to the right side. 40, 41: reared up to scratch, the left
+// then the right paw higher.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -553,6 +597,8 @@ FrameSet MakeFrames(const Rig& r)
         set.frames.push_back(pose);
     }
     for (int reach : {0, 1}) set.frames.push_back(PawRaised(r, reach));
+    for (int angle : {32, 64, 128, -64}) set.frames.push_back(Rolled(r, angle));
+    for (int high : {0, 1}) set.frames.push_back(Reared(r, high));
     set.groupEnds.push_back(int(set.frames.size()));
     return set;
 }

@@ -7,6 +7,7 @@
 #include "Kovi/behaviour/goals/EatingGoals.h"
 #include "Kovi/behaviour/goals/EmotionGoals.h"
 #include "Kovi/behaviour/goals/FaceToFaceGoals.h"
+#include "Kovi/behaviour/goals/FleeGoals.h"
 #include "Kovi/behaviour/goals/FreeGoals.h"
 #include "Kovi/behaviour/goals/GiftGoals.h"
 #include "Kovi/behaviour/goals/GoingGoals.h"

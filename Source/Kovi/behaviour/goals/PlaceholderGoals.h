@@ -18,13 +18,6 @@ public:
     X(62, GoalNesting, 20064, "nesting", Goal::kKeep | Goal::kAllowWhenPaired) \
     X(63, GoalNewbornWriggle, 20065, "newbornWriggle", Goal::kAlignment | Goal::kKeep | Goal::kAllowNewborn) \
     X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \
-    X(77, GoalRideOnSprite, 20079, "rideOnSprite", Goal::kKeep) \
-    X(78, GoalRollOnGround, 20080, "rollOnGround", Goal::kKeep) \
-    X(79, GoalRunAround, 20081, "runAround", Goal::kKeep) \
-    X(80, GoalRunAwayFlirt, 20082, "runawayFlirt", Goal::kAlignment | Goal::kKeep) \
-    X(81, GoalRunAwayFromSprite, 20083, "runawayFromSprite", Goal::kKeep) \
-    X(82, GoalScarePet, 20084, "scarePet", Goal::kAlignment | Goal::kKeep) \
-    X(83, GoalSharpenClawsOnSprite, 20085, "sharpenClawsOnSprite", Goal::kKeep) \
 
 #define KOVI_DECLARE_PLACEHOLDER_GOAL(number, name, classID, goalName, flags)                                        \
     class name final : public PlaceholderGoal {                                                                      \

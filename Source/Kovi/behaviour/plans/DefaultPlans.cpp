@@ -9,6 +9,7 @@
 #include "Kovi/behaviour/plans/EatingPlans.h"
 #include "Kovi/behaviour/plans/EmotionPlans.h"
 #include "Kovi/behaviour/plans/FaceToFacePlans.h"
+#include "Kovi/behaviour/plans/FleePlans.h"
 #include "Kovi/behaviour/plans/FreePlans.h"
 #include "Kovi/behaviour/plans/GiftPlans.h"
 #include "Kovi/behaviour/plans/GoingPlans.h"

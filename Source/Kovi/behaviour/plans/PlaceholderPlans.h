@@ -15,13 +15,6 @@ public:
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
     X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
-    X(72, PlanRideOnSprite, "rideOnSprite", kDefaultOwnerTag) \
-    X(73, PlanRollOnGround, "rollOnGround", kDefaultOwnerTag) \
-    X(74, PlanRunAround, "runAround", kDefaultOwnerTag) \
-    X(75, PlanRunAwayFlirt, "runAwayFlirt", kDefaultOwnerTag) \
-    X(76, PlanRunAwayFromSprite, "runAwayFromSprite", kDefaultOwnerTag) \
-    X(77, PlanScarePet, "scarePet", kDefaultOwnerTag) \
-    X(78, PlanSharpenClawsOnSprite, "sharpenClaws", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \

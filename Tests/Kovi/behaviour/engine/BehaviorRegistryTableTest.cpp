@@ -372,14 +372,15 @@ TEST_F(BehaviorRegistryTableTest, EveryBuiltInStateGoalAndPlanSitsAtItsNumberWit
         EXPECT_STREQ(goal->GetName(), row.name);
         EXPECT_STREQ(SBehaviorRegistry::GetGoalStringName(row.number), row.name);
         // Each class's own flags: GoalFrameTest's flag table.
-        // Only the follow, sleep, climbing, wrestling and mate goals' prototypes carry parameters of their own (a
-        // mate goal leads).
-        const std::array<int, 3> parameters = row.number == eGoalFollowSprite ? std::array<int, 3>{100, 1, 0}
-                                              : row.number == eGoalSleep      ? std::array<int, 3>{1, 0, -1}
-                                              : row.number == eGoalClimbWall  ? std::array<int, 3>{0, -1, -1}
-                                              : row.number == eGoalWrestlePet ? std::array<int, 3>{1, -1, -1}
-                                              : row.number == eGoalMate       ? std::array<int, 3>{1, -1, -1}
-                                                                              : std::array<int, 3>{-1, -1, -1};
+        // Only the follow, sleep, climbing, wrestling, mate and flirting run-away goals' prototypes carry parameters
+        // of their own (a mate goal leads).
+        const std::array<int, 3> parameters = row.number == eGoalFollowSprite   ? std::array<int, 3>{100, 1, 0}
+                                              : row.number == eGoalSleep        ? std::array<int, 3>{1, 0, -1}
+                                              : row.number == eGoalClimbWall    ? std::array<int, 3>{0, -1, -1}
+                                              : row.number == eGoalWrestlePet   ? std::array<int, 3>{1, -1, -1}
+                                              : row.number == eGoalMate         ? std::array<int, 3>{1, -1, -1}
+                                              : row.number == eGoalRunAwayFlirt ? std::array<int, 3>{0, -1, -1}
+                                                                                : std::array<int, 3>{-1, -1, -1};
         for (int i = 0; i < 3; ++i) EXPECT_EQ(goal->GetParameter(i), parameters[size_t(i)]);
         EXPECT_EQ(goal->GetRegistryIndex(), row.number);
     }
