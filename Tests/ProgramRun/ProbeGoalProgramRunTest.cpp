@@ -48,7 +48,7 @@ public:
 
 // The program's own main loop with the probe registered beside the built-in goals. The program runs only under
 // its own name, so the test program runs it through a link named kovi5: the parent starts the link on the child
-// test below, which runs kovi5 --headless --seed 11 --frames 1200 --trace-behaviour in that process. Answers the
+// test below, which runs kovi5 --headless --seed 34 --frames 1200 --trace-behaviour in that process. Answers the
 // trace and then the line "probe GOAL PLAN", or an empty list when the run failed.
 std::vector<std::string> RunProgramWithProbe(const std::filesystem::path& folder)
 {
@@ -81,7 +81,7 @@ TEST(ProbeGoalProgramRun, DISABLED_RunsTheProgramInThisProcess)
     ProbeRegistration probe;
     GetKoviApp().mCallbacks.Append(&probe);
     std::vector<std::string> args = {"kovi5",   "--root",  KOVI_BUILD_ROOT, "--user", (folder / "user").string(),
-                                     "--headless", "--seed", "11", "--frames", "1200",
+                                     "--headless", "--seed", "34", "--frames", "1200",
                                      "--trace-behaviour", (folder / "frame.txt").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -62,7 +62,7 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
         XGlomzData frames;
         frames.InitGlomzData((std::string("\\KviFiles\\") + s.name + "\\").c_str(), s.name, nullptr);
         frames._LoadGlomzHeader();
-        ASSERT_EQ(frames.GetNumFrames(), 36);
+        ASSERT_EQ(frames.GetNumFrames(), 42);
         auto at = [&](int frame, int ball) {
             const XPointRot3_16 p = frames.GetRawFramePtr(frame)->Balls()[ball];
             frames.ReleaseRawFramePtr(frame);
@@ -95,6 +95,17 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
             EXPECT_EQ(at(frame, s.rightPaw).y, at(0, s.rightPaw).y) << frame;
         }
         EXPECT_LT(at(35, s.leftPaw).z, at(34, s.leftPaw).z);
+        // Rolled onto the back (38): the forepaws up in the air, above the belly.
+        EXPECT_LT(at(38, s.leftPaw).y, at(38, s.belly).y);
+        EXPECT_LT(at(38, s.rightPaw).y, at(38, s.belly).y);
+        // Reared up to scratch (40, 41): the chest raised, both forepaws well off the floor, one higher than the other.
+        for (int frame : {40, 41}) {
+            EXPECT_LT(at(frame, s.chest).y, at(0, s.chest).y) << frame;
+            EXPECT_LT(at(frame, s.leftPaw).y, s.pawY - legHeight / 2) << frame;
+            EXPECT_LT(at(frame, s.rightPaw).y, s.pawY - legHeight / 2) << frame;
+        }
+        EXPECT_LT(at(40, s.leftPaw).y, at(40, s.rightPaw).y);
+        EXPECT_LT(at(41, s.rightPaw).y, at(41, s.leftPaw).y);
     }
     resolver.SetRoots(savedContent, savedUser);
 }

@@ -113,6 +113,8 @@ TEST_F(FreePlansTest, TheDashesAreFourToEightRunsToFloorPointsOfAtMostFiveSecond
 {
     std::set<size_t> counts;
     scripts["Loco"] = {1000, ePlanStepSucceeded};
+    // The pause the fit queues ends at once: only the dashing plan rewards the pet.
+    InstallGoal(eGoalPause, [](CharacterSprite&, GoalToken& token) { token.status = eGoalFinished; });
     for (int run = 0; run < 60; ++run) {
         SCOPED_TRACE(run);
         MadPet pet(1, 1);
@@ -122,8 +124,9 @@ TEST_F(FreePlansTest, TheDashesAreFourToEightRunsToFloorPointsOfAtMostFiveSecond
         ASSERT_GE(said.size(), 5u);
         EXPECT_EQ(said[0], "Act(476)");
         size_t dashes = 0;
-        for (size_t i = 1; i < said.size(); ++i) {
-            ASSERT_EQ(said[i].rfind("Loco(", 0), 0u) << said[i];
+        // The dashes run on from the opening action; what comes after them (the pause the fit queues, then the
+        // pet's own goals) is not the plan's.
+        for (size_t i = 1; i < said.size() && said[i].rfind("Loco(", 0) == 0; ++i) {
             int x = 0, y = 0;
             ASSERT_EQ(std::sscanf(said[i].c_str(), "Loco(%d,%d)", &x, &y), 2);
             EXPECT_GE(y, 0);

@@ -427,6 +427,9 @@ TEST_F(SideStatesTest, ANewbornBesideItsMotherArrivesAtTheEndOfItsNextAction)
     WalkDog& mother = Dog(XPoint(400, 450));
     WalkDog& baby = Dog(XPoint(100, 450));
     (*baby.GetBiorhythms())[eBioAge].SetVal(0);
+    // The mother stays where she is: once in, her own goals would take her off (to mark her ground, say).
+    Frame();
+    mother.GetGoalManager()->SetGoalProcessing(false);
     XPoint goal = mother.GetBallPoint(mother.MapFromUBall(UBall(16)));
     goal.y += 10;
     // Standing on the goal point: only the facing is left to settle.
