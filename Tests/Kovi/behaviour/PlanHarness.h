@@ -34,6 +34,11 @@ public:
         const auto it = mOutcomes.find(command);
         const Outcome outcome = it == mOutcomes.end() ? Outcome{} : it->second;
         records[&pet].push_back(command + "(" + args + ")");
+        // Frames below 0: the command ends inside the call, as a walk to where the pet already stands does.
+        if (outcome.frames < 0) {
+            if (goals) goals->ReportPlanStepStatus(goals->GetActiveGoalSerial(), outcome.status);
+            return true;
+        }
         mPending.push_back({goals, goals ? goals->GetActiveGoalSerial() : 0u, mFrame + outcome.frames, outcome.status});
         return true;
     }

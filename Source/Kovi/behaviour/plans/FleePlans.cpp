@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/core/XRegion.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -130,6 +131,8 @@ void PlanRollOnGround::Step(PetSprite& pet, PlanToken& token)
 namespace {
 // The run box: left, top, right, bottom.
 int* RunBox(PlanToken& token) { return &token.variables[2]; }
+// The frame in which the current dash began.
+int& DashStart(PlanToken& token) { return token.variables[6]; }
 } // namespace
 
 void PlanRunAround::Step(PetSprite& pet, PlanToken& token)
@@ -173,6 +176,7 @@ void PlanRunAround::Step(PetSprite& pet, PlanToken& token)
         const int x = token.variables[0] == box[0] ? box[2] : box[0];
         token.variables[0] = x;
         token.variables[1] = PickFrom2(box[1], box[3]);
+        DashStart(token) = int(BehaviorTrace::Frame());
         pet.LocomoteToPoint2(x, token.variables[1]);
         break;
     }
@@ -180,6 +184,12 @@ void PlanRunAround::Step(PetSprite& pet, PlanToken& token)
         if (playArea) pet.LookAtSprite1(pet.GetUtilitySprite(0));
         break;
     case At(1, eStepSuccess):
+        // A dash that ended in the tick it began (a side the pet cannot reach, or is already at) ends the run:
+        // dashing on would loop within the tick without the pet moving.
+        if (int(BehaviorTrace::Frame()) == DashStart(token)) {
+            GoToStep(pet, token, 2);
+            return;
+        }
         if (playArea) {
             if (token.planSeconds < rand2(4, 7)) GoToStep(pet, token, 1);
             else if (IsDog(pet) && Draw() < 50) GoToStep(pet, token, 3);

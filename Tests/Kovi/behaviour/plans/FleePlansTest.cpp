@@ -209,6 +209,19 @@ TEST_F(FleePlansTest, DashesAlternateBetweenTheSidesOfTheBoxForAtLeastFifteenSec
     EXPECT_EQ(pet.Perception().locomotion.distance, 2 * pet.mBodySize);
 }
 
+// A box side the pet cannot reach (or already stands at) ends each dash at once: the run ends well instead of
+// dashing on and on within one tick.
+TEST_F(FleePlansTest, DashesThatEndTheMomentTheyBeginEndTheRun)
+{
+    EnterRoom({{4, XRect(100, 500, 400, 600)}});
+    scripts["Loco"] = {-1, ePlanStepSucceeded};
+    FleePet pet;
+    RunPlan(pet, ePlanRunAround, Get_EmptySprite(), Get_EmptySprite(), -1, 40);
+    scripts.clear();
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_EQ(WalkPoints(pet).size(), 1u);
+}
+
 TEST_F(FleePlansTest, ThePlayAreaRunLastsFourToSevenSecondsAcrossTheBottomOfThePlayArea)
 {
     scripts["Loco"] = {10, ePlanStepSucceeded};
