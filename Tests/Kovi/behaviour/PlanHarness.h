@@ -6,8 +6,12 @@
 #include "GoalTestSupport.h"
 #include "Kovi/pet/CommandSeam.h"
 
+#include <algorithm>
+#include <array>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,5 +95,72 @@ inline int RunFrames(std::vector<GoalPet*> pets, ScriptedCommands& commands, int
     }
     return frames;
 }
+
+// A plan run under a stand-in goal (the fetch goal's number): the goal starts the plan with its parameters, records
+// how the plan ended and finishes. Plan-test fixtures take it beside their goal-test base; each run gets fresh
+// scripted commands, so nothing left pending reports to a pet of an earlier run.
+class PlanRunner {
+protected:
+    // Runs `plan` on `pet` until its goal ends or `frames` pass; the pets in `also` step in lockstep with it.
+    // `onCommand` sees each command `pet` is given, `perFrame` runs after each frame with the frame's number.
+    void RunPlanOn(GoalPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, std::array<int, 3> parameters,
+                   int frames, std::vector<GoalPet*> also = {}, const std::function<void(int)>& perFrame = {})
+    {
+        ended = -1;
+        InstallGoal(eGoalPlayFetch, [this, plan, parameters](CharacterSprite&, GoalToken& token) {
+            if (token.status == eGoalNew) {
+                token.plan.kind = plan;
+                for (int i = 0; i < 3; ++i) token.plan.parameters[i] = parameters[size_t(i)];
+            } else {
+                ended = token.status;
+                for (int i = 0; i < 3; ++i) endedParameters[size_t(i)] = token.plan.parameters[i];
+                token.status = eGoalFinished;
+            }
+        });
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands->BeginFrame(mFrame);
+        pet.Goals().SetGoalProcessingFlag(true);
+        Get_ShlGlobals()->mFrameCount = mFrame;
+        if (beforeRun) beforeRun();
+        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
+        std::vector<GoalPet*> pets{&pet};
+        pets.insert(pets.end(), also.begin(), also.end());
+        size_t seen = 0;
+        int frame = 0;
+        took = RunFrames(pets, *commands, frames, mFrame + 1, [&] {
+            std::vector<std::string>& said = commands->records[&pet];
+            for (; seen < said.size(); ++seen)
+                if (onCommand) onCommand(said[seen]);
+            if (perFrame) perFrame(++frame);
+            const auto ended = [](GoalPet* p) { return p->Goals().GetGoal(0).kind == -1; };
+            return ended(&pet) && (!untilAllDone || std::all_of(also.begin(), also.end(), ended));
+        });
+        mFrame += uint32_t(frames) + 2;
+    }
+    std::vector<std::string>& Said(const PetSprite& pet) { return commands->records[&pet]; }
+    long Count(const PetSprite& pet, const std::string& command)
+    {
+        return std::count(Said(pet).begin(), Said(pet).end(), command);
+    }
+    long CountPrefix(const PetSprite& pet, const std::string& prefix)
+    {
+        return std::count_if(Said(pet).begin(), Said(pet).end(),
+                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+
+    std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::unique_ptr<ScriptedCommands> commands;
+    std::function<void(const std::string&)> onCommand;
+    // Runs once the commands are fresh, before the goal is added.
+    std::function<void()> beforeRun;
+    // The run also waits for the pets alongside to end their goals.
+    bool untilAllDone = false;
+    int ended = -1;
+    std::array<int, 3> endedParameters{-1, -1, -1};
+    int took = 0;
+    uint32_t mFrame = 1;
+};
 
 } // namespace behaviourtest

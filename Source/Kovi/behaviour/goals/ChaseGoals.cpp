@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -12,30 +13,16 @@
 
 namespace {
 
+using goalfilter::Range;
+
+using goalfilter::Screened;
+using goalfilter::Attitude;
+using goalfilter::SpriteAttitude;
+
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 
-// Pets and their parts are never chased as toys, chewed or dug for.
-bool Screened(VrelSprite* target)
-{
-    const int kind = Adj(target, 0);
-    return target && (kind == 4 || kind == 5);
-}
-
 bool IsDog(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 1; }
-
-int Attitude(PetSprite& pet, int c, int r, int trait)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), trait) : 0;
-}
-
-int SpriteAttitude(PetSprite& pet, VrelSprite* target)
-{
-    Personality* personality = pet.GetPersonality();
-    if (!personality || IsEmpty(target)) return 0;
-    return personality->MatchAttitude(DataValue(100, 100), target);
-}
 
 // Play from the idle search waits its turn; play after one of these events is wanted now.
 bool CalmSearch(GoalSearchContext context, EventName event)
@@ -72,17 +59,6 @@ void RestartOrFinish(PetSprite* pet, GoalToken& token, VrelSprite* target)
         return;
     }
     token.status = eGoalFinished;
-}
-
-RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)
-{
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.low.affinityModifier = lowLevel;
-    range.high.affinityType = highType;
-    range.high.affinityModifier = highLevel;
-    range.adultRule = adultRule;
-    return range;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -15,17 +16,9 @@
 
 namespace {
 
-bool Screened(VrelSprite* sprite)
-{
-    if (IsEmpty(sprite)) return false;
-    const int kind = sprite->GetAdjValue(eAdjType);
-    return kind == 4 || kind == 5;
-}
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    const Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
+using goalfilter::Screened;
+using goalfilter::Attitude;
+
 bool Holds(PetSprite& pet, VrelSprite* object)
 {
     return object && static_cast<ScriptSprite*>(object) == pet.GetControlSprite();

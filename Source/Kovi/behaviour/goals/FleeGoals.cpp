@@ -5,6 +5,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/behaviour/plans/FleePlans.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
@@ -17,31 +18,18 @@
 
 namespace {
 
+using goalfilter::Range;
+
+using goalfilter::Screened;
+using goalfilter::Attitude;
+using goalfilter::SpriteAttitude;
+
 int Draw() { return rand2(0, 99); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
-// Pets and their parts are not toys to run from, ride or scratch.
-bool Screened(VrelSprite* target)
-{
-    const int kind = Adj(target, 0);
-    return target && (kind == 4 || kind == 5);
-}
 bool IsRunTarget(VrelSprite* target) { return target && Adj(target, eAdjToyz) == flee::kRunTarget; }
 bool UrgentEvent(EventName event) { return event == 20 || event == 5 || event == 6 || event == 21 || event == 4; }
-
-int Attitude(PetSprite& pet, int c, int r, int trait)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), trait) : 0;
-}
-
-int SpriteAttitude(PetSprite& pet, int c, int r, VrelSprite* target)
-{
-    Personality* personality = pet.GetPersonality();
-    if (!personality || IsEmpty(target)) return 0;
-    return personality->MatchAttitude(DataValue(c, r), target);
-}
 
 int Trait(PetSprite& pet, int trait) { return pet.GetTraitValue2(&pet, trait); }
 
@@ -83,17 +71,6 @@ void RunsOnePlan(GoalToken& token, int plan, bool replaceable)
     case eGoalPlanFailed: token.status = eGoalFinished; return;
     default: return;
     }
-}
-
-RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)
-{
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.low.affinityModifier = lowLevel;
-    range.high.affinityType = highType;
-    range.high.affinityModifier = highLevel;
-    range.adultRule = adultRule;
-    return range;
 }
 
 PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
@@ -264,7 +241,7 @@ int GoalRideOnSprite::Filter(CharacterSprite& character, GoalSearchContext conte
     }
     if (Adj(toy, eAdjRideable) == 100) weight *= 2.0;
     if (!pet->IFeelOKAbout(toy) || pet->IFeelFinickyAbout(toy)) return 0;
-    const int a = SpriteAttitude(*pet, 100, 100, toy);
+    const int a = SpriteAttitude(*pet, toy);
     if (IsCursor(target2.get())) {
         target2 = Get_EmptySprite();
         weight /= 2.0;
@@ -366,7 +343,7 @@ int GoalRunAwayFromSprite::Filter(CharacterSprite& character, GoalSearchContext 
     } else {
         const bool ok = pet->IFeelOKAbout(target1.get());
         if (ok && !strong && !timid && event != 34) return 0;
-        a = SpriteAttitude(*pet, 0, 100, target1.get());
+        a = SpriteAttitude(*pet, target1.get(), 0, 100);
         weight = ok ? 1.0 : 2.0;
         priority = UrgentEvent(event) ? 99 : 98;
         avg = Attitude(*pet, 0, 50, 3);
@@ -443,7 +420,7 @@ int GoalSharpenClawsOnSprite::Filter(CharacterSprite& character, GoalSearchConte
     const bool onSpot = target1.get() == spot;
     if (!onSpot) {
         if (!pet->IFeelOKAbout(target1.get()) || pet->IFeelFinickyAbout(target1.get())) return 0;
-        a = SpriteAttitude(*pet, 100, 100, target1.get());
+        a = SpriteAttitude(*pet, target1.get());
     }
     if (IsCursor(target2.get())) {
         target2 = Get_EmptySprite();

@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -151,17 +152,8 @@ int GoalGivingGiftsTogether::Filter(CharacterSprite& character, GoalSearchContex
                                     int& priority, XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2,
                                     int& parameter1, int& parameter2, int& parameter3)
 {
-    if (!PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    RelationshipRange range;
-    range.low.affinityType = 2;
-    range.low.affinityModifier = 1;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 2;
-    range.adultRule = 1;
-    return pet->MCIFilter(GetRegistryIndex(), character, context, event, priority, target1, target2, parameter1,
-                          parameter2, parameter3, range, EventName(-1));
+    return goalfilter::FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1,
+                                        parameter2, parameter3, goalfilter::Range(2, 1, 2, 2, 1));
 }
 
 void GoalGivingGiftsTogether::Execute(CharacterSprite& character, GoalToken& token)

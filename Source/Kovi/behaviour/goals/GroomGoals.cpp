@@ -2,6 +2,7 @@
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/behaviour/goals/HairballGoals.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
@@ -79,27 +80,13 @@ int GoalGroomOther::Filter(CharacterSprite& character, GoalSearchContext context
                            XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                            int& parameter2, int& parameter3)
 {
-    if (!PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    RelationshipRange range;
-    range.low.affinityType = 2;
-    range.low.affinityModifier = 2;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 3;
-    range.adultRule = 1;
-    return pet->MCIFilter(GetRegistryIndex(), character, context, event, priority, target1, target2, parameter1,
-                          parameter2, parameter3, range, EventName(-1));
+    return goalfilter::FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1,
+                                        parameter2, parameter3, goalfilter::Range(2, 2, 2, 3, 1));
 }
 
 void GoalGroomOther::Execute(CharacterSprite& character, GoalToken& token)
 {
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) {
-        token.status = eGoalFinished;
-        return;
-    }
-    pet->StandardFaceToFaceGoalLogic(token, UAction(kGroomOtherAction), UAction(kGroomedAction), kSideBySide);
+    goalfilter::FaceToFaceExecute(character, token, UAction(kGroomOtherAction), UAction(kGroomedAction), kSideBySide);
 }
 
 // ---- Grooming a newborn held in the mouth ----

@@ -2,6 +2,7 @@
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/behaviour/goals/PetPairGoals.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -12,13 +13,7 @@ namespace {
 
 RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel)
 {
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.low.affinityModifier = lowLevel;
-    range.high.affinityType = highType;
-    range.high.affinityModifier = highLevel;
-    range.adultRule = 0;
-    return range;
+    return goalfilter::Range(lowType, lowLevel, highType, highLevel, 0);
 }
 
 PetSprite* AsPet(CharacterSprite& me, VrelSprite* sprite)

@@ -3,23 +3,14 @@
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Platform/Random.h"
 
 namespace {
 
-
-RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)
-{
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.low.affinityModifier = lowLevel;
-    range.high.affinityType = highType;
-    range.high.affinityModifier = highLevel;
-    range.adultRule = adultRule;
-    return range;
-}
+using goalfilter::Range;
 
 PetSprite* AsPet(CharacterSprite& me, VrelSprite* sprite)
 {
@@ -34,16 +25,7 @@ const GoalToken* RunningGoalOf(PetSprite* pet)
     return top && top->kind != -1 ? top : nullptr;
 }
 
-int MeetingFilter(const Goal& goal, CharacterSprite& character, GoalSearchContext context, EventName event,
-                  int& priority, XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2,
-                  int& p3, const RelationshipRange& range)
-{
-    if (!goal.PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    return pet->MCIFilter(goal.GetRegistryIndex(), character, context, event, priority, target1, target2, p1, p2, p3,
-                          range, EventName(-1));
-}
+using goalfilter::FaceToFaceFilter;
 
 void EndOnPlanResult(GoalToken& token)
 {
@@ -99,8 +81,8 @@ int GoalAdultAndChildTogether::Filter(CharacterSprite& character, GoalSearchCont
                                       XTSmartPtr<VrelSprite>& target2, int& parameter1, int& parameter2,
                                       int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, petpair::AdultAndChildRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, petpair::AdultAndChildRange());
 }
 
 void GoalAdultAndChildTogether::Execute(CharacterSprite& character, GoalToken& token)
@@ -134,8 +116,8 @@ int GoalBattEyes::Filter(CharacterSprite& character, GoalSearchContext context, 
                          XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                          int& parameter2, int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, petpair::BattEyesRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, petpair::BattEyesRange());
 }
 
 void GoalBattEyes::Execute(CharacterSprite& character, GoalToken& token)
@@ -163,18 +145,13 @@ int GoalBondWithBuddy::Filter(CharacterSprite& character, GoalSearchContext cont
                               XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                               int& parameter2, int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, petpair::BondRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, petpair::BondRange());
 }
 
 void GoalBondWithBuddy::Execute(CharacterSprite& character, GoalToken& token)
 {
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) {
-        token.status = eGoalFinished;
-        return;
-    }
-    pet->StandardFaceToFaceGoalLogic(token, UAction(362), UAction(363), 20);
+    goalfilter::FaceToFaceExecute(character, token, UAction(362), UAction(363), 20);
 }
 
 // ---- Carrying a young pet ----

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -14,36 +15,15 @@
 
 namespace {
 
+using goalfilter::InScreenSaver;
+using goalfilter::Screened;
+using goalfilter::Attitude;
+using goalfilter::SpriteAttitude;
+
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 int Draw() { return rand2(0, 99); }
 bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
-
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
-
-// Pets and their parts are never played with.
-bool Screened(VrelSprite* target)
-{
-    const int kind = Adj(target, 0);
-    return target && (kind == 4 || kind == 5);
-}
-
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
-
-int SpriteAttitude(PetSprite& pet, VrelSprite* target)
-{
-    Personality* personality = pet.GetPersonality();
-    if (!personality || IsEmpty(target)) return 0;
-    return personality->MatchAttitude(DataValue(100, 100), target);
-}
 
 bool Likes(PetSprite& pet, VrelSprite* target) { return pet.IFeelOKAbout(target) && !pet.IFeelFinickyAbout(target); }
 

@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Platform/Random.h"
@@ -126,27 +127,14 @@ int GoalShowOff::Filter(CharacterSprite& character, GoalSearchContext context, E
                         XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                         int& parameter2, int& parameter3)
 {
-    if (!PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    RelationshipRange range;
-    range.low.affinityType = 2;
-    range.low.affinityModifier = 2;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 2;
-    range.adultRule = 0;
-    return pet->MCIFilter(GetRegistryIndex(), character, context, event, priority, target1, target2, parameter1,
-                          parameter2, parameter3, range, EventName(-1));
+    return goalfilter::FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1,
+                                        parameter2, parameter3, goalfilter::Range(2, 2, 2, 2, 0));
 }
 
 void GoalShowOff::Execute(CharacterSprite& character, GoalToken& token)
 {
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) {
-        token.status = eGoalFinished;
-        return;
-    }
-    pet->StandardFaceToFaceGoalLogic(token, UAction(kShowOffAction), UAction(kWatchShowOffAction), kShowOffDistance);
+    goalfilter::FaceToFaceExecute(character, token, UAction(kShowOffAction), UAction(kWatchShowOffAction),
+                                  kShowOffDistance);
 }
 
 int& GoalReactToSound::StageOf(GoalToken& token) { return token.goalValue1; }

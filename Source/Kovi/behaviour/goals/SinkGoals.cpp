@@ -2,6 +2,7 @@
 
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -12,17 +13,8 @@
 
 namespace {
 
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
-
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
+using goalfilter::InScreenSaver;
+using goalfilter::Attitude;
 
 bool IsTheSink(VrelSprite* sprite) { return !IsEmpty(sprite) && std::strcmp(sprite->GetLoadInfo().name, "Sink") == 0; }
 

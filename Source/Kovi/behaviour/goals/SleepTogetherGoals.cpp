@@ -3,6 +3,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -11,20 +12,11 @@
 
 namespace {
 
+using goalfilter::InScreenSaver;
+using goalfilter::Attitude;
+
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 int Draw() { return rand2(0, 99); }
-
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
-
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
 
 } // namespace
 
@@ -37,13 +29,7 @@ GoalSleepTogether::GoalSleepTogether() : Goal(20089, "sleepTogether", true, kDef
 
 RelationshipRange GoalSleepTogether::Range()
 {
-    RelationshipRange range;
-    range.low.affinityType = 2;
-    range.low.affinityModifier = 2;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 3;
-    range.adultRule = 1;
-    return range;
+    return goalfilter::Range(2, 2, 2, 3, 1);
 }
 
 int GoalSleepTogether::Filter(CharacterSprite& character, GoalSearchContext context, EventName event, int& priority,

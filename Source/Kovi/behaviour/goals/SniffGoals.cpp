@@ -2,6 +2,7 @@
 
 #include "Engine/core/XRegion.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -32,27 +33,13 @@ int GoalSniffPet::Filter(CharacterSprite& character, GoalSearchContext context, 
                          XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                          int& parameter2, int& parameter3)
 {
-    if (!PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    RelationshipRange range;
-    range.low.affinityType = 2;
-    range.low.affinityModifier = 1;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 2;
-    range.adultRule = 0;
-    return pet->MCIFilter(GetRegistryIndex(), character, context, event, priority, target1, target2, parameter1,
-                          parameter2, parameter3, range, EventName(-1));
+    return goalfilter::FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1,
+                                        parameter2, parameter3, goalfilter::Range(2, 1, 2, 2, 0));
 }
 
 void GoalSniffPet::Execute(CharacterSprite& character, GoalToken& token)
 {
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) {
-        token.status = eGoalFinished;
-        return;
-    }
-    pet->StandardFaceToFaceGoalLogic(token, UAction(kSnifferAction), UAction(kSniffedAction), 0);
+    goalfilter::FaceToFaceExecute(character, token, UAction(kSnifferAction), UAction(kSniffedAction), 0);
 }
 
 // ---- Sniffing a toy or a spot of the room ----

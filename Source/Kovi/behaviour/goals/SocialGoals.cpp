@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/behaviour/goals/PetPairGoals.h"
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/heredity/Personality.h"
@@ -14,27 +15,8 @@
 
 namespace {
 
-RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)
-{
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.low.affinityModifier = lowLevel;
-    range.high.affinityType = highType;
-    range.high.affinityModifier = highLevel;
-    range.adultRule = adultRule;
-    return range;
-}
-
-int MeetingFilter(const Goal& goal, CharacterSprite& character, GoalSearchContext context, EventName event,
-                  int& priority, XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2,
-                  int& p3, const RelationshipRange& range)
-{
-    if (!goal.PassesFilterGates(character)) return 0;
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet) return 0;
-    return pet->MCIFilter(goal.GetRegistryIndex(), character, context, event, priority, target1, target2, p1, p2, p3,
-                          range, EventName(-1));
-}
+using goalfilter::FaceToFaceFilter;
+using goalfilter::Range;
 
 void EndOnPlanResult(GoalToken& token)
 {
@@ -76,8 +58,8 @@ int GoalCircleTogether::Filter(CharacterSprite& character, GoalSearchContext con
                                XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                                int& parameter2, int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, social::CircleRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, social::CircleRange());
 }
 
 void GoalCircleTogether::Execute(CharacterSprite& character, GoalToken& token)
@@ -185,8 +167,8 @@ int GoalComfortPet::Filter(CharacterSprite& character, GoalSearchContext context
                            XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                            int& parameter2, int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, petpair::AdultAndChildRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, petpair::AdultAndChildRange());
 }
 
 void GoalComfortPet::Execute(CharacterSprite& character, GoalToken& token)
@@ -224,8 +206,8 @@ int GoalDealWithEnemy::Filter(CharacterSprite& character, GoalSearchContext cont
                               XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1,
                               int& parameter2, int& parameter3)
 {
-    return MeetingFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
-                         parameter3, social::EnemyRange());
+    return FaceToFaceFilter(*this, character, context, event, priority, target1, target2, parameter1, parameter2,
+                            parameter3, social::EnemyRange());
 }
 
 void GoalDealWithEnemy::Execute(CharacterSprite& character, GoalToken& token)

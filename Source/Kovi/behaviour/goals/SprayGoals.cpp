@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -14,17 +15,10 @@
 
 namespace {
 
+using goalfilter::Screened;
+using goalfilter::Attitude;
+
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-bool Screened(VrelSprite* target)
-{
-    const int kind = Adj(target, 0);
-    return target && (kind == 4 || kind == 5);
-}
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
 constexpr int kSprayable = 27;
 
 } // namespace

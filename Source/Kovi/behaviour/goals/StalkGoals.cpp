@@ -3,6 +3,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -10,26 +11,12 @@
 
 namespace {
 
+using goalfilter::InScreenSaver;
+using goalfilter::Screened;
+using goalfilter::Attitude;
+
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
-
-bool Screened(VrelSprite* target)
-{
-    const int kind = Adj(target, 0);
-    return target && (kind == 4 || kind == 5);
-}
-
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
 
 int ActiveGoalOf(VrelSprite* sprite)
 {

@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -13,22 +14,12 @@
 
 namespace {
 
+using goalfilter::Attitude;
+using goalfilter::SpriteAttitude;
+
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
 int Draw() { return rand2(0, 99); }
-
-int Attitude(PetSprite& pet, int c, int r, int n)
-{
-    Personality* personality = pet.GetPersonality();
-    return personality ? personality->MatchAttitude(DataValue(c, r), n) : 0;
-}
-
-int SpriteAttitude(PetSprite& pet, VrelSprite* target)
-{
-    Personality* personality = pet.GetPersonality();
-    if (!personality || IsEmpty(target)) return 0;
-    return personality->MatchAttitude(DataValue(100, 100), target);
-}
 
 bool Likes(PetSprite& pet, VrelSprite* target) { return pet.IFeelOKAbout(target) && !pet.IFeelFinickyAbout(target); }
 
@@ -78,13 +69,7 @@ int& RestartsOf(GoalToken& token) { return token.goalValue2; }
 
 RelationshipRange tug::PlayRange()
 {
-    RelationshipRange range;
-    range.low.affinityType = 1;
-    range.low.affinityModifier = 0;
-    range.high.affinityType = 2;
-    range.high.affinityModifier = 0;
-    range.adultRule = 0;
-    return range;
+    return goalfilter::Range(1, 0, 2, 0, 0);
 }
 
 // ---- Toss ----

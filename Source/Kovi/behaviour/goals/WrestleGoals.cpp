@@ -2,6 +2,7 @@
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 
@@ -13,13 +14,7 @@ GoalWrestlePet::GoalWrestlePet() : Goal(20108, "wrestlePet", true, kDefaultOwner
 
 RelationshipRange GoalWrestlePet::Range()
 {
-    RelationshipRange range;
-    range.low.affinityType = 0;
-    range.low.affinityModifier = 0;
-    range.high.affinityType = 1;
-    range.high.affinityModifier = 0;
-    range.adultRule = 0;
-    return range;
+    return goalfilter::Range(0, 0, 1, 0, 0);
 }
 
 int& GoalWrestlePet::StageOf(GoalToken& token) { return token.goalValue1; }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 
 XRect Screen()
 {

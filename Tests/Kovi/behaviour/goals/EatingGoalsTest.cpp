@@ -279,7 +279,9 @@ TEST_F(EatingGoalTest, TheRouteToTheFoodDecidesThePlan)
         RunGoal(pet, &food);
         // The first plan is the route's; a swat, stalk or snag that succeeds starts the goal over to look again.
         ASSERT_EQ(runs.size() > 0, !c.expected.empty());
-        if (!runs.empty()) EXPECT_EQ(runs.front(), c.expected.front());
+        if (!runs.empty()) {
+            EXPECT_EQ(runs.front(), c.expected.front());
+        }
         for (VrelSprite* t : targets) EXPECT_EQ(t, &food);
         EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
     }

@@ -227,7 +227,9 @@ TEST_F(GoingGoalsTest, LonelyMopesThenFollowsTheCompanyItFound)
         failing = c.fail;
         RunGoal(pet, GoalToken(eGoalLonely, 99, &friendToy, nullptr, -1, -1, -1));
         EXPECT_EQ(runs, c.expected);
-        if (runs.size() == 2) EXPECT_EQ(targets[1], &friendToy);
+        if (runs.size() == 2) {
+            EXPECT_EQ(targets[1], &friendToy);
+        }
     }
 }
 

@@ -62,56 +62,18 @@ public:
     bool stuck = false;
 };
 
-class ChasePlansTest : public GoalTest {
+class ChasePlansTest : public GoalTest, protected PlanRunner {
 protected:
     void RunPlan(PlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int parameter1, int frames = 600,
                  std::vector<GoalPet*> also = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, parameter1](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = parameter1;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
-        std::vector<GoalPet*> pets{&pet};
-        pets.insert(pets.end(), also.begin(), also.end());
-        size_t seen = 0;
-        took = RunFrames(pets, *commands, frames, mFrame + 1, [&] {
-            std::vector<std::string>& said = commands->records[&pet];
-            for (; seen < said.size(); ++seen)
-                if (onCommand) onCommand(said[seen]);
-            return pet.Goals().GetGoal(0).kind == -1;
-        });
-        mFrame += uint32_t(frames) + 2;
-    }
-    std::vector<std::string>& Said(PlayPet& pet) { return commands->records[&pet]; }
-    long Count(PlayPet& pet, const std::string& command)
-    {
-        return std::count(Said(pet).begin(), Said(pet).end(), command);
+        RunPlanOn(pet, plan, target1, target2, {parameter1, -1, -1}, frames, also);
     }
     void TearDown() override
     {
         commands.reset();
         GoalTest::TearDown();
     }
-
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    std::function<void(const std::string&)> onCommand;
-    int ended = -1;
-    int took = 0;
-    uint32_t mFrame = 1;
 };
 
 // ---- Chasing ----

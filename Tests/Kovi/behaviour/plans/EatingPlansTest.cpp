@@ -50,7 +50,7 @@ public:
     XPoint GetEatOffset(int angle) override { return XPoint(angle, 7); }
 };
 
-class EatingPlansTest : public GoalTest {
+class EatingPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -60,33 +60,10 @@ protected:
     void RunPlan(EatPet& pet, int plan, VrelSprite* target, int frames = 200,
                  std::function<void(int frame)> each = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.said = &commands->records[&pet];
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target, nullptr, -1, -1, -1));
-        int frame = 0;
-        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            ++frame;
-            if (each) each(frame);
-            return pet.Goals().GetGoal(0).kind == -1;
-        });
-        mFrame += uint32_t(frames) + 2;
+        beforeRun = [this, &pet] { pet.said = &commands->records[&pet]; };
+        RunPlanOn(pet, plan, target, nullptr, {-1, -1, -1}, frames, {}, each);
     }
     void Script(const std::string& command, ScriptedCommands::Outcome outcome) { scripts[command] = outcome; }
-    std::vector<std::string>& Said(EatPet& pet) { return commands->records[&pet]; }
     void TearDown() override
     {
         commands.reset();
@@ -94,11 +71,6 @@ protected:
     }
 
     CursorSprite cursor;
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    int ended = -1;
-    int took = 0;
-    uint32_t mFrame = 1;
 };
 
 TEST_F(EatingPlansTest, APetWalksUpDocksEatsAndNotesTheMeal)

@@ -60,7 +60,7 @@ public:
     Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
 };
 
-class FleePlansTest : public MeetingTest {
+class FleePlansTest : public MeetingTest, protected PlanRunner {
 protected:
     void TearDown() override
     {
@@ -84,45 +84,10 @@ protected:
     void RunPlan(FleePet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int parameter1, int frames = 600,
                  std::vector<GoalPet*> also = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, parameter1](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = parameter1;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
-        std::vector<GoalPet*> pets{&pet};
-        pets.insert(pets.end(), also.begin(), also.end());
-        size_t seen = 0;
-        took = RunFrames(pets, *commands, frames, mFrame + 1, [&] {
-            std::vector<std::string>& said = commands->records[&pet];
-            for (; seen < said.size(); ++seen)
-                if (onCommand) onCommand(said[seen]);
+        RunPlanOn(pet, plan, target1, target2, {parameter1, -1, -1}, frames, also, [&](int) {
             if (eachFrame) eachFrame();
             if (pet.Goals().GetGoal(0).kind != -1) lastSeconds = pet.Goals().GetGoal(0).plan.planSeconds;
-            return pet.Goals().GetGoal(0).kind == -1;
         });
-        mFrame += uint32_t(frames) + 2;
-    }
-    std::vector<std::string>& Said(FleePet& pet) { return commands->records[&pet]; }
-    long Count(FleePet& pet, const std::string& command)
-    {
-        return std::count(Said(pet).begin(), Said(pet).end(), command);
-    }
-    long CountPrefix(FleePet& pet, const std::string& prefix)
-    {
-        return std::count_if(Said(pet).begin(), Said(pet).end(),
-                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     }
     // The points of the walks to a point, in order.
     std::vector<XPoint> WalkPoints(FleePet& pet)
@@ -135,16 +100,10 @@ protected:
         return points;
     }
 
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    std::function<void(const std::string&)> onCommand;
     std::function<void()> eachFrame;
     std::unique_ptr<FleeRoom> room;
-    int ended = -1;
-    int took = 0;
     // The plan's age in seconds when last seen running.
     int lastSeconds = 0;
-    uint32_t mFrame = 1;
 };
 
 // ---- Rolling ----

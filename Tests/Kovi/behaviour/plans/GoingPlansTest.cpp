@@ -35,7 +35,7 @@ public:
     bool rooted = false;
 };
 
-class GoingPlansTest : public GoalTest {
+class GoingPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -47,37 +47,14 @@ protected:
     void RunPlan(WalkPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int p1, int p2, int p3,
                  int frames = 200, std::function<void(int frame)> each = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, p1, p2, p3](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = p1;
-                token.plan.parameters[1] = p2;
-                token.plan.parameters[2] = p3;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        // Fresh commands for each run: nothing left pending reports to a pet of an earlier run.
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
         frame = 0;
-        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            ++frame;
-            if (each) each(frame);
-            return pet.Goals().GetGoal(0).kind == -1;
+        RunPlanOn(pet, plan, target1, target2, {p1, p2, p3}, frames, {}, [&](int f) {
+            frame = f;
+            if (each) each(f);
         });
-        mFrame += uint32_t(frames) + 2;
     }
     const PlanToken& Running(WalkPet& pet) { return pet.Goals().GetGoal(0).plan; }
     void Script(const std::string& command, ScriptedCommands::Outcome outcome) { scripts[command] = outcome; }
-    std::vector<std::string>& Said(WalkPet& pet) { return commands->records[&pet]; }
     void TearDown() override
     {
         commands.reset();
@@ -85,13 +62,8 @@ protected:
     }
 
     CursorSprite cursor;
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
     GoalToy toy{300, "toy"};
-    int ended = -1;
-    int took = 0;
     int frame = 0;
-    uint32_t mFrame = 1;
 };
 
 // ---- Following ----

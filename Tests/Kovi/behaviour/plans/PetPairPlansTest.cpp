@@ -30,7 +30,7 @@ public:
     bool offscreen = false;
 };
 
-class PetPairPlansTest : public GoalTest {
+class PetPairPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -41,61 +41,15 @@ protected:
     void RunPlan(PairPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int p1, int p2, int p3,
                  int frames = 600, std::vector<GoalPet*> also = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, p1, p2, p3](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = p1;
-                token.plan.parameters[1] = p2;
-                token.plan.parameters[2] = p3;
-            } else {
-                ended = token.status;
-                endedParam2 = token.plan.parameters[1];
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        std::vector<GoalPet*> pets{&pet};
-        pets.insert(pets.end(), also.begin(), also.end());
-        for (GoalPet* p : pets) p->Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        if (beforeRun) beforeRun();
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
-        size_t seen = 0;
-        took = RunFrames(pets, *commands, frames, mFrame + 1, [&] {
-            std::vector<std::string>& said = commands->records[&pet];
-            for (; seen < said.size(); ++seen)
-                if (onCommand) onCommand(said[seen]);
-            return pet.Goals().GetGoal(0).kind == -1 && (!untilAllDone || std::all_of(also.begin(), also.end(), [](GoalPet* p) {
-                       return p->Goals().GetGoal(0).kind == -1;
-                   }));
-        });
-        mFrame += uint32_t(frames) + 2;
+        for (GoalPet* p : also) p->Goals().SetGoalProcessingFlag(true);
+        RunPlanOn(pet, plan, target1, target2, {p1, p2, p3}, frames, also);
     }
-    std::vector<std::string>& Said(PetSprite& pet) { return commands->records[&pet]; }
-    long Count(PetSprite& pet, const std::string& prefix)
-    {
-        return std::count_if(Said(pet).begin(), Said(pet).end(),
-                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-    }
+    long Count(PetSprite& pet, const std::string& prefix) { return CountPrefix(pet, prefix); }
     void TearDown() override
     {
         commands.reset();
         GoalTest::TearDown();
     }
-
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    std::function<void(const std::string&)> onCommand;
-    std::function<void()> beforeRun;
-    bool untilAllDone = false;
-    int ended = -1;
-    int endedParam2 = -1;
-    int took = 0;
-    uint32_t mFrame = 1;
 };
 
 // ---- The adoption face-off ----
@@ -237,7 +191,7 @@ TEST_F(PetPairPlansTest, AnAmbushCreepsUpBouncesIntoContactAndSometimesPlaysOn)
         pet.Neutral(5);
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
-        EXPECT_EQ(endedParam2, 1);
+        EXPECT_EQ(endedParameters[1], 1);
         ASSERT_EQ(Said(pet).size(), 3u);
         EXPECT_EQ(Said(pet)[0], "Loco(Cy)");
         EXPECT_EQ(Said(pet)[1], "Loco(Cy)");
@@ -253,7 +207,7 @@ TEST_F(PetPairPlansTest, AnAmbushCreepsUpBouncesIntoContactAndSometimesPlaysOn)
         pet.Neutral(5);
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
-        const bool on = endedParam2 == 0;
+        const bool on = endedParameters[1] == 0;
         wentOn += on;
         EXPECT_EQ(Count(pet, "Act(225)"), on ? 1 : 0);
         ASSERT_EQ(other.pushed.size(), on ? 1u : 0u);

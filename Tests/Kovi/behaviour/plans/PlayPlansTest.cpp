@@ -58,7 +58,7 @@ public:
     void PutOnLedge(Ledge* ledge) { mCurrentLedge = ledge; }
 };
 
-class PlayPlansTest : public GoalTest {
+class PlayPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -66,37 +66,12 @@ protected:
         cursor.InitCursorSprite(900);
     }
     void RunPlan(PlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
-                 std::function<void(const std::string& said)> onCommand = {}, int parameter1 = -1,
+                 std::function<void(const std::string& said)> eachCommand = {}, int parameter1 = -1,
                  int parameter2 = -1)
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, parameter1, parameter2](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = parameter1;
-                token.plan.parameters[1] = parameter2;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
-        size_t seen = 0;
-        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            std::vector<std::string>& said = commands->records[&pet];
-            for (; seen < said.size(); ++seen)
-                if (onCommand) onCommand(said[seen]);
-            return pet.Goals().GetGoal(0).kind == -1;
-        });
-        mFrame += uint32_t(frames) + 2;
+        onCommand = std::move(eachCommand);
+        RunPlanOn(pet, plan, target1, target2, {parameter1, parameter2, -1}, frames);
     }
-    std::vector<std::string>& Said(PlayPet& pet) { return commands->records[&pet]; }
     static bool Has(const std::vector<std::string>& said, const std::string& prefix)
     {
         return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
@@ -108,11 +83,6 @@ protected:
     }
 
     CursorSprite cursor;
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    int ended = -1;
-    int took = 0;
-    uint32_t mFrame = 1;
 };
 
 // The pet picks the toy up when told to and lets go when it drops or throws it.

@@ -27,7 +27,7 @@ public:
     VrelSprite* inHand = nullptr;
 };
 
-class StalkPlansTest : public GoalTest {
+class StalkPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -37,35 +37,10 @@ protected:
     void RunPlan(Hunter& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
                  std::function<void(int)> each = {})
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, target1, target2, -1, -1, -1));
-        int frame = 0;
-        RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            if (each) each(++frame);
-            return pet.Goals().GetGoal(0).kind == -1;
-        });
-        mFrame += uint32_t(frames) + 2;
+        RunPlanOn(pet, plan, target1, target2, {-1, -1, -1}, frames, {}, each);
     }
-    std::vector<std::string>& Said(Hunter& pet) { return commands->records[&pet]; }
-    long Count(Hunter& pet, const std::string& prefix)
-    {
-        return std::count_if(Said(pet).begin(), Said(pet).end(),
-                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-    }
+    // Commands are counted by their start.
+    long Count(Hunter& pet, const std::string& prefix) { return CountPrefix(pet, prefix); }
     void TearDown() override
     {
         commands.reset();
@@ -73,10 +48,6 @@ protected:
     }
 
     CursorSprite cursor;
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    int ended = -1;
-    uint32_t mFrame = 1;
 };
 
 TEST_F(StalkPlansTest, ACatchAlreadyInTheMouthIsCarriedOffWithoutAHunt)

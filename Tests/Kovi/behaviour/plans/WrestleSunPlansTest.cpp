@@ -43,7 +43,7 @@ public:
     int GetHorizonAt(const XPoint& p) const override { return 300 + p.x / 10; }
 };
 
-class WrestleSunPlansTest : public GoalTest {
+class WrestleSunPlansTest : public GoalTest, protected PlanRunner {
 protected:
     void SetUp() override
     {
@@ -69,41 +69,10 @@ protected:
     }
     void RunPlan(WrestlePet& pet, int plan, VrelSprite* target2, int p1, int frames = 200)
     {
-        ended = -1;
-        InstallGoal(eGoalPlayFetch, [this, plan, p1](CharacterSprite&, GoalToken& token) {
-            if (token.status == eGoalNew) {
-                token.plan.kind = plan;
-                token.plan.parameters[0] = p1;
-            } else {
-                ended = token.status;
-                token.status = eGoalFinished;
-            }
-        });
-        commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
-        commands->BeginFrame(mFrame);
-        pet.Goals().SetGoalProcessingFlag(true);
-        SetFrame(mFrame);
-        pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, Get_EmptySprite(), target2, -1, -1, -1));
-        size_t seen = 0;
-        took = RunFrames({&pet}, *commands, frames, mFrame + 1, [&] {
-            std::vector<std::string>& said = commands->records[&pet];
-            for (; seen < said.size(); ++seen)
-                if (onCommand) onCommand(said[seen]);
-            return pet.Goals().GetGoal(0).kind == -1;
-        });
-        mFrame += uint32_t(frames) + 2;
+        RunPlanOn(pet, plan, Get_EmptySprite(), target2, {p1, -1, -1}, frames);
     }
-    std::vector<std::string>& Said(PetSprite& pet) { return commands->records[&pet]; }
 
-    std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
-    std::function<void(const std::string&)> onCommand;
     std::unique_ptr<SkyRoom> room;
-    int ended = -1;
-    int took = 0;
-    uint32_t mFrame = 1;
 };
 
 // ---- Wrestling ----
