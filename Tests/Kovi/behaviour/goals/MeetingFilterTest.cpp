@@ -2,6 +2,7 @@
 // a meeting towards a pet nearby or answers another pet's invitation, with its weight.
 #include "../MeetingTestSupport.h"
 
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Allele.h"
 
 namespace behaviourtest {
@@ -9,13 +10,7 @@ namespace {
 
 RelationshipRange Range(int lowType, int highType, int lowModifier = 0, int highModifier = 0, int adultRule = 1)
 {
-    RelationshipRange range;
-    range.low.affinityType = lowType;
-    range.high.affinityType = highType;
-    range.low.affinityModifier = lowModifier;
-    range.high.affinityModifier = highModifier;
-    range.adultRule = adultRule;
-    return range;
+    return goalfilter::Range(lowType, lowModifier, highType, highModifier, adultRule);
 }
 
 using MeetingFilterTest = MeetingTest;
