@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +60,44 @@ std::shared_ptr<const StaticModule> FindStaticModule(std::string_view fileName)
     for (const auto& module : theirStaticModules)
         if (SameNameIgnoringCase(module->fileName, fileName)) return module;
     return nullptr;
+}
+
+// Sums of module files already read in this process, by the file's identity: every start opens each module more
+// than once, and tests start the program many times over one content root. Any change to a file, its times
+// included, moves its change time, which nobody can set; a file changed within the last seconds is summed every
+// time, as a second change within one tick of the clock could keep that time.
+using FileIdentity = std::tuple<dev_t, ino_t, off_t, time_t, long, time_t, long>;
+std::mutex theirSumLock;
+std::map<FileIdentity, std::string> theirSums;
+
+bool Identify(const fs::path& path, FileIdentity& identity)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_ctim.tv_sec + 2 >= std::time(nullptr)) return false;
+    identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                st.st_ctim.tv_nsec};
+    return true;
+}
+
+bool ModuleSha256(const fs::path& path, std::string& sum, uint64_t& size)
+{
+    FileIdentity before;
+    const bool known = Identify(path, before);
+    if (known) {
+        std::lock_guard lock(theirSumLock);
+        if (auto it = theirSums.find(before); it != theirSums.end()) {
+            sum = it->second;
+            size = uint64_t(std::get<2>(before));
+            return true;
+        }
+    }
+    if (!FileSha256(path, sum, size)) return false;
+    FileIdentity after;
+    if (known && Identify(path, after) && after == before && size == uint64_t(std::get<2>(after))) {
+        std::lock_guard lock(theirSumLock);
+        theirSums[after] = sum;
+    }
+    return true;
 }
 
 } // namespace
@@ -161,7 +202,7 @@ ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* lo
             }
             std::string sum;
             uint64_t size = 0;
-            if (!FileSha256(real, sum, size)) return Refuse(path, ModuleStatus::kLoadFailed, "cannot be read");
+            if (!ModuleSha256(real, sum, size)) return Refuse(path, ModuleStatus::kLoadFailed, "cannot be read");
             if (size != entry->size || sum != entry->sum) {
                 char detail[96];
                 std::snprintf(detail, sizeof detail, "%llu bytes, %llu expected",

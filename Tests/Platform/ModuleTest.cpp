@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -297,6 +299,61 @@ TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
     std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << "kovi5-modules 1\n12 nonsense x\n";
     const ModuleFolders damaged({m_temp / "mods"});
     EXPECT_EQ(Module::Open(damaged, Mods("TestBall.toy"), module), ModuleStatus::kNotInManifest);
+}
+
+// The sum of a module is remembered while the program runs, as long as its file stays as it was; a module changed
+// or replaced after it was opened, even with its old size and time, is summed anew and refused.
+TEST_F(ModuleLoading, AModuleChangedAfterItWasOpenedIsRefusedAtItsNextOpening)
+{
+    const std::vector<uint8_t> goodBytes = testfiles::ReadFile(Mods("TestBall.toy"));
+    const std::string good(goodBytes.begin(), goodBytes.end());
+    std::string flipped = good;
+    for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 100; ++i) flipped[i] = char(flipped[i] ^ 0x5A);
+    const fs::file_time_type madeAt = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        testfiles::WriteFile(Mods(name.c_str()), bytes);
+        fs::last_write_time(Mods(name.c_str()), madeAt);
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void(const std::string& name)> make;
+    };
+    const Change changes[] = {
+        {"written again in place", [&](const std::string& name) { testfiles::WriteFile(Mods(name.c_str()), flipped); }},
+        {"written again in place, its time set back", [&](const std::string& name) { write(name, flipped); }},
+        {"replaced by a file of the same size and time",
+         [&](const std::string& name) {
+             fs::remove(Mods(name.c_str()));
+             write(name, flipped);
+         }},
+        {"cut short in place, its time set back",
+         [&](const std::string& name) { write(name, good.substr(0, good.size() / 2)); }},
+    };
+    platform::ModuleManifest manifest;
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        const std::string name = "Ball" + std::to_string(i) + ".toy";
+        write(name, good);
+        platform::ModuleManifest::Entry entry;
+        ASSERT_TRUE(platform::FileSha256(Mods(name.c_str()), entry.sum, entry.size));
+        manifest.Add(name, entry);
+    }
+    std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << manifest.Format();
+    const ModuleFolders folders({m_temp / "mods"});
+    // Opened long enough after their last change for their sums to be remembered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(changes[i].what);
+        const std::string name = "Ball" + std::to_string(i) + ".toy";
+        Module module;
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(Module::Open(folders, Mods(name.c_str()), module), ModuleStatus::kLoaded);
+        module.Close();
+        changes[i].make(name);
+        EXPECT_EQ(Module::Open(folders, Mods(name.c_str()), module), ModuleStatus::kDamaged);
+        EXPECT_FALSE(module.IsOpen());
+    }
 }
 
 TEST(ModuleManifest, SumsAreSha256)
