@@ -1,5 +1,6 @@
 // Clothing items and the Salon's closet on our real content: our collar module, our dog and cat, the closet's art.
 #include "../behaviour/states/ScenarioSupport.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/xdownload.h"
@@ -13,6 +14,9 @@
 #include "Kovi/world/Match.h"
 #include "Model/clothes/Clothing.h"
 #include "Model/clothes/ClothingInfo.h"
+#include "Engine/files/ModuleExports.h"
+#include "Platform/Module.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,29 @@ public:
 using Dog = Pet<DogSprite>;
 using Cat = Pet<CatSprite>;
 
+// Our collar module built into the test program (a test program lends a loaded module none of its classes): its
+// exports as the module's own source has them, its pack the one the build made.
+uint32_t CollarVersion() { return platform::kModuleInterfaceVersion; }
+
+int CollarLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path, XLibraryList* list)
+{
+    const bool added = XDownload::GetDefaultLoadInfoFromDLL(records, type, path, list);
+    delete list;
+    return added;
+}
+
+XDownload* CollarSprite(LoadInfo const& info, XLibraryList* list)
+{
+    auto* item = new Sprite_Clot_Flat;
+    item->InitDownload(info, list);
+    return item;
+}
+
+XDownload* CollarArt(LoadInfo const&, XLibraryList* list)
+{
+    return XDownload::GetFilmstripFromDLL("Sprite_KoviWear", list);
+}
+
 // A closet whose own sounds are recorded.
 class Closet : public Sprite_CClo {
 public:
@@ -65,6 +92,19 @@ protected:
         OurContentWorldTest::SetUp();
         if (HasFatalFailure()) return;
         mPreviousClock = platform::SetClockSource(&mClock);
+        // Modules are found under the shell's root, taken when the globals were made: ours is the built root.
+        CShlGlobals* shell = Get_ShlGlobals();
+        std::memcpy(mSavedRoot, shell->mRootPath, sizeof mSavedRoot);
+        std::snprintf(shell->mRootPath, sizeof shell->mRootPath, "%s", KOVI_BUILD_ROOT);
+        mCollarPack = testfiles::ReadFile(std::string(KOVI_BUILD_ROOT) + "/../Content/clothes/KoviWear.pak");
+        ASSERT_FALSE(mCollarPack.empty());
+        mCollarModule = std::make_unique<platform::StaticModuleRegistration>(platform::StaticModule{
+            "KoviWear.clo",
+            {{"GetDLLVersion", reinterpret_cast<void*>(&CollarVersion)},
+             {"GetLoadInfo", reinterpret_cast<void*>(&CollarLoadInfo)},
+             {"GetSprite", reinterpret_cast<void*>(&CollarSprite)},
+             {"GetFilmstrip", reinterpret_cast<void*>(&CollarArt)}},
+            mCollarPack});
         mSalon = &MakeArea("Salon", true);
         mCursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
         VrelSprite::s_CursorSprite = mCursor;
@@ -86,7 +126,10 @@ protected:
         mPets.clear();
         Set_g_Case(nullptr);
         DownloadInfo::s_DownloadedToyz.Clear();
+        if (CShlGlobals* shell = Get_ShlGlobals()) std::memcpy(shell->mRootPath, mSavedRoot, sizeof mSavedRoot);
         OurContentWorldTest::TearDown();
+        XLibraryList::s_FreeDLLs();
+        mCollarModule.reset();
         platform::SetClockSource(mPreviousClock);
     }
 
@@ -166,6 +209,9 @@ protected:
         g_DataFile.SetInstData(Sprite_CClo::kNameInfoKey, bytes.data(), bytes.size(), CDataFile::kTypeBinary);
     }
 
+    char mSavedRoot[sizeof CShlGlobals::mRootPath] = {};
+    std::vector<uint8_t> mCollarPack;
+    std::unique_ptr<platform::StaticModuleRegistration> mCollarModule;
     platform::VirtualClock mClock{0, 1'700'000'000};
     platform::ClockSource* mPreviousClock = nullptr;
     worldtest::TestArea* mSalon = nullptr;
@@ -304,7 +350,7 @@ TEST_F(ClothesTest, DogsWearTheDogDescriptionAndCatsTheCatOneAndTheWornItemLoads
 TEST_F(ClothesTest, LettingGoOverAPetDressesItAndTheItemLeavesOtherwiseItFalls)
 {
     MakeArea("Yard");
-    for (bool inSalon : {true, false}) {
+    for (bool inSalon : {false, true}) {
         SCOPED_TRACE(inSalon ? "in the Salon" : "elsewhere");
         g_Oberon.SetNextArea(inSalon ? "Salon" : "Yard");
         g_Oberon.RunTransitions();
@@ -477,6 +523,8 @@ TEST_F(ClothesTest, ATakenItemGoesToTheHandAndItsSlotRefillsAfterFourteenFramesU
     for (bool scroll : {false, true}) {
         SCOPED_TRACE(scroll ? "scrolled meanwhile" : "left alone");
         DownloadInfo::s_DownloadedToyz.Clear();
+        g_DataFile.DelInstData(Sprite_CClo::kListSizeKey);
+        g_DataFile.DelInstData(Sprite_CClo::kNameInfoKey);
         XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kCollarModule);
         ASSERT_EQ(DownloadInfo::s_DownloadedToyz.GetCount(), 1);
         Closet& closet = MakeCloset();
@@ -488,25 +536,30 @@ TEST_F(ClothesTest, ATakenItemGoesToTheHandAndItsSlotRefillsAfterFourteenFramesU
         ASSERT_EQ(closet.ItemAt(slot), 0);
         const XPoint at = closet.GetSlotRect(slot).GetCenter();
         Frame(at, true);
-        VrelSprite* held = nullptr;
-        for (VrelSprite* s : mCursor->GetHostSprites())
-            if (s) held = s;
         ToySprite* item = nullptr;
         for (VrelSprite* s : g_Oberon.GetAllSprites())
-            if (s && s->GetIsClot() && s->GetGrabbing() == mCursor) item = dynamic_cast<ToySprite*>(s);
+            if (s && s->GetIsClot() && s->GetGrabbing() == mCursor &&
+                std::none_of(mItems.begin(), mItems.end(), [&](const auto& known) { return known.get() == s; }))
+                item = dynamic_cast<ToySprite*>(s);
         ASSERT_NE(item, nullptr) << "the hand holds a clothing item";
         mItems.emplace_back(item);
-        (void)held;
-        EXPECT_EQ(closet.GetCountdown(slot), Sprite_CClo::kRefillFrames);
+        struct LetGo {
+            ToySprite* item;
+            ~LetGo() { item->SetGrabbing(nullptr, nullptr); }
+        } letGo{item};
+        // Set to 14 by the click; the press frame's own pass counted it down once.
+        EXPECT_EQ(closet.GetCountdown(slot), Sprite_CClo::kRefillFrames - 1);
         EXPECT_EQ(closet.GetNewMarks()[0], 0);
         closet.sounds.clear();
         if (scroll) {
+            // The hand puts the item down first: buttons work only for an empty hand.
+            item->SetGrabbing(nullptr, nullptr);
+            VrelSprite::s_UserGrab = nullptr;
             Frame(at, false);
             Frame(closet.GetButton(Sprite_CClo::eScrollLeft).rect.GetCenter(), true);
             EXPECT_EQ(closet.GetCountdown(slot), 0) << "scrolling ends the wait";
             continue;
         }
-        // The press frame counted once already.
         for (int f = 1; f < Sprite_CClo::kRefillFrames - 1; ++f) Frame(at, false);
         EXPECT_GT(closet.GetCountdown(slot), 0);
         EXPECT_EQ(std::count(closet.sounds.begin(), closet.sounds.end(), 1), 0);
