@@ -1,9 +1,5 @@
-// Our collar module: one flat clothing item, the red collar with a gold tag. Its pack holds the clothing file
-// "KoviWear.clz" (the collar for dogs and for cats), its pictures and sounds, and the clothing files of our collar
-// and hat for each species that pets' body descriptions name.
+// Our own clothes module: no code of its own, only the version answer and the pack that holds the clothing files.
 #include "Engine/files/ModuleExports.h"
-#include "Engine/draw/Kovi5Filmstrip.h"
-#include "Kovi/toys/Sprite_Clot.h"
 
 #include <cstdint>
 
@@ -16,17 +12,3 @@ alignas(8) const uint8_t kPack[] = {
 } // namespace
 
 KOVI_MODULE_VERSION_AND_PACK(kPack)
-
-KOVI_MODULE_STOCK_LOAD_INFO
-
-KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list)
-{
-    auto* item = new Sprite_Clot_Flat;
-    item->InitDownload(info, list);
-    return item;
-}
-
-KOVI_MODULE_EXPORT XDownload* GetFilmstrip(LoadInfo const&, XLibraryList* list)
-{
-    return XDownload::GetFilmstripFromDLL("Sprite_KoviWear", list);
-}

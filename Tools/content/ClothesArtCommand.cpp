@@ -152,26 +152,6 @@ Canvas Collar(int width, double tilt)
     return c;
 }
 
-// Our hat: a pointed blue cone with a red bobble.
-Canvas Hat(int width)
-{
-    const int height = width + 8;
-    Canvas c(width, height);
-    const Rgb blue{52, 86, 210}, red{212, 40, 50};
-    const double cx = width / 2.0, top = 8, base = height - 2;
-    for (int y = int(top); y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double half = (y - top) / (base - top) * (width / 2.0 - 1);
-            const double u = x + 0.5 - cx;
-            if (std::fabs(u) > half) continue;
-            c.Put(x, y, Shade(blue, 0.8 + 0.35 * (-u / std::max(1.0, half))));
-        }
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < width; ++x)
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - 7) <= 5.5) c.Put(x, y, Shade(red, y < 6 ? 1.15 : 0.9));
-    return c;
-}
-
 std::vector<Group> LyingArt(const Canvas& resting, const Canvas& held)
 {
     auto at = [](const Canvas& c) { return Frame{c, -(c.width / 2), -c.height}; };
@@ -195,9 +175,8 @@ int Run(const std::vector<std::string>& args)
     std::error_code ec;
     fs::create_directories(out, ec);
     if (!WriteArt(out, "ClosetButtons", ClosetArt())) return 1;
-    if (!WriteArt(out, "KoviWear", LyingArt(Collar(44, 0.5), Collar(40, 1.0)))) return 1;
-    if (!WriteArt(out, "KoviWear_Away", AwayArt({Collar(40, 0.6), Collar(40, 0.5), Collar(40, 0.7)}))) return 1;
-    if (!WriteArt(out, "KoviHats_Away", AwayArt({Hat(34), Hat(32), Hat(34)}))) return 1;
+    if (!WriteArt(out, "KoviCollar", LyingArt(Collar(44, 0.5), Collar(40, 1.0)))) return 1;
+    if (!WriteArt(out, "KoviCollar_Away", AwayArt({Collar(40, 0.6), Collar(40, 0.5), Collar(40, 0.7)}))) return 1;
     return 0;
 }
 

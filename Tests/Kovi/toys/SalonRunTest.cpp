@@ -47,7 +47,7 @@ TEST_F(SalonRun, ACollarFromTheClosetLetGoOverThePetDressesItAndItsFileKeepsIt)
                         m_temp / "make.txt");
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string before = Bytes(pet);
-    ASSERT_EQ(before.find("KoviWear.clz"), std::string::npos);
+    ASSERT_EQ(before.find("KoviCollar.clz"), std::string::npos);
 
     const fs::path picture = m_temp / "salon.png";
     const programrun::Finished run = programrun::Run(
@@ -59,8 +59,8 @@ TEST_F(SalonRun, ACollarFromTheClosetLetGoOverThePetDressesItAndItsFileKeepsIt)
 
     // The pet's file names the collar's module and clothing file.
     const std::string after = Bytes(pet);
-    EXPECT_NE(after.find("KoviWear.clo"), std::string::npos);
-    EXPECT_NE(after.find("KoviWear.clz"), std::string::npos);
+    EXPECT_NE(after.find("KoviCollar.clo"), std::string::npos);
+    EXPECT_NE(after.find("KoviCollar.clz"), std::string::npos);
 
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read(picture.string(), shown));

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kCollarModule = "\\Resource\\Clothes\\KoviWear.clo";
+constexpr const char* kCollarModule = "\\Resource\\Clothes\\KoviCollar.clo";
 // The collar's first ball as our clothing file gives it: the dog's neck ball and the cat's.
 constexpr int kDogCollarBall = 54;
 constexpr int kCatCollarBall = 36;
@@ -71,7 +71,7 @@ XDownload* CollarSprite(LoadInfo const& info, XLibraryList* list)
 
 XDownload* CollarArt(LoadInfo const&, XLibraryList* list)
 {
-    return XDownload::GetFilmstripFromDLL("Sprite_KoviWear", list);
+    return XDownload::GetFilmstripFromDLL("Sprite_KoviCollar", list);
 }
 
 // A closet whose own sounds are recorded.
@@ -96,10 +96,10 @@ protected:
         CShlGlobals* shell = Get_ShlGlobals();
         std::memcpy(mSavedRoot, shell->mRootPath, sizeof mSavedRoot);
         std::snprintf(shell->mRootPath, sizeof shell->mRootPath, "%s", KOVI_BUILD_ROOT);
-        mCollarPack = testfiles::ReadFile(std::string(KOVI_BUILD_ROOT) + "/../Content/clothes/KoviWear.pak");
+        mCollarPack = testfiles::ReadFile(std::string(KOVI_BUILD_ROOT) + "/../Content/collar/KoviCollar.pak");
         ASSERT_FALSE(mCollarPack.empty());
         mCollarModule = std::make_unique<platform::StaticModuleRegistration>(platform::StaticModule{
-            "KoviWear.clo",
+            "KoviCollar.clo",
             {{"GetDLLVersion", reinterpret_cast<void*>(&CollarVersion)},
              {"GetLoadInfo", reinterpret_cast<void*>(&CollarLoadInfo)},
              {"GetSprite", reinterpret_cast<void*>(&CollarSprite)},
@@ -334,7 +334,7 @@ TEST_F(ClothesTest, DogsWearTheDogDescriptionAndCatsTheCatOneAndTheWornItemLoads
         ClothingSpec specs[kClothTypeCount];
         Worn(pet)->GetSlotSpecs(specs);
         const ClothingSpec& spec = specs[kClothShirt];
-        EXPECT_STREQ(spec.moduleName, "KoviWear.clo");
+        EXPECT_STREQ(spec.moduleName, "KoviCollar.clo");
         std::unique_ptr<XLibraryList> libs(ClothingInfo::OpenToyDLL(spec.moduleName));
         ASSERT_NE(libs, nullptr);
         std::unique_ptr<ClothingInfo> again(
