@@ -19,3 +19,40 @@ add_custom_command(OUTPUT ${KOVI_CLOTHES_WORK}/KoviWear.stamp
   DEPENDS kovi_clothes_module
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_CLOTHES_WORK}/KoviWear.stamp)
+
+# Our collar, the flat clothing item the Salon's closet offers: KoviCollar.clo in \Resource\Clothes, its pack with
+# the clothing file KoviCollar.clz, its pictures and sounds. The closet's own art goes to
+# \Art\Sprites\Area\Salon\ClosetButtons.spr.
+set(KOVI_COLLAR_WORK ${CMAKE_CURRENT_BINARY_DIR}/collar)
+set(KOVI_COLLAR_PACKDIR ${KOVI_COLLAR_WORK}/pack)
+set(KOVI_CLOSET_ART ${KOVI_ROOT_DIR}/Art/Sprites/Area/Salon/ClosetButtons.spr)
+file(MAKE_DIRECTORY ${KOVI_COLLAR_WORK})
+file(GLOB KOVI_COLLAR_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviCollar/*)
+add_custom_command(OUTPUT ${KOVI_COLLAR_WORK}/KoviCollar.pak ${KOVI_COLLAR_WORK}/KoviCollar.inc ${KOVI_CLOSET_ART}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_COLLAR_PACKDIR} ${KOVI_COLLAR_WORK}/drawn
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviCollar ${KOVI_COLLAR_PACKDIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/Art/Sprites/Area/Salon
+  COMMAND kovi5-content clothes-art ${KOVI_COLLAR_WORK}/drawn
+  COMMAND kovi5-content spr ${KOVI_COLLAR_WORK}/drawn/ClosetButtons.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_CLOSET_ART}
+  COMMAND kovi5-content spr ${KOVI_COLLAR_WORK}/drawn/KoviCollar.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_COLLAR_PACKDIR}/KoviCollar.spr
+  COMMAND kovi5-content spr ${KOVI_COLLAR_WORK}/drawn/KoviCollar_Away.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_COLLAR_PACKDIR}/KoviCollar_Away.spr
+  # One item, offered by the closet (flag 2).
+  COMMAND kovi5-content item-table "${KOVI_COLLAR_PACKDIR}/#1003.RCDATA" "Kovi Collar" 15001 2
+  COMMAND kovi5-content pack ${KOVI_COLLAR_PACKDIR} ${KOVI_COLLAR_WORK}/KoviCollar.pak
+  COMMAND kovi5-content embed ${KOVI_COLLAR_WORK}/KoviCollar.pak ${KOVI_COLLAR_WORK}/KoviCollar.inc
+  DEPENDS kovi5-content ${KOVI_COLLAR_FILES} ${KOVI_ROOT_DIR}/Art/palette.bmp
+  COMMENT "Drawing and packing the collar and the closet"
+  VERBATIM)
+add_library(kovi_collar_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviCollar.cpp
+            ${KOVI_COLLAR_WORK}/KoviCollar.inc)
+target_include_directories(kovi_collar_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_COLLAR_WORK})
+set_target_properties(kovi_collar_module PROPERTIES PREFIX "" SUFFIX ".clo" OUTPUT_NAME KoviCollar
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Clothes)
+add_custom_command(OUTPUT ${KOVI_COLLAR_WORK}/KoviCollar.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_COLLAR_WORK}/KoviCollar.stamp
+  DEPENDS kovi_collar_module
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_COLLAR_WORK}/KoviCollar.stamp ${KOVI_CLOSET_ART})

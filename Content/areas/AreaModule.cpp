@@ -26,6 +26,12 @@
 #include "Kovi/world/Oberon.h"
 #endif
 
+// The Salon: the clothes closet comes with the scene and goes with it.
+#ifdef KOVI_SCENE_SALON
+#include "Kovi/toys/Sprite_CClo.h"
+#include "Kovi/world/Oberon.h"
+#endif
+
 #ifndef KOVI_SCENE_DAY_NIGHT
 #define KOVI_SCENE_DAY_NIGHT 0
 #endif
@@ -208,6 +214,22 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_SALON
+class SalonScene : public DownloadArea {
+public:
+    void InitTempVrel() override
+    {
+        mCloset = std::make_unique<Sprite_CClo>();
+        mCloset->InitCClo(GetNewSessionID(4900), GetLibraryList());
+        g_Oberon.MoveVrelToHost(*mCloset, *this, -1);
+    }
+    void KillTempVrel() override { mCloset.reset(); }
+
+private:
+    std::unique_ptr<Sprite_CClo> mCloset;
+};
+#endif
+
 } // namespace
 
 KOVI_MODULE_VERSION_AND_PACK(kPack)
@@ -223,6 +245,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     auto* area = new AdoptionScene;
 #elif defined(KOVI_SCENE_KITCHEN)
     auto* area = new KitchenScene;
+#elif defined(KOVI_SCENE_SALON)
+    auto* area = new SalonScene;
 #else
     auto* area = new DownloadArea;
 #endif

@@ -115,7 +115,7 @@ TEST(WorldPictures, OurScenesMatchTheirCommittedPictures)
             hadConfig ? setenv("XDG_CONFIG_HOME", config.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
         }
     } restore;
-    for (const char* scene : {"Family Room", "Adoption Center", "Editor"}) {
+    for (const char* scene : {"Family Room", "Adoption Center", "Editor", "Salon"}) {
         SCOPED_TRACE(scene);
         std::string key = scene;
         for (char& c : key) c = c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
