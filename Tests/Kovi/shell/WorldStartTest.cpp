@@ -83,14 +83,17 @@ TEST_F(ShellTest, AWorldStartedAgainCyclesEachCaptionOnce)
 }
 
 // A window rests only while its world is still: the last frame showed nothing new and nothing acts on its own.
-// Disabled: the empty family room of this fixture is not yet reported still after 40 frames (the cause is not
-// found yet), so a real window does not rest there either.
+// Disabled: our family room copies one rectangle to the screen in every frame, even empty, so it is never still
+// (what redraws there is not found yet), and a real window does not rest there either.
 TEST_F(ShellTest, DISABLED_TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
 {
     StartAndRunClock();
-    ASSERT_STREQ(CurrentName(), "Family Room");
+    // Without adopted pets the program goes on to the adoption centre; the user goes home.
+    ASSERT_NE(g_Oberon.SetNextArea("Family Room"), nullptr);
     PetModule& world = *m_app.mPetModule;
     Tick();
+    Tick();
+    ASSERT_STREQ(CurrentName(), "Family Room");
     EXPECT_FALSE(world.IsStill()) << "the scene was just drawn";
     for (int frame = 0; frame < 40; ++frame) Tick();
     ASSERT_TRUE(world.IsStill()) << "an empty family room with no pet to come out";
