@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -19,6 +20,14 @@ struct AudioMixer {
     std::vector<int32_t> acc;
     bool running = false;
     bool fired = false;
+    // Told when a buffer starts playing or the output closes, so an output that waits for sound wakes at once.
+    std::condition_variable wake;
+    bool closing = false;
+
+    bool AnyPlaying() const
+    {
+        return std::any_of(buffers.begin(), buffers.end(), [](const AudioBuffer* b) { return b->m_playing; });
+    }
 };
 
 namespace {
@@ -162,9 +171,12 @@ AudioResult AudioBuffer::Unlock(void* part1, uint32_t bytes1, void* part2, uint3
 
 AudioResult AudioBuffer::Play(bool loop)
 {
-    std::lock_guard<std::mutex> guard(m_mixer->lock);
-    m_loop = loop;
-    m_playing = true;
+    {
+        std::lock_guard<std::mutex> guard(m_mixer->lock);
+        m_loop = loop;
+        m_playing = true;
+    }
+    m_mixer->wake.notify_all();
     return kAudioOk;
 }
 
@@ -365,6 +377,7 @@ AudioResult AudioDevice::StartPrimary()
         std::lock_guard<std::mutex> guard(m_mixer->lock);
         m_mixer->running = true;
     }
+    m_mixer->wake.notify_all();
     return StartOutput();
 }
 
@@ -394,6 +407,22 @@ AudioResult AudioDevice::CreateBuffer(const AudioFormat& format, uint32_t bytes,
     }
     *buffer = std::move(made);
     return kAudioOk;
+}
+
+void AudioDevice::WaitForSound()
+{
+    AudioMixer& m = *m_mixer;
+    std::unique_lock<std::mutex> guard(m.lock);
+    m.wake.wait(guard, [&] { return m.closing || (m.running && m.AnyPlaying()); });
+}
+
+void AudioDevice::StopWaiting()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mixer->lock);
+        m_mixer->closing = true;
+    }
+    m_mixer->wake.notify_all();
 }
 
 bool AudioDevice::Mix(int16_t* out, uint32_t frames)

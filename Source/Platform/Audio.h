@@ -155,6 +155,10 @@ protected:
     AudioDevice();
     // Mixes every playing buffer into frames of interleaved stereo; true when a notification fired.
     bool Mix(int16_t* out, uint32_t frames);
+    // Blocks until the output runs and a buffer plays, so an output thread sleeps through silence instead of
+    // mixing zeros; StopWaiting releases it for good (before the output closes).
+    void WaitForSound();
+    void StopWaiting();
     virtual AudioResult OpenOutput() = 0;
     virtual AudioResult StartOutput() = 0;
 

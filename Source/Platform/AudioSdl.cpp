@@ -43,6 +43,8 @@ class SdlAudioDevice : public AudioDevice {
 public:
     ~SdlAudioDevice() override
     {
+        // SDL's thread may be waiting inside Pull, holding the lock that closing takes.
+        StopWaiting();
         if (m_device) SDL_CloseAudioDevice(m_device);
         if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -88,17 +90,24 @@ protected:
     AudioResult StartOutput() override
     {
         if (m_device == 0) return kAudioUninitialised;
-        SDL_PauseAudioDevice(m_device, 0);
+        // Once only: unpausing takes the lock SDL holds while Pull waits for sound.
+        if (!m_started) SDL_PauseAudioDevice(m_device, 0);
+        m_started = true;
         return kAudioOk;
     }
 
 private:
+    // SDL's audio thread asks for a period at the sound card's pace; while nothing plays it waits here, so a
+    // silent program does not wake that thread 43 times a second. What the card already holds plays out.
     static void Pull(void* self, Uint8* stream, int len)
     {
-        static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
+        auto* device = static_cast<SdlAudioDevice*>(self);
+        device->WaitForSound();
+        device->Mix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
     }
 
     SDL_AudioDeviceID m_device = 0;
+    bool m_started = false;
     bool m_subsystem = false;
 };
 

@@ -151,6 +151,18 @@ public:
     const std::string& HandOffError() const { return mHandOffError; }
     // Frames drawn since start-up (headless runs stop after a number of them).
     long GetFramesDrawn() const { return mFramesDrawn; }
+    // A window run rests while the world is still: after kStillFramesToRest frames in which nothing changed, the
+    // frame clock ticks once every kRestPeriodMs and each tick runs the frames owed since the last (at most
+    // kMostFramesOwed), so frame counts keep their pace at a twentieth of the wake-ups. A message that comes in,
+    // or a frame that is not still, brings back the frame period. Off (the default, and headless runs) every
+    // tick draws one frame at the frame period.
+    void SetRestWhenStill(bool on) { mRestWhenStill = on; }
+    bool IsResting() const { return mResting; }
+    // Back to the frame period at once; nothing when not resting.
+    void WakeFromRest();
+    static constexpr int kStillFramesToRest = 20;
+    static constexpr uint32_t kRestPeriodMs = 1000;
+    static constexpr uint32_t kMostFramesOwed = 100;
 
     tlvector<ShellCallback*> mCallbacks;
     int mInitStage = 0;
@@ -171,6 +183,8 @@ public:
 
 private:
     void HandleDeferredWarning(intptr_t which);
+    // After a drawn frame: rests or wakes as the world is still or not.
+    void UpdateRest();
     void ImportPets(int source);
     void CleanUpPlaypen();
 
@@ -178,6 +192,10 @@ private:
     bool mClassRegistered = false;
     bool mCleanedUp = false;
     long mFramesDrawn = 0;
+    bool mRestWhenStill = false;
+    bool mResting = false;
+    int mStillFrames = 0;
+    uint32_t mRestFrameTime = 0; // the clock when the frames owed were last run
     std::string mInstanceFolder;
     bool mScreenSaverLaunch = false;
     bool mSingleInstance = true;

@@ -25,6 +25,7 @@
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -99,6 +100,8 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
     CShlGlobals* shl = Get_ShlGlobals();
     platform::WindowSystem* windows = platform::Windows();
     if (!shl || !windows) return TheDefWindowProc(window, message, first, second);
+    // Also what a box's own pump hands the window; what a frame sends itself does not count.
+    if (!mInFrame && message != platform::kMsgTimer) WakeFromRest();
     // The menu bar and then an open menu take the keys and clicks meant for them before anyone else sees them.
     if (g_MenuBar && g_MenuBar->FilterMessage(window, message, first, second)) return 0;
     if (g_WinMenu && g_WinMenu->FilterOwnerMessage(window, message, first, second)) return 0;
@@ -314,8 +317,11 @@ int KoviApp::RunPump()
     if (!windows) return 0;
     platform::Message m;
     // The photo dialog joins the pump when it exists.
-    while (windows->GetMessage(m))
+    while (windows->GetMessage(m)) {
+        // Whatever comes in (input, a repaint, another thread's news) may set the world moving.
+        if (m.id != platform::kMsgTimer) WakeFromRest();
         if (!TranslateAccelerator(m)) windows->DispatchMessage(m);
+    }
     return static_cast<int>(static_cast<intptr_t>(m.first));
 }
 
@@ -364,18 +370,64 @@ void KoviApp::OnFrameTimer()
         if (!dlg->mPhotoDialogUp) DoPhotoDialog(dlg->mPhotoType);
         if (!shl->mCameraMovieMode) dlg->mPhotoRequest = false;
     }
-    DoDrawFrame();
-    if (g_MenuBar) g_MenuBar->Sync();
-    for (ShellCallback* callback : mCallbacks)
-        if (callback) callback->OnFrameDrawn();
-    if (mCommandList.GetCount() > 0) HandleShlRequests();
-    CDataFile::FlushSettings();
+    // Resting, one tick runs the frames the clock owes since the last one, so that everything the world counts in
+    // frames keeps its pace; the first frame that is not still wakes the clock and ends the run.
+    int frames = 1;
+    if (mResting) {
+        if (const platform::WindowSystem* windows = platform::Windows()) {
+            const uint32_t owed = (windows->TickCount() - mRestFrameTime) / platform::kFrameTimerPeriodMs;
+            frames = int(std::clamp<uint32_t>(owed, 1, kMostFramesOwed));
+            mRestFrameTime = windows->TickCount();
+        }
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame > 0 && (!mResting || mWantToQuit || dlg->m_SkipTimerMsg != 0)) break;
+        DoDrawFrame();
+        if (g_MenuBar) g_MenuBar->Sync();
+        for (ShellCallback* callback : mCallbacks)
+            if (callback) callback->OnFrameDrawn();
+        if (mCommandList.GetCount() > 0) HandleShlRequests();
+        CDataFile::FlushSettings();
+        UpdateRest();
+    }
     if (shl->mHyperMode) {
         platform::WindowSystem* windows = platform::Windows();
         platform::Message waiting;
         if (windows && !windows->PeekMessage(waiting, {}, false))
             windows->PostTimerTick(shl->mMainWindow, platform::kFrameTimerId);
     }
+}
+
+void KoviApp::UpdateRest()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!mRestWhenStill || !shl) return;
+    const bool still = mPetModule && mPetModule->IsStill() && !shl->mHyperMode && mCommandList.GetCount() == 0 &&
+                       !mLeftButton && !mRightButton && !mWantToQuit;
+    if (!still) {
+        mStillFrames = 0;
+        WakeFromRest();
+        return;
+    }
+    if (mResting || ++mStillFrames < kStillFramesToRest) return;
+    if (platform::WindowSystem* windows = platform::Windows()) {
+        mResting = true;
+        mRestFrameTime = windows->TickCount();
+        platform::Trace(platform::kTraceShell, "Nothing moves: the frame clock rests");
+        windows->SetTimer(shl->mMainWindow, platform::kFrameTimerId, kRestPeriodMs);
+    }
+}
+
+void KoviApp::WakeFromRest()
+{
+    mStillFrames = 0;
+    if (!mResting) return;
+    mResting = false;
+    platform::Trace(platform::kTraceShell, "The frame clock wakes");
+    const CShlGlobals* shl = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (shl && windows && windows->IsWindow(shl->mMainWindow))
+        windows->SetTimer(shl->mMainWindow, platform::kFrameTimerId, platform::kFrameTimerPeriodMs);
 }
 
 void KoviApp::DoDrawFrame()

@@ -181,6 +181,8 @@ int RunProgram(int argc, char** argv)
     CDataFile::DeferSettingsWrites(true);
     // A headless run is nobody's window: it is never handed to a running copy, nor stands in the way of one.
     app.SetSingleInstance(!options.headless);
+    // A window waits for the user while nothing moves; a headless run keeps its clock as it is.
+    app.SetRestWhenStill(!options.headless);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     platform::SessionEndWatch sessionEnd(*windows);
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);

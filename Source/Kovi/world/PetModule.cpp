@@ -20,6 +20,8 @@
 #include "Kovi/world/Host.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/WeatherController.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/balls/XGlomzData.h"
 #include "Platform/Random.h"
@@ -151,6 +153,29 @@ void PetModule::DoDrawFrame()
         throw;
     }
     Host::RetryFailedSaves();
+}
+
+bool PetModule::IsStill() const
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    const Area* area = g_Oberon.GetCurrentArea();
+    // The next area stays set once entered; a change waits while it differs from the current one.
+    if (!g || !area || !g_Stage || (g_Oberon.GetNextArea() && g_Oberon.GetNextArea() != area)) return false;
+    if (g_Stage->GetLastBlits() != 0 || VrelSprite::s_UserGrab) return false;
+    // The adoption centre and the screen saver bring pets out of their own accord; elsewhere adopted ones come.
+    if (SameName(area->GetName(), "Adoption Center") || g->mScreenSaverRunning ||
+        KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0)
+        return false;
+    if (area->GetHasMice() || area->GetHasCockroaches()) return false;
+    if (const WeatherController* weather = area->GetWeather(); weather && weather->GetActive()) return false;
+    if (const MiniGameController* game = area->GetMiniGame(); game && game->GetIsRunning()) return false;
+    tlvector<VrelSprite*> pets;
+    if (GetHostListInCurrentArea(pets, KoviMatch(eMatchAll), kHostAll) > 0) return false;
+    for (const XTSmartPtr<MouseSprite>& mouse : g_MouseSprite)
+        if (mouse && mouse->GetGlobalStateMachine() &&
+            mouse->GetGlobalStateMachine()->GetState() != eMouseGSInHole)
+            return false;
+    return true;
 }
 
 void PetModule::AbsorbMissingBallData()

@@ -23,6 +23,10 @@ public:
     // frame ends normally; any other error frees the modules waiting to go and is thrown on. The screen draw
     // port is open.
     virtual void DoDrawFrame();
+    // After a frame: true when it showed nothing new and nothing in the world acts on its own (no pet in the
+    // scene or waiting to come out, no mice or roaches that may come out, no weather, no game, nothing in the
+    // user's hand, no change of scene pending). A window may then wait for the user instead of drawing frames.
+    virtual bool IsStill() const;
 
     // Once per drawn frame: when the countdown allows, brings an adopted pet out through the carrying case (an
     // adoption candidate in the adoption centre, a pet from outside in the screen saver).

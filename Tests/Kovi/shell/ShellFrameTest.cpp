@@ -21,7 +21,9 @@ public:
         ++frames;
         if (inside) inside();
     }
+    bool IsStill() const override { return still; }
     int frames = 0;
+    bool still = false;
     std::function<void()> inside;
 };
 
@@ -255,6 +257,74 @@ TEST_F(ShellFrameTest, HyperModeChainsFramesWhileNothingElseWaits)
     EXPECT_EQ(m.id, uint32_t(platform::kMsgCommand));
     EXPECT_FALSE(m_windows.PeekMessage(m));
     Shl().mHyperMode = false;
+}
+
+// Ticks the clock once; answers the milliseconds it moved.
+uint32_t TickAndMeasure(ShellTest& test)
+{
+    const uint32_t before = test.Windows().TickCount();
+    test.Tick();
+    return test.Windows().TickCount() - before;
+}
+
+TEST_F(ShellFrameTest, AStillWorldRestsTheFrameClockUntilSomethingComesIn)
+{
+    m_app.SetRestWhenStill(true);
+    m_module->still = true;
+    for (int i = 1; i < KoviApp::kStillFramesToRest; ++i) {
+        ASSERT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs) << "frame " << i;
+        ASSERT_FALSE(m_app.IsResting()) << "frame " << i;
+    }
+    EXPECT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs);
+    EXPECT_TRUE(m_app.IsResting()) << "a second of still frames";
+    const int frames = m_module->frames;
+    EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs);
+    EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs);
+    const int owed = int(KoviApp::kRestPeriodMs / platform::kFrameTimerPeriodMs);
+    EXPECT_EQ(m_module->frames, frames + 2 * owed) << "each wake-up runs the frames owed, so frame counts keep pace";
+    EXPECT_EQ(m_app.GetFramesDrawn(), m_module->frames);
+
+    struct Wake {
+        const char* what;
+        uint32_t message;
+        uintptr_t first;
+    };
+    const Wake wakes[] = {
+        {"mouse move", platform::kMsgMouseMove, 0},
+        {"button", platform::kMsgRightDown, 0},
+        {"key", platform::kMsgKeyDown, uintptr_t('Q')},
+        {"repaint", platform::kMsgPaint, 0},
+        {"activation", platform::kMsgActivateApp, 1},
+        {"folder watcher", platform::kMsgFolderChanged, 0},
+    };
+    for (const Wake& wake : wakes) {
+        for (int i = 0; i < KoviApp::kStillFramesToRest; ++i) Tick();
+        ASSERT_TRUE(m_app.IsResting()) << wake.what;
+        Send(wake.message, wake.first);
+        EXPECT_FALSE(m_app.IsResting()) << wake.what;
+        EXPECT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs) << wake.what;
+        if (wake.message == platform::kMsgRightDown) Send(platform::kMsgRightUp);
+    }
+
+    // A frame in which the world moves wakes it too, and a moving world never rests.
+    for (int i = 0; i < KoviApp::kStillFramesToRest; ++i) Tick();
+    ASSERT_TRUE(m_app.IsResting());
+    m_module->still = false;
+    const int before = m_module->frames;
+    EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs);
+    EXPECT_FALSE(m_app.IsResting());
+    EXPECT_EQ(m_module->frames, before + 1) << "the frames owed stop at the first that is not still";
+    for (int i = 0; i < 3 * KoviApp::kStillFramesToRest; ++i)
+        ASSERT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs) << i;
+}
+
+TEST_F(ShellFrameTest, WithoutRestingEveryTickDrawsAtTheFramePeriod)
+{
+    m_module->still = true;
+    for (int i = 0; i < 3 * KoviApp::kStillFramesToRest; ++i)
+        ASSERT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs) << i;
+    EXPECT_FALSE(m_app.IsResting());
+    EXPECT_EQ(m_module->frames, 3 * KoviApp::kStillFramesToRest);
 }
 
 TEST_F(ShellFrameTest, SizeMessagesKeepThePlayRectangleAndTheMinimisedFlag)

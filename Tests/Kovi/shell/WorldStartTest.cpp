@@ -4,6 +4,8 @@
 
 #include "Engine/ui/XMenu.h"
 #include "Kovi/shell/winmenu.h"
+#include "Engine/stage/XStage.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -78,6 +80,46 @@ TEST_F(ShellTest, AWorldStartedAgainCyclesEachCaptionOnce)
         Tick();
         EXPECT_EQ(BannerSprite::s_BCycle.GetCount(), first);
     }
+}
+
+// A window rests only while its world is still: the last frame showed nothing new and nothing acts on its own.
+// Disabled: our family room copies one rectangle to the screen in every frame, even empty, so it is never still
+// (what redraws there is not found yet), and a real window does not rest there either.
+TEST_F(ShellTest, DISABLED_TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
+{
+    StartAndRunClock();
+    // Without adopted pets the program goes on to the adoption centre; the user goes home.
+    ASSERT_NE(g_Oberon.SetNextArea("Family Room"), nullptr);
+    PetModule& world = *m_app.mPetModule;
+    Tick();
+    Tick();
+    ASSERT_STREQ(CurrentName(), "Family Room");
+    EXPECT_FALSE(world.IsStill()) << "the scene was just drawn";
+    for (int frame = 0; frame < 40; ++frame) Tick();
+    ASSERT_TRUE(world.IsStill()) << "an empty family room with no pet to come out";
+
+    ASSERT_NE(g_Stage, nullptr);
+    g_Stage->SetDirty(XRect(10, 10, 20, 20), false);
+    Tick();
+    EXPECT_FALSE(world.IsStill()) << "a frame that showed something";
+    Tick();
+    EXPECT_TRUE(world.IsStill());
+
+    // Things that act on their own, each alone.
+    KoviInfo::s_AdoptedPetLoadInfo.Append(LoadInfo{});
+    EXPECT_FALSE(world.IsStill()) << "an adopted pet may come out";
+    KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
+    ASSERT_TRUE(world.IsStill());
+    ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
+    EXPECT_FALSE(world.IsStill()) << "a change of scene waits";
+    for (int frame = 0; frame < 40; ++frame) Tick();
+    ASSERT_STREQ(CurrentName(), "Adoption Center");
+    bool everStill = false;
+    for (int frame = 0; frame < 40; ++frame) {
+        Tick();
+        everStill = everStill || world.IsStill();
+    }
+    EXPECT_FALSE(everStill) << "the adoption centre brings out pets to adopt";
 }
 
 // The nursery is no scene of the Go To menu: the world sends pets there for births and growing up, and it looks

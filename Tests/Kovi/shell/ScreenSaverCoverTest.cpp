@@ -1,0 +1,122 @@
+// The screen saver shows the scene it came from over the whole screen, whatever the screen's size: the scene's
+// picture scaled by one factor in both directions (its shape kept), large enough to leave nothing bare, and
+// centred, so what overflows is cut evenly from both sides.
+#include "ShellFixture.h"
+
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Kovi/world/Area_ScreenSaver.h"
+#include "Kovi/world/DownloadArea.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Framebuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shelltest {
+namespace {
+
+const char* CurrentAreaName()
+{
+    const Area* area = g_Oberon.GetCurrentArea();
+    return area ? area->GetName() : "";
+}
+
+// The scene's picture as 0xRRGGBB, top row first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+Picture ScenePicture(const char* scene)
+{
+    Picture out;
+    auto* area = dynamic_cast<DownloadArea*>(g_Oberon.GetArea(scene));
+    if (!area) return out;
+    if (!area->GetBackground(0)) area->LoadBackground();
+    Kovi5Filmstrip* picture = area->GetBackground(0);
+    if (!picture) return out;
+    const XRect bounds = picture->GetBounds();
+    const XRect size(0, 0, bounds.Width(), bounds.Height());
+    XDrawPort port;
+    port.XInitPort(&size, 24, false, true, false);
+    picture->DrawFilmstripImage(0, &port, &size, nullptr);
+    out.width = size.Width();
+    out.height = size.Height();
+    out.pixels.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = port.GetBits() + size_t(out.height - 1 - y) * port.GetRowBytes();
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[size_t(y) * out.width + x] =
+                uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+    }
+    return out;
+}
+
+class ScreenSaverCoverTest : public ShellTest, public ::testing::WithParamInterface<XPoint> {};
+
+TEST_P(ScreenSaverCoverTest, TheSceneCoversTheScreenWithItsShapeKeptAndCentred)
+{
+    const XPoint screen = GetParam();
+    g_DataFile.SetInstTLBool("First Time Run", false);
+    Windows().ChangeDisplay(screen.x, screen.y);
+    StartAndRunClock();
+    for (int i = 0; i < 40 && std::strcmp(CurrentAreaName(), "Family Room") != 0; ++i) Tick();
+    ASSERT_STREQ(CurrentAreaName(), "Family Room");
+    const Picture scene = ScenePicture("Family Room");
+    ASSERT_GT(scene.width, 0);
+    ASSERT_LT(scene.width, screen.x) << "the picture must be scaled up to cover this screen";
+
+    ASSERT_NE(g_Oberon.SetNextArea("Screen Saver"), nullptr);
+    for (int i = 0; i < 40 && std::strcmp(CurrentAreaName(), "Screen Saver") != 0; ++i) Tick();
+    ASSERT_STREQ(CurrentAreaName(), "Screen Saver");
+    for (int i = 0; i < 5; ++i) Tick();
+    auto* saver = dynamic_cast<Area_ScreenSaver*>(g_Oberon.GetCurrentArea());
+    ASSERT_NE(saver, nullptr);
+    platform::Framebuffer shown;
+    ASSERT_TRUE(Windows().ReadPixels(saver->GetWindow(), shown));
+    ASSERT_EQ(shown.width, screen.x);
+    ASSERT_EQ(shown.height, screen.y);
+
+    // One factor for both directions, the larger of the two that fit the picture to the screen's sides.
+    const double scale = std::max(double(screen.x) / scene.width, double(screen.y) / scene.height);
+    const double cutX = (scene.width * scale - screen.x) / 2, cutY = (scene.height * scale - screen.y) / 2;
+    // Where a screen point comes from in the picture; a pixel either side is allowed for rounding.
+    auto matches = [&](int x, int y) {
+        const double sx = (x + 0.5 + cutX) / scale, sy = (y + 0.5 + cutY) / scale;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = std::clamp(int(std::floor(sx)) + dx, 0, scene.width - 1);
+                const int py = std::clamp(int(std::floor(sy)) + dy, 0, scene.height - 1);
+                if (scene.At(px, py) == shown.Pixel(x, y)) return true;
+            }
+        return false;
+    };
+    // The screen's edges and a grid over it, away from the strip at the bottom where captions may show.
+    std::vector<XPoint> points;
+    for (int i = 0; i <= 16; ++i) {
+        const int x = (screen.x - 1) * i / 16, y = (screen.y * 7 / 8) * i / 16;
+        points.emplace_back(x, 0);
+        points.emplace_back(0, y);
+        points.emplace_back(screen.x - 1, y);
+        for (int j = 0; j <= 16; ++j) points.emplace_back(x, (screen.y * 7 / 8) * j / 16);
+    }
+    int wrong = 0;
+    for (const XPoint& p : points)
+        if (!matches(p.x, p.y)) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "screen point " << p.x << "," << p.y << " shows " << std::hex << shown.Pixel(p.x, p.y);
+        }
+    EXPECT_EQ(wrong, 0) << "of " << points.size() << " points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSaverCoverTest, ::testing::Values(XPoint(1280, 1024), XPoint(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
+
+} // namespace
+} // namespace shelltest
