@@ -176,6 +176,7 @@ struct PhotoBoxes {
     XTSmartPtr<VrelSprite> subject;
     int snapButton = kPhotoAgain;
     std::unique_ptr<XDrawPort> decoration;
+    std::unique_ptr<XDrawPort> shown; // the photo as the box paints it
     // The postcards box.
     std::array<DibBlock, 4> borders;
     std::array<std::unique_ptr<XDrawPort>, 4> borderPictures;
@@ -233,6 +234,18 @@ bool UsablePosition(const XRect& r)
     return r.left != r.right && r.left >= 0 && r.top >= 0 && r.left < width - 40 && r.top < height - 40;
 }
 
+// The photo in its frame: shrunk to fit when it is larger, else at its own size.
+void ShowPhotoPicture(XDialog& d)
+{
+    PhotoBoxes& b = Boxes();
+    d.SetItemPicture(kPhotoFrame, nullptr);
+    b.shown = b.picture.empty() ? nullptr : BitmapFromDib(b.picture);
+    if (!b.shown) return;
+    const XRect frame = d.ItemRect(kPhotoFrame);
+    const bool larger = b.shown->GetSize().x > frame.Width() || b.shown->GetSize().y > frame.Height();
+    d.SetItemPicture(kPhotoFrame, b.shown.get(), larger ? eStretchKeepShape : eStretchNone);
+}
+
 void ClosePhotoBox()
 {
     PhotoBoxes& b = Boxes();
@@ -246,13 +259,22 @@ void ClosePhotoBox()
         dlg->mPhotoDialog = 0;
     }
     b.picture.clear();
-    b.decoration.reset();
+    if (b.photo) {
+        b.photo->SetItemPicture(kPhotoFrame, nullptr);
+        b.photo->SetItemPicture(kPhotoDecoration, nullptr);
+    }
     Retire(b.photo);
+    b.shown.reset();
+    b.decoration.reset();
 }
 
 void ClosePostcards(bool showPhotoBox)
 {
     PhotoBoxes& b = Boxes();
+    if (b.postcards) {
+        b.postcards->SetItemPicture(kPostcardPreview, nullptr);
+        b.postcards->SetItemPicture(kPostcardDecoration, nullptr);
+    }
     Retire(b.postcards);
     for (auto& border : b.borders) border.clear();
     for (auto& picture : b.borderPictures) picture.reset();
@@ -316,12 +338,14 @@ DibBlock ReadUserBmp(const fs::path& path)
     return dib;
 }
 
-void RebuildPreview()
+void RebuildPreview(XDialog& d)
 {
     PhotoBoxes& b = Boxes();
     const DibBlock& shown = b.cardPicture.empty() ? b.picture : b.cardPicture;
     const DibBlock card = ComposePostcard(b.background, shown, b.offset, b.borders[size_t(b.border)]);
+    d.SetItemPicture(kPostcardPreview, nullptr);
     b.preview = card.empty() ? nullptr : BitmapFromDib(card);
+    if (b.preview) d.SetItemPicture(kPostcardPreview, b.preview.get(), eStretchKeepShape);
 }
 
 DibBlock CurrentCard()
@@ -354,19 +378,9 @@ bool PhotoProcedure(XDialog& d, XDialogEvent e, int id)
         EnableSnapButtons(d);
         if (const DibBlock decoration = LoadBitmap(kPhotoDecorationBitmap); !decoration.empty())
             b.decoration = BitmapFromDib(decoration);
+        if (b.decoration) d.SetItemPicture(kPhotoDecoration, b.decoration.get(), eStretchKeepShape);
+        ShowPhotoPicture(d);
         return true;
-    case XDialogEvent::kPaint: {
-        XDrawPort* port = d.Port();
-        if (!port) return false;
-        int width = 0, height = 0;
-        if (PictureSize(b.picture, width, height)) {
-            const XRect frame = d.ItemRect(kPhotoFrame);
-            const bool larger = width > frame.Width() - 4 || height > frame.Height() - 4;
-            PaintDIBToDlgItemHANDLE(b.picture, d, port, kPhotoFrame, true, larger ? eStretchKeepShape : eStretchNone);
-        }
-        PaintBitmapToDlgItem(b.decoration.get(), d, port, kPhotoDecoration, false, eStretchKeepShape);
-        return false;
-    }
     case XDialogEvent::kCommand:
         switch (id) {
         case kPhotoAgain:
@@ -375,7 +389,10 @@ bool PhotoProcedure(XDialog& d, XDialogEvent e, int id)
             if (shl) shl->mPhotoHasBackground = d.IsItemChecked(kPhotoBackground);
             b.snapButton = id;
             DoPhotoDialog(id - kPhotoAgain);
-            if (b.photo.get() == &d) d.SetItemText(kPhotoQuestion, SizeQuestion(b.picture));
+            if (b.photo.get() == &d) {
+                d.SetItemText(kPhotoQuestion, SizeQuestion(b.picture));
+                ShowPhotoPicture(d);
+            }
             return true;
         case kPhotoSave: {
             if (shl) {
@@ -429,16 +446,18 @@ bool PostcardsProcedure(XDialog& d, XDialogEvent e, int id)
         b.offset = XPoint(0, 0);
         for (size_t i = 0; i < 4; ++i) {
             b.borders[i] = LoadBitmap(kPostcardBorders[i]);
-            b.borderPictures[i] = b.borders[i].empty() ? nullptr : BitmapFromDib(b.borders[i]);
+            // The strip shows each border on a white card.
+            b.borderPictures[i] = b.borders[i].empty() ? nullptr : BitmapFromDib(ComposePostcard({}, {}, {}, b.borders[i]));
         }
         if (const DibBlock decoration = LoadBitmap(kPostcardDecorationBitmap); !decoration.empty())
             b.cardDecoration = BitmapFromDib(decoration);
+        if (b.cardDecoration) d.SetItemPicture(kPostcardDecoration, b.cardDecoration.get(), eStretchKeepShape);
         d.MoveItem(kPostcardPreview, XRect(15, 150, 15 + kPostcardWidth, 150 + kPostcardHeight));
         if (g_Stage) {
             tlvector<VrelSprite*> none;
             b.background = g_Stage->MakePicture(XSpriteList(none), kPostcardPlace, 1);
         }
-        RebuildPreview();
+        RebuildPreview(d);
         return true;
     }
     case XDialogEvent::kDrawItem: {
@@ -451,13 +470,6 @@ bool PostcardsProcedure(XDialog& d, XDialogEvent e, int id)
                         PlacePicture(item.rect, picture->GetSize().x, picture->GetSize().y, eStretchKeepShape));
         if (slot == b.border) item.port->XFrameRect(item.rect, CXRGBColor(0, 0, 0));
         return true;
-    }
-    case XDialogEvent::kPaint: {
-        XDrawPort* port = d.Port();
-        if (!port) return false;
-        PaintBitmapToDlgItem(b.preview.get(), d, port, kPostcardPreview, true, eStretchKeepShape);
-        PaintBitmapToDlgItem(b.cardDecoration.get(), d, port, kPostcardDecoration, false, eStretchKeepShape);
-        return false;
     }
     case XDialogEvent::kCommand: {
         int width = 0, height = 0;
@@ -511,7 +523,7 @@ bool PostcardsProcedure(XDialog& d, XDialogEvent e, int id)
         default: return false;
         }
         b.offset = ClampPostcardOffset(b.offset, width, height);
-        RebuildPreview();
+        RebuildPreview(d);
         return true;
     }
     case XDialogEvent::kClose: ClosePostcards(true); return true;
@@ -631,9 +643,9 @@ bool SavePhotoFile(const fs::path& path, const DibBlock& dib, bool replace, std:
 
 XPoint ClampPostcardOffset(XPoint offset, int width, int height)
 {
-    const int x = 212 - width / 2, y = 149 - height / 2;
-    return XPoint(std::clamp(offset.x, std::min(-x, x), std::max(-x, x)),
-                  std::clamp(offset.y, std::min(-y, y), std::max(-y, y)));
+    // A photo wider (or taller) than the card's inside cannot move that way: it stays centred.
+    const int x = std::max(0, 212 - width / 2), y = std::max(0, 149 - height / 2);
+    return XPoint(std::clamp(offset.x, -x, x), std::clamp(offset.y, -y, y));
 }
 
 DibBlock ComposePostcard(const DibBlock& background, const DibBlock& photo, XPoint offset, const DibBlock& border)
@@ -667,6 +679,7 @@ void ShowPhotoInDialog(DibBlock photo)
     b.picture = std::move(photo);
     if (b.photo) {
         b.photo->SetItemText(kPhotoQuestion, SizeQuestion(b.picture));
+        ShowPhotoPicture(*b.photo);
         EnableSnapButtons(*b.photo);
         b.photo->Show(false);
         return;

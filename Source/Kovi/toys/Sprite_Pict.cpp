@@ -162,13 +162,14 @@ bool Sprite_Pict::LoadPicture(const char* path, bool chosen)
     // but the same picture chosen again is taken as it is.
     std::string stem = MakeSafeFileName(source.stem().string(), kLongestStem);
     if (stem.empty()) stem = "Picture";
-    const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForWriting(kFramesFolder, true);
-    if (!folder.Ok()) return false;
     std::string kept;
     for (int n = 1; n <= 1000 && kept.empty(); ++n) {
         const std::string name = (n == 1 ? stem : stem + std::to_string(n)) + ".bmp";
-        const std::error_code error = platform::CreateFileWithContents(folder.path / name, bytes.data(), bytes.size());
-        if (!error || (error == std::errc::file_exists && ReadWhole(folder.path / name) == bytes)) {
+        const platform::ResolvedPath where =
+            platform::ThePathResolver().ResolveForWriting(std::string(kFramesFolder) + name, true);
+        if (!where.Ok()) return false;
+        const std::error_code error = platform::CreateFileWithContents(where.path, bytes.data(), bytes.size());
+        if (!error || (error == std::errc::file_exists && ReadWhole(where.path) == bytes)) {
             kept = name;
         } else if (error != std::errc::file_exists) {
             const std::string why = std::to_string(error.value()) + " = " + error.message();

@@ -4,6 +4,7 @@
 #include "Kovi/shell/ShellFixture.h"
 
 #include "Engine/core/XStrings.h"
+#include "Engine/ui/XFileChooser.h"
 #include "Kovi/dialogs/PhotoDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/toys/Sprite_Pict.h"
@@ -289,8 +290,10 @@ TEST_F(PhotoTest, TheSpaceKeyTakesAPhotoIntoThePhotoFolder)
 {
     AddPet("Rex", 3000, XRect(100, 300, 200, 400));
     Get_ShlGlobals()->mAutoSavePhotos = true;
+    // Held over a frame tick: letting go before the next frame takes no photo.
     Windows().PostMessage(MainWindow(), platform::kMsgKeyDown, platform::kKeySpace, 0);
     PumpPending();
+    Tick();
     Windows().PostMessage(MainWindow(), platform::kMsgKeyUp, platform::kKeySpace, 0);
     Tick();
     EXPECT_TRUE(fs::exists(Pix() / "kovi0.bmp"));
@@ -298,8 +301,10 @@ TEST_F(PhotoTest, TheSpaceKeyTakesAPhotoIntoThePhotoFolder)
 
     // Without auto save the photo shows in the box; Space there presses its snap button.
     Get_ShlGlobals()->mAutoSavePhotos = false;
+    // Held over a frame tick: letting go before the next frame takes no photo.
     Windows().PostMessage(MainWindow(), platform::kMsgKeyDown, platform::kKeySpace, 0);
     PumpPending();
+    Tick();
     Windows().PostMessage(MainWindow(), platform::kMsgKeyUp, platform::kKeySpace, 0);
     Tick();
     ASSERT_TRUE(GetPhotoDialog());
@@ -341,8 +346,9 @@ TEST_F(PhotoTest, OnlyAPhotoThatFitsTheCardBecomesAPostcard)
         ASSERT_TRUE(GetPhotoDialog());
         GetPhotoDialog()->Press(kPhotoPostcards);
         EXPECT_EQ(GetPostcardsDialog() != nullptr, c.opens) << c.width << " x " << c.height;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_NE(LastBoxText().find(String(8355)), std::string::npos) << LastBoxText();
+        }
     }
 }
 
