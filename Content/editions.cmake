@@ -25,7 +25,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   # The pet boxes (runaway, return, spay, rename, birth, growing up) and the notices.
   set(pet_dialog_copies)
   set(pet_dialog_sources)
-  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962)
+  set(photo_boxes 135 225)
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes})
     list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
          ${work}/\#${box}.DIALOG)
     list(APPEND pet_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt)
@@ -35,6 +36,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     ${icons}
     COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
+    # The postcard borders and the photo boxes' decorations.
+    COMMAND kovi5-content postcard-art ${work}
     # The developer boxes' layouts.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG

@@ -328,6 +328,23 @@ std::error_code CopyFileWithoutReplacing(const fs::path& source, const fs::path&
     return error ? Errno(error) : std::error_code();
 }
 
+std::error_code CreateFileWithContents(const fs::path& target, const void* data, size_t size)
+{
+    int error = 0;
+    fs::path temporary;
+    const int fd = CreateTemporary(target, temporary, error);
+    if (fd < 0) return Errno(error);
+    bool ok = WriteAll(fd, data, size, error);
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    // link() refuses an existing name, so a file someone made meanwhile is never replaced.
+    if (ok && link(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
+    unlink(temporary.c_str());
+    if (!ok) return Errno(error);
+    SyncFolder(FolderOf(target));
+    return {};
+}
+
 std::optional<int64_t> LastChangeTime(const std::filesystem::path& path)
 {
     struct stat info {};

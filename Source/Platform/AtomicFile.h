@@ -70,6 +70,9 @@ MoveResult MoveIntoFolder(const std::filesystem::path& source, const std::filesy
 // complete on disk before it takes the name.
 std::error_code MoveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination);
 std::error_code CopyFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Makes `target` with exactly these bytes, never over an existing file (the error is then EEXIST): the bytes are
+// complete on disk before the name appears, so an interrupted write leaves no part of them under it.
+std::error_code CreateFileWithContents(const std::filesystem::path& target, const void* data, size_t size);
 
 // The later of a file's modification and change times, in seconds as the file system keeps them; none when the
 // file cannot be read.

@@ -26,6 +26,7 @@ constexpr Entry kTable[] = {
     {5512, "Error During Import"},
     {5513, "Sorry:  "},
     {5515, "Please Choose Another Name"},
+    {5516, "Kovi Photo"},
     {5521, "Restart Kovi Registry"},
     {5522, "Do you want to set every Kovi 5 setting back to the way it was when Kovi 5 was new? Your adopted "
            "Kovi stay as they are."},
@@ -171,6 +172,8 @@ constexpr Entry kTable[] = {
            "will work correctly with your new settings when you restart Kovi 5."},
     {5672, "While you were in the process of returning your Kovi, %s came out to the Kovi door. You cannot return a "
            "Kovi while it is out. Put your Kovi away and try again."},
+    {5673, "There is only %sK of free space left on the disk where you want to save your picture, so it was not "
+           "saved. Please make some room on that disk or save the picture somewhere else."},
     {5679, "There is only %sk bytes left on the disk on which you are trying to save your photo. Using up more space "
            "could cause problems with your system. Please save to a different disk drive."},
     {5680, "Your settings cannot be saved, so the changes you make to them will be lost when Kovi 5 ends.\n\r\n\r"
@@ -182,6 +185,7 @@ constexpr Entry kTable[] = {
 
     {7001, "%s the %s"},
     {7002, "Logo"},
+    {7006, "Do you want to save this photo?\n  It will take %dK of disk space."},
     {7103, "Import Error"},
     {7104, "The file:  '%s' is not a valid Ruvo 1.0 file. You probably have not adopted any Ruvo in the Ruvo 1.0 "
            "program."},
@@ -219,6 +223,7 @@ constexpr Entry kTable[] = {
     {7854, "\\Resource\\Online\\tlvtoys.url"},
     {7855, "\\Resource\\Online\\tlvkovi.url"},
     {7859, "\\publisher.exe"},
+    {8355, "Postcards are limited to 432 by 306 pixels or less"},
     {8361, "A pet is required to play the game."},
     {8362, "You can only have one pet out to play a game, including hosts."},
     {8375, "Do you really want to quit the game?"},

@@ -1,6 +1,5 @@
 // The photo dialog hears when a scene's host character has walked off, so that what it shows stays current.
 #pragma once
 
-// Sends the notice to the photo dialog when it is open; answers whether one was sent. There is no photo dialog
-// in this version (DoPhotoDialog says so), so it is never open and nothing is sent.
+// Sends the notice to the photo dialog when it is open; answers whether one was sent.
 bool NotifyPhotoDialogHostLeft();

@@ -23,8 +23,6 @@ int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned
     return XMessageBox(owner, message, title ? title : "", style);
 }
 
-void DoLoadPictureDialog(VrelSprite*) { NotYet("The picture dialog"); }
-void DoPhotoDialog(int photoType) { NotYet("The photo dialog", photoType); }
 void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
 void DoLoadSkinDialog() { NotYet("The skin dialog"); }
 void CreateSplashScreen() {}

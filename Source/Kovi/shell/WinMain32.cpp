@@ -7,6 +7,7 @@
 #include "Engine/stage/XStage.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/PhotoDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -419,6 +420,7 @@ void KoviApp::Cleanup()
     if (windows && shl && windows->IsWindow(shl->mMainWindow)) windows->KillTimer(shl->mMainWindow, platform::kFrameTimerId);
     DirSpyTask::LockAllAndStop();
     DestroySplashScreen();
+    DestroyPhotoDialogs();
 
     // Everything runs on this thread, so a frame still in progress means shutdown was called from inside it.
     const auto waitStart = std::chrono::steady_clock::now();

@@ -1,0 +1,181 @@
+// The photo boxes' pictures: four postcard borders (432 x 306, magenta where the card shows through) and the
+// decorations of the photo box and the postcards box, as 24-bit BMP resources named "#N.BITMAP".
+#include "ContentCommand.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width, height;
+    std::vector<uint8_t> rgb; // rows top first
+    Picture(int w, int h) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, 255) {}
+    void Set(int x, int y, uint32_t colour)
+    {
+        uint8_t* p = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+    }
+};
+
+bool WriteBmp(const std::filesystem::path& path, const Picture& picture)
+{
+    const size_t rowBytes = (size_t(picture.width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> out(54 + rowBytes * size_t(picture.height), 0);
+    auto put = [&out](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B', out[1] = 'M';
+    put(2, uint32_t(out.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(picture.width), 4);
+    put(22, uint32_t(picture.height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, uint32_t(rowBytes * size_t(picture.height)), 4);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = out.data() + 54 + size_t(picture.height - 1 - y) * rowBytes;
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.rgb.data() + (size_t(y) * size_t(picture.width) + size_t(x)) * 3;
+            row[x * 3] = p[2], row[x * 3 + 1] = p[1], row[x * 3 + 2] = p[0];
+        }
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+// Border `style`: 0 stripes, 1 dots, 2 checks, 3 a plain double frame; the middle is left magenta.
+Picture Border(int style)
+{
+    constexpr int kWidth = 432, kHeight = 306, kEdge = 22;
+    static const uint32_t kColours[4][2] = {
+        {0xC0392B, 0xF5D76E}, {0x1F6FB2, 0xFFFFFF}, {0x2E8B57, 0xE8F5E9}, {0x6D4C41, 0xD7B98E}};
+    Picture p(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int d = std::min(std::min(x, y), std::min(kWidth - 1 - x, kHeight - 1 - y));
+            if (d >= kEdge) {
+                p.Set(x, y, 0xFF00FF);
+                continue;
+            }
+            bool first = true;
+            switch (style) {
+            case 0: first = ((x + y) / 8) % 2 == 0; break;
+            case 1: first = !(((x % 11) - 5) * ((x % 11) - 5) + ((y % 11) - 5) * ((y % 11) - 5) < 10); break;
+            case 2: first = ((x / 11) + (y / 11)) % 2 == 0; break;
+            default: first = d < 6 || (d >= 12 && d < 16); break;
+            }
+            p.Set(x, y, kColours[style][first ? 0 : 1]);
+        }
+    }
+    return p;
+}
+
+// A strip of soft coloured circles on white, like film perforations with bubbles.
+Picture Decoration(int width, int height, uint32_t colour)
+{
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool hole = (y < 6 || y >= height - 6) && (x % 14) >= 3 && (x % 14) < 10;
+            const int cx = (x / (height)) * height + height / 2, cy = height / 2;
+            const double r = std::hypot(double(x - cx), double(y - cy));
+            if (hole) p.Set(x, y, 0x303030);
+            else if (r < height / 3.0) p.Set(x, y, colour);
+        }
+    return p;
+}
+
+int RunPostcardArt(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content postcard-art OUTDIR\n");
+        return 1;
+    }
+    const std::filesystem::path folder = args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // The borders in strip order are resources 230, 229, 227 and 228.
+    const int ids[4] = {230, 229, 227, 228};
+    bool ok = true;
+    for (int i = 0; i < 4; ++i)
+        ok = ok && WriteBmp(folder / ("#" + std::to_string(ids[i]) + ".BITMAP"), Border(i));
+    ok = ok && WriteBmp(folder / "#233.BITMAP", Decoration(432, 50, 0xF0A030));
+    ok = ok && WriteBmp(folder / "#234.BITMAP", Decoration(210, 60, 0x40A0E0));
+    if (!ok) {
+        std::fprintf(stderr, "kovi5-content postcard-art: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+ContentCommand postcardArtCommand("postcard-art", "OUTDIR  write the postcard borders and photo box decorations",
+                                  RunPostcardArt);
+
+namespace {
+
+// The picture a picture frame shows until it is given one: a sun over a hill under a blue sky, 100 x 70 at
+// 8 bits with a colour table of its own (the frame matches it to the game's palette when it loads it).
+int RunFramePicture(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content frame-picture OUT\n");
+        return 1;
+    }
+    constexpr int kWidth = 100, kHeight = 70;
+    const uint32_t colours[] = {0x87CEEB, 0x5DADE2, 0x2E8B57, 0x1E6B3C, 0xFFD93D, 0xFFFFFF};
+    const size_t rowBytes = (kWidth + 3) & ~3;
+    const size_t tableBytes = 256 * 4;
+    std::vector<uint8_t> out(54 + tableBytes + rowBytes * kHeight, 0);
+    auto put = [&out](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B', out[1] = 'M';
+    put(2, uint32_t(out.size()), 4);
+    put(10, uint32_t(54 + tableBytes), 4);
+    put(14, 40, 4);
+    put(18, kWidth, 4);
+    put(22, kHeight, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(34, uint32_t(rowBytes * kHeight), 4);
+    put(46, 256, 4);
+    for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) {
+        out[54 + 4 * i] = uint8_t(colours[i]), out[55 + 4 * i] = uint8_t(colours[i] >> 8);
+        out[56 + 4 * i] = uint8_t(colours[i] >> 16);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = out.data() + 54 + tableBytes + size_t(kHeight - 1 - y) * rowBytes;
+        for (int x = 0; x < kWidth; ++x) {
+            const int hill = 48 - (x - 60) * (x - 60) / 120;
+            const int sun = (x - 24) * (x - 24) + (y - 18) * (y - 18);
+            uint8_t c = y < 35 ? 0 : 1;
+            if (sun < 100) c = 4;
+            if (y >= hill) c = (x + y) % 9 == 0 ? 3 : 2;
+            if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) c = 5;
+            row[x] = c;
+        }
+    }
+    FILE* file = std::fopen(args[0].c_str(), "wb");
+    bool ok = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "kovi5-content frame-picture: cannot write %s\n", args[0].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+ContentCommand framePictureCommand("frame-picture", "OUT  write the picture an empty picture frame shows",
+                                   RunFramePicture);
