@@ -1,6 +1,6 @@
 // The goal and plan frame at its two hot spots. A full goal search for each of ten pets over every registered
-// goal (each behind the common filter gates), with twenty toys about, against an empty frame of the same ten
-// pets (the goal: under 0.5 ms a frame); and ten pets stepping stepped plans through the common tail, against a
+// goal (each behind the common filter gates), with the behaviour test room's toys about (its table repeated to
+// twenty), against an empty frame of the same ten pets (the goal: under 0.5 ms a frame); and ten pets stepping stepped plans through the common tail, against a
 // memcpy of their goal slots (the goal: under 20 us a frame).
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
@@ -12,11 +12,14 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Random.h"
+#include "Support/BehaviourTestRoom.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every goal filters as a built one does: the gates, then a look at its target, and a weight.
+// Every goal filters as a built one does: the gates, then a look at what its target is, and a weight.
 class GatedGoal final : public Goal {
 public:
     GatedGoal(const Goal& like) : Goal(like.GetClassID(), like.GetName(), true, like.GetOwnerTag())
@@ -42,7 +45,7 @@ public:
                XTSmartPtr<VrelSprite>&, int&, int&, int&) override
     {
         if (!PassesFilterGates(pet)) return 0;
-        if (!target1 || (target1->GetClassID() + mRegistryIndex) % 4 != 0) return 0;
+        if (!target1 || target1->GetAdjValue(EAdj(mRegistryIndex % eAdjCount)) < 10) return 0;
         priority = 60;
         return 10 + mRegistryIndex;
     }
@@ -78,9 +81,19 @@ public:
     KoviInfo record;
 };
 
-class BenchToy : public VrelSprite {
+// A toy of the room as its saved record has it: its name, its place and the adjectives that make it what it is.
+class RoomToySprite : public VrelSprite {
 public:
-    explicit BenchToy(uint16_t classID) { mClassID = classID; }
+    RoomToySprite(const behaviourroom::RoomToy& toy, int16_t id, int shift)
+    {
+        SetSessionID(id);
+        std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "%s", toy.name.c_str());
+        SetDrawRect(XRect(toy.rect.left + shift, toy.rect.top, toy.rect.right + shift, toy.rect.bottom));
+        for (int a = 0; a < eAdjCount; ++a) SetAdjValue(EAdj(a), -1);
+        SetAdjValue(eAdjDensity, 50);
+        SetAdjValue(eAdjThickness, 0);
+        for (const auto& [adj, value] : toy.adjectives) SetAdjValue(adj, value);
+    }
 };
 
 struct Setup {
@@ -95,7 +108,12 @@ struct Setup {
             delete SBehaviorRegistry::ReplaceGoal(GatedGoal(*SBehaviorRegistry::GetGoal(n)), n);
         delete SBehaviorRegistry::ReplacePlan(TailPlan(eNoPlan, "watchClouds", kDefaultOwnerTag), ePlanWatchClouds);
         platform::GlobalRandom().Seed(5);
-        for (int i = 0; i < kToys; ++i) toys.push_back(std::make_unique<BenchToy>(uint16_t(100 + i)));
+        const std::vector<behaviourroom::RoomToy> room = behaviourroom::StandardRoomToys();
+        if (room.empty()) std::abort();
+        // The room's table over and over, each round a little further along the floor.
+        for (int i = 0; i < kToys; ++i)
+            toys.push_back(std::make_unique<RoomToySprite>(room[size_t(i) % room.size()], int16_t(300 + i),
+                                                           20 * (i / int(room.size()))));
         for (int i = 0; i < kPets; ++i) {
             searchers.push_back(std::make_unique<BenchPet>());
             steppers.push_back(std::make_unique<BenchPet>());
@@ -106,7 +124,7 @@ struct Setup {
     }
     void NextFrame() { ++Get_ShlGlobals()->mFrameCount; }
 
-    std::vector<std::unique_ptr<BenchToy>> toys;
+    std::vector<std::unique_ptr<RoomToySprite>> toys;
     std::vector<std::unique_ptr<BenchPet>> searchers;
     std::vector<std::unique_ptr<BenchPet>> steppers;
 };

@@ -199,6 +199,13 @@ constexpr Entry kTable[] = {
     {7117, "Wow. You're interested in adopting even more Kovi. You already have a whole bunch of Kovi - %d of them."},
     {7118, "Your pet named \"%s\" has illegal characters in its name.  It has been renamed to \"%s\"."},
     {7119, "Illegal Name"},
+    // The pet profile's information: owner, breed, gender, adopted or born with the date, age, spayed or
+    // neutered, the match code, pregnant (both parts empty when it does not apply), the certificate, and won and
+    // played of each game in the record's order.
+    {7133, "Owner:\t%s\r\nBreed:\t%s\r\nGender:\t%s\r\n%s\t%s\r\nAge:\t%s\r\n%s:\t%s\r\nMatchStatus:\t%s\r\n"
+           "%s\t%s\r\nHappy Pet Certificate Earned:\t%s\r\nGames won of played:\r\nObstacle Course:\t%s of %s\r\n"
+           "Memory Tiles:\t%s of %s\r\nRock, Paper, Scissors:\t%s of %s\r\nTic-Tac-Toe:\t%s of %s\r\n"
+           "Scarab Hunt:\t%s of %s\r\n"},
     {7140, "Female"},
     {7141, "Male"},
     {7157, "Newborn Infant Puppy Adult"},

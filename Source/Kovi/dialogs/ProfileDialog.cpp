@@ -10,6 +10,7 @@
 #include "Kovi/dialogs/RenameDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/TextInfo.h"
 #include "Platform/Random.h"
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <map>
 #include <sstream>
+#include <vector>
 
 using namespace petbox;
 
@@ -35,6 +37,8 @@ constexpr int kPickAPet = 1186;
 constexpr int kFamilyTree = 1187;
 constexpr int kRename = 1315, kReturn = 1268, kCopy = 1316, kSpay = 1317, kRestoreColours = 1318;
 constexpr int kHelp = 9;
+// The information text's form.
+constexpr int kInfoFormat = 7133;
 
 // The picker that stands for the pet menu: a list of the adopted pets.
 constexpr int kPickerTemplate = 960;
@@ -72,7 +76,7 @@ std::string Word(const std::string& list, int n)
     return {};
 }
 
-const char* YesNo(bool yes) { return yes ? "Yes" : "No"; }
+std::string YesNo(bool yes) { return yes ? Text(7142, "Yes") : Text(7143, "No"); }
 
 // Comments typed for pets while the box is up, by adopted index: all kept on OK, all dropped otherwise.
 struct ProfileState {
@@ -192,27 +196,39 @@ std::string PetInfoText(int index)
     const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[index];
     const AncestryInfo* tree = record->ancestry.get();
     const bool female = record->isFemale != 0;
-    std::ostringstream text;
-    text << "Owner:\t" << (record->ownerName ? record->ownerName->GetText() : "") << "\r\n";
-    text << "Breed:\t" << (tree && tree->pureBreed ? info.displayName : Text(7139, "unknown/mixed")) << "\r\n";
-    text << "Gender:\t" << (female ? Text(7140, "Female") : Text(7141, "Male")) << "\r\n";
+    const std::string owner = record->ownerName ? record->ownerName->GetText() : "";
+    const std::string breed = tree && tree->pureBreed
+                                  ? std::string(info.displayName, strnlen(info.displayName, sizeof info.displayName))
+                                  : Text(7139, "unknown/mixed");
+    const std::string gender = female ? Text(7140, "Female") : Text(7141, "Male");
+    const std::string since = record->IsAdopted() ? Text(7135, "Adopted:") : Text(7136, "Born:\t");
     const int32_t when = tree ? (tree->firstValue ? tree->firstValue : tree->secondValue) : 0;
-    text << (record->IsAdopted() ? Text(7135, "Adopted:") : Text(7136, "Born:\t")) << "\t" << LongDate(when)
-         << "\r\n";
+    const std::string date = LongDate(when);
     const std::string ages = info.loadType == kLoadTypeDog ? Text(7157, "Newborn Infant Puppy Adult")
                                                            : Text(7158, "Newborn Infant Kitten Adult");
     const int stage = record->GetIsNewborn() ? 0 : record->GetIsInfant() ? 1 : record->GetIsReallyJuvenile() ? 2 : 3;
-    text << "Age:\t" << Word(ages, stage) << "\r\n";
-    text << (female ? Text(7137, "Spayed") : Text(7138, "Neutered")) << ":\t" << YesNo(record->isNeutered) << "\r\n";
-    text << "MatchStatus:\t" << MatchCode(uint32_t(record->matchmakerId), platform::GlobalRandom()) << "\r\n";
-    if (female && !(info.flags & 0x8))
-        text << Text(7144, "Pregnant:") << "\t" << YesNo(record->GetIsPregnant()) << "\r\n";
-    text << "Happy Pet Certificate Earned:\t" << YesNo(record->happyCertificate) << "\r\n";
-    static const char* const kGames[] = {"Obstacle Course", "Mr Bonez", "Mr Knight", "Prairie Dogs", "Scarab Crunch"};
-    for (int game = 0; game < 5; ++game)
-        text << kGames[game] << ":\t" << record->miniGameResults[2 * game] << " won of "
-             << record->miniGameResults[2 * game + 1] << "\r\n";
-    std::string all = text.str();
+    const std::string age = Word(ages, stage);
+    const std::string fixedLabel = female ? Text(7137, "Spayed") : Text(7138, "Neutered");
+    const std::string fixed = YesNo(record->isNeutered);
+    const std::string match = MatchCode(uint32_t(record->matchmakerId), platform::GlobalRandom());
+    // Only a female that can carry young shows the line; otherwise both of its parts are empty.
+    const bool canCarry = female && !(info.flags & 0x8);
+    const std::string pregnantLabel = canCarry ? Text(7144, "Pregnant:") : "";
+    const std::string pregnant = canCarry ? YesNo(record->GetIsPregnant()) : "";
+    const std::string certificate = YesNo(record->happyCertificate);
+    std::string results[10];
+    for (int i = 0; i < 10; ++i) results[i] = std::to_string(record->miniGameResults[i]);
+    // The owner's text can be as long as the box holds.
+    std::vector<char> filled(kMostText + 1);
+    const std::string format = Text(kInfoFormat, "");
+    FormatTableText(format.c_str(),
+                    {owner.c_str(), breed.c_str(), gender.c_str(), since.c_str(), date.c_str(), age.c_str(),
+                     fixedLabel.c_str(), fixed.c_str(), match.c_str(), pregnantLabel.c_str(), pregnant.c_str(),
+                     certificate.c_str(), results[0].c_str(), results[1].c_str(), results[2].c_str(),
+                     results[3].c_str(), results[4].c_str(), results[5].c_str(), results[6].c_str(),
+                     results[7].c_str(), results[8].c_str(), results[9].c_str()},
+                    filled.data(), filled.size());
+    std::string all = filled.data();
     const std::string tooMuch = Text(7145, "**** Kovi contains too much text ****");
     for (const CommentInfo* line : record->commentList) {
         if (!line) continue;

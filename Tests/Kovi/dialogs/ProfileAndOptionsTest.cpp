@@ -11,8 +11,10 @@
 #include "Kovi/dialogs/ProfileDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Platform/Autostart.h"
+#include "Kovi/world/TextInfo.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -151,6 +153,48 @@ TEST_F(ProfileAndOptionsTest, TheMatchCodeCarriesItsNumberAndDiffersAtEveryShowi
     uint32_t n = 0;
     for (const char* bad : {"", "1234-5678-9AB", "1234_5678-9ABC", "12O4-5678-9ABC", "ZZZZ-ZZZZ-ZZZZ"})
         EXPECT_FALSE(MatchNumberOf(bad, n)) << bad;
+}
+
+TEST_F(ProfileAndOptionsTest, TheInformationShowsEachGamesWonAndPlayedUnderItsTitleInTheRecordsOrder)
+{
+    StartWith({"Ace"});
+    const int ace = IndexOf("Ace");
+    ASSERT_GE(ace, 0);
+    KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[ace];
+    // (won, played) per game: obstacle course, memory game, rock-paper-scissors, tic-tac-toe, scarab game.
+    const int32_t results[10] = {3, 7, 0, 2, 12, 30, 1, 5, 4, 4};
+    std::copy(std::begin(results), std::end(results), record.miniGameResults);
+    // A typed owner is shown as it stands, whatever marks it holds.
+    record.ownerName = std::make_unique<TextInfo>();
+    const std::string owner = "Sam %s 100%";
+    record.ownerName->AdoptText(owner.c_str(), int(owner.size()));
+    record.isFemale = 1;
+
+    const std::string text = PetInfoText(ace);
+    EXPECT_EQ(text.rfind("Owner:\t" + owner + "\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Gender:\tFemale\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Spayed:\t"), std::string::npos) << text;
+    const struct {
+        const char* title;
+        int pair;
+    } kGames[] = {{"Obstacle Course", 0}, {"Memory Tiles", 1}, {"Rock, Paper, Scissors", 2}, {"Tic-Tac-Toe", 3},
+                  {"Scarab Hunt", 4}};
+    size_t after = 0;
+    for (const auto& game : kGames) {
+        const std::string line = std::string(game.title) + ":\t" + std::to_string(results[2 * game.pair]) + " of " +
+                                 std::to_string(results[2 * game.pair + 1]) + "\r\n";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        EXPECT_GT(at, after) << line;
+        after = at;
+    }
+
+    // A male shows neutered and no pregnancy.
+    record.isFemale = 0;
+    const std::string male = PetInfoText(ace);
+    EXPECT_NE(male.find("Neutered:\t"), std::string::npos) << male;
+    EXPECT_EQ(male.find("Pregnant"), std::string::npos) << male;
+    EXPECT_NE(male.find("Tic-Tac-Toe:\t1 of 5\r\n"), std::string::npos) << male;
 }
 
 TEST_F(ProfileAndOptionsTest, SoundsOffGreysTheSoundSwitchesAtOnce)
