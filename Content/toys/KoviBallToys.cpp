@@ -30,6 +30,13 @@ public:
         mHandBall = 8;
         mTugStretchOn = true;
     }
+
+    // Held by the hand, the rope swings from it or stretches to the pet pulling the other end.
+    void RunUpdate() override
+    {
+        BallToy::RunUpdate();
+        if (GetGrabbing()) RunUpdateTugging();
+    }
 };
 
 class MilkBottle : public BallToy {

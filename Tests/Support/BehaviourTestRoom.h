@@ -77,6 +77,7 @@ inline std::vector<RoomToy> ReadRoomToys(std::istream& in, std::string& error)
         int left = 0, top = 0, right = 0, bottom = 0;
         if (module == "food") toy.module = "\\Resource\\Toyz\\Kovi Food.toy";
         else if (module == "toys") toy.module = "\\Resource\\Toyz\\Kovi Toys.toy";
+        else if (module == "balltoys") toy.module = "\\Resource\\Toyz\\Kovi Ball Toys.toy";
         if (toy.module.empty() || !(fields >> toy.item >> std::quoted(toy.name) >> left >> top >> right >> bottom)) {
             error = "line " + std::to_string(number) + ": " + line;
             return toys;

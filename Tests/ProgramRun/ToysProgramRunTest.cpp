@@ -1,0 +1,343 @@
+// The program's own main loop in the behaviour test room with our food bowl, water bowl and tug toy, and a dog
+// that comes out of the carrying case through its pet door. A goal of the test's own sends the dog to the bowls.
+// Watched every frame: the door opens for the dog and shuts, the dog empties the food bowl step by step, the water
+// bowl it drank from fills itself again, and the tug toy the hand picks up hangs from the hand and follows it.
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/ProgramMain.h"
+#include "Kovi/toys/SpriteDrinkable.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Door.h"
+#include "Kovi/toys/ToySprite3D.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+
+// The room's toys on the open floor, clear of the carrying case.
+constexpr const char* kRoomToys = R"(food 0 "Food Bowl"   180 560 240 590  Toyz=5 Flavor=2 Edible=100 Tasty=60 Size=30
+food 1 "Water Bowl"  280 560 340 590  Toyz=5 Flavor=14 Edible=100 Liquid=100 Size=30
+balltoys 0 "Tug Toy" 420 560 480 620  Chew=60 Size=20
+)";
+
+// What the run shows, the toys by weak pointer so that a toy gone counts as none.
+struct Watch {
+    XTSmartPtr<Sprite_Bowl> food;
+    XTSmartPtr<Sprite_Bowl> water;
+    XTSmartPtr<ToySprite3D> tug;
+    std::vector<std::string> events;
+    long frame = 0;
+
+    void Note(const std::string& what) { events.push_back(std::to_string(frame) + " " + what); }
+};
+
+Watch* theWatch = nullptr;
+
+// The test's own goal: empty the food bowl, then drink from the water bowl until it shows a step lower, both by the
+// program's own plan for bowls.
+class ToysGoal : public Goal {
+public:
+    ToysGoal() : Goal(29911, "toys", true, kTestOwnerTag) {}
+    Goal* Clone() const override { return new ToysGoal(*this); }
+    int Filter(CharacterSprite& pet, GoalSearchContext, EventName, int& priority, XTSmartPtr<VrelSprite>& target1,
+               XTSmartPtr<VrelSprite>&, int&, int&, int&) override
+    {
+        if (!PassesFilterGates(pet)) return 0;
+        // Proposed again while it runs, it would start its plan over.
+        if (auto* own = dynamic_cast<PetSprite*>(&pet); own && own->GetGoalManager())
+            if (own->GetGoalManager()->GetCurrentGoalOf(GetRegistryIndex(), nullptr, nullptr, 0)) return 0;
+        VrelSprite* next = NextBowl();
+        if (!next) return 0;
+        priority = 99;
+        target1 = next;
+        return 100;
+    }
+    // From one bowl to the next, and back to a bowl left half done, without finishing in between: a finished
+    // goal gives way to whatever the pet wanted meanwhile.
+    void Execute(CharacterSprite& pet, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) {
+            token.plan.kind = ePlanEatDrinkFromBowl;
+            token.status = eGoalRunning;
+        } else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) {
+            VrelSprite* next = NextBowl();
+            auto* own = dynamic_cast<PetSprite*>(&pet);
+            if (next && own && own->GetGoalManager()) {
+                token.target1 = next;
+                own->GetGoalManager()->RestartGoal(token);
+            } else {
+                token.status = eGoalFinished;
+            }
+        }
+    }
+
+private:
+    static VrelSprite* NextBowl()
+    {
+        if (!theWatch) return nullptr;
+        Sprite_Bowl* food = theWatch->food.get();
+        Sprite_Bowl* water = theWatch->water.get();
+        if (food && food->GetStage() < food->GetFillSteps()) return food;
+        if (water && water->GetStage() == 0 && !mDrunk) return water;
+        return nullptr;
+    }
+
+public:
+    static bool mDrunk;
+};
+bool ToysGoal::mDrunk = false;
+
+// Registers the goal once the program has its registry, finds the toys in the room and watches them each frame.
+class ToysWatcher : public ShellCallback {
+public:
+    void OnFrameDrawn() override
+    {
+        Watch& w = watch;
+        ++w.frame;
+        if (!registered) {
+            SBehaviorRegistry::RegisterGoal(ToysGoal(), nullptr);
+            registered = true;
+            theWatch = &w;
+        }
+        Area* area = g_Oberon.GetCurrentArea();
+        if (!area) return;
+        for (VrelSprite* sprite : area->GetHostSprites()) {
+            if (auto* water = dynamic_cast<SpriteDrinkable*>(sprite); water && !w.water) w.water = water;
+            else if (auto* bowl = dynamic_cast<Sprite_Bowl*>(sprite); bowl && !water && !w.food) w.food = bowl;
+            if (auto* tug = dynamic_cast<ToySprite3D*>(sprite); tug && !w.tug) {
+                w.tug = tug;
+                const XRect r = tug->GetDrawRect();
+                w.Note("tug at " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+                       " " + std::to_string(r.bottom));
+            }
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && !pets.count(pet->GetSessionID())) {
+                pets.insert(pet->GetSessionID());
+                w.Note("pet " + std::to_string(pet->GetSessionID()));
+            }
+        }
+        if (Sprite_Bowl* food = w.food.get(); food && food->GetStage() != foodStage) {
+            foodStage = food->GetStage();
+            w.Note("food " + std::to_string(foodStage) + " fill " + std::to_string(food->GetFill()));
+        }
+        if (Sprite_Bowl* water = w.water.get(); water && water->GetStage() != waterStage) {
+            const char* how = waterStage < 0 ? "" : water->GetStage() < waterStage ? " refilled" : " drunk";
+            waterStage = water->GetStage();
+            w.Note("water " + std::to_string(waterStage) + how);
+            if (waterStage > 0) ToysGoal::mDrunk = true;
+        }
+        // Once the dog has drunk its fill, the water bowl is sprayed as the spray bottle's mist does, which hurries
+        // its refilling.
+        if (Sprite_Bowl* water = w.water.get(); water && ToysGoal::mDrunk && !rushed && !Drinking()) {
+            rushed = true;
+            w.Note("water rush " + std::to_string(water->SetRush(3)));
+        }
+        if (ToySprite3D* tug = w.tug.get()) {
+            VrelSprite* holder = tug->GetGrabbing();
+            const bool byHand = holder && holder == VrelSprite::s_CursorSprite.get();
+            if (byHand != tugHeld) {
+                tugHeld = byHand;
+                w.Note(byHand ? "tug held by hand" : "tug let go");
+            }
+            // Where its hand end hangs, each time the hand has stood still for a while.
+            const CShlGlobals* g = Get_ShlGlobals();
+            if (byHand && g && g->mCursorHistory[0] != handAt) {
+                handAt = g->mCursorHistory[0];
+                handStill = 0;
+            } else if (byHand && ++handStill == 10) {
+                const XPoint end = tug->GetGrabBallPoint();
+                w.Note("tug end " + std::to_string(end.x) + " " + std::to_string(end.y) + " hand " +
+                       std::to_string(handAt.x) + " " + std::to_string(handAt.y));
+            }
+        }
+        if (Sprite_Case* carrier = Get_g_Case())
+            if (Sprite_Door* door = carrier->GetDoor(); door && door->GetOpen() != doorOpen) {
+                doorOpen = door->GetOpen();
+                w.Note("door " + std::to_string(int(doorOpen)));
+            }
+    }
+
+    // A pet eats or drinks at a bowl.
+    static bool Drinking()
+    {
+        Area* area = g_Oberon.GetCurrentArea();
+        if (!area) return false;
+        for (VrelSprite* sprite : area->GetHostSprites())
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && pet->GetCurrentState() == eStateEatDrinkFromBowl)
+                return true;
+        return false;
+    }
+
+    Watch watch;
+    bool registered = false;
+    int foodStage = -1;
+    int waterStage = -1;
+    bool rushed = false;
+    bool tugHeld = false;
+    XPoint handAt;
+    int handStill = 0;
+    EDoorOpen doorOpen = eDoorClosed;
+    std::set<int> pets;
+};
+
+// Run only by the test below, in a process of its own: the program's main loop with the watcher.
+TEST(ToysProgramRun, DISABLED_RunsTheProgramInThisProcess)
+{
+    const char* folderText = std::getenv("KOVI_TOYS_FOLDER");
+    if (!folderText) GTEST_SKIP() << "started by TheDoorSwingsForTheDog...";
+    const fs::path folder(folderText);
+    ToysWatcher watcher;
+    GetKoviApp().mCallbacks.Append(&watcher);
+    std::vector<std::string> args = {"kovi5",
+                                     "--root",
+                                     (folder / "root").string(),
+                                     "--user",
+                                     (folder / "user").string(),
+                                     "--headless",
+                                     "--seed",
+                                     "11",
+                                     "--frames",
+                                     "1500",
+                                     "--input",
+                                     KOVI_TEST_FIXTURES "/ProgramRun/toys.txt",
+                                     "--dump",
+                                     (folder / "toys.png").string(),
+                                     "--trace-behaviour",
+                                     (folder / "t.txt").string(),
+                                     "--check-behaviour"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = RunProgram(int(args.size()), argv.data());
+    {
+        std::ofstream seen(folder / "seen.txt");
+        for (const std::string& line : watcher.watch.events) seen << line << "\n";
+    }
+    // The world's globals are not made to be torn down twice: the process ends here with the program's status.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+struct ToysRun {
+    int status = -1;
+    std::string output;
+    std::vector<std::string> seen;
+    std::string trace;
+};
+
+ToysRun RunToys(const fs::path& folder)
+{
+    ToysRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                               "--name", "Rex", "--seed", "5", "--drive", "fullness=5"}) != 0)
+        return run;
+    std::istringstream table(kRoomToys);
+    std::string error;
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    if (!error.empty() || behaviourroom::MakeRoomContentRoot(folder).empty() ||
+        !behaviourroom::LeaveTheRoomReady(settings) || !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
+        return run;
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=ToysProgramRun.DISABLED_RunsTheProgramInThisProcess",
+         "--gtest_also_run_disabled_tests"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TOYS_FOLDER", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+                                 "KOVI_TOYS_FOLDER=" + folder.string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    std::ifstream seen(folder / "seen.txt");
+    for (std::string line; std::getline(seen, line);) run.seen.push_back(line);
+    run.trace = ReadWholeFile(folder / "t.txt");
+    return run;
+}
+
+// The frame of the first event line at or after frame `after` that reads `what` (and perhaps more after it); -1
+// when there is none.
+long FrameOf(const std::vector<std::string>& seen, const std::string& what, long after = 0)
+{
+    for (const std::string& line : seen) {
+        std::istringstream in(line);
+        long frame = -1;
+        std::string rest;
+        in >> frame >> std::ws;
+        std::getline(in, rest);
+        if (frame >= after && rest.compare(0, what.size(), what) == 0 &&
+            (rest.size() == what.size() || rest[what.size()] == ' '))
+            return frame;
+    }
+    return -1;
+}
+
+TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTheRopeHangsFromTheHand)
+{
+    testfiles::TempFolder folder;
+    const ToysRun run = RunToys(folder.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_TOYS_RUN")) {
+        std::error_code ec;
+        fs::copy(folder.Path(), keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    std::string all;
+    for (const std::string& line : run.seen) all += line + "\n";
+
+    // The door opens forwards as the dog comes out of the case, and shuts again.
+    const long opened = FrameOf(run.seen, "door 1");
+    ASSERT_GT(opened, 0) << all;
+    EXPECT_GT(FrameOf(run.seen, "door 0", opened), opened) << all;
+
+    // Bite by bite (3 each) through every step to empty: the fill at which each step shows.
+    long before = 0;
+    for (const char* step : {"food 1 fill 79", "food 2 fill 58", "food 3 fill 37", "food 4 fill 19", "food 5 fill 0"}) {
+        const long at = FrameOf(run.seen, step, before);
+        EXPECT_GT(at, 0) << step << "\n" << all;
+        before = std::max(before, at);
+    }
+
+    // A drink takes the water a step down; the bowl steps back up by itself.
+    const long drunk = FrameOf(run.seen, "water 1 drunk");
+    ASSERT_GT(drunk, 0) << all;
+    EXPECT_GT(FrameOf(run.seen, "water 0 refilled", drunk), drunk) << all;
+
+    // Picked up by its hand end, the rope hangs from the hand wherever the hand stops.
+    const long held = FrameOf(run.seen, "tug held by hand");
+    ASSERT_GT(held, 0) << all;
+    EXPECT_GT(FrameOf(run.seen, "tug end 497 570 hand 497 570", held), held) << all;
+    EXPECT_GT(FrameOf(run.seen, "tug end 600 570 hand 600 570", held), held) << all;
+    EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
+}
+
+} // namespace
