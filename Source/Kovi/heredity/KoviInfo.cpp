@@ -227,7 +227,12 @@ void KoviInfo::ReadBody(std::istream& in, int32_t version, int nesting)
 {
     StreamReader r(in);
     if (nesting > kMostNesting) r.Fail();
-    KoviInfoPODandThumb::StreamIn(in);
+    // The record is a fresh one that is dropped whole on failure: its fixed part is read in place, not through
+    // a copy.
+    ReadRecord(r);
+    savedColors.StreamIn(in);
+    // The picture's placeholder is always written as zero: anything else is damage.
+    if (r.I32() != 0) r.Fail();
     CheckSignature(r, kSectionSignature);
     lnzInfo.StreamIn(in, version);
     CheckSignature(r, kSectionSignature);

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <istream>
 #include <memory>
+#include <streambuf>
 #include <strings.h>
 #include <sstream>
 
@@ -199,6 +201,30 @@ void ReadOldestBody(const uint8_t* b, const LoadInfo& info, const char* adopter,
     r.ancestry->SetAdopter(adopter);
 }
 
+// Reads bytes where they lie, for a stream that would otherwise copy the whole file first.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(const std::string& bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override
+    {
+        const off_type size = egptr() - eback();
+        const off_type base = from == std::ios::beg ? 0 : from == std::ios::cur ? gptr() - eback() : size;
+        if (!(which & std::ios::in) || offset < -base || offset > size - base) return pos_type(off_type(-1));
+        setg(eback(), eback() + base + offset, egptr());
+        return pos_type(base + offset);
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios::beg, which);
+    }
+};
+
 // Reads one thumbnail; false when there is none to read.
 bool ReadThumbnail(std::istream& in, XDib*& into)
 {
@@ -215,7 +241,20 @@ uint32_t PetCheckSum(const void* bytes, size_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     uint32_t sum = 0;
-    for (size_t i = 0; i < length; ++i) sum += p[i];
+    size_t i = 0;
+    // Eight bytes a step, added as four 16-bit lanes of byte pairs (at most 510 a step): 128 steps fit a lane.
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    while (length - i >= 8) {
+        uint64_t lanes = 0;
+        for (int step = 0; step < 128 && length - i >= 8; ++step, i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        }
+        sum += uint32_t(lanes & 0xFFFF) + uint32_t((lanes >> 16) & 0xFFFF) + uint32_t((lanes >> 32) & 0xFFFF) +
+               uint32_t(lanes >> 48);
+    }
+    for (; i < length; ++i) sum += p[i];
     return sum;
 }
 
@@ -250,45 +289,43 @@ PetFileStatus WritePetBytes(const LoadInfo& info, const KoviInfo& record, std::s
 
     LoadInfo copy(info);
     copy.stamp = stamp;
-    std::string body;
-    if (stamp == kPetStampOldest) {
-        body = OldestBody(record);
-    } else {
-        std::ostringstream stream;
-        record.WriteBody(stream, stamp);
-        body = stream.str();
-    }
-    copy.bodyChecksum = uint16_t(PetCheckSum(body.data(), body.size()));
+    copy.bodyChecksum = 0;
     copy.headerChecksum = 0;
-    std::ostringstream header;
-    copy.StreamOut(header);
-    std::string head = header.str();
-    const uint16_t headerSum = HeaderSum(reinterpret_cast<const uint8_t*>(head.data()), head.size());
-    Put16(reinterpret_cast<uint8_t*>(head.data()) + kAtHeaderSum, headerSum);
-
+    // The whole file goes into one buffer; the header's two sums are filled in once the body is there.
     std::ostringstream file;
-    file << head << body;
-    if (layout) {
-        *layout = PetFileLayout();
-        layout->stamp = stamp;
-        layout->headerEnd = head.size();
-        layout->bodyEnd = head.size() + body.size();
-        layout->storedHeaderSum = layout->headerSum = headerSum;
-        layout->storedBodySum = layout->bodySum = copy.bodyChecksum;
+    copy.StreamOut(file);
+    const size_t headerEnd = size_t(file.tellp());
+    if (stamp == kPetStampOldest) {
+        const std::string body = OldestBody(record);
+        file.write(body.data(), std::streamsize(body.size()));
+    } else {
+        record.WriteBody(file, stamp);
     }
+    const size_t bodyEnd = size_t(file.tellp());
+    PetFileLayout where;
+    where.stamp = stamp;
+    where.headerEnd = headerEnd;
+    where.bodyEnd = bodyEnd;
     if (stamp != kPetStampOldest) {
         file.write(kTrailerSignature, kTrailerBytes);
-        if (layout) layout->trailerEnd = size_t(file.tellp());
+        where.trailerEnd = size_t(file.tellp());
         WriteThumbnail(file, record.thumbnail);
-        if (layout) layout->thumbnailEnd = size_t(file.tellp());
+        where.thumbnailEnd = size_t(file.tellp());
         const int young = stamp == kPetStampV2 ? std::min(YoungWritten(record), record.GetIsPregnant() ? 1 : 0)
                                                : YoungWritten(record);
         for (int i = 0; i < young; ++i) {
             WriteThumbnail(file, record.offspring[i] ? record.offspring[i]->thumbnail : nullptr);
-            if (layout) layout->youngThumbnailEnds.push_back(size_t(file.tellp()));
+            where.youngThumbnailEnds.push_back(size_t(file.tellp()));
         }
     }
-    out = file.str();
+    std::string bytes = std::move(file).str();
+    uint8_t* data = reinterpret_cast<uint8_t*>(bytes.data());
+    where.storedBodySum = where.bodySum = uint16_t(PetCheckSum(data + headerEnd, bodyEnd - headerEnd));
+    Put16(data + kAtBodySum, where.bodySum);
+    where.storedHeaderSum = where.headerSum = HeaderSum(data, headerEnd);
+    Put16(data + kAtHeaderSum, where.headerSum);
+    out = std::move(bytes);
+    if (layout) *layout = std::move(where);
     return PetFileStatus::Ok;
 }
 
@@ -316,7 +353,8 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
     if (where.storedHeaderSum != where.headerSum || !TextsTerminated(data)) return PetFileStatus::Corrupt;
 
     LoadInfo readInfo(info);
-    std::istringstream in(bytes);
+    ViewBuffer view(bytes);
+    std::istream in(&view);
     try {
         readInfo.StreamIn(in);
     } catch (ErrorType) {

@@ -12,6 +12,30 @@ namespace {
 // Far more than any record holds; a larger count is not a record of ours.
 constexpr int32_t kMostValues = 1 << 20;
 
+// Values past the record's room, read a block at a time and dropped.
+void SkipValues(StreamReader& r, int32_t count, size_t valueBytes)
+{
+    uint8_t scratch[4096];
+    for (size_t left = count > 0 ? size_t(count) * valueBytes : 0; left > 0;) {
+        const size_t piece = std::min(left, sizeof scratch);
+        r.Bytes(scratch, piece);
+        left -= piece;
+    }
+}
+
+// A stored count of int32 values, the first `room` of them kept in `into`.
+void ReadValues(StreamReader& r, int32_t* into, int32_t room)
+{
+    const int32_t count = r.Count(kMostValues, 4);
+    const int32_t kept = std::min(count, room);
+    uint8_t bytes[4 * PetSavedColorInfo::kNumBalls];
+    r.Bytes(bytes, size_t(kept) * 4);
+    for (int32_t i = 0; i < kept; ++i)
+        into[i] = int32_t(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
+                          uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24);
+    SkipValues(r, count - kept, 4);
+}
+
 } // namespace
 
 PetSavedColorInfo::PetSavedColorInfo()
@@ -50,20 +74,10 @@ void PetSavedColorInfo::StreamIn(std::istream& in)
     read.imported = r.U8();
     read.eyelidColor = r.I32();
     const int32_t markCount = r.Count(kMostValues, 1);
-    for (int32_t i = 0; i < markCount; ++i) {
-        const uint8_t mark = r.U8();
-        if (i < kNumBalls) read.marks[i] = mark;
-    }
-    const int32_t groupCount = r.Count(kMostValues, 4);
-    for (int32_t i = 0; i < groupCount; ++i) {
-        const int32_t colour = r.I32();
-        if (i < kNumGroups) read.groupColors[i] = colour;
-    }
-    const int32_t colourCount = r.Count(kMostValues, 4);
-    for (int32_t i = 0; i < colourCount; ++i) {
-        const int32_t colour = r.I32();
-        if (i < kNumBalls) read.ballColors[i] = colour;
-    }
+    r.Bytes(read.marks, size_t(std::min(markCount, int32_t(kNumBalls))));
+    SkipValues(r, markCount - kNumBalls, 1);
+    ReadValues(r, read.groupColors, kNumGroups);
+    ReadValues(r, read.ballColors, kNumBalls);
     *this = read;
 }
 

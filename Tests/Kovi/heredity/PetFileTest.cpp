@@ -672,3 +672,23 @@ TEST(PetFile, ColourCountsOtherThanTheRecordsAreReadAsTheNearestRecord)
         EXPECT_EQ(ReadBytes(again).status, PetFileStatus::Ok);
     }
 }
+
+// The sum is of every byte as unsigned, whatever the length and wherever the bytes start; all-0xFF runs are the
+// largest sums a stretch of bytes can make.
+TEST(PetFile, TheCheckSumAddsEveryByte)
+{
+    const std::string ones(5000 + 8, '\xFF');
+    for (size_t start : {size_t(0), size_t(3)})
+        for (size_t length : {0, 1, 7, 8, 9, 1023, 1024, 1025, 2048, 5000}) {
+            SCOPED_TRACE(testing::Message() << "start " << start << ", length " << length);
+            EXPECT_EQ(PetCheckSum(ones.data() + start, length), uint32_t(length * 255));
+        }
+    std::string mixed(3001, '\0');
+    uint32_t expected = 0;
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        mixed[i] = char(i * 37 % 256);
+        expected += uint32_t(i * 37 % 256);
+    }
+    EXPECT_EQ(PetCheckSum(mixed.data(), mixed.size()), expected);
+    EXPECT_EQ(PetCheckSum(mixed.data() + 1, mixed.size() - 1), expected);
+}
