@@ -89,7 +89,9 @@ bool ReadCaption(std::string_view line, Banner& banner, BannerSprite::StringLook
         if (tab == std::string_view::npos) break;
         line.remove_prefix(tab + 1);
     }
-    if (count < kColumns || columns[0].empty() || columns[1].empty()) return false;
+    // A zero byte would end the copied source early, leaving a caption with no source: a text table holds none.
+    if (count < kColumns || columns[0].empty() || columns[1].empty() || columns[1].find('\0') != columns[1].npos)
+        return false;
     // The last column ends at the line's end or at its next tab; what follows is not ours.
     int32_t numbers[kColumns - 2];
     for (int i = 0; i < kColumns - 2; ++i)

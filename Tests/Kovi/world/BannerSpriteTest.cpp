@@ -125,6 +125,8 @@ TEST_F(BannerSpriteTest, BadLinesAreSkippedAndTheRestOfTheTableStillLoads)
         {"a number past 32 bits", Line(100, "Big", 0, 0, 0, 0, 1, 10) + "0000000000", false},
         {"empty first column", good.substr(good.find('\t')), false},
         {"empty source", "100\t" + good.substr(good.find('\t', good.find('\t') + 1)), false},
+        {"a source that starts with a zero byte", "100\t" + std::string(3, '\0') + good.substr(good.find('\t') + 1),
+         false},
         {"text after the last column", extraTab, true},
     };
     for (const auto& c : cases) {
