@@ -28,6 +28,7 @@ protected:
     // reports nothing (a wait cut short by the partner's step must not end the step that follows it).
     void RunPair(MatePet& leader, MatePet& partner, int goal, int frames)
     {
+        commands.reset();
         commands = std::make_unique<MeetCommands>();
         for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         leader.Goals().SetGoalProcessingFlag(true);
@@ -169,6 +170,7 @@ protected:
                 token.status = eGoalFinished;
             }
         });
+        commands.reset();
         commands = std::make_unique<MeetCommands>();
         for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         mother.Goals().SetGoalProcessingFlag(true);
