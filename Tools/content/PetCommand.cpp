@@ -6,7 +6,8 @@
 // otherwise; --name and --breed write other names into the file (as an earlier edition's pet may carry). For
 // behaviour tests a pet's make-up may be set: --drive NAME=V (energy, fullness, fatness, sickness, catnipped, fleas,
 // horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21, both alleles 0..100), --attitude G=V (attitude
-// 0..100 towards goal number G), --age DAYS; each may repeat.
+// 0..100 towards goal number G), --age DAYS, --sex male|female, --neutered, and --affinity FILE=T/M (the pet knows
+// the pet of that pet file and feels affinity type T 0..2 with modifier M 0..4 towards it); each may repeat.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -121,8 +122,17 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
 
 // The pet's make-up a behaviour test asks for, applied after the seed has filled the record.
 struct MakeUp {
+    struct Affinity {
+        XGUID guid;
+        int16_t classId = -1;
+        AffinityDescriptor descriptor;
+    };
     std::vector<std::pair<int, int>> drives, traits, attitudes;
+    std::vector<Affinity> affinities;
     int age = -1;
+    // 1 female, 0 male; -1 leaves the kind's own.
+    int female = -1;
+    bool neutered = false;
 };
 
 constexpr const char* kDriveNames[] = {"energy", "fullness", "fatness", "sickness", "catnipped", "fleas", "horniness",
@@ -145,16 +155,81 @@ bool ParseNumberPair(const std::string& text, int& n, int& v)
     return true;
 }
 
+// "FILE=T/M": whom the affinity is towards (the pet of that pet file, by its identifier) and the affinity itself.
+bool ParseAffinity(const std::string& text, MakeUp::Affinity& affinity)
+{
+    const size_t eq = text.rfind('=');
+    const size_t slash = text.rfind('/');
+    if (eq == std::string::npos || eq == 0 || slash == std::string::npos || slash < eq) {
+        std::fprintf(stderr, "kovi5-content pet: --affinity takes FILE=T/M (type 0..2, modifier 0..4), not %s\n",
+                     text.c_str());
+        return false;
+    }
+    const std::string type = text.substr(eq + 1, slash - eq - 1), modifier = text.substr(slash + 1);
+    auto digit = [](const std::string& d, int most) { return d.size() == 1 && d[0] >= '0' && d[0] <= '0' + most; };
+    if (!digit(type, 2) || !digit(modifier, 4)) {
+        std::fprintf(stderr, "kovi5-content pet: --affinity takes type 0..2 and modifier 0..4, not %s\n",
+                     text.substr(eq + 1).c_str());
+        return false;
+    }
+    affinity.descriptor.type = type[0] - '0';
+    affinity.descriptor.modifier = modifier[0] - '0';
+    const std::string file = text.substr(0, eq);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadInfo other;
+    bool read = in.good() || in.eof();
+    if (read && bytes.size() >= kLoadInfoBaseSize) {
+        std::istringstream headIn(bytes);
+        try {
+            other.StreamIn(headIn);
+        } catch (ErrorType) {
+            XApex::ClearError();
+            read = false;
+        }
+    } else {
+        read = false;
+    }
+    if (!read || other.guid == XGUID()) {
+        std::fprintf(stderr, "kovi5-content pet: --affinity: %s is not a pet file\n", file.c_str());
+        return false;
+    }
+    affinity.guid = other.guid;
+    // A pet is known to the matrix by its identifier and its class, which is its session number.
+    affinity.classId = other.id;
+    return true;
+}
+
 // One make-up option at args[i] (its value at i + 1); 0 when it is not one, 1 when taken, -1 after an error.
 int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
 {
     const std::string& option = args[i];
-    if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age") return 0;
+    if (option == "--neutered") {
+        makeUp.neutered = true;
+        return 1;
+    }
+    if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age" &&
+        option != "--sex" && option != "--affinity")
+        return 0;
     if (i + 1 >= args.size()) {
         std::fprintf(stderr, "kovi5-content pet: %s needs a value\n", option.c_str());
         return -1;
     }
     const std::string value = args[++i];
+    if (option == "--sex") {
+        if (value != "male" && value != "female") {
+            std::fprintf(stderr, "kovi5-content pet: --sex takes male or female, not %s\n", value.c_str());
+            return -1;
+        }
+        makeUp.female = value == "female" ? 1 : 0;
+        return 1;
+    }
+    if (option == "--affinity") {
+        MakeUp::Affinity affinity;
+        if (!ParseAffinity(value, affinity)) return -1;
+        makeUp.affinities.push_back(affinity);
+        return 1;
+    }
     if (option == "--age") {
         char* end = nullptr;
         const long days = std::strtol(value.c_str(), &end, 10);
@@ -196,6 +271,19 @@ void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
     if (makeUp.age >= 0) record.biorhythms[KoviInfoPOD::kAge].SetVal(makeUp.age);
     for (const auto& [trait, value] : makeUp.traits)
         for (int set = 0; set < 2; ++set) record.genome->GetChromosome(set, Genome::kBehavior)[trait] = Allele(value, 0);
+    if (makeUp.female >= 0) {
+        record.isFemale = uint8_t(makeUp.female);
+        if (record.ancestry) record.ancestry->female = makeUp.female != 0;
+    }
+    if (makeUp.neutered) record.isNeutered = 1;
+    for (const MakeUp::Affinity& a : makeUp.affinities) {
+        // Known first (as a pet met), then the affinity towards it.
+        SpriteIdentifier other;
+        other.guid = a.guid;
+        other.classId = a.classId;
+        record.associations->ReinforceAssociation(other, AssociationMatrix::kNoGoalClassId, 0);
+        record.associations->SetAffinity(a.guid, a.descriptor);
+    }
     // The attitude towards a goal is 50 moved by what the pet has learnt about it; the goal is known to the record
     // by its class, which the registry gives.
     if (makeUp.attitudes.empty()) return;
@@ -210,7 +298,7 @@ int Make(const std::vector<std::string>& args)
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
-                             "[--attitude G=V] [--age DAYS]\n");
+                             "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -251,6 +339,10 @@ int Make(const std::vector<std::string>& args)
     }
     if (kind != "adult" && kind != "pregnant" && kind != "young") {
         std::fprintf(stderr, "kovi5-content pet: KIND is adult, pregnant or young, not %s\n", kind.c_str());
+        return 2;
+    }
+    if (makeUp.female == 0 && kind != "adult") {
+        std::fprintf(stderr, "kovi5-content pet: a %s pet is female\n", kind.c_str());
         return 2;
     }
     if ((stamp == kPetStampOldest && kind != "adult") || (stamp == kPetStampV2 && kind == "young")) {
@@ -429,7 +521,8 @@ int Run(const std::vector<std::string>& args)
 
 ContentCommand command("pet",
                        "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat|--dog] [--name NAME] "
-                       "[--breed NAME]",
+                       "[--breed NAME] [--drive NAME=V] [--trait N=V] [--attitude G=V] [--age DAYS] [--sex male|female] "
+                       "[--neutered] [--affinity FILE=T/M]",
                        Run);
 
 } // namespace

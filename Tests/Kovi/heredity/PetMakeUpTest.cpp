@@ -1,8 +1,11 @@
-// The make-up a behaviour test may give a pet the content tool makes: drives, traits, goal attitudes and age.
+// The make-up a behaviour test may give a pet the content tool makes: drives, traits, goal attitudes, age, sex,
+// neutering and the affinity towards another made pet.
 #include "PetFixtures.h"
 
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/Genome.h"
+
+#include <fstream>
 
 namespace pet_test {
 namespace {
@@ -39,6 +42,94 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
     XTimestamp when;
     EXPECT_EQ(r.associations->GetGoalAssociation(20045, nullptr, when), 40);
     EXPECT_EQ(r.associations->GetGoalAssociation(20072, nullptr, when), -40);
+}
+
+// Makes KIND at PATH with the seed and options; answers the tool's status.
+int Make(const std::string& kind, const std::string& path, const std::string& seed,
+         const std::vector<std::string>& options)
+{
+    std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", kind, path, "--seed", seed};
+    args.insert(args.end(), options.begin(), options.end());
+    return testfiles::RunProgram(args);
+}
+
+Read ReadMade(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(path);
+    return ReadBytes(std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(PetMakeUp, AMaleAndAFemaleCanBeMadeToLikeEachOtherBothWays)
+{
+    testfiles::TempFolder folder;
+    const std::string she = (folder / "she.pet").string(), he = (folder / "he.pet").string();
+    ASSERT_EQ(Make("adult", she, "11", {"--cat"}), 0);
+    const XGUID herGuid = ReadMade(she).info.guid;
+    ASSERT_EQ(Make("adult", he, "12", {"--cat", "--sex", "male", "--affinity", she + "=2/4"}), 0);
+    // Made again with her seed, she keeps her identifier, and now likes him too.
+    ASSERT_EQ(Make("adult", she, "11", {"--cat", "--sex", "female", "--affinity", he + "=2/4"}), 0);
+
+    Read her = ReadMade(she), him = ReadMade(he);
+    ASSERT_EQ(her.status, PetFileStatus::Ok);
+    ASSERT_EQ(him.status, PetFileStatus::Ok);
+    EXPECT_TRUE(her.info.guid == herGuid);
+    EXPECT_EQ(her.record->isFemale, 1);
+    EXPECT_EQ(him.record->isFemale, 0);
+    ASSERT_TRUE(him.record->ancestry);
+    EXPECT_EQ(him.record->ancestry->female, 0);
+    struct Side {
+        const Read& who;
+        const Read& towards;
+    } const sides[] = {{her, him}, {him, her}};
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.who.info.name);
+        AffinityDescriptor affinity;
+        ASSERT_TRUE(side.who.record->associations->GetAffinity(side.towards.info.guid, affinity));
+        EXPECT_EQ(affinity.type, 2);
+        EXPECT_EQ(affinity.modifier, 4);
+        // The other pet is one it knows.
+        bool knows = false;
+        for (const SpriteKey& key : side.who.record->associations->spriteKeys)
+            knows = knows || key.id.guid == side.towards.info.guid;
+        EXPECT_TRUE(knows);
+        EXPECT_EQ(side.who.record->isNeutered, 0);
+    }
+
+    ASSERT_EQ(Make("adult", he, "12", {"--neutered"}), 0);
+    EXPECT_EQ(ReadMade(he).record->isNeutered, 1);
+}
+
+TEST(PetMakeUp, ASexOrAffinityThatCannotBeIsRefusedAndWritesNothing)
+{
+    testfiles::TempFolder folder;
+    const std::string other = (folder / "other.pet").string();
+    ASSERT_EQ(Make("adult", other, "3", {}), 0);
+    const std::string notAPet = (folder / "note.txt").string();
+    {
+        std::ofstream out(notAPet);
+        out << "not a pet";
+    }
+    struct Row {
+        const char* kind;
+        std::vector<std::string> options;
+    } const rows[] = {
+        {"adult", {"--sex", "other"}},
+        {"adult", {"--sex"}},
+        {"pregnant", {"--sex", "male"}},
+        {"young", {"--sex", "male"}},
+        {"adult", {"--affinity", other + "=3/1"}},
+        {"adult", {"--affinity", other + "=2/5"}},
+        {"adult", {"--affinity", other + "=2"}},
+        {"adult", {"--affinity", other}},
+        {"adult", {"--affinity", (folder / "missing.pet").string() + "=2/4"}},
+        {"adult", {"--affinity", notAPet + "=2/4"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.kind) + " " + r.options[0] + " " + (r.options.size() > 1 ? r.options[1] : ""));
+        const std::string path = (folder / "made.pet").string();
+        EXPECT_EQ(Make(r.kind, path, "4", r.options), 2);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)

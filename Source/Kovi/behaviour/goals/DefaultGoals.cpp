@@ -1,6 +1,7 @@
 // The built-in goals in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/goals/BasketGoals.h"
 #include "Kovi/behaviour/goals/ChaseGoals.h"
 #include "Kovi/behaviour/goals/ContactGoals.h"
 #include "Kovi/behaviour/goals/CursorGoals.h"
@@ -21,6 +22,7 @@
 #include "Kovi/behaviour/goals/MotheringGoals.h"
 #include "Kovi/behaviour/goals/NapGoals.h"
 #include "Kovi/behaviour/goals/NaughtyGoals.h"
+#include "Kovi/behaviour/goals/NewbornGoals.h"
 #include "Kovi/behaviour/goals/PetPairGoals.h"
 #include "Kovi/behaviour/goals/PlaceholderGoals.h"
 #include "Kovi/behaviour/goals/PlayGoals.h"

@@ -13,11 +13,7 @@ public:
 // "defendMe") is made but never registered.
 #define KOVI_PLACEHOLDER_GOALS(X) \
     X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(45, GoalInBasket, 20047, "inBasket", Goal::kKeep) \
     X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
-    X(62, GoalNesting, 20064, "nesting", Goal::kKeep | Goal::kAllowWhenPaired) \
-    X(63, GoalNewbornWriggle, 20065, "newbornWriggle", Goal::kAlignment | Goal::kKeep | Goal::kAllowNewborn) \
-    X(66, GoalNurse, 20068, "nurse", Goal::kAlignment | Goal::kAllowWhenPaired) \
 
 #define KOVI_DECLARE_PLACEHOLDER_GOAL(number, name, classID, goalName, flags)                                        \
     class name final : public PlaceholderGoal {                                                                      \

@@ -1,6 +1,7 @@
 // The built-in plans in the order that gives them their numbers.
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/plans/BasketPlans.h"
 #include "Kovi/behaviour/plans/ChasePlans.h"
 #include "Kovi/behaviour/plans/ClimbPlans.h"
 #include "Kovi/behaviour/plans/ContactPlans.h"
@@ -23,6 +24,7 @@
 #include "Kovi/behaviour/plans/MountPlans.h"
 #include "Kovi/behaviour/plans/NapPlans.h"
 #include "Kovi/behaviour/plans/NaughtyPlans.h"
+#include "Kovi/behaviour/plans/NewbornPlans.h"
 #include "Kovi/behaviour/plans/PetPairPlans.h"
 #include "Kovi/behaviour/plans/PlaceholderPlans.h"
 #include "Kovi/behaviour/plans/PlayPlans.h"

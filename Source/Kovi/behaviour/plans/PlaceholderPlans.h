@@ -11,10 +11,7 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(40, PlanInBasket, "inBasket", kDefaultOwnerTag) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
-    X(59, PlanNewbornCrawl, "newbornCrawl", kDefaultOwnerTag) \
-    X(62, PlanNurse, "nurse", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \

@@ -11,7 +11,16 @@ namespace {
 
 using Stack = std::vector<std::pair<int, int>>;
 
-class GoalManagerTest : public GoalTest {};
+class GoalManagerTest : public GoalTest {
+protected:
+    void SetUp() override
+    {
+        GoalTest::SetUp();
+        // The test pets are newborns (a record of age 0), who would want to wriggle: the searches here weigh only
+        // the goals each test wants.
+        InstallGoal(eGoalNewbornWriggle, FinishesAtOnce());
+    }
+};
 
 TEST_F(GoalManagerTest, AddGoalPlacesEachGoalByPriorityAndRefusesWhatFindsNoRoom)
 {

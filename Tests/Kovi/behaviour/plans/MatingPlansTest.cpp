@@ -24,16 +24,19 @@ constexpr int kFps = 20;
 class MatingPlansTest : public MeetingTest {
 protected:
     // The first pet leads (or runs the plan given in its place); both step together until both stacks are empty.
+    // The seam of the meeting tests: a command a pet is given leaves the state of the one before, which then
+    // reports nothing (a wait cut short by the partner's step must not end the step that follows it).
     void RunPair(MatePet& leader, MatePet& partner, int goal, int frames)
     {
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands.reset();
+        commands = std::make_unique<MeetCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         leader.Goals().SetGoalProcessingFlag(true);
         partner.Goals().SetGoalProcessingFlag(true);
         SetFrame(1);
         commands->BeginFrame(1);
         leader.Goals().AddGoal(GoalToken(goal, 98, nullptr, &partner, 1, 0, 0));
-        took = RunFrames({&leader, &partner}, *commands, frames, 2, [&] {
+        took = RunMeeting({&leader, &partner}, *commands, frames, 2, [&] {
             if (during) during();
             return leader.Goals().GetGoal(0).kind == -1 && partner.Goals().GetGoal(0).kind == -1;
         });
@@ -50,13 +53,12 @@ protected:
     }
 
     std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
+    std::unique_ptr<MeetCommands> commands;
     std::function<void()> during;
     int took = 0;
 };
 
-// Open: in lockstep the follower leaves its greeting in the frame it starts it and the pair ends there.
-TEST_F(MatingPlansTest, DISABLED_TwoPetsMeetGreetTurnBackToBackAndBothConceive)
+TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
 {
     MatePet leader(1), partner(2);
     scripts["Act"] = {5, ePlanStepSucceeded};
@@ -95,8 +97,7 @@ TEST_F(MatingPlansTest, DISABLED_TwoPetsMeetGreetTurnBackToBackAndBothConceive)
     EXPECT_EQ(Count(partner, there), 1);
 }
 
-// Open: in lockstep the follower leaves its greeting in the frame it starts it and the pair ends there.
-TEST_F(MatingPlansTest, DISABLED_EitherPetLeavingFailsTheOtherOnItsNextTick)
+TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
 {
     for (bool leaderLeaves : {false, true}) {
         SCOPED_TRACE(leaderLeaves ? "the leader leaves" : "the follower leaves");
@@ -169,13 +170,14 @@ protected:
                 token.status = eGoalFinished;
             }
         });
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands.reset();
+        commands = std::make_unique<MeetCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         mother.Goals().SetGoalProcessingFlag(true);
         SetFrame(1);
         commands->BeginFrame(1);
         mother.Goals().AddGoal(GoalToken(eGoalMothering, 98, nullptr, &young, -1, -1, -1));
-        return RunFrames({&mother}, *commands, frames, 2, [&] {
+        return RunMeeting({&mother}, *commands, frames, 2, [&] {
             if (during) during();
             return mother.Goals().GetGoal(0).kind == -1;
         });
