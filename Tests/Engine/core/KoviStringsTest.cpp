@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kUnusedErrors[] = {15, 25, 43, 54, 56, 74, 75, 76, 77, 78, 79};
+constexpr int kUnusedErrors[] = {15, 25, 43, 54, 56, 75, 76, 77, 78, 79};
 
 bool IsUnused(int n)
 {

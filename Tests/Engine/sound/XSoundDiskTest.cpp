@@ -63,10 +63,9 @@ TEST(XSoundDisk, ListEntryPlaysThroughTheRealBackend)
     size_t first = 0;
     while (2 * first < out.size() && out[2 * first] == 0) ++first;
     ASSERT_LT(2 * first, out.size()) << "nothing but silence";
-    // The file runs at 22050 frames a second from the moment the output started.
+    // The output sleeps while nothing plays, so the silence before the sound never reaches the file.
     const double startMs = 1000.0 * double(first) / 22050;
-    EXPECT_GT(startMs, kSilenceMs - 100) << "the sound came before it was played";
-    EXPECT_LT(startMs, kSilenceMs + 2000);
+    EXPECT_LT(startMs, kSilenceMs - 100) << "silence was mixed while nothing played";
     ASSERT_GE(out.size(), 2 * (first + sound.size() - soundFirst)) << "the sound did not reach the file whole";
     for (size_t i = soundFirst; i < sound.size(); ++i) {
         const size_t at = 2 * (first + i - soundFirst);

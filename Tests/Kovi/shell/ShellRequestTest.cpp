@@ -268,8 +268,13 @@ TEST_F(ShellRequestTest, PopupAndPhotoRequests)
     Queue(eShlReqPhoto);
     m_app.HandleShlRequests();
     EXPECT_TRUE(dlg.mPhotoRequest);
+    m_script.Shown().clear();
     Tick();
-    EXPECT_TRUE(Traced("The photo dialog (3)"));
+    // The photo is taken on the next frame; with no pet out, a box says there is nothing to photograph.
+    ASSERT_FALSE(m_script.Shown().empty());
+    const std::string noPet = KoviStringTableLookup(kErrorStringBase + kErrNoPetToPhotograph);
+    EXPECT_NE(m_script.Shown().back().text.find(noPet.substr(0, noPet.find('%'))), std::string::npos)
+        << m_script.Shown().back().text;
     EXPECT_FALSE(dlg.mPhotoRequest);
 }
 

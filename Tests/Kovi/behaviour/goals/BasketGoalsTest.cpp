@@ -153,7 +153,9 @@ TEST_F(BasketGoalsTest, ABoxedBasketIsSwattedOutFirstThenEnteredWithTheStayFlagP
         ASSERT_EQ(runs.size(), r.plans.size());
         for (size_t i = 0; i < runs.size(); ++i) {
             EXPECT_EQ(runs[i].first, r.plans[i].first);
-            if (runs[i].first == ePlanInBasket) EXPECT_EQ(runs[i].second, r.plans[i].second);
+            if (runs[i].first == ePlanInBasket) {
+                EXPECT_EQ(runs[i].second, r.plans[i].second);
+            }
             EXPECT_EQ(targets[i], &basket);
         }
         EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);

@@ -89,6 +89,11 @@ protected:
             SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30001, "TestWalkGoal", &TestPlan::number), nullptr);
         TestPlan::number = SBehaviorRegistry::RegisterPlan(TestPlan(), nullptr);
         TestPlan::steps.clear();
+        // The test pets' records are of age 0, so they are newborns, whose wriggle would cut into every walk.
+        const Goal* wriggle = SBehaviorRegistry::GetGoal(eGoalNewbornWriggle);
+        delete SBehaviorRegistry::ReplaceGoal(Goal(wriggle->GetClassID(), wriggle->GetName(),
+                                                   wriggle->GetKeepWhenInterrupted(), wriggle->GetOwnerTag()),
+                                              eGoalNewbornWriggle);
         m_areas.push_back(std::make_unique<HorizonArea>("Walk Room"));
         area = static_cast<HorizonArea*>(m_areas.back().get());
         g_Oberon.AddArea(*area);
