@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 inline bool WriteRgbaPng(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int width, int height)
@@ -44,6 +47,49 @@ struct Canvas {
 inline bool WritePng(const std::filesystem::path& path, const Canvas& canvas)
 {
     return WriteRgbaPng(path, canvas.rgba, canvas.width, canvas.height);
+}
+
+// A picture placed at (left, top) of its sprite.
+struct Frame {
+    Canvas canvas;
+    int left, top;
+};
+
+// A named run of a sprite's pictures.
+template <class FrameT>
+struct Group {
+    std::string name;
+    std::vector<FrameT> frames;
+};
+
+// Writes a sprite's art as numbered PNG files beside a manifest "ART.txt" that names the groups and places each
+// picture; `command` names the content-tool command in the manifest and in errors. With `underscores` the spaces of
+// the art's name become underscores in the picture files' names.
+template <class FrameT>
+bool WriteArt(const std::filesystem::path& out, const std::string& art, const std::vector<Group<FrameT>>& groups,
+              const char* command, bool underscores = false)
+{
+    std::ofstream manifest(out / (art + ".txt"));
+    manifest << "# " << art << ", drawn by kovi5-content " << command << '\n';
+    std::string stem = art;
+    if (underscores) std::replace(stem.begin(), stem.end(), ' ', '_');
+    int n = 0;
+    for (const Group<FrameT>& group : groups) {
+        manifest << "group " << group.name << '\n';
+        for (const FrameT& f : group.frames) {
+            const std::string file = stem + "_" + std::to_string(n++) + ".png";
+            if (!WritePng(out / file, f.canvas)) {
+                std::fprintf(stderr, "%s: cannot write %s\n", command, (out / file).c_str());
+                return false;
+            }
+            manifest << "frame " << file << ' ' << f.left << ' ' << f.top << '\n';
+        }
+    }
+    if (!manifest.flush()) {
+        std::fprintf(stderr, "%s: cannot write %s.txt\n", command, art.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace artpng

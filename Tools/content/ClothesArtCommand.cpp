@@ -20,37 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 using artpng::Canvas;
+using artpng::Frame;
 using artpng::Rgb;
 using artpng::Shade;
 using artpng::WritePng;
 
-struct Frame {
-    Canvas canvas;
-    int left, top;
-};
-
-struct Group {
-    std::string name;
-    std::vector<Frame> frames;
-};
+using Group = artpng::Group<Frame>;
 
 bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
 {
-    std::ofstream manifest(out / (art + ".txt"));
-    manifest << "# " << art << ", drawn by kovi5-content clothes-art\n";
-    int n = 0;
-    for (const Group& group : groups) {
-        manifest << "group " << group.name << '\n';
-        for (const Frame& f : group.frames) {
-            const std::string file = art + "_" + std::to_string(n++) + ".png";
-            if (!WritePng(out / file, f.canvas)) {
-                std::fprintf(stderr, "clothes-art: cannot write %s\n", (out / file).c_str());
-                return false;
-            }
-            manifest << "frame " << file << ' ' << f.left << ' ' << f.top << '\n';
-        }
-    }
-    return bool(manifest.flush());
+    return artpng::WriteArt(out, art, groups, "clothes-art");
 }
 
 // The closet on the stage: its body, the shelves' area inside it (whose left and right edges are the centres of

@@ -59,32 +59,11 @@ struct Frame {
     }
 };
 
-struct Group {
-    std::string name;
-    std::vector<Frame> frames;
-};
+using Group = artpng::Group<Frame>;
 
 bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
 {
-    std::ofstream manifest(out / (art + ".txt"));
-    manifest << "# " << art << ", drawn by kovi5-content game-art\n";
-    int n = 0;
-    for (const Group& group : groups) {
-        manifest << "group " << group.name << '\n';
-        for (const Frame& f : group.frames) {
-            const std::string file = art + "_" + std::to_string(n++) + ".png";
-            if (!WritePng(out / file, f.canvas)) {
-                std::fprintf(stderr, "game-art: cannot write %s\n", (out / file).c_str());
-                return false;
-            }
-            manifest << "frame " << file << ' ' << f.left << ' ' << f.top << '\n';
-        }
-    }
-    if (!manifest.flush()) {
-        std::fprintf(stderr, "game-art: cannot write %s.txt\n", art.c_str());
-        return false;
-    }
-    return true;
+    return artpng::WriteArt(out, art, groups, "game-art");
 }
 
 // `count` frames of one place, the i-th drawn by draw(frame, t) with t from 0 to 1.

@@ -20,19 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 
 using artpng::Canvas;
+using artpng::Frame;
 using artpng::Rgb;
 using artpng::Shade;
 using artpng::WritePng;
 
-struct Frame {
-    Canvas canvas;
-    int left, top;
-};
+using Group = artpng::Group<Frame>;
 
-struct Group {
-    std::string name;
-    std::vector<Frame> frames;
-};
+bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
+{
+    return artpng::WriteArt(out, art, groups, "household-art", true);
+}
 
 // The shades of palette entries 80 to 89, lightest first: the paint of the can and the brush.
 Rgb Paint(int shade)
@@ -52,27 +50,6 @@ void Fill(Canvas& c, const std::function<bool(double u, double v, Rgb& out)>& sh
             Rgb out{};
             if (shade(x + 0.5, y + 0.5, out)) c.Put(x, y, out);
         }
-}
-
-bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
-{
-    std::ofstream manifest(out / (art + ".txt"));
-    manifest << "# " << art << ", drawn by kovi5-content household-art\n";
-    int n = 0;
-    std::string stem = art;
-    std::replace(stem.begin(), stem.end(), ' ', '_');
-    for (const Group& group : groups) {
-        manifest << "group " << group.name << '\n';
-        for (const Frame& f : group.frames) {
-            const std::string file = stem + "_" + std::to_string(n++) + ".png";
-            if (!WritePng(out / file, f.canvas)) {
-                std::fprintf(stderr, "household-art: cannot write %s\n", (out / file).c_str());
-                return false;
-            }
-            manifest << "frame " << file << ' ' << f.left << ' ' << f.top << '\n';
-        }
-    }
-    return bool(manifest.flush());
 }
 
 // ---- the basket: a wicker oval with a handle; `rim` draws only its front wall, `lift` raises it ----
