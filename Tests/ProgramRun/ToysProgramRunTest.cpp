@@ -224,7 +224,7 @@ TEST(ToysProgramRun, DISABLED_RunsTheProgramInThisProcess)
                                      "--frames",
                                      "1500",
                                      "--input",
-                                     KOVI_TEST_FIXTURES "/ProgramRun/toys.txt",
+                                     std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/toys.txt",
                                      "--dump",
                                      (folder / "toys.png").string(),
                                      "--trace-behaviour",
