@@ -149,7 +149,7 @@ Group OpenPop(int i, int number)
                 [v, side](Frame& f, double t) {
                     VaseBody(f, v, t > 0.1);
                     const double x = v.cx + side * 52 * t, y = v.foot - 116 - 40 * std::sin(t * kPi) + 104 * t * t;
-                    Lid(f, x, y, side * t * 1.4, v.colour);
+                    Lid(f, x, y, side * t * 0.5, v.colour);
                 });
 }
 

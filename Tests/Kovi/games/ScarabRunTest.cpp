@@ -1,0 +1,95 @@
+// The scarab game in the program as a user starts it, headless: one adopted pet comes out, the user goes to the
+// Vase Court, clicks its sign and sweeps the hand across the vases' roads through the headless event queue. The
+// game runs to its end and the saved pet file counts it; the board in the middle of the game matches its picture.
+#include "Support/GoldenPicture.h"
+#include "Support/PalettePng.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScarabRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_temp / "user" / "Adopted Kovi");
+        fs::create_directories(m_temp / "run");
+        fs::permissions(m_temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const programrun::Finished made = programrun::Run(
+            {KOVI_CONTENT_TOOL, "pet", "make", "adult", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string(), "--name",
+             "Rex"},
+            Environment(), m_temp / "make.txt");
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    std::vector<std::string> Environment() const
+    {
+        return programrun::Environment({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "KOVI_ROOT", "KOVI_USER"},
+                                       {"XDG_RUNTIME_DIR=" + (m_temp / "run").string(),
+                                        "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
+    }
+    programrun::Finished Run(int frames, const fs::path& picture)
+    {
+        return programrun::Run({KOVI_PROGRAM, "--headless", "--user", (m_temp / "user").string(), "--seed", "9",
+                                "--frames", std::to_string(frames), "--root", KOVI_BUILD_ROOT, "--input",
+                                std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/scarab.txt", "--dump", picture.string()},
+                               Environment(), m_temp / "run.txt");
+    }
+    // The pet file's (won, played) pairs; empty when the tool cannot read it.
+    std::vector<std::pair<int, int>> Games()
+    {
+        const programrun::Finished dump = programrun::Run(
+            {KOVI_CONTENT_TOOL, "pet", "dump", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string()}, Environment(),
+            m_temp / "dump.txt");
+        const size_t at = dump.output.find("games ");
+        if (dump.status != 0 || at == std::string::npos) return {};
+        std::istringstream pairs(dump.output.substr(at + 6, dump.output.find('\n', at) - at - 6));
+        std::vector<std::pair<int, int>> games;
+        for (std::string pair; pairs >> pair;) {
+            int won = 0, played = 0;
+            if (std::sscanf(pair.c_str(), "%d/%d", &won, &played) != 2) return {};
+            games.emplace_back(won, played);
+        }
+        return games;
+    }
+    testfiles::TempFolder m_temp;
+};
+
+TEST_F(ScarabRun, AGameStartedFromTheSignRunsToItsEndAndIsCountedOnce)
+{
+    const std::vector<std::pair<int, int>> before = Games();
+    ASSERT_EQ(before.size(), 5u);
+    const programrun::Finished run = Run(3000, m_temp / "scarab.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::pair<int, int>> after = Games();
+    ASSERT_EQ(after.size(), 5u);
+    // Only the scarab pair, the fifth, changes: one game played, won or not.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(after[4].second, before[4].second + 1);
+    EXPECT_GE(after[4].first, before[4].first);
+    EXPECT_LE(after[4].first, before[4].first + 1);
+}
+
+TEST_F(ScarabRun, TheBoardInTheMiddleOfAGameMatchesItsPicture)
+{
+    // One scarab crunched (its icon on the panel), the second walking down from the opened blue vase, the cobra
+    // up out of its basket and the pet by the vases.
+    const programrun::Finished run = Run(190, m_temp / "scarab.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read((m_temp / "scarab.png").string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/game_scarab.png", shown);
+}
+
+} // namespace
