@@ -5,6 +5,8 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/MiniGameController.h"
+#include "Kovi/games/MG_ScarabCrunchy.h"
+#include "Kovi/games/ScarabPieces.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,5 +74,60 @@ void BM_TicTacToeFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TicTacToeFrame);
+
+// The scarab game with its four scarabs, lids, cobra and panel, against the same room without a game. Every
+// scarab walks: one led out of its vase by the game, the others shown by hand, and each put back at its vase
+// before it reaches the bottom, so that none gets away and the game keeps running.
+void BM_ScarabFrame(benchmark::State& state)
+{
+    Room& r = TheRoom();
+    static bool ready = r.Fill();
+    if (!ready) {
+        state.SkipWithError("the Family Room or our dog did not load");
+        return;
+    }
+    r.controller.reset();
+    for (int i = 0; i < 20; ++i) r.Frame();
+    const double emptyNs = benchstage::BestNs(50, [&r] { r.Frame(); });
+    r.controller = std::make_unique<MiniGameController>(r.area);
+    r.controller->StartMiniGame(eMiniGameScarab);
+    auto* game = dynamic_cast<MG_ScarabCrunchy*>(r.controller->GetGame());
+    if (!game) {
+        state.SkipWithError("no scarab game");
+        return;
+    }
+    // The cobra comes up and the first vase opens.
+    for (int i = 0; i < 60 && game->GetPhase() != 3; ++i) r.Frame();
+    for (int v = 0; v < MG_ScarabCrunchy::kVases; ++v)
+        if (!game->GetScarab(v)->GetVisible()) game->GetScarab(v)->SetVisible(true);
+    const auto keepOnStage = [&r, game] {
+        if (r.controller->GetGame() != game) return;
+        for (int v = 0; v < MG_ScarabCrunchy::kVases; ++v) {
+            Sprite_Scarab* scarab = game->GetScarab(v);
+            if (scarab->GetPoint().y > 680) scarab->SetPoint(Sprite_Scarab::StartPoint(v));
+        }
+    };
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        keepOnStage();
+        r.Frame();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["game_ms"] = (per - emptyNs) / 1e6;
+    state.counters["goal_ms"] = 0.1;
+    const bool running = r.controller->GetGame() == game;
+    state.counters["running"] = running && game->GetPhase() == 3 ? 1 : 0;
+    state.counters["walking"] = [running, game] {
+        int walking = 0;
+        if (!running) return 0;
+        for (int v = 0; v < MG_ScarabCrunchy::kVases; ++v) walking += game->GetScarab(v)->GetVisible();
+        return walking;
+    }();
+}
+
+BENCHMARK(BM_ScarabFrame);
 
 BENCHMARK_MAIN();
