@@ -93,18 +93,19 @@ protected:
 TEST_F(MiniGameBaseTest, ATypeThatNamesNoGameStartsNothingAndLeavesTheFlagClear)
 {
     EnterWithGame(5);
-    for (int type : {0, 1, 2, 3, 4, 6, 8, -1}) {
+    for (int type : {0, 1, 2, 3, 6, 8, -1}) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(Controller().StartMiniGame(MiniGameType(type)));
         EXPECT_FALSE(Controller().GetIsRunning());
         EXPECT_EQ(Controller().GetGame(), nullptr);
     }
-    for (int type : {5, 7}) {
+    for (int type : {4, 5, 7}) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(Controller().StartMiniGame(MiniGameType(type)));
         EXPECT_TRUE(Controller().GetIsRunning());
         ASSERT_NE(Controller().GetGame(), nullptr);
-        EXPECT_TRUE(Controller().GetGame()->GetGameStarted());
+        // The scarab game keeps no started flag.
+        EXPECT_EQ(Controller().GetGame()->GetGameStarted(), type != 4);
         EXPECT_EQ(Controller().GetGame()->GetClassID(), 209);
         Controller().DeleteMiniGame();
         EXPECT_TRUE(Controller().GetIsRunning()) << "deleting leaves the flag";
