@@ -1,5 +1,6 @@
 // A running tic-tac-toe game on the stage: the game and its 38 pieces (and its puff) updated and drawn each frame
-// in the Family Room with one dog, against the frame of the same room without it; the goal is under 0.1 ms.
+// in the Family Room with one dog, against the frame of the same room without it; the goal is under 0.1 ms. The
+// scarab game is timed the same way.
 #include "PetWorld.h"
 
 #include "Kovi/behaviour/engine/GoalManager.h"

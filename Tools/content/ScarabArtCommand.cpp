@@ -92,6 +92,18 @@ void Beetle(Frame& f, Rgb shell)
     f.Ellipse(14, 13, 2.5, 2, Shade(shell, 1.6), 0);
 }
 
+// A scarab's picture with its corner at (x, y) of the stage.
+void StampBeetle(Frame& f, int x0, int y0)
+{
+    Frame beetle(0, 0, 36, 28);
+    Beetle(beetle, kShell);
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 36; ++x) {
+            const uint8_t* p = &beetle.canvas.rgba[(size_t(y) * 36 + x) * 4];
+            if (p[3]) f.Put(x0 + x, y0 + y, Rgb{double(p[0]), double(p[1]), double(p[2])});
+        }
+}
+
 std::vector<Group> Scarabs()
 {
     std::vector<Group> groups;
@@ -202,7 +214,8 @@ void Cobra(Frame& f, double rise, double sway, bool tongue, double hood = 1.0)
     }
     // The basket in front of the coils.
     f.Ellipse(kBasketX, kBasketY + 4, 42, 30, kWicker, 0.3);
-    for (int k = -3; k <= 3; ++k) f.Line(kBasketX + k * 11, kBasketY - 18, kBasketX + k * 12, kBasketY + 28, 1, Shade(kWicker, 0.7));
+    for (int k = -3; k <= 3; ++k)
+        f.Line(kBasketX + k * 11, kBasketY - 18, kBasketX + k * 12, kBasketY + 28, 1, Shade(kWicker, 0.7));
     f.Ellipse(kBasketX, kBasketY - 20, 40, 8, Shade(kWicker, 0.8), 0);
     f.Ellipse(kBasketX, kBasketY - 20, 30, 5, kMouth, 0);
 }
@@ -230,7 +243,8 @@ std::vector<Group> BackgroundArt()
     return {Anim("backgroundstill", 1, kPanelL, kPanelT, kPanelR - kPanelL, kPanelB - kPanelT, [](Frame& f, double) {
         f.Box(kPanelL, kPanelT, kPanelR, kPanelB, kDarkSand);
         f.Box(kPanelL + 5, kPanelT + 5, kPanelR - 5, kPanelB - 5, kSand);
-        for (int i = 0; i < 6; ++i) f.Ellipse(kPanelL + 40 + i * 56, (kPanelT + kPanelB) / 2.0, 22, 22, Shade(kSand, 0.8), 0);
+        for (int i = 0; i < 6; ++i)
+            f.Ellipse(kPanelL + 40 + i * 56, (kPanelT + kPanelB) / 2.0, 22, 22, Shade(kSand, 0.8), 0);
     })};
 }
 
@@ -242,13 +256,7 @@ std::vector<Group> ButtonArt()
         groups.push_back(Anim("RenderdButtn" + std::to_string(i + 1) + "still", 1, cx - 24, cy - 24, 48, 48,
                               [cx, cy](Frame& f, double) {
                                   f.Ellipse(cx, cy, 22, 22, kGold, 0.4);
-                                  Frame beetle(0, 0, 36, 28);
-                                  Beetle(beetle, kShell);
-                                  for (int y = 0; y < 28; ++y)
-                                      for (int x = 0; x < 36; ++x) {
-                                          const uint8_t* p = &beetle.canvas.rgba[(size_t(y) * 36 + x) * 4];
-                                          if (p[3]) f.Put(cx - 18 + x, cy - 14 + y, Rgb{double(p[0]), double(p[1]), double(p[2])});
-                                      }
+                                  StampBeetle(f, cx - 18, cy - 14);
                               }));
     }
     return groups;
@@ -263,13 +271,7 @@ std::vector<Group> SpotArt()
         f.Box(l + 52, t + 70, l + 62, t + h, kDarkSand);
         f.Box(l + 4, t + 4, l + w - 4, t + 84, kDarkSand);
         f.Box(l + 10, t + 10, l + w - 10, t + 78, kSand);
-        Frame beetle(0, 0, 36, 28);
-        Beetle(beetle, kShell);
-        for (int y = 0; y < 28; ++y)
-            for (int x = 0; x < 36; ++x) {
-                const uint8_t* p = &beetle.canvas.rgba[(size_t(y) * 36 + x) * 4];
-                if (p[3]) f.Put(l + 39 + x, t + 30 + y, Rgb{double(p[0]), double(p[1]), double(p[2])});
-            }
+        StampBeetle(f, l + 39, t + 30);
     })};
 }
 

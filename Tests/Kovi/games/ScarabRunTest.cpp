@@ -27,10 +27,10 @@ protected:
         fs::create_directories(m_temp / "user" / "Adopted Kovi");
         fs::create_directories(m_temp / "run");
         fs::permissions(m_temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path pet = m_temp / "user" / "Adopted Kovi" / "Rex.pet";
         const programrun::Finished made = programrun::Run(
-            {KOVI_CONTENT_TOOL, "pet", "make", "adult", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string(), "--name",
-             "Rex"},
-            Environment(), m_temp / "make.txt");
+            {KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--name", "Rex"}, Environment(),
+            m_temp / "make.txt");
         ASSERT_EQ(made.status, 0) << made.output;
     }
     std::vector<std::string> Environment() const

@@ -106,7 +106,8 @@ protected:
     int SmokesInScene() const
     {
         int smokes = 0;
-        for (VrelSprite* sprite : m_scene->GetHostSprites()) smokes += dynamic_cast<Sprite_ScarabSmoke*>(sprite) != nullptr;
+        for (VrelSprite* sprite : m_scene->GetHostSprites())
+            smokes += dynamic_cast<Sprite_ScarabSmoke*>(sprite) != nullptr;
         return smokes;
     }
 
@@ -256,7 +257,8 @@ TEST_F(ScarabTest, TheOnePetOrTheHandCrunchesAScarabThatTouchesIt)
         const XRect walked = scarab.GetDrawRect();
         const XRect art = scarab.GetFilmstrip()->GetBounds("scarabpop04still");
         const XPoint point(walked.left - art.left, walked.top - art.top);
-        EXPECT_EQ(scarab.GetSmoke()->GetDrawPoint(), XPoint(point.x + walked.Width() / 2, point.y + walked.Height() / 2));
+        EXPECT_EQ(scarab.GetSmoke()->GetDrawPoint(),
+                  XPoint(point.x + walked.Width() / 2, point.y + walked.Height() / 2));
     }
 }
 
