@@ -2,12 +2,14 @@
 
 #include "Kovi/games/MG_MrKnight.h"
 #include "Kovi/games/MG_PrarieDog.h"
+#include "Kovi/games/MG_MrBonez.h"
 
 MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* controller, Area* owner)
 {
     switch (type) {
     case eMiniGameTicTacToe: return new MG_PrarieDog(controller, owner);
     case eMiniGameRockPaperScissors: return new MG_MrKnight(controller, owner);
+    case eMiniGameMemory: return new MG_MrBonez(controller, owner);
     default: return nullptr;
     }
 }
