@@ -1,6 +1,6 @@
 // The memory game in the Bone Tiles as a user plays it: the program's own loop in this process, the sign clicked
 // through the headless event queue, and a goal of the test's own that walks the dog to the tiles the game asks
-// for, read from the game as it stands. The dog plays one game right to its prize and one onto the yellow tile;
+// for, read from the game as it stands. The dog plays one game onto the yellow tile and one right to its prize;
 // the saved pet file keeps the counts.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -49,6 +49,7 @@ const XPoint kRestSpot(510, 580);
 struct Errand {
     bool wanted = false;
     XPoint spot;       // the draw point wanted
+    XPoint walkingTo;  // the spot of the walk under way
     XPoint sentTo;     // the point the last walk went to
     XPoint offset;     // sent-to less arrived draw point, learnt from each walk
     int walks = 0;
@@ -64,13 +65,15 @@ public:
 protected:
     void Step(PetSprite& pet, PlanToken& token) override
     {
-        if (token.stepIndex == Enter(0)) {
-            Errand& e = theErrand;
+        Errand& e = theErrand;
+        const bool walking = token.stepIndex == Enter(0) + eStepRun;
+        if (token.stepIndex == Enter(0) || (walking && e.spot != e.walkingTo)) {
+            // A new spot while walking: off to it at once, or the dog stays on the tile the game has just counted.
+            e.walkingTo = e.spot;
             e.sentTo = XPoint(e.spot.x + e.offset.x, e.spot.y + e.offset.y);
             ++e.walks;
             pet.LocomoteToPoint2(e.sentTo.x, e.sentTo.y);
         } else if (token.stepIndex == Enter(1)) {
-            Errand& e = theErrand;
             const XPoint at = pet.GetDrawPoint();
             e.offset = XPoint(e.sentTo.x - at.x, e.sentTo.y - at.y);
             CloseWithReward(pet);
@@ -78,19 +81,16 @@ protected:
     }
 };
 
-// Proposed while the test has an errand for the dog and no walk of its own runs.
+// Put on the dog's stack by the player whenever there is an errand and no walk of its own runs; never proposed by
+// the pet's own search.
 class TilesGoal : public Goal {
 public:
     explicit TilesGoal(const int* plan) : Goal(29921, "tiles", true, kTestOwnerTag), mPlan(plan) {}
     Goal* Clone() const override { return new TilesGoal(*this); }
-    int Filter(CharacterSprite& pet, GoalSearchContext, EventName, int& priority, XTSmartPtr<VrelSprite>&,
-               XTSmartPtr<VrelSprite>&, int&, int&, int&) override
+    int Filter(CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPtr<VrelSprite>&, XTSmartPtr<VrelSprite>&,
+               int&, int&, int&) override
     {
-        if (!PassesFilterGates(pet) || !theErrand.wanted) return 0;
-        if (auto* own = dynamic_cast<PetSprite*>(&pet); own && own->GetGoalManager())
-            if (own->GetGoalManager()->GetCurrentGoalOf(GetRegistryIndex(), nullptr, nullptr, 0)) return 0;
-        priority = 99;
-        return 100;
+        return 0;
     }
     void Execute(CharacterSprite&, GoalToken& token) override
     {
@@ -114,7 +114,7 @@ public:
         mNow = GetKoviApp().GetFramesDrawn();
         if (mPlan < 0) {
             mPlan = SBehaviorRegistry::RegisterPlan(TilesPlan(), nullptr);
-            SBehaviorRegistry::RegisterGoal(TilesGoal(&mPlan), nullptr);
+            mGoal = SBehaviorRegistry::RegisterGoal(TilesGoal(&mPlan), nullptr);
         }
         if (mDone) return;
         Area* area = g_Oberon.GetCurrentArea();
@@ -129,17 +129,20 @@ public:
         mStarting = false;
         PetSprite* pet = nullptr;
         if (MiniGame::CountPets(&pet) != 1 || !pet) return;
+        mPet = pet;
         const int phase = game->GetPhase();
         if (phase == kPhaseEnd) {
             if (!mEndSeen) {
                 mEndSeen = true;
                 const bool won = game->GetPrizeGiven();
-                report.push_back("game " + std::to_string(++mGames) + " aim " + (mAim == 0 ? "win" : "lose") +
+                report.push_back("game " + std::to_string(++mGames) + " aim " + (mAim == 0 ? "lose" : "win") +
                                  " level " + std::to_string(game->GetLevel()) + (won ? " won" : " lost") + " steps " +
                                  mSteps);
+                debug.push_back(mDebug);
+                mDebug.clear();
                 ++played;
                 won_ += won;
-                if ((mAim == 0) == won) ++mAim;
+                if ((mAim == 1) == won) ++mAim;
             }
             theErrand.wanted = false;
             return;
@@ -161,7 +164,7 @@ public:
                     return;
                 }
             }
-            const int colour = mAim == 0 ? sequence[done] : kYellow;
+            const int colour = mAim == 0 ? kYellow : sequence[done];
             Send(Sprite_SimonTile::kTable[colour].floor.GetCenter());
             return;
         }
@@ -173,6 +176,7 @@ public:
     }
 
     std::vector<std::string> report;
+    std::vector<std::string> debug;
     int won_ = 0, played = 0;
 
 private:
@@ -184,7 +188,15 @@ private:
             mSteps += ",";
             mEnteredSeen = 0;
         }
-        for (int i = mEnteredSeen; i < entered.GetCount(); ++i) mSteps += std::to_string(entered[i]);
+        for (int i = mEnteredSeen; i < entered.GetCount(); ++i) {
+            mSteps += std::to_string(entered[i]);
+            std::string seq;
+            for (int c : game.GetSequence()) seq += std::to_string(c);
+            const XPoint at = mPet ? mPet->GetDrawPoint() : XPoint();
+            mDebug += " [" + std::to_string(mNow) + " seq " + seq + " step " + std::to_string(entered[i]) + " at " +
+                      std::to_string(at.x) + "," + std::to_string(at.y) + " spot " + std::to_string(theErrand.spot.x) +
+                      "," + std::to_string(theErrand.spot.y) + " walks " + std::to_string(theErrand.walks) + "]";
+        }
         if (entered.GetCount() > mEnteredSeen) mLeftTile = false;
         mEnteredSeen = entered.GetCount();
     }
@@ -193,6 +205,9 @@ private:
     {
         theErrand.wanted = true;
         theErrand.spot = spot;
+        GoalManager* goals = mPet ? mPet->GetGoalManager() : nullptr;
+        if (goals && !goals->GetCurrentGoalOf(mGoal, nullptr, nullptr, 0))
+            goals->AddGoal(GoalToken(mGoal, 99, nullptr, nullptr, 0, 0, 0));
     }
 
     void NoGame()
@@ -246,12 +261,13 @@ private:
         mLeftDown = false;
     }
 
-    static constexpr int kMostGames = 6;
+    static constexpr int kMostGames = 8;
     int mPlan = -1;
+    int mGoal = -1;
     long mNow = 0;
     long mStartAt = 0;
     long mWaitUntil = 0;
-    int mAim = 0; // 0 win, 1 lose, 2 both reached
+    int mAim = 0; // 0 lose, 1 win, 2 both reached
     int mGames = 0;
     int mEnteredSeen = 0;
     bool mLeftTile = true;
@@ -260,6 +276,8 @@ private:
     bool mEndSeen = false;
     bool mDone = false;
     std::string mSteps;
+    std::string mDebug;
+    PetSprite* mPet = nullptr;
     XPoint mCursor;
 };
 
@@ -267,7 +285,7 @@ private:
 TEST(MemoryGameProgramRun, DISABLED_PlaysInThisProcess)
 {
     const char* folderText = std::getenv("KOVI_GAME_FOLDER");
-    if (!folderText) GTEST_SKIP() << "started by TheDogRepeatsTheTiles...";
+    if (!folderText) GTEST_SKIP() << "started by TheDogStepsOnYellow...";
     const std::filesystem::path folder(folderText);
     TilesPlayer player;
     GetKoviApp().mCallbacks.Append(&player);
@@ -283,6 +301,8 @@ TEST(MemoryGameProgramRun, DISABLED_PlaysInThisProcess)
         std::ofstream out(folder / "report.txt");
         for (const std::string& line : player.report) out << line << "\n";
         out << "counted " << player.won_ << "/" << player.played << "\n";
+        std::ofstream dbg(folder / "debug.txt");
+        for (const std::string& line : player.debug) dbg << line << "\n";
     }
     // The world's globals are not made to be torn down twice: the process ends here with the program's status.
     std::fflush(nullptr);
@@ -315,7 +335,7 @@ std::vector<std::pair<int, int>> Games(const std::filesystem::path& pet, const s
     return games;
 }
 
-TEST(MemoryGameProgramRun, TheDogRepeatsTheTilesToAWinThenStepsOnYellowToALossAndThePetFileKeepsTheCounts)
+TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
 {
     TempFolder temp;
     const std::filesystem::path folder = temp.Path();
@@ -335,8 +355,9 @@ TEST(MemoryGameProgramRun, TheDogRepeatsTheTilesToAWinThenStepsOnYellowToALossAn
          "--gtest_also_run_disabled_tests"},
         environment, folder / "output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string reportText = ReadWholeFile(folder / "report.txt");
-    const std::vector<std::string> report = Lines(reportText);
+    const std::vector<std::string> report = Lines(ReadWholeFile(folder / "report.txt"));
+    // The report, and for each game where the dog stood as each step counted, to read when a line fails.
+    const std::string reportText = ReadWholeFile(folder / "report.txt") + ReadWholeFile(folder / "debug.txt");
     ASSERT_GE(report.size(), 3u) << reportText << run.output;
 
     // A win takes four rounds (the last is level 3) of one to four steps; a loss ends the first round on yellow.
