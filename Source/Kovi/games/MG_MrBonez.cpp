@@ -122,7 +122,8 @@ void MG_MrBonez::PhaseHandler2()
         return;
     }
     const uint32_t now = platform::MillisecondClock();
-    if (!tile->GetLit()) mLitAt = now;
+    const bool wasLit = tile->GetLit();
+    if (!wasLit) mLitAt = now;
     // Elapsed time, not the clock's seconds: a frame that comes late still puts the tile out.
     if (now - mLitAt >= uint32_t(mShowSeconds) * 1000u) {
         tile->SetLit(false);
@@ -132,7 +133,8 @@ void MG_MrBonez::PhaseHandler2()
         tile->SetLit(true);
         mSequenceShown = false;
     }
-    tile->SetDirty(tile->GetDrawRect(), true);
+    // A still tile needs drawing again only when it lights or goes out.
+    if (tile->GetLit() != wasLit) tile->SetDirty(tile->GetDrawRect(), true);
 }
 
 void MG_MrBonez::PhaseHandler3()
