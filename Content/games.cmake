@@ -7,6 +7,7 @@ file(MAKE_DIRECTORY ${KOVI_GAMES_WORK} ${KOVI_GAMES_ART})
 set(KOVI_GAMES_FILES ScarbSmoke MrBonez_Notes TicTacToeBoard PrarieDogTiles PD_FadeAway MrGopher Knight_Arm
     Knight_Head Knight MrKnight_Scoreboard MrKnight_Blue MrKnight_Red Rock Paper Scissor GameSpots PD_Mound_TL
     PD_Mound_TM PD_Mound_TR PD_Mound_ML PD_Mound_MM PD_Mound_MR PD_Mound_BL PD_Mound_BM PD_Mound_BR)
+list(APPEND KOVI_GAMES_FILES MrBonez_Tiles MrBonez BoneSpot)
 set(KOVI_GAMES_OUTPUTS ${KOVI_GAMES_ART}/Sounds_MiniGame.txt)
 set(KOVI_GAMES_COMMANDS)
 foreach(art IN LISTS KOVI_GAMES_FILES)
@@ -75,3 +76,11 @@ foreach(scene "Gopher Field|5101|5|860 430 974 580|GopherSpotA" "Knight Hall|510
                              KOVI_SCENE_GAME_ART="${group}")
   list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})
 endforeach()
+
+# The Bone Tiles: the memory game's scene, its start spot from its own art file.
+kovi_scene_module("Bone Tiles" 5113 0 0 0 "0" "${CMAKE_CURRENT_SOURCE_DIR}/games/Bone Tiles" ${KOVI_GAMES_WORK}
+                  ${KOVI_ROOT_DIR}/Resource/Area)
+target_compile_definitions(kovi_area_BoneTiles PRIVATE KOVI_SCENE_GAME=3 KOVI_SCENE_GAME_SPOT=870,240,984,390
+                           KOVI_SCENE_GAME_ART="BoneSpotA"
+                           KOVI_SCENE_GAME_FILE="BoneSpot")
+list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})

@@ -1,10 +1,12 @@
 // A running tic-tac-toe game on the stage: the game and its 38 pieces (and its puff) updated and drawn each frame
 // in the Family Room with one dog, against the frame of the same room without it; the goal is under 0.1 ms. The
-// scarab game is timed the same way.
+// scarab game is timed the same way, and the memory game likewise, its six tiles, note and host, while it shows its
+// sequence and waits for the pet's steps.
 #include "PetWorld.h"
 
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/games/MG_PrarieDog.h"
+#include "Kovi/games/MG_MrBonez.h"
 #include "Kovi/games/MiniGameController.h"
 #include "Kovi/games/MG_ScarabCrunchy.h"
 #include "Kovi/games/ScarabPieces.h"
@@ -72,9 +74,39 @@ void BM_TicTacToeFrame(benchmark::State& state)
     state.counters["running"] = r.controller && r.controller->GetIsRunning() ? 1 : 0;
 }
 
+void BM_MemoryFrame(benchmark::State& state)
+{
+    Room& r = TheRoom();
+    static bool ready = r.Fill();
+    if (!ready) {
+        state.SkipWithError("the Family Room or our dog did not load");
+        return;
+    }
+    // The room without a game first (another case may have left its game running).
+    r.controller.reset();
+    const double emptyNs = benchstage::BestNs(50, [&r] { r.Frame(); });
+    r.controller = std::make_unique<MiniGameController>(r.area);
+    r.controller->StartMiniGame(eMiniGameMemory);
+    // The host wakes and the first tile lights; the frames measured show and then wait for the pet's steps.
+    for (int i = 0; i < 40; ++i) r.Frame();
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        r.Frame();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["game_ms"] = (per - emptyNs) / 1e6;
+    state.counters["goal_ms"] = 0.1;
+    state.counters["running"] = r.controller && r.controller->GetIsRunning() ? 1 : 0;
+    r.controller.reset();
+}
+
 } // namespace
 
 BENCHMARK(BM_TicTacToeFrame);
+BENCHMARK(BM_MemoryFrame);
 
 // The scarab game with its four scarabs, lids, cobra and panel, against the same room without a game. Every
 // scarab walks: one led out of its vase by the game, the others shown by hand, and each put back at its vase

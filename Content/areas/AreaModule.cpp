@@ -10,6 +10,10 @@
 // A scene with a mini-game: its type and its start spot's stage rectangle and art group.
 #ifdef KOVI_SCENE_GAME
 #include "Kovi/games/MiniGame.h"
+// The spot's art file in the games' folder, without its extension.
+#ifndef KOVI_SCENE_GAME_FILE
+#define KOVI_SCENE_GAME_FILE "GameSpots"
+#endif
 #endif
 
 // The Adoption Center: its counter comes with the scene and goes with it, taking its candidates along.

@@ -2,7 +2,8 @@
 // each art file of "\Art\Sprites\MiniGames\", every frame at its place on the 1024 x 768 stage and every frame of
 // a group the same size, so that a group plays where it stands: the prize puff ("ScarbSmoke"), the memory game's
 // notes ("MrBonez_Notes"), the tic-tac-toe gopher, board, marks, mounds and fading marks, the knight's arm, head,
-// whole figure, scoreboard, buttons and round markers, and the start spots of our two game scenes ("GameSpots").
+// whole figure, scoreboard, buttons and round markers, the start spots of our two game scenes ("GameSpots"), and
+// the memory game's lit tiles, skeleton host and tile scene's start spot ("MrBonez_Tiles", "MrBonez", "BoneSpot").
 // Colours are plain ones the spr command maps to the game palette.
 #include "ArtPng.h"
 #include "ContentCommand.h"
@@ -389,6 +390,95 @@ std::vector<Group> SpotArt()
 }
 
 
+// ---- the memory game: its six floor tiles lit, the skeleton host, and the start spot of our tile scene
+
+struct BoneTile {
+    const char* group;
+    int l, t, r, b;
+    Rgb colour;
+};
+constexpr BoneTile kBoneTiles[6] = {
+    {"BlueTilestill", 356, 400, 454, 442, {70, 120, 255}},   {"OrangeTilestill", 590, 645, 766, 745, {255, 150, 40}},
+    {"RedTilestill", 275, 645, 424, 745, {240, 50, 50}},     {"PurpleTilestill", 60, 500, 172, 560, {170, 80, 230}},
+    {"GreenTilestill", 563, 400, 680, 442, {60, 210, 90}},   {"YellowTilestill", 836, 500, 980, 560, {255, 235, 60}},
+};
+
+std::vector<Group> BoneTileArt()
+{
+    std::vector<Group> groups;
+    for (const BoneTile& k : kBoneTiles)
+        groups.push_back(Anim(k.group, 1, k.l, k.t, k.r - k.l, k.b - k.t, [&k](Frame& f, double) {
+            const double cx = (k.l + k.r) / 2.0, cy = (k.t + k.b) / 2.0;
+            for (int y = k.t; y < k.b; ++y)
+                for (int x = k.l; x < k.r; ++x) {
+                    const double u = (x + 0.5 - cx) / ((k.r - k.l) / 2.0), v = (y + 0.5 - cy) / ((k.b - k.t) / 2.0);
+                    const bool edge = x < k.l + 3 || y < k.t + 3 || x >= k.r - 3 || y >= k.b - 3;
+                    f.Put(x, y, edge ? Shade(k.colour, 0.6) : Shade(k.colour, 1.25 - 0.35 * std::max(u * u, v * v)));
+                }
+            f.Ellipse(cx, cy, (k.r - k.l) * 0.18, (k.b - k.t) * 0.2, kWhite, 0);
+        }));
+    return groups;
+}
+
+// The skeleton at the back of the tiles, risen `rise` (0 slumped asleep, 1 standing), eyes open `eyes` (0 to 1),
+// mouth from -1 (frown) to 1 (smile).
+void Skeleton(Frame& f, double rise, double eyes, double mouth, double wave)
+{
+    const Rgb bone{235, 230, 210}, dark{60, 55, 50};
+    const double cx = 505, feet = 410, top = feet - 120 - 90 * rise;
+    // Legs, spine, ribs and arms.
+    f.Line(cx - 14, feet, cx - 10, top + 130, 4, bone);
+    f.Line(cx + 14, feet, cx + 10, top + 130, 4, bone);
+    f.Ellipse(cx, top + 130, 22, 9, bone);
+    f.Line(cx, top + 130, cx, top + 56, 4, bone);
+    for (int k = 0; k < 4; ++k) {
+        const double y = top + 66 + k * 14, w = 24 - k * 3;
+        f.Line(cx - w, y + 4, cx + w, y + 4, 3, bone);
+    }
+    const double lift = 40 * wave;
+    f.Line(cx - 26, top + 64, cx - 46, top + 100 - lift, 4, bone);
+    f.Line(cx - 46, top + 100 - lift, cx - 50, top + 132 - 2 * lift, 3, bone);
+    f.Line(cx + 26, top + 64, cx + 46, top + 100 - lift, 4, bone);
+    f.Line(cx + 46, top + 100 - lift, cx + 50, top + 132 - 2 * lift, 3, bone);
+    // Skull.
+    const double hy = top + 28 + 10 * (1 - rise);
+    f.Ellipse(cx, hy, 28, 30, bone);
+    f.Ellipse(cx, hy + 24, 18, 10, bone);
+    const double open = 2 + 6 * eyes;
+    f.Ellipse(cx - 11, hy - 2, 7, open, dark, 0);
+    f.Ellipse(cx + 11, hy - 2, 7, open, dark, 0);
+    if (eyes > 0.5) {
+        f.Ellipse(cx - 11, hy - 2, 2, 2, kGold, 0);
+        f.Ellipse(cx + 11, hy - 2, 2, 2, kGold, 0);
+    }
+    f.Ellipse(cx, hy + 10, 3, 4, dark, 0);
+    for (int k = -3; k <= 3; ++k) {
+        const double x = cx + k * 4, y = hy + 22 - mouth * (9 - k * k) * 0.7;
+        f.Line(x - 2, y, x + 2, y, 2, dark);
+    }
+}
+
+std::vector<Group> BoneHostArt()
+{
+    const int l = 430, t = 170, w = 150, h = 250;
+    return {Anim("MrBonesWakeUpanim", 14, l, t, w, h, [](Frame& f, double s) { Skeleton(f, s, s, 0, 0); }),
+            Anim("MrBonesSmileanim", 16, l, t, w, h,
+                 [](Frame& f, double s) { Skeleton(f, 1, 1, 1, std::fabs(std::sin(s * 3 * kPi))); }),
+            Anim("MrBonesFrownanim", 16, l, t, w, h, [](Frame& f, double s) { Skeleton(f, 1 - 0.2 * s, 1, -1, 0); }),
+            Anim("MrBonesFallAsleepanim", 12, l, t, w, h, [](Frame& f, double s) { Skeleton(f, 1 - s, 1 - s, 0, 0); })};
+}
+
+std::vector<Group> BoneSpotArt()
+{
+    return {Anim("BoneSpotA", 1, 870, 240, 114, 150, [](Frame& f, double) {
+        f.Box(922, 300, 932, 390, kDarkEarth);
+        f.Box(870, 240, 984, 310, Rgb{225, 220, 200});
+        for (int k = 0; k < 3; ++k) f.Box(880 + k * 34, 256, 906 + k * 34, 282, kBoneTiles[k * 2].colour);
+        f.Line(884, 296, 970, 296, 3, Rgb{120, 110, 95});
+    })};
+}
+
+
 // ---- the prize toys: each drawn standing on its bottom centre, as the toy art of a plain toy
 
 // The toy in a box of w x h whose bottom centre is (0, 0) of the frame's own place.
@@ -479,6 +569,9 @@ int Run(const std::vector<std::string>& args)
         {"GameSpots", SpotArt()},
     };
     for (int i = 0; i < 9; ++i) arts.push_back({std::string("PD_Mound_") + kCellNames[i], MoundArt(i)});
+    arts.push_back({"MrBonez_Tiles", BoneTileArt()});
+    arts.push_back({"MrBonez", BoneHostArt()});
+    arts.push_back({"BoneSpot", BoneSpotArt()});
     for (const auto& [name, groups] : arts)
         if (!WriteArt(out, name, groups)) return 1;
     return 0;

@@ -20,6 +20,7 @@
 //   rug RAMP CX CY W H KIND [soft]      an oval rug lying on the floor; a soft one is a fluffy fleece
 //   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
 //   blocks X Y SIZE LETTERS             toy blocks standing on the floor, one letter each
+//   slab RAMP L T R B KIND              a flat square slab set in the floor over that rectangle
 //   mousehole X Y W H                   the mice's hole at the foot of the wall (the scene's hole rectangle)
 //   about STRING...                     the string numbers of the About text, one a line
 //   event STRING                        the string number of the event caption
@@ -604,6 +605,21 @@ void DrawCrib(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
     KeepPetsInFront(s, x, x + w, base);
 }
 
+void DrawSlab(Canvas& c, Scene& s, const Item& it)
+{
+    const int ramp = it.Ramp(1), l = it.Int(2), t = it.Int(3), r = it.Int(4), b = it.Int(5), kind = it.Int(6);
+    if (l < 0 || t < 0 || r > kWidth || b > kHeight || r - l < 8 || b - t < 8) it.Fail("a slab lies on the stage, 8 pixels or more");
+    if (kind < 0 || kind > 255) it.Fail("a ground kind is 0 to 255");
+    c.Fill(l, t, r, b, ramp, [&](int x, int y) { return 4.4 + 0.8 * double(y - t) / (b - t) + (Noise(x / 2, y / 2) - 0.5) * 0.6; });
+    c.Frame(l, t, r, b, 2, ramp, 6.8);
+    c.Fill(l + 2, t + 2, r - 2, t + 4, ramp, 2.6);
+    for (int row = 0; row < kHeight / kCell; ++row)
+        for (int col = 0; col < kWidth / kCell; ++col) {
+            const int x = col * kCell + kCell / 2, y = row * kCell + kCell / 2;
+            if (x >= l && x < r && y >= t && y < b) s.kinds[size_t(row) * (kWidth / kCell) + col] = uint8_t(kind);
+        }
+}
+
 void DrawBlocks(Canvas& c, const Item& it)
 {
     const int x = it.Int(1), y = it.Int(2), size = it.Int(3);
@@ -757,6 +773,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
         else if (what == "sky") DrawSky(c, s, it);
         else if (what == "fence") DrawFence(c, s, it);
         else if (what == "mousehole") DrawMouseHole(c, it);
+        else if (what == "slab") DrawSlab(c, s, it);
         else {
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");

@@ -3,6 +3,7 @@
 #include "Kovi/games/MG_MrKnight.h"
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/MG_ScarabCrunchy.h"
+#include "Kovi/games/MG_MrBonez.h"
 
 MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* controller, Area* owner)
 {
@@ -10,6 +11,7 @@ MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* co
     case eMiniGameTicTacToe: return new MG_PrarieDog(controller, owner);
     case eMiniGameRockPaperScissors: return new MG_MrKnight(controller, owner);
     case eMiniGameScarab: return new MG_ScarabCrunchy(controller, owner);
+    case eMiniGameMemory: return new MG_MrBonez(controller, owner);
     default: return nullptr;
     }
 }

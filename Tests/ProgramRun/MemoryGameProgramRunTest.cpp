@@ -1,0 +1,396 @@
+// The memory game in the Bone Tiles as a user plays it: the program's own loop in this process, the sign clicked
+// through the headless event queue, and a goal of the test's own that walks the dog to the tiles the game asks
+// for, read from the game as it stands. The dog plays one game onto the yellow tile and one right to its prize;
+// the saved pet file keeps the counts.
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/engine/SteppedPlan.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/games/MG_MrBonez.h"
+#include "Kovi/games/MiniGameController.h"
+#include "Kovi/games/MrBonezPieces.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/shell/ProgramMain.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/HeadlessWindows.h"
+#include "Platform/WindowSystem.h"
+#include "Support/AdoptedDogs.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr int kYellow = 5;
+constexpr int kPhaseSteps = 3, kPhaseEnd = 9;
+// Off every tile, between them all.
+const XPoint kRestSpot(510, 580);
+
+// Where the test wants the dog, and how far the dog's draw point has landed from where it was sent.
+struct Errand {
+    bool wanted = false;
+    XPoint spot;       // the draw point wanted
+    XPoint walkingTo;  // the spot of the walk under way
+    XPoint sentTo;     // the point the last walk went to
+    XPoint offset;     // sent-to less arrived draw point, learnt from each walk
+    int walks = 0;
+};
+Errand theErrand;
+
+// One walk of the dog to the errand's spot, corrected by what the walks before it learnt.
+class TilesPlan : public SteppedPlan {
+public:
+    TilesPlan() : SteppedPlan(eNoPlan, "tiles", kTestOwnerTag) {}
+    Plan* Clone() const override { return new TilesPlan(*this); }
+
+protected:
+    void Step(PetSprite& pet, PlanToken& token) override
+    {
+        Errand& e = theErrand;
+        const bool walking = token.stepIndex == Enter(0) + eStepRun;
+        if (token.stepIndex == Enter(0) || (walking && e.spot != e.walkingTo)) {
+            // A new spot while walking: off to it at once, or the dog stays on the tile the game has just counted.
+            e.walkingTo = e.spot;
+            e.sentTo = XPoint(e.spot.x + e.offset.x, e.spot.y + e.offset.y);
+            ++e.walks;
+            pet.LocomoteToPoint2(e.sentTo.x, e.sentTo.y);
+        } else if (token.stepIndex == Enter(1)) {
+            const XPoint at = pet.GetDrawPoint();
+            e.offset = XPoint(e.sentTo.x - at.x, e.sentTo.y - at.y);
+            CloseWithReward(pet);
+        }
+    }
+};
+
+// Put on the dog's stack by the player whenever there is an errand and no walk of its own runs; never proposed by
+// the pet's own search.
+class TilesGoal : public Goal {
+public:
+    explicit TilesGoal(const int* plan) : Goal(29921, "tiles", true, kTestOwnerTag), mPlan(plan) {}
+    Goal* Clone() const override { return new TilesGoal(*this); }
+    int Filter(CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPtr<VrelSprite>&, XTSmartPtr<VrelSprite>&,
+               int&, int&, int&) override
+    {
+        return 0;
+    }
+    void Execute(CharacterSprite&, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) {
+            token.plan.kind = *mPlan;
+            token.status = eGoalRunning;
+        } else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) {
+            token.status = eGoalFinished;
+        }
+    }
+
+private:
+    const int* mPlan;
+};
+
+// The user: goes in by the sign, gives the dog its errands from the game as it stands, and notes each game's end.
+class TilesPlayer : public ShellCallback {
+public:
+    void OnFrameDrawn() override
+    {
+        mNow = GetKoviApp().GetFramesDrawn();
+        if (mPlan < 0) {
+            mPlan = SBehaviorRegistry::RegisterPlan(TilesPlan(), nullptr);
+            mGoal = SBehaviorRegistry::RegisterGoal(TilesGoal(&mPlan), nullptr);
+        }
+        if (mDone) return;
+        Area* area = g_Oberon.GetCurrentArea();
+        if (!area || std::strcmp(area->GetName(), "Bone Tiles") != 0) return;
+        MiniGameController* controller = area->GetMiniGame();
+        auto* game = controller ? dynamic_cast<MG_MrBonez*>(controller->GetGame()) : nullptr;
+        if (mLeftDown) Release();
+        if (!game) {
+            NoGame();
+            return;
+        }
+        mStarting = false;
+        PetSprite* pet = nullptr;
+        if (MiniGame::CountPets(&pet) != 1 || !pet) return;
+        mPet = pet;
+        const int phase = game->GetPhase();
+        if (phase == kPhaseEnd) {
+            if (!mEndSeen) {
+                mEndSeen = true;
+                const bool won = game->GetPrizeGiven();
+                report.push_back("game " + std::to_string(++mGames) + " aim " + (mAim == 0 ? "lose" : "win") +
+                                 " level " + std::to_string(game->GetLevel()) + (won ? " won" : " lost") + " steps " +
+                                 mSteps);
+                debug.push_back(mDebug);
+                mDebug.clear();
+                ++played;
+                won_ += won;
+                if ((mAim == 1) == won) ++mAim;
+            }
+            theErrand.wanted = false;
+            return;
+        }
+        mEndSeen = false;
+        SyncSteps(*game);
+        const XPoint at = pet->GetDrawPoint();
+        const int under = Sprite_SimonTile::ColourAt(at);
+        if (phase == kPhaseSteps) {
+            const tlvector<int>& sequence = game->GetSequence();
+            const int done = game->GetEntered().GetCount();
+            if (done >= sequence.GetCount()) return;
+            // Off the tile just entered first, so that no walk crosses another tile.
+            if (done > 0 && !mLeftTile) {
+                if (under < 0) {
+                    mLeftTile = true;
+                } else {
+                    Send(kRestSpot);
+                    return;
+                }
+            }
+            const int colour = mAim == 0 ? kYellow : sequence[done];
+            Send(Sprite_SimonTile::kTable[colour].floor.GetCenter());
+            return;
+        }
+        // Between rounds the dog waits off the tiles, or the tile it stands on would count as the next first step.
+        if (under >= 0)
+            Send(kRestSpot);
+        else
+            theErrand.wanted = false;
+    }
+
+    std::vector<std::string> report;
+    std::vector<std::string> debug;
+    int won_ = 0, played = 0;
+
+private:
+    // Notes the steps the game took since the last frame, and a comma where it emptied them at a round's end.
+    void SyncSteps(const MG_MrBonez& game)
+    {
+        const tlvector<int>& entered = game.GetEntered();
+        if (entered.GetCount() < mEnteredSeen) {
+            mSteps += ",";
+            mEnteredSeen = 0;
+        }
+        for (int i = mEnteredSeen; i < entered.GetCount(); ++i) {
+            mSteps += std::to_string(entered[i]);
+            std::string seq;
+            for (int c : game.GetSequence()) seq += std::to_string(c);
+            const XPoint at = mPet ? mPet->GetDrawPoint() : XPoint();
+            mDebug += " [" + std::to_string(mNow) + " seq " + seq + " step " + std::to_string(entered[i]) + " at " +
+                      std::to_string(at.x) + "," + std::to_string(at.y) + " spot " + std::to_string(theErrand.spot.x) +
+                      "," + std::to_string(theErrand.spot.y) + " walks " + std::to_string(theErrand.walks) + "]";
+        }
+        if (entered.GetCount() > mEnteredSeen) mLeftTile = false;
+        mEnteredSeen = entered.GetCount();
+    }
+
+    void Send(XPoint spot)
+    {
+        theErrand.wanted = true;
+        theErrand.spot = spot;
+        GoalManager* goals = mPet ? mPet->GetGoalManager() : nullptr;
+        if (goals && !goals->GetCurrentGoalOf(mGoal, nullptr, nullptr, 0))
+            goals->AddGoal(GoalToken(mGoal, 99, nullptr, nullptr, 0, 0, 0));
+    }
+
+    void NoGame()
+    {
+        theErrand.wanted = false;
+        if (mStarting && mNow - mStartAt < 60) return;
+        mStarting = false;
+        if (mAim > 1 || mGames >= kMostGames) {
+            mDone = true;
+            GetKoviApp().SetWantToQuit();
+            return;
+        }
+        PetSprite* pet = nullptr;
+        if (MiniGame::CountPets(&pet) != 1 || !pet || mNow < mWaitUntil) return;
+        mSteps.clear();
+        mEnteredSeen = 0;
+        MoveTo(XPoint(927, 315));
+        Press();
+        mStarting = true;
+        mStartAt = mNow;
+        mWaitUntil = mNow + 40;
+    }
+
+    static platform::HeadlessWindowSystem& Windows()
+    {
+        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
+    }
+    static XPoint Screen(XPoint stage)
+    {
+        const CShlGlobals* shl = Get_ShlGlobals();
+        XPoint origin;
+        if (shl) {
+            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
+            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
+        }
+        return XPoint(origin.x + stage.x, origin.y + stage.y);
+    }
+    void MoveTo(XPoint stage)
+    {
+        mCursor = stage;
+        Windows().MoveMouse(Screen(stage));
+    }
+    void Press()
+    {
+        Windows().PressButton(platform::MouseButton::kLeft, Screen(mCursor));
+        mLeftDown = true;
+    }
+    void Release()
+    {
+        Windows().ReleaseButton(platform::MouseButton::kLeft, Screen(mCursor));
+        mLeftDown = false;
+    }
+
+    static constexpr int kMostGames = 8;
+    int mPlan = -1;
+    int mGoal = -1;
+    long mNow = 0;
+    long mStartAt = 0;
+    long mWaitUntil = 0;
+    int mAim = 0; // 0 lose, 1 win, 2 both reached
+    int mGames = 0;
+    int mEnteredSeen = 0;
+    bool mLeftTile = true;
+    bool mStarting = false;
+    bool mLeftDown = false;
+    bool mEndSeen = false;
+    bool mDone = false;
+    std::string mSteps;
+    std::string mDebug;
+    PetSprite* mPet = nullptr;
+    XPoint mCursor;
+};
+
+// Run only by the test below, in a process of its own.
+TEST(MemoryGameProgramRun, DISABLED_PlaysInThisProcess)
+{
+    const char* folderText = std::getenv("KOVI_GAME_FOLDER");
+    if (!folderText) GTEST_SKIP() << "started by TheDogStepsOnYellow...";
+    const std::filesystem::path folder(folderText);
+    TilesPlayer player;
+    GetKoviApp().mCallbacks.Append(&player);
+    std::ofstream(folder / "input.txt") << "60 goto Bone Tiles\n";
+    std::vector<std::string> args = {"kovi5",    "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(),
+                                     "--headless", "--seed", "23",          "--frames", "24000",
+                                     "--input", (folder / "input.txt").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = RunProgram(int(args.size()), argv.data());
+    {
+        std::ofstream out(folder / "report.txt");
+        for (const std::string& line : player.report) out << line << "\n";
+        out << "counted " << player.won_ << "/" << player.played << "\n";
+        std::ofstream dbg(folder / "debug.txt");
+        for (const std::string& line : player.debug) dbg << line << "\n";
+    }
+    // The world's globals are not made to be torn down twice: the process ends here with the program's status.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The pet file's (won, played) pairs as the content tool reads them; empty when it cannot.
+std::vector<std::pair<int, int>> Games(const std::filesystem::path& pet, const std::vector<std::string>& environment,
+                                       const std::filesystem::path& folder)
+{
+    const programrun::Finished dump =
+        programrun::Run({KOVI_CONTENT_TOOL, "pet", "dump", pet.string()}, environment, folder / "dump.txt");
+    const size_t at = dump.output.find("games ");
+    if (dump.status != 0 || at == std::string::npos) return {};
+    std::istringstream pairs(dump.output.substr(at + 6, dump.output.find('\n', at) - at - 6));
+    std::vector<std::pair<int, int>> games;
+    for (std::string pair; pairs >> pair;) {
+        int won = 0, played = 0;
+        if (std::sscanf(pair.c_str(), "%d/%d", &won, &played) != 2) return {};
+        games.emplace_back(won, played);
+    }
+    return games;
+}
+
+TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
+{
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
+    AdoptedDogs dogs(folder, std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
+    ASSERT_TRUE(dogs.ok);
+    std::filesystem::remove(dogs.pets[1].first);
+    std::filesystem::create_directories(folder / "runtime");
+    ::chmod((folder / "runtime").c_str(), 0700);
+    const auto environment = programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_GAME_FOLDER"},
+                                                     {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                                      "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+                                                      "KOVI_GAME_FOLDER=" + folder.string()});
+    const std::vector<std::pair<int, int>> before = Games(dogs.pets[0].first, environment, folder);
+    ASSERT_EQ(before.size(), 5u);
+    const programrun::Finished run = programrun::Run(
+        {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=MemoryGameProgramRun.DISABLED_PlaysInThisProcess",
+         "--gtest_also_run_disabled_tests"},
+        environment, folder / "output.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> report = Lines(ReadWholeFile(folder / "report.txt"));
+    // The report, and for each game where the dog stood as each step counted, to read when a line fails.
+    const std::string reportText = ReadWholeFile(folder / "report.txt") + ReadWholeFile(folder / "debug.txt");
+    ASSERT_GE(report.size(), 3u) << reportText << run.output;
+
+    // A win takes four rounds (the last is level 3) of one to four steps; a loss ends the first round on yellow.
+    const auto found = [&](const std::string& start, const std::string& end) {
+        return std::any_of(report.begin(), report.end(), [&](const std::string& line) {
+            return line.find(start) != std::string::npos && line.find(end) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(found("aim win level 3 won steps ", "")) << reportText;
+    for (const std::string& line : report) {
+        if (line.find("aim win level 3 won steps ") == std::string::npos) continue;
+        std::string steps = line.substr(line.find("steps ") + 6);
+        std::vector<size_t> sizes;
+        std::istringstream rounds(steps);
+        for (std::string round; std::getline(rounds, round, ',');) sizes.push_back(round.size());
+        EXPECT_EQ(sizes, std::vector<size_t>({1, 2, 3, 4})) << line;
+        EXPECT_EQ(steps.find('5'), std::string::npos) << line;
+    }
+    EXPECT_TRUE(found("aim lose level 0 lost steps 5", "")) << reportText;
+
+    // The pet file keeps won and played of the memory game, the second pair, as the games ended; nothing else.
+    const std::string counted = report.back();
+    ASSERT_EQ(counted.rfind("counted ", 0), 0u) << reportText;
+    int won = 0, played = 0;
+    ASSERT_EQ(std::sscanf(counted.c_str(), "counted %d/%d", &won, &played), 2) << counted;
+    EXPECT_GE(won, 1);
+    EXPECT_GE(played, 2);
+    const std::vector<std::pair<int, int>> after = Games(dogs.pets[0].first, environment, folder);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::pair<int, int>> expected = before;
+    expected[1].first += won;
+    expected[1].second += played;
+    EXPECT_EQ(after, expected) << reportText;
+}
+
+} // namespace
