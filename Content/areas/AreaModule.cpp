@@ -67,6 +67,10 @@ alignas(8) const uint8_t kPack[] = {
 
 #ifdef KOVI_SCENE_GAME
 constexpr int kGameSpot[] = {KOVI_SCENE_GAME_SPOT};
+// The art file of the start spot: the shared one unless the scene brings its own.
+#ifndef KOVI_SCENE_GAME_FILE
+#define KOVI_SCENE_GAME_FILE "\\Art\\Sprites\\MiniGames\\GameSpots.spr"
+#endif
 
 // The start spot comes with the scene and goes with it.
 class GameScene : public DownloadArea {
@@ -75,7 +79,7 @@ public:
     {
         mStart = std::make_unique<Sprite_MiniGameStart>();
         mStart->InitStart(*this, XRect(kGameSpot[0], kGameSpot[1], kGameSpot[2], kGameSpot[3]),
-                          "\\Art\\Sprites\\MiniGames\\GameSpots.spr", KOVI_SCENE_GAME_ART);
+                          KOVI_SCENE_GAME_FILE, KOVI_SCENE_GAME_ART);
     }
     void KillTempVrel() override { mStart.reset(); }
 

@@ -1,6 +1,7 @@
 #include "Kovi/games/MiniGameController.h"
 
 #include "Kovi/games/MG_MrKnight.h"
+#include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/games/MG_PrarieDog.h"
 
 MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* controller, Area* owner)
@@ -8,6 +9,7 @@ MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* co
     switch (type) {
     case eMiniGameTicTacToe: return new MG_PrarieDog(controller, owner);
     case eMiniGameRockPaperScissors: return new MG_MrKnight(controller, owner);
+    case eMiniGameObstacleCourse: return new MG_ObstacleCourse(controller, owner);
     default: return nullptr;
     }
 }

@@ -96,4 +96,13 @@ TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
     ExpectPicture(m_temp / "gopher.png", "game_gopher.png");
 }
 
+TEST_F(GameRun, TheCourseWithItsBridgePlacedMatchesItsPicture)
+{
+    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track.
+    const programrun::Finished course =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/course.txt", 200, m_temp / "course.png");
+    ASSERT_EQ(course.status, 0) << course.output;
+    ExpectPicture(m_temp / "course.png", "game_course.png");
+}
+
 } // namespace
