@@ -2,6 +2,7 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/LoadInfo.h"
+#include "Engine/files/XLibraryList.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/pet/PetSprite.h"
