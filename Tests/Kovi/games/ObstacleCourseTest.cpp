@@ -68,6 +68,13 @@ protected:
     {
         if (MG_ObstacleCourse* game = Game()) {
             Sprite_ObstacleCourseSelector* selector = game->GetSelector();
+            // The frame's tick, which lets every filmstrip move on.
+            selector->RunAlways();
+            for (int i = 0; i < 4; ++i)
+                if (Sprite_SelectorButton* button = selector->GetButton(i)) button->RunAlways();
+            game->GetMonkey()->RunAlways();
+            if (CoursePiece* piece = game->GetCurrentPiece()) piece->RunAlways();
+            if (game->GetPuff()) game->GetPuff()->RunAlways();
             selector->RunClicks();
             for (int i = 0; i < 4; ++i)
                 if (Sprite_SelectorButton* button = selector->GetButton(i)) button->RunClicks();
@@ -84,12 +91,14 @@ protected:
         g.mLeftButtonHistory[1] = g.mLeftButtonHistory[0];
         g.mLeftButtonHistory[0] = false;
     }
-    // Frames until the game waits for a piece (phase 1), the clock still.
+    // Frames until the game waits for a piece (phase 1) with the selector shown, the clock still.
     void ToChoice()
     {
         for (int i = 0; i < 100 && Game() && Game()->GetPhase() != 1; ++i) Frame();
+        Frame();
         ASSERT_TRUE(Game());
         ASSERT_EQ(Game()->GetPhase(), 1);
+        ASSERT_TRUE(Game()->GetSelector()->GetEnabled());
     }
     // A left click on button `index`'s middle, in one frame.
     void ClickButton(int index)
@@ -453,12 +462,13 @@ TEST_F(CoursePieceTest, FourCrossedPiecesWinEachButtonGoneAfterItsPiece)
         EXPECT_TRUE(game.CourseIsClear());
         mClock.Advance(1000);
     }
-    bool prizeGiven = false;
+    // Two grins of the monkey, then the win.
+    bool won = false;
     for (int i = 0; i < 200 && Game(); ++i) {
-        prizeGiven = prizeGiven || game.GetPrizeGiven();
+        won = won || game.GetPhase() == 6;
         Frame();
     }
-    EXPECT_TRUE(prizeGiven);
+    EXPECT_TRUE(won);
     EXPECT_FALSE(Game());
     EXPECT_EQ(Won(), 1);
     EXPECT_EQ(Played(), 1);
