@@ -149,7 +149,7 @@ void Monkey(Frame& f, double awake, double mood, double bob)
 
 std::vector<Group> MonkeyArt()
 {
-    const int l = 840, t = 180, w = 150, h = 200;
+    const int l = 840, t = 180, w = 150, h = 250;
     return {Anim("WakeUpAnim", 10, l, t, w, h, [](Frame& f, double s) { Monkey(f, s, 0, 0); }),
             Anim("FrownAnim", 12, l, t, w, h, [](Frame& f, double s) { Monkey(f, 1, -1, std::sin(s * kPi)); }),
             Anim("GrinAnim", 12, l, t, w, h, [](Frame& f, double s) {
