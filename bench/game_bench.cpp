@@ -7,6 +7,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/MG_MrBonez.h"
+#include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/games/MiniGameController.h"
 #include "Kovi/games/MG_ScarabCrunchy.h"
 #include "Kovi/games/ScarabPieces.h"
@@ -162,5 +163,44 @@ void BM_ScarabFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScarabFrame);
+
+// The obstacle course with the slalom on the course: the game, its monkey, selector and buttons, the slalom's
+// controller and poles, each watching the dog every frame, against the frame of the room without a game.
+void BM_ObstacleCourseFrame(benchmark::State& state)
+{
+    Room& r = TheRoom();
+    static bool ready = r.pets.empty() ? r.Fill() : true;
+    if (!ready) {
+        state.SkipWithError("the Family Room or our dog did not load");
+        return;
+    }
+    static const double emptyNs = [&r] {
+        r.controller.reset();
+        return benchstage::BestNs(50, [&r] { r.Frame(); });
+    }();
+    if (!r.controller || r.controller->GetType() != eMiniGameObstacleCourse) {
+        r.controller = std::make_unique<MiniGameController>(r.area);
+        r.controller->StartMiniGame(eMiniGameObstacleCourse);
+        // The monkey wakes and the selector shows; then the slalom goes on the course.
+        for (int i = 0; i < 40; ++i) r.Frame();
+        if (auto* game = dynamic_cast<MG_ObstacleCourse*>(r.controller->GetGame()))
+            game->SetCoursePiece(MG_ObstacleCourse::kSlalom);
+        for (int i = 0; i < 5; ++i) r.Frame();
+    }
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        r.Frame();
+        benchmark::ClobberMemory();
+    }
+    const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
+    auto* game = r.controller ? dynamic_cast<MG_ObstacleCourse*>(r.controller->GetGame()) : nullptr;
+    state.counters["frame_ns"] = per;
+    state.counters["empty_frame_ns"] = emptyNs;
+    state.counters["game_ms"] = (per - emptyNs) / 1e6;
+    state.counters["goal_ms"] = 0.1;
+    state.counters["slalom_on_course"] = game && game->GetCurrentPiece() && game->GetPhase() == 4 ? 1 : 0;
+}
+
+BENCHMARK(BM_ObstacleCourseFrame);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "Kovi/games/MiniGameController.h"
 
 #include "Kovi/games/MG_MrKnight.h"
+#include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/MG_ScarabCrunchy.h"
 #include "Kovi/games/MG_MrBonez.h"
@@ -12,6 +13,7 @@ MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* co
     case eMiniGameRockPaperScissors: return new MG_MrKnight(controller, owner);
     case eMiniGameScarab: return new MG_ScarabCrunchy(controller, owner);
     case eMiniGameMemory: return new MG_MrBonez(controller, owner);
+    case eMiniGameObstacleCourse: return new MG_ObstacleCourse(controller, owner);
     default: return nullptr;
     }
 }

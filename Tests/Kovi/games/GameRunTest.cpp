@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,6 +95,31 @@ TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;
     ExpectPicture(m_temp / "gopher.png", "game_gopher.png");
+}
+
+TEST_F(GameRun, TheCourseWithItsBridgePlacedMatchesItsPicture)
+{
+    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track.
+    const programrun::Finished course =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/course.txt", 200, m_temp / "course.png");
+    ASSERT_EQ(course.status, 0) << course.output;
+    ExpectPicture(m_temp / "course.png", "game_course.png");
+}
+
+TEST_F(GameRun, AGivenUpCourseCountsAsPlayedInThePetFile)
+{
+    const std::string before = Games();
+    ASSERT_EQ(before.substr(0, 6), "games ") << before;
+    const programrun::Finished run =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/course-quit.txt", 420, m_temp / "course.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Only the obstacle course's pair (the first) changes: played one more, won as it was.
+    int won = 0, played = 0;
+    ASSERT_EQ(std::sscanf(before.c_str(), "games %d/%d", &won, &played), 2) << before;
+    std::string expected = before;
+    const std::string was = std::to_string(won) + "/" + std::to_string(played);
+    expected.replace(6, was.size(), std::to_string(won) + "/" + std::to_string(played + 1));
+    EXPECT_EQ(Games(), expected);
 }
 
 } // namespace

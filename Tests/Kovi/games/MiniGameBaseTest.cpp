@@ -93,13 +93,13 @@ protected:
 TEST_F(MiniGameBaseTest, ATypeThatNamesNoGameStartsNothingAndLeavesTheFlagClear)
 {
     EnterWithGame(5);
-    for (int type : {0, 1, 2, 6, 8, -1}) {
+    for (int type : {0, 2, 6, 8, -1}) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(Controller().StartMiniGame(MiniGameType(type)));
         EXPECT_FALSE(Controller().GetIsRunning());
         EXPECT_EQ(Controller().GetGame(), nullptr);
     }
-    for (int type : {3, 4, 5, 7}) {
+    for (int type : {1, 3, 4, 5, 7}) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(Controller().StartMiniGame(MiniGameType(type)));
         EXPECT_TRUE(Controller().GetIsRunning());
