@@ -47,7 +47,7 @@ void Sprite_PPom::RunUpdate()
     UpdateFilmstripAndRect();
 }
 
-Sprite_Danc::Sprite_Danc() : mDirection(-kPi / 2), mPhase(furniture::Pick(20))
+Sprite_Danc::Sprite_Danc() : mDirection(-kPi / 2), mPhase(0)
 {
     mBaskable = true;
     mCaseable = true;
@@ -139,6 +139,9 @@ void Sprite_Danc::RunUpdate()
 
 void Sprite_Danc::Swing(VrelSprite& pom)
 {
+    // The starting phase is drawn on the first swing, not when a scene stocks the dancer: a scene that fills
+    // itself unseen would otherwise shift every later random choice of a seeded run.
+    if (!mPhaseDrawn) SetPhase(furniture::Pick(20));
     const bool held = pom.GetGrabbing() != nullptr;
     if (held) {
         mPhase += 0.21;

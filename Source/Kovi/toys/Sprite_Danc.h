@@ -59,7 +59,11 @@ public:
     }
     Vec GetTarget() const { return mTarget; }
     double GetPhase() const { return mPhase; }
-    void SetPhase(double phase) { mPhase = phase; }
+    void SetPhase(double phase)
+    {
+        mPhase = phase;
+        mPhaseDrawn = true;
+    }
     // The anchor the pom-pom hangs from: 90 pixels above the draw point.
     Vec GetAnchor();
     // The reach from the anchor at angle `alpha`: an ellipse 120 pixels to either side and 40 up and down.
@@ -81,4 +85,5 @@ private:
     double mPhase;
     XPoint mCordOffset;
     bool mHostReady = false;
+    bool mPhaseDrawn = false;
 };
