@@ -3,13 +3,15 @@
 # art, a sound list and its strings. Entry: name|kind (HouseholdToy.cpp)|Toyz|mist flavour|item 1|flags.
 set(KOVI_HOUSEHOLD_ITEMS "Basket|1|-1|-1||2" "Paint Can|2|-1|-1|Paint Brush|2" "Water Spray Bottle|3|-1|-1|Mist|2"
     "Flea Spray Bottle|3|-1|23|Mist|2" "Balloon|4|-1|-1||0" "School Clock|5|-1|-1||2" "Plate of Leftovers|6|14|-1||2"
-    "Bone|6|-1|-1||2" "Fish Treat Box|6|-1|-1||2" "Chicken Treat Box|6|-1|-1||2")
+    "Bone|6|-1|-1||2" "Fish Treat Box|6|-1|-1||2" "Chicken Treat Box|6|-1|-1||2"
+    "Blue Carpet|7|-1|-1||2" "Yellow Cat Dancer|8|-1|-1|Pom-Pom|2" "Tall Stool|9|-1|-1||2" "Red Boomerang|10|-1|-1||2")
 set(KOVI_HOUSEHOLD_WORK ${CMAKE_CURRENT_BINARY_DIR}/household)
 file(MAKE_DIRECTORY ${KOVI_HOUSEHOLD_WORK})
 set(KOVI_HOUSEHOLD_DRAWN ${KOVI_HOUSEHOLD_WORK}/drawn)
 add_custom_command(OUTPUT ${KOVI_HOUSEHOLD_WORK}/drawn.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_HOUSEHOLD_DRAWN}
   COMMAND kovi5-content household-art ${KOVI_HOUSEHOLD_DRAWN}
+  COMMAND kovi5-content room-art ${KOVI_HOUSEHOLD_DRAWN}
   COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_HOUSEHOLD_WORK}/drawn.stamp
   DEPENDS kovi5-content
   COMMENT "Drawing the household furniture"
@@ -36,9 +38,9 @@ foreach(entry IN LISTS KOVI_HOUSEHOLD_ITEMS)
   set(item_entry)
   if(item)
     list(APPEND arts "${item}")
-    # The mist never goes into a container: no drawer or cabinet offers it.
+    # The mist and the pom-pom never go into a container on their own: no drawer or cabinet offers them.
     set(item_flags ${flags})
-    if(item STREQUAL "Mist")
+    if(item STREQUAL "Mist" OR item STREQUAL "Pom-Pom")
       set(item_flags 0)
     endif()
     set(item_entry "${item}" ${household_item_id} ${item_flags})
@@ -90,3 +92,14 @@ add_custom_command(OUTPUT ${KOVI_KITCHEN_ART}/Cabinet.spr ${KOVI_KITCHEN_ART}/So
   COMMENT "Packing the kitchen cabinet"
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_KITCHEN_ART}/Cabinet.spr)
+
+# The kitchen's props: their art as loose files the scene module loads.
+foreach(prop IN ITEMS Steam Curtain Flier)
+  add_custom_command(OUTPUT ${KOVI_KITCHEN_ART}/${prop}.spr
+    COMMAND kovi5-content spr "${KOVI_HOUSEHOLD_DRAWN}/Kitchen ${prop}.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+            ${KOVI_KITCHEN_ART}/${prop}.spr
+    DEPENDS kovi5-content ${KOVI_HOUSEHOLD_WORK}/drawn.stamp
+    COMMENT "Packing the kitchen prop ${prop}"
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_KITCHEN_ART}/${prop}.spr)
+endforeach()

@@ -27,7 +27,9 @@
 #include "Kovi/toys/Sprite_Balloon.h"
 #include "Kovi/toys/Sprite_Cabn.h"
 #include "Kovi/toys/Sprite_Lair.h"
+#include "Kovi/toys/Sprite_Prop.h"
 #include "Kovi/world/Oberon.h"
+#include "Platform/Random.h"
 #endif
 
 // The Salon: the clothes closet comes with the scene and goes with it.
@@ -173,6 +175,10 @@ public:
         InitFillToyz("Paint Can", 0, XPoint(470, 520));
         InitFillToyz("Water Spray Bottle", 0, XPoint(820, 540));
         InitFillToyz("School Clock", 0, XPoint(700, 150));
+        InitFillToyz("Blue Carpet", 0, XPoint(300, 640));
+        InitFillToyz("Tall Stool", 0, XPoint(930, 600));
+        InitFillToyz("Yellow Cat Dancer", 0, XPoint(560, 660));
+        InitFillToyz("Red Boomerang", 0, XPoint(400, 560));
     }
     void InitTempVrel() override
     {
@@ -183,6 +189,7 @@ public:
         mLair->InitLair(4803, nullptr, nullptr, XRect(250, 400, 300, 436));
         g_Oberon.MoveVrelToHost(*mLair, *this, -1);
         mMachine = std::make_unique<BalloonMachine>(*this);
+        MakeProps(libs);
     }
     void KillTempVrel() override
     {
@@ -193,11 +200,18 @@ public:
                 cabinet->reset();
             }
         mLair.reset();
+        for (auto* prop : {&mSteam, &mCurtain, &mFlier}) prop->reset();
     }
     void RunUpdate() override
     {
         DownloadArea::RunUpdate();
         if (mMachine) mMachine->Run();
+        // Now and then one of the props comes on.
+        if (mSteam && ++mPropWait >= kPropFrames) {
+            mPropWait = 0;
+            Sprite_Prop* props[] = {mSteam.get(), mCurtain.get(), mFlier.get()};
+            props[platform::GameDraw() % 3]->Start(1 + platform::GameDraw() % 2);
+        }
     }
 
 private:
@@ -216,8 +230,30 @@ private:
         g_Oberon.MoveVrelToHost(*cabinet, *this, -1);
     }
 
+    // Steam over the kettle stirs the curtain; the curtain chases off the bird at the window (a moth by night),
+    // and none comes to the window while the kettle steams.
+    void MakeProps(const XLibraryList* libs)
+    {
+        Area* crib = g_Oberon.GetArea("Crib");
+        auto make = [&](std::unique_ptr<Sprite_Prop>& prop, short id, const char* art, int groups, bool paired,
+                        int base, int range) {
+            prop = std::make_unique<Sprite_Prop>();
+            prop->InitProp(id, libs, art, groups, paired, base, range, true);
+            if (crib) g_Oberon.MoveVrelToHost(*prop, *crib, -1);
+        };
+        make(mSteam, 4804, "\\Art\\Sprites\\Kitchen\\Steam.spr", 2, true, 1, 3);
+        make(mCurtain, 4805, "\\Art\\Sprites\\Kitchen\\Curtain.spr", 1, false, 0, 0);
+        make(mFlier, 4806, "\\Art\\Sprites\\Kitchen\\Flier.spr", 1, false, 0, 0);
+        mSteam->AddDependency(mCurtain.get(), ePropBringsAlong);
+        mCurtain->AddDependency(mFlier.get(), ePropSendsAway);
+        mFlier->AddDependency(mSteam.get(), ePropBlockedBy);
+    }
+
+    static constexpr int kPropFrames = 150;
     std::unique_ptr<Sprite_Cabn> mLow, mHigh;
     std::unique_ptr<Sprite_Lair> mLair;
+    std::unique_ptr<Sprite_Prop> mSteam, mCurtain, mFlier;
+    int mPropWait = 0;
     std::unique_ptr<BalloonMachine> mMachine;
 };
 #endif

@@ -10,11 +10,16 @@
 #include "Kovi/toys/Sprite_PBru.h"
 #include "Kovi/toys/Sprite_PCan.h"
 #include "Kovi/toys/Sprite_Spra.h"
+#include "Kovi/toys/Sprite_Crpt.h"
+#include "Kovi/toys/Sprite_Danc.h"
+#include "Kovi/toys/Sprite_Stol.h"
+#include "Kovi/toys/Sprite_Toss.h"
 
 #include <cstdint>
 #include <string>
 
-// 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ.
+// 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ,
+// 7 carpet, 8 dancer, 9 stool, 10 toss toy.
 #ifndef KOVI_HOUSEHOLD_KIND
 #define KOVI_HOUSEHOLD_KIND 6
 #endif
@@ -89,6 +94,37 @@ public:
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };
 
+class Carpet : public Sprite_Crpt {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class PomPom : public Sprite_PPom {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class Dancer : public Sprite_Danc {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    VrelSprite* MakePPom() override { return Companion<Sprite_PPom>(mLoadInfo); }
+};
+
+class Stool : public Sprite_Stol {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    // The seat: the top rows of the resting picture.
+    XRect GetLedgeRect(XRect r) override { return XRect(r.left, r.top, r.right, r.top + kSeatRows); }
+
+private:
+    static constexpr int kSeatRows = 12;
+};
+
+class Boomerang : public Sprite_Toss {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
 ToySprite* Build(int item)
 {
 #if KOVI_HOUSEHOLD_KIND == 1
@@ -106,6 +142,18 @@ ToySprite* Build(int item)
 #elif KOVI_HOUSEHOLD_KIND == 5
     (void)item;
     return new Clock;
+#elif KOVI_HOUSEHOLD_KIND == 7
+    (void)item;
+    return new Carpet;
+#elif KOVI_HOUSEHOLD_KIND == 8
+    if (item == 1) return new PomPom;
+    return new Dancer;
+#elif KOVI_HOUSEHOLD_KIND == 9
+    (void)item;
+    return new Stool;
+#elif KOVI_HOUSEHOLD_KIND == 10
+    (void)item;
+    return new Boomerang;
 #else
     (void)item;
     return new Plain;
