@@ -7,6 +7,8 @@
 #include "Kovi/dialogs/SplashScreen.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/shell/winmenu.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Engine/ui/XFileChooser.h"
 #include "Kovi/world/Area.h"
 #include "Support/GoldenPicture.h"
 
@@ -158,6 +160,38 @@ TEST_F(SceneListTest, TheBoxesLookAsTheirGoldenPictures)
         ASSERT_TRUE(m_script.Shown()[i].picture) << golden[i];
         palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + golden[i],
                                  palettepng::Capture(*m_script.Shown()[i].picture));
+    }
+}
+
+TEST_F(SceneListTest, TheSkinPickerHandsTheChosenPictureToTheCaseAndSaysWhenItRefusesIt)
+{
+    // A picture in a folder of its own below the skins, and one the case cannot take.
+    testfiles::WriteFile(m_content / "Skinz" / "bad.bmp", "BM not a picture");
+    fs::create_directories(m_content / "Skinz" / "mine");
+    fs::copy_file(m_content / "Skinz" / "default.bmp", m_content / "Skinz" / "mine" / "Blue.bmp");
+    ASSERT_TRUE(Get_g_Case());
+    struct Case {
+        std::vector<std::string> typed; // folders gone into, then the file's name
+        const char* skin;                // the case's skin afterwards
+        bool warned;
+    };
+    const Case cases[] = {{{"mine", "Blue.bmp"}, "\\Skinz\\mine\\Blue.bmp", false},
+                          {{"bad.bmp"}, "\\Skinz\\mine\\Blue.bmp", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.back());
+        m_script.Shown().clear();
+        for (const std::string& name : c.typed) {
+            Step(kFileChooserTemplate, XBoxStep::Action::kText, kFileChooserName, name);
+            Step(kFileChooserTemplate, XBoxStep::Action::kPress, 1);
+        }
+        if (c.warned) m_script.Answer(1);
+        DoLoadSkinDialog();
+        EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+        EXPECT_STREQ(Get_g_Case()->GetSkinName(), c.skin);
+        bool warned = false;
+        for (const XDialogRecord& r : m_script.Shown())
+            warned = warned || r.text.find("Could not load Skinz BMP") != std::string::npos;
+        EXPECT_EQ(warned, c.warned);
     }
 }
 
