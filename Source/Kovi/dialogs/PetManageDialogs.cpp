@@ -127,8 +127,6 @@ void DoReturnPetDialog(int index)
                                            WarnErr::kDefaultStyle, name.c_str());
         return;
     }
-    // What changed since the last save (a comment typed in the profile) goes with the pet.
-    SavePetKeepingOthersFiles(index);
     const PetMove moved = MovePetFileAway(index, "Returned Kovi");
     if (!moved) {
         const std::string why = SystemError(moved.error);

@@ -163,7 +163,9 @@ std::string ChooseText(int edition)
     bytes << in.rdbuf();
     const std::vector<std::string> lines = ParseSplashText(bytes.str());
     const int stored = g_DataFile.GetInstTLInt(kTextCountKey, 0);
-    const SplashPick pick = PickSplashLine(stored, int(lines.size()), platform::GlobalRandom().Next());
+    // The generator is drawn only for a random line, so starts that show the lines in order leave it as it was.
+    const bool random = !lines.empty() && (stored < 0 || stored >= int(lines.size()));
+    const SplashPick pick = PickSplashLine(stored, int(lines.size()), random ? platform::GlobalRandom().Next() : 0);
     if (pick.line < 0) return {};
     if (pick.nextCount != stored) g_DataFile.SetInstTLInt(kTextCountKey, pick.nextCount);
     return lines[size_t(pick.line)];
