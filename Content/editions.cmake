@@ -26,7 +26,7 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   set(pet_dialog_copies)
   set(pet_dialog_sources)
   set(photo_boxes 135 225)
-  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes})
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes} 190 215)
     list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
          ${work}/\#${box}.DIALOG)
     list(APPEND pet_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt)
@@ -69,4 +69,14 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     DEPENDS kovi5-content
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS ${pack} ${sound})
+endforeach()
+
+# The splash screens' lines, one file per edition (the first line counts the lines that follow).
+set(KOVI_SPLASH_TEXTS)
+foreach(text kovisplash.txt ruvosplash.txt mauksplash.txt)
+  add_custom_command(OUTPUT ${KOVI_ROOT_DIR}/Resource/${text}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/splash/${text} ${KOVI_ROOT_DIR}/Resource/${text}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/splash/${text}
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_ROOT_DIR}/Resource/${text})
 endforeach()

@@ -6,6 +6,7 @@
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/FamilyTree.h"
 #include "Kovi/dialogs/PetBoxSupport.h"
+#include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/dialogs/PetManageDialogs.h"
 #include "Kovi/dialogs/RenameDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
@@ -124,6 +125,8 @@ void Commit(XDialog& d, ProfileState& s)
         if (!record) continue;
         if (!record->comment) record->comment = std::make_unique<CommentInfo>();
         record->comment->AdoptText(text.c_str(), int(text.size()));
+        // Kept on disk at once: a pet in the case may be returned or copied before anything else saves it.
+        SavePetKeepingOthersFiles(index);
     }
     s.pending.clear();
 }

@@ -23,13 +23,8 @@ int DoStringMessageBox(uint32_t owner, int stringId, const char* title, unsigned
     return XMessageBox(owner, message, title ? title : "", style);
 }
 
-void DoAboutCurrentAreaDialog() { NotYet("The area's about box"); }
-void DoLoadSkinDialog() { NotYet("The skin dialog"); }
-void CreateSplashScreen() {}
-void DestroySplashScreen() {}
 platform::WindowHandle DoImportKoviIIWaitDialog(int count)
 {
     NotYet("The import wait box", count);
     return platform::kNoWindow;
 }
-void DoSceneListDialog(int groupItemId) { NotYet("The scene list", groupItemId); }

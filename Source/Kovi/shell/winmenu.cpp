@@ -968,15 +968,8 @@ void WinMenu::BuildGotoMenu()
 void WinMenu::SetAreaByMenuText(int commandId)
 {
     if (commandId == kHomeGroup || commandId == kTravelGroup || commandId == kCustomGroup) {
-        CShlGlobals* shl = Get_ShlGlobals();
-        if (shl) ++shl->mModalBoxCount;
-        try {
-            DoSceneListDialog(commandId);
-        } catch (...) {
-            if (shl) --shl->mModalBoxCount;
-            throw;
-        }
-        if (shl) --shl->mModalBoxCount;
+        // The list's opener keeps the modal count raised while it is up (raising it here would refuse it).
+        DoSceneListDialog(commandId);
         return;
     }
     const bool custom = commandId >= kCustomSceneFirst && commandId <= IDM_GOTO_MENU_LAST;
