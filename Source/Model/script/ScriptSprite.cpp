@@ -1269,7 +1269,18 @@ void ScriptSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
             kept.Keep(*port, XRect(inside.right, inside.top, reach.right, inside.bottom));
         }
     }
-    mModel->DisplayGlomzFrame(*port, *where, mShown);
+    // A step sets the draw rectangle for the pose it made, which becomes the shown one only at the next step:
+    // drawing the older pose in that rectangle put parts of the pet outside it, where nothing ever erased them.
+    if (!mAdvanced && !mShown.SamePose(mNext)) {
+        BallState made = mShown;
+        static_cast<BallPose&>(made) = static_cast<const BallPose&>(mNext);
+        made.trailing[1] = mNext.trailing[1];
+        // The whiskers' twitch draws from the game's numbers by the step count: keep the one shown.
+        made.stepCount = mShown.stepCount;
+        mModel->DisplayGlomzFrame(*port, *where, made);
+    } else {
+        mModel->DisplayGlomzFrame(*port, *where, mShown);
+    }
     if (piece) kept.PutBack(*port);
 }
 
