@@ -68,6 +68,9 @@ TEST_F(SceneListTest, HomeScenesLeaveOutTheCurrentSceneTheNurseryAndTransitionsA
     // Scenes the world does not need for itself, renamed so that only the rule under test can leave them out.
     Rename("Knight Hall", "nURSERY");
     Rename("Gopher Field", "Gopher FieldTrn");
+    Rename("Vase Court", "Vase CourtTrn");
+    Rename("Agility Yard", "Agility YardTrn");
+    Rename("Bone Tiles", "Bone TilesTrn");
     GoTo("Salon");
     const std::vector<std::string> home = Names(kSceneListHome);
     EXPECT_EQ(home, (std::vector<std::string>{"Family Room"}));
