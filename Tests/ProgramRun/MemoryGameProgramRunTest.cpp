@@ -318,23 +318,6 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // The pet file's (won, played) pairs as the content tool reads them; empty when it cannot.
-std::vector<std::pair<int, int>> Games(const std::filesystem::path& pet, const std::vector<std::string>& environment,
-                                       const std::filesystem::path& folder)
-{
-    const programrun::Finished dump =
-        programrun::Run({KOVI_CONTENT_TOOL, "pet", "dump", pet.string()}, environment, folder / "dump.txt");
-    const size_t at = dump.output.find("games ");
-    if (dump.status != 0 || at == std::string::npos) return {};
-    std::istringstream pairs(dump.output.substr(at + 6, dump.output.find('\n', at) - at - 6));
-    std::vector<std::pair<int, int>> games;
-    for (std::string pair; pairs >> pair;) {
-        int won = 0, played = 0;
-        if (std::sscanf(pair.c_str(), "%d/%d", &won, &played) != 2) return {};
-        games.emplace_back(won, played);
-    }
-    return games;
-}
-
 TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
 {
     TempFolder temp;
@@ -348,7 +331,7 @@ TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAn
                                                      {"XDG_CONFIG_HOME=" + (folder / "config").string(),
                                                       "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
                                                       "KOVI_GAME_FOLDER=" + folder.string()});
-    const std::vector<std::pair<int, int>> before = Games(dogs.pets[0].first, environment, folder);
+    const std::vector<std::pair<int, int>> before = programrun::GamePairs(dogs.pets[0].first, environment, folder);
     ASSERT_EQ(before.size(), 5u);
     const programrun::Finished run = programrun::Run(
         {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=MemoryGameProgramRun.DISABLED_PlaysInThisProcess",
@@ -385,7 +368,7 @@ TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAn
     ASSERT_EQ(std::sscanf(counted.c_str(), "counted %d/%d", &won, &played), 2) << counted;
     EXPECT_GE(won, 1);
     EXPECT_GE(played, 2);
-    const std::vector<std::pair<int, int>> after = Games(dogs.pets[0].first, environment, folder);
+    const std::vector<std::pair<int, int>> after = programrun::GamePairs(dogs.pets[0].first, environment, folder);
     ASSERT_EQ(after.size(), before.size());
     std::vector<std::pair<int, int>> expected = before;
     expected[1].first += won;

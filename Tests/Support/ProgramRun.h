@@ -7,8 +7,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -69,6 +72,24 @@ inline Finished Run(std::vector<std::string> args, std::vector<std::string> envi
     result.status = Wait(pid);
     result.output = ReadWholeFile(output);
     return result;
+}
+
+// The won and played pairs of a pet file's games, as the content tool dumps them; empty when it cannot tell.
+inline std::vector<std::pair<int, int>> GamePairs(const std::filesystem::path& pet, const std::vector<std::string>& environment,
+                                                  const std::filesystem::path& folder)
+{
+    const Finished dump =
+        Run({KOVI_CONTENT_TOOL, "pet", "dump", pet.string()}, environment, folder / "dump.txt");
+    const size_t at = dump.output.find("games ");
+    if (dump.status != 0 || at == std::string::npos) return {};
+    std::istringstream pairs(dump.output.substr(at + 6, dump.output.find('\n', at) - at - 6));
+    std::vector<std::pair<int, int>> games;
+    for (std::string pair; pairs >> pair;) {
+        int won = 0, played = 0;
+        if (std::sscanf(pair.c_str(), "%d/%d", &won, &played) != 2) return {};
+        games.emplace_back(won, played);
+    }
+    return games;
 }
 
 } // namespace programrun
