@@ -25,6 +25,7 @@ namespace benchstage {
 
 struct ProgramRun {
     double ns = -1; // negative when the program did not run to a clean end
+    double cpuNs = -1; // the processor time it took, user and system
     long peakKb = 0;
 };
 
@@ -51,6 +52,8 @@ inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::s
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
     run.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    run.cpuNs = 1e9 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                1e3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     run.peakKb = usage.ru_maxrss;
     return run;
 }
@@ -88,16 +91,25 @@ struct HeadlessRun {
     // same start; negative when it fails.
     double Run(long frames, int seed, const std::vector<std::string>& more = {}) const
     {
+        return Spawn(frames, seed, true, more).ns;
+    }
+
+    // The same run, headless or in a window (on the display the environment names), with its times.
+    ProgramRun Spawn(long frames, int seed, bool headless, const std::vector<std::string>& more = {},
+                     const std::vector<std::string>& environment = {}) const
+    {
         for (const auto& [path, bytes] : pets) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         std::ofstream(folder / "config" / "kovi5" / "settings", std::ios::binary | std::ios::trunc) << settings;
-        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--seed", std::to_string(seed), "--frames",
+        std::vector<std::string> args{KOVI_PROGRAM, "--seed", std::to_string(seed), "--frames",
                                       std::to_string(frames), "--root", KOVI_BUILD_ROOT, "--user",
                                       (folder / "user").string()};
+        if (headless) args.insert(args.begin() + 1, "--headless");
         args.insert(args.end(), more.begin(), more.end());
         std::vector<std::string> variables = EnvironmentWithout({"XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR="});
         variables.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
         variables.push_back("XDG_RUNTIME_DIR=" + (folder / "run").string());
-        return SpawnProgram(std::move(args), std::move(variables)).ns;
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        return SpawnProgram(std::move(args), std::move(variables));
     }
 
     std::filesystem::path folder;

@@ -382,8 +382,26 @@ void MouseSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
     ScriptSprite::Draw(clip, where, port, e);
 }
 
+bool MouseSprite::HiddenInHole() const { return GetCurState() == eMouseWaitInHole && mFramesInHole > 1; }
+
+void MouseSprite::SetDirty(const XRegion& region, bool redraw)
+{
+    if (!HiddenInHole()) VrelSprite::SetDirty(region, redraw);
+}
+
+void MouseSprite::SetDirty(const XRect& r, bool redraw)
+{
+    if (!HiddenInHole()) VrelSprite::SetDirty(r, redraw);
+}
+
+void MouseSprite::SetDirty(bool redraw)
+{
+    if (!HiddenInHole()) VrelSprite::SetDirty(redraw);
+}
+
 void MouseSprite::RunUpdate()
 {
+    mFramesInHole = GetCurState() == eMouseWaitInHole ? mFramesInHole + 1 : 0;
     VrelSprite::RunUpdate();
     Sprite_Case* carryingCase = Get_g_Case();
     const int state = GetCurState();

@@ -77,6 +77,10 @@ public:
     // Where its feet are: the row just below the lowest ball drawn, above the margin of its drawing rectangle.
     int GetFeetY() const;
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    // Out of sight in its hole, once the frame that hid it is drawn, nothing of the mouse needs drawing again.
+    void SetDirty(const XRegion& region, bool redraw) override;
+    void SetDirty(const XRect& r, bool redraw) override;
+    void SetDirty(bool redraw) override;
     void DoPhysics() override;
     void RunClicks() override;
     void RunUpdate() override;
@@ -173,6 +177,9 @@ private:
     std::unique_ptr<GlobalMouseStateMachine> mGlobalMachine;
     mutable tlvector<XBrain> mBiorhythms;
     bool mCockroach = false;
+    // Frames begun waiting in the hole, 0 elsewhere.
+    int mFramesInHole = 0;
+    bool HiddenInHole() const;
     int mInitZero = 0;
     // Post-dangling: true once the mouse has landed.
     bool mFalling = false;

@@ -166,7 +166,8 @@ bool PetModule::IsStill() const
     if (SameName(area->GetName(), "Adoption Center") || g->mScreenSaverRunning ||
         KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0)
         return false;
-    if (area->GetHasMice() || area->GetHasCockroaches()) return false;
+    // Mice waiting in their hole leave the scene still; one that comes out wakes it (below).
+    if (area->GetHasCockroaches()) return false;
     if (const WeatherController* weather = area->GetWeather(); weather && weather->GetActive()) return false;
     if (const MiniGameController* game = area->GetMiniGame(); game && game->GetIsRunning()) return false;
     tlvector<VrelSprite*> pets;

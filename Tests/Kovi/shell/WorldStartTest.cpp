@@ -6,6 +6,7 @@
 #include "Kovi/shell/winmenu.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/MouseSprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -83,9 +84,7 @@ TEST_F(ShellTest, AWorldStartedAgainCyclesEachCaptionOnce)
 }
 
 // A window rests only while its world is still: the last frame showed nothing new and nothing acts on its own.
-// Disabled: our family room copies one rectangle to the screen in every frame, even empty, so it is never still
-// (what redraws there is not found yet), and a real window does not rest there either.
-TEST_F(ShellTest, DISABLED_TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
+TEST_F(ShellTest, TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
 {
     StartAndRunClock();
     // Without adopted pets the program goes on to the adoption centre; the user goes home.
@@ -106,6 +105,14 @@ TEST_F(ShellTest, DISABLED_TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
     EXPECT_TRUE(world.IsStill());
 
     // Things that act on their own, each alone.
+    MouseSprite* mouse = nullptr;
+    for (const XTSmartPtr<MouseSprite>& m : g_MouseSprite)
+        if (m && m->GetGlobalStateMachine()) mouse = m.get();
+    ASSERT_NE(mouse, nullptr) << "the family room has its mice, all in their hole";
+    mouse->GetGlobalStateMachine()->NewState(eMouseGSExplore);
+    EXPECT_FALSE(world.IsStill()) << "a mouse out of its hole";
+    mouse->GetGlobalStateMachine()->NewState(eMouseGSInHole);
+    ASSERT_TRUE(world.IsStill());
     KoviInfo::s_AdoptedPetLoadInfo.Append(LoadInfo{});
     EXPECT_FALSE(world.IsStill()) << "an adopted pet may come out";
     KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
