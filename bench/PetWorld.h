@@ -15,6 +15,7 @@
 #include "Platform/SettingsStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,23 +33,31 @@ inline void NextFrame()
 inline XPoint FloorPoint(int i) { return XPoint(60 + (i * 97) % (kWidth - 200), 470 + (i * 53) % 220); }
 
 struct PetWorld {
+    // Answers the content root the world runs on, after it has written what it needs into the user folder (its
+    // settings file is "settings", its keys folder "Keys"); an empty path when it could not.
+    using Prepare = std::function<std::filesystem::path(const std::filesystem::path& user)>;
+
     // The world over a user folder of its own (`name` under the temporary folder) holding `pets` copies of
-    // `petFile`; Ready() tells whether the room and the pets' records loaded.
-    PetWorld(const std::string& name, const std::filesystem::path& petFile, int pets) : wanted(pets)
+    // `petFile`, on the build's content or what `prepare` answers; Ready() tells whether the room and the pets'
+    // records loaded.
+    PetWorld(const std::string& name, const std::filesystem::path& petFile, int pets, const Prepare& prepare = {})
+        : wanted(pets)
     {
         namespace fs = std::filesystem;
         platform::SetAudioBackend(platform::AudioBackend::kHeadless);
         platform::GlobalRandom().Seed(5);
-        const fs::path root = KOVI_BUILD_ROOT;
+        const fs::path build = KOVI_BUILD_ROOT;
         user = fs::temp_directory_path() / name;
         fs::remove_all(user);
         AdoptCopies(user, petFile, pets);
+        const fs::path root = prepare ? prepare(user) : build;
+        if (root.empty()) return;
         platform::ThePathResolver().SetRoots(root, user);
         store = std::make_unique<platform::SettingsStore>(user / "settings");
         CDataFile::SetStore(store.get());
         CDataFile::SetKeysFolder(user / "Keys");
         StartStage(root, display);
-        if (!LoadProgramResources(root)) return;
+        if (!LoadProgramResources(build)) return;
         OpenStage(screen, stage);
         DownloadInfo::LoadAll();
         KoviInfo::LoadAdoptedPets();

@@ -1,7 +1,13 @@
 // The goal and plan frame at its two hot spots. A full goal search for each of ten pets over every registered
-// goal (each behind the common filter gates), with the behaviour test room's toys about (its table repeated to
-// twenty), against an empty frame of the same ten pets (the goal: under 0.5 ms a frame); and ten pets stepping stepped plans through the common tail, against a
+// goal, in the behaviour test room with twenty of its toys about (its table repeated along the floor), against an
+// empty frame of the same ten pets (the goal: under 0.5 ms a frame). The pets are ours, built from adopted pet
+// files and come in through the room's door; each frame every pet searches once, by turns idling at a toy or
+// noticing the next pet, so the meeting filters weigh a real partner. The search runs with the goals' own filters,
+// and again with every goal stood in for by one that only passes the common gates and looks at its target (the
+// search as the frame alone had it). Beside it, ten pets stepping stepped plans through the common tail, against a
 // memcpy of their goal slots (the goal: under 20 us a frame).
+#include "PetWorld.h"
+
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -10,7 +16,10 @@
 #include "Kovi/behaviour/engine/SteppedPlan.h"
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/Match.h"
 #include "Platform/Random.h"
 #include "Support/BehaviourTestRoom.h"
 
@@ -21,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,41 +92,80 @@ public:
     KoviInfo record;
 };
 
-// A toy of the room as its saved record has it: its name, its place and the adjectives that make it what it is.
-class RoomToySprite : public VrelSprite {
-public:
-    RoomToySprite(const behaviourroom::RoomToy& toy, int16_t id, int shift)
-    {
-        SetSessionID(id);
-        std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "%s", toy.name.c_str());
-        SetDrawRect(XRect(toy.rect.left + shift, toy.rect.top, toy.rect.right + shift, toy.rect.bottom));
-        for (int a = 0; a < eAdjCount; ++a) SetAdjValue(EAdj(a), -1);
-        SetAdjValue(eAdjDensity, 50);
-        SetAdjValue(eAdjThickness, 0);
-        for (const auto& [adj, value] : toy.adjectives) SetAdjValue(adj, value);
+namespace fs = std::filesystem;
+
+constexpr int kPets = 10;
+constexpr int kToys = 20;
+
+// The room's table over and over to twenty toys, each round a little further along the floor.
+std::vector<behaviourroom::RoomToy> TwentyRoomToys()
+{
+    const std::vector<behaviourroom::RoomToy> table = behaviourroom::StandardRoomToys();
+    std::vector<behaviourroom::RoomToy> toys;
+    for (int i = 0; i < kToys && !table.empty(); ++i) {
+        behaviourroom::RoomToy toy = table[size_t(i) % table.size()];
+        const int shift = 20 * (i / int(table.size()));
+        toy.rect = XRect(toy.rect.left + shift, toy.rect.top, toy.rect.right + shift, toy.rect.bottom);
+        toys.push_back(toy);
     }
+    return toys;
+}
+
+// The test room's content root beside the user folder, the settings that start the world in it and its toys as the
+// room's saved contents; the long list of records goes where this world keeps its keys.
+fs::path PrepareRoom(const fs::path& user)
+{
+    const fs::path content = user.parent_path() / (user.filename().string() + "-content");
+    std::error_code made;
+    fs::create_directories(content, made);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(content);
+    const std::vector<behaviourroom::RoomToy> toys = TwentyRoomToys();
+    if (root.empty() || int(toys.size()) != kToys || !behaviourroom::LeaveTheRoomReady(user / "settings") ||
+        !behaviourroom::PlaceToysInTheRoom(user / "settings", user, toys))
+        return {};
+    std::error_code ec;
+    fs::create_directories(user / "Keys", ec);
+    for (const auto& entry : fs::directory_iterator(user / "Resource" / "Keys", ec))
+        fs::copy_file(entry.path(), user / "Keys" / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+    return ec ? fs::path() : root;
+}
+
+struct Room : benchstage::PetWorld {
+    Room() : PetWorld("kovi-goalplan-bench", KOVI_PET_FIXTURE, kPets, PrepareRoom) {}
+
+    // The pets brought in and spread over the floor; the room's toys found. False when either fails.
+    bool Fill()
+    {
+        if (!BringInPets(benchstage::FloorPoint)) return false;
+        for (int i = 0; i < 20; ++i) benchstage::NextFrame();
+        tlvector<VrelSprite*> found;
+        GetHostListInCurrentArea(found, ToyzMatch(eMatchAll), kHostAll);
+        // The room's own toys: not those in the case's drawer.
+        for (VrelSprite* toy : found)
+            if (toy && toy->GetInHost() == area) toys.push_back(toy);
+        return int(toys.size()) >= kToys;
+    }
+
+    std::vector<VrelSprite*> toys;
+    bool filled = false;
+    bool failed = false;
 };
 
-struct Setup {
-    static constexpr int kPets = 10;
-    static constexpr int kToys = 20;
+Room& TheRoom()
+{
+    static Room* room = new Room;
+    if (!room->filled && !room->failed) {
+        room->filled = room->Ready() && room->Fill();
+        room->failed = !room->filled;
+    }
+    return *room;
+}
 
+// The stepping pets: our pet class without a breed, each with one goal whose plan steps through the tail.
+struct Setup {
     Setup()
     {
-        NewGlobals();
-        SBehaviorRegistry::Initialize();
-        for (int n = 0; n < SBehaviorRegistry::GetGoalCount(); ++n)
-            delete SBehaviorRegistry::ReplaceGoal(GatedGoal(*SBehaviorRegistry::GetGoal(n)), n);
-        delete SBehaviorRegistry::ReplacePlan(TailPlan(eNoPlan, "watchClouds", kDefaultOwnerTag), ePlanWatchClouds);
-        platform::GlobalRandom().Seed(5);
-        const std::vector<behaviourroom::RoomToy> room = behaviourroom::StandardRoomToys();
-        if (room.empty()) std::abort();
-        // The room's table over and over, each round a little further along the floor.
-        for (int i = 0; i < kToys; ++i)
-            toys.push_back(std::make_unique<RoomToySprite>(room[size_t(i) % room.size()], int16_t(300 + i),
-                                                           20 * (i / int(room.size()))));
         for (int i = 0; i < kPets; ++i) {
-            searchers.push_back(std::make_unique<BenchPet>());
             steppers.push_back(std::make_unique<BenchPet>());
             GoalManager& goals = *steppers.back()->GetGoalManager();
             goals.SetGoalProcessing(true);
@@ -124,16 +174,46 @@ struct Setup {
     }
     void NextFrame() { ++Get_ShlGlobals()->mFrameCount; }
 
-    std::vector<std::unique_ptr<RoomToySprite>> toys;
-    std::vector<std::unique_ptr<BenchPet>> searchers;
     std::vector<std::unique_ptr<BenchPet>> steppers;
 };
 
 Setup& TheSetup()
 {
+    TheRoom(); // the world's globals first
     static Setup* setup = new Setup;
     return *setup;
 }
+
+// While it lives, goals (every goal, or only the stepping pets' goal) are stood in for by the gated goal, and the
+// stepping pets' plan by the tail plan; then the registry's own prototypes are put back.
+class StandIns {
+public:
+    StandIns(bool allGoals, bool tailPlan)
+    {
+        for (int n = 0; n < SBehaviorRegistry::GetGoalCount(); ++n)
+            if (allGoals || n == eGoalWatchClouds)
+                mGoals.emplace_back(n, SBehaviorRegistry::ReplaceGoal(GatedGoal(*SBehaviorRegistry::GetGoal(n)), n));
+        if (tailPlan)
+            mPlan = SBehaviorRegistry::ReplacePlan(TailPlan(eNoPlan, "watchClouds", kDefaultOwnerTag), ePlanWatchClouds);
+    }
+    ~StandIns()
+    {
+        for (auto& [n, goal] : mGoals) {
+            delete SBehaviorRegistry::ReplaceGoal(*goal, n);
+            delete goal;
+        }
+        if (mPlan) {
+            delete SBehaviorRegistry::ReplacePlan(*mPlan, ePlanWatchClouds);
+            delete mPlan;
+        }
+    }
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+
+private:
+    std::vector<std::pair<int, Goal*>> mGoals;
+    Plan* mPlan = nullptr;
+};
 
 template <class F>
 double BestNs(F&& work, int reps)
@@ -154,37 +234,49 @@ void Report(benchmark::State& state, double perNs, double baselineNs, const char
     state.counters["ratio"] = perNs / baselineNs;
 }
 
+// state.range(0): 1 with the goals' own filters, 0 with every goal stood in for by the gated goal.
 void BM_SearchTenPetsAllGoalsTwentyToys(benchmark::State& state)
 {
-    Setup& s = TheSetup();
+    Room& room = TheRoom();
+    if (room.failed) {
+        state.SkipWithError("the test room, its toys or the pets did not load");
+        return;
+    }
+    const StandIns standIns(state.range(0) == 0, false);
     // The frame with nothing to decide: each pet asked for its goal manager and its running goal.
     const double empty = BestNs(
-        [&s] {
-            for (auto& pet : s.searchers) benchmark::DoNotOptimize(pet->GetActiveGoal());
+        [&room] {
+            for (PetSprite* pet : room.pets) benchmark::DoNotOptimize(pet->GetActiveGoal());
             benchmark::ClobberMemory();
         },
         1000);
-    int turn = 0;
+    int turn = 0, proposals = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
-        s.NextFrame();
-        for (auto& pet : s.searchers) {
-            GoalManager& goals = *pet->GetGoalManager();
+        ++Get_ShlGlobals()->mFrameCount;
+        for (size_t i = 0; i < room.pets.size(); ++i) {
+            GoalManager& goals = *room.pets[i]->GetGoalManager();
             goals.NewResetToDoList();
-            goals.SearchGoals(eSearchIdling, eNoEvent, s.toys[size_t(turn++ % Setup::kToys)].get(), nullptr);
-            goals.NewAddGoalFromToDoList(false);
-            goals.DeleteGoal(0, false);
+            if (turn++ % 2)
+                goals.SearchGoals(eSearchIdling, eNoEvent, room.toys[size_t(turn) % room.toys.size()], nullptr);
+            else
+                goals.SearchGoals(eSearchEvent, eEventNoticedPet, Get_EmptySprite(),
+                                  room.pets[(i + 1) % room.pets.size()]);
+            proposals += goals.GetToDoList().GetCount();
         }
         benchmark::ClobberMemory();
     }
     Report(state, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(state.iterations()),
            empty, "empty_frame_ns");
+    state.counters["proposals"] = double(proposals) / double(state.iterations());
+    for (PetSprite* pet : room.pets) pet->GetGoalManager()->NewResetToDoList();
 }
 
 void BM_StepTenPetsThroughTheTail(benchmark::State& state)
 {
+    const StandIns standIns(false, true);
     Setup& s = TheSetup();
-    std::vector<GoalToken> from(GoalManager::kSlots * Setup::kPets);
+    std::vector<GoalToken> from(GoalManager::kSlots * kPets);
     std::vector<unsigned char> to(sizeof(GoalToken) * from.size());
     const double copy = BestNs(
         [&] {
@@ -206,7 +298,7 @@ void BM_StepTenPetsThroughTheTail(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SearchTenPetsAllGoalsTwentyToys);
+BENCHMARK(BM_SearchTenPetsAllGoalsTwentyToys)->ArgName("own_filters")->Arg(1)->Arg(0);
 BENCHMARK(BM_StepTenPetsThroughTheTail);
 
 BENCHMARK_MAIN();

@@ -32,6 +32,8 @@ public:
     {
         SetSessionID(id);
         record.associations = std::make_unique<AssociationMatrix>();
+        // Grown up: a record of age 0 is a newborn's, whose own goals would take the place of the meetings.
+        record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
         SetKoviInfo(&record);
         GetLoadInfo().guid.bytes[0] = uint8_t(id);
         InitPetSprite_SetUtilitySprites();
@@ -112,13 +114,15 @@ struct Setup {
             pets.back()->GetGoalManager()->SetGoalProcessing(true);
         }
     }
-    // A pair whose meeting has ended meets again.
+    // A pair whose meeting has ended meets again, ahead of whatever the pets found to do meanwhile (a pet whose
+    // stack runs empty searches for its next goal at once).
     void Rearm()
     {
         for (int i = 0; i < kPairs; ++i) {
             BenchPet& leader = *pets[size_t(2 * i)];
             BenchPet& partner = *pets[size_t(2 * i + 1)];
-            if (leader.GetGoalManager()->GetGoal(0).kind != -1 || partner.GetGoalManager()->GetGoal(0).kind != -1)
+            if (leader.GetGoalManager()->GetGoal(0).kind == eGoalIdleWithPet ||
+                partner.GetGoalManager()->GetGoal(0).kind == eGoalIdleWithPet)
                 continue;
             leader.GetGoalManager()->AddGoal(GoalToken(eGoalIdleWithPet, 98, nullptr, &partner, 1, -1, -1));
             partner.GetGoalManager()->AddGoal(GoalToken(eGoalIdleWithPet, 98, nullptr, &leader, 0, -1, -1));

@@ -215,23 +215,74 @@ std::string Later(const std::string& input, int frames)
     return out;
 }
 
-// Two of our dogs in the behaviour test room, 6000 frames (five minutes of play), the checker on: any broken rule
-// fails the run and is named with its frame and pet. The user's input includes picking a pet up and letting it go,
-// and a cursor tug. The program ends in the room and keeps it in the settings it saves.
+// The soak's pick-up: the hand waits below the case's door, then picks up the dog that sits by the room's left
+// edge, lifts it high over the floor and lets it go.
+constexpr const char* kSoakPickUp = "# pick the dog up by the left edge, lift it and let go\n"
+                                    "1 move 132 650\n"
+                                    "100 move 97 700\n"
+                                    "104 press right\n"
+                                    "108 move 220 560\n"
+                                    "112 move 300 400\n"
+                                    "116 move 380 220\n"
+                                    "120 release right\n";
+
+// Our dog and our cat as the content tool makes them, with attitudes that favour greeting and meeting each other
+// (greeting a pet, idling together, greeting the user), numbered 201 and 202 and left out in the playpen, so that
+// they come out at frames 1 and 80 of a run.
+void MakeMeetingPets(ProgramRun& run)
+{
+    const std::vector<std::string> favour = {"--attitude", "33=100", "--attitude", "44=100", "--attitude", "36=100"};
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* seed;
+    } pets[] = {{"Rufus", "--dog", "3"}, {"Misty", "--cat", "4"}};
+    uint8_t playpen[16] = {};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path file = run.User() / "Adopted Kovi" / (std::string(pets[i].name) + ".pet");
+        std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet",         "make",   "adult",     file.string(),
+                                         pets[i].kind,      "--name",      pets[i].name, "--seed", pets[i].seed};
+        make.insert(make.end(), favour.begin(), favour.end());
+        ASSERT_EQ(testfiles::RunProgram(make), 0);
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+        LoadInfo info;
+        KoviInfo record;
+        ASSERT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record), PetFileStatus::Ok);
+        info.id = int16_t(201 + i);
+        std::string out;
+        ASSERT_EQ(WritePetBytes(info, record, out), PetFileStatus::Ok);
+        testfiles::WriteFile(file, out);
+        playpen[2 * i] = uint8_t(info.id);
+    }
+    platform::SettingsStore store(run.Path("config") / "kovi5" / "settings");
+    ASSERT_EQ(store.CreateKey(g_DataFile.GetFullKey()), platform::SettingsStatus::kOk);
+    ASSERT_EQ(store.SetValue(g_DataFile.GetFullKey(), "Pets in Playpen", CDataFile::kTypeBinary, playpen,
+                             sizeof playpen),
+              platform::SettingsStatus::kOk);
+}
+
+// Our dog and our cat, with the attitudes that have them meet and greet, in the behaviour test room among its toys,
+// 6000 frames (five minutes of play), the checker on: any broken rule (a running goal without a registered plan, a
+// goal started twice in a frame and a step past its limit among them) fails the run and is named with its frame
+// and pet. The user's input includes picking a pet up and letting it go, and a cursor tug. The program ends in the
+// room and keeps it in the settings it saves.
 TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
     // The pick-up comes first: a double-click calls the pets to the hand, and a called pet is no longer where
     // the hand reaches for it.
-    testfiles::WriteFile(temp / "input.txt", HeldInput() + kCursorTug + Later(kInput, 700));
+    testfiles::WriteFile(temp / "input.txt", std::string(kSoakPickUp) + kCursorTug + Later(kInput, 700));
     ProgramRun run(temp / "run");
-    AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
-    ASSERT_TRUE(dogs.ok);
+    MakeMeetingPets(run);
+    if (HasFatalFailure()) return;
     const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
     ASSERT_FALSE(root.empty());
     run.SetRoot(root);
     const fs::path settings = run.Path("config") / "kovi5" / "settings";
     ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    ASSERT_FALSE(toys.empty());
+    ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, run.User(), toys));
     EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
                        "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
               0)
@@ -239,6 +290,8 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
     const std::vector<std::string> first = PetLines(run.Path("trace.txt"), "201");
     const std::vector<std::string> second = PetLines(run.Path("trace.txt"), "202");
+    EXPECT_FALSE(first.empty()) << "the dog came out";
+    EXPECT_FALSE(second.empty()) << "the cat came out";
     const std::string dropped = "state 9 10 # StateHeld StateDropped";
     EXPECT_TRUE(std::find(first.begin(), first.end(), dropped) != first.end() ||
                 std::find(second.begin(), second.end(), dropped) != second.end());

@@ -165,6 +165,43 @@ TEST_F(FaceToFacePlanTest, TheAnsweringPetTurnsAwayFromANearEdgeUnlessToldNotTo)
     }
 }
 
+// The turn is tried again while it fails, for eleven seconds of the turning step in all (a retry of the same step
+// keeps its clock), then the plan fails; a pet already within 24 of its heading does not turn at all.
+TEST_F(FaceToFacePlanTest, AFailingTurnIsRetriedForElevenSecondsInAllAndANearHeadingIsNotTurnedTo)
+{
+    struct Row {
+        const char* what;
+        int offHeading;
+        int turnFrames;
+        int leastTurns, mostTurns;
+        GoalStatus ended;
+    } const rows[] = {
+        {"every turn fails after ten frames", 100, 10, 19, 22, eGoalPlanFailed},
+        {"every turn fails at once", 100, 1, 50, 221, eGoalPlanFailed},
+        {"24 off the heading: straight to the contact", 24, 10, 0, 0, eGoalPlanSucceeded},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RunsPlanWith(ePlanGetFaceToFace, 0, 50, -1);
+        MeetCommands commands;
+        commands.Script("BounceToRotation", {r.turnFrames, ePlanStepFailed});
+        commands.Script("Contactee", {2, ePlanStepSucceeded});
+        MeetPet pet(1), partner(2);
+        pet.SetDrawRect(XRect(500, 400, 580, 460));
+        partner.SetDrawRect(XRect(200, 300, 280, 360));
+        const int heading = NormalizeAngleFunc(pet.GetAngleBetweenSprites2(&pet, &partner) + 128);
+        pet.rotation = NormalizeAngleFunc(heading + r.offHeading);
+        Start(pet, &partner);
+        const int frames = RunMeeting({&pet}, commands, 1000, 2, [&] { return pet.Goals().GetGoal(0).kind == -1; });
+        const int turns = Count(commands.records[&pet], "BounceToRotation(-)");
+        EXPECT_GE(turns, r.leastTurns);
+        EXPECT_LE(turns, r.mostTurns);
+        EXPECT_EQ(ended, r.ended);
+        // Eleven seconds are 220 updates of the step, far short of the step watchdog.
+        if (r.ended == eGoalPlanFailed) EXPECT_LT(frames, 260);
+    }
+}
+
 TEST_F(FaceToFacePlanTest, TheAnsweringPetStandsContactedAndGivesUpOnAPartnerThatLeftThePlan)
 {
     RunsPlanWith(ePlanGetFaceToFace, 0, 50, -1);
