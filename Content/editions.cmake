@@ -26,7 +26,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   set(pet_dialog_copies)
   set(pet_dialog_sources)
   set(photo_boxes 135 225)
-  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes} 190 215)
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes} 190 215
+              167 168 169 170 171 192)
     list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
          ${work}/\#${box}.DIALOG)
     list(APPEND pet_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt)

@@ -8,12 +8,15 @@
 // horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21, both alleles 0..100), --attitude G=V (attitude
 // 0..100 towards goal number G), --age DAYS, --sex male|female, --neutered, and --affinity FILE=T/M (the pet knows
 // the pet of that pet file and feels affinity type T 0..2 with modifier M 0..4 towards it); each may repeat.
+// --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
+// two sides of its own.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -129,6 +132,8 @@ struct MakeUp {
     };
     std::vector<std::pair<int, int>> drives, traits, attitudes;
     std::vector<Affinity> affinities;
+    // The parents' family trees (the pet files' own nodes with everything above them).
+    std::shared_ptr<AncestryInfo> mother, father;
     int age = -1;
     // 1 female, 0 male; -1 leaves the kind's own.
     int female = -1;
@@ -200,6 +205,21 @@ bool ParseAffinity(const std::string& text, MakeUp::Affinity& affinity)
     return true;
 }
 
+// The family tree of the pet in that pet file; none (with the reason told) when it is not a readable pet file.
+std::shared_ptr<AncestryInfo> ReadParentTree(const std::string& option, const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadInfo info;
+    KoviInfo record;
+    if (ReadPetBytes(bytes, info, record) != PetFileStatus::Ok || !record.ancestry) {
+        std::fprintf(stderr, "kovi5-content pet: %s: %s is not a pet file with a family tree\n", option.c_str(),
+                     file.c_str());
+        return nullptr;
+    }
+    return std::shared_ptr<AncestryInfo>(AncestryInfo::CloneAncestry(*record.ancestry));
+}
+
 // One make-up option at args[i] (its value at i + 1); 0 when it is not one, 1 when taken, -1 after an error.
 int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
 {
@@ -209,7 +229,7 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
         return 1;
     }
     if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age" &&
-        option != "--sex" && option != "--affinity")
+        option != "--sex" && option != "--affinity" && option != "--mother" && option != "--father")
         return 0;
     if (i + 1 >= args.size()) {
         std::fprintf(stderr, "kovi5-content pet: %s needs a value\n", option.c_str());
@@ -222,6 +242,12 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
             return -1;
         }
         makeUp.female = value == "female" ? 1 : 0;
+        return 1;
+    }
+    if (option == "--mother" || option == "--father") {
+        std::shared_ptr<AncestryInfo> tree = ReadParentTree(option, value);
+        if (!tree) return -1;
+        (option == "--mother" ? makeUp.mother : makeUp.father) = std::move(tree);
         return 1;
     }
     if (option == "--affinity") {
@@ -267,6 +293,10 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
 
 void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
 {
+    if (record.ancestry && makeUp.mother)
+        record.ancestry->AdoptMother(AncestryInfo::CloneAncestry(*makeUp.mother));
+    if (record.ancestry && makeUp.father)
+        record.ancestry->AdoptFather(AncestryInfo::CloneAncestry(*makeUp.father));
     for (const auto& [drive, value] : makeUp.drives) record.biorhythms[drive].SetVal(value);
     if (makeUp.age >= 0) record.biorhythms[KoviInfoPOD::kAge].SetVal(makeUp.age);
     for (const auto& [trait, value] : makeUp.traits)
@@ -298,7 +328,8 @@ int Make(const std::vector<std::string>& args)
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
-                             "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M]\n");
+                             "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M] "
+                             "[--mother FILE] [--father FILE]\n");
         return 2;
     }
     const std::string kind = args[0];

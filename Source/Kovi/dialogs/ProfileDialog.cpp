@@ -5,6 +5,7 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/FamilyTree.h"
+#include "Kovi/dialogs/ImportDialogs.h"
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/dialogs/PetManageDialogs.h"
@@ -251,6 +252,9 @@ void DoPetProfileDialog(int petIndex)
         platform::Trace(platform::kTraceShell, "The pet profile (%d): no such pet", petIndex);
         return;
     }
+    // The gender question runs only where the profile could open.
+    if (const CShlGlobals* shl = Get_ShlGlobals(); shl && (shl->mModalBoxCount != 0 || shl->mPopupMenuUp)) return;
+    AskGenderOfImportedPet(petIndex, false);
     ProfileState s;
     s.index = petIndex;
     RunGuarded(kProfileTemplate, [&s](XDialog& d, XDialogEvent e, int id) {
@@ -281,7 +285,10 @@ void DoPetProfileDialog(int petIndex)
             case 2: CleanEndDialog(d, 2); return true;
             case kHelp: DoHelpThing(0); return true;
             case kPickAPet:
-                if (const int chosen = PickAPet(s.index); chosen >= 0) ShowPet(d, s, chosen);
+                if (const int chosen = PickAPet(s.index); chosen >= 0) {
+                    AskGenderOfImportedPet(chosen, true);
+                    ShowPet(d, s, chosen);
+                }
                 return true;
             case kFamilyTree: {
                 const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[s.index].get();

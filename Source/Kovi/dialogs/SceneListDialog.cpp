@@ -184,6 +184,49 @@ void DoSceneListDialog(int groupItemId)
     }, groupItemId);
 }
 
+// Lines broken at blanks to fit `width` pixels of the dialog font; a word wider than that is broken where it must be.
+static std::string WrapToWidth(const std::string& text, int width)
+{
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::erase(paragraph, '\r');
+        std::string line;
+        auto flush = [&out, &line] {
+            out += line;
+            out += '\n';
+            line.clear();
+        };
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            const size_t blank = paragraph.find(' ', i);
+            std::string word = paragraph.substr(i, blank == std::string::npos ? std::string::npos : blank - i);
+            i = blank == std::string::npos ? paragraph.size() : blank + 1;
+            const std::string tried = line.empty() ? word : line + " " + word;
+            if (XDialog::MeasureLine(tried) <= width) {
+                line = tried;
+                continue;
+            }
+            if (!line.empty()) flush();
+            while (word.size() > 1 && XDialog::MeasureLine(word) > width) {
+                size_t fits = 1;
+                while (fits + 1 < word.size() && XDialog::MeasureLine(word.substr(0, fits + 1)) <= width) ++fits;
+                line = word.substr(0, fits);
+                flush();
+                word.erase(0, fits);
+            }
+            line = word;
+        }
+        out += line;
+        if (end == std::string::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 void DoAboutCurrentAreaDialog()
 {
     Area* area = g_Oberon.GetCurrentArea();
@@ -200,7 +243,8 @@ void DoAboutCurrentAreaDialog()
     RunGuarded(kAboutAreaTemplate, [&](XDialog& d, XDialogEvent e, int id) {
         switch (e) {
         case XDialogEvent::kInit:
-            d.SetItemText(kAboutAreaText, information);
+            // The edit breaks only at line ends: long lines are broken here to its width (inside its frame).
+            d.SetItemText(kAboutAreaText, WrapToWidth(information, d.ItemRect(kAboutAreaText).Width() - 6));
             d.SetItemText(kAboutAreaName, Format(d.ItemText(kAboutAreaName), {name.c_str()}));
             if (icon) d.SetItemPicture(kAboutAreaIcon, icon, eStretchNone);
             return true;

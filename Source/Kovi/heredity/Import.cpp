@@ -6,7 +6,11 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/ui/XDialog.h"
+#include "Engine/ui/XFileChooser.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/AdoptDialogs.h"
+#include "Kovi/dialogs/ImportDialogs.h"
+#include "Kovi/dialogs/NoticeDialogs.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -130,31 +134,28 @@ std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::strin
     return moved.destination;
 }
 
-// Confirms a pet of an earlier edition with the user: for the second edition also its gender (Yes a male, No a
-// female). Answers false when the user skips it.
-bool Confirm(int type, const char* name, bool* female, int age = 0)
+// Confirms a pet of an earlier edition with the user: for the first editions and the second also its gender.
+// Answers false when the user skips it.
+bool Confirm(int type, const char* name, bool* female, int age = 0, const char* breed = "")
 {
-    const std::string shown = name;
-    if (type == eImportRuvo1 || type == eImportMauk1) {
-        const int answer = XMessageBox(platform::kNoWindow,
-                                       "Import the pet named \"" + shown + "\", " + std::to_string(age) +
-                                           " days old?\nYes: he is a boy.  No: she is a girl.",
-                                       "Import Kovi", kMbYesNoCancel | kMbIconQuestion);
-        if (answer == kIdCancel || answer == XDialog::kNoResult) return false;
-        *female = answer == kIdNo;
-        return true;
+    if (type == eImportKovi3) return DoImportConfirmDialog(name, breed);
+    const int answer = DoImportConfirmGenderDialog(name, age, type);
+    if (answer != kIdYes && answer != kIdNo) return false;
+    *female = answer == kIdNo;
+    return true;
+}
+
+// The first of name2, name3, ... that no pet or pet file has, offered when the name is taken.
+std::string FreeNumberedName(const std::string& name)
+{
+    for (int n = 2; n < 1000; ++n) {
+        const std::string number = std::to_string(n);
+        // Still a name the check takes: the number replaces the end of a name at the longest.
+        std::string numbered = name.substr(0, kMostPetNameLength - number.size()) + number;
+        std::string checked = numbered;
+        if (CheckPetName(checked, -1) == EPetName::kOk) return numbered;
     }
-    if (type == eImportKoviII) {
-        const int answer = XMessageBox(platform::kNoWindow,
-                                       "Import the pet named \"" + shown + "\"?\nYes: he is a boy.  No: she is a girl.",
-                                       "Import Kovi", kMbYesNoCancel | kMbIconQuestion);
-        if (answer == kIdCancel || answer == XDialog::kNoResult) return false;
-        *female = answer == kIdNo;
-        return true;
-    }
-    const int answer = XMessageBox(platform::kNoWindow, "Import the pet named \"" + shown + "\"?", "Import Kovi",
-                                   kMbOkCancel | kMbIconQuestion);
-    return answer == kIdOk;
+    return name;
 }
 
 class Importer {
@@ -193,7 +194,7 @@ public:
             return;
         }
         bool female = false;
-        if (mConfirmEach && !Confirm(mType, info.name, &female)) return;
+        if (mConfirmEach && !Confirm(mType, info.name, &female, record.GetAge(), info.BName)) return;
         if (mType == eImportKoviII && mConfirmEach) SetSecondEditionGender(*bytes, female);
         Write(info.name, *bytes);
     }
@@ -255,10 +256,14 @@ private:
     void CreatePet(const FirstEditionPet& pet, ELoadType species, bool female,
                    const std::optional<FirstEditionColours>& colours = std::nullopt)
     {
-        const std::string name = DirSpyTask::SafePetName(pet.name);
+        std::string name = DirSpyTask::SafePetName(pet.name);
         if (name != pet.name)
             Box(kNameFixedText, kNameFixedTitle, kMbOk | kMbIconInformation, {pet.name.c_str(), name.c_str()});
         platform::Trace(platform::kTraceShell, "created pet name is '%s'", name.c_str());
+        // A name that is taken gets another from the user, checked as every name is; Cancel leaves the pet out.
+        std::string checked = name;
+        if (CheckPetName(checked, -1) == EPetName::kTaken && !DoImportRenameDialog(name, FreeNumberedName(name)))
+            return;
         const char* ours = OurBreedForEarlierBreed(pet.breed->module, species);
         const LoadInfo* breed =
             ours ? DownloadInfo::FindLoadInfo(species, DownloadInfo::_MatchByName(ours)) : nullptr;
@@ -352,6 +357,12 @@ std::vector<fs::path> ImportSearch::Join()
     return mFound;
 }
 
+std::string ImportSearch::FolderNow() const
+{
+    std::lock_guard<std::mutex> hold(mFolderLock);
+    return mFolderNow;
+}
+
 void ImportSearch::Walk()
 {
     std::error_code ec;
@@ -368,6 +379,10 @@ void ImportSearch::Walk()
         const fs::file_status status = it->symlink_status(statusError);
         if (statusError || fs::is_symlink(status)) continue;
         if (fs::is_directory(status)) {
+            {
+                std::lock_guard<std::mutex> hold(mFolderLock);
+                mFolderNow = it->path().string();
+            }
             if (it.depth() + 1 > mLimits.maxDepth) it.disable_recursion_pending();
             continue;
         }
@@ -397,10 +412,15 @@ int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)
         // The walk runs apart from the frames: nothing of the world runs until it ends or is cancelled.
         // A cancelled walk keeps what it found until then.
         ImportSearch search(named, kTypes[type].pattern);
-        auto cancelled = [] { return CancelCheck() && CancelCheck()(); };
+        ImportWaitBox wait(type);
+        wait.ShowFolder(named.string());
+        auto cancelled = [&wait] { return wait.Cancelled() || (CancelCheck() && CancelCheck()()); };
         if (!cancelled()) search.Start();
         while (search.Started() && !search.Done()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            wait.Pump();
+            const std::string now = search.FolderNow();
+            if (!now.empty()) wait.ShowFolder(now);
             if (cancelled()) search.Cancel();
         }
         const bool stopped = cancelled();
@@ -456,10 +476,9 @@ void KoviInfo::FixUpVersionIIKovi(bool)
             female = (info.flags & 0x800u) != 0;
             info.flags &= ~0xC00u;
         } else {
-            const int answer = XMessageBox(platform::kNoWindow,
-                                           "Is " + std::string(info.name) + " a boy (Yes) or a girl (No)?",
-                                           "Kovi from Kovi II", kMbYesNo | kMbIconQuestion);
-            female = answer == kIdNo;
+            // No box can show: the gender drawn when the file was read stands.
+            const int answer = DoImportGenderDialog(info.name, info.loadType == kLoadTypeDog);
+            if (answer) female = answer == kIdNo;
         }
         record->isFemale = female;
         if (record->ancestry) {
@@ -476,12 +495,49 @@ void KoviInfo::FixUpVersionIIKovi(bool)
     }
 }
 
-int ImportAnyKovi(int type, bool)
+namespace {
+
+// Where a search looks: the folder the shell names, else the user's home folder.
+std::optional<fs::path> SearchPlace(int type)
 {
-    if (type < eImportRuvo1 || type > eImportKovi3 || !Chooser()) return 0;
-    const std::optional<fs::path> named = Chooser()(type);
+    if (Chooser()) return Chooser()(type);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    return fs::path(home);
+}
+
+// The file the user picks with our chooser, inside the home folder (or the folder the shell names).
+std::optional<fs::path> PickedFile(int type)
+{
+    if (Chooser()) return Chooser()(type);
+    const std::optional<fs::path> home = SearchPlace(type);
+    if (!home) return std::nullopt;
+    XFileChooserOptions options;
+    options.title = std::string(ImportEditionName(type)) + " Files";
+    options.root = *home;
+    options.folder = *home;
+    // The dog edition is found by its program beside its profile; the others by their pet files.
+    options.extensions = type == eImportRuvo1   ? std::vector<std::string>{".exe", ".ini"}
+                         : type == eImportMauk1 ? std::vector<std::string>{".cat"}
+                                                : std::vector<std::string>{".pet"};
+    return XChooseFile(options);
+}
+
+} // namespace
+
+int ImportAnyKovi(int type, bool browseNow)
+{
+    if (type < eImportRuvo1 || type > eImportKovi3) return 0;
+    if (AnyPetOut()) {
+        Box(kTypes[type].putAway, kPutAwayTitle, kMbOk | kMbIconExclamation, {});
+        return 0;
+    }
+    DoGetUserNameIfNeededDialog();
+    const int way = browseNow ? eImportPick : DoImportChoiceDialog(type);
+    if (way == eImportCancelled) return 0;
+    const std::optional<fs::path> named = way == eImportPick ? PickedFile(type) : SearchPlace(type);
     if (!named) return 0;
-    return ImportKoviFrom(type, *named, true);
+    return ImportKoviFrom(type, *named, way != eImportSearchAll);
 }
 
 void SetImportFolderChooser(ImportFolderChooser chooser) { Chooser() = std::move(chooser); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +39,8 @@ public:
     bool Cancelled() const { return mCancel; }
     // True when the walk stopped at the entry limit.
     bool Truncated() const { return mTruncated; }
+    // The folder the walk is in now (for the wait box).
+    std::string FolderNow() const;
 
 private:
     void Walk();
@@ -48,6 +51,8 @@ private:
     std::thread mThread;
     std::atomic<bool> mCancel{false}, mDone{false}, mTruncated{false};
     std::vector<std::filesystem::path> mFound;
+    mutable std::mutex mFolderLock;
+    std::string mFolderNow;
 };
 
 // The import of `type` from the folder or file the user named; answers the number of pets imported. With

@@ -524,19 +524,20 @@ void KoviApp::CleanUpPlaypen()
 void KoviApp::ImportPets(int source)
 {
     DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
-    if (ImportAnyKovi(source, false) <= 0) {
+    const int imported = ImportAnyKovi(source, false);
+    if (imported <= 0) {
         DirSpyTask::Release(DirSpyTask::eAdoptedPets);
         return;
     }
     platform::WindowSystem* windows = platform::Windows();
-    const platform::WindowHandle wait = DoImportKoviIIWaitDialog(0);
+    DoImportKoviIIWaitDialog(imported);
     DirSpyTask::UpdateAdoptedPets();
     if (CDlgGlobals* dlg = Get_DlgGlobals()) dlg->mAdoptedFolderWarningPending = false;
     DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
     // The program's own import raises no folder warning.
     if (windows) windows->RemoveMessages(Get_ShlGlobals()->mHwndCurrent, platform::kMsgDeferredWarning);
     if (XCursor::theirCursor) XCursor::theirCursor->JumpCutToCursor(0, true);
-    if (windows && wait != platform::kNoWindow) windows->DestroyWindow(wait);
+    DoImportKoviIIWaitDialog(0);
 }
 
 bool KoviApp::OnMenuCommand(platform::WindowHandle, int id, intptr_t)

@@ -5,10 +5,12 @@
 
 #include "Engine/core/XStrings.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/Import.h"
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
+#include "Support/EditionResources.h"
 #include "Support/ProgramResources.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,9 @@ protected:
         ShellTest::SetUp();
         m_windows.Clock().Set(0, kMadeAt);
         Get_ShlGlobals()->mRunMode = CShlGlobals::kRunModeKovi;
+        std::snprintf(Get_ShlGlobals()->mLastUserName, sizeof Get_ShlGlobals()->mLastUserName, "Ada");
+        // The import's boxes come from the edition's pack as the content tool built it.
+        ASSERT_TRUE(GiveBuiltEditionModule());
         m_dog = std::make_unique<InstalledBreed>("Dapple", kLoadTypeDog);
         m_cat = std::make_unique<InstalledBreed>("Tansy", kLoadTypeCat);
     }
@@ -194,12 +199,13 @@ TEST_F(Import, ASearchThatFindsNothingAsksAndYesLetsTheUserLookAgain)
         ++asked;
         return asked == 1 ? Search() / "empty" : Search() / "elsewhere";
     });
-    m_script.Answer({kIdYes, kIdYes}); // look again; then take the pet found
+    m_script.Answer({1, kIdYes, kIdYes}); // search; look again; then take the pet found
     EXPECT_EQ(ImportAnyKovi(eImportKoviII, false), 1) << Shown();
     EXPECT_EQ(asked, 2);
-    ASSERT_GE(m_script.Shown().size(), 1u);
-    EXPECT_EQ(m_script.Shown()[0].title, "Nothing Found");
-    EXPECT_NE(m_script.Shown()[0].text.find("did not find any Kovi from Kovi II"), std::string::npos) << Shown();
+    ASSERT_GE(m_script.Shown().size(), 2u);
+    EXPECT_EQ(m_script.Shown()[0].templateId, 168);
+    EXPECT_EQ(m_script.Shown()[1].title, "Nothing Found");
+    EXPECT_NE(m_script.Shown()[1].text.find("did not find any Kovi from Kovi II"), std::string::npos) << Shown();
     EXPECT_EQ(AdoptedFiles(), std::set<std::string>{"Biscuit.pet"});
 
     m_script.Shown().clear();
@@ -208,6 +214,99 @@ TEST_F(Import, ASearchThatFindsNothingAsksAndYesLetsTheUserLookAgain)
     ASSERT_EQ(m_script.Shown().size(), 1u) << Shown();
     EXPECT_NE(m_script.Shown()[0].text.find("from Kovi 3"), std::string::npos) << Shown();
     EXPECT_EQ(asked, 2) << "No asks nothing more";
+}
+
+// The import box says how to look: with each pet asked about, with none asked, or not at all; a third edition's
+// pet is asked about in its own box, without a gender.
+TEST_F(Import, TheImportBoxChoosesHowToLookAndEachEditionsPetsAreAskedAboutInTheirBoxes)
+{
+    testfiles::WriteFile(Search() / "Biscuit.pet", SecondEdition());
+    testfiles::WriteFile(Search() / "Rex.pet", SecondEdition({"--name", "Rex"}, 2));
+    int asked = 0;
+    SetImportFolderChooser([&](int) -> std::optional<fs::path> {
+        ++asked;
+        return Search();
+    });
+    auto step = [this](int box, XBoxStep::Action action, int control) {
+        XBoxStep s;
+        s.templateId = box, s.action = action, s.controlId = control;
+        m_script.AddStep(s);
+    };
+
+    step(168, XBoxStep::Action::kPress, 2);
+    EXPECT_EQ(ImportAnyKovi(eImportKoviII, false), 0);
+    EXPECT_EQ(asked, 0) << "Cancel looks nowhere";
+
+    // Searching without asking takes both, their genders left for later.
+    step(168, XBoxStep::Action::kCheck, 1122);
+    step(168, XBoxStep::Action::kPress, 1);
+    EXPECT_EQ(ImportAnyKovi(eImportKoviII, false), 2) << Shown();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(AdoptedFiles(), (std::set<std::string>{"Biscuit.pet", "Rex.pet"}));
+    const std::vector<uint8_t> rex = testfiles::ReadFile(Adopted() / "Rex.pet");
+    EXPECT_EQ(GenderFlags(std::string(rex.begin(), rex.end())), 0u);
+
+    // Asked about each: the box names the pet, its age and its edition; Don't Import leaves it.
+    fs::remove_all(Adopted());
+    m_script.Shown().clear();
+    step(168, XBoxStep::Action::kPress, 1);
+    step(171, XBoxStep::Action::kPress, 2);
+    step(171, XBoxStep::Action::kPress, 7);
+    EXPECT_EQ(ImportAnyKovi(eImportKoviII, false), 1) << Shown();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(m_script.Shown().size(), 3u) << Shown();
+    EXPECT_NE(m_script.Shown()[1].text.find("found Biscuit,"), std::string::npos) << Shown();
+    EXPECT_NE(m_script.Shown()[1].text.find("from Kovi II"), std::string::npos) << Shown();
+    EXPECT_EQ(AdoptedFiles(), std::set<std::string>{"Rex.pet"});
+    const std::vector<uint8_t> girl = testfiles::ReadFile(Adopted() / "Rex.pet");
+    EXPECT_EQ(GenderFlags(std::string(girl.begin(), girl.end())), 0x800u);
+
+    // A third edition's pet: Skip, then Import; its file is copied as it is.
+    fs::remove_all(Search());
+    fs::remove_all(Adopted());
+    const std::string third = Fixture("adult", "2");
+    testfiles::WriteFile(Search() / "found.pet", third);
+    m_script.Shown().clear();
+    step(192, XBoxStep::Action::kPress, 2);
+    EXPECT_EQ(ImportKoviFrom(eImportKovi3, Search()), 0) << Shown();
+    ASSERT_EQ(m_script.Shown().size(), 1u) << Shown();
+    EXPECT_EQ(m_script.Shown()[0].templateId, 192);
+    EXPECT_NE(m_script.Shown()[0].text.find("from Kovi 3"), std::string::npos) << Shown();
+    step(192, XBoxStep::Action::kPress, 1);
+    EXPECT_EQ(ImportKoviFrom(eImportKovi3, Search()), 1) << Shown();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(AdoptedFiles().size(), 1u);
+    const std::vector<uint8_t> copied = testfiles::ReadFile(Adopted() / *AdoptedFiles().begin());
+    EXPECT_EQ(std::string(copied.begin(), copied.end()), third);
+}
+
+// A pet brought in whose gender is still marked as chosen at import is asked about once, when its profile opens.
+TEST_F(Import, TheProfileAsksAnImportedPetsGenderOnceBeforeItOpens)
+{
+    std::string marked = SecondEdition();
+    ASSERT_TRUE(SetSecondEditionGender(marked, true));
+    testfiles::WriteFile(Adopted() / "Biscuit.pet", marked);
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 1);
+    ASSERT_EQ(KoviInfo::s_AdoptedPetLoadInfo[0].flags & 0xC00u, 0x800u);
+
+    m_script.Answer({1206, kIdOk}); // Male, OK; then the profile closes
+    DoPetProfileDialog(0);
+    ASSERT_EQ(m_script.Shown().size(), 2u) << Shown();
+    EXPECT_EQ(m_script.Shown()[0].templateId, 167);
+    EXPECT_NE(m_script.Shown()[0].text.find("imported a dog named \"Biscuit\""), std::string::npos) << Shown();
+    EXPECT_EQ(m_script.Shown()[1].templateId, 183);
+    const KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[0];
+    EXPECT_EQ(record.isFemale, 0);
+    EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo[0].flags & 0xC00u, 0u);
+    ASSERT_TRUE(record.ancestry);
+    EXPECT_EQ(record.ancestry->female, 0);
+
+    m_script.Shown().clear();
+    DoPetProfileDialog(0);
+    ASSERT_EQ(m_script.Shown().size(), 1u) << "asked once: " << Shown();
+    EXPECT_EQ(m_script.Shown()[0].templateId, 183);
 }
 
 TEST_F(Import, ASecondEditionPetWhoseBreedCannotBeBuiltKeepsItsFileAndTheUserIsToldOnce)
@@ -371,6 +470,7 @@ protected:
         std::snprintf(Get_ShlGlobals()->mLastUserName, sizeof Get_ShlGlobals()->mLastUserName, "Ada");
         m_resources = std::make_unique<ProgramResources>();
         ASSERT_TRUE(m_resources->Loaded());
+        ASSERT_TRUE(GiveBuiltEditionModule());
         XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedKovi, kLoadTypeDog, "\\Resource\\Ruvo\\Dapple.dog");
         XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedKovi, kLoadTypeCat, "\\Resource\\Mauk\\Tansy.cat");
         ASSERT_EQ(DownloadInfo::s_DownloadedKovi.GetCount(), 2);
@@ -431,7 +531,7 @@ TEST_F(ImportFirstEdition, ADogFolderAndACatFileBecomePetsOfOurBreedsThatLoadAnd
     testfiles::WriteFile(Adopted() / "Pickle.pet", "someone else's");
     testfiles::WriteFile(Search() / "Mauk" / "Pickle.cat", "[Mauk]\npetName=Pi/ck:le\nAge1=30\nCat1=Asiamese.lnz\n");
     m_script.Shown().clear();
-    m_script.Answer({kIdNo, kIdOk});
+    m_script.Answer({kIdNo, kIdOk, kIdOk}); // a girl; the name was cleaned; the free name offered
     EXPECT_EQ(ImportKoviFrom(eImportMauk1, Search() / "Mauk" / "Pickle.cat"), 1) << Shown();
     EXPECT_NE(Shown().find("has been renamed to \"Pickle\""), std::string::npos) << Shown();
     EXPECT_EQ(testfiles::ReadFile(Adopted() / "Pickle.pet").size(), std::string("someone else's").size());
@@ -459,6 +559,41 @@ TEST_F(ImportFirstEdition, ADogFolderAndACatFileBecomePetsOfOurBreedsThatLoadAnd
         EXPECT_TRUE(Load(e.file)->ok);
     }
     EXPECT_TRUE(g_Oberon.GetAllSprites().GetCount() == 0) << "the sprites that made the pets are gone";
+}
+
+// A first edition's pet whose name is taken is named anew in the import's name box, through the one name check
+// every naming box has; Cancel leaves the pet out and the other pet's file as it was.
+TEST_F(ImportFirstEdition, ATakenNameIsReplacedOnlyByANameThatPassesTheNameCheck)
+{
+    const std::string other = "someone else's";
+    testfiles::WriteFile(Adopted() / "Pickle.pet", other);
+    testfiles::WriteFile(Search() / "Pickle.cat", "[Mauk]\npetName=Pickle\nAge1=3\nCat1=Asiamese.lnz\n");
+    auto step = [this](int box, XBoxStep::Action action, int control, const std::string& value = {}) {
+        XBoxStep s;
+        s.templateId = box, s.action = action, s.controlId = control, s.value = value;
+        m_script.AddStep(s);
+    };
+    step(171, XBoxStep::Action::kPress, 6);
+    step(170, XBoxStep::Action::kPress, 2);
+    EXPECT_EQ(ImportKoviFrom(eImportMauk1, Search() / "Pickle.cat"), 0) << Shown();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(m_script.Shown().size(), 2u) << Shown();
+    EXPECT_NE(m_script.Shown()[1].text.find("You already have a Kovi named \"Pickle\""), std::string::npos) << Shown();
+
+    // Each refused name gets its warning and the box stays; a typed separator never reaches the name.
+    step(171, XBoxStep::Action::kPress, 6);
+    for (const char* refused : {"PICKLE", "   ", ".dot", ""}) {
+        step(170, XBoxStep::Action::kText, 1128, refused);
+        step(170, XBoxStep::Action::kPress, 1);
+        step(176, XBoxStep::Action::kPress, 1);
+    }
+    step(170, XBoxStep::Action::kText, 1128, "Di/ll");
+    step(170, XBoxStep::Action::kPress, 1);
+    EXPECT_EQ(ImportKoviFrom(eImportMauk1, Search() / "Pickle.cat"), 1) << Shown();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_TRUE(Load("Dill.pet")->ok) << Shown();
+    EXPECT_EQ(testfiles::ReadFile(Adopted() / "Pickle.pet").size(), other.size());
+    EXPECT_STREQ(Load("Dill.pet")->info.name, "Dill");
 }
 
 TEST_F(ImportFirstEdition, ADogsOwnCoatColoursComeWithItAndItsBreedsOwnAreLeftUnchanged)
@@ -518,9 +653,10 @@ TEST_F(ImportFirstEdition, SecondEditionPetsAreCompletedWithTheirGenderAndSavedI
     testfiles::WriteFile(Adopted() / "Rex.pet", SecondEdition({"--name", "Rex"}, 2));
     KoviInfo::LoadAdoptedPets();
     ASSERT_EQ(KoviInfo::s_AdoptedPetKoviInfo.GetCount(), 2);
-    m_script.Answer(kIdYes);
+    m_script.Answer({1206, kIdOk}); // Male
     KoviInfo::FixUpVersionIIKovi(false);
     ASSERT_EQ(m_script.Shown().size(), 1u) << "only the pet without a gender is asked: " << Shown();
+    EXPECT_EQ(m_script.Shown()[0].templateId, 167);
     EXPECT_NE(m_script.Shown()[0].text.find("Rex"), std::string::npos);
 
     for (const auto& [file, female] : {std::pair{"Biscuit.pet", true}, std::pair{"Rex.pet", false}}) {

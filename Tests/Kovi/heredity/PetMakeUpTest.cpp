@@ -99,7 +99,7 @@ TEST(PetMakeUp, AMaleAndAFemaleCanBeMadeToLikeEachOtherBothWays)
     EXPECT_EQ(ReadMade(he).record->isNeutered, 1);
 }
 
-TEST(PetMakeUp, ASexOrAffinityThatCannotBeIsRefusedAndWritesNothing)
+TEST(PetMakeUp, ASexAffinityOrParentThatCannotBeIsRefusedAndWritesNothing)
 {
     testfiles::TempFolder folder;
     const std::string other = (folder / "other.pet").string();
@@ -123,6 +123,9 @@ TEST(PetMakeUp, ASexOrAffinityThatCannotBeIsRefusedAndWritesNothing)
         {"adult", {"--affinity", other}},
         {"adult", {"--affinity", (folder / "missing.pet").string() + "=2/4"}},
         {"adult", {"--affinity", notAPet + "=2/4"}},
+        {"adult", {"--mother", notAPet}},
+        {"adult", {"--father", (folder / "missing.pet").string()}},
+        {"adult", {"--mother"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.kind) + " " + r.options[0] + " " + (r.options.size() > 1 ? r.options[1] : ""));
