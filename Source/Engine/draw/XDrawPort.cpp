@@ -95,8 +95,27 @@ int Spread24To32(const uint8_t* src, uint8_t* dst, int n)
     static const bool shuffles = __builtin_cpu_supports("ssse3");
     return shuffles ? Spread24To32Ssse3(src, dst, n) : 0;
 }
+
+// Four pixels a shuffle, the other way: each 16-byte store writes four bytes past the twelve it means, which the
+// next store writes again, so it stops while the last pixels would let it pass the row's end.
+[[gnu::target("ssse3")]] int Pack32To24Ssse3(const uint8_t* src, uint8_t* dst, int n)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 6 <= n; i += 4, src += 16, dst += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), order));
+    return i;
+}
+
+int Pack32To24(const uint8_t* src, uint8_t* dst, int n)
+{
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    return shuffles ? Pack32To24Ssse3(src, dst, n) : 0;
+}
 #else
 int Spread24To32(const uint8_t*, uint8_t*, int) { return 0; }
+int Pack32To24(const uint8_t*, uint8_t*, int) { return 0; }
 #endif
 
 void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, int n)
@@ -121,6 +140,13 @@ void ConvertRow(const uint8_t* src, int srcDepth, uint8_t* dst, int dstDepth, in
             std::memcpy(dst, &v, 4);
         }
         if (n > 0) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 0;
+        return;
+    }
+    // A 32-bit screen to a 24-bit picture: every photo of the stage goes this way.
+    if (srcDepth == 32 && dstDepth == 24) {
+        const int done = Pack32To24(src, dst, n);
+        src += done * 4, dst += done * 3, n -= done;
+        for (int i = 0; i < n; ++i, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
         return;
     }
     for (int i = 0; i < n; ++i) WriteBGR(dst, i, dstDepth, ReadBGR(src, i, srcDepth), srcDepth == 8 ? src[i] : -1);
@@ -623,20 +649,34 @@ int XDrawPort::GetSysColorIndex(ESysColor c)
 std::vector<uint8_t> XDrawPort::MakePictureFromBuffer(const XRect& r)
 {
     const int w = r.Width(), h = r.Height();
-    if (w <= 0 || h <= 0) return {};
-    XDrawPort picture;
-    const XRect size(0, 0, w, h);
-    picture.XInitPort(&size, 24, false, true, false);
-    picture.SetOrigin(-r.left, -r.top);
-    XCopyBits(&picture, r, r);
-
+    if (w <= 0 || h <= 0 || !m_bits) return {};
+    const int rowBytes = RowBytesFor(24, w);
+    if (int64_t{rowBytes} * h > INT32_MAX) KoviRaiseText(kErrGdi, "CreateDIBSection");
     XBitmapInfoHeader header;
     header.biWidth = w;
     header.biHeight = h;
     header.biBitCount = 24;
-    header.biSizeImage = static_cast<uint32_t>(picture.GetByteSize());
-    std::vector<uint8_t> block(sizeof header + static_cast<size_t>(picture.GetByteSize()));
-    std::memcpy(block.data(), &header, sizeof header);
-    std::memcpy(block.data() + sizeof header, picture.GetBits(), static_cast<size_t>(picture.GetByteSize()));
+    header.biSizeImage = static_cast<uint32_t>(rowBytes * h);
+    std::vector<uint8_t> block;
+    block.reserve(sizeof header + static_cast<size_t>(header.biSizeImage));
+    const auto* head = reinterpret_cast<const uint8_t*>(&header);
+    block.insert(block.end(), head, head + sizeof header);
+    XRect s = r;
+    s.Offset(GetOrigin());
+    const int left = std::max(s.left, 0), right = std::min(s.right, m_width);
+    // Each row is made in a small buffer and appended, bottom row first as a DIB keeps them: the picture is
+    // written once, never cleared first. What lies off the port stays black.
+    // The conversion writes only the columns on the port, so the rest of the buffer stays black.
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+    for (int k = 0; k < h; ++k) {
+        const int y = s.top + (h - 1 - k);
+        if (y < 0 || y >= m_height || left >= right) {
+            block.insert(block.end(), static_cast<size_t>(rowBytes), uint8_t{0});
+            continue;
+        }
+        ConvertRow(MemoryRow(m_bits, m_height, m_rowBytes, y) + static_cast<ptrdiff_t>(left) * (m_depth / 8), m_depth,
+                   row.data() + static_cast<ptrdiff_t>(left - s.left) * 3, 24, right - left);
+        block.insert(block.end(), row.begin(), row.end());
+    }
     return block;
 }

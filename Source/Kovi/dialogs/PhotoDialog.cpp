@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -611,9 +612,17 @@ int FirstFreePhotoNumber(const fs::path& folder, int last)
     return -1;
 }
 
+void RemoveStalePhotoTemporaries()
+{
+    const auto ours = [](std::string_view name) { return platform::IsReplacementTemporary(name, ".bmp"); };
+    platform::RemoveStaleTemporaries(PhotoFolder(), ours);
+    platform::RemoveStaleTemporaries(PhotoFolder() / "Frames", ours);
+}
+
 bool SavePhotoFile(const fs::path& path, const DibBlock& dib, bool replace, std::error_code* failure)
 {
     if (failure) failure->clear();
+    RemoveStalePhotoTemporaries();
     DibLayout layout;
     if (!GetDibLayout(dib.data(), dib.size(), layout)) {
         if (failure) *failure = std::make_error_code(std::errc::invalid_argument);

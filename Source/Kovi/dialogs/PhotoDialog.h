@@ -74,6 +74,10 @@ int FirstFreePhotoNumber(const std::filesystem::path& folder, int last);
 bool SavePhotoFile(const std::filesystem::path& path, const DibBlock& dib, bool replace,
                    std::error_code* failure = nullptr);
 
+// Removes what saves killed part way left in the photo folder and its frames folder: only the temporary names
+// our saves give, and only those last written before this run.
+void RemoveStalePhotoTemporaries();
+
 // Postcards: the photo's offset kept so that the photo stays inside the card, and the card drawn from the
 // scene behind it, the photo (centred, moved by the offset) and a border (its magenta pixels let through).
 XPoint ClampPostcardOffset(XPoint offset, int width, int height);

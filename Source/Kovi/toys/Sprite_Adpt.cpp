@@ -8,6 +8,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/ui/XMenu.h"
+#include "Kovi/behaviour/states/DoorStates.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -207,7 +208,12 @@ bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
     pet->GetLoadInfo().flags |= kCandidateFlag;
     const XRect& at = mButtons[tag].rect;
     pet->SetDrawPoint(XPoint(at.GetCenter().x, at.top + (kCandidateFloor - kButtonPlaces[0].top)));
-    if (show) pet->PushUAction(kEntranceAction);
+    if (show) {
+        // The candidate stands at its name tag at once. Through the door a second one would wait behind it while
+        // the first is out, and then go back out of the scene, gone from its tag.
+        StandInSceneWithoutDoor(*pet);
+        pet->PushUAction(kEntranceAction);
+    }
     mTags[tag] = pet;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/dialogs/PhotoDialog.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Kovi/shell/WarnErr.h"
@@ -163,6 +164,7 @@ bool Sprite_Pict::LoadPicture(const char* path, bool chosen)
     std::string stem = MakeSafeFileName(source.stem().string(), kLongestStem);
     if (stem.empty()) stem = "Picture";
     std::string kept;
+    RemoveStalePhotoTemporaries();
     for (int n = 1; n <= 1000 && kept.empty(); ++n) {
         const std::string name = (n == 1 ? stem : stem + std::to_string(n)) + ".bmp";
         const platform::ResolvedPath where =

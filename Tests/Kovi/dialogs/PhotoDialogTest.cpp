@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -257,6 +258,35 @@ TEST_F(PhotoTest, AutoSaveAtTheLimitWarnsAndOpensTheBoxInstead)
     EXPECT_TRUE(GetPhotoDialog()) << "the photo waits in the box";
     EXPECT_FALSE(CurrentPhoto().empty());
     EXPECT_FALSE(fs::exists(Pix() / "kovi3.bmp"));
+}
+
+TEST_F(PhotoTest, ThePartsOfSavesKilledInAnEarlierRunAreClearedAtTheNextSaveAndNothingElse)
+{
+    fs::create_directories(Pix() / "Frames");
+    struct Left {
+        fs::path path;
+        bool earlier; // written before this run began
+        bool cleared;
+    };
+    const std::vector<Left> files = {
+        {Pix() / ".kovi0.bmp.3fa01c2.tmp", true, true},
+        {Pix() / ".My Photo.bmp.1b.tmp", true, true},
+        {Pix() / "Frames" / ".Garden.bmp.c0ffee.tmp", true, true},
+        {Pix() / ".kovi1.bmp.77a.tmp", false, false},     // a save of another copy running now
+        {Pix() / "notes.tmp", true, false},               // the user's
+        {Pix() / ".kovi2.bmp.zz9.tmp", true, false},      // not a suffix of ours
+        {Pix() / ".kovi3.pet.2a.tmp", true, false},       // not a picture's
+        {Pix() / "kovi4.bmp", true, false},
+    };
+    for (const Left& f : files) {
+        testfiles::WriteFile(f.path, "part of a picture");
+        if (f.earlier) fs::last_write_time(f.path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    AddPet("Rex", 3000, XRect(100, 300, 200, 400));
+    Get_ShlGlobals()->mAutoSavePhotos = true;
+    DoPhotoDialog(ePhotoSubject);
+    EXPECT_TRUE(fs::exists(Pix() / "kovi0.bmp"));
+    for (const Left& f : files) EXPECT_EQ(fs::exists(f.path), !f.cleared) << f.path.filename();
 }
 
 TEST_F(PhotoTest, TooLittleFreeSpaceWritesNothing)

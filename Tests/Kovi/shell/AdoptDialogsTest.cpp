@@ -1,6 +1,8 @@
 // The naming boxes' one name check, the name edits' filter, the pledge's date and the care alert's layout.
 #include "ShellFixture.h"
 
+#include "Support/GoldenPicture.h"
+
 #include "Engine/core/XStrings.h"
 #include "Engine/ui/XDialogLayout.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
@@ -8,6 +10,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace shelltest {
@@ -37,6 +40,12 @@ protected:
         EXPECT_TRUE(ParseDialogLayout(text.str(), layout, error)) << error;
         layout.id = 177;
         return layout;
+    }
+    void Step(int box, XBoxStep::Action action, int control, const std::string& value = {})
+    {
+        XBoxStep step;
+        step.templateId = box, step.action = action, step.controlId = control, step.value = value;
+        m_script.AddStep(step);
     }
 };
 
@@ -175,6 +184,33 @@ TEST_F(AdoptDialogsTest, ANameTooWideForItsLabelEndsInAnEllipsisAndFits)
         EXPECT_LE(XDialog::TextExtent(font, cut).x, d.ItemRect(1150).Width());
         return true;
     });
+}
+
+TEST_F(AdoptDialogsTest, TheCareAlertNamingAndPledgeBoxesLookAsTheirGoldenPictures)
+{
+    ASSERT_TRUE(Start());
+    // The pledge is dated from the local time: noon of 22 March 2027 (UTC), the 22nd in the test's zone too.
+    m_windows.Clock().Set(0, 1805716800);
+    for (const char* name : {"Rex", "Tess", "Moss"}) Adopt(name);
+    LoadInfo record;
+    SafeStringCopy(record.name, "Kovi", sizeof record.name);
+    SafeStringCopy(record.displayName, "Dapple", sizeof record.displayName);
+    auto info = std::make_unique<KoviInfo>();
+    m_script.KeepPictures(true);
+    Step(177, XBoxStep::Action::kPress, 1);
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    EXPECT_TRUE(DoNameAndAdoptPetDialog(record, info.get(), true)) << m_script.Failure();
+    m_script.KeepPictures(false);
+    EXPECT_STREQ(record.name, "Pip");
+    ASSERT_EQ(m_script.Shown().size(), 3u);
+    const char* golden[] = {"care_alert_box.png", "naming_box.png", "pledge_box.png"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(m_script.Shown()[i].picture) << golden[i];
+        palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + golden[i],
+                                 palettepng::Capture(*m_script.Shown()[i].picture));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -31,16 +32,19 @@ protected:
                                        {"XDG_RUNTIME_DIR=" + (m_temp / "run").string(),
                                         "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
     }
-    programrun::Finished Run(const fs::path& input, int frames, const fs::path& picture)
+    programrun::Finished Run(const fs::path& input, int frames, const fs::path& picture,
+                             const fs::path& trace = {})
     {
-        return programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "5", "--frames", std::to_string(frames), "--root",
-                                KOVI_BUILD_ROOT, "--user", (m_temp / "user").string(), "--input", input.string(),
-                                "--dump", picture.string()},
-                               Environment(), m_temp / "run.txt");
+        std::vector<std::string> command = {KOVI_PROGRAM, "--headless", "--seed", "5", "--frames",
+                                            std::to_string(frames), "--root", KOVI_BUILD_ROOT, "--user",
+                                            (m_temp / "user").string(), "--input", input.string(), "--dump",
+                                            picture.string()};
+        if (!trace.empty()) command.insert(command.end(), {"--trace-behaviour", trace.string()});
+        return programrun::Run(command, Environment(), m_temp / "run.txt");
     }
-    fs::path Input(const std::string& name, const std::string& extra = "")
+    fs::path Input(const std::string& name, const std::string& extra = "", const std::string& fixture = "adopt.txt")
     {
-        std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/adopt.txt");
+        std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/" + fixture);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const fs::path path = m_temp / name;
         std::ofstream(path) << extra << text;
@@ -102,6 +106,46 @@ TEST_F(AdoptionRun, ANameThatIsTakenIsRefusedAndThatPetKept)
     EXPECT_EQ(dump.status, 0) << dump.output;
     EXPECT_NE(dump.output.find("engine: loads"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("name \"pip\" breed \"Dapple\""), std::string::npos) << dump.output;
+}
+
+// Each name tag's candidate stands at its tag in front of the counter at once, never behind the door: the second
+// does not wait there while the first is out, nor go back out through it.
+TEST_F(AdoptionRun, BothNameTagsCandidatesComeOutAtOnceAndNoneWaitsBehindTheDoor)
+{
+    const programrun::Finished run =
+        Run(Input("two.txt", "", "adopt_two.txt"), 280, m_temp / "counter.png", m_temp / "trace.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream trace(m_temp / "trace.txt");
+    std::string line;
+    int lines = 0;
+    while (std::getline(trace, line)) {
+        ++lines;
+        std::istringstream words(line);
+        long frame = 0;
+        int pet = 0, from = 0, to = 0;
+        std::string kind;
+        if (!(words >> frame >> pet >> kind) || kind != "state" || !(words >> from >> to)) continue;
+        // Waiting behind a door (15) and stepping out of it (16) are for pets that come in by the door.
+        EXPECT_NE(to, 15) << line;
+        EXPECT_NE(to, 16) << line;
+    }
+    EXPECT_GT(lines, 0);
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read((m_temp / "counter.png").string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/adopt_counter.png", shown);
+}
+
+TEST_F(AdoptionRun, TheFirstOfTwoCandidatesDeclinedLeavesOnlyTheSecondsFile)
+{
+    const programrun::Finished run = Run(Input("two.txt", "", "adopt_two.txt"), 900, m_temp / "home.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t first = run.output.find("box \"Name Your Kovi\"");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("box \"Name Your Kovi\"", first + 1), std::string::npos) << "one box per candidate";
+    ASSERT_EQ(PetFiles(), std::vector<std::string>{"Pip.pet"});
+    const programrun::Finished dump = Dump("Pip.pet");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("breed \"Tansy\""), std::string::npos) << "the second tag's breed: " << dump.output;
 }
 
 } // namespace

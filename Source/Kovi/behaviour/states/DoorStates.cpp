@@ -356,6 +356,15 @@ Sprite_Door* FindPetDoor()
     return doors.GetCount() ? doors[PickIndex(doors.GetCount())] : nullptr;
 }
 
+void StandInSceneWithoutDoor(PetSprite& pet)
+{
+    ClipOff(pet);
+    pet.SetBehindPetDoor(false);
+    pet.mScriptStates.inScene = true;
+    if (Area* area = g_Oberon.GetCurrentArea(); area && pet.GetInHost() != area) g_Oberon.MoveVrelToHere(pet, -1);
+    StandAndHandToGoals(pet);
+}
+
 void StateEnterPetDoor::Execute(CharacterSprite& character, bool entering, bool leaving)
 {
     PetSprite* pet = AsPet(character);

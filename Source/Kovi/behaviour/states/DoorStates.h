@@ -22,3 +22,7 @@ KOVI_DECLARE_DOOR_STATE(StateExitPetDoor, 16)
 // One of the pet doors of the current scene, drawn at random; null without a carrying case, and outside the
 // adoption centre while the case is in its small mode.
 Sprite_Door* FindPetDoor();
+
+// Puts a pet that was to come in through a door straight into the current scene where it stands, out of the door
+// states and with its goals on: an adoption candidate the user chose stands at its name tag at once.
+void StandInSceneWithoutDoor(PetSprite& pet);
