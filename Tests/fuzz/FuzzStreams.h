@@ -12,16 +12,35 @@
 
 namespace fuzzstreams {
 
-// A stream that cannot seek or tell its size, like a pipe.
+// The input as a stream that cannot seek or tell its size, like a pipe. The bytes are read where they lie,
+// never copied: no reader writes to its stream.
 class OneWayBuffer : public std::streambuf {
 public:
-    OneWayBuffer(const char* data, size_t size) : mBytes(data, size)
+    OneWayBuffer(const char* data, size_t size)
     {
-        setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
+        char* begin = const_cast<char*>(data);
+        setg(begin, begin, begin + size);
     }
+};
 
-private:
-    std::string mBytes;
+// The same bytes as a stream that can seek and tell its size, like a file.
+class SeekableBuffer : public OneWayBuffer {
+public:
+    using OneWayBuffer::OneWayBuffer;
+
+protected:
+    pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override
+    {
+        const off_type size = egptr() - eback();
+        const off_type base = from == std::ios::beg ? 0 : from == std::ios::cur ? gptr() - eback() : size;
+        if (!(which & std::ios::in) || offset < -base || offset > size - base) return pos_type(off_type(-1));
+        setg(eback(), eback() + base + offset, egptr());
+        return pos_type(base + offset);
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios::beg, which);
+    }
 };
 
 template <class Reader>
@@ -34,7 +53,8 @@ void RunOverStream(const uint8_t* data, size_t size, Reader read)
         std::istream in(&buffer);
         read(in);
     } else {
-        std::istringstream in(std::string(bytes, size - 1));
+        SeekableBuffer buffer(bytes, size - 1);
+        std::istream in(&buffer);
         read(in);
     }
 }

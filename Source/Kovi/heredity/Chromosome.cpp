@@ -38,10 +38,11 @@ void Chromosome::WriteRecord(StreamWriter& out) const
 void Chromosome::ReadRecord(StreamReader& in)
 {
     const int count = in.Count(kMostAlleles, Allele::kRecordBytes);
-    std::unique_ptr<Chromosome> read(Clone());
-    read->alleles.SetSize(count);
-    for (Allele& allele : read->alleles) allele.ReadRecord(in, SpreadIsTolerance());
-    alleles = std::move(read->alleles);
+    // Every field of every allele kept comes from the stream, so nothing of the current ones is needed.
+    tlvector<Allele> read;
+    read.SetSize(count);
+    for (Allele& allele : read) allele.ReadRecord(in, SpreadIsTolerance());
+    alleles = std::move(read);
 }
 
 void Chromosome::StreamOut(std::ostream& out) const
