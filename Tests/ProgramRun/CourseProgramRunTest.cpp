@@ -1,8 +1,9 @@
 // The obstacle course in the Agility Yard as a user plays it: the program's own loop in this process, the hand on
 // the selector through the headless event queue, and a goal of the test's own that walks the dog over each piece to
 // points read from the piece on the course (the bridge's checkpoints, the slalom's gaps, the table, the hoop). The
-// dog walks the slalom and jumps through the hoop, then the hand clicks the quit spot: the game is lost and the
-// saved pet file counts one more game played and no win.
+// dog jumps onto the bridge and walks its length, walks the slalom, stays on the table and jumps through the hoop:
+// the game is won. In the next game the hand clicks the quit spot at once: that game is lost. The saved pet file
+// counts two more games played and one more won.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -44,7 +45,8 @@ constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
 
 // One move of the dog's route over a piece.
 struct Move {
-    enum Kind { kJumpOn, kWalk, kStay, kAct } kind;
+    // kAlong walks to x at the height the dog stands at (on a surface); kTurn turns to face rotation x.
+    enum Kind { kJumpOn, kWalk, kStay, kAct, kAlong, kTurn } kind;
     int x = 0, y = 0;      // kWalk: the point; kStay: milliseconds on the ledge; kAct: the action
     Ledge* ledge = nullptr; // kJumpOn, kStay
     int edge = 6;
@@ -126,7 +128,10 @@ protected:
         }
         // A walk that has not ended after ten seconds counts as ended short.
         if (phase == eStepRun && token.stepSeconds < 10) return;
-        if (++mTries > kMostTries) {
+        // A dog that comes to the end of its stay while still on the ledge is only asked to stay on; a walk marked
+        // ended in the frame it began (before the dog took a step) is asked again without counting a try.
+        const bool stillOn = move.kind == Move::kStay && pet.GetCurrentLedge() == move.ledge;
+        if (!stillOn && token.stepSeconds >= 1 && ++mTries > kMostTries) {
             // Given up: the next move is tried from wherever the dog is.
             ++theRoute.done;
             return;
@@ -154,11 +159,18 @@ private:
         switch (move.kind) {
         case Move::kJumpOn: pet.JumpToLedge2(XTSmartPtr<Ledge>(move.ledge), move.edge); break;
         case Move::kWalk:
+        case Move::kAlong:
+            // Walked until the dog's middle is at the point, not only within a body's length of it; along a
+            // surface closer still.
             pet.ResetLocomoteVariables0();
-            pet.LocomoteToPoint2(move.x, move.y);
+            pet.Perception().locomotion.distance = move.kind == Move::kAlong ? 8 : 30;
+            pet.mWalk.centreDistance = true;
+            pet.LocomoteToPoint2(move.x, move.kind == Move::kAlong ? at.y : move.y);
             break;
+        case Move::kTurn: pet.BounceToRotation1(move.x); break;
         case Move::kStay:
-            if (!theRoute.stayFrom) theRoute.stayFrom = platform::MillisecondClock() | 1;
+            if (!theRoute.stayFrom || pet.GetCurrentLedge() != move.ledge)
+                theRoute.stayFrom = platform::MillisecondClock() | 1;
             pet.BeOnLedge1(XTSmartPtr<Ledge>(move.ledge));
             break;
         case Move::kAct: pet.PlayUAction4(UAction(move.x), false, nullptr, nullptr, true); break;
@@ -171,10 +183,17 @@ private:
         case Move::kJumpOn: return pet.GetCurrentLedge() == move.ledge;
         case Move::kWalk: {
             const XPoint at = pet.GetDrawPoint();
-            return std::abs(at.x - move.x) <= 20 && std::abs(at.y - move.y) <= 20;
+            return std::abs(at.x - move.x) <= 40 && std::abs(at.y - move.y) <= 40;
         }
+        case Move::kAlong: return std::abs(pet.GetDrawPoint().x - move.x) <= 20;
         case Move::kStay:
+            // Time on the ledge counts only while the dog stands on it.
+            if (pet.GetCurrentLedge() != move.ledge) {
+                theRoute.stayFrom = 0;
+                return false;
+            }
             return theRoute.stayFrom && platform::MillisecondClock() - theRoute.stayFrom >= uint32_t(move.x);
+        case Move::kTurn:
         case Move::kAct: return ended;
         }
         return false;
@@ -189,17 +208,21 @@ XPoint Centre(const XRect& r) { return XPoint((r.left + r.right) / 2, (r.top + r
 std::vector<Move> RouteOver(CoursePiece& piece, int floorY)
 {
     std::vector<Move> moves;
+    // A dog jumps onto a ledge's left end only facing right (rotation -64): it turns before it jumps.
+    constexpr int kFacingRight = -64;
     if (auto* bridge = dynamic_cast<Sprite_Bridge*>(&piece)) {
         Ledge* ledge = bridge->GetCourseLedge();
         const XRect b = bridge->GetDrawRect();
-        moves.push_back({Move::kWalk, b.left - 40, b.bottom + 40});
+        moves.push_back({Move::kWalk, b.left - 60, std::max(floorY, b.bottom + 30)});
+        moves.push_back({Move::kTurn, kFacingRight});
         moves.push_back({Move::kJumpOn, 0, 0, ledge, 6});
+        moves.push_back({Move::kStay, 500, 0, ledge});
         // Through every checkpoint on the surface, then off beyond the far end.
         for (int i = 0; i < 4; ++i) {
             const XRect c = bridge->GetCheckpoint(i);
-            moves.push_back({Move::kWalk, (c.left + c.right) / 2, c.bottom - 1});
+            moves.push_back({Move::kAlong, (c.left + c.right) / 2});
         }
-        moves.push_back({Move::kWalk, std::min(b.right + 120, 1000), std::max(floorY, b.bottom + 40)});
+        moves.push_back({Move::kAlong, std::min(b.right + 150, 1000)});
     } else if (auto* slalom = dynamic_cast<Sprite_Slalom*>(&piece)) {
         // Below the foot line into the first gap, then along it into the second.
         const XRect z1 = slalom->GetZone(1), z2 = slalom->GetZone(2);
@@ -209,10 +232,11 @@ std::vector<Move> RouteOver(CoursePiece& piece, int floorY)
     } else if (auto* table = dynamic_cast<Sprite_Pause_Table*>(&piece)) {
         Ledge* ledge = table->GetCourseLedge();
         const XRect r = table->GetDrawRect();
-        moves.push_back({Move::kWalk, r.left - 40, r.bottom + 40});
+        moves.push_back({Move::kWalk, r.left - 60, std::max(floorY, r.bottom + 30)});
+        moves.push_back({Move::kTurn, kFacingRight});
         moves.push_back({Move::kJumpOn, 0, 0, ledge, 6});
         moves.push_back({Move::kStay, 16000, 0, ledge});
-        moves.push_back({Move::kWalk, std::min(r.right + 150, 1000), std::max(floorY, r.bottom + 40)});
+        moves.push_back({Move::kAlong, std::min(r.right + 150, 1000)});
     } else if (dynamic_cast<Sprite_OC_Hoop*>(&piece)) {
         moves.push_back({Move::kAct, Sprite_OC_Hoop::kJumpThroughAction, 0});
     }
@@ -256,7 +280,9 @@ public:
                 Note(std::string(win ? "won" : "lost") + " after " + std::to_string(game->GetPiecesDone()));
                 ++played;
                 won += win;
-                if (!win && mCrossed == 2) mDoneAfterThis = true;
+                // A game won, then a game given up.
+                if (win) mWon = true;
+                else if (mWon) mDoneAfterThis = true;
             }
             return;
         }
@@ -271,8 +297,8 @@ public:
             theRoute.moves = RouteOver(*piece, pet ? pet->GetDrawPoint().y : 600);
             Note("piece " + std::to_string(piece->GetIndex()));
         }
-        // Once the slalom and the hoop are crossed, the hand gives up at the quit spot.
-        if (mCrossed >= 2 && mNow >= mWaitUntil) {
+        // Once a game is won, the hand gives up the next one at the quit spot.
+        if (mWon && mNow >= mWaitUntil) {
             MoveTo(XPoint(40, 50));
             Press();
             mWaitUntil = mNow + 40;
@@ -282,8 +308,8 @@ public:
         if (!game->CourseIsClear() || mNow < mWaitUntil) return;
         Sprite_ObstacleCourseSelector* selector = game->GetSelector();
         if (!selector || !selector->GetEnabled()) return;
-        // The pieces crossed on foot.
-        for (int i : {1, 3}) {
+        // The pieces in the selector's order: bridge, slalom, table, hoop.
+        for (int i = 0; i < 4; ++i) {
             Sprite_SelectorButton* button = selector->GetButton(i);
             if (!button || !button->GetEnabled() || selector->GetPieceDone(i)) continue;
             MoveTo(Centre(button->GetDrawRect()));
@@ -356,6 +382,7 @@ private:
     long mNow = 0;
     long mWaitUntil = 0;
     bool mDoneAfterThis = false;
+    bool mWon = false;
     int mGames = 0;
     int mCrossed = 0;
     bool mRegistered = false;
@@ -394,7 +421,7 @@ TEST(CourseProgramRun, DISABLED_PlaysInThisProcess)
     std::_Exit(code);
 }
 
-TEST(CourseProgramRun, TheDogWalksTheSlalomAndJumpsTheHoopOnItsGoalThenTheHandQuitsAndThePetFileCountsALoss)
+TEST(CourseProgramRun, TheDogCrossesAllFourPiecesOnItsGoalAndWinsThenTheHandQuitsAndThePetFileCountsBoth)
 {
     TempFolder temp;
     const std::filesystem::path folder = temp.Path();
@@ -426,7 +453,7 @@ TEST(CourseProgramRun, TheDogWalksTheSlalomAndJumpsTheHoopOnItsGoalThenTheHandQu
     for (std::string line; std::getline(lines, line);) report.push_back(line);
     ASSERT_FALSE(report.empty()) << run.output;
 
-    // The dog crossed the slalom and then the hoop on its own goal; the quit spot then lost the game.
+    // The dog crossed the four pieces in turn on its own goal and won; the quit spot then lost the next game.
     std::vector<std::string> events;
     for (const std::string& line : report) {
         std::istringstream in(line);
@@ -435,19 +462,21 @@ TEST(CourseProgramRun, TheDogWalksTheSlalomAndJumpsTheHoopOnItsGoalThenTheHandQu
         if (!(in >> frame >> std::ws) || !std::getline(in, rest)) continue;
         events.push_back(rest);
     }
-    const std::vector<std::string> wanted = {"piece 1", "crossed 1", "piece 3", "crossed 2", "lost after 2"};
+    const std::vector<std::string> wanted = {"piece 0", "crossed 1", "piece 1", "crossed 2", "piece 2",
+                                             "crossed 3", "piece 3", "crossed 4", "won after 4", "lost after 0"};
     EXPECT_EQ(events, wanted) << reportText;
 
-    // Only the course's pair, the first, changes: one more played, won as it was.
+    // Only the course's pair, the first, changes: two more played, one more won.
     const std::string counted = report.back();
     int won = -1, played = -1;
     ASSERT_EQ(std::sscanf(counted.c_str(), "counted %d/%d", &won, &played), 2) << counted;
-    EXPECT_EQ(won, 0);
-    EXPECT_EQ(played, 1);
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(played, 2);
     const std::vector<std::pair<int, int>> after = programrun::GamePairs(dogs.pets[0].first, environment, folder);
     ASSERT_EQ(after.size(), before.size());
     std::vector<std::pair<int, int>> expected = before;
-    expected[0].second += 1;
+    expected[0].first += 1;
+    expected[0].second += 2;
     EXPECT_EQ(after, expected) << reportText;
 }
 

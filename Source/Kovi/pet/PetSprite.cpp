@@ -19,6 +19,7 @@
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/TextInfo.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/clothes/Clothing.h"
@@ -43,6 +44,7 @@
 #include "Kovi/world/StochasticsManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -446,8 +448,47 @@ bool PetSprite::IsOnCaseShelf() const
     return carryingCase->GetDrawRect().Contains(self->GetDrawPoint());
 }
 
+namespace {
+
+// How far below a ledge's top the ledge states keep a pet's draw rectangle, and how far a pet may stray from
+// that while it walks or plays on the ledge before its feet count as off it.
+constexpr int kFeetBelowLedgeTop = 20;
+constexpr int kLedgeFootSlack = 40;
+
+bool FeetOnLedge(PetSprite& pet, const Ledge& ledge)
+{
+    const XRect r = pet.GetDrawRect(), top = ledge.GetBounds();
+    const int x = (r.left + r.right) / 2;
+    return x >= top.left && x < top.right && std::abs(r.bottom - (top.top + kFeetBelowLedgeTop)) <= kLedgeFootSlack;
+}
+
+// The ledge a pet stands on is the one its ledge states put it on: it is taken when the pet is set on the ledge or
+// has landed on it from a jump, and it is let go when the pet is picked up or its feet leave the ledge's top (a
+// jump down, or a walk off its end). The rectangle the world's physics remembers is kept in step while the ledge
+// states stand the pet there, for they move it with its ledge themselves.
+void TrackLedgeUnderFeet(PetSprite& pet, XTSmartPtr<Ledge>& current, XRect& seen)
+{
+    const int state = pet.GetCurrentState();
+    Ledge* ledge = pet.Perception().ledge.get();
+    if (ledge && (state == eStateBeOnLedge || state == eStateDroppedOntoLedge ||
+                  (state == eStateJumpToLedge && FeetOnLedge(pet, *ledge)))) {
+        current = ledge;
+        seen = ledge->GetBounds();
+        return;
+    }
+    Ledge* on = current.get();
+    if (!on) return;
+    if (state == eStateHeld || state == eStateDropped || !FeetOnLedge(pet, *on)) {
+        current = nullptr;
+        seen = XRect();
+    }
+}
+
+} // namespace
+
 void PetSprite::RunUpdate()
 {
+    TrackLedgeUnderFeet(*this, mCurrentLedge, mLedgeRect);
     CharacterSprite::RunUpdate();
     RunBirthAndGrowingUp();
     CShlGlobals* g = Shell();
@@ -488,6 +529,7 @@ void PetSprite::RunUpdate()
     if (mGoalManager) mGoalManager->UpdateGoals();
     if (mGlobalStateMachine) mGlobalStateMachine->UpdateState();
     UpdateState();
+    TrackLedgeUnderFeet(*this, mCurrentLedge, mLedgeRect);
     // A state that did not step the script this frame (state 0 among them): the pet still plays what it was given.
     if (const CShlGlobals* shell = Shell(); !shell || long(shell->mFrameCount) != mLastStepFrame) PopScript(nullptr);
     HandleCaseZSort();

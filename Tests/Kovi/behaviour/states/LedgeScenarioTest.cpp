@@ -107,6 +107,16 @@ protected:
             if (observe) observe(cat);
         }
     }
+    // The same, each frame the pet's whole update as the world runs it.
+    void RunWhole(ScenarioCat& cat, int limit, const std::function<void(ScenarioCat&)>& observe = {})
+    {
+        cat.goals->AddGoal(GoalToken(kGoal, 60, nullptr, nullptr, -1, -1, -1));
+        for (int frame = 0; frame < limit && cat.goals->GetGoal(0).kind == kGoal; ++frame) {
+            SetFrame(2 + frame);
+            cat.RunUpdate();
+            if (observe) observe(cat);
+        }
+    }
     static int Count(const std::vector<std::string>& trace, const std::string& line)
     {
         return int(std::count(trace.begin(), trace.end(), line));
@@ -166,6 +176,58 @@ TEST_F(LedgeScenarioTest, OnALedgeTheCatStandsJumpsDownAndLeavesTheCountAsItFoun
     ASSERT_FALSE(std::find(trace.begin(), trace.end(), "report 3") == trace.end());
     EXPECT_EQ(Count(trace, "report 4"), 0);
     EXPECT_EQ(trace, once(3)) << "the same seed, the same run";
+}
+
+TEST_F(LedgeScenarioTest, ACatStandsOnTheLedgeItJumpedOntoUntilItsFeetLeaveTheLedgeOrTheHandTakesIt)
+{
+    Ledge ledge(XRect(100, 120, 400, 140));
+    std::vector<std::string> trace;
+    ScenarioCat cat(&trace);
+    cat.GetFudger(kFudgerRotation).SetAimTarget(-128);
+    cat.GetFudger(kFudgerRotation).SetFudgerNow(-128);
+    Ledge* afterJump = nullptr;
+    InstallSteps({[&](ScenarioCat& c) { c.JumpToLedge2(&ledge, 6); },
+                  [&](ScenarioCat& c) {
+                      afterJump = c.GetCurrentLedge();
+                      c.BeOnLedge1(&ledge);
+                  }});
+    EXPECT_EQ(cat.GetCurrentLedge(), nullptr) << "on the floor";
+    Ledge* onLedge = nullptr;
+    RunWhole(cat, 60, [&](ScenarioCat& c) {
+        if (c.GetCurrentState() == eStateBeOnLedge) onLedge = c.GetCurrentLedge();
+    });
+    EXPECT_EQ(afterJump, &ledge) << "landed from the jump";
+    ASSERT_EQ(onLedge, &ledge) << "standing on it";
+
+    // Where the pet's feet are once it is no longer held there by the ledge state.
+    struct Case {
+        const char* what;
+        XPoint shift;
+        int state;
+        bool still;
+    };
+    const XRect standing = cat.GetDrawRect();
+    const Case cases[] = {
+        {"turned where it stands", {0, 0}, eStateBounceToRotation, true},
+        {"walked along it", {120, 0}, eStateLocomote, true},
+        {"walked off its right end", {400 - (standing.left + standing.right) / 2, 0}, eStateLocomote, false},
+        {"walked off its left end", {99 - (standing.left + standing.right) / 2, 0}, eStateLocomote, false},
+        {"jumped down in front of it", {0, 120}, eStateMetascript, false},
+        {"picked up by the hand", {0, 0}, eStateHeld, false},
+    };
+    for (const Case& c : cases) {
+        cat.SetDrawRect(standing);
+        cat.Perception().ledge = &ledge;
+        cat.NewState(eStateBeOnLedge);
+        cat.RunUpdate();
+        ASSERT_EQ(cat.GetCurrentLedge(), &ledge) << c.what;
+        cat.NewState(c.state);
+        XRect moved = standing;
+        moved.Offset(c.shift);
+        cat.SetDrawRect(moved);
+        cat.RunUpdate();
+        EXPECT_EQ(cat.GetCurrentLedge() == &ledge, c.still) << c.what;
+    }
 }
 
 TEST_F(LedgeScenarioTest, DockPickUpDropAndThrowHoldAtCue2LetGoAtCue3AndReportEachStepOnce)
