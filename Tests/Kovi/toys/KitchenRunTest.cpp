@@ -52,9 +52,7 @@ protected:
     testfiles::TempFolder m_temp;
 };
 
-// Disabled: the run reaches the Kitchen through the Go To menu, and the Kitchen is kept off that menu for now (the
-// menu's own tests rely on it). It passes with the Kitchen offered there (item flag 0 in Content/areas.cmake).
-TEST_F(KitchenRun, DISABLED_TheCarpetStaysUnrolledAndTheClockFreeIntoTheNextRun)
+TEST_F(KitchenRun, TheCarpetStaysUnrolledAndTheClockFreeIntoTheNextRun)
 {
     const programrun::Finished first =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 400, m_temp / "first.png");
