@@ -71,6 +71,7 @@ TEST_F(SceneListTest, HomeScenesLeaveOutTheCurrentSceneTheNurseryAndTransitionsA
     Rename("Vase Court", "Vase CourtTrn");
     Rename("Agility Yard", "Agility YardTrn");
     Rename("Bone Tiles", "Bone TilesTrn");
+    Rename("Kitchen", "KitchenTrn");
     GoTo("Salon");
     const std::vector<std::string> home = Names(kSceneListHome);
     EXPECT_EQ(home, (std::vector<std::string>{"Family Room"}));
