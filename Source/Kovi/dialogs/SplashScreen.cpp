@@ -127,28 +127,30 @@ struct Splash : InitGaugeHost {
     platform::WindowHandle window = platform::kNoWindow;
     InitGaugeHost* previousHost = nullptr;
 
-    void Paint()
+    void Paint(bool gaugeStep = false)
     {
         const CShlGlobals* shl = Get_ShlGlobals();
         const int done = shl ? shl->mGaugeCount : 0, total = shl ? shl->mGaugeTotal : 0;
         // The gauge moves hundreds of times a start: the art is drawn once, and each step puts the art back
         // under the gauge's strip and draws the gauge and text over it.
         if (!art) art = DrawSplashArt(edition);
-        if (!picture) {
+        const bool whole = !picture;
+        const XRect strip(kTextRect.left - 1, kTextRect.top, kTextRect.right + 1, kTextRect.bottom);
+        if (whole) {
             const XRect all(0, 0, kSplashWidth, kSplashHeight);
             picture = std::make_unique<XDrawPort>();
             picture->XInitPort(&all, 24, false, true, false);
             art->XCopyBits(picture.get(), all, all);
         } else {
-            const XRect strip(kTextRect.left - 1, kTextRect.top, kTextRect.right + 1, kTextRect.bottom);
             art->XCopyBits(picture.get(), strip, strip);
         }
         if (picture->GetBits()) DrawGaugeAndText(*picture, text, done, total);
         platform::WindowSystem* windows = platform::Windows();
         if (!windows || !windows->IsWindow(window)) return;
-        windows->TakePaintRect(window);
-        const XRect all[] = {XRect(0, 0, kSplashWidth, kSplashHeight)};
-        windows->Present(window, picture->GetBits(), kSplashWidth, kSplashHeight, picture->GetRowBytes(), all);
+        // A step of the gauge shows its strip alone, unless the window also waits to be painted.
+        const bool waiting = !windows->TakePaintRect(window).IsEmpty();
+        const XRect shown[] = {gaugeStep && !whole && !waiting ? strip : XRect(0, 0, kSplashWidth, kSplashHeight)};
+        windows->Present(window, picture->GetBits(), kSplashWidth, kSplashHeight, picture->GetRowBytes(), shown);
     }
 
     void RemoveWaitingInput() override
@@ -179,7 +181,7 @@ struct Splash : InitGaugeHost {
         return windows ? windows->CursorPosition() : XPoint{};
     }
     XRect GaugeRect() override { return kTextRect; }
-    void ShowGauge(int, const XRect&) override { Paint(); }
+    void ShowGauge(int, const XRect&) override { Paint(true); }
 };
 
 std::unique_ptr<Splash>& TheSplash()
