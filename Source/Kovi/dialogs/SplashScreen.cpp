@@ -86,22 +86,71 @@ platform::FontSpec TextFont(const std::string& text)
     return font;
 }
 
+// The splash without its gauge and text line.
+std::unique_ptr<XDrawPort> DrawSplashArt(int editionIndex)
+{
+    auto port = std::make_unique<XDrawPort>();
+    XRect all(0, 0, kSplashWidth, kSplashHeight);
+    port->XInitPort(&all, 24, false, true, false);
+    if (port->GetBits()) DrawArt(*port, editionIndex);
+    return port;
+}
+
+// The gauge and the text line over the art.
+void DrawGaugeAndText(XDrawPort& port, const std::string& text, int done, int total)
+{
+    if (total > 0) {
+        const CXRGBColor yellow(255, 255, 0);
+        const int width = kTextRect.right - kTextRect.left;
+        const int filled = int(int64_t(width) * std::clamp(done, 0, total) / total);
+        port.XFillRect(kTextRect, CXRGBColor(255, 255, 255));
+        port.XFillRect(XRect(kTextRect.left, kTextRect.top, kTextRect.left + filled, kTextRect.bottom), yellow);
+        if (done > 0) port.XFillRect(XRect(kTextRect.left - 1, kTextRect.top + 1, kTextRect.left, kTextRect.bottom - 1), yellow);
+        if (done >= total)
+            port.XFillRect(XRect(kTextRect.right, kTextRect.top + 1, kTextRect.right + 1, kTextRect.bottom - 1), yellow);
+    }
+    if (!text.empty()) {
+        const platform::FontSpec font = TextFont(text);
+        const XPoint size = XDialog::TextExtent(font, text);
+        const int width = kTextRect.right - kTextRect.left, height = kTextRect.bottom - kTextRect.top;
+        const int x = kTextRect.left + (size.x < width ? (width - size.x) / 2 : 0);
+        const int y = kTextRect.top + (size.y < height ? (height - size.y) / 2 : 0);
+        XDialog::DrawTextLine(port, kTextRect, x, y, text, font, CXRGBColor(0, 0, 0));
+    }
+}
+
 struct Splash : InitGaugeHost {
     int edition = 0;
     std::string text;
+    std::unique_ptr<XDrawPort> art;
     std::unique_ptr<XDrawPort> picture;
     platform::WindowHandle window = platform::kNoWindow;
     InitGaugeHost* previousHost = nullptr;
 
-    void Paint()
+    void Paint(bool gaugeStep = false)
     {
         const CShlGlobals* shl = Get_ShlGlobals();
-        picture = DrawSplash(edition, text, shl ? shl->mGaugeCount : 0, shl ? shl->mGaugeTotal : 0);
+        const int done = shl ? shl->mGaugeCount : 0, total = shl ? shl->mGaugeTotal : 0;
+        // The gauge moves hundreds of times a start: the art is drawn once, and each step puts the art back
+        // under the gauge's strip and draws the gauge and text over it.
+        if (!art) art = DrawSplashArt(edition);
+        const bool whole = !picture;
+        const XRect strip(kTextRect.left - 1, kTextRect.top, kTextRect.right + 1, kTextRect.bottom);
+        if (whole) {
+            const XRect all(0, 0, kSplashWidth, kSplashHeight);
+            picture = std::make_unique<XDrawPort>();
+            picture->XInitPort(&all, 24, false, true, false);
+            art->XCopyBits(picture.get(), all, all);
+        } else {
+            art->XCopyBits(picture.get(), strip, strip);
+        }
+        if (picture->GetBits()) DrawGaugeAndText(*picture, text, done, total);
         platform::WindowSystem* windows = platform::Windows();
         if (!windows || !windows->IsWindow(window)) return;
-        windows->TakePaintRect(window);
-        const XRect all[] = {XRect(0, 0, kSplashWidth, kSplashHeight)};
-        windows->Present(window, picture->GetBits(), kSplashWidth, kSplashHeight, picture->GetRowBytes(), all);
+        // A step of the gauge shows its strip alone, unless the window also waits to be painted.
+        const bool waiting = !windows->TakePaintRect(window).IsEmpty();
+        const XRect shown[] = {gaugeStep && !whole && !waiting ? strip : XRect(0, 0, kSplashWidth, kSplashHeight)};
+        windows->Present(window, picture->GetBits(), kSplashWidth, kSplashHeight, picture->GetRowBytes(), shown);
     }
 
     void RemoveWaitingInput() override
@@ -132,7 +181,7 @@ struct Splash : InitGaugeHost {
         return windows ? windows->CursorPosition() : XPoint{};
     }
     XRect GaugeRect() override { return kTextRect; }
-    void ShowGauge(int, const XRect&) override { Paint(); }
+    void ShowGauge(int, const XRect&) override { Paint(true); }
 };
 
 std::unique_ptr<Splash>& TheSplash()
@@ -240,29 +289,8 @@ SplashPick PickSplashLine(int storedCount, int lines, int draw)
 
 std::unique_ptr<XDrawPort> DrawSplash(int editionIndex, const std::string& text, int done, int total)
 {
-    auto port = std::make_unique<XDrawPort>();
-    XRect all(0, 0, kSplashWidth, kSplashHeight);
-    port->XInitPort(&all, 24, false, true, false);
-    if (!port->GetBits()) return port;
-    DrawArt(*port, editionIndex);
-    if (total > 0) {
-        const CXRGBColor yellow(255, 255, 0);
-        const int width = kTextRect.right - kTextRect.left;
-        const int filled = int(int64_t(width) * std::clamp(done, 0, total) / total);
-        port->XFillRect(kTextRect, CXRGBColor(255, 255, 255));
-        port->XFillRect(XRect(kTextRect.left, kTextRect.top, kTextRect.left + filled, kTextRect.bottom), yellow);
-        if (done > 0) port->XFillRect(XRect(kTextRect.left - 1, kTextRect.top + 1, kTextRect.left, kTextRect.bottom - 1), yellow);
-        if (done >= total)
-            port->XFillRect(XRect(kTextRect.right, kTextRect.top + 1, kTextRect.right + 1, kTextRect.bottom - 1), yellow);
-    }
-    if (!text.empty()) {
-        const platform::FontSpec font = TextFont(text);
-        const XPoint size = XDialog::TextExtent(font, text);
-        const int width = kTextRect.right - kTextRect.left, height = kTextRect.bottom - kTextRect.top;
-        const int x = kTextRect.left + (size.x < width ? (width - size.x) / 2 : 0);
-        const int y = kTextRect.top + (size.y < height ? (height - size.y) / 2 : 0);
-        XDialog::DrawTextLine(*port, kTextRect, x, y, text, font, CXRGBColor(0, 0, 0));
-    }
+    auto port = DrawSplashArt(editionIndex);
+    if (port->GetBits()) DrawGaugeAndText(*port, text, done, total);
     return port;
 }
 

@@ -5,6 +5,7 @@
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/SceneListDialog.h"
 #include "Kovi/dialogs/SplashScreen.h"
+#include "Platform/Framebuffer.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Case.h"
@@ -342,6 +343,33 @@ TEST_F(SplashTest, TheSplashIsShownInAWindowOfItsOwnWithTheGaugeAndLooksAsItsGol
     picture = DrawSplash(2, std::string(120, 'W'), 10, 10);
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/splash_ruvo_long.png",
                              palettepng::Capture(*picture));
+}
+
+// The window shows, after every step of the gauge, what the whole splash drawn afresh for that step shows.
+TEST_F(SplashTest, EachStepOfTheGaugeShowsTheSplashAsDrawnWhole)
+{
+    g_DataFile.SetInstTLInt("Num Inits", 7);
+    CreateSplashScreen();
+    ASSERT_TRUE(SplashScreenUp());
+    const platform::WindowHandle window = Get_DlgGlobals()->mSplashWindow;
+    CShlGlobals* shl = Get_ShlGlobals();
+    shl->BeginInitGasGuage();
+    ASSERT_EQ(shl->mGaugeTotal, 7);
+    // One more step than counted: the bar stays full.
+    for (int step = 1; step <= 8; ++step) {
+        shl->UpdateInitGasGuage();
+        platform::Framebuffer shown;
+        ASSERT_TRUE(Windows().ReadPixels(window, shown));
+        const std::unique_ptr<XDrawPort> whole = DrawSplash(0, SplashScreenText(), step, 7);
+        platform::Framebuffer drawn;
+        drawn.Resize(shown.width, shown.height);
+        const platform::BgrBuffer bits{whole->GetBits(), 400, 400, whole->GetRowBytes()};
+        const XRect all[] = {XRect(0, 0, 400, 400)};
+        ASSERT_TRUE(drawn.CopyRects(bits, all, XPoint{0, 0}));
+        EXPECT_TRUE(shown.rgb == drawn.rgb) << "step " << step;
+    }
+    shl->EndInitGasGuage();
+    DestroySplashScreen();
 }
 
 } // namespace
