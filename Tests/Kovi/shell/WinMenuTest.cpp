@@ -468,7 +468,7 @@ TEST_F(WinMenuTest, GotoMenuFitsHomeAndTravelScenesIntoTheRoom)
 
 TEST_F(WinMenuTest, GotoMenuLeavesOutScenesThatAreNotOffered)
 {
-    AddScene("Kitchen", true, true);                // a built-in scene
+    AddScene("Workshop", true, true);               // a built-in scene
     AddScene("Family Room", true, true);            // built in, but always offered
     AddScene("Nursery", false, true);               // never offered
     AddScene("Secret", false, true, kNotInMenu);    // kept out by its flag
