@@ -2,6 +2,7 @@
 // ways a reader can bound a stored length (by the size left, or by reading in pieces) are exercised.
 #pragma once
 #include "Engine/core/XApex.h"
+#include "Engine/files/ViewStreamBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,25 +24,6 @@ public:
     }
 };
 
-// The same bytes as a stream that can seek and tell its size, like a file.
-class SeekableBuffer : public OneWayBuffer {
-public:
-    using OneWayBuffer::OneWayBuffer;
-
-protected:
-    pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override
-    {
-        const off_type size = egptr() - eback();
-        const off_type base = from == std::ios::beg ? 0 : from == std::ios::cur ? gptr() - eback() : size;
-        if (!(which & std::ios::in) || offset < -base || offset > size - base) return pos_type(off_type(-1));
-        setg(eback(), eback() + base + offset, egptr());
-        return pos_type(base + offset);
-    }
-    pos_type seekpos(pos_type position, std::ios::openmode which) override
-    {
-        return seekoff(off_type(position), std::ios::beg, which);
-    }
-};
 
 template <class Reader>
 void RunOverStream(const uint8_t* data, size_t size, Reader read)
@@ -53,7 +35,7 @@ void RunOverStream(const uint8_t* data, size_t size, Reader read)
         std::istream in(&buffer);
         read(in);
     } else {
-        SeekableBuffer buffer(bytes, size - 1);
+        ViewStreamBuffer buffer(bytes, size - 1);
         std::istream in(&buffer);
         read(in);
     }

@@ -5,6 +5,7 @@
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/core/XTimestamp.h"
+#include "Engine/files/ViewStreamBuffer.h"
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/heredity/EarlierBreeds.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -201,30 +202,6 @@ void ReadOldestBody(const uint8_t* b, const LoadInfo& info, const char* adopter,
     r.ancestry->SetAdopter(adopter);
 }
 
-// Reads bytes where they lie, for a stream that would otherwise copy the whole file first.
-class ViewBuffer : public std::streambuf {
-public:
-    explicit ViewBuffer(const std::string& bytes)
-    {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-
-protected:
-    pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override
-    {
-        const off_type size = egptr() - eback();
-        const off_type base = from == std::ios::beg ? 0 : from == std::ios::cur ? gptr() - eback() : size;
-        if (!(which & std::ios::in) || offset < -base || offset > size - base) return pos_type(off_type(-1));
-        setg(eback(), eback() + base + offset, egptr());
-        return pos_type(base + offset);
-    }
-    pos_type seekpos(pos_type position, std::ios::openmode which) override
-    {
-        return seekoff(off_type(position), std::ios::beg, which);
-    }
-};
-
 // Reads one thumbnail; false when there is none to read.
 bool ReadThumbnail(std::istream& in, XDib*& into)
 {
@@ -353,7 +330,8 @@ PetFileStatus ReadPetBytes(const std::string& bytes, LoadInfo& info, KoviInfo& r
     if (where.storedHeaderSum != where.headerSum || !TextsTerminated(data)) return PetFileStatus::Corrupt;
 
     LoadInfo readInfo(info);
-    ViewBuffer view(bytes);
+    // Read where they lie: a string stream would copy the whole file first.
+    ViewStreamBuffer view(bytes.data(), bytes.size());
     std::istream in(&view);
     try {
         readInfo.StreamIn(in);
