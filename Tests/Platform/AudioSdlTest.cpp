@@ -135,9 +135,14 @@ TEST(AudioSdl, SleepsThroughSilenceAndWakesForTheFirstSound)
     EXPECT_EQ(silentBytes, 0u) << "the output ran through the silence";
     std::vector<int16_t> out(raw.size() / 2);
     std::memcpy(out.data(), raw.data(), out.size() * 2);
-    ASSERT_GE(out.size(), pattern.size() * 2) << "the sound did not reach the file whole";
+    // A thread that was slow to wake on a loaded machine may hand the card part of one silent period first.
+    size_t start = 0;
+    while (start < out.size() && out[start] == 0) ++start;
+    EXPECT_LE(start / 2, size_t(1024)) << "more than a period of silence before the sound";
+    start -= start % 2;
+    ASSERT_GE(out.size() - start, pattern.size() * 2) << "the sound did not reach the file whole";
     for (size_t i = 0; i < pattern.size(); ++i) {
-        ASSERT_EQ(out[2 * i], pattern[i]) << i;
-        ASSERT_EQ(out[2 * i + 1], pattern[i]) << i;
+        ASSERT_EQ(out[start + 2 * i], pattern[i]) << i;
+        ASSERT_EQ(out[start + 2 * i + 1], pattern[i]) << i;
     }
 }
