@@ -49,19 +49,7 @@ protected:
     // The pet file's (won, played) pairs; empty when the tool cannot read it.
     std::vector<std::pair<int, int>> Games()
     {
-        const programrun::Finished dump = programrun::Run(
-            {KOVI_CONTENT_TOOL, "pet", "dump", (m_temp / "user" / "Adopted Kovi" / "Rex.pet").string()}, Environment(),
-            m_temp / "dump.txt");
-        const size_t at = dump.output.find("games ");
-        if (dump.status != 0 || at == std::string::npos) return {};
-        std::istringstream pairs(dump.output.substr(at + 6, dump.output.find('\n', at) - at - 6));
-        std::vector<std::pair<int, int>> games;
-        for (std::string pair; pairs >> pair;) {
-            int won = 0, played = 0;
-            if (std::sscanf(pair.c_str(), "%d/%d", &won, &played) != 2) return {};
-            games.emplace_back(won, played);
-        }
-        return games;
+        return programrun::GamePairs(m_temp / "user" / "Adopted Kovi" / "Rex.pet", Environment(), m_temp.Path());
     }
     testfiles::TempFolder m_temp;
 };
