@@ -1,5 +1,6 @@
 // The Salon's clothes closet holding 30 clothing items, drawn again every frame with the hand moving over its
 // shelves, against the frame of the same Salon when nothing in it changes; the goal is under 50 microseconds.
+#include "BenchStage.h"
 #include "PetWorld.h"
 
 #include "Kovi/toys/Sprite_CClo.h"
@@ -22,9 +23,7 @@ struct Salon : benchstage::PetWorld {
     // The Salon entered and its closet filled with 30 items: copies of our first clothing item under new names.
     bool Fill()
     {
-        if (!area) return false;
-        g_Oberon.SetNextArea("Salon");
-        for (int f = 0; f < 40; ++f) benchstage::NextFrame();
+        if (!area || !benchstage::EnterScene("Salon", 40)) return false;
         closet = Get_g_Closet();
         if (!closet) return false;
         const LoadInfo* first = nullptr;

@@ -6,6 +6,10 @@
 #include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Door.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/CursorSprite.h"
@@ -23,6 +27,12 @@ public:
     int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
     int GetSwatCone(bool wide) const override { return wide ? 90 : 30; }
     bool IsThisAMouse(XSprite* sprite) const override { return sprite && sprite == mouse; }
+    int GetOverallEmotionValue(int kind) const override
+    {
+        return kind == kSadness ? sadness : GoalPet::GetOverallEmotionValue(kind);
+    }
+    static constexpr int kSadness = 6;
+    int sadness = 0;
     bool reached = true;
     int distance = 50;
     VrelSprite* mouse = nullptr;
@@ -264,6 +274,56 @@ TEST_F(GoingPlansTest, WithoutAPetDoorTheDoorPlanFailsAtOnce)
     EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_TRUE(Said(pet).empty());
     EXPECT_EQ(took, 1);
+}
+
+// A room holding the carrying case, whose door is the pet door.
+class DoorRoom : public Area {
+public:
+    DoorRoom() : Area("Door Room") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
+};
+
+TEST_F(GoingPlansTest, ASadPetGoingToTheDoorAloneDragsItsFeet)
+{
+    DoorRoom room;
+    g_Oberon.AddArea(room);
+    room.InitHost(eOpenAll, false, 0);
+    g_Oberon.SetNextArea("Door Room");
+    g_Oberon.RunTransitions();
+    Sprite_Case box;
+    box.InitCase(500);
+    box.SetDrawRect(XRect(20, 300, 220, 460));
+    Set_g_Case(&box);
+    g_Oberon.MoveVrelToHost(box, room, -1);
+    ASSERT_NE(box.GetDoor(), nullptr);
+
+    struct Row {
+        const char* what;
+        int sadness;
+        int16_t partner;
+        bool dragging;
+    } const rows[] = {
+        {"sad and alone", 80, -1, true},
+        {"sad, its partner not out", 80, 9, true},
+        {"just sad enough", 51, -1, true},
+        {"not sad", 50, -1, false},
+        {"content", 10, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WalkPet pet;
+        pet.reached = false;
+        pet.sadness = row.sadness;
+        pet.SetDependentID(row.partner);
+        int sound = 0;
+        RunPlan(pet, ePlanEnterPetDoor, nullptr, nullptr, -1, -1, -1, 20,
+                [&](int) { sound = std::max(sound, int(pet.mWalk.walkingSound)); });
+        EXPECT_EQ(sound == 22, row.dragging) << "walking sound " << sound;
+        EXPECT_FALSE(Said(pet).empty()) << "it walks to the door";
+    }
+    Set_g_Case(nullptr);
 }
 
 TEST_F(GoingPlansTest, ACandidateOnItsWayToTheDoorStopsWhenItsNamingBoxOpens)
