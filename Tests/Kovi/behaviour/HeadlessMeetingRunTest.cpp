@@ -1,5 +1,5 @@
 // The program run headless on a user folder with our dog and our cat, made by the content tool with attitudes that
-// favour greeting and idling together: each pet greets the user as it comes out, one greets the other face to face
+// favour greeting, meeting and idling: each pet greets the user as it comes out, one greets the other face to face
 // (the approach plan in both roles, then the pair), with the behaviour rules checked, and one seed gives one run.
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
@@ -29,7 +29,8 @@ MeetingRun RunMeeting(const fs::path& folder)
     fs::create_directories(folder / "config");
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    const std::vector<std::string> favour = {"--attitude", "33=100", "--attitude", "44=100", "--attitude", "36=100"};
+    const std::vector<std::string> favour = {"--attitude", "33=100", "--attitude", "44=100", "--attitude", "36=100",
+                                             "--attitude", "43=100"};
     std::vector<std::string> dog = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rufus.pet").string(),
                                     "--dog", "--name", "Rufus", "--seed", "3"};
     std::vector<std::string> cat = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
@@ -96,6 +97,14 @@ TEST(HeadlessMeetingRun, ADogAndACatGreetTheUserAndMeetFaceToFaceTheSameWayTwice
     EXPECT_TRUE(Has(commands, "cmd Contactee"));
     EXPECT_TRUE(Has(commands, "cmd Maltoscript"));
     EXPECT_TRUE(Has(plans, "plan 50 4 1 ")) << "a pair played to its end";
+    // A pet the search leaves with nothing better idles: the idle action, or a cat's moment.
+    bool idled = false;
+    for (const std::string& line : Lines(run.trace, "goal start"))
+        if (line.ends_with("# idle")) {
+            const std::string pet = line.substr(0, line.find(' '));
+            idled = idled || Has(commands, pet + " cmd Act 390") || Has(plans, pet + " plan 12 0 0 ");
+        }
+    EXPECT_TRUE(idled);
 
     const MeetingRun again = RunMeeting(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;
