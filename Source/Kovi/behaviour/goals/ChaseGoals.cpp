@@ -244,9 +244,15 @@ void GoalChewOnSprite::Execute(CharacterSprite& character, GoalToken& token)
         return;
     }
     case eGoalPlanSucceeded:
-        if (chase::ChewKindOf(token) < chase::kCarried) {
-            // Fetched or knocked loose: now chew it.
+        if (chase::ChewKindOf(token) == chase::kInContainer ||
+            (chase::ChewKindOf(token) < chase::kCarried && pet && pet->GetControlSprite() == toy)) {
+            // Knocked loose, or fetched into the mouth: now chew it.
             Restart(pet, token);
+            return;
+        }
+        // A fetch that ended without the toy in the mouth (another pet, say) would fetch again every frame.
+        if (chase::ChewKindOf(token) < chase::kCarried) {
+            token.status = eGoalFinished;
             return;
         }
         if (pet) pet->DetachSprites(10, 666);

@@ -259,6 +259,9 @@ void PlanCarryPet::Step(PetSprite& pet, PlanToken& token)
 
 namespace {
 bool& Quiet(PlanToken& token) { return token.flags[0]; }
+int& Crouches(PlanToken& token) { return token.variables[0]; }
+// A crouch that never leaves the pet crouched would otherwise be played again for as long as the goal lasts.
+constexpr int kMostCrouches = 3;
 } // namespace
 
 void PlanAmbushPet::Start(PetSprite& pet, PlanToken& token)
@@ -290,7 +293,8 @@ void PlanAmbushPet::Step(PetSprite& pet, PlanToken& token)
     }
     case Enter(2): {
         if (pet.GetCurrentAction() != pet.MapFromUNeutral(5)) {
-            GoToStep(pet, token, 7);
+            if (++Crouches(token) > kMostCrouches) Fail(pet);
+            else GoToStep(pet, token, 7);
             return;
         }
         pet.ResetDockingVariables0();

@@ -367,6 +367,17 @@ TEST_F(ChaseGoalsTest, ChewingFetchesALooseToyOrKnocksItOutThenChewsItInTheMouth
     onPlan = {};
 }
 
+TEST_F(ChaseGoalsTest, AFetchThatEndsWithoutTheToyInTheMouthEndsTheChewInsteadOfFetchingAgain)
+{
+    // The fetch reports success, yet nothing is in the pet's mouth (a pet cannot be carried off, say).
+    ChasePet pet(1);
+    GoalToy toy(300);
+    RunGoal(eGoalChewOnSprite, pet, &toy, Get_EmptySprite(), -1, 200);
+    EXPECT_EQ(runs, std::vector<int>{ePlanPickUpSprite});
+    EXPECT_EQ(pet.detached, 0);
+    EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
+}
+
 TEST_F(ChaseGoalsTest, AToyThatNeverComesOutOfItsBoxIsSwattedAtMostFourTimes)
 {
     ChasePet pet(1);

@@ -240,6 +240,15 @@ TEST_F(PetPairPlansTest, AnAmbusherNotYetCrouchedCrouchesFirstAndABoxedTargetEnd
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1, 100);
         EXPECT_EQ(ended, eGoalPlanFailed);
     }
+    // A crouch that never leaves the pet crouched is tried three times, then the ambush is given up.
+    {
+        PairPet pet(1), other(2);
+        pet.Action(1);
+        RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1, 400);
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_EQ(Count(pet, "Act(41)"), 3);
+        EXPECT_EQ(Count(pet, "BounceContactDock"), 0);
+    }
 }
 
 // ---- Batting eyes ----
