@@ -130,11 +130,16 @@ TEST(HeadlessBehaviourRun, ABadInputLineStopsStartUpNamingIt)
     EXPECT_NE(run.Errors().find("input.txt: line 2: unknown action \"wave\""), std::string::npos) << run.Errors();
 }
 
-std::string HeldInput()
+std::string BehaviourInput(const char* name)
 {
-    const std::vector<uint8_t> bytes = testfiles::ReadFile(std::string(KOVI_TEST_FIXTURES) + "/Kovi/behaviour/held.txt");
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(std::string(KOVI_TEST_FIXTURES) + "/Kovi/behaviour/" + name);
     return std::string(bytes.begin(), bytes.end());
 }
+
+std::string HeldInput() { return BehaviourInput("held.txt"); }
+
+// The content tool stamps a pet as saved at this time.
+constexpr long long kPetMadeAt = 1700000000;
 
 // The lines of one pet's trace, without their frame and pet numbers.
 std::vector<std::string> PetLines(const fs::path& trace, const std::string& pet)
@@ -228,21 +233,28 @@ constexpr const char* kSoakPickUp = "# pick the dog up by the left edge, lift it
 
 // Our dog and our cat as the content tool makes them, with attitudes that favour greeting and meeting each other
 // (greeting a pet, idling together, greeting the user), numbered 201 and 202 and left out in the playpen, so that
-// they come out at frames 1 and 80 of a run.
-void MakeMeetingPets(ProgramRun& run)
+// they come out at frames 1 and 80 of a run. `drives` can make one hungry or tired.
+// Further `pet make` arguments for each of the two.
+struct MeetingDrives {
+    std::vector<std::string> dog, cat;
+};
+
+void MakeMeetingPets(ProgramRun& run, const MeetingDrives& drives = {})
 {
     const std::vector<std::string> favour = {"--attitude", "33=100", "--attitude", "44=100", "--attitude", "36=100"};
     const struct {
         const char* name;
         const char* kind;
         const char* seed;
-    } pets[] = {{"Rufus", "--dog", "3"}, {"Misty", "--cat", "4"}};
+        std::vector<std::string> drives;
+    } pets[] = {{"Rufus", "--dog", "3", drives.dog}, {"Misty", "--cat", "4", drives.cat}};
     uint8_t playpen[16] = {};
     for (int i = 0; i < 2; ++i) {
         const fs::path file = run.User() / "Adopted Kovi" / (std::string(pets[i].name) + ".pet");
         std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet",         "make",   "adult",     file.string(),
                                          pets[i].kind,      "--name",      pets[i].name, "--seed", pets[i].seed};
         make.insert(make.end(), favour.begin(), favour.end());
+        make.insert(make.end(), pets[i].drives.begin(), pets[i].drives.end());
         ASSERT_EQ(testfiles::RunProgram(make), 0);
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
         LoadInfo info;
@@ -271,9 +283,13 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     testfiles::TempFolder temp;
     // The pick-up comes first: a double-click calls the pets to the hand, and a called pet is no longer where
     // the hand reaches for it.
-    testfiles::WriteFile(temp / "input.txt", std::string(kSoakPickUp) + kCursorTug + Later(kInput, 700));
+    // Then a ball held out and thrown, and the cheese held out, wiggled and brought down: fetching and training.
+    testfiles::WriteFile(temp / "input.txt", std::string(kSoakPickUp) + kCursorTug + Later(kInput, 700) +
+                                                 Later(BehaviourInput("fetch.txt"), 1500) +
+                                                 Later(BehaviourInput("treat.txt"), 2500));
     ProgramRun run(temp / "run");
-    MakeMeetingPets(run);
+    // A hungry dog and a tired cat, saved ten minutes before the run starts so that they stay so.
+    MakeMeetingPets(run, {{"--drive", "fullness=5"}, {"--drive", "energy=8"}});
     if (HasFatalFailure()) return;
     const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
     ASSERT_FALSE(root.empty());
@@ -284,7 +300,8 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     ASSERT_FALSE(toys.empty());
     ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, run.User(), toys));
     EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
-                       "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour"}),
+                       "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour", "--start-time",
+                       std::to_string(kPetMadeAt + 600)}),
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
@@ -292,6 +309,12 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     const std::vector<std::string> second = PetLines(run.Path("trace.txt"), "202");
     EXPECT_FALSE(first.empty()) << "the dog came out";
     EXPECT_FALSE(second.empty()) << "the cat came out";
+    const auto starts = [](const std::vector<std::string>& lines, const std::string& goal) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind("goal start 0 " + goal + " ", 0) == 0; });
+    };
+    EXPECT_TRUE(starts(first, "23")) << "the hungry dog eats";
+    EXPECT_TRUE(starts(second, "86") || starts(second, "12")) << "the tired cat sleeps or naps";
     const std::string dropped = "state 9 10 # StateHeld StateDropped";
     EXPECT_TRUE(std::find(first.begin(), first.end(), dropped) != first.end() ||
                 std::find(second.begin(), second.end(), dropped) != second.end());

@@ -40,6 +40,7 @@
 #include "Kovi/behaviour/plans/TerritoryPlans.h"
 #include "Kovi/behaviour/plans/SwatPlans.h"
 #include "Kovi/behaviour/plans/TrickPlans.h"
+#include "Kovi/behaviour/plans/TrickPerformPlans.h"
 #include "Kovi/behaviour/plans/SunPlans.h"
 #include "Kovi/behaviour/plans/SwitchPlans.h"
 #include "Kovi/behaviour/plans/TugPlans.h"

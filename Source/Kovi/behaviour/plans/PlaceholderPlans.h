@@ -12,12 +12,6 @@ public:
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
     X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
-    X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
-    X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
-    X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
-    X(102, PlanTrickPerformMetascript, "trickPerformMetascript", 102) \
-    X(104, PlanTrickSlideOnWall, "trickSlideOnWall", 104) \
-    X(105, PlanTrickToyBalance, "trickToyBalance", 105) \
 
 #define KOVI_DECLARE_PLACEHOLDER_PLAN(number, name, planName, id)                                                    \
     class name final : public PlaceholderPlan {                                                                      \

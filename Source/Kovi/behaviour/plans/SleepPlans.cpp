@@ -23,6 +23,9 @@ bool TakeFirstStep(PetSprite& pet, PlanToken& token)
 
 bool Held(PetSprite& pet, VrelSprite* bed) { return pet.GetSpriteHoldingSprite1(bed) != nullptr; }
 
+// Jumps onto the bed that have failed in this run of the plan.
+int& FailedDocks(PlanToken& token) { return token.variables[1]; }
+
 } // namespace
 
 // ---- Sleeping on a bed ----
@@ -31,6 +34,7 @@ void PlanSleepOnSprite::Start(PetSprite& pet, PlanToken& token)
 {
     VrelSprite* bed = token.target1.get();
     FirstStep(token) = !IsEmpty(bed) && Held(pet, bed) ? 1 : token.parameters[2] == 1 ? 3 : 0;
+    FailedDocks(token) = 0;
 }
 
 void PlanSleepOnSprite::Step(PetSprite& pet, PlanToken& token)
@@ -78,7 +82,11 @@ void PlanSleepOnSprite::Step(PetSprite& pet, PlanToken& token)
         pet.BounceDockToSprite2(bed, -1);
         break;
     }
-    case MakePlanStepIndex(2, eStepFailure): GoToStep(pet, token, 1); break;
+    case MakePlanStepIndex(2, eStepFailure):
+        // A bed the pet can never get onto would have it walk up and jump for ever.
+        if (++FailedDocks(token) >= kMostFailedDocks) Fail(pet);
+        else GoToStep(pet, token, 1);
+        break;
     case Enter(3):
         if ((platform::GamePercent() < 50 && token.parameters[1] == 0) || pet.IsThisAPet(bed)) {
             GoToStep(pet, token, 4);

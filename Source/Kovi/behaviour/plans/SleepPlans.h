@@ -8,6 +8,8 @@ public:
     static constexpr int kMostWaitSeconds = 11;
     static constexpr int kLieDownAction = 441;
     static constexpr int kJumpOffAction = 510;
+    // Failed jumps onto the bed before the plan gives up.
+    static constexpr int kMostFailedDocks = 5;
 
     PlanSleepOnSprite() : SteppedPlan(eNoPlan, "sleepOnSprite", kDefaultOwnerTag) {}
     Plan* Clone() const override { return new PlanSleepOnSprite(*this); }

@@ -184,6 +184,19 @@ TEST_F(SleepPlansTest, ABedPutAwayInThePetsBoxFailsThePlan)
     EXPECT_EQ(ended, eGoalPlanFailed);
 }
 
+TEST_F(SleepPlansTest, ABedThePetNeverGetsOntoIsGivenUpAfterFiveFailedJumps)
+{
+    commands->Script("Dock", {1, ePlanStepFailed});
+    BedPet pet;
+    Bed bed;
+    RunSleep(pet, &bed, 449, 0, 0, 400);
+    EXPECT_EQ(ended, eGoalPlanFailed) << "the pet does not walk up and jump for ever";
+    const std::vector<std::string>& said = Said(pet);
+    EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& s) { return s.rfind("Dock(bed,", 0) == 0; }),
+              PlanSleepOnSprite::kMostFailedDocks);
+    EXPECT_FALSE(HasPrefix(said, "Act(449)"));
+}
+
 // ---- Putting a newborn to bed ----
 
 class PutToBedTest : public SleepPlansTest {
