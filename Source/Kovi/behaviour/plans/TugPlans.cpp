@@ -95,6 +95,11 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToSprite1(toy);
         break;
     }
+    // A free walk tests its arrival on its first frame only; after that the plan ends it where the toy is reached,
+    // or the pet walks past the hand and circles it for good.
+    case At(0, eStepRun):
+        if (pet.IsLocomotionTargetReached(toy)) GoToStep(pet, token, 1);
+        break;
     case Enter(1):
         pet.WaitAndWatchSprite3(toy, UAction(222), false);
         pet.EyesMean();

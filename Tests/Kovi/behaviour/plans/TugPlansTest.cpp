@@ -160,6 +160,25 @@ TEST_F(TugPlansTest, TheHandsTugWalksUpAgainWhenNotThereAndFailsWhenTheHandLetsG
     EXPECT_EQ(Ended(dog), eGoalPlanFailed);
 }
 
+TEST_F(TugPlansTest, AWalkToTheHeldToyEndsWhereTheToyIsReachedNotWhenTheWalkGivesOut)
+{
+    // The walk itself would go on for far longer than the test runs.
+    Script("Loco", 500);
+    Script("Act", 3);
+    TugPet dog(1);
+    RopeToy rope;
+    dog.held.insert(&rope);
+    dog.reached = false;
+    Start(dog, ePlanTugOnSprite, &rope, &cursor);
+    int frames = 0;
+    Run({&dog}, 60, [&] {
+        if (++frames == 10) dog.reached = true;
+    });
+    EXPECT_EQ(Count(dog, "Loco(rope)"), 1) << ::testing::PrintToString(Said(dog));
+    EXPECT_EQ(Count(dog, "UserTugToyTugging(rope)"), 1) << ::testing::PrintToString(Said(dog));
+    EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
+}
+
 // ---- With a dog ----
 
 TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver)
