@@ -11,7 +11,6 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
     X(99, PlanTrickBounceOnSprite, "trickBounceOnSprite", 99) \
     X(100, PlanTrickFetchSprite, "trickFetchSprite", 100) \
     X(101, PlanTrickPerformLeftOrRight, "trickPerformLeftOrRight", 101) \
