@@ -8,7 +8,8 @@
 //   KOVI_FULL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=coverage.txt \
 //     build-test/Tests/test_programrun --gtest_filter='LivenessSoak.Full*'
 // which writes its coverage table (starts and ends of every goal and plan, the longest run of each) to the table
-// file and fails naming every behaviour that never started or never ended.
+// file and fails naming every behaviour that never started or never ended and every start that ran too long;
+// KOVI_SOAK_KEEP=DIR keeps each run's trace there as seed-S.txt.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -533,6 +534,13 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
             EXPECT_EQ(status, 0) << Named(setup) << "\n" << output;
             EXPECT_EQ(output.find("behaviour check:"), std::string::npos) << Named(setup) << "\n" << output;
             coverage.Add(ReadText(folder / "trace.txt"), Named(setup));
+            // The traces outlive the run's folder when asked, to look into what the soak reports.
+            if (const char* keep = std::getenv("KOVI_SOAK_KEEP")) {
+                std::error_code ec;
+                fs::create_directories(keep, ec);
+                fs::copy_file(folder / "trace.txt", fs::path(keep) / ("seed-" + std::to_string(setup.seed) + ".txt"),
+                              fs::copy_options::overwrite_existing, ec);
+            }
             std::fprintf(stderr, "soak: %s done\n", Named(setup).c_str());
         }
     }
