@@ -307,14 +307,19 @@ struct Coverage {
             long offSince = 0;
         };
         std::map<std::string, Pet> pets;
+        // The program puts every pet away on its last frame: what closes then has not ended on its own.
         long last = 0;
+        {
+            std::istringstream scan(trace);
+            for (std::string line; std::getline(scan, line);) last = std::max(last, std::atol(line.c_str()));
+        }
         const auto close = [&](Running& r, std::map<int, Row>& rows, long frame, bool ended, int goal,
                                const std::string& who, const char* what) {
             if (r.number < 0) return;
             const long length = frame - r.since - r.off;
             Row& row = rows[r.number];
             row.longest = std::max(row.longest, length);
-            if (ended && r.counted) ++row.ends;
+            if (ended && r.counted && frame < last) ++row.ends;
             const long bound = kSleepGoals.count(goal) ? kLongestSleep : kLongestRun;
             if (length > bound)
                 overdue.push_back(run + ": pet " + who + " " + what + " " + std::to_string(r.number) + " ran " +
@@ -327,7 +332,6 @@ struct Coverage {
             long frame = 0;
             std::string who, kind;
             if (!(words >> frame >> who >> kind) || who == "mouse") continue;
-            last = std::max(last, frame);
             Pet& pet = pets[who];
             if (kind == "goals") {
                 std::string how;
