@@ -369,6 +369,39 @@ Canvas Bone()
     return c;
 }
 
+// A bare twig with one short side branch and a knot, the bark darker along its lower edge.
+Canvas Stick()
+{
+    Canvas c(64, 20);
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double centre = 12 - 0.06 * x;
+        const bool shaft = x > 2 && x < 62 && std::fabs(y - centre) < 2.6;
+        const bool branch = x > 36 && x < 48 && std::fabs(y - (centre - (x - 36) * 0.7)) < 1.6;
+        if (!shaft && !branch) return false;
+        const Rgb bark{130, 88, 50};
+        out = Shade(bark, y > centre + 1 ? 0.75 : 1.0);
+        if (shaft && std::hypot(x - 20, y - centre) < 1.4) out = Shade(bark, 0.6);
+        return true;
+    });
+    return c;
+}
+
+// An upright hoop on two small feet, striped red and white around its rim.
+Canvas Hoop()
+{
+    Canvas c(60, 70);
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double r = std::hypot(x - 30, y - 30);
+        const bool rim = r > 23 && r < 28;
+        const bool foot = y > 58 && y < 68 && (std::fabs(x - 20) < 3 || std::fabs(x - 40) < 3);
+        if (!rim && !foot) return false;
+        const double turn = std::atan2(y - 30, x - 30);
+        out = foot ? Rgb{120, 120, 130} : (int(std::floor(turn * 4 / 3.14159265)) % 2 ? Rgb{220, 50, 40} : Rgb{245, 245, 240});
+        return true;
+    });
+    return c;
+}
+
 Canvas Box(Rgb colour)
 {
     Canvas c(40, 48);
@@ -441,7 +474,9 @@ int Run(const std::vector<std::string>& args)
     const std::vector<std::pair<std::string, Canvas>> stock = {{"Plate of Leftovers", Plate()},
                                                                {"Bone", Bone()},
                                                                {"Fish Treat Box", Box({80, 130, 200})},
-                                                               {"Chicken Treat Box", Box({220, 150, 50})}};
+                                                               {"Chicken Treat Box", Box({220, 150, 50})},
+                                                               {"Stick", Stick()},
+                                                               {"Hoop", Hoop()}};
     for (const auto& [name, picture] : stock)
         ok = ok && WriteArt(out, name, Plain(picture)) && WriteArt(out, name + "_Away", away(picture));
     return ok ? 0 : 1;

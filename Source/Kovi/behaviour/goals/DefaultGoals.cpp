@@ -41,6 +41,7 @@
 #include "Kovi/behaviour/goals/SwitchGoals.h"
 #include "Kovi/behaviour/goals/TugGoals.h"
 #include "Kovi/behaviour/goals/WrestleGoals.h"
+#include "Kovi/behaviour/goals/ToyGameGoals.h"
 #include "Platform/Trace.h"
 
 namespace {

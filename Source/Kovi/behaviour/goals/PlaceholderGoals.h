@@ -12,8 +12,6 @@ public:
 // Number, class, class id, name, the flags its class constructor sets (Goal::FlagBits). GoalDefendMe (20022,
 // "defendMe") is made but never registered.
 #define KOVI_PLACEHOLDER_GOALS(X) \
-    X(32, GoalGravityGame, 20034, "gravityGame", Goal::kKeep) \
-    X(48, GoalJumpThroughHoop, 20050, "jumpThroughHoop", Goal::kKeep) \
 
 #define KOVI_DECLARE_PLACEHOLDER_GOAL(number, name, classID, goalName, flags)                                        \
     class name final : public PlaceholderGoal {                                                                      \

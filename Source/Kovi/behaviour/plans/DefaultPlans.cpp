@@ -45,6 +45,7 @@
 #include "Kovi/behaviour/plans/SwitchPlans.h"
 #include "Kovi/behaviour/plans/TugPlans.h"
 #include "Kovi/behaviour/plans/WrestlePlans.h"
+#include "Kovi/behaviour/plans/HoopPlans.h"
 #include "Platform/Trace.h"
 
 namespace {

@@ -11,7 +11,6 @@ public:
 
 // Number, class, name, id (the owner tag, or the plan's own number for the naughty and trick plans).
 #define KOVI_PLACEHOLDER_PLANS(X) \
-    X(43, PlanJumpThroughHoop, "jumpThroughHoop", kDefaultOwnerTag) \
 
 #define KOVI_DECLARE_PLACEHOLDER_PLAN(number, name, planName, id)                                                    \
     class name final : public PlaceholderPlan {                                                                      \

@@ -1,0 +1,57 @@
+#include "Kovi/behaviour/plans/HoopPlans.h"
+
+#include "Kovi/behaviour/goals/ToyGameGoals.h"
+#include "Kovi/pet/KoviInternals.h"
+#include "Kovi/pet/PetSprite.h"
+
+namespace {
+
+int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+
+// Where the hoop stood when the plan began; the side the run-up starts from (-1 left of it, 1 right).
+int& HoopX(PlanToken& token) { return token.variables[0]; }
+int& HoopY(PlanToken& token) { return token.variables[1]; }
+int& Side(PlanToken& token) { return token.variables[2]; }
+
+void WalkTo(PetSprite& pet, int x, int y)
+{
+    pet.ResetLocomoteVariables0();
+    pet.LocomoteToPoint2(x, y);
+}
+
+} // namespace
+
+void PlanJumpThroughHoop::Start(PetSprite& pet, PlanToken& token)
+{
+    VrelSprite* hoop = GoalJumpThroughHoop::FreeHoop(pet, token.target1.get());
+    if (!hoop) {
+        Fail(pet);
+        return;
+    }
+    const XPoint at = pet.GetSpriteLocation1(hoop);
+    HoopX(token) = int(at.x), HoopY(token) = int(at.y);
+    Side(token) = pet.GetSpriteLocation1(nullptr).x < at.x ? -1 : 1;
+}
+
+void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
+{
+    VrelSprite* hoop = GoalJumpThroughHoop::FreeHoop(pet, token.target1.get());
+    const bool moved = !hoop || pet.GetSpriteLocation1(hoop) != XPoint(HoopX(token), HoopY(token));
+    if (PhaseOf(token.stepIndex) != eStepFailure && moved) {
+        Fail(pet);
+        return;
+    }
+    const int runUp = kRunUpCloseDistances * CloseDistance(pet);
+    switch (token.stepIndex) {
+    case Enter(0): WalkTo(pet, HoopX(token) + Side(token) * runUp, HoopY(token)); break;
+    // A short step towards the hoop leaves the pet facing it.
+    case Enter(1): WalkTo(pet, HoopX(token) + Side(token) * (runUp - CloseDistance(pet) / 4), HoopY(token)); break;
+    case Enter(2):
+        if (pet.GetAdjValue(eAdjChrz) == 0) pet.PlayCatAction4(kCatLeap, false, hoop, nullptr);
+        else pet.PlayDogAction4(kDogLeap, false, hoop, nullptr);
+        break;
+    case Enter(3): WalkTo(pet, HoopX(token) - Side(token) * runUp, HoopY(token)); break;
+    case Enter(4): CloseWithReward(pet); break;
+    default: break;
+    }
+}

@@ -1,0 +1,17 @@
+// The leap through a hoop: walk to a point beside it, face it, leap through and walk on; a hoop that is moved
+// meanwhile spoils the leap.
+#pragma once
+#include "Kovi/behaviour/engine/SteppedPlan.h"
+
+class PlanJumpThroughHoop final : public SteppedPlan {
+public:
+    PlanJumpThroughHoop() : SteppedPlan(eNoPlan, "jumpThroughHoop", kDefaultOwnerTag) {}
+    Plan* Clone() const override { return new PlanJumpThroughHoop(*this); }
+    static constexpr int kCatLeap = 286, kDogLeap = 1595;
+    // How far beside the hoop the run-up starts, in close distances.
+    static constexpr int kRunUpCloseDistances = 2;
+
+protected:
+    void Start(PetSprite& pet, PlanToken& token) override;
+    void Step(PetSprite& pet, PlanToken& token) override;
+};

@@ -1,0 +1,558 @@
+// The liveness soak: the program's own main loop, headless, on our scenes and as the screen saver, with two to four
+// of our pets (one a newborn) and a driver of the test's own beside the built-in behaviours. The driver queues on
+// the pets the goals that no search has started yet, and for every plan a test goal that runs only that plan, so
+// that behaviours the pets' own choices seldom reach start too. Every start must end in bounded time (two minutes;
+// ten for sleep), the behaviour checker's rules hold, and one seed gives one trace.
+//
+// `ctest` runs a short subset. The whole soak is opt-in, for example:
+//   KOVI_FULL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=coverage.txt \
+//     build-test/Tests/test_programrun --gtest_filter='LivenessSoak.Full*'
+// which writes its coverage table (starts and ends of every goal and plan, the longest run of each) to the table
+// file and fails naming every behaviour that never started or never ended and every start that ran too long;
+// KOVI_SOAK_KEEP=DIR keeps each run's trace there as seed-S.txt.
+#include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/KoviApp.h"
+#include "Kovi/toys/EmptySprite.h"
+#include "Kovi/shell/ProgramMain.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Engine/files/CDataFile.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Platform/SettingsStore.h"
+#include "Support/ProgramRun.h"
+#include "Support/TempFolder.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr int kFramesPerSecond = 20;
+constexpr long kLongestRun = 2 * 60 * kFramesPerSecond;
+constexpr long kLongestSleep = 10 * 60 * kFramesPerSecond;
+// The goals whose runs are sleep: a cat nap, sleep and sleeping together.
+const std::set<int> kSleepGoals = {12, 86, 87};
+// The built-in goals and plans.
+constexpr int kBuiltInGoals = 107;
+constexpr int kBuiltInPlans = 110;
+// A test goal's class id is this plus its plan's number.
+constexpr int kPlanGoalClass = 29000;
+
+// ---- The driver, in the program's process ----
+
+// Runs one plan once and finishes, whatever the plan reports. No search proposes it (the base filter's 0).
+class PlanGoal : public Goal {
+public:
+    explicit PlanGoal(int plan) : Goal(short(kPlanGoalClass + plan), "soakPlan", true, kTestOwnerTag), mPlan(plan)
+    {
+        SetFlagMask(kKeep | kAllowNewborn);
+    }
+    Goal* Clone() const override { return new PlanGoal(*this); }
+    void Execute(CharacterSprite&, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) token.plan.kind = mPlan;
+        else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
+    }
+
+private:
+    int mPlan;
+};
+
+// What the driver still wants started: "goal N" and "plan N" lines (every built-in one when there is no list).
+struct Wanted {
+    std::vector<int> goals, plans;
+};
+
+Wanted ReadWanted(const fs::path& file)
+{
+    Wanted wanted;
+    std::ifstream in(file);
+    if (!in) {
+        for (int g = 0; g < kBuiltInGoals; ++g) wanted.goals.push_back(g);
+        for (int p = 0; p < kBuiltInPlans; ++p) wanted.plans.push_back(p);
+        return wanted;
+    }
+    std::string kind;
+    int number = 0;
+    while (in >> kind >> number) (kind == "goal" ? wanted.goals : wanted.plans).push_back(number);
+    return wanted;
+}
+
+// Every so many frames, each pet that is not busy with something urgent gets the next behaviour on the list that
+// has not started in this run: a built-in goal itself, or a plan through its test goal. The targets take turns:
+// none, another pet, a sprite of the scene that is not a pet. The driver draws no random number.
+class SoakDriver : public ShellCallback {
+public:
+    static constexpr long kEvery = 100;
+    static constexpr int kPriority = 80;
+
+    SoakDriver(Wanted wanted, int offset) : mWanted(std::move(wanted)), mCursor(offset) {}
+
+    void OnFrameDrawn() override
+    {
+        if (mPlanGoals.empty())
+            for (int p = 0; p < kBuiltInPlans; ++p)
+                mPlanGoals.push_back(SBehaviorRegistry::RegisterGoal(PlanGoal(p), nullptr));
+        ++mFrame;
+        Area* area = g_Oberon.GetCurrentArea();
+        if (!area) return;
+        std::vector<PetSprite*> pets;
+        std::vector<VrelSprite*> others;
+        for (VrelSprite* sprite : area->GetHostSprites()) {
+            if (!sprite || sprite->GetShouldIBeDeleted()) continue;
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite)) pets.push_back(pet);
+            else others.push_back(sprite);
+        }
+        for (PetSprite* pet : pets) Watch(*pet);
+        if (mFrame % kEvery != 0) return;
+        for (PetSprite* pet : pets) {
+            GoalManager* goals = pet->GetGoalManager();
+            if (!goals || !goals->GetGoalProcessing() || goals->GetCurrentGoalOf(-1, nullptr, nullptr, kPriority))
+                continue;
+            const int goal = Next();
+            if (goal < 0) return;
+            VrelSprite* target = Get_EmptySprite();
+            const int turn = mQueued % 3;
+            if (turn == 1)
+                for (PetSprite* other : pets)
+                    if (other != pet) target = other;
+            if (turn == 2 && !others.empty()) target = others[size_t(mQueued / 3) % others.size()];
+            ++mQueued;
+            goals->AddGoal(GoalToken(goal, kPriority, target, Get_EmptySprite(), -1, -1, -1));
+        }
+    }
+
+    int Queued() const { return mQueued; }
+
+private:
+    // What the pet runs now counts as started.
+    void Watch(PetSprite& pet)
+    {
+        GoalManager* goals = pet.GetGoalManager();
+        if (!goals) return;
+        const GoalToken* top = goals->GetActiveGoalToken();
+        if (!top || top->priority <= 0 || top->status == eGoalNew) return;
+        mStartedGoals.insert(top->kind);
+        if (top->plan.kind >= 0 && top->plan.stepIndex >= 0) mStartedPlans.insert(top->plan.kind);
+    }
+
+    // The goal number to queue next; -1 when everything wanted has started.
+    int Next()
+    {
+        const size_t count = mWanted.goals.size() + mWanted.plans.size();
+        for (size_t tried = 0; tried < count; ++tried) {
+            const size_t at = size_t(mCursor++) % count;
+            if (at < mWanted.goals.size()) {
+                const int goal = mWanted.goals[at];
+                if (!mStartedGoals.count(goal)) return goal;
+            } else {
+                const int plan = mWanted.plans[at - mWanted.goals.size()];
+                if (!mStartedPlans.count(plan) && plan < int(mPlanGoals.size())) return mPlanGoals[size_t(plan)];
+            }
+        }
+        return -1;
+    }
+
+    Wanted mWanted;
+    long mCursor;
+    long mFrame = 0;
+    int mQueued = 0;
+    std::vector<int> mPlanGoals;
+    std::set<int> mStartedGoals, mStartedPlans;
+};
+
+// Run only by RunSoak, in a process of its own: the program's arguments are the lines of args.txt in the folder.
+TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
+{
+    const char* folderText = std::getenv("KOVI_SOAK_FOLDER");
+    if (!folderText) GTEST_SKIP() << "started by the soak tests";
+    const fs::path folder(folderText);
+    std::vector<std::string> args = {"kovi5"};
+    std::ifstream lines(folder / "args.txt");
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    const char* offset = std::getenv("KOVI_SOAK_OFFSET");
+    SoakDriver driver(ReadWanted(folder / "wanted.txt"), offset ? std::atol(offset) : 0);
+    GetKoviApp().mCallbacks.Append(&driver);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = RunProgram(int(args.size()), argv.data());
+    std::ofstream(folder / "driver.txt") << driver.Queued() << "\n";
+    // The world's globals are not made to be torn down twice: the process ends here with the program's status.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// ---- The runs, from the test's process ----
+
+// Our scenes a soak visits in turn; an empty name is the screen saver.
+const std::vector<std::string> kScenes = {"Family Room", "Kitchen", "Back Garden", "Nursery", "Salon",
+                                          "Adoption Center", ""};
+
+struct SoakSetup {
+    int seed = 1;
+    long frames = 1000;
+    std::string scene; // empty: the screen saver
+    int pets = 2;      // 2 to 4; the last one a newborn
+};
+
+// The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
+// the settings that start the program in the scene, and the program's arguments.
+bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
+{
+    const fs::path adopted = folder / "user" / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "config" / "kovi5");
+    fs::create_directories(folder / "runtime");
+    ::chmod((folder / "runtime").c_str(), 0700);
+    uint8_t playpen[16] = {};
+    for (int i = 0; i < setup.pets; ++i) {
+        const bool newborn = i == setup.pets - 1;
+        const fs::path file = adopted / ("Pet" + std::to_string(i) + ".pet");
+        std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(),
+                                         i == 1 ? "--cat" : "--dog", "--seed", std::to_string(setup.seed * 10 + i),
+                                         "--name", "Pet" + std::to_string(i)};
+        if (newborn) make.insert(make.end(), {"--age", "0"});
+        if (testfiles::RunProgram(make) != 0) return false;
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+        LoadInfo info;
+        KoviInfo record;
+        if (ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record) != PetFileStatus::Ok) return false;
+        info.id = int16_t(201 + i);
+        std::string out;
+        if (WritePetBytes(info, record, out) != PetFileStatus::Ok) return false;
+        testfiles::WriteFile(file, out);
+        playpen[2 * i] = uint8_t(info.id);
+    }
+    platform::SettingsStore store(folder / "config" / "kovi5" / "settings");
+    const char* key = g_DataFile.GetFullKey();
+    if (store.CreateKey(key) != platform::SettingsStatus::kOk ||
+        store.SetValue(key, "Pets in Playpen", CDataFile::kTypeBinary, playpen, sizeof playpen) !=
+            platform::SettingsStatus::kOk)
+        return false;
+    if (!setup.scene.empty() &&
+        store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, setup.scene.c_str(), setup.scene.size() + 1) !=
+            platform::SettingsStatus::kOk)
+        return false;
+    std::ofstream args(folder / "args.txt");
+    for (const std::string& a :
+         std::vector<std::string>{"--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--headless",
+                                  "--seed", std::to_string(setup.seed), "--frames", std::to_string(setup.frames),
+                                  "--trace-behaviour", (folder / "trace.txt").string(), "--check-behaviour"})
+        args << a << "\n";
+    if (setup.scene.empty()) args << "--screen-saver\n";
+    return bool(args);
+}
+
+pid_t StartSoak(const fs::path& folder, int offset)
+{
+    return programrun::Spawn({KOVI_TEST_PROGRAM_LINK, "--gtest_filter=LivenessSoak.DISABLED_RunsTheProgramInThisProcess",
+                              "--gtest_also_run_disabled_tests"},
+                             programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_SOAK_FOLDER",
+                                                      "KOVI_SOAK_OFFSET", "KOVI_TRACE"},
+                                                     {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                                      "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+                                                      "KOVI_SOAK_FOLDER=" + folder.string(),
+                                                      "KOVI_SOAK_OFFSET=" + std::to_string(offset)}),
+                             folder / "output.txt");
+}
+
+std::string ReadText(const fs::path& file)
+{
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What the traces show of every goal and plan.
+struct Coverage {
+    struct Row {
+        int starts = 0;
+        int ends = 0;
+        long longest = 0; // frames, goal processing off not counted
+    };
+    std::map<int, Row> goals, plans;
+    std::vector<std::string> overdue;
+
+    // Reads one run's trace; `run` names the run in what it reports.
+    void Add(const std::string& trace, const std::string& run)
+    {
+        struct Running {
+            int number = -1;
+            bool counted = false; // opened by a start (a resume is no new start)
+            long since = 0;
+            long off = 0;
+        };
+        struct Pet {
+            Running goal, plan;
+            bool goalsOff = false;
+            long offSince = 0;
+        };
+        std::map<std::string, Pet> pets;
+        // The program puts every pet away on its last frame: what closes then has not ended on its own.
+        long last = 0;
+        {
+            std::istringstream scan(trace);
+            for (std::string line; std::getline(scan, line);) last = std::max(last, std::atol(line.c_str()));
+        }
+        const auto close = [&](Running& r, std::map<int, Row>& rows, long frame, bool ended, int goal,
+                               const std::string& who, const char* what) {
+            if (r.number < 0) return;
+            const long length = frame - r.since - r.off;
+            Row& row = rows[r.number];
+            row.longest = std::max(row.longest, length);
+            if (ended && r.counted && frame < last) ++row.ends;
+            const long bound = kSleepGoals.count(goal) ? kLongestSleep : kLongestRun;
+            if (length > bound)
+                overdue.push_back(run + ": pet " + who + " " + what + " " + std::to_string(r.number) + " ran " +
+                                  std::to_string(length) + " frames from frame " + std::to_string(r.since));
+            r = Running{};
+        };
+        std::istringstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            long frame = 0;
+            std::string who, kind;
+            if (!(words >> frame >> who >> kind) || who == "mouse") continue;
+            Pet& pet = pets[who];
+            if (kind == "goals") {
+                std::string how;
+                words >> how;
+                if (how == "off" && !pet.goalsOff) pet.goalsOff = true, pet.offSince = frame;
+                if (how == "on" && pet.goalsOff) {
+                    pet.goalsOff = false;
+                    pet.goal.off += frame - std::max(pet.offSince, pet.goal.since);
+                    if (pet.plan.number >= 0) pet.plan.off += frame - std::max(pet.offSince, pet.plan.since);
+                }
+            } else if (kind == "goal") {
+                std::string verb;
+                int slot = 0, goal = 0;
+                words >> verb >> slot >> goal;
+                const bool opens = verb == "start" || verb == "resume";
+                const bool closes = opens || verb == "finish" || verb == "interrupt" || (verb == "delete" && slot == 0);
+                if (!closes) continue;
+                const int running = pet.goal.number;
+                close(pet.plan, plans, frame, true, running, who, "plan");
+                close(pet.goal, goals, frame, true, running, who, "goal");
+                if (opens) {
+                    pet.goal = Running{goal, verb == "start", frame, 0};
+                    if (verb == "start") ++goals[goal].starts;
+                }
+            } else if (kind == "plan") {
+                int plan = -1;
+                words >> plan;
+                if (plan == pet.plan.number) continue;
+                close(pet.plan, plans, frame, true, pet.goal.number, who, "plan");
+                pet.plan = Running{plan, true, frame, 0};
+                ++plans[plan].starts;
+            }
+        }
+        // Still running at the end: not an end, but overdue when already past its bound.
+        for (auto& [who, pet] : pets) {
+            if (pet.goalsOff) {
+                pet.goal.off += last - std::max(pet.offSince, pet.goal.since);
+                if (pet.plan.number >= 0) pet.plan.off += last - std::max(pet.offSince, pet.plan.since);
+            }
+            const int running = pet.goal.number;
+            close(pet.plan, plans, last, false, running, who, "plan");
+            close(pet.goal, goals, last, false, running, who, "goal");
+        }
+    }
+
+    // The built-in goals and plans that never started, or started and never ended.
+    std::vector<std::string> Missing() const
+    {
+        std::vector<std::string> missing;
+        for (int g = 0; g < kBuiltInGoals; ++g) {
+            const auto row = goals.find(g);
+            if (row == goals.end() || row->second.starts == 0) missing.push_back("goal " + std::to_string(g) + " never started");
+            else if (row->second.ends == 0) missing.push_back("goal " + std::to_string(g) + " never ended");
+        }
+        for (int p = 0; p < kBuiltInPlans; ++p) {
+            const auto row = plans.find(p);
+            if (row == plans.end() || row->second.starts == 0) missing.push_back("plan " + std::to_string(p) + " never started");
+            else if (row->second.ends == 0) missing.push_back("plan " + std::to_string(p) + " never ended");
+        }
+        return missing;
+    }
+
+    // "goal N" / "plan N" lines of the built-in behaviours that have not started yet.
+    std::string WantedList() const
+    {
+        std::string list;
+        for (int g = 0; g < kBuiltInGoals; ++g)
+            if (!goals.count(g) || goals.at(g).starts == 0) list += "goal " + std::to_string(g) + "\n";
+        for (int p = 0; p < kBuiltInPlans; ++p)
+            if (!plans.count(p) || plans.at(p).starts == 0) list += "plan " + std::to_string(p) + "\n";
+        return list;
+    }
+
+    std::string Table() const
+    {
+        std::ostringstream out;
+        out << "kind number name starts ends longest-seconds\n";
+        for (int g = 0; g < kBuiltInGoals; ++g) {
+            const Row row = goals.count(g) ? goals.at(g) : Row{};
+            out << "goal " << g << " " << (SBehaviorNames::Goal(g)) << " " << row.starts << " " << row.ends << " "
+                << row.longest / kFramesPerSecond << "\n";
+        }
+        for (int p = 0; p < kBuiltInPlans; ++p) {
+            const Row row = plans.count(p) ? plans.at(p) : Row{};
+            out << "plan " << p << " " << (SBehaviorNames::Plan(p)) << " " << row.starts << " " << row.ends << " "
+                << row.longest / kFramesPerSecond << "\n";
+        }
+        return out.str();
+    }
+
+    // The names the registry gives, from a registry of our own made for the table.
+    struct SBehaviorNames {
+        static std::string Goal(int goal) { return Name(SBehaviorRegistry::GetGoalStringName(goal)); }
+        static std::string Plan(int plan) { return Name(SBehaviorRegistry::GetPlanStringName(plan)); }
+        static std::string Name(const char* name) { return name ? name : "?"; }
+    };
+};
+
+struct Finished {
+    int status = -1;
+    std::string output, trace;
+};
+
+Finished RunOne(const fs::path& folder, const SoakSetup& setup, const std::string& wanted = {})
+{
+    Finished done;
+    if (!PrepareSoak(folder, setup)) return done;
+    if (!wanted.empty()) testfiles::WriteFile(folder / "wanted.txt", wanted);
+    done.status = programrun::Wait(StartSoak(folder, setup.seed * 37));
+    done.output = ReadText(folder / "output.txt");
+    done.trace = ReadText(folder / "trace.txt");
+    return done;
+}
+
+std::string Named(const SoakSetup& setup)
+{
+    return "seed " + std::to_string(setup.seed) + " " + (setup.scene.empty() ? "screen saver" : setup.scene) + " " +
+           std::to_string(setup.pets) + " pets";
+}
+
+// A short soak in the Family Room with a dog, a cat and a newborn dog, run twice on one seed: the same trace both
+// times, the checker quiet, the driver's goals and test goals started, and every start ended within its bound.
+TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
+{
+    TempFolder temp;
+    const SoakSetup setup{3, 1200, "Family Room", 3};
+    const Finished first = RunOne(temp.Path() / "first", setup);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output.find("behaviour check:"), std::string::npos) << first.output;
+    const Finished second = RunOne(temp.Path() / "second", setup);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(std::hash<std::string>{}(first.trace), std::hash<std::string>{}(second.trace));
+    EXPECT_EQ(first.trace, second.trace);
+
+    Coverage coverage;
+    coverage.Add(first.trace, Named(setup));
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
+    // The driver queued behaviours the search had not started, and some of the plans' test goals ran.
+    EXPECT_GT(std::atoi(ReadText(temp.Path() / "first" / "driver.txt").c_str()), 0);
+    EXPECT_NE(first.trace.find("# soakPlan"), std::string::npos);
+    int goalsStarted = 0;
+    for (const auto& [goal, row] : coverage.goals) goalsStarted += goal < kBuiltInGoals && row.starts > 0;
+    EXPECT_GE(goalsStarted, 10) << coverage.Table();
+}
+
+// The same as the screen saver, with a dog and a newborn.
+TEST(LivenessSoak, ShortSoakAsTheScreenSaverEndsEveryStartInTime)
+{
+    TempFolder temp;
+    const SoakSetup setup{4, 1200, "", 2};
+    const Finished run = RunOne(temp.Path() / "saver", setup);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    Coverage coverage;
+    coverage.Add(run.trace, Named(setup));
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
+    EXPECT_NE(run.trace.find("goal start"), std::string::npos);
+}
+
+// "1-20" or "3" or "1,4,9".
+std::vector<int> ReadSeeds(const std::string& text)
+{
+    std::vector<int> seeds;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) {
+        const size_t dash = part.find('-');
+        if (dash == std::string::npos) seeds.push_back(std::atoi(part.c_str()));
+        else
+            for (int s = std::atoi(part.c_str()); s <= std::atoi(part.c_str() + dash + 1); ++s) seeds.push_back(s);
+    }
+    return seeds;
+}
+
+// The whole soak (opt-in, see the top of the file): seed S runs on scene S mod 7 (the screen saver among them)
+// with 2 + S mod 3 pets. Runs start in batches of KOVI_SOAK_JOBS; each batch's driver asks only for what the
+// batches before it have not started.
+TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
+{
+    if (!std::getenv("KOVI_FULL_SOAK")) GTEST_SKIP() << "the whole soak runs only with KOVI_FULL_SOAK set";
+    const char* seedsText = std::getenv("KOVI_SOAK_SEEDS");
+    const char* framesText = std::getenv("KOVI_SOAK_FRAMES");
+    const char* jobsText = std::getenv("KOVI_SOAK_JOBS");
+    const std::vector<int> seeds = ReadSeeds(seedsText ? seedsText : "1-20");
+    const long frames = framesText ? std::atol(framesText) : 10000;
+    const size_t jobs = size_t(std::max(1, jobsText ? std::atoi(jobsText) : 2));
+    TempFolder temp;
+    Coverage coverage;
+    SBehaviorRegistry::Initialize();
+    for (size_t first = 0; first < seeds.size(); first += jobs) {
+        const std::string wanted = coverage.WantedList();
+        std::vector<std::pair<SoakSetup, pid_t>> batch;
+        for (size_t i = first; i < std::min(seeds.size(), first + jobs); ++i) {
+            const int seed = seeds[i];
+            const SoakSetup setup{seed, frames, kScenes[size_t(seed) % kScenes.size()], 2 + seed % 3};
+            const fs::path folder = temp.Path() / std::to_string(seed);
+            ASSERT_TRUE(PrepareSoak(folder, setup)) << Named(setup);
+            if (!wanted.empty()) testfiles::WriteFile(folder / "wanted.txt", wanted);
+            batch.emplace_back(setup, StartSoak(folder, seed * 37));
+        }
+        for (const auto& [setup, pid] : batch) {
+            const fs::path folder = temp.Path() / std::to_string(setup.seed);
+            const int status = programrun::Wait(pid);
+            const std::string output = ReadText(folder / "output.txt");
+            EXPECT_EQ(status, 0) << Named(setup) << "\n" << output;
+            EXPECT_EQ(output.find("behaviour check:"), std::string::npos) << Named(setup) << "\n" << output;
+            coverage.Add(ReadText(folder / "trace.txt"), Named(setup));
+            // The traces outlive the run's folder when asked, to look into what the soak reports.
+            if (const char* keep = std::getenv("KOVI_SOAK_KEEP")) {
+                std::error_code ec;
+                fs::create_directories(keep, ec);
+                fs::copy_file(folder / "trace.txt", fs::path(keep) / ("seed-" + std::to_string(setup.seed) + ".txt"),
+                              fs::copy_options::overwrite_existing, ec);
+            }
+            std::fprintf(stderr, "soak: %s done\n", Named(setup).c_str());
+        }
+    }
+    const std::string table = coverage.Table();
+    if (const char* tableFile = std::getenv("KOVI_SOAK_TABLE")) testfiles::WriteFile(tableFile, table);
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
+    for (const std::string& missing : coverage.Missing()) ADD_FAILURE() << missing;
+    SBehaviorRegistry::Finalize();
+}
+
+} // namespace
