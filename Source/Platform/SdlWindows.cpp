@@ -10,6 +10,7 @@
 
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
+#include "Platform/WordPresent.h"
 
 namespace platform {
 namespace {
@@ -70,7 +71,7 @@ Key MapKey(SDL_Keycode sym)
     return kKeyNone;
 }
 
-class SdlWindowSystem : public WindowSystem {
+class SdlWindowSystem : public WindowSystem, public WordPresenting {
 public:
     SdlWindowSystem() = default;
     ~SdlWindowSystem() override;
@@ -83,6 +84,9 @@ public:
     uint32_t TickCount() const override { return SDL_GetTicks(); }
     bool ReadPixels(WindowHandle window, Framebuffer& out) override;
     int64_t PresentedPixels() const override { return m_presentedPixels; }
+    bool PresentWords(WindowHandle window, const WordBuffer& words, std::span<const XRect> rects) override;
+    uint32_t* LockWords(WindowHandle window, int& stride, int& width, int& height) override;
+    void UnlockWords(WindowHandle window, std::span<const XRect> written) override;
     XPoint CursorPosition() const override;
     bool IsKeyDown(Key key) const override;
     std::string ClipboardText() const override
@@ -138,12 +142,16 @@ private:
     Uint32 m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
     bool m_started = false;
+    // A driver that brings no events of its own (no display): waiting for our own posts is all there is, and
+    // SDL's wait would look for events every millisecond.
+    bool m_waitOnPosts = false;
     std::map<WindowHandle, Native> m_native;
     std::map<Uint32, WindowHandle> m_byId;
     WindowHandle m_focus = kNoWindow;
     std::map<CursorHandle, SDL_Cursor*> m_cursors;
     int64_t m_presentedPixels = 0;
     std::vector<SDL_Rect> m_updates; // the rectangles of one present, kept to save allocating them per frame
+    std::vector<uint8_t> m_bgr;      // words turned into bytes for a window whose pixels are laid out otherwise
 };
 
 SdlWindowSystem::~SdlWindowSystem()
@@ -176,6 +184,8 @@ bool SdlWindowSystem::Start(std::string* error)
         if (error) *error = "no event number left for waking the pump";
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_waitOnPosts = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     ReadDisplay();
     SetNativeWake([this] {
         // One wake event in SDL's queue is enough however many posts come.
@@ -438,6 +448,98 @@ bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std
     return true;
 }
 
+bool SdlWindowSystem::PresentWords(WindowHandle window, const WordBuffer& words, std::span<const XRect> rects)
+{
+    WindowState* state = Find(window);
+    Native* native = NativeOf(window);
+    if (!state || !native || !words.IsValid()) return false;
+    if (!state->visible || state->minimised) return true;
+    SDL_Surface* surface = EnsureSurface(*state, *native);
+    if (!surface) return false;
+    const BgrBuffer bounds{nullptr, words.width, words.height, 0}; // only its size is read
+    const SDL_PixelFormat* f = surface->format;
+    if (m_scale != 1 || f->BytesPerPixel != 4 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu) {
+        // Pixels laid out otherwise, or scaled: through blue-green-red bytes and the general writer.
+        const int rowBytes = words.width * 3;
+        m_bgr.resize(size_t(rowBytes) * words.height);
+        const BgrBuffer bgr{m_bgr.data(), words.width, words.height, rowBytes};
+        for (const XRect& r : rects) {
+            const XRect c = ClipPresentRect(r, bounds, {}, words.width, words.height);
+            for (int y = c.top; y < c.bottom; ++y) {
+                uint8_t* out = const_cast<uint8_t*>(bgr.Row(y)) + size_t(c.left) * 3;
+                const uint32_t* src = words.Row(y) + c.left;
+                for (int x = c.left; x < c.right; ++x, out += 3, ++src)
+                    out[0] = uint8_t(*src), out[1] = uint8_t(*src >> 8), out[2] = uint8_t(*src >> 16);
+            }
+        }
+        return OnPresent(*state, bgr, rects, {});
+    }
+    // The common case: the words are the window's own pixels, and are copied.
+    const uint32_t alpha = f->Amask;
+    const bool locked = SDL_MUSTLOCK(surface);
+    if (locked && SDL_LockSurface(surface) != 0) return false;
+    m_updates.clear();
+    for (const XRect& r : rects) {
+        const XRect c = ClipPresentRect(r, bounds, {}, surface->w, surface->h);
+        if (c.IsEmpty()) continue;
+        const size_t count = static_cast<size_t>(c.Width());
+        for (int y = c.top; y < c.bottom; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(y) * surface->pitch) + c.left;
+            const uint32_t* src = words.Row(y) + c.left;
+            if (alpha == 0)
+                std::memcpy(out, src, count * 4);
+            else
+                for (size_t x = 0; x < count; ++x) out[x] = src[x] | alpha;
+        }
+        m_updates.push_back(SDL_Rect{c.left, c.top, c.Width(), c.Height()});
+        m_presentedPixels += int64_t(c.Width()) * c.Height();
+    }
+    if (locked) SDL_UnlockSurface(surface);
+    if (m_updates.empty()) return true;
+    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
+        Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
+    return true;
+}
+
+uint32_t* SdlWindowSystem::LockWords(WindowHandle window, int& stride, int& width, int& height)
+{
+    WindowState* state = Find(window);
+    Native* native = NativeOf(window);
+    if (!state || !native || !state->visible || state->minimised) return nullptr;
+    SDL_Surface* surface = EnsureSurface(*state, *native);
+    if (!surface || m_scale != 1) return nullptr;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || f->Amask ||
+        surface->pitch % 4 != 0)
+        return nullptr;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
+    stride = surface->pitch / 4;
+    width = surface->w;
+    height = surface->h;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
+void SdlWindowSystem::UnlockWords(WindowHandle window, std::span<const XRect> written)
+{
+    WindowState* state = Find(window);
+    Native* native = NativeOf(window);
+    if (!state || !native || !native->surface) return;
+    SDL_Surface* surface = native->surface;
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    m_updates.clear();
+    for (const XRect& r : written) {
+        XRect c;
+        c.Intersect(r, XRect(0, 0, surface->w, surface->h));
+        if (c.IsEmpty()) continue;
+        m_updates.push_back(SDL_Rect{c.left, c.top, c.Width(), c.Height()});
+        m_presentedPixels += int64_t(c.Width()) * c.Height();
+    }
+    if (m_updates.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
+        Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
+}
+
 bool SdlWindowSystem::ReadPixels(WindowHandle window, Framebuffer& out)
 {
     Native* native = NativeOf(window);
@@ -628,6 +730,11 @@ void SdlWindowSystem::PumpNative()
 void SdlWindowSystem::WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs)
 {
     if (WakeCount() != wakeSnapshot) return;
+    if (m_waitOnPosts) {
+        // The wake event a post leaves in SDL's queue is taken by the next pump.
+        WaitForWake(wakeSnapshot, timeoutMs);
+        return;
+    }
     SDL_Event e;
     int got = timeoutMs == kWaitForever ? SDL_WaitEvent(&e)
                                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX)));

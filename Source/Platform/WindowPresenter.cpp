@@ -1,40 +1,13 @@
 #include "Platform/WindowPresenter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "Platform/WindowSystem.h"
+#include "Platform/WordPresent.h"
 
 namespace platform {
 namespace {
-
-uint8_t* RowOf(std::vector<uint8_t>& buffer, int height, int rowBytes, int y)
-{
-    return buffer.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
-}
-
-// Writes the low three bytes of v at out with one store; the fourth byte lands on the next pixel, which is
-// written after it.
-inline void PutFour(uint8_t* out, uint32_t v)
-{
-    static_assert(std::endian::native == std::endian::little);
-    std::memcpy(out, &v, 4);
-}
-
-inline void PutThree(uint8_t* out, uint32_t v)
-{
-    out[0] = static_cast<uint8_t>(v), out[1] = static_cast<uint8_t>(v >> 8), out[2] = static_cast<uint8_t>(v >> 16);
-}
-
-// The low three bytes of four pixels, packed into exactly twelve bytes with two stores.
-inline void PutTwelve(uint8_t* out, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
-    const uint64_t low = uint64_t{a & 0xFFFFFFu} | uint64_t{b & 0xFFFFFFu} << 24 | uint64_t{c} << 48;
-    const uint32_t high = (c >> 16 & 0xFFu) | d << 8;
-    std::memcpy(out, &low, 8);
-    std::memcpy(out + 8, &high, 4);
-}
 
 inline uint32_t Word(const uint8_t* p)
 {
@@ -43,7 +16,8 @@ inline uint32_t Word(const uint8_t* p)
     return v;
 }
 
-// Turns rows of a picture of any depth into blue-green-red bytes; an 8-bit picture goes through a table of its
+// Turns rows of a picture of any depth into words 0x00RRGGBB, the window's own layout on most displays, so
+// that each pixel is converted once on its way to the window; an 8-bit picture goes through a table of its
 // palette made once per frame.
 class RowConverter {
 public:
@@ -57,38 +31,33 @@ public:
     }
 
     // Pixels x0 to x1 (x0 < x1) of row y (counted from the top).
-    void Convert(int y, int x0, int x1, uint8_t* out) const
+    void Convert(int y, int x0, int x1, uint32_t* out) const
     {
         const uint8_t* row = m_view.bits + static_cast<size_t>(m_view.height - 1 - y) * m_view.rowBytes;
-        const int last = x1 - 1;
+        const int count = x1 - x0;
         switch (m_view.depth) {
         case 8: {
             const uint8_t* src = row + x0;
-            int x = x0;
-            for (; x + 4 <= x1; x += 4, src += 4, out += 12)
-                PutTwelve(out, m_table[src[0]], m_table[src[1]], m_table[src[2]], m_table[src[3]]);
-            for (; x < last; ++x, out += 3) PutFour(out, m_table[*src++]);
-            if (x < x1) PutThree(out, m_table[*src]);
+            for (int i = 0; i < count; ++i) out[i] = m_table[src[i]];
             break;
         }
         case 16:
-            for (int x = x0; x < x1; ++x, out += 3) {
+            for (int x = x0; x < x1; ++x) {
                 const unsigned p = row[2 * x] | (row[2 * x + 1] << 8);
-                out[0] = static_cast<uint8_t>((p << 3) & 0xF8);
-                out[1] = static_cast<uint8_t>((p >> 2) & 0xF8);
-                out[2] = static_cast<uint8_t>((p >> 7) & 0xF8);
+                *out++ = ((p >> 7) & 0xF8u) << 16 | ((p >> 2) & 0xF8u) << 8 | ((p << 3) & 0xF8u);
             }
             break;
-        case 24:
-            std::memcpy(out, row + 3 * x0, static_cast<size_t>(x1 - x0) * 3);
+        case 24: {
+            // Whole-word loads; the byte past each belongs to the next pixel, so the last pixel goes by bytes.
+            const uint8_t* src = row + 3 * static_cast<size_t>(x0);
+            const int last = count - 1;
+            for (int i = 0; i < last; ++i, src += 3) out[i] = Word(src) & 0xFFFFFFu;
+            out[last] = uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
             break;
+        }
         default: {
             const uint8_t* src = row + 4 * static_cast<size_t>(x0);
-            int x = x0;
-            for (; x + 4 <= x1; x += 4, src += 16, out += 12)
-                PutTwelve(out, Word(src), Word(src + 4), Word(src + 8), Word(src + 12));
-            for (; x < last; ++x, src += 4, out += 3) PutFour(out, Word(src));
-            if (x < x1) PutThree(out, Word(src));
+            for (int i = 0; i < count; ++i, src += 4) out[i] = Word(src) & 0xFFFFFFu;
             break;
         }
         }
@@ -103,7 +72,10 @@ bool KnownDepth(int depth) { return depth == 8 || depth == 16 || depth == 24 || 
 
 } // namespace
 
-WindowPresenter::WindowPresenter(WindowSystem& windows) : m_windows(windows) {}
+WindowPresenter::WindowPresenter(WindowSystem& windows)
+    : m_windows(windows), m_words(dynamic_cast<WordPresenting*>(&windows))
+{
+}
 
 WindowPresenter::~WindowPresenter()
 {
@@ -122,9 +94,10 @@ void WindowPresenter::SetShowing(bool on)
 {
     m_showing = on;
     if (on) return;
-    std::vector<uint8_t>().swap(m_frame);
-    std::vector<uint8_t>().swap(m_shown);
-    m_width = m_height = m_rowBytes = 0;
+    std::vector<uint32_t>().swap(m_frame);
+    std::vector<uint32_t>().swap(m_shown);
+    std::vector<uint8_t>().swap(m_bgr);
+    m_width = m_height = 0;
 }
 
 bool WindowPresenter::HasWindow() const { return m_window != kNoWindow && m_windows.IsWindow(m_window); }
@@ -142,20 +115,17 @@ void WindowPresenter::Grow(int width, int height)
     width = std::max(width, m_width);
     height = std::max(height, m_height);
     if (width == m_width && height == m_height) return;
-    const int rowBytes = (width * 3 + 3) & ~3;
-    auto grown = [&](const std::vector<uint8_t>& from) {
-        std::vector<uint8_t> to(static_cast<size_t>(rowBytes) * height);
+    auto grown = [&](const std::vector<uint32_t>& from) {
+        std::vector<uint32_t> to(static_cast<size_t>(width) * height);
         if (!from.empty())
             for (int y = 0; y < m_height; ++y)
-                std::memcpy(RowOf(to, height, rowBytes, y), from.data() + size_t(m_height - 1 - y) * m_rowBytes,
-                            size_t(m_width) * 3);
+                std::memcpy(to.data() + size_t(y) * width, from.data() + size_t(y) * m_width, size_t(m_width) * 4);
         return to;
     };
     m_frame = grown(m_frame);
     if (!m_shown.empty()) m_shown = grown(m_shown);
     m_width = width;
     m_height = height;
-    m_rowBytes = rowBytes;
 }
 
 void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int count)
@@ -171,12 +141,24 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
     for (int i = 0; i < count; ++i) {
         XRect r;
         r.Intersect(XRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom), bounds);
-        if (r.IsEmpty()) continue;
-        for (int y = r.top; y < r.bottom; ++y)
-            converter.Convert(y, r.left, r.right, RowOf(m_frame, m_height, m_rowBytes, y) + size_t(r.left) * 3);
-        shown.push_back(r);
+        if (!r.IsEmpty()) shown.push_back(r);
     }
-    Show(shown.data(), static_cast<int>(shown.size()));
+    // Without boxes over it, each row goes into the window's own pixels while it is still at hand.
+    int stride = 0, width = 0, height = 0;
+    uint32_t* window = m_words && m_overlays.empty() && HasWindow()
+                           ? m_words->LockWords(m_window, stride, width, height)
+                           : nullptr;
+    for (const XRect& r : shown)
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = FrameRow(m_frame, y) + r.left;
+            converter.Convert(y, r.left, r.right, row);
+            if (window && y < height && r.left < width)
+                std::memcpy(window + size_t(y) * stride + r.left, row, size_t(std::min(r.right, width) - r.left) * 4);
+        }
+    if (window)
+        m_words->UnlockWords(m_window, shown);
+    else
+        Show(shown.data(), static_cast<int>(shown.size()));
 }
 
 void WindowPresenter::Show(const XRect* rects, int count)
@@ -193,8 +175,7 @@ void WindowPresenter::Show(const XRect* rects, int count)
         // Without overlays the frame itself is what the window shows.
         if (m_overlays.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(RowOf(m_shown, m_height, m_rowBytes, y) + size_t(r.left) * 3,
-                        RowOf(m_frame, m_height, m_rowBytes, y) + size_t(r.left) * 3, size_t(r.Width()) * 3);
+            std::memcpy(FrameRow(m_shown, y) + r.left, FrameRow(m_frame, y) + r.left, size_t(r.Width()) * 4);
         for (const Overlay& o : m_overlays) {
             XRect part;
             part.Intersect(r, o.where);
@@ -203,13 +184,29 @@ void WindowPresenter::Show(const XRect* rects, int count)
             for (int y = part.top; y < part.bottom; ++y) {
                 const uint8_t* src = o.bits.data() + size_t(height - 1 - (y - o.where.top)) * o.rowBytes +
                                      size_t(part.left - o.where.left) * 3;
-                std::memcpy(RowOf(m_shown, m_height, m_rowBytes, y) + size_t(part.left) * 3, src,
-                            size_t(part.Width()) * 3);
+                uint32_t* out = FrameRow(m_shown, y) + part.left;
+                for (int x = part.left; x < part.right; ++x, src += 3)
+                    *out++ = uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
             }
         }
     }
     if (clipped.empty() || !HasWindow()) return;
-    m_windows.Present(m_window, ShownBuffer().data(), m_width, m_height, m_rowBytes, clipped);
+    const std::vector<uint32_t>& shown = ShownBuffer();
+    if (m_words) {
+        m_words->PresentWords(m_window, WordBuffer{shown.data(), m_width, m_height, m_width}, clipped);
+        return;
+    }
+    // A layer that takes only blue-green-red bytes (the headless one) gets the rectangles as bytes.
+    const int rowBytes = m_width * 3;
+    m_bgr.resize(size_t(rowBytes) * m_height);
+    for (const XRect& r : clipped)
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint8_t* out = m_bgr.data() + size_t(m_height - 1 - y) * rowBytes + size_t(r.left) * 3;
+            const uint32_t* src = shown.data() + size_t(y) * m_width + r.left;
+            for (int x = r.left; x < r.right; ++x, out += 3, ++src)
+                out[0] = uint8_t(*src), out[1] = uint8_t(*src >> 8), out[2] = uint8_t(*src >> 16);
+        }
+    m_windows.Present(m_window, m_bgr.data(), m_width, m_height, rowBytes, clipped);
 }
 
 void WindowPresenter::SetOverlay(uintptr_t key, const XRect& where, const uint8_t* bits, int rowBytes)
@@ -243,7 +240,7 @@ void WindowPresenter::RemoveOverlay(uintptr_t key)
     const XRect where = it->where;
     m_overlays.erase(it);
     Show(&where, 1);
-    if (m_overlays.empty()) std::vector<uint8_t>().swap(m_shown);
+    if (m_overlays.empty()) std::vector<uint32_t>().swap(m_shown);
 }
 
 bool WindowPresenter::HasOverlay(uintptr_t key) const
@@ -254,8 +251,7 @@ bool WindowPresenter::HasOverlay(uintptr_t key) const
 uint32_t WindowPresenter::ShownPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    const uint8_t* p = ShownBuffer().data() + size_t(m_height - 1 - y) * m_rowBytes + size_t(x) * 3;
-    return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    return ShownBuffer()[size_t(y) * m_width + x] & 0xFFFFFFu;
 }
 
 } // namespace platform

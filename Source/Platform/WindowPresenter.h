@@ -11,6 +11,7 @@
 namespace platform {
 
 class WindowSystem;
+class WordPresenting;
 
 class WindowPresenter final : public Presenter {
 public:
@@ -56,16 +57,19 @@ private:
     void Grow(int width, int height);
     // Composes the rectangles (clipped to the buffers) and hands them to the window layer.
     void Show(const XRect* rects, int count);
-    const std::vector<uint8_t>& ShownBuffer() const { return m_overlays.empty() ? m_frame : m_shown; }
+    const std::vector<uint32_t>& ShownBuffer() const { return m_overlays.empty() ? m_frame : m_shown; }
+    uint32_t* FrameRow(std::vector<uint32_t>& buffer, int y) { return buffer.data() + size_t(y) * m_width; }
 
     WindowSystem& m_windows;
+    WordPresenting* m_words; // the same layer when it takes words as they are; else null
     WindowHandle m_window = kNoWindow;
     int m_width = 0;
     int m_height = 0;
-    int m_rowBytes = 0;
     bool m_showing = true;
-    std::vector<uint8_t> m_frame; // the last frame's pixels, handed to the window layer as they are without overlays
-    std::vector<uint8_t> m_shown; // while there are overlays: the frame with them, as handed to the window layer
+    // Top-down words 0x00RRGGBB, m_width a row.
+    std::vector<uint32_t> m_frame; // the last frame's pixels, handed to the window layer as they are without overlays
+    std::vector<uint32_t> m_shown; // while there are overlays: the frame with them, as handed to the window layer
+    std::vector<uint8_t> m_bgr;    // bottom-up blue-green-red bytes for a layer that takes no words
     std::vector<Overlay> m_overlays; // bottom first
 };
 
