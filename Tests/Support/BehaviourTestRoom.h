@@ -162,18 +162,15 @@ inline bool PlaceToysInTheRoom(const std::filesystem::path& settings, const std:
            platform::SettingsStatus::kOk;
 }
 
-// The room's toys for the pets' play: the standard ones, and a hole in the earth patch with a ball buried in it
-// (Support/behaviour_room_play.txt).
-inline std::vector<RoomToy> PlayRoomToys()
+// The room's toys for digging alone: a hole in the earth patch with a ball buried in it
+// (Support/behaviour_room_play.txt); none lies about to play with instead.
+inline std::vector<RoomToy> DiggingRoomToys()
 {
-    std::vector<RoomToy> toys = StandardRoomToys();
     std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Support/behaviour_room_play.txt");
     std::string error;
-    const std::vector<RoomToy> more = ReadRoomToys(in, error);
+    const std::vector<RoomToy> toys = ReadRoomToys(in, error);
     if (!error.empty()) std::fprintf(stderr, "behaviour_room_play.txt: %s\n", error.c_str());
-    if (toys.empty() || more.empty() || !error.empty()) return {};
-    toys.insert(toys.end(), more.begin(), more.end());
-    return toys;
+    return error.empty() ? toys : std::vector<RoomToy>();
 }
 
 } // namespace behaviourroom
