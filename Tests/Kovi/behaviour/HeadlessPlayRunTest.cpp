@@ -1,6 +1,6 @@
 // The program run headless in the test room, with the behaviour rules checked; one seed gives one run. A dog made
 // to like digging comes out alone, finds the hole in the earth patch with a ball buried in it, digs it to its
-// full depth, takes the ball up and fills the hole again.
+// full depth, takes the ball up and fills the hole again. A soak of a playing dog and cat keeps every rule.
 #include "Support/BehaviourTestRoom.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
@@ -104,6 +104,54 @@ TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
     const PlayRun again = RunPlay(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.trace, run.trace);
+}
+
+// A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding and courting the hand, our cat
+// favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried ball, 6000
+// frames with the checker on: any broken rule is named with its frame and pet.
+TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
+{
+    testfiles::TempFolder temp;
+    const fs::path folder = temp.Path();
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                     "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
+                                     "--attitude", "41=100", "--attitude", "3=100"}),
+              0);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
+                                     "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100", "--attitude",
+                                     "90=100", "--attitude", "37=100"}),
+              0);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    const std::vector<behaviourroom::RoomToy> hole = behaviourroom::DiggingRoomToys();
+    ASSERT_FALSE(toys.empty());
+    ASSERT_FALSE(hole.empty());
+    toys.insert(toys.end(), hole.begin(), hole.end());
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
+    ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, user, toys));
+    // The hand stays where the program puts it.
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "51", "--frames",
+         "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    ASSERT_EQ(finished.status, 0) << finished.output;
+    EXPECT_EQ(finished.output.find("behaviour check:"), std::string::npos) << finished.output;
+    const std::string lines = ReadWholeFile(trace);
+    if (const char* keep = std::getenv("KOVI_KEEP_SOAK_TRACE")) testfiles::WriteFile(keep, lines);
+    EXPECT_NE(lines.find(" goal start "), std::string::npos) << "the pets came out and chose goals";
 }
 
 } // namespace
