@@ -44,7 +44,7 @@ PlayRun RunPlay(const fs::path& folder)
     testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(
-        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "51", "--frames",
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "52", "--frames",
          "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
