@@ -78,6 +78,8 @@ inline std::vector<RoomToy> ReadRoomToys(std::istream& in, std::string& error)
         if (module == "food") toy.module = "\\Resource\\Toyz\\Kovi Food.toy";
         else if (module == "toys") toy.module = "\\Resource\\Toyz\\Kovi Toys.toy";
         else if (module == "balltoys") toy.module = "\\Resource\\Toyz\\Kovi Ball Toys.toy";
+        // A hole dug in the ground: the program makes it from the record's name alone.
+        else if (module == "hole") toy.module = "hole";
         if (toy.module.empty() || !(fields >> toy.item >> std::quoted(toy.name) >> left >> top >> right >> bottom)) {
             error = "line " + std::to_string(number) + ": " + line;
             return toys;
@@ -158,6 +160,17 @@ inline bool PlaceToysInTheRoom(const std::filesystem::path& settings, const std:
     const std::string marker = file.string();
     return store.SetValue(key, listName.c_str(), CDataFile::kTypeString, marker.c_str(), marker.size() + 1) ==
            platform::SettingsStatus::kOk;
+}
+
+// The room's toys for digging alone: a hole in the earth patch with a ball buried in it
+// (Support/behaviour_room_play.txt); none lies about to play with instead.
+inline std::vector<RoomToy> DiggingRoomToys()
+{
+    std::ifstream in(std::string(KOVI_TEST_FIXTURES) + "/Support/behaviour_room_play.txt");
+    std::string error;
+    const std::vector<RoomToy> toys = ReadRoomToys(in, error);
+    if (!error.empty()) std::fprintf(stderr, "behaviour_room_play.txt: %s\n", error.c_str());
+    return error.empty() ? toys : std::vector<RoomToy>();
 }
 
 } // namespace behaviourroom

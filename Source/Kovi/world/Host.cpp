@@ -3,6 +3,7 @@
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/toys/Sprite_Hole.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -559,11 +560,16 @@ void Host::LoadToyz()
     tlvector<VrelInfo> records;
     if (!VrelInfo::ReadList(bytes.data(), bytes.size(), count, records)) return;
     Area* area = dynamic_cast<Area*>(this);
+    // The hole last made from a record, and its rectangle: a toy listed after it that lies inside lies buried.
+    Sprite_Hole* hole = nullptr;
+    XRect holeRect;
     for (const VrelInfo& record : records) {
         if (std::strcmp(record.name, "Hole") == 0) {
             if (area) {
                 const XRect& r = record.drawRect;
-                area->MakeHoleHere(XPoint(int((int64_t(r.left) + r.right) / 2), int((int64_t(r.top) + r.bottom) / 2)));
+                hole = area->MakeHoleHere(
+                    XPoint(int((int64_t(r.left) + r.right) / 2), int((int64_t(r.top) + r.bottom) / 2)));
+                holeRect = r;
             }
             continue;
         }
@@ -578,6 +584,9 @@ void Host::LoadToyz()
         record.FillVrelInfo(*toy);
         toy->InitToy(false, this);
         toy->LoadToyz();
-        MoveVrelInside(*toy, nullptr);
+        const XRect& r = record.drawRect;
+        const XPoint middle(int((int64_t(r.left) + r.right) / 2), int((int64_t(r.top) + r.bottom) / 2));
+        if (hole && holeRect.Contains(middle)) hole->MoveVrelInside(*toy, nullptr);
+        else MoveVrelInside(*toy, nullptr);
     }
 }

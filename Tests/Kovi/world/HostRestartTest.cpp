@@ -2,6 +2,7 @@
 // container toy in an area, saved at shutdown, the world torn down and started again on the same settings file.
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/toys/Sprite_Hole.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/Module.h"
@@ -50,6 +51,21 @@ class StartingArea : public TestArea {
 public:
     using TestArea::TestArea;
     void RealInitArea() override { Area::RealInitArea(); }
+};
+
+// An area whose ground takes holes everywhere: the holes it makes are real, and the test deletes them.
+class DiggableArea : public StartingArea {
+public:
+    using StartingArea::StartingArea;
+    Sprite_Hole* MakeHoleHere(const XPoint& p) const override
+    {
+        auto hole = std::make_unique<Sprite_Hole>();
+        hole->InitHole(GetNewSessionID(900), p, "D1");
+        g_Oberon.MoveVrelToHost(*hole, const_cast<DiggableArea&>(*this), -1);
+        made.push_back(std::move(hole));
+        return made.back().get();
+    }
+    mutable std::vector<std::unique_ptr<Sprite_Hole>> made;
 };
 
 class HostRestartTest : public WorldTest {
@@ -244,6 +260,49 @@ TEST_F(HostRestartTest, ToysInAContainerComeBackAfterARestartWithTheirRecordsAnd
     }
     EXPECT_EQ(toys, yardBytes);
     EXPECT_EQ(SavedList(boxHost), boxBytes);
+}
+
+// A toy listed after a saved hole and lying inside the hole's rectangle comes back buried in that hole, where a
+// dog digging the hole finds it; a toy outside the rectangle, or listed before the hole, lies on the ground.
+TEST_F(HostRestartTest, AToySavedInsideAHoleComesBackBuriedInIt)
+{
+    VrelInfo hole;
+    std::strcpy(hole.name, "Hole");
+    hole.drawRect = XRect(300, 400, 340, 430);
+    // Our ball is item 0, our block item 1: the block is the one that lies buried.
+    auto toy = [](const char* name, const XRect& rect) {
+        VrelInfo record;
+        std::strcpy(record.DName, kOurToys);
+        std::strcpy(record.name, name);
+        record.itemNumber = std::strcmp(name, "Block") == 0 ? 1 : 0;
+        record.drawRect = rect;
+        for (int& value : record.adjValues) value = -1;
+        return record;
+    };
+    const std::vector<VrelInfo> saved = {toy("Ball", XRect(310, 405, 330, 425)), hole,
+                                         toy("Block", XRect(310, 405, 330, 425)),
+                                         toy("Ball", XRect(350, 405, 370, 425))};
+    std::vector<uint8_t> bytes(saved.size() * VrelInfo::kSize);
+    for (size_t i = 0; i < saved.size(); ++i) saved[i].Write(bytes.data() + i * VrelInfo::kSize);
+    ASSERT_TRUE(
+        g_DataFile.SetInstData(Key("Yard", "VrelInfo").c_str(), bytes.data(), bytes.size(), CDataFile::kTypeBinary));
+    ASSERT_TRUE(g_DataFile.SetInstTLInt(Key("Yard", "ListSize").c_str(), int32_t(saved.size())));
+
+    auto area = std::make_unique<DiggableArea>("Yard");
+    area->InitArea();
+    ASSERT_EQ(area->made.size(), 1u);
+    Sprite_Hole& made = *area->made[0];
+    EXPECT_EQ(made.GetAdjValue(eAdjToyz), Sprite_Hole::kToyzHole);
+    std::vector<std::string> inHole, onGround;
+    for (VrelSprite* sprite : made.GetHostSprites()) inHole.push_back(sprite->GetLoadInfo().name);
+    for (VrelSprite* sprite : area->GetHostSprites())
+        if (sprite != &made) onGround.push_back(sprite->GetLoadInfo().name);
+    EXPECT_EQ(inHole, std::vector<std::string>({"Block"}));
+    EXPECT_EQ(onGround, std::vector<std::string>({"Ball", "Ball"}));
+
+    Get_ShlGlobals()->mShuttingDown = true;
+    g_Oberon.RemoveArea(*area);
+    area.reset();
 }
 
 } // namespace

@@ -356,5 +356,47 @@ TEST_F(PetPairPlansTest, PickingUpTheOtherCatEndsTheFight)
     EXPECT_LT(took, 10);
 }
 
+// Two cats in lockstep: the first ambushes the second and, crouched at the contact, starts the fight; the second,
+// told of it (event 41, which the pet's event handling answers with the fight goal in the attacked role at 100),
+// answers. Each fights once in its own role, then shakes it off, and both end in bounded time.
+TEST_F(PetPairPlansTest, TwoCatsInLockstepAmbushThenFightEachInItsRoleAndEachReportsOnce)
+{
+    PairPet pet(1), other(2);
+    pet.Neutral(5);
+    commands.reset();
+    commands = std::make_unique<ScriptedCommands>();
+    commands->Script("CatFighter", {40, ePlanStepSucceeded});
+    commands->Script("CatFightee", {40, ePlanStepSucceeded});
+    pet.Goals().SetGoalProcessingFlag(true);
+    other.Goals().SetGoalProcessingFlag(true);
+    SetFrame(mFrame);
+    pet.Goals().AddGoal(GoalToken(eGoalCatFight, 75, Get_EmptySprite(), &other, 1, -1, -1));
+    std::vector<int> mine, theirs;
+    size_t told = 0;
+    const auto note = [](PairPet& p, std::vector<int>& plans) {
+        const int kind = p.Goals().GetGoal(0).kind == eGoalCatFight ? p.Goals().GetGoal(0).plan.kind : -1;
+        if (kind != -1 && (plans.empty() || plans.back() != kind)) plans.push_back(kind);
+    };
+    const int took = RunFrames({&pet, &other}, *commands, 2000, mFrame + 1, [&] {
+        // Crouched at the contact the ambush ends in.
+        const std::vector<std::string>& said = Said(pet);
+        if (!said.empty() && said.back().rfind("BounceContactDock", 0) == 0) pet.Neutral(16);
+        for (; told < other.pushed.size(); ++told)
+            if (other.pushed[told].first == 41)
+                other.Goals().AddGoal(GoalToken(eGoalCatFight, 100, Get_EmptySprite(), &pet, 0, 1, -1));
+        note(pet, mine);
+        note(other, theirs);
+        return pet.Goals().GetGoal(0).kind == -1 && other.Goals().GetGoal(0).kind == -1;
+    });
+    EXPECT_LT(took, 2000) << "both fights end";
+    EXPECT_EQ(mine, (std::vector<int>{ePlanAmbushPet, ePlanCatFight, ePlanMetascript}));
+    EXPECT_EQ(theirs, (std::vector<int>{ePlanCatFight, ePlanMetascript}));
+    EXPECT_EQ(Count(pet, "CatFighter"), 1);
+    EXPECT_EQ(Count(pet, "CatFightee"), 0);
+    EXPECT_EQ(Count(other, "CatFightee"), 1);
+    EXPECT_EQ(Count(other, "CatFighter"), 0);
+    EXPECT_EQ(told, 1u) << "the attacked cat is told once";
+}
+
 } // namespace
 } // namespace behaviourtest

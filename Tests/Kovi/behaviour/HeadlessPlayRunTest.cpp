@@ -1,0 +1,157 @@
+// The program run headless in the test room, with the behaviour rules checked; one seed gives one run. A dog made
+// to like digging comes out alone, finds the hole in the earth patch with a ball buried in it, digs it to its
+// full depth, takes the ball up and fills the hole again. A soak of a playing dog and cat keeps every rule.
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+};
+
+PlayRun RunPlay(const fs::path& folder)
+{
+    PlayRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Digging up is the dog's favourite, and nothing else lies about to play with.
+    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                               "--name", "Rex", "--seed", "5", "--attitude", "22=100"}) != 0)
+        return run;
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::DiggingRoomToys();
+    if (root.empty() || toys.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
+        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
+        return run;
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "52", "--frames",
+         "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    return run;
+}
+
+// One pet's trace lines from `from` on, without their frame and pet numbers.
+std::vector<std::string> PetLines(const std::string& trace, const std::string& pet, size_t from = 0)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(trace.substr(from));
+    for (std::string line; std::getline(in, line);) {
+        const size_t first = line.find(' ');
+        if (first != std::string::npos && line.compare(first + 1, pet.size() + 1, pet + " ") == 0)
+            lines.push_back(line.substr(first + pet.size() + 2));
+    }
+    return lines;
+}
+
+TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
+{
+    testfiles::TempFolder first, second;
+    const PlayRun run = RunPlay(first.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_PLAY_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+
+    // The dog starts digging up (goal 22) and runs the dig (plan 21) on the hole.
+    const size_t start = run.trace.find(" goal start 0 22 ");
+    ASSERT_NE(start, std::string::npos) << "the dog goes to dig up the hole";
+    const size_t lineStart = run.trace.rfind('\n', start) + 1;
+    std::istringstream head(run.trace.substr(lineStart, start - lineStart));
+    long frame = 0;
+    std::string dog;
+    head >> frame >> dog;
+    // Its commands from then on: four digs (action 274, 25 each) take the hole from 0 to its full depth of 100,
+    // then the buried ball is taken up, then four fills (action 275) take the hole back to 0.
+    std::vector<std::string> actions;
+    for (const std::string& line : PetLines(run.trace, dog, lineStart)) {
+        if (line.rfind("goal finish 0 22 ", 0) == 0) break;
+        if (line == "cmd Act 274") actions.push_back("dig");
+        else if (line == "cmd Act 275") actions.push_back("fill");
+        else if (line.rfind("cmd PickUpSprite ", 0) == 0) actions.push_back("take " + line.substr(17));
+    }
+    const std::vector<std::string> expected = {"dig",      "dig",  "dig",  "dig", "take Ball",
+                                               "fill",     "fill", "fill", "fill"};
+    std::string shown;
+    for (const std::string& line : PetLines(run.trace, dog, lineStart)) shown += line + "\n";
+    EXPECT_EQ(actions, expected) << shown.substr(0, 6000);
+
+    const PlayRun again = RunPlay(second.Path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.trace, run.trace);
+}
+
+// A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding and courting the hand, our cat
+// favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried ball, 6000
+// frames with the checker on: any broken rule is named with its frame and pet.
+TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
+{
+    testfiles::TempFolder temp;
+    const fs::path folder = temp.Path();
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                     "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
+                                     "--attitude", "41=100", "--attitude", "3=100"}),
+              0);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
+                                     "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100", "--attitude",
+                                     "90=100", "--attitude", "37=100"}),
+              0);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    const std::vector<behaviourroom::RoomToy> hole = behaviourroom::DiggingRoomToys();
+    ASSERT_FALSE(toys.empty());
+    ASSERT_FALSE(hole.empty());
+    toys.insert(toys.end(), hole.begin(), hole.end());
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
+    ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, user, toys));
+    // The hand stays where the program puts it.
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "51", "--frames",
+         "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    ASSERT_EQ(finished.status, 0) << finished.output;
+    EXPECT_EQ(finished.output.find("behaviour check:"), std::string::npos) << finished.output;
+    const std::string lines = ReadWholeFile(trace);
+    if (const char* keep = std::getenv("KOVI_KEEP_SOAK_TRACE")) testfiles::WriteFile(keep, lines);
+    EXPECT_NE(lines.find(" goal start "), std::string::npos) << "the pets came out and chose goals";
+}
+
+} // namespace
