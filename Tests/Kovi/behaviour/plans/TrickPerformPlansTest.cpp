@@ -202,7 +202,9 @@ TEST_F(TrickPerformPlansTest, TheWallSlideWalksToAFarWallTurnsWhenNotFacingAndTh
         RunTrick(pet, ePlanTrickSlideOnWall, &treat, {row.wall, -1, kPerform});
         EXPECT_EQ(ended, eGoalPlanSucceeded);
         EXPECT_EQ(Names(pet), row.commands);
-        if (row.wall == 3 && row.x > 2 * d) EXPECT_EQ(Said(pet).front(), "Loco(" + std::to_string(2 * d) + ",600)");
+        if (row.wall == 3 && row.x > 2 * d) {
+            EXPECT_EQ(Said(pet).front(), "Loco(" + std::to_string(2 * d) + ",600)");
+        }
     }
 }
 
