@@ -34,18 +34,14 @@ struct Order {
 struct World : benchstage::PetWorld {
     explicit World(const char* name) : PetWorld(name, KOVI_PET_FIXTURE, kPets) {}
 
+    // The pets come in and spread over the floor among the toys, goals on.
     bool Fill()
-    {
-        if (!FillRoomWith()) return false;
-        for (PetSprite* pet : pets)
-            if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(true);
-        return true;
-    }
-    bool FillRoomWith()
     {
         if (!BringInPets(benchstage::FloorPoint)) return false;
         toys = AddToys(kToys);
         for (int i = 0; i < 20; ++i) NextFrame();
+        for (PetSprite* pet : pets)
+            if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(true);
         return true;
     }
 
@@ -77,19 +73,31 @@ struct World : benchstage::PetWorld {
     std::vector<ToySprite*> toys;
 };
 
-void MeasureKeptGoals(benchmark::State& state, World& w, const std::vector<Order>& orders, double& emptyNs)
+// One world for the executable (the world is global): the empty room is measured before the pets come in.
+World& TheWorld(double*& emptyNs)
 {
-    if (w.pets.empty()) {
-        emptyNs = benchstage::BestNs(40, NextFrame);
-        if (!w.Fill()) {
-            state.SkipWithError("the Family Room or our dogs did not load");
-            return;
-        }
-        // Settle into the goals before measuring.
-        for (int i = 0; i < 100; ++i) {
-            w.KeepGoals(orders);
-            NextFrame();
-        }
+    static World* world = new World("kovi-family-bench");
+    static double empty = 0;
+    if (world->pets.empty() && world->Ready()) {
+        empty = benchstage::BestNs(40, NextFrame);
+        if (!world->Fill()) world->pets.clear();
+    }
+    emptyNs = &empty;
+    return *world;
+}
+
+void MeasureKeptGoals(benchmark::State& state, const std::vector<Order>& orders)
+{
+    double* emptyNs = nullptr;
+    World& w = TheWorld(emptyNs);
+    if (w.pets.size() < size_t(kPets)) {
+        state.SkipWithError("the Family Room or our dogs did not load");
+        return;
+    }
+    // Settle into the goals before measuring.
+    for (int i = 0; i < 100; ++i) {
+        w.KeepGoals(orders);
+        NextFrame();
     }
     const auto t0 = Clock::now();
     for (auto _ : state) {
@@ -99,8 +107,8 @@ void MeasureKeptGoals(benchmark::State& state, World& w, const std::vector<Order
     }
     const double per = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / state.iterations();
     state.counters["frame_ns"] = per;
-    state.counters["empty_frame_ns"] = emptyNs;
-    state.counters["over_empty_ms"] = (per - emptyNs) / 1e6;
+    state.counters["empty_frame_ns"] = *emptyNs;
+    state.counters["over_empty_ms"] = (per - *emptyNs) / 1e6;
     state.counters["pets_on_their_goal"] = w.Running(orders);
     state.counters["pets_in_room"] = w.InRoom();
 }
@@ -108,32 +116,27 @@ void MeasureKeptGoals(benchmark::State& state, World& w, const std::vector<Order
 // Every pet misbehaves: the naughty goal makes a mess of the toys or plays a naughty action.
 void BM_TenPetsMisbehavingAmongTwentyToys(benchmark::State& state)
 {
-    static World* world = new World("kovi-family-bench-mess");
-    static double emptyNs = 0;
-    std::vector<Order> orders(kPets, Order{eGoalNaughty, -1, -1, -1});
-    MeasureKeptGoals(state, *world, orders, emptyNs);
+    MeasureKeptGoals(state, std::vector<Order>(kPets, Order{eGoalNaughty, -1, -1, -1}));
 }
 
 // Four pets flee a toy, two race across the play area, two roll, and one pair tosses a toy to each other.
 void BM_TenPetsFleeingRunningTossingAmongTwentyToys(benchmark::State& state)
 {
-    static World* world = new World("kovi-family-bench-flee");
-    static double emptyNs = 0;
     const std::vector<Order> orders = {
         {eGoalRunAwayFromSprite, -1, 0, 0}, {eGoalRunAwayFromSprite, -1, 1, 0}, {eGoalRunAwayFromSprite, -1, 2, 0},
         {eGoalRunAwayFromSprite, -1, 3, 0}, {eGoalRunAround, -1, -1, 36},       {eGoalRunAround, -1, -1, 36},
         {eGoalRollOnGround, -1, -1, -1},    {eGoalRollOnGround, -1, -1, -1},    {eGoalTossSpriteWithPet, 9, 4, 1},
         {eGoalTossSpriteWithPet, 8, 4, 0},
     };
-    MeasureKeptGoals(state, *world, orders, emptyNs);
+    MeasureKeptGoals(state, orders);
 }
 
 // The toss's set-up: the thrower works out where its toy lands, the catcher where it must stand to take it.
 void BM_TossSetUp(benchmark::State& state)
 {
-    static World* world = new World("kovi-family-bench-toss");
-    World& w = *world;
-    if (w.pets.empty() && !w.FillRoomWith()) {
+    double* emptyNs = nullptr;
+    World& w = TheWorld(emptyNs);
+    if (w.pets.size() < 2) {
         state.SkipWithError("the Family Room or our dogs did not load");
         return;
     }
