@@ -15,6 +15,9 @@
 
 namespace {
 
+// The tug plan's step that waits for the invited partner's tug.
+constexpr int kTugWaitStep = 13;
+
 // The pickers draw 0 to 100.
 int Draw101() { return platform::GameDraw() % 101; }
 
@@ -129,6 +132,12 @@ void PetSprite::CleanUpAfterTugging(bool endPlanStep)
     if (wasTugging) {
         mBouts.tugging = false;
         mBouts.heldToyBall = -1;
+        // The reply to this pet's invitation is over: its tug plan, waiting for it, goes on to the game's end
+        // once goals are back on.
+        GoalManager* goals = GetGoalManager();
+        GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
+        if (top && top->kind != -1 && top->plan.kind == ePlanTugOnSprite && top->plan.stepIndex / 4 == kTugWaitStep)
+            top->plan.goToStep = MakePlanStepIndex(kTugWaitStep + 1, eStepEnter);
     }
     if (endPlanStep) ResetStack(eResetFinish, 5);
     // The tug states turned goal processing off; a tug left for any other state must not leave it off. Last,

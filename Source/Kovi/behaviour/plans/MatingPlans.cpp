@@ -22,6 +22,8 @@ constexpr int kFaceBall = 10;
 bool Leads(const PlanToken& token) { return token.parameters[0] == 1; }
 int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 bool& Flag(PlanToken& token) { return token.flags[0]; }
+// The partner has been seen running the mate plan: only then does its leaving it fail this pet at once.
+bool& PartnerJoined(PlanToken& token) { return token.flags[1]; }
 
 PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
 {
@@ -42,6 +44,8 @@ bool Runs(PetSprite* pet, int plan)
     return theirs && theirs->kind == plan;
 }
 int StepIndexOf(PetSprite* pet) { return RunningPlanOf(pet) ? RunningPlanOf(pet)->stepIndex : -1; }
+// The partner's step in the mate plan, -1 while it runs another.
+int MateStepOf(PetSprite* pet) { return Runs(pet, ePlanMate) ? StepIndexOf(pet) : -1; }
 PlanToken* RunningMatePlanOf(PetSprite* pet)
 {
     GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
@@ -161,7 +165,10 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         Fail(pet);
         return;
     }
-    if (PhaseOf(token.stepIndex) == eStepRun && !Runs(other, ePlanMate)) {
+    const bool joined = Runs(other, ePlanMate);
+    if (joined) PartnerJoined(token) = true;
+    // A partner that has not taken the plan up yet leaves the leader to its own wait at step 2.
+    if (PhaseOf(token.stepIndex) == eStepRun && !joined && PartnerJoined(token)) {
         FailPair(pet, other);
         return;
     }
@@ -201,7 +208,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(2): pet.WaitAndWatchSprite3(other, UAction(471), true); break;
     case At(2, eStepRun): {
-        const int theirs = StepIndexOf(other);
+        const int theirs = MateStepOf(other);
         if (theirs >= 8 && theirs <= 19) GoToStep(pet, token, 3);
         else if (token.stepSeconds > mating::kLeaderWaitSeconds) FailPair(pet, other);
         break;
@@ -223,7 +230,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(5): pet.WaitAndWatchSprite3(other, UAction(472), true); break;
     case At(5, eStepRun):
-        if (StepIndexOf(other) > 35) {
+        if (MateStepOf(other) > 35) {
             Flag(token) = true;
             GoToStep(pet, token, 6);
         }
@@ -253,7 +260,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         pet.WaitAndWatchSprite3(other, UAction(472), true);
         break;
     case At(10, eStepRun):
-        if (StepIndexOf(other) > 43) {
+        if (MateStepOf(other) > 43) {
             Flag(token) = true;
             GoToStep(pet, token, 11);
         } else if (token.stepSeconds > mating::kConceiveWaitSeconds) {
@@ -277,7 +284,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(14): pet.WaitAndWatchSprite3(other, UAction(389), true); break;
     case At(14, eStepRun): {
-        const int theirs = StepIndexOf(other);
+        const int theirs = MateStepOf(other);
         if (theirs >= 8 && theirs <= 10) GoToStep(pet, token, 15);
         else if (token.stepSeconds > mating::kFollowerWaitSeconds) FailPair(pet, other);
         break;

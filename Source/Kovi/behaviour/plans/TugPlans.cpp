@@ -141,6 +141,9 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
     }
     case At(12, eStepFailure): RetryOrFail(pet, token, 12); break;
     case Enter(13):
+        // The reply's tug turns goals off and on again: goals coming back on must resume this plan (the end of
+        // the tug sends it on to the completion) rather than drop the goal.
+        if (GoalToken* mine = pet.GetGoalManager()->GetActiveGoalToken()) mine->replace = false;
         if (auto* other = dynamic_cast<PetSprite*>(partner)) other->PushEvent(EventName(33), Get_EmptySprite(), &pet);
         pet.WaitAndWatchSprite3(partner, UAction(266), false);
         break;
@@ -164,6 +167,8 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
 void PlanTossSpriteWithPet::Start(PetSprite& pet, PlanToken& token)
 {
     RetriesOf(token) = 0;
+    // Only a catch of this game may end it.
+    pet.mBouts.tossCaught = false;
     if (token.parameters[0] == 0) GoToStep(pet, token, 10);
 }
 
@@ -177,8 +182,13 @@ void PlanTossSpriteWithPet::Step(PetSprite& pet, PlanToken& token)
     }
     if (PhaseOf(token.stepIndex) == eStepRun) {
         GoalToken* theirs = ActiveGoalOf(partner);
+        // A partner whose catch ended the game while this pet tosses or catches has not left it: this pet's own
+        // toss state sees the catch and ends the step well.
+        const int step = StepOf(token.stepIndex);
+        const bool gameWon = partner->mBouts.tossCaught && (step == 5 || step == 13);
         const bool partnerOut = pet.IsSpriteInContainer1(partner) || pet.IsSpriteBeingHeldByCursor1(partner) ||
-                                (token.stepIndex >= 16 && (!theirs || theirs->plan.kind != ePlanTossSpriteWithPet));
+                                (token.stepIndex >= 16 && !gameWon &&
+                                 (!theirs || theirs->plan.kind != ePlanTossSpriteWithPet));
         if (partnerOut || pet.IsSpriteInContainer1(toy) || pet.IsSpriteBeingHeldByCursor1(toy)) {
             Fail(pet);
             return;

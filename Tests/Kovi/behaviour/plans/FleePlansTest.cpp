@@ -597,5 +597,82 @@ TEST_F(FleePlansTest, AfterAFirstFailedJumpThePetAlwaysChasesAgainAfterLaterOnes
     EXPECT_LT(again * 100, runs * 70);
 }
 
+// ---- In lockstep, on the real goals ----
+
+// Steps both pets' real goals until both are over; answers the frames it took (or -1).
+int RunBoth(FleePet& a, FleePet& b, ScriptedCommands& commands, int most, const std::function<void()>& each = {})
+{
+    int took = -1;
+    RunFrames({&a, &b}, commands, most, 1, [&] {
+        if (each) each();
+        const bool over = a.Goals().GetGoal(0).kind == -1 && b.Goals().GetGoal(0).kind == -1;
+        if (over) took = int(Get_ShlGlobals()->mFrameCount);
+        return over;
+    });
+    return took;
+}
+
+// A pet that takes up the scared side the moment the scarer's event reaches it, as its event search does.
+class ScaredPet : public FleePet {
+public:
+    explicit ScaredPet(int16_t id) : FleePet(id) {}
+    void PushEvent(EventName event, VrelSprite* from, VrelSprite* actor) override
+    {
+        FleePet::PushEvent(event, from, actor);
+        if (int(event) == 30 && scarer && Goals().GetGoal(0).kind == -1)
+            Goals().AddGoal(GoalToken(eGoalScarePet, 80, Get_EmptySprite(), scarer, 0, -1, -1));
+    }
+    FleePet* scarer = nullptr;
+};
+
+TEST_F(FleePlansTest, AScareInLockstepRunsBothSidesToTheirEnds)
+{
+    for (int seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(uint32_t(seed));
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        FleePet scarer(1);
+        ScaredPet scared(2);
+        scared.scarer = &scarer;
+        for (FleePet* p : {&scarer, static_cast<FleePet*>(&scared)}) p->Goals().SetGoalProcessingFlag(true);
+        scarer.Goals().AddGoal(GoalToken(eGoalScarePet, 80, Get_EmptySprite(), &scared, 1, -1, -1));
+        const int took = RunBoth(scarer, scared, *commands, 4000);
+        EXPECT_GT(took, 0) << "both sides end";
+        SCOPED_TRACE(::testing::PrintToString(Said(scarer)) + " / " + ::testing::PrintToString(Said(scared)));
+        ASSERT_FALSE(scared.pushed.empty());
+        EXPECT_EQ(scared.pushed[0].first, 30);
+        EXPECT_EQ(Count(scarer, "Act(469)"), 1) << "the pounce, once";
+        EXPECT_GE(Count(scared, "Act(446)"), 1) << "the scared pet lies low until the pounce";
+    }
+}
+
+TEST_F(FleePlansTest, AFlirtInLockstepHandsItsPartnerTheRealChaseAndBothEnd)
+{
+    for (int seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(uint32_t(seed));
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        FleePet flirt(1), chaser(2);
+        for (FleePet* p : {&flirt, &chaser}) p->Goals().SetGoalProcessingFlag(true);
+        flirt.Goals().AddGoal(GoalToken(eGoalRunAwayFlirt, 80, Get_EmptySprite(), &chaser, 1, -1, -1));
+        bool chased = false;
+        const int took = RunBoth(flirt, chaser, *commands, 6000, [&] {
+            chased |= chaser.Goals().GetGoal(0).kind == eGoalChaseFlirt &&
+                      chaser.Goals().GetGoal(0).plan.kind == ePlanChaseFlirt;
+        });
+        EXPECT_GT(took, 0) << "both sides end";
+        SCOPED_TRACE(::testing::PrintToString(Said(flirt)) + " / " + ::testing::PrintToString(Said(chaser)));
+        EXPECT_TRUE(chased) << "the partner runs the chase it was handed";
+        EXPECT_GE(Count(chaser, "Act(470)"), 1);
+        // Step 4's run and step 5's repeats, then step 8's and step 9's: the dodge loops stop at 3 each.
+        const long runs = CountPrefix(flirt, "Loco(20,700)");
+        EXPECT_GE(runs, 4);
+        EXPECT_LE(runs, 2 + 3 + 2 + 2 * 3);
+        EXPECT_EQ(Count(flirt, "Act(470)"), 3) << "pleased at the start, the look back and the end";
+    }
+}
+
 } // namespace
 } // namespace behaviourtest

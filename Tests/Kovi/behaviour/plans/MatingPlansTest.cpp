@@ -127,6 +127,31 @@ TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
     }
 }
 
+// A partner kept from taking the plan up (its goals off) leaves the leader waiting at its step 2 rather than
+// failing it at its first tick: the leader gives up by 20 seconds there and never greets or conceives.
+TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwentySeconds)
+{
+    MatePet leader(1), partner(2);
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    int waitedFrom = -1, frame = 0, endedAt = -1;
+    during = [&] {
+        ++frame;
+        partner.Goals().SetGoalProcessingFlag(false);
+        const GoalToken& top = leader.Goals().GetGoal(0);
+        if (waitedFrom < 0 && top.kind == eGoalMate && SteppedPlan::StepOf(top.plan.stepIndex) == 2) waitedFrom = frame;
+        if (endedAt < 0 && top.kind == -1) endedAt = frame;
+    };
+    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    during = {};
+    SCOPED_TRACE(Said(leader));
+    ASSERT_GT(waitedFrom, 0) << "the leader reaches its wait";
+    ASSERT_GT(endedAt, 0) << "and gives up";
+    EXPECT_GT(endedAt - waitedFrom, kFps) << "it waits";
+    EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kFps);
+    EXPECT_EQ(Count(leader, "Maltoscript"), 0);
+    EXPECT_EQ(Count(leader, "Conceive"), 0);
+}
+
 TEST_F(MatingPlansTest, TheHostCharacterNeverMates)
 {
     for (bool hostLeads : {true, false}) {

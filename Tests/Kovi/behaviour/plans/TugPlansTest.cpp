@@ -211,6 +211,33 @@ TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver
     EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
 }
 
+// In the program the reply's tug turns the inviter's goals off, and its end turns them on again; the tug goal is
+// replaceable, so that must resume the invitation (not drop the goal) and the finished tug completes it.
+TEST_F(TugPlansTest, AReplyWhoseTugTurnsGoalsOffAndOnCompletesTheInvitersReplaceableGoal)
+{
+    Script("Act", 3);
+    TugPet dog(1), partner(2);
+    RopeToy rope;
+    dog.rotation = -64;
+    Start(dog, ePlanTugOnSprite, &rope, &partner);
+    dog.Goals().GetGoal(0).replace = true;
+    int frames = 0, invitedAt = -1;
+    Run({&dog, &partner}, 200, [&] {
+        ++frames;
+        if (invitedAt < 0 && !partner.pushed.empty()) invitedAt = frames;
+        if (invitedAt < 0) return;
+        // The tug states: goals off and the flag on as it begins, the clean-up as it ends.
+        if (frames == invitedAt + 1) {
+            dog.Goals().SetGoalProcessing(false);
+            dog.mBouts.tugging = true;
+        }
+        if (frames == invitedAt + 8) dog.CleanUpAfterTugging(false);
+    });
+    ASSERT_GT(invitedAt, 0);
+    EXPECT_EQ(Ended(dog), eGoalPlanSucceeded) << ::testing::PrintToString(Said(dog));
+    EXPECT_EQ(partner.pushed.size(), 1u) << "the game ends with the reply, not with a fresh invitation";
+}
+
 TEST_F(TugPlansTest, AnUnansweredInvitationEndsAfterSixWatchedWaits)
 {
     TugPet dog(1), partner(2);
@@ -337,6 +364,46 @@ TEST_F(TugTossPlansTest, ACatcherThatCannotDockFailsAfterAFewQuickRetries)
     EXPECT_EQ(std::count_if(Said(catcher).begin(), Said(catcher).end(),
                             [](const std::string& s) { return s.rfind("Dock(", 0) == 0; }),
               1 + PlanTossSpriteWithPet::kMostRetries);
+}
+
+// A toss game ends with a catch by either pet: the one whose catch ended it leaves the plan first, and the other,
+// still in its own toss step, ends well too rather than taking that for a partner who left.
+TEST_F(TugTossPlansTest, AGameEndedByEitherPetsCatchEndsWellForBoth)
+{
+    struct Case {
+        const char* what;
+        bool throwerCatchesLast;
+    } const cases[] = {{"the catcher's catch ends it", false}, {"the thrower's catch back ends it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        ended.clear();
+        TugPet thrower2(3), catcher2(4);
+        TugPet& winner = c.throwerCatchesLast ? thrower2 : catcher2;
+        TugPet& loser = c.throwerCatchesLast ? catcher2 : thrower2;
+        Script("Act", 3);
+        // The winner's toss state ends first; the other's ends a while later, when it sees the catch.
+        Script(c.throwerCatchesLast ? "Tosser" : "Tossee", 4);
+        Script(c.throwerCatchesLast ? "Tossee" : "Tosser", 30);
+        thrower2.carried = &rope;
+        Start(thrower2, ePlanTossSpriteWithPet, &rope, &catcher2, 1);
+        bool started = false;
+        Run({&thrower2, &catcher2}, 400, [&] {
+            if (!started && !catcher2.pushed.empty()) {
+                started = true;
+                Start(catcher2, ePlanTossSpriteWithPet, &rope, &thrower2, 0);
+            }
+            // The winning catch, as the catch state marks it, once the throw is under way.
+            if (Count(thrower2, "Tosser(rope)") > 0) winner.mBouts.tossCaught = true;
+        });
+        for (int i = 0; i < 60 && (thrower2.Goals().GetGoal(0).kind != -1 || catcher2.Goals().GetGoal(0).kind != -1);
+             ++i)
+            Run({&loser}, 1);
+        SCOPED_TRACE(::testing::PrintToString(Said(thrower2)) + " / " + ::testing::PrintToString(Said(catcher2)));
+        EXPECT_EQ(Ended(winner), eGoalPlanSucceeded);
+        EXPECT_EQ(Ended(loser), eGoalPlanSucceeded) << "the pet whose partner ended the game with a catch";
+    }
 }
 
 } // namespace
