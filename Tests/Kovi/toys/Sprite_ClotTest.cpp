@@ -16,6 +16,8 @@
 #include "Model/clothes/ClothingInfo.h"
 #include "Engine/files/ModuleExports.h"
 #include "Platform/Module.h"
+#include "Support/GoldenPicture.h"
+#include "Support/RenderTestSupport.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -604,6 +606,83 @@ TEST_F(ClothesTest, ClearingTheSceneOfClothesPutsEveryItemBack)
     EXPECT_TRUE(one.GetShouldIBeDeleted());
     EXPECT_TRUE(two.GetShouldIBeDeleted());
     EXPECT_FALSE(toy.GetShouldIBeDeleted());
+}
+
+// The closet as the stage shows it: drawn in pieces over a plain wall, after each change the user makes. Every
+// state is drawn on the same closet, so a picture kept from an earlier state shows up as a difference.
+TEST_F(ClothesTest, TheClosetLooksTheSameDrawnInPiecesAfterScrollingTakingAndRefilling)
+{
+    DownloadInfo::s_DownloadedToyz.Clear();
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kCollarModule);
+    ASSERT_EQ(DownloadInfo::s_DownloadedToyz.GetCount(), 1);
+    // Nine items on the shelves: our collar under nine names.
+    const LoadInfo collar = DownloadInfo::s_DownloadedToyz[0];
+    for (int n = 2; n <= 9; ++n) {
+        LoadInfo copy = collar;
+        std::snprintf(copy.name, sizeof copy.name, "Collar %d", n);
+        DownloadInfo::s_DownloadedToyz.Append(copy);
+    }
+    rendertest::LoadBuiltPalette();
+    Closet& closet = MakeCloset();
+    Frame(XPoint(0, 0), false);
+    ASSERT_EQ(closet.GetItems().size(), 9u);
+
+    // The port covers the closet and every slot, in stage points.
+    XRect area = closet.GetDrawRect();
+    for (int k = 0; k < Sprite_CClo::kSlots; ++k) area.Union(closet.GetSlotRect(k));
+    ASSERT_TRUE(area.left >= 0 && area.top >= 0);
+    XDrawPort port;
+    XRect bounds(0, 0, area.right, area.bottom);
+    port.XInitPort(&bounds, 24, false, true, false);
+    ASSERT_NE(port.GetBits(), nullptr);
+    palettepng::Image sheet;
+    auto drawInPieces = [&] {
+        port.XFillRect(bounds, 20);
+        // Uneven pieces, as a moving hand leaves them, that cut through the body, the items and the buttons.
+        const int xs[] = {area.left, area.left + 37, area.left + area.Width() / 2 + 5, area.right};
+        const int ys[] = {area.top, area.top + 61, area.top + area.Height() / 3 + 7, area.top + 2 * area.Height() / 3,
+                          area.bottom};
+        for (size_t i = 0; i + 1 < std::size(xs); ++i)
+            for (size_t j = 0; j + 1 < std::size(ys); ++j) {
+                XRect clip(xs[i], ys[j], xs[i + 1], ys[j + 1]);
+                closet.Draw(&clip, nullptr, &port, eStackDrawPlain);
+            }
+        // The states side by side, left to right.
+        const palettepng::Image shown = palettepng::Capture(port);
+        const int w = area.Width(), h = area.Height();
+        const int column = sheet.width;
+        palettepng::Image wider{column + w, h, std::vector<uint8_t>(size_t(column + w) * size_t(h) * 3)};
+        for (int y = 0; y < h; ++y) {
+            if (column)
+                std::memcpy(&wider.rgb[size_t(y) * size_t(wider.width) * 3], &sheet.rgb[size_t(y) * size_t(column) * 3],
+                            size_t(column) * 3);
+            const uint8_t* row = &shown.rgb[(size_t(area.top + y) * size_t(shown.width) + size_t(area.left)) * 3];
+            std::memcpy(&wider.rgb[(size_t(y) * size_t(wider.width) + size_t(column)) * 3], row, size_t(w) * 3);
+        }
+        sheet = std::move(wider);
+    };
+
+    drawInPieces(); // as filled: the nine in the middle
+    Frame(closet.GetButton(Sprite_CClo::eScrollRight).rect.GetCenter(), true);
+    Frame(closet.GetButton(Sprite_CClo::eScrollRight).rect.GetCenter(), false);
+    drawInPieces(); // one column on
+    // An item of the middle column is taken.
+    const int slot = 2 * Sprite_CClo::kRows + 1;
+    ASSERT_GE(closet.ItemAt(slot), 0);
+    Frame(XPoint(0, 0), false);
+    Frame(closet.GetSlotRect(slot).GetCenter(), true);
+    ASSERT_GT(closet.GetCountdown(slot), 0);
+    for (VrelSprite* s : g_Oberon.GetAllSprites())
+        if (s && s->GetIsClot() && s->GetGrabbing() == mCursor) {
+            s->SetGrabbing(nullptr, nullptr);
+            mItems.emplace_back(dynamic_cast<ToySprite*>(s));
+        }
+    VrelSprite::s_UserGrab = nullptr;
+    drawInPieces(); // the first item taken: its slot empty
+    for (int f = 0; f < Sprite_CClo::kRefillFrames; ++f) Frame(XPoint(0, 0), false);
+    ASSERT_EQ(closet.GetCountdown(slot), 0);
+    drawInPieces(); // refilled
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/closet_states.png", sheet);
 }
 
 } // namespace
