@@ -2,7 +2,7 @@
 // against the same room with nothing in it, measured in the same run. A goal that ends is given again at once, so
 // every measured frame has all ten at it. Two mixes: misbehaving (making a mess of the toys or a naughty action),
 // and fleeing a toy, racing across the play area, rolling and tossing a toy in pairs. The goal for each is under
-// 0.3 ms a frame over the empty room. Beside them, a toss set-up: where the thrower's toy will land and where the
+// 0.3 ms a frame over the same dogs standing about (the empty room's frame is reported beside it). Beside them, a toss set-up: where the thrower's toy will land and where the
 // catcher must stand for it, as the toss plan works them out (goal: under 0.1 ms).
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -34,12 +34,16 @@ struct Order {
 struct World : benchstage::PetWorld {
     explicit World(const char* name) : PetWorld(name, KOVI_PET_FIXTURE, kPets) {}
 
-    // The pets come in and spread over the floor among the toys, goals on.
+    // The pets come in and spread over the floor among the toys; their frame standing about is measured, then
+    // their goals go on.
     bool Fill()
     {
         if (!BringInPets(benchstage::FloorPoint)) return false;
         toys = AddToys(kToys);
+        for (PetSprite* pet : pets)
+            if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(false);
         for (int i = 0; i < 20; ++i) NextFrame();
+        idleNs = benchstage::BestNs(40, NextFrame);
         for (PetSprite* pet : pets)
             if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(true);
         return true;
@@ -71,6 +75,7 @@ struct World : benchstage::PetWorld {
     }
 
     std::vector<ToySprite*> toys;
+    double idleNs = 0;
 };
 
 // One world for the executable (the world is global): the empty room is measured before the pets come in.
@@ -109,6 +114,8 @@ void MeasureKeptGoals(benchmark::State& state, const std::vector<Order>& orders)
     state.counters["frame_ns"] = per;
     state.counters["empty_frame_ns"] = *emptyNs;
     state.counters["over_empty_ms"] = (per - *emptyNs) / 1e6;
+    state.counters["idle_frame_ns"] = w.idleNs;
+    state.counters["over_idle_ms"] = (per - w.idleNs) / 1e6;
     state.counters["pets_on_their_goal"] = w.Running(orders);
     state.counters["pets_in_room"] = w.InRoom();
 }

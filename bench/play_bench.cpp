@@ -1,7 +1,8 @@
 // Ten of our dogs, built from adopted pet files as the carrying case builds them, in our Family Room among twenty
 // of our toys: one world frame (Oberon::Run) while they fetch with each other or stalk toys, and while they sleep,
-// each against the same room's frame with nothing in it, measured in the same run. The goals are under 0.3 ms a
-// frame for fetching or stalking and under 0.1 ms for sleeping, over the empty room.
+// each against the same room's frame with nothing in it and with the same dogs standing about, measured in the same
+// run. The goals are under 0.3 ms a frame for fetching or stalking and under 0.1 ms for sleeping: what the
+// behaviour adds over the dogs standing about.
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "PetWorld.h"
@@ -67,23 +68,30 @@ struct Room : benchstage::PetWorld {
     std::vector<ToySprite*> toys;
 };
 
-Room& TheRoom(double& emptyNs, bool& ok)
+// The empty room's frame, and the frame of the same room with the pets standing about, goals off.
+struct Baselines {
+    double emptyNs = 0;
+    double idleNs = 0;
+};
+
+Room& TheRoom(Baselines& baselines, bool& ok)
 {
     static Room* room = nullptr;
-    static double empty = 0;
+    static Baselines measured;
     static bool filled = false;
     if (!room) {
         room = new Room;
-        empty = benchstage::BestNs(40, NextFrame);
+        measured.emptyNs = benchstage::BestNs(40, NextFrame);
         filled = room->Fill();
+        if (filled) measured.idleNs = benchstage::BestNs(40, NextFrame);
     }
-    emptyNs = empty;
+    baselines = measured;
     ok = filled;
     return *room;
 }
 
 // Measures frames while `keep` gives the pets their goals; reports the frame over the empty room.
-void Measure(benchmark::State& state, Room& room, double emptyNs, const std::function<void()>& keep,
+void Measure(benchmark::State& state, Room& room, const Baselines& baselines, const std::function<void()>& keep,
              const std::function<int()> busy)
 {
     for (int i = 0; i < 40; ++i) {
@@ -106,8 +114,10 @@ void Measure(benchmark::State& state, Room& room, double emptyNs, const std::fun
     }
     const double per = frames ? spent / double(frames) : 0;
     state.counters["frame_ns"] = per;
-    state.counters["empty_frame_ns"] = emptyNs;
-    state.counters["over_empty_ms"] = (per - emptyNs) / 1e6;
+    state.counters["empty_frame_ns"] = baselines.emptyNs;
+    state.counters["over_empty_ms"] = (per - baselines.emptyNs) / 1e6;
+    state.counters["idle_frame_ns"] = baselines.idleNs;
+    state.counters["over_idle_ms"] = (per - baselines.idleNs) / 1e6;
     state.counters["pets_busy"] = busiest;
     state.counters["pets_in_room"] = room.InRoom();
     room.StopAll();
@@ -115,9 +125,9 @@ void Measure(benchmark::State& state, Room& room, double emptyNs, const std::fun
 
 void BM_TenPetsFetchingOrStalkingAmongTwentyToys(benchmark::State& state)
 {
-    double emptyNs = 0;
+    Baselines baselines;
     bool ok = false;
-    Room& room = TheRoom(emptyNs, ok);
+    Room& room = TheRoom(baselines, ok);
     if (!ok) {
         state.SkipWithError("the Family Room or our dogs did not load");
         return;
@@ -129,15 +139,15 @@ void BM_TenPetsFetchingOrStalkingAmongTwentyToys(benchmark::State& state)
         return GoalToken(eGoalStalkAttackSprite, 99, room.toys[size_t(i + 5)], Get_EmptySprite(), -1, -1, -1);
     };
     Measure(
-        state, room, emptyNs, [&] { room.Keep(goal); },
+        state, room, baselines, [&] { room.Keep(goal); },
         [&] { return room.Running({eGoalPlayFetch, eGoalStalkAttackSprite}); });
 }
 
 void BM_TenPetsSleeping(benchmark::State& state)
 {
-    double emptyNs = 0;
+    Baselines baselines;
     bool ok = false;
-    Room& room = TheRoom(emptyNs, ok);
+    Room& room = TheRoom(baselines, ok);
     if (!ok) {
         state.SkipWithError("the Family Room or our dogs did not load");
         return;
@@ -147,7 +157,7 @@ void BM_TenPetsSleeping(benchmark::State& state)
         for (PetSprite* pet : room.pets) PetSprite::SetPetBiorhythm3(pet, eBioEnergy, 5);
         room.Keep([](int) { return GoalToken(eGoalSleep, 99, Get_EmptySprite(), Get_EmptySprite(), 1, -1, -1); });
     };
-    Measure(state, room, emptyNs, keep, [&] { return room.Running({eGoalSleep}); });
+    Measure(state, room, baselines, keep, [&] { return room.Running({eGoalSleep}); });
 }
 
 } // namespace
