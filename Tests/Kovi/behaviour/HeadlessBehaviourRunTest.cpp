@@ -222,9 +222,9 @@ std::string Later(const std::string& input, int frames)
 
 // The soak's pick-up: the hand waits below the case's door, then picks up the dog that sits by the room's left
 // edge, lifts it high over the floor and lets it go.
-constexpr const char* kSoakPickUp = "# pick the dog up by the left edge, lift it and let go\n"
+constexpr const char* kSoakPickUp = "# pick up the pet lying by the case, lift it and let go\n"
                                     "1 move 132 650\n"
-                                    "100 move 97 700\n"
+                                    "100 move 130 615\n"
                                     "104 press right\n"
                                     "108 move 220 560\n"
                                     "112 move 300 400\n"
