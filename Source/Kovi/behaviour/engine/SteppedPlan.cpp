@@ -30,6 +30,14 @@ void SteppedPlan::Fail(PetSprite& pet)
     if (GoalManager* goals = pet.GetGoalManager()) goals->PlanFailure();
 }
 
+void SteppedPlan::EndWalkWhereReached(PetSprite& pet)
+{
+    const PetPerception& p = pet.Perception();
+    VrelSprite* target = p.locomotionTarget.get();
+    if (p.locomotion.mode != 1 || !target || !pet.IsLocomotionTargetReached(target)) return;
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
+}
+
 void SteppedPlan::CloseWithReward(PetSprite& pet)
 {
     GoalManager* goals = pet.GetGoalManager();

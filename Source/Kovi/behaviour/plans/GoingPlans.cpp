@@ -166,7 +166,10 @@ void PlanGoToSprite::Step(PetSprite& pet, PlanToken& token)
         KeepGoing(pet);
         pet.LocomoteToSprite1(target);
         break;
-    case MakePlanStepIndex(0, eStepRun): TakeOffLeavingHost(pet); break;
+    case MakePlanStepIndex(0, eStepRun):
+        TakeOffLeavingHost(pet);
+        EndWalkWhereReached(pet);
+        break;
     case MakePlanStepIndex(0, eStepSuccess):
         TakeOffLeavingHost(pet);
         if (mode == -3) GoToStep(pet, token, 2);

@@ -37,6 +37,7 @@ void PlanSunYourself::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToPoint2(token.variables[4], token.variables[5]);
         break;
     }
+    case MakePlanStepIndex(0, eStepRun): EndWalkWhereReached(pet); break;
     case Enter(1):
         token.goToStep = Enter(0);
         pet.PlayUAction4(UAction(kRestAction), false, token.target1.get(), token.target2.get(), true);
@@ -69,6 +70,7 @@ void PlanWatchClouds::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToPoint2(x, y);
         break;
     }
+    case MakePlanStepIndex(0, eStepRun): EndWalkWhereReached(pet); break;
     case Enter(1):
         token.goToStep = Enter(0);
         pet.LookForward();

@@ -192,11 +192,27 @@ TEST_F(GoingPlansTest, GoingUpToASpriteWalksThenTurnsOrDocksAsAsked)
     }
 }
 
+TEST_F(GoingPlansTest, AWalkThatNeverTestsItsArrivalIsEndedByThePlanWhereTheSpriteIsReached)
+{
+    // The walk itself never reports: a blending walk that stays out of blending reach of its target.
+    Script("Loco", {100000, ePlanStepSucceeded});
+    WalkPet pet;
+    pet.reached = false;
+    RunPlan(pet, ePlanGoToSprite, &cursor, nullptr, 0, 40, 1, 200, [&](int f) {
+        if (f == 30) pet.reached = true;
+    });
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_EQ(Said(pet), std::vector<std::string>{"Loco(Cursor)"});
+    EXPECT_LE(took, 33) << "ended as the hand was reached, not when the walk gave out";
+}
+
 TEST_F(GoingPlansTest, ALeavingHostIsTakenOffOnceWhollyOutOfThePlayAreaAndFailsWhenTheAreaChanges)
 {
     Script("Loco", {20, ePlanStepSucceeded});
     {
+        // Walking off towards its edge point: nowhere near it yet.
         WalkPet host;
+        host.reached = false;
         host.SetHostCharacter(true);
         host.mExitFlag = true;
         host.SetDrawRect(XRect(100, 100, 200, 200));
@@ -208,6 +224,7 @@ TEST_F(GoingPlansTest, ALeavingHostIsTakenOffOnceWhollyOutOfThePlayAreaAndFailsW
     }
     {
         WalkPet host;
+        host.reached = false;
         host.SetHostCharacter(true);
         host.mExitFlag = true;
         host.SetDrawRect(XRect(100, 100, 200, 200));
