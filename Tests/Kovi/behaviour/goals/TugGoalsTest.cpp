@@ -222,8 +222,11 @@ TEST_F(TugGoalsTest, TheTugGetsTheToyFreeAndIntoTheMouthFirst)
             EXPECT_EQ(plans.back().target1.get(), &rope);
             EXPECT_EQ(plans.back().target2.get(), &other);
         }
-        for (const PlanToken& plan : plans)
-            if (plan.kind == ePlanPickUpSprite) EXPECT_EQ(plan.parameters[0], 1);
+        for (const PlanToken& plan : plans) {
+            if (plan.kind == ePlanPickUpSprite) {
+                EXPECT_EQ(plan.parameters[0], 1);
+            }
+        }
     }
 }
 
