@@ -83,11 +83,6 @@ int ObjectReport(PetSprite& pet, VrelSprite* object, bool canBeLoose)
 
 } // namespace
 
-void PlanTrickBounceOnSprite::Start(PetSprite& pet, PlanToken& token)
-{
-    if (!SettingUp(token)) GoToStep(pet, token, 1);
-}
-
 void PlanTrickBounceOnSprite::Step(PetSprite& pet, PlanToken& token)
 {
     GoalManager* goals = pet.GetGoalManager();
@@ -123,11 +118,6 @@ void PlanTrickBounceOnSprite::Step(PetSprite& pet, PlanToken& token)
     default: break;
     }
     ObjectTail(pet, token, run);
-}
-
-void PlanTrickFetchSprite::Start(PetSprite& pet, PlanToken& token)
-{
-    if (!SettingUp(token)) GoToStep(pet, token, 1);
 }
 
 void PlanTrickFetchSprite::Step(PetSprite& pet, PlanToken& token)
@@ -296,11 +286,6 @@ void PlanTrickSlideOnWall::Step(PetSprite& pet, PlanToken& token)
     if (PhaseOf(token.stepIndex) == eStepRun && goals->IsSamePlanRun(token, run) && target &&
         pet.IsSpriteInContainer1(target))
         Fail(pet);
-}
-
-void PlanTrickToyBalance::Start(PetSprite& pet, PlanToken& token)
-{
-    if (!SettingUp(token)) GoToStep(pet, token, 1);
 }
 
 void PlanTrickToyBalance::Step(PetSprite& pet, PlanToken& token)

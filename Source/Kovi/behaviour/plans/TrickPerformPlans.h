@@ -15,6 +15,11 @@ public:
     using SteppedPlan::SteppedPlan;
 
 protected:
+    // The tricks on an object of their own: a performance skips the set-up step and goes straight to the trick.
+    void Start(PetSprite& pet, PlanToken& token) override
+    {
+        if (!SettingUp(token)) GoToStep(pet, token, 1);
+    }
     static bool SettingUp(const PlanToken& token) { return token.parameters[2] == kSetUpMode; }
     // The trick's object: param2 -1 asks the pet's finder, any other value is the type number looked for among
     // all sprites. Kept as the pet's trick sprite; null when there is none (the set-up then fails).
@@ -38,7 +43,6 @@ public:
     Plan* Clone() const override { return new PlanTrickBounceOnSprite(*this); }
 
 protected:
-    void Start(PetSprite& pet, PlanToken& token) override;
     void Step(PetSprite& pet, PlanToken& token) override;
 };
 
@@ -51,7 +55,6 @@ public:
     Plan* Clone() const override { return new PlanTrickFetchSprite(*this); }
 
 protected:
-    void Start(PetSprite& pet, PlanToken& token) override;
     void Step(PetSprite& pet, PlanToken& token) override;
 };
 
@@ -100,6 +103,5 @@ public:
     Plan* Clone() const override { return new PlanTrickToyBalance(*this); }
 
 protected:
-    void Start(PetSprite& pet, PlanToken& token) override;
     void Step(PetSprite& pet, PlanToken& token) override;
 };
