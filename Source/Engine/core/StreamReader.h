@@ -26,6 +26,9 @@ public:
     // Marks the stream failed and raises error 9.
     [[noreturn]] void Fail();
 
+    // Whether the stream can tell how many bytes are left (Count checks against them only then).
+    bool Sized() const { return mSized; }
+
 private:
     // Whether count bytes may still be there (always, for a stream that cannot tell its size). Measured from
     // where the stream stands now, so readers of nested parts on one stream all see what is left.
@@ -35,6 +38,23 @@ private:
     bool mSized = false;
     int64_t mEnd = 0;
 };
+
+// Reads count items into list (a tlvector) with read(item). A stream that cannot tell its size grows the list in
+// pieces as the items arrive, so a damaged count on such a stream allocates no more than the data that is there.
+template <class List, class ReadItem>
+void ReadItems(StreamReader& reader, List& list, int32_t count, ReadItem&& read)
+{
+    constexpr int32_t kPieceItems = 4096;
+    if (count <= 0) {
+        list.SetSize(0);
+        return;
+    }
+    for (int32_t done = 0; done < count;) {
+        const int32_t upTo = reader.Sized() || count - done <= kPieceItems ? count : done + kPieceItems;
+        list.SetSize(upTo);
+        for (; done < upTo; ++done) read(list[done]);
+    }
+}
 
 class StreamWriter {
 public:

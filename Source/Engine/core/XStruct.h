@@ -6,8 +6,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // Data, count, capacity. Storage comes from the global operator new, so fresh slots are zeroed; elements are
@@ -73,12 +75,18 @@ public:
         // GCC 12 loses track of the grown block here and warns of a write into "a region of size 0".
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
-        while (mCount < n) {
-            new (mData + mCount) T();
-            ++mCount;
+        if constexpr (std::is_trivial_v<T>) {
+            // Value-initialising a trivial type is zero-filling: one clear instead of a loop per element.
+            if (mCount < n) std::memset(static_cast<void*>(mData + mCount), 0, size_t(n - mCount) * sizeof(T));
+            mCount = n;
+        } else {
+            while (mCount < n) {
+                new (mData + mCount) T();
+                ++mCount;
+            }
+            while (mCount > n) mData[--mCount].~T();
         }
 #pragma GCC diagnostic pop
-        while (mCount > n) mData[--mCount].~T();
     }
 
     // Exactly n slots; elements beyond n are destroyed.

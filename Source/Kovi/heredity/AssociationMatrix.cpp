@@ -23,8 +23,7 @@ void WriteIndices(StreamWriter& out, const AssociationKey& key)
 
 void ReadIndices(StreamReader& in, AssociationKey& key)
 {
-    key.indices.SetSize(in.Count(AssociationMatrix::kMostValues, 4));
-    for (int32_t& i : key.indices) i = in.I32();
+    ReadItems(in, key.indices, in.Count(AssociationMatrix::kMostValues, 4), [&in](int32_t& i) { i = in.I32(); });
 }
 
 void WriteAffinity(StreamWriter& out, const AffinityDescriptor& d)
@@ -310,31 +309,27 @@ void AssociationMatrix::StreamIn(std::istream& in)
     StreamReader reader(in);
     AssociationMatrix read;
     // The smallest key is an empty list and its identity.
-    read.spriteKeys.SetSize(reader.Count(kMostKeys, 4 + 16 + 2));
-    for (SpriteKey& key : read.spriteKeys) {
+    ReadItems(reader, read.spriteKeys, reader.Count(kMostKeys, 4 + 16 + 2), [&reader](SpriteKey& key) {
         ReadIndices(reader, key);
         reader.Bytes(key.id.guid.bytes, sizeof key.id.guid.bytes);
         key.id.classId = reader.I16();
-    }
-    read.goalKeys.SetSize(reader.Count(kMostKeys, 4 + 2));
-    for (GoalKey& key : read.goalKeys) {
+    });
+    ReadItems(reader, read.goalKeys, reader.Count(kMostKeys, 4 + 2), [&reader](GoalKey& key) {
         ReadIndices(reader, key);
         key.goalClassId = reader.I16();
-    }
-    read.values.SetSize(reader.Count(kMostValues, 4));
-    for (int32_t& v : read.values) v = reader.I32();
+    });
+    ReadItems(reader, read.values, reader.Count(kMostValues, 4), [&reader](int32_t& v) { v = reader.I32(); });
     // Times run parallel to the values: one each.
     const int32_t timeCount = reader.Count(kMostValues, 4);
     if (timeCount != read.values.GetCount()) reader.Fail();
-    read.times.SetSize(timeCount);
-    for (int32_t& t : read.times) t = reader.I32();
-    read.relations.SetSize(reader.Count(kMostKeys, One2OneDescriptor::kRecordBytes));
-    for (One2OneDescriptor& r : read.relations) {
-        reader.Bytes(r.guid.bytes, sizeof r.guid.bytes);
-        ReadAffinity(reader, r.relations);
-        ReadAffinity(reader, r.temporaryRelations);
-        r.temporaryInForce = reader.U8() ? 1 : 0;
-    }
+    ReadItems(reader, read.times, timeCount, [&reader](int32_t& t) { t = reader.I32(); });
+    ReadItems(reader, read.relations, reader.Count(kMostKeys, One2OneDescriptor::kRecordBytes),
+              [&reader](One2OneDescriptor& r) {
+                  reader.Bytes(r.guid.bytes, sizeof r.guid.bytes);
+                  ReadAffinity(reader, r.relations);
+                  ReadAffinity(reader, r.temporaryRelations);
+                  r.temporaryInForce = reader.U8() ? 1 : 0;
+              });
     const int32_t count = read.values.GetCount();
     auto inRange = [count](const AssociationKey& key) {
         for (int32_t i : key.indices)

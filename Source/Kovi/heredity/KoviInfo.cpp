@@ -302,12 +302,11 @@ void KoviInfo::ReadBody(std::istream& in, int32_t version, int nesting)
     initTimes[1] = r.I32();
     initByte = r.U8();
     for (tlvector<MateRecord>& list : mateRecords) {
-        list.SetSize(r.Count(kMostMateRecords, 24));
-        for (MateRecord& m : list) {
+        ReadItems(r, list, r.Count(kMostMateRecords, 24), [&r](MateRecord& m) {
             r.Bytes(m.guid.bytes, sizeof m.guid.bytes);
             m.time = r.I32();
             m.value = r.I32();
-        }
+        });
     }
 }
 
