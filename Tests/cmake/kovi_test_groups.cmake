@@ -1,8 +1,9 @@
 # kovi_test_groups(EXE): ctest runs the executable's tests a group per process (see write_test_groups.cmake);
 # each group is named after its suites, and its output names every test that failed.
 set(KOVI_TEST_GROUP_SIZE 20)
-# The long sweeps each run alone, so that they spread over the cores.
-set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep")
+# The long sweeps and the long program runs (each a run of thousands of frames, or several runs) each run alone,
+# so that they spread over the cores; they are started first, so that no core is left with one of them at the end.
+set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep|TheSameWayTwice|PetSafetyRunTest\\.")
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
 
 function(kovi_test_groups exe)

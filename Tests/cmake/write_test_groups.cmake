@@ -34,8 +34,13 @@ macro(kovi_add_group name filter count)
   if(seconds GREATER 1800)
     set(seconds 1800)
   endif()
+  # Without timings of an earlier run (a fresh build folder), ctest starts the tests of higher cost first.
+  set(cost "")
+  if(ALONE AND "${name}" MATCHES "${ALONE}")
+    set(cost " COST 100")
+  endif()
   string(APPEND script "add_test([==[${name}]==] \"${EXE}\" [==[--gtest_filter=${filter}]==])\n")
-  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${seconds} LABELS gtest)\n")
+  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${seconds} LABELS gtest${cost})\n")
 endmacro()
 
 # Suites of GROUP tests or fewer share a process with the suites listed after them, up to GROUP tests together
