@@ -117,6 +117,8 @@ protected:
     bool OnWarpCursor(XPoint screen) override;
     void PumpNative() override;
     void WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs) override;
+    // Handles the events SDL has queued without reading the display.
+    void TakeQueued();
 
 private:
     struct Native {
@@ -145,6 +147,10 @@ private:
     // A driver that brings no events of its own (no display): waiting for our own posts is all there is, and
     // SDL's wait would look for events every millisecond.
     bool m_waitOnPosts = false;
+    // When the display's connection was last read (SDL ticks), and whether it has been at all.
+    static constexpr Uint32 kReadDisplayEveryMs = 10;
+    Uint32 m_readAt = 0;
+    bool m_readSince = false;
     std::map<WindowHandle, Native> m_native;
     std::map<Uint32, WindowHandle> m_byId;
     WindowHandle m_focus = kNoWindow;
@@ -722,8 +728,22 @@ void SdlWindowSystem::ApplyFocus()
 
 void SdlWindowSystem::PumpNative()
 {
+    // Reading the display's connection costs system calls even when nothing came, and the message loop asks
+    // many times a frame: it is read after each wait (the wait read it) and otherwise at most every few
+    // milliseconds. What SDL has already queued is taken every time.
+    const Uint32 now = SDL_GetTicks();
+    if (!m_readSince || now - m_readAt >= kReadDisplayEveryMs) {
+        SDL_PumpEvents();
+        m_readAt = now;
+        m_readSince = true;
+    }
+    TakeQueued();
+}
+
+void SdlWindowSystem::TakeQueued()
+{
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
     ApplyFocus();
 }
 
@@ -738,10 +758,11 @@ void SdlWindowSystem::WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs)
     SDL_Event e;
     int got = timeoutMs == kWaitForever ? SDL_WaitEvent(&e)
                                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX)));
-    if (got) {
-        Handle(e);
-        ApplyFocus();
-    }
+    // The wait has just read the display: the pump that follows takes what it queued without reading again.
+    m_readAt = SDL_GetTicks();
+    m_readSince = true;
+    if (got) Handle(e);
+    TakeQueued();
 }
 
 } // namespace

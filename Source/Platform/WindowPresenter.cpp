@@ -55,11 +55,10 @@ public:
             out[last] = uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
             break;
         }
-        default: {
-            const uint8_t* src = row + 4 * static_cast<size_t>(x0);
-            for (int i = 0; i < count; ++i, src += 4) out[i] = Word(src) & 0xFFFFFFu;
+        default:
+            // Already the window's layout: the spare top byte is never shown, so the row is copied as it is.
+            std::memcpy(out, row + 4 * static_cast<size_t>(x0), static_cast<size_t>(count) * 4);
             break;
-        }
         }
     }
 
@@ -86,6 +85,7 @@ void WindowPresenter::SetWindow(WindowHandle window)
 {
     if (window == m_window) return;
     m_window = window;
+    m_frameInWindow = false;
     std::fill(m_frame.begin(), m_frame.end(), 0);
     std::fill(m_shown.begin(), m_shown.end(), 0);
 }
@@ -94,6 +94,7 @@ void WindowPresenter::SetShowing(bool on)
 {
     m_showing = on;
     if (on) return;
+    m_frameInWindow = false;
     std::vector<uint32_t>().swap(m_frame);
     std::vector<uint32_t>().swap(m_shown);
     std::vector<uint8_t>().swap(m_bgr);
@@ -143,27 +144,51 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
         r.Intersect(XRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom), bounds);
         if (!r.IsEmpty()) shown.push_back(r);
     }
-    // Without boxes over it, each row goes into the window's own pixels while it is still at hand.
+    // Without boxes over it, each row is converted straight into the window's own pixels and nowhere else: the
+    // frame's copy is brought up to date from the window only when a box or a question needs it.
     int stride = 0, width = 0, height = 0;
     uint32_t* window = m_words && m_overlays.empty() && HasWindow()
                            ? m_words->LockWords(m_window, stride, width, height)
                            : nullptr;
+    if (!window) PullFrame();
     for (const XRect& r : shown)
         for (int y = r.top; y < r.bottom; ++y) {
-            uint32_t* row = FrameRow(m_frame, y) + r.left;
-            converter.Convert(y, r.left, r.right, row);
-            if (window && y < height && r.left < width)
-                std::memcpy(window + size_t(y) * stride + r.left, row, size_t(std::min(r.right, width) - r.left) * 4);
+            int x = r.left;
+            if (window && y < height && x < width) {
+                x = std::min(r.right, width);
+                converter.Convert(y, r.left, x, window + size_t(y) * stride + r.left);
+            }
+            if (x < r.right) converter.Convert(y, x, r.right, FrameRow(m_frame, y) + x);
         }
-    if (window)
+    if (window) {
+        m_frameInWindow = true;
         m_words->UnlockWords(m_window, shown);
-    else
+    } else {
         Show(shown.data(), static_cast<int>(shown.size()));
+    }
+}
+
+void WindowPresenter::PullFrame() const
+{
+    if (!m_frameInWindow || !m_words || !HasWindow()) return;
+    int stride = 0, width = 0, height = 0;
+    const uint32_t* window = m_words->LockWords(m_window, stride, width, height);
+    // Hidden, the window keeps its pixels: they are read once it shows again.
+    if (!window) return;
+    const int columns = std::min(width, m_width);
+    for (int y = 0; y < std::min(height, m_height); ++y) {
+        const uint32_t* from = window + size_t(y) * stride;
+        uint32_t* to = m_frame.data() + size_t(y) * m_width;
+        for (int x = 0; x < columns; ++x) to[x] = from[x] & 0xFFFFFFu;
+    }
+    m_words->UnlockWords(m_window, {});
+    m_frameInWindow = false;
 }
 
 void WindowPresenter::Show(const XRect* rects, int count)
 {
     if (!m_showing) return;
+    PullFrame();
     if (!m_overlays.empty() && m_shown.size() != m_frame.size()) m_shown = m_frame;
     const XRect bounds(0, 0, m_width, m_height);
     std::vector<XRect> clipped;
@@ -251,6 +276,7 @@ bool WindowPresenter::HasOverlay(uintptr_t key) const
 uint32_t WindowPresenter::ShownPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    PullFrame();
     return ShownBuffer()[size_t(y) * m_width + x] & 0xFFFFFFu;
 }
 

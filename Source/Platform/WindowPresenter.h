@@ -57,6 +57,8 @@ private:
     void Grow(int width, int height);
     // Composes the rectangles (clipped to the buffers) and hands them to the window layer.
     void Show(const XRect* rects, int count);
+    // Brings the frame's copy up to date from the window's pixels after frames that went only there.
+    void PullFrame() const;
     const std::vector<uint32_t>& ShownBuffer() const { return m_overlays.empty() ? m_frame : m_shown; }
     uint32_t* FrameRow(std::vector<uint32_t>& buffer, int y) { return buffer.data() + size_t(y) * m_width; }
 
@@ -67,7 +69,10 @@ private:
     int m_height = 0;
     bool m_showing = true;
     // Top-down words 0x00RRGGBB, m_width a row.
-    std::vector<uint32_t> m_frame; // the last frame's pixels, handed to the window layer as they are without overlays
+    // The last frame's pixels, handed to the window layer as they are without overlays; behind the window's own
+    // pixels while m_frameInWindow.
+    mutable std::vector<uint32_t> m_frame;
+    mutable bool m_frameInWindow = false;
     std::vector<uint32_t> m_shown; // while there are overlays: the frame with them, as handed to the window layer
     std::vector<uint8_t> m_bgr;    // bottom-up blue-green-red bytes for a layer that takes no words
     std::vector<Overlay> m_overlays; // bottom first

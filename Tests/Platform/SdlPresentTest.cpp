@@ -122,6 +122,48 @@ TEST(SdlWindowPresenter, EveryDepthLandsInTheWindowExactlyInsideItsRectangles)
     sys->DestroyWindow(w);
 }
 
+// Frames that went straight into the window's pixels are still the frame a box is laid over and taken from:
+// around and after the box the window shows the last frames' colours, never the spare byte of a 32-bit frame.
+TEST(SdlWindowPresenter, FramesCopiedStraightIntoTheWindowShowAroundAndAfterABox)
+{
+    std::string error;
+    auto sys = StartSdl(error);
+    if (!sys) GTEST_SKIP() << "SDL cannot start here: " << error;
+    const WindowHandle w = OpenWindow(*sys);
+    ASSERT_NE(w, kNoWindow);
+    {
+        WindowPresenter presenter(*sys);
+        presenter.SetWindow(w);
+        const Picture first(32), second(8);
+        const Rect all{0, 0, kWidth, kHeight}, moved{5, 4, 17, 12};
+        presenter.Present(first.View(), &all, 1);
+        presenter.Present(second.View(), &moved, 1);
+        auto want = [&](int x, int y) {
+            const bool in = x >= moved.left && x < moved.right && y >= moved.top && y < moved.bottom;
+            return in ? second.expected[y][x] : first.expected[y][x];
+        };
+        EXPECT_EQ(presenter.ShownPixel(6, 5), second.expected[5][6]);
+        EXPECT_EQ(presenter.ShownPixel(40, 30), first.expected[30][40]);
+
+        const XRect where(10, 8, 30, 20);
+        const std::vector<uint8_t> box(size_t(20 * 3) * 12, 0xEE);
+        presenter.SetOverlay(1, where, box.data(), 20 * 3);
+        Framebuffer shown;
+        ASSERT_TRUE(sys->ReadPixels(w, shown));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(shown.Pixel(x, y), where.Contains({x, y}) ? 0xEEEEEEu : want(x, y)) << x << "," << y;
+        presenter.RemoveOverlay(1);
+        ASSERT_TRUE(sys->ReadPixels(w, shown));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(shown.Pixel(x, y), want(x, y)) << x << "," << y;
+                ASSERT_EQ(presenter.ShownPixel(x, y), want(x, y)) << x << "," << y;
+            }
+    }
+    sys->DestroyWindow(w);
+}
+
 // With no display, nothing but the program's own posts and timers can end a wait: both do.
 TEST(SdlWindowPresenter, AWaitWithoutADisplayEndsOnAPostFromAnotherThreadAndOnATimer)
 {
