@@ -712,6 +712,7 @@ TEST_F(ClothesTest, TheHatIsMadeOfBallsOnItsOwnModelAndOnTheHeadOfTheDogOrCatItI
     constexpr const char* kHatModule = "\\Resource\\Clothes\\KoviHat.clo";
     // The hat's first ball as our clothing file gives it: on the dog's head ball and on the cat's.
     constexpr int kDogHead = 52, kCatHead = 24, kHatBalls = 4;
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kHatModule);
     auto makeHat = [&]() -> Sprite_Clot_More* {
         XDownload* built = XDownload::DLLNew(kLoadTypeToy, kHatModule, 0);
         auto* hat = dynamic_cast<Sprite_Clot_More*>(built);
