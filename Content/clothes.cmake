@@ -56,3 +56,33 @@ add_custom_command(OUTPUT ${KOVI_COLLAR_WORK}/KoviCollar.stamp
   DEPENDS kovi_collar_module
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_COLLAR_WORK}/KoviCollar.stamp ${KOVI_CLOSET_ART})
+
+# Our hat, the ball-model clothing item the closet offers: KoviHat.clo in \Resource\Clothes, its pack with the
+# clothing file KoviHat.clz, its shelf pictures and sounds. The small model it shows itself on lying in the scene
+# is \KviFiles\Clothes\ (toys.cmake).
+set(KOVI_HAT_WORK ${CMAKE_CURRENT_BINARY_DIR}/hat)
+set(KOVI_HAT_PACKDIR ${KOVI_HAT_WORK}/pack)
+file(MAKE_DIRECTORY ${KOVI_HAT_WORK})
+file(GLOB KOVI_HAT_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviHat/*)
+add_custom_command(OUTPUT ${KOVI_HAT_WORK}/KoviHat.pak ${KOVI_HAT_WORK}/KoviHat.inc
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_HAT_PACKDIR} ${KOVI_HAT_WORK}/drawn
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviHat ${KOVI_HAT_PACKDIR}
+  COMMAND kovi5-content clothes-art ${KOVI_HAT_WORK}/drawn
+  COMMAND kovi5-content spr ${KOVI_HAT_WORK}/drawn/KoviHat_Away.txt ${KOVI_ROOT_DIR}/Art/palette.bmp
+          ${KOVI_HAT_PACKDIR}/KoviHat_Away.spr
+  # One item, offered by the closet (flag 2).
+  COMMAND kovi5-content item-table "${KOVI_HAT_PACKDIR}/#1003.RCDATA" "Kovi Hat" 15002 2
+  COMMAND kovi5-content pack ${KOVI_HAT_PACKDIR} ${KOVI_HAT_WORK}/KoviHat.pak
+  COMMAND kovi5-content embed ${KOVI_HAT_WORK}/KoviHat.pak ${KOVI_HAT_WORK}/KoviHat.inc
+  DEPENDS kovi5-content ${KOVI_HAT_FILES} ${KOVI_ROOT_DIR}/Art/palette.bmp
+  COMMENT "Drawing and packing the hat"
+  VERBATIM)
+add_library(kovi_hat_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/clothes/KoviHat.cpp ${KOVI_HAT_WORK}/KoviHat.inc)
+target_include_directories(kovi_hat_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_HAT_WORK})
+set_target_properties(kovi_hat_module PROPERTIES PREFIX "" SUFFIX ".clo" OUTPUT_NAME KoviHat
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Clothes)
+add_custom_command(OUTPUT ${KOVI_HAT_WORK}/KoviHat.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_HAT_WORK}/KoviHat.stamp
+  DEPENDS kovi_hat_module
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_HAT_WORK}/KoviHat.stamp)

@@ -5,7 +5,8 @@ set(KOVI_HOUSEHOLD_ITEMS "Basket|1|-1|-1||2" "Paint Can|2|-1|-1|Paint Brush|2" "
     "Flea Spray Bottle|3|-1|23|Mist|2" "Balloon|4|-1|-1||0" "School Clock|5|-1|-1||2" "Plate of Leftovers|6|14|-1||2"
     "Bone|6|-1|-1||2" "Fish Treat Box|6|-1|-1||2" "Chicken Treat Box|6|-1|-1||2"
     "Blue Carpet|7|-1|-1||2" "Yellow Cat Dancer|8|-1|-1|Pom-Pom|2" "Tall Stool|9|-1|-1||2" "Red Boomerang|10|-1|-1||2"
-    "Stick|6|-1|-1||2" "Hoop|6|-1|-1||2")
+    "Stick|6|-1|-1||2" "Hoop|6|-1|-1||2"
+    "Picture Frame|11|-1|-1||2")
 set(KOVI_HOUSEHOLD_WORK ${CMAKE_CURRENT_BINARY_DIR}/household)
 file(MAKE_DIRECTORY ${KOVI_HOUSEHOLD_WORK})
 set(KOVI_HOUSEHOLD_DRAWN ${KOVI_HOUSEHOLD_WORK}/drawn)

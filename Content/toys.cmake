@@ -120,6 +120,12 @@ list(APPEND KOVI_BALLTOYS_BODIES "${dir}/Dirt.lnz" "${dir}/Dirt.scp" "${dir}/Dir
 list(APPEND KOVI_BALLTOYS_COMMANDS
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Dirt.lnz" "${dir}/Dirt.lnz"
   COMMAND kovi5-content scp-asm "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Dirt.txt" "${dir}/Dirt.scp")
+# Nor has the model a ball-model clothing item lying in the scene wears itself on (its module is a .clo).
+set(dir "${KOVI_ROOT_DIR}/KviFiles/Clothes")
+list(APPEND KOVI_BALLTOYS_BODIES "${dir}/Clothes.lnz" "${dir}/Clothes.scp" "${dir}/Clothes.bhd" "${dir}/Clothes0.bdt")
+list(APPEND KOVI_BALLTOYS_COMMANDS
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Clothes.lnz" "${dir}/Clothes.lnz"
+  COMMAND kovi5-content scp-asm "${CMAKE_CURRENT_SOURCE_DIR}/toys/balltoys/Clothes.txt" "${dir}/Clothes.scp")
 add_custom_command(OUTPUT ${KOVI_BALLTOYS_WORK}/KoviBallToys.pak ${KOVI_BALLTOYS_WORK}/KoviBallToys.inc
                           ${KOVI_BALLTOYS_BODIES}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_BALLTOYS_PACKDIR} ${KOVI_BALLTOYS_WORK}/drawn

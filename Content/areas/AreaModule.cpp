@@ -35,6 +35,7 @@
 // The Salon: the clothes closet comes with the scene and goes with it.
 #ifdef KOVI_SCENE_SALON
 #include "Kovi/toys/Sprite_CClo.h"
+#include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Oberon.h"
 #endif
 
@@ -261,6 +262,15 @@ private:
 #ifdef KOVI_SCENE_SALON
 class SalonScene : public DownloadArea {
 public:
+    void RealFillOnce(ERunMode mode, bool refill) override
+    {
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        // A frame for a picture of the user's (a right click chooses it), standing on the floor by the wall. Its
+        // number keys the picture it keeps: one of its own, which no sprite made earlier at a later start takes.
+        if (ToySprite* frame = InitFillToyz("Picture Frame", 0, XPoint(480, 540)))
+            frame->SetSessionID(GetNewSessionID(4910));
+    }
     void InitTempVrel() override
     {
         mCloset = std::make_unique<Sprite_CClo>();

@@ -9,6 +9,7 @@
 #include "Kovi/toys/Sprite_Cloc.h"
 #include "Kovi/toys/Sprite_PBru.h"
 #include "Kovi/toys/Sprite_PCan.h"
+#include "Kovi/toys/Sprite_Pict.h"
 #include "Kovi/toys/Sprite_Spra.h"
 #include "Kovi/toys/Sprite_Crpt.h"
 #include "Kovi/toys/Sprite_Danc.h"
@@ -19,7 +20,7 @@
 #include <string>
 
 // 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ,
-// 7 carpet, 8 dancer, 9 stool, 10 toss toy.
+// 7 carpet, 8 dancer, 9 stool, 10 toss toy, 11 picture frame.
 #ifndef KOVI_HOUSEHOLD_KIND
 #define KOVI_HOUSEHOLD_KIND 6
 #endif
@@ -125,6 +126,11 @@ public:
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };
 
+class PictureFrame : public Sprite_Pict {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
 ToySprite* Build(int item)
 {
 #if KOVI_HOUSEHOLD_KIND == 1
@@ -154,6 +160,9 @@ ToySprite* Build(int item)
 #elif KOVI_HOUSEHOLD_KIND == 10
     (void)item;
     return new Boomerang;
+#elif KOVI_HOUSEHOLD_KIND == 11
+    (void)item;
+    return new PictureFrame;
 #else
     (void)item;
     return new Plain;

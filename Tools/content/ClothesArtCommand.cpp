@@ -4,7 +4,8 @@
 //   the items stand), "ButtA" and "ButtB" the scroll buttons (idle, pressed). These frames carry their places on
 //   the stage.
 //   NAME.txt: "RestingA", "GrabbedA", "DroppedA" of an item lying in the scene (bottom centre);
-//   NAME_Away.txt: "AwayA", one picture per shelf row, as the closet shows it.
+//   NAME_Away.txt: "AwayA", one picture per shelf row, as the closet shows it (the hat, a ball-model item, has
+//   only these: lying in the scene it is drawn from its balls).
 #include "ArtPng.h"
 #include "ContentCommand.h"
 
@@ -131,6 +132,32 @@ Canvas Collar(int width, double tilt)
     return c;
 }
 
+// Our hat standing on its brim: a blue cone seen from the side, lit from the left, with a red bobble on its tip.
+// `lean` tilts the tip sideways by that many pixels.
+Canvas Hat(int height, int lean)
+{
+    const int width = height * 3 / 4 + 2, bobble = height / 6;
+    Canvas c(width + 2 * std::abs(lean), height + bobble);
+    const Rgb blue{56, 84, 196}, red{208, 36, 44};
+    const double baseY = height + bobble - 1.5, tipY = bobble * 1.6, cx = c.width / 2.0;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const double along = (baseY - (y + 0.5)) / (baseY - tipY);
+            if (along < 0 || along > 1) continue;
+            const double middle = cx + lean * along, half = (width / 2.0) * (1 - along);
+            const double u = (x + 0.5 - middle) / std::max(half, 0.5);
+            if (u < -1 || u > 1) continue;
+            c.Put(x, y, Shade(blue, 1.15 - 0.4 * (u + 1) / 2 - (y > baseY - 3 ? 0.2 : 0.0)));
+        }
+    const double bx = cx + lean, by = bobble;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const double r = std::hypot(x + 0.5 - bx, y + 0.5 - by);
+            if (r <= bobble) c.Put(x, y, Shade(red, r > bobble - 1.2 ? 0.7 : 1.1 - 0.05 * (x - bx)));
+        }
+    return c;
+}
+
 std::vector<Group> LyingArt(const Canvas& resting, const Canvas& held)
 {
     auto at = [](const Canvas& c) { return Frame{c, -(c.width / 2), -c.height}; };
@@ -156,6 +183,7 @@ int Run(const std::vector<std::string>& args)
     if (!WriteArt(out, "ClosetButtons", ClosetArt())) return 1;
     if (!WriteArt(out, "KoviCollar", LyingArt(Collar(44, 0.5), Collar(40, 1.0)))) return 1;
     if (!WriteArt(out, "KoviCollar_Away", AwayArt({Collar(40, 0.6), Collar(40, 0.5), Collar(40, 0.7)}))) return 1;
+    if (!WriteArt(out, "KoviHat_Away", AwayArt({Hat(44, 0), Hat(42, 3), Hat(44, -2)}))) return 1;
     return 0;
 }
 

@@ -438,6 +438,32 @@ Canvas Half(const Canvas& c)
     return h;
 }
 
+// ---- the picture frame: a moulded wooden frame round a cream mat; the toy draws the picture on the mat ----
+
+constexpr int kFrameW = 128, kFrameH = 98, kMoulding = 10;
+
+Canvas PictureFrame()
+{
+    Canvas c(kFrameW, kFrameH);
+    const Rgb wood{150, 98, 52}, grain{126, 80, 40}, mat{238, 230, 206};
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double fromEdge = std::min(std::min(x, kFrameW - x), std::min(y, kFrameH - y));
+        if (fromEdge >= kMoulding) {
+            // The mat, a shade darker along the moulding's inner edge.
+            out = Shade(mat, fromEdge < kMoulding + 2 ? 0.86 : 1.0);
+            return true;
+        }
+        // Light falls from the top left: those sides of the moulding are lighter, the others darker, and each
+        // side rounds from its outer edge to its inner one.
+        const bool lit = fromEdge == x || fromEdge == y;
+        const double round = 0.8 + 0.35 * std::sin(3.14159 * fromEdge / kMoulding);
+        const bool stripe = int((x + y) / 3) % 5 == 0;
+        out = Shade(stripe ? grain : wood, round * (lit ? 1.12 : 0.82));
+        return true;
+    });
+    return c;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() != 1) {
@@ -453,6 +479,8 @@ int Run(const std::vector<std::string>& args)
     ok = ok && WriteArt(out, "Cabinet", CabinetArt());
     ok = ok && WriteArt(out, "School Clock", ClockArt()) && WriteArt(out, "School Clock_Away", away(ClockFace(64, 1)));
     ok = ok && WriteArt(out, "Balloon", BalloonArt());
+    ok = ok && WriteArt(out, "Picture Frame", Plain(PictureFrame())) &&
+         WriteArt(out, "Picture Frame_Away", away(PictureFrame()));
 
     std::vector<Group> can = {{"RestingA", {Standing(Can(false))}}, {"RestingB", {Standing(Can(true))}},
                               {"GrabbedA", {Standing(Can(false))}}, {"GrabbedB", {Standing(Can(true))}},

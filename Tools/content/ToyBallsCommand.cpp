@@ -1,7 +1,8 @@
 // kovi5-content toy-balls ROOT: writes the ball frames of our ball-model toys, one resting frame each:
 // \KviFiles\Tug Toy\Tug Toy.bhd (a rope of nine balls along x, knots at the ends) and
 // \KviFiles\Milk Bottle\Milk Bottle.bhd (a bottle of six balls standing up, the teat on top) and
-// \KviFiles\Dirt\Dirt.bhd (the clump of earth a dig throws), with their group files, then loads each back through
+// \KviFiles\Dirt\Dirt.bhd (the clump of earth a dig throws) and \KviFiles\Clothes\Clothes.bhd (the one ball a
+// ball-model clothing item stands on while it lies in the scene), with their group files, then loads each back through
 // the engine and checks its balls.
 #include "ContentCommand.h"
 
@@ -33,6 +34,7 @@ const ToyModel kModels[] = {
     {"Tug Toy", {{-32, 0, 16}, {-24, 0, 10}, {-16, 0, 10}, {-8, 0, 10}, {0, 0, 10}, {8, 0, 10}, {16, 0, 10}, {24, 0, 10}, {32, 0, 16}}},
     {"Milk Bottle", {{0, 22, 26}, {0, 10, 28}, {0, -2, 26}, {0, -30, 10}, {0, -14, 16}, {0, -22, 14}}},
     {"Dirt", {{0, 0, 12}, {-7, 2, 8}, {6, 3, 9}, {-2, -6, 7}, {4, -4, 6}}},
+    {"Clothes", {{0, 0, 14}}},
 };
 
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)

@@ -151,6 +151,7 @@ void Sprite_CClo::WriteNames() const
 
 void Sprite_CClo::KillClotData()
 {
+    ++mItemsGeneration;
     mItems.clear();
     mNewMarks.clear();
     for (Kovi5Filmstrip* art : mItemArt) delete art;
@@ -186,6 +187,7 @@ void Sprite_CClo::LoadClotData()
     }
     WriteNames();
     for (const LoadInfo& info : mItems) mItemArt.push_back(BuildArt(info));
+    ++mItemsGeneration;
     mScrollColumn = (int(mItems.size()) / kRows) / 2 - kColumns / 2;
     if (CShlGlobals* g = Get_ShlGlobals()) g->mCursorJumpCutRequest = true;
 }
@@ -221,14 +223,12 @@ void Sprite_CClo::FixRects(bool force)
     }
 }
 
-void Sprite_CClo::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
+template <class F>
+void Sprite_CClo::ForEachShelfPicture(F&& draw) const
 {
-    if (!port) return;
-    VrelSprite::Draw(clip, where, port, e);
     if (mArt && mArt->IsLoaded()) {
         const int body = mArt->GetCommentIndex("SizeA");
-        XRect at = GetDrawRect();
-        if (body >= 0) mArt->DrawFilmstripImage(short(body), port, &at, clip);
+        if (body >= 0) draw(*mArt, short(body), GetDrawRect());
     }
     for (int k = 0; k < kSlots; ++k) {
         const int i = ItemAt(k);
@@ -243,7 +243,105 @@ void Sprite_CClo::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         const XRect& slot = mSlotRects[k];
         XRect at(0, 0, b.Width(), b.Height());
         at.Offset(slot.GetCenter().x - b.Width() / 2, slot.bottom - kStandAbove - b.Height());
-        art->DrawFilmstripImage(frame, port, &at, clip);
+        draw(*art, frame, at);
+    }
+}
+
+XDrawPort* Sprite_CClo::ShelvesPicture()
+{
+    ShelvesState now;
+    now.column = mScrollColumn;
+    now.generation = mItemsGeneration;
+    now.at = GetDrawRect();
+    for (int k = 0; k < kSlots; ++k)
+        if (ItemAt(k) >= 0 && mCountdown[k] == 0) now.shown |= 1u << k;
+    if (mShelvesComposed && now == mShelvesState) return mShelves.get();
+    mShelvesComposed = true;
+    mShelvesState = now;
+    mShelves.reset();
+    mShelvesCover.clear();
+    XRect all;
+    bool any = false;
+    ForEachShelfPicture([&](Kovi5Filmstrip&, short, const XRect& at) {
+        if (at.IsEmpty()) return;
+        if (!any) all = at;
+        all.Union(at);
+        any = true;
+    });
+    if (!any) return nullptr;
+    // Composed twice, over black and over white: a pixel alike in both covers the wall, one left black and
+    // white is not drawn at all. Any other mixes with the wall, and then the closet is drawn from its art.
+    XRect size(0, 0, all.Width(), all.Height());
+    auto overBlack = std::make_unique<XDrawPort>(), overWhite = std::make_unique<XDrawPort>();
+    try {
+        overBlack->XInitPort(&size, 24, false, true, false);
+        overWhite->XInitPort(&size, 24, false, true, false);
+    } catch (ErrorType) {
+        XApex::ClearError();
+        return nullptr;
+    }
+    if (!overBlack->GetBits() || !overWhite->GetBits()) return nullptr;
+    std::memset(overWhite->GetBits(), 0xff, size_t(overWhite->GetByteSize()));
+    for (XDrawPort* port : {overBlack.get(), overWhite.get()}) {
+        port->SetOrigin(-all.left, -all.top);
+        ForEachShelfPicture([&](Kovi5Filmstrip& art, short frame, const XRect& at) {
+            XRect where = at;
+            art.DrawFilmstripImage(frame, port, &where, nullptr);
+        });
+    }
+    const int rowBytes = overBlack->GetRowBytes(), height = size.bottom;
+    std::vector<XRect> cover;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* black = overBlack->GetBits() + size_t(height - 1 - y) * size_t(rowBytes);
+        const uint8_t* white = overWhite->GetBits() + size_t(height - 1 - y) * size_t(rowBytes);
+        // 1 covers the wall, 0 not drawn, -1 mixed with the wall.
+        auto kind = [&](int x) {
+            const uint8_t *b = black + 3 * x, *w = white + 3 * x;
+            if (std::memcmp(b, w, 3) == 0) return 1;
+            return b[0] == 0 && b[1] == 0 && b[2] == 0 && w[0] == 0xff && w[1] == 0xff && w[2] == 0xff ? 0 : -1;
+        };
+        for (int x = 0; x < size.right;) {
+            const int covers = kind(x);
+            if (covers < 0) return nullptr;
+            int end = x + 1;
+            while (end < size.right && kind(end) == covers) ++end;
+            if (covers) {
+                const XRect run(all.left + x, all.top + y, all.left + end, all.top + y + 1);
+                // A run under the same run of the row above makes that rectangle one row taller.
+                auto above = std::find_if(cover.rbegin(), cover.rend(), [&](const XRect& r) {
+                    return r.bottom == run.top && r.left == run.left && r.right == run.right;
+                });
+                if (above != cover.rend())
+                    above->bottom = run.bottom;
+                else
+                    cover.push_back(run);
+            }
+            x = end;
+        }
+    }
+    mShelves = std::move(overBlack);
+    mShelvesCover = std::move(cover);
+    return mShelves.get();
+}
+
+void Sprite_CClo::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
+{
+    if (!port) return;
+    VrelSprite::Draw(clip, where, port, e);
+    // The body and the items change only when the shelves do; the stage asks for them every frame the hand or a
+    // pet passes, so they are copied from their composed picture rather than drawn from their art again.
+    XDrawPort* shelves = port->GetDepth() == 24 ? ShelvesPicture() : nullptr;
+    if (shelves) {
+        for (const XRect& r : mShelvesCover) {
+            XRect piece = r;
+            if (clip) piece.Intersect(r, *clip);
+            if (!piece.IsEmpty()) shelves->XCopyBits(port, piece, piece);
+        }
+    } else {
+        ForEachShelfPicture([&](Kovi5Filmstrip& art, short frame, const XRect& at) {
+            XRect place = at;
+            art.DrawFilmstripImage(frame, port, &place, clip);
+        });
     }
     if (!mArt || !mArt->IsLoaded()) return;
     for (int b = 0; b < eButtons; ++b) {

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Kovi5Filmstrip;
+class XDrawPort;
 class XLibraryList;
 
 class Sprite_CClo : public VrelSprite {
@@ -82,6 +84,20 @@ private:
     void Redraw(const Button& button) { SetDirty(button.rect, true); }
     void ReleaseButtons();
     void WriteNames() const;
+    // Calls `draw(art, frame, at)` for the body and then each shown item, in drawing order.
+    template <class F>
+    void ForEachShelfPicture(F&& draw) const;
+    // The body and items as composed when they last changed, or null when they must be drawn from their art.
+    XDrawPort* ShelvesPicture();
+
+    // What the composed body and items show: they are composed again when any of it changes.
+    struct ShelvesState {
+        int32_t column = 0;
+        uint32_t shown = 0; // a bit per slot that shows its item
+        uint32_t generation = 0;
+        XRect at;
+        bool operator==(const ShelvesState&) const = default;
+    };
 
     XLibraryList* mLibs = nullptr;
     Kovi5Filmstrip* mArt = nullptr;
@@ -100,6 +116,12 @@ private:
     XRect mSlotRects[kSlots];
     int32_t mCountdown[kSlots] = {};
     std::vector<uint16_t> mTakenBack;
+    uint32_t mItemsGeneration = 0;
+    ShelvesState mShelvesState;
+    bool mShelvesComposed = false;
+    std::unique_ptr<XDrawPort> mShelves;
+    // The rectangles of the composed picture that cover what lies behind them, in stage points.
+    std::vector<XRect> mShelvesCover;
 };
 
 // The clothes closet, or null while there is none.

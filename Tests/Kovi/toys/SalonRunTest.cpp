@@ -67,4 +67,31 @@ TEST_F(SalonRun, ACollarFromTheClosetLetGoOverThePetDressesItAndItsFileKeepsIt)
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/salon_dressed.png", shown);
 }
 
+// The hat is built of balls: worn, they sit on the pet's head, and the pet's file names the hat's module and file.
+TEST_F(SalonRun, AHatFromTheClosetLetGoOnThePetsHeadSitsThereAndItsFileKeepsIt)
+{
+    const fs::path pet = m_temp / "user" / "Adopted Kovi" / "Rex.pet";
+    const programrun::Finished made =
+        programrun::Run({KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--name", "Rex"}, Environment(),
+                        m_temp / "make.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(Bytes(pet).find("KoviHat.clz"), std::string::npos);
+
+    const fs::path picture = m_temp / "salon.png";
+    const programrun::Finished run = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--seed", "1", "--frames", "70", "--root", KOVI_BUILD_ROOT, "--user",
+         (m_temp / "user").string(), "--input", std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/salon_hat.txt",
+         "--dump", picture.string()},
+        Environment(), m_temp / "run.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::string after = Bytes(pet);
+    EXPECT_NE(after.find("KoviHat.clo"), std::string::npos);
+    EXPECT_NE(after.find("KoviHat.clz"), std::string::npos);
+
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read(picture.string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/salon_hat.png", shown);
+}
+
 } // namespace

@@ -12,7 +12,9 @@
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
+#include "Model/balls/XGlomz.h"
 #include "Model/clothes/Clothing.h"
+#include "Model/description/Zavev.h"
 #include "Model/clothes/ClothingInfo.h"
 #include "Engine/files/ModuleExports.h"
 #include "Platform/Module.h"
@@ -75,6 +77,15 @@ XDownload* CollarArt(LoadInfo const&, XLibraryList* list)
 {
     return XDownload::GetFilmstripFromDLL("Sprite_KoviCollar", list);
 }
+
+XDownload* HatSprite(LoadInfo const& info, XLibraryList* list)
+{
+    auto* item = new Sprite_Clot_More;
+    item->InitDownload(info, list);
+    return item;
+}
+
+XDownload* HatArt(LoadInfo const&, XLibraryList* list) { return XDownload::GetFilmstripFromDLL("Sprite_KoviHat", list); }
 
 // A closet whose own sounds are recorded.
 class Closet : public Sprite_CClo {
@@ -683,6 +694,75 @@ TEST_F(ClothesTest, TheClosetLooksTheSameDrawnInPiecesAfterScrollingTakingAndRef
     ASSERT_EQ(closet.GetCountdown(slot), 0);
     drawInPieces(); // refilled
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/closet_states.png", sheet);
+}
+
+// Our hat, the ball-model item: its balls stand on the one ball of its own model while it lies in the scene, and
+// on the head of the dog or cat it is dropped on, each species taking its own description.
+TEST_F(ClothesTest, TheHatIsMadeOfBallsOnItsOwnModelAndOnTheHeadOfTheDogOrCatItIsDroppedOn)
+{
+    const std::vector<uint8_t> pack = testfiles::ReadFile(std::string(KOVI_BUILD_ROOT) + "/../Content/hat/KoviHat.pak");
+    ASSERT_FALSE(pack.empty());
+    platform::StaticModuleRegistration hatModule(platform::StaticModule{
+        "KoviHat.clo",
+        {{"GetDLLVersion", reinterpret_cast<void*>(&CollarVersion)},
+         {"GetLoadInfo", reinterpret_cast<void*>(&CollarLoadInfo)},
+         {"GetSprite", reinterpret_cast<void*>(&HatSprite)},
+         {"GetFilmstrip", reinterpret_cast<void*>(&HatArt)}},
+        pack});
+    constexpr const char* kHatModule = "\\Resource\\Clothes\\KoviHat.clo";
+    // The hat's first ball as our clothing file gives it: on the dog's head ball and on the cat's.
+    constexpr int kDogHead = 52, kCatHead = 24, kHatBalls = 4;
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, kHatModule);
+    auto makeHat = [&]() -> Sprite_Clot_More* {
+        XDownload* built = XDownload::DLLNew(kLoadTypeToy, kHatModule, 0);
+        auto* hat = dynamic_cast<Sprite_Clot_More*>(built);
+        if (!hat) {
+            delete built;
+            return nullptr;
+        }
+        hat->InitToy(true, nullptr);
+        mItems.emplace_back(hat);
+        return hat;
+    };
+
+    Sprite_Clot_More* lying = makeHat();
+    ASSERT_NE(lying, nullptr);
+    ASSERT_EQ(lying->GetDogList().GetCount(), 1);
+    ASSERT_EQ(lying->GetCatList().GetCount(), 1);
+    EXPECT_EQ(lying->GetDogList()[0]->type, kClothHat);
+    EXPECT_EQ(lying->GetCatList()[0]->type, kClothHat);
+    ASSERT_NE(lying->GetZavev(), nullptr);
+    // Its own model: the brim ball and the hat's four.
+    EXPECT_EQ(lying->GetZavev()->GetBaseBallCount(), 1);
+    EXPECT_EQ(lying->GetZavev()->GetNumBallsInUse(), 1 + kHatBalls);
+    EXPECT_FALSE(lying->GetDrawRect().IsEmpty());
+
+    struct Row {
+        const char* name;
+        bool dog;
+        int head;
+    };
+    for (const Row& row : {Row{"dog", true, kDogHead}, Row{"cat", false, kCatHead}}) {
+        SCOPED_TRACE(row.name);
+        PetSprite& pet = row.dog ? static_cast<PetSprite&>(MakePet<Dog>(XPoint(300, 400), "Rex"))
+                                 : static_cast<PetSprite&>(MakePet<Cat>(XPoint(300, 400), "Tib"));
+        Zavev* body = pet.GetGlomz() ? pet.GetGlomz()->GetZavev() : nullptr;
+        ASSERT_NE(body, nullptr);
+        const int before = body->GetNumBallsInUse();
+        Sprite_Clot_More* hat = makeHat();
+        ASSERT_NE(hat, nullptr);
+        ASSERT_TRUE(hat->DropOnPet(pet.GetDrawRect().GetCenter()));
+        ASSERT_NE(Worn(pet), nullptr);
+        ASSERT_EQ(Worn(pet)->GetNumAdded(), 1);
+        const AddClothingInfo& worn = Worn(pet)->GetAdded(0);
+        EXPECT_EQ(worn.type, kClothHat);
+        EXPECT_EQ(worn.mBalls[0].base, row.head);
+        EXPECT_STREQ(worn.moduleName, "KoviHat.clo");
+        EXPECT_EQ(body->GetNumBallsInUse(), before + kHatBalls);
+        pet.mPetFlags |= PetSprite::kDontSaveInDestructor;
+        g_Oberon.RemVrel(pet);
+        mPets.pop_back();
+    }
 }
 
 } // namespace
