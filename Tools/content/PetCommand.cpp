@@ -285,7 +285,8 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
     int n = 0, v = 0;
     if (option == "--toy") {
         if (!ParseNumberPair(value, n, v) || n > 32767) {
-            std::fprintf(stderr, "kovi5-content pet: --toy takes C=V with a class id C of 0..32767 and V of 0..100, not %s\n",
+            std::fprintf(stderr,
+                         "kovi5-content pet: --toy takes C=V with a class id C of 0..32767 and V of 0..100, not %s\n",
                          value.c_str());
             return -1;
         }
