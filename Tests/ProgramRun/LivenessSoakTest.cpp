@@ -213,6 +213,8 @@ struct SoakSetup {
     long frames = 1000;
     std::string scene; // empty: the screen saver
     int pets = 2;      // 2 to 4; the last one a newborn
+    bool newborn = true;
+    bool driver = true; // off: the pets' own choices alone
 };
 
 // The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
@@ -226,7 +228,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
     ::chmod((folder / "runtime").c_str(), 0700);
     uint8_t playpen[16] = {};
     for (int i = 0; i < setup.pets; ++i) {
-        const bool newborn = i == setup.pets - 1;
+        const bool newborn = setup.newborn && i == setup.pets - 1;
         const fs::path file = adopted / ("Pet" + std::to_string(i) + ".pet");
         std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(),
                                          i == 1 ? "--cat" : "--dog", "--seed", std::to_string(setup.seed * 10 + i),
@@ -253,6 +255,8 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
         store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, setup.scene.c_str(), setup.scene.size() + 1) !=
             platform::SettingsStatus::kOk)
         return false;
+    // An empty list: the driver queues nothing.
+    if (!setup.driver) testfiles::WriteFile(folder / "wanted.txt", std::string_view());
     std::ofstream args(folder / "args.txt");
     for (const std::string& a :
          std::vector<std::string>{"--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--headless",
@@ -553,6 +557,48 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
     for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
     for (const std::string& missing : coverage.Missing()) ADD_FAILURE() << missing;
     SBehaviorRegistry::Finalize();
+}
+
+// The goals each pet started from the given frame on, by the pet's number in the trace.
+std::map<std::string, std::set<int>> GoalsStartedFrom(const std::string& trace, long from)
+{
+    std::map<std::string, std::set<int>> started;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long frame = 0;
+        std::string who, kind, verb;
+        int slot = 0, goal = 0;
+        if (!(words >> frame >> who >> kind >> verb >> slot >> goal) || kind != "goal" || verb != "start") continue;
+        if (frame >= from) started[who].insert(goal);
+    }
+    return started;
+}
+
+// Our dog and cat left alone in the Family Room for ten minutes, nobody at the mouse and nothing queued for them:
+// after the first four minutes each pet that is in the room still starts many different things, as a pet would.
+// Built but not yet run green: enable once it has run.
+TEST(LivenessSoak, DISABLED_PetsLeftAloneForTenMinutesKeepDoingDifferentThings)
+{
+    TempFolder temp;
+    SoakSetup setup{3, 10 * 60 * kFramesPerSecond, "Family Room", 2};
+    setup.newborn = false;
+    setup.driver = false;
+    const Finished run = RunOne(temp.Path() / "alone", setup);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    const auto started = GoalsStartedFrom(run.trace, 4 * 60 * kFramesPerSecond);
+    ASSERT_EQ(started.size(), 2u) << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
+    // What a pet does standing where it is: grooming, idling, the pause and the look-around between goals, and
+    // the start it gives when bumped.
+    const std::set<int> inPlace = {37, 43, 51, 65, 68};
+    for (const auto& [who, goals] : started) {
+        int other = 0;
+        for (int goal : goals) other += !inPlace.count(goal);
+        std::string list;
+        for (int goal : goals) list += " " + std::to_string(goal);
+        EXPECT_GE(other, 4) << "pet " << who << " started only:" << list;
+    }
 }
 
 } // namespace

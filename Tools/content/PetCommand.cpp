@@ -7,7 +7,8 @@
 // behaviour tests a pet's make-up may be set: --drive NAME=V (energy, fullness, fatness, sickness, catnipped, fleas,
 // horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21, both alleles 0..100), --attitude G=V (attitude
 // 0..100 towards goal number G), --age DAYS, --sex male|female, --neutered, and --affinity FILE=T/M (the pet knows
-// the pet of that pet file and feels affinity type T 0..2 with modifier M 0..4 towards it); each may repeat.
+// the pet of that pet file and feels affinity type T 0..2 with modifier M 0..4 towards it), --toy C=V (the pet knows
+// the toys of class id C and its attitude towards them is V 0..100); each may repeat.
 // --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
 // two sides of its own.
 #include "ContentCommand.h"
@@ -130,7 +131,7 @@ struct MakeUp {
         int16_t classId = -1;
         AffinityDescriptor descriptor;
     };
-    std::vector<std::pair<int, int>> drives, traits, attitudes;
+    std::vector<std::pair<int, int>> drives, traits, attitudes, toys;
     std::vector<Affinity> affinities;
     // The parents' family trees (the pet files' own nodes with everything above them).
     std::shared_ptr<AncestryInfo> mother, father;
@@ -229,7 +230,8 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
         return 1;
     }
     if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age" &&
-        option != "--sex" && option != "--affinity" && option != "--mother" && option != "--father")
+        option != "--sex" && option != "--affinity" && option != "--mother" && option != "--father" &&
+        option != "--toy")
         return 0;
     if (i + 1 >= args.size()) {
         std::fprintf(stderr, "kovi5-content pet: %s needs a value\n", option.c_str());
@@ -281,6 +283,16 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
         return 1;
     }
     int n = 0, v = 0;
+    if (option == "--toy") {
+        if (!ParseNumberPair(value, n, v) || n > 32767) {
+            std::fprintf(stderr,
+                         "kovi5-content pet: --toy takes C=V with a class id C of 0..32767 and V of 0..100, not %s\n",
+                         value.c_str());
+            return -1;
+        }
+        makeUp.toys.emplace_back(n, v);
+        return 1;
+    }
     const bool trait = option == "--trait";
     if (!ParseNumberPair(value, n, v) || n >= (trait ? kBehaviourTraits : kGoals)) {
         std::fprintf(stderr, "kovi5-content pet: %s takes N=0..100 with N below %d, not %s\n", option.c_str(),
@@ -314,6 +326,12 @@ void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
         record.associations->ReinforceAssociation(other, AssociationMatrix::kNoGoalClassId, 0);
         record.associations->SetAffinity(a.guid, a.descriptor);
     }
+    // A toy is known to the record by its class; what the pet has learnt of it moves its attitude from 50.
+    for (const auto& [classId, value] : makeUp.toys) {
+        SpriteIdentifier toy;
+        toy.classId = int16_t(classId);
+        record.associations->ReinforceAssociation(toy, AssociationMatrix::kNoGoalClassId, value - 50);
+    }
     // The attitude towards a goal is 50 moved by what the pet has learnt about it; the goal is known to the record
     // by its class, which the registry gives.
     if (makeUp.attitudes.empty()) return;
@@ -329,7 +347,7 @@ int Make(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
                              "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M] "
-                             "[--mother FILE] [--father FILE]\n");
+                             "[--toy C=V] [--mother FILE] [--father FILE]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -553,7 +571,7 @@ int Run(const std::vector<std::string>& args)
 ContentCommand command("pet",
                        "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat|--dog] [--name NAME] "
                        "[--breed NAME] [--drive NAME=V] [--trait N=V] [--attitude G=V] [--age DAYS] [--sex male|female] "
-                       "[--neutered] [--affinity FILE=T/M]",
+                       "[--neutered] [--affinity FILE=T/M] [--toy C=V]",
                        Run);
 
 } // namespace

@@ -141,6 +141,7 @@ TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)
         {"--drive", "speed=5"}, {"--drive", "energy=101"}, {"--drive", "energy"},  {"--trait", "22=5"},
         {"--trait", "3=-1"},    {"--attitude", "107=50"},  {"--attitude", "x=1"}, {"--age", "-1"},
         {"--age", "3d"},        {"--age"},
+        {"--toy", "300=101"},   {"--toy", "40000=5"},      {"--toy", "ball=5"},
     };
     for (const auto& options : bad) {
         SCOPED_TRACE(options[0] + " " + (options.size() > 1 ? options[1] : ""));
@@ -150,6 +151,30 @@ TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)
         EXPECT_EQ(status, 2);
         EXPECT_TRUE(bytes.empty());
     }
+}
+
+// A toy is known by its class: the pet knows the toys of the classes asked for, and its attitude towards them is the
+// neutral 50 moved to the value asked for.
+// Built but not yet run green: enable once it has run.
+TEST(PetMakeUp, DISABLED_ThePetKnowsTheToyClassesAskedForWithTheAttitudeAskedFor)
+{
+    testfiles::TempFolder folder;
+    int status = -1;
+    const std::string bytes = MakePet(folder, {"--toy", "310=10", "--toy", "315=90"}, &status);
+    ASSERT_EQ(status, 0);
+    Read read = ReadBytes(bytes);
+    ASSERT_EQ(read.status, PetFileStatus::Ok);
+    const AssociationMatrix& matrix = *read.record->associations;
+    const auto toy = [](int16_t classId) {
+        SpriteIdentifier id;
+        id.classId = classId;
+        return id;
+    };
+    XTimestamp when;
+    ASSERT_GE(matrix.LookUpSpriteKey(toy(315)), 0);
+    EXPECT_EQ(matrix.GetAssociation(toy(310), when), -40);
+    EXPECT_EQ(matrix.GetAssociation(toy(315), when), 40);
+    EXPECT_LT(matrix.LookUpSpriteKey(toy(311)), 0) << "a class not asked for stays unknown";
 }
 
 } // namespace

@@ -34,7 +34,13 @@ void SteppedPlan::EndWalkWhereReached(PetSprite& pet)
 {
     const PetPerception& p = pet.Perception();
     VrelSprite* target = p.locomotionTarget.get();
-    if (p.locomotion.mode != 1 || !target || !pet.IsLocomotionTargetReached(target)) return;
+    if (p.locomotion.mode != 1 || !target) return;
+    // Within the walk's reach is enough: its own arrival test also wants the pet facing a given way and heading
+    // at the target, which a pet circling the target never does at once (it walked round a spot for minutes).
+    int distance = pet.GetDistanceToSprite1(target);
+    if (!pet.mWalk.centreDistance)
+        distance -= pet.GetSpriteDrawRect1(target).Width() / 2 + pet.GetDrawRect().Width() / 2;
+    if (distance > p.locomotion.distance && !pet.IsLocomotionTargetReached(target)) return;
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
 }
 

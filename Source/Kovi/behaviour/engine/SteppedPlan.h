@@ -36,7 +36,7 @@ public:
     static void Fail(PetSprite& pet);
     // For a walk step's run phase. A walk in the blending style tests its arrival only once it closes in on its
     // target; one that stays out of that reach (a hand held still, a spot it cannot get right onto) would circle
-    // it for good. This ends such a walk as a success where its target is reached.
+    // it for good. This ends such a walk as a success once the pet is within the walk's reach of its target.
     static void EndWalkWhereReached(PetSprite& pet);
     // The tail on its own, for a plan that writes its own Execute: does nothing unless the token still holds the
     // run marked when Execute began.

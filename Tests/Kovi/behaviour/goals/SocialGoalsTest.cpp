@@ -292,5 +292,99 @@ TEST_F(SocialGoalsTest, CirclingWithoutAGivenLengthGoesRoundEightToTwelveTimes)
     EXPECT_EQ(plans[0].parameters[1], 3);
 }
 
+// Circling together and facing an enemy are meetings of two pets: asked about a pet near (event 19) or answering
+// its invitation. Circling wants close friends on both sides (kind 2, levels 1 to 2) and no grown-up with a young
+// pet; facing an enemy wants this pet to dislike the other (kind 0) when it leads, and goes on while paired.
+// Built but not yet run green: enable once it has run.
+TEST_F(SocialGoalsTest, DISABLED_CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedPet)
+{
+    struct Row {
+        const char* what;
+        int goal;
+        int mine, myLevel, theirs, theirLevel;
+        std::function<void(SocialPet& me, SocialPet& other)> setUp;
+        int event;
+        int param1; // -2: not proposed
+    };
+    const auto none = [](SocialPet&, SocialPet&) {};
+    const auto otherRuns = [](int goal) {
+        return [goal](SocialPet&, SocialPet& o) { o.Goals().AddGoal(GoalToken(goal, 98, nullptr, nullptr, 1, -1, -1)); };
+    };
+    const Row rows[] = {
+        {"circle: friends of levels 1 and 2, a pet near", eGoalCircleTogether, 2, 1, 2, 2, none, 19, 1},
+        {"circle: friends of level 2 both ways", eGoalCircleTogether, 2, 2, 2, 2, none, 19, 1},
+        {"circle: I am their friend of level 3", eGoalCircleTogether, 2, 3, 2, 1, none, 19, -2},
+        {"circle: they know me only as neutral", eGoalCircleTogether, 2, 1, 1, 1, none, 19, -2},
+        {"circle: level 0 friends", eGoalCircleTogether, 2, 0, 2, 0, none, 19, -2},
+        {"circle: a grown-up and a young pet", eGoalCircleTogether, 2, 1, 2, 1,
+         [](SocialPet& m, SocialPet& o) { m.adultTo.insert(&o); }, 19, -2},
+        {"circle: paired", eGoalCircleTogether, 2, 1, 2, 1, [](SocialPet& m, SocialPet&) { m.SetDependentID(12); }, 19,
+         -2},
+        {"circle: a newborn", eGoalCircleTogether, 2, 1, 2, 1, [](SocialPet& m, SocialPet&) { m.newborn = true; }, 19,
+         -2},
+        {"circle: not OK to do stuff", eGoalCircleTogether, 2, 1, 2, 1,
+         [](SocialPet& m, SocialPet&) { m.okToDoStuff = false; }, 19, -2},
+        {"circle: the chance of joining lost", eGoalCircleTogether, 2, 1, 2, 1,
+         [](SocialPet& m, SocialPet&) { m.chance = 0; }, 19, -2},
+        {"circle: answering the other's circling", eGoalCircleTogether, 2, 1, 2, 1, otherRuns(eGoalCircleTogether),
+         26, 0},
+        {"circle: an invitation to something else", eGoalCircleTogether, 2, 1, 2, 1, otherRuns(eGoalSniffPet), 26,
+         -2},
+        {"enemy: I dislike the pet near", eGoalDealWithEnemy, 0, 0, 1, 0, none, 19, 1},
+        {"enemy: I dislike it, it likes me", eGoalDealWithEnemy, 0, 3, 2, 4, none, 19, 1},
+        {"enemy: I feel neutral", eGoalDealWithEnemy, 1, 0, 0, 0, none, 19, -2},
+        {"enemy: I like it", eGoalDealWithEnemy, 2, 2, 0, 0, none, 19, -2},
+        {"enemy: answering whatever I feel", eGoalDealWithEnemy, 2, 2, 0, 0, otherRuns(eGoalDealWithEnemy), 30, 0},
+        {"enemy: paired, still proposed", eGoalDealWithEnemy, 0, 0, 0, 0,
+         [](SocialPet& m, SocialPet&) { m.SetDependentID(12); }, 19, 1},
+        {"enemy: the other pet is a grown-up to me", eGoalDealWithEnemy, 0, 0, 0, 0,
+         [](SocialPet& m, SocialPet& o) { o.adultTo.insert(&m); }, 19, -2},
+        {"enemy: a newborn", eGoalDealWithEnemy, 0, 0, 0, 0, [](SocialPet& m, SocialPet&) { m.newborn = true; }, 19,
+         -2},
+        {"enemy: already involved with it", eGoalDealWithEnemy, 0, 0, 0, 0,
+         [](SocialPet& m, SocialPet&) { m.involved = true; }, 19, -2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SocialPet pet(1), other(2);
+        other.Goals().SetGoalProcessingFlag(false);
+        pet.Know(other, r.mine, r.myLevel);
+        other.Know(pet, r.theirs, r.theirLevel);
+        r.setUp(pet, other);
+        for (const GoalSearchContext context : {eSearchIdling, eSearchPersonality, eSearchBiorhythm})
+            EXPECT_EQ(Ask(r.goal, pet, nullptr, &other, context, r.event).weight, 0) << "context " << int(context);
+        int priority = 0, p1 = -1, p2 = -1, p3 = -1;
+        XTSmartPtr<VrelSprite> t1, t2 = &other;
+        const int weight = SBehaviorRegistry::GetGoal(r.goal)->Filter(pet, eSearchEvent, EventName(r.event), priority,
+                                                                      t1, t2, p1, p2, p3);
+        if (r.param1 == -2) {
+            EXPECT_EQ(weight, 0);
+            continue;
+        }
+        // Circling weighs how much this pet likes the other; facing an enemy how much it dislikes it.
+        const int liking = r.goal == eGoalCircleTogether ? 100 : 0;
+        const int partner = pet.GetPersonality()->MatchAttitude(DataValue(liking, 100), &other);
+        const int general = pet.GetPersonality()->MatchAttitude(DataValue(100, 100), 2);
+        EXPECT_EQ(weight, (partner / 3 + general) * 10);
+        EXPECT_GT(weight, 0);
+        EXPECT_EQ(priority, 98);
+        EXPECT_EQ(p1, r.param1);
+        EXPECT_EQ(p2, -1);
+        EXPECT_EQ(p3, -1);
+        EXPECT_EQ(t1.get(), Get_EmptySprite());
+        EXPECT_EQ(t2.get(), &other);
+    }
+    // A first target of its own other than the empty sprite is refused, a dish or clothing above all.
+    GoalToy bowl(300, "bowl"), ball(301, "ball");
+    bowl.SetAdjValue(eAdjType, 4);
+    for (const int goal : {eGoalCircleTogether, eGoalDealWithEnemy})
+        for (VrelSprite* target : {static_cast<VrelSprite*>(&bowl), static_cast<VrelSprite*>(&ball)}) {
+            SocialPet pet(1), other(2);
+            pet.Know(other, goal == eGoalCircleTogether ? 2 : 0, 1);
+            other.Know(pet, 2, 1);
+            EXPECT_EQ(Ask(goal, pet, target, &other, eSearchEvent, 19).weight, 0) << goal;
+        }
+}
+
 } // namespace
 } // namespace behaviourtest

@@ -239,5 +239,45 @@ TEST_F(WrestleSunPlansTest, WithoutTheRegionBothPlansFailAtOnce)
     }
 }
 
+// A pet that reaches its spot while circling it never faces the set way and heads at it at once: the walk ends
+// where the pet stands within reach, for the sun as for the sky, instead of circling on until the step gives out.
+// Built but not yet run green: enable once it has run.
+TEST_F(WrestleSunPlansTest, DISABLED_AWalkThatCirclesItsSpotEndsOnceThePetIsWithinReach)
+{
+    class CirclingPet : public WrestlePet {
+    public:
+        using WrestlePet::WrestlePet;
+        bool IsLocomotionTargetReached(VrelSprite*) override { return false; }
+        int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
+        int distance = 600;
+    };
+    EnterRoom({{sun::kSunnyRegion, XRect(500, 600, 520, 620)}, {sun::kSkyRegion, XRect(0, 0, 1024, 200)}});
+    const struct {
+        int plan;
+        std::vector<std::string> actions;
+    } rows[] = {{ePlanSunYourself, {"Act(1)", "Act(424)"}}, {ePlanWatchClouds, {"Act(425)"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.plan);
+        // The walk itself never reports; the pet closes in at frame 20.
+        scripts["Loco"] = {100000, ePlanStepSucceeded};
+        CirclingPet pet(0);
+        GoalToy spot(310, "spot");
+        spot.SetDrawRect(XRect(500, 600, 502, 602));
+        RunPlanOn(pet, row.plan, Get_EmptySprite(), Get_EmptySprite(), {-1, -1, -1}, 400, {}, [&](int frame) {
+            // What the walk's state does as it starts: walk to a marker in the blending style.
+            pet.Perception().locomotionTarget = &spot;
+            pet.Perception().locomotion.mode = 1;
+            if (frame == 20) pet.distance = 0;
+        });
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_LE(took, 30) << "ended where the spot was reached, not when the walk gave out";
+        std::vector<std::string> said = Said(pet);
+        ASSERT_FALSE(said.empty());
+        said.erase(said.begin());
+        EXPECT_EQ(said, row.actions);
+        scripts.erase("Loco");
+    }
+}
+
 } // namespace
 } // namespace behaviourtest
