@@ -72,19 +72,21 @@ struct PetWorld {
 
     // Builds every adopted pet as the carrying case does, behind the pet door, and runs frames until all have
     // come through it into the room (one at a time); each then stands at place(i). False when a pet cannot be
-    // built or does not come in.
+    // built or does not come in. Asked again (by a later case in the same process), it builds only the pets not
+    // built yet.
     template <class Place>
     bool BringInPets(Place place)
     {
         if (!Ready()) return false;
-        for (int i = 0; i < wanted; ++i) {
+        for (int i = int(pets.size()); i < wanted; ++i) {
             PetSprite* pet = BuildAdoptedPet(i, false);
             if (!pet) return false;
             pets.push_back(pet);
         }
         for (int frame = 0; frame < 200 * wanted && InRoom() < wanted; ++frame) NextFrame();
         if (InRoom() < wanted) return false;
-        for (int i = 0; i < wanted; ++i) pets[size_t(i)]->SetDrawPoint(place(i));
+        for (int i = 0; i < wanted; ++i)
+            if (PetSprite* pet = pets[size_t(i)]) pet->SetDrawPoint(place(i));
         return true;
     }
 
@@ -112,6 +114,7 @@ struct PetWorld {
     {
         int n = 0;
         for (PetSprite* pet : pets) {
+            if (!pet) continue;
             Host* host = pet->GetInHost();
             auto* holder = dynamic_cast<VrelSprite*>(host);
             n += area && (host == area || (holder && holder->GetInHost() == area));
@@ -125,7 +128,8 @@ struct PetWorld {
     std::filesystem::path user;
     std::unique_ptr<platform::SettingsStore> store;
     Area* area = nullptr;
-    std::vector<PetSprite*> pets;
+    // Held weakly: a pet the world deletes counts as gone, not as a dangling pointer.
+    std::vector<XTSmartPtr<PetSprite>> pets;
     int wanted = 0;
 };
 

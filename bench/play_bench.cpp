@@ -135,7 +135,8 @@ void BM_TenPetsFetchingOrStalkingAmongTwentyToys(benchmark::State& state)
     // Pets 0-4 fetch toys 0-4 with pets 5-9 as their partners; pets 5-9 stalk toys 10-14.
     const auto goal = [&room](int i) {
         if (i < kPets / 2)
-            return GoalToken(eGoalPlayFetch, 99, room.toys[size_t(i)], room.pets[size_t(i + kPets / 2)], -1, -1, -1);
+            return GoalToken(eGoalPlayFetch, 99, room.toys[size_t(i)], room.pets[size_t(i + kPets / 2)].get(), -1, -1,
+                             -1);
         return GoalToken(eGoalStalkAttackSprite, 99, room.toys[size_t(i + 5)], Get_EmptySprite(), -1, -1, -1);
     };
     Measure(

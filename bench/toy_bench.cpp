@@ -101,6 +101,19 @@ Room& TheRoom()
     return *room;
 }
 
+// Nanoseconds of one frame of the room as it stands: 40 frames to settle, then the mean of `frames`.
+double MeanFrameNs(Room& r, int frames)
+{
+    int frame = 0;
+    for (int i = 0; i < 40; ++i) r.Stir(frame++);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        r.Stir(frame++);
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / frames;
+}
+
 void BM_TwentyToysFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
@@ -109,7 +122,9 @@ void BM_TwentyToysFrame(benchmark::State& state)
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }
-    static const double emptyNs = benchstage::BestNs(50, [] { benchstage::NextFrame(); });
+    // The same stage without the toys, timed as the toy frames are: the same frame (Stir with nothing to stir),
+    // the same settling first, the mean of many frames rather than the best batch.
+    static const double emptyNs = r.flat.empty() ? MeanFrameNs(r, 400) : 0.0;
     if (r.flat.empty()) r.AddToys();
     int frame = 0;
     for (int i = 0; i < 40; ++i) r.Stir(frame++);

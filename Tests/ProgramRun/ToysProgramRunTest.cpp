@@ -40,10 +40,10 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
 
-// The room's toys on the open floor, clear of the carrying case.
+// The room's toys on the open floor, clear of the carrying case; the rope is a tug toy (toy kind 35).
 constexpr const char* kRoomToys = R"(food 0 "Food Bowl"   180 560 240 590  Toyz=5 Flavor=2 Edible=100 Tasty=60 Size=30
 food 1 "Water Bowl"  280 560 340 590  Toyz=5 Flavor=14 Edible=100 Liquid=100 Size=30
-balltoys 0 "Tug Toy" 420 560 480 620  Chew=60 Size=20
+balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
 )";
 
 // What the run shows, the toys by weak pointer so that a toy gone counts as none.
@@ -258,8 +258,9 @@ ToysRun RunToys(const fs::path& folder)
     fs::create_directories(adopted);
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Hungry, and confident enough (trait 3) not to run from the rope the hand offers.
     if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
-                               "--name", "Rex", "--seed", "5", "--drive", "fullness=5"}) != 0)
+                               "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"}) != 0)
         return run;
     std::istringstream table(kRoomToys);
     std::string error;
@@ -338,6 +339,19 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     EXPECT_GT(FrameOf(run.seen, "tug end 497 570 hand 497 570", held), held) << all;
     EXPECT_GT(FrameOf(run.seen, "tug end 600 570 hand 600 570", held), held) << all;
     EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
+
+    // Offered the rope, the dog (confident, not one to run from what the hand holds) sets out to tug it.
+    bool tugging = false;
+    std::istringstream trace(run.trace);
+    for (std::string line; !tugging && std::getline(trace, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0, slot = 0, goal = 0;
+        std::string what, verb;
+        tugging = f >> frame >> pet >> what >> verb >> slot >> goal && what == "goal" && verb == "start" &&
+                  goal == eGoalTugOnSprite && frame > held;
+    }
+    EXPECT_TRUE(tugging) << run.trace;
 }
 
 } // namespace

@@ -5,10 +5,11 @@
 // same seed gives the same bytes. A pregnant pet is our cat and the others our dog unless --cat or --dog says
 // otherwise; --name and --breed write other names into the file (as an earlier edition's pet may carry). For
 // behaviour tests a pet's make-up may be set: --drive NAME=V (energy, fullness, fatness, sickness, catnipped, fleas,
-// horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21, both alleles 0..100), --attitude G=V (attitude
-// 0..100 towards goal number G), --age DAYS, --sex male|female, --neutered, and --affinity FILE=T/M (the pet knows
-// the pet of that pet file and feels affinity type T 0..2 with modifier M 0..4 towards it), --toy C=V (the pet knows
-// the toys of class id C and its attitude towards them is V 0..100); each may repeat.
+// horniness, neglect; 0..100), --trait N=V (behaviour trait 0..21 as the pet reads it: both alleles and the
+// expressed attitude, 0..100), --attitude G=V (attitude 0..100 towards goal number G), --age DAYS, --sex
+// male|female, --neutered, and --affinity FILE=T/M (the pet knows the pet of that pet file and feels affinity type T
+// 0..2 with modifier M 0..4 towards it), --toy C=V (the pet knows the toys of class id C and its attitude towards
+// them is V 0..100); each may repeat.
 // --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
 // two sides of its own.
 #include "ContentCommand.h"
@@ -311,8 +312,12 @@ void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
         record.ancestry->AdoptFather(AncestryInfo::CloneAncestry(*makeUp.father));
     for (const auto& [drive, value] : makeUp.drives) record.biorhythms[drive].SetVal(value);
     if (makeUp.age >= 0) record.biorhythms[KoviInfoPOD::kAge].SetVal(makeUp.age);
-    for (const auto& [trait, value] : makeUp.traits)
+    // A pet reads its traits from the attitudes its genes expressed, so a trait asked for is expressed too.
+    for (const auto& [trait, value] : makeUp.traits) {
         for (int set = 0; set < 2; ++set) record.genome->GetChromosome(set, Genome::kBehavior)[trait] = Allele(value, 0);
+        if (record.goalAttitudes && trait < record.goalAttitudes->GetCount())
+            (*record.goalAttitudes)[trait] = DataValue(value, 0);
+    }
     if (makeUp.female >= 0) {
         record.isFemale = uint8_t(makeUp.female);
         if (record.ancestry) record.ancestry->female = makeUp.female != 0;

@@ -106,9 +106,9 @@ TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding and courting the hand, our cat
-// favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried ball, 6000
-// frames with the checker on: any broken rule is named with its frame and pet.
+// A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding (and given to it) and courting the
+// hand, our cat favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried
+// ball, 6000 frames with the checker on: any broken rule is named with its frame and pet.
 TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
@@ -120,7 +120,7 @@ TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                      "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
-                                     "--attitude", "41=100", "--attitude", "3=100"}),
+                                     "--attitude", "41=100", "--attitude", "3=100", "--trait", "12=100"}),
               0);
     ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
                                      "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100", "--attitude",
@@ -152,6 +152,17 @@ TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
     const std::string lines = ReadWholeFile(trace);
     if (const char* keep = std::getenv("KOVI_KEEP_SOAK_TRACE")) testfiles::WriteFile(keep, lines);
     EXPECT_NE(lines.find(" goal start "), std::string::npos) << "the pets came out and chose goals";
+    // The dog given to hoarding (trait 12) sets out to hoard the toys.
+    bool hoarding = false;
+    std::istringstream in(lines);
+    for (std::string line; !hoarding && std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0, slot = 0, goal = 0;
+        std::string what, verb;
+        hoarding = f >> frame >> pet >> what >> verb >> slot >> goal && what == "goal" && verb == "start" && goal == 41;
+    }
+    EXPECT_TRUE(hoarding) << "the dog never hoarded";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "PetFixtures.h"
 
 #include "Kovi/heredity/AssociationMatrix.h"
+#include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/heredity/Genome.h"
 
 #include <fstream>
@@ -38,6 +39,9 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
     EXPECT_EQ(r.GetAge(), 7);
     EXPECT_TRUE(r.GetIsInfant());
     for (int set = 0; set < 2; ++set) EXPECT_EQ(r.genome->GetChromosome(set, Genome::kBehavior)[3].Center(), 77);
+    // The trait the pet reads is the attitude its genes expressed.
+    ASSERT_TRUE(r.goalAttitudes);
+    EXPECT_EQ((*r.goalAttitudes)[3].Center(), 77);
     // Goal 43 is the idle goal (class 20045), goal 70 playing with a sprite (class 20072).
     XTimestamp when;
     EXPECT_EQ(r.associations->GetGoalAssociation(20045, nullptr, when), 40);

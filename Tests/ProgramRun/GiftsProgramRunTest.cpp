@@ -1,0 +1,176 @@
+// The program run headless in the behaviour test room with two of our dogs that like each other (affinity 2/1 both
+// ways), sociable and given to hoarding, among the room's toys, while the hand moves about: one dog courts the
+// hand, the two give each other gifts, and a dog hoards the toys. One seed gives one run.
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hand comes into the room and rests by the dogs for a while, then wanders slowly along the floor.
+constexpr const char* kHandInput = R"(# The hand rests where the dogs come out, then goes along the floor and back.
+30 move 300 600
+1500 move 420 610
+3000 move 560 600
+4500 move 420 600
+6000 move 300 610
+7500 move 420 600
+)";
+
+struct GiftsRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+};
+
+bool MakeDogs(const fs::path& adopted)
+{
+    const std::string rex = (adopted / "Rex.pet").string(), max = (adopted / "Max.pet").string();
+    // Sociable (trait 2) and given to hoarding (trait 12); Rex likes courting the hand.
+    const std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "2=100",
+                                                "--trait", "12=100", "--trait", "3=70", "--attitude", "3=100",
+                                                "--attitude", "30=100", "--attitude", "41=100"};
+    const std::vector<std::string> maxMakeUp = {"--dog", "--name", "Max", "--seed", "7", "--trait", "2=100",
+                                                "--trait", "12=100", "--trait", "3=70",
+                                                "--attitude", "30=100", "--attitude", "41=100"};
+    auto make = [](const std::string& file, std::vector<std::string> makeUp, const std::string& likes) {
+        std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file};
+        args.insert(args.end(), makeUp.begin(), makeUp.end());
+        if (!likes.empty()) {
+            args.push_back("--affinity");
+            args.push_back(likes + "=2/1");
+        }
+        return testfiles::RunProgram(args) == 0;
+    };
+    // A pet's identifier comes from its seed: Rex made again knows Max, who knows him.
+    return make(rex, rexMakeUp, "") && make(max, maxMakeUp, rex) && make(rex, rexMakeUp, max);
+}
+
+GiftsRun RunGifts(const fs::path& folder)
+{
+    GiftsRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    if (!MakeDogs(adopted)) return run;
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    if (root.empty() || toys.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
+        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
+        return run;
+    testfiles::WriteFile(folder / "h.txt", std::string(kHandInput));
+    const fs::path trace = folder / "t.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "11", "--frames",
+         "9000", "--input", (folder / "h.txt").string(), "--trace-behaviour", trace.string(), "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    return run;
+}
+
+// Per pet, the goals started and, under each goal started, the plans in the order they first started.
+struct Started {
+    std::set<int> pets;
+    // pet -> goal -> plans started while that goal was the pet's last started goal, in order, each once.
+    std::map<int, std::map<int, std::vector<int>>> plansUnder;
+};
+
+Started ReadStarts(const std::string& trace)
+{
+    Started s;
+    std::map<int, int> lastGoal;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0;
+        std::string what, verb;
+        if (!(f >> frame >> pet >> what)) continue;
+        if (what == "goal") {
+            int slot = 0, goal = 0;
+            if (f >> verb >> slot >> goal && (verb == "start" || verb == "resume")) {
+                s.pets.insert(pet);
+                lastGoal[pet] = goal;
+                s.plansUnder[pet][goal];
+            }
+        } else if (what == "plan" && lastGoal.count(pet)) {
+            int plan = 0, step = -1;
+            if (!(f >> plan >> step) || step != 0) continue;
+            std::vector<int>& plans = s.plansUnder[pet][lastGoal[pet]];
+            if (plans.empty() || plans.back() != plan) plans.push_back(plan);
+        }
+    }
+    return s;
+}
+
+// Whether `plans` holds `first` and later `then`.
+bool RunsInOrder(const std::vector<int>& plans, int first, int then)
+{
+    for (size_t i = 0; i < plans.size(); ++i)
+        if (plans[i] == first)
+            for (size_t j = i + 1; j < plans.size(); ++j)
+                if (plans[j] == then) return true;
+    return false;
+}
+
+// Disabled: the dogs court the hand, but in 9000 frames neither ever gives gifts in turns (30) nor hoards (41): they
+// go from one play with a toy (70) to the next, raised by what they notice, and never fall idle enough to search
+// their personality for the hoard, nor meet on a noticing that draws the gift exchange. Kept to be fitted.
+TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandGiveEachOtherGiftsAndHoardTheSameWayTwice)
+{
+    testfiles::TempFolder folder;
+    const GiftsRun run = RunGifts(folder.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    const Started s = ReadStarts(run.trace);
+    ASSERT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
+
+    // Courting the hand: the affection goal runs one of its three ways at the cursor.
+    bool courted = false;
+    for (const auto& [pet, goals] : s.plansUnder)
+        if (auto it = goals.find(3); it != goals.end())
+            for (int plan : it->second) courted = courted || plan == 2 || plan == 83 || plan == 107;
+    EXPECT_TRUE(courted);
+
+    // Gifts in turns: each dog meets the other (plan 30), then they exchange (plan 31).
+    for (int pet : s.pets) {
+        const auto& goals = s.plansUnder.at(pet);
+        auto it = goals.find(30);
+        ASSERT_NE(it, goals.end()) << "pet " << pet << " never gave gifts in turns";
+        EXPECT_TRUE(RunsInOrder(it->second, 30, 31)) << "pet " << pet;
+    }
+
+    // Hoarding: a dog takes a toy (plan 64) and carries it to its hoard (plan 39).
+    bool hoarded = false;
+    for (const auto& [pet, goals] : s.plansUnder)
+        if (auto it = goals.find(41); it != goals.end()) hoarded = hoarded || RunsInOrder(it->second, 64, 39);
+    EXPECT_TRUE(hoarded);
+
+    testfiles::TempFolder again;
+    const GiftsRun second = RunGifts(again.Path());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.trace, run.trace);
+}
+
+} // namespace
