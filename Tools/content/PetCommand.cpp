@@ -299,8 +299,12 @@ void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
         record.ancestry->AdoptFather(AncestryInfo::CloneAncestry(*makeUp.father));
     for (const auto& [drive, value] : makeUp.drives) record.biorhythms[drive].SetVal(value);
     if (makeUp.age >= 0) record.biorhythms[KoviInfoPOD::kAge].SetVal(makeUp.age);
-    for (const auto& [trait, value] : makeUp.traits)
+    for (const auto& [trait, value] : makeUp.traits) {
         for (int set = 0; set < 2; ++set) record.genome->GetChromosome(set, Genome::kBehavior)[trait] = Allele(value, 0);
+        // The pet reads its traits from its expressed attitudes, not from the genome: set there too.
+        if (record.goalAttitudes && trait < record.goalAttitudes->GetCount())
+            (*record.goalAttitudes)[trait] = DataValue(value, 0);
+    }
     if (makeUp.female >= 0) {
         record.isFemale = uint8_t(makeUp.female);
         if (record.ancestry) record.ancestry->female = makeUp.female != 0;
@@ -529,6 +533,22 @@ int Dump(const std::vector<std::string>& args)
     for (int g = 0; g < KoviInfo::kGameResults; g += 2)
         std::printf(" %d/%d", record->miniGameResults[g], record->miniGameResults[g + 1]);
     std::printf("\n");
+    // The health history: each series by its code, with how many entries it holds and the latest value.
+    if (record->vetHistory) {
+        for (int i = 0; i < record->vetHistory->series.GetCount(); ++i) {
+            const VeterinaryInfo* series = record->vetHistory->series[i];
+            if (!series) continue;
+            char code[5] = {};
+            for (int c = 0; c < 4; ++c) {
+                const char ch = char(series->code >> (24 - 8 * c));
+                code[c] = ch >= 32 && ch < 127 ? ch : '?';
+            }
+            const int count = series->GetCount();
+            std::printf("vet %s %d", code, count);
+            if (count > 0) std::printf(" last %d", int(series->values[count - 1]));
+            std::printf("\n");
+        }
+    }
 
     // Written again as read: the marker the reader clears goes back as the file had it.
     if (layout.stamp != kPetStampOldest) record->agedToday = uint8_t(bytes[layout.headerEnd + 17]);

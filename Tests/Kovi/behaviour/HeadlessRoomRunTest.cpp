@@ -143,15 +143,15 @@ void KeepTrace(const char* variable, const RoomRun& run)
 
 namespace {
 
-// Disabled: the input is not yet fitted to the run. The cat sleeps and wakes as asked, but the dog never takes up
-// the training: while it greets the hand its search is blocked when the cheese is taken up, and later it goes for
-// the cheese to eat it. The grab, gesture and mouth frames of treat.txt still have to be found for this seed.
+// Disabled: the input is not yet fitted to the run. With the dog's Dogginess at 100 the cheese held out starts the
+// training, the dog waits by the hand and sets tricks up, but the frames at which the cheese reaches its mouth
+// during a wait, so that it eats from the hand and the training ends, still have to be found for this seed.
 TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
     // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.
     const std::vector<std::string> more = {"--seed", "41", "--frames", "3000", "--start-time",
                                            std::to_string(1700000000LL + 600)};
-    const std::vector<MadePet> pets = {{"Rufus", {"--dog", "--seed", "3"}},
+    const std::vector<MadePet> pets = {{"Rufus", {"--dog", "--seed", "3", "--trait", "16=100"}},
                                        {"Misty", {"--cat", "--seed", "4", "--drive", "energy=8"}}};
     testfiles::TempFolder first, second;
     const RoomRun run = RunInRoom(first.Path(), pets, Fixture("treat.txt"), more);

@@ -38,6 +38,8 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
     EXPECT_EQ(r.GetAge(), 7);
     EXPECT_TRUE(r.GetIsInfant());
     for (int set = 0; set < 2; ++set) EXPECT_EQ(r.genome->GetChromosome(set, Genome::kBehavior)[3].Center(), 77);
+    ASSERT_TRUE(r.goalAttitudes);
+    EXPECT_EQ((*r.goalAttitudes)[3].Center(), 77) << "the trait the pet reads, not only its genes";
     // Goal 43 is the idle goal (class 20045), goal 70 playing with a sprite (class 20072).
     XTimestamp when;
     EXPECT_EQ(r.associations->GetGoalAssociation(20045, nullptr, when), 40);
