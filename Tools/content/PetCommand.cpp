@@ -552,6 +552,22 @@ int Dump(const std::vector<std::string>& args)
     for (int g = 0; g < KoviInfo::kGameResults; g += 2)
         std::printf(" %d/%d", record->miniGameResults[g], record->miniGameResults[g + 1]);
     std::printf("\n");
+    // The health history: each series by its code, with how many entries it holds and the latest value.
+    if (record->vetHistory) {
+        for (int i = 0; i < record->vetHistory->series.GetCount(); ++i) {
+            const VeterinaryInfo* series = record->vetHistory->series[i];
+            if (!series) continue;
+            char code[5] = {};
+            for (int c = 0; c < 4; ++c) {
+                const char ch = char(series->code >> (24 - 8 * c));
+                code[c] = ch >= 32 && ch < 127 ? ch : '?';
+            }
+            const int count = series->GetCount();
+            std::printf("vet %s %d", code, count);
+            if (count > 0) std::printf(" last %d", int(series->values[count - 1]));
+            std::printf("\n");
+        }
+    }
 
     // Written again as read: the marker the reader clears goes back as the file had it.
     if (layout.stamp != kPetStampOldest) record->agedToday = uint8_t(bytes[layout.headerEnd + 17]);

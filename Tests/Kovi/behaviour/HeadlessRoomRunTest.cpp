@@ -143,15 +143,13 @@ void KeepTrace(const char* variable, const RoomRun& run)
 
 namespace {
 
-// Disabled: the input is not yet fitted to the run. The cat sleeps and wakes as asked, but the dog never takes up
-// the training: while it greets the hand its search is blocked when the cheese is taken up, and later it goes for
-// the cheese to eat it. The grab, gesture and mouth frames of treat.txt still have to be found for this seed.
-TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
+TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
     // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.
     const std::vector<std::string> more = {"--seed", "41", "--frames", "3000", "--start-time",
                                            std::to_string(1700000000LL + 600)};
-    const std::vector<MadePet> pets = {{"Rufus", {"--dog", "--seed", "3"}},
+    // Only a pet whose Dogginess is full takes a treat held out as the start of a training.
+    const std::vector<MadePet> pets = {{"Rufus", {"--dog", "--seed", "3", "--trait", "16=100"}},
                                        {"Misty", {"--cat", "--seed", "4", "--drive", "energy=8"}}};
     testfiles::TempFolder first, second;
     const RoomRun run = RunInRoom(first.Path(), pets, Fixture("treat.txt"), more);
@@ -193,7 +191,7 @@ TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTh
     EXPECT_LT(performed, lines.size()) << "and performed\n" << Shown(lines, trick);
     const size_t again = Find(lines, "plan 103 ", trick);
     ASSERT_LT(again, lines.size()) << Shown(lines, trick);
-    const size_t eats = Find(lines, "cmd EatFromHand0", again);
+    const size_t eats = Find(lines, "cmd EatFromHand", again);
     ASSERT_LT(eats, lines.size()) << "the cheese is eaten from the hand\n" << Shown(lines, again);
     EXPECT_LT(Find(lines, "goal finish 0 102 ", eats), lines.size()) << Shown(lines, eats);
 

@@ -1,6 +1,7 @@
 #include "HereditySupport.h"
 #include "PetFixtures.h"
 #include "Platform/Random.h"
+#include "Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -590,6 +591,28 @@ TEST(PetFile, TheToolMakesTheSameBytesEachRunAndItsDumpChecksThemThroughTheEngin
                                      "--stamp", "1235"}),
               2)
         << "the oldest form keeps no young";
+}
+
+TEST(PetFile, TheToolsDumpListsTheHealthHistoryByCodeWithItsLatestValue)
+{
+    InstalledClock clock(0, kMadeAt);
+    Read r = ReadBytes(Fixture("adult"));
+    ASSERT_EQ(r.status, PetFileStatus::Ok);
+    if (!r.record->vetHistory) r.record->vetHistory = std::make_unique<VeterinaryHistory>();
+    r.record->vetHistory->Record(FourCharCode("BFED"), 40, 0);
+    clock.clock.Advance(60 * 1000);
+    r.record->vetHistory->Record(FourCharCode("BFED"), 75, 0);
+    r.record->vetHistory->Record(FourCharCode("TREA"), 3, 0);
+    std::string bytes;
+    ASSERT_EQ(WritePetBytes(r.info, *r.record, bytes), PetFileStatus::Ok);
+    testfiles::TempFolder folder;
+    testfiles::WriteFile(folder / "fed.pet", bytes);
+    const programrun::Finished dump = programrun::Run(
+        {KOVI_CONTENT_TOOL, "pet", "dump", (folder / "fed.pet").string()}, programrun::Environment({}, {}),
+        folder / "dump.txt");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("\nvet BFED 2 last 75\n"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("\nvet TREA 1 last 3\n"), std::string::npos) << dump.output;
 }
 
 TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
