@@ -55,10 +55,10 @@ platform::WindowSystem* g_windows = nullptr;
 platform::WindowHandle g_window = platform::kNoWindow;
 std::atomic<uint32_t> g_nextThreadId{0x5000};
 
-// How often a waiting watcher looks at the stop event by itself. A change or LockAllAndStop wakes it at once,
-// so with its wake-up descriptor this is only a safety net; without one it must stay well inside the stop budget.
+// How often a watcher without a wake-up descriptor looks at the stop event by itself, well inside the stop
+// budget. One with it sleeps until a change comes or LockAllAndStop, the only one to set the stop, wakes it: a
+// watcher that looked every second woke the whole idle program six times a second.
 constexpr uint32_t kPollMs = 100;
-constexpr uint32_t kWokenPollMs = 1000;
 static_assert(kPollMs * 2 < DirSpyTask::kStopBudgetMs);
 // How long a folder must stay unchanged before its changes are reported.
 constexpr uint32_t kQuietMs = 30;
@@ -157,10 +157,10 @@ void DirSpyTask::Run()
     platform::Event* stopOrEnable[] = {&m_stop, &m_enable};
     platform::Event* stopOrRelease[] = {&m_stop, &m_release};
     for (;;) {
-        // Wait for a change or the stop; the slice keeps shutdown prompt. The wait is on the notifications
-        // themselves, so an idle watcher wakes nobody else.
+        // Wait for a change or the stop (woken, or a short slice without a wake-up descriptor). The wait is on
+        // the notifications themselves, so an idle watcher wakes nobody else.
         pollfd changesOrStop[] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        poll(changesOrStop, m_wake >= 0 ? 2 : 1, static_cast<int>(m_wake >= 0 ? kWokenPollMs : kPollMs));
+        poll(changesOrStop, m_wake >= 0 ? 2 : 1, m_wake >= 0 ? -1 : static_cast<int>(kPollMs));
         if (m_stop.IsSet()) break;
         if (!DrainNotifications(fd)) continue;
         // A copy or save comes as several notifications: wait for the folder to go quiet, so they give one report.
