@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -383,6 +384,54 @@ TEST(HeadlessBehaviourRun, ANeglectedPetIsGivenTheGoalsItsNeglectForcesTheSameWa
     }
     EXPECT_GT(neglected, 0) << std::string(traces[0].begin(), traces[0].end()).substr(0, 2000);
     EXPECT_GE(neglected + door, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A tom and a queen made by the content tool that like each other at the strongest (2/4 both ways) come out
+// together, mate and both reach the conceiving state; the same seed gives the same run.
+TEST(HeadlessBehaviourRun, TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
+{
+    testfiles::TempFolder temp;
+    std::vector<std::vector<uint8_t>> traces;
+    for (const char* name : {"first", "second"}) {
+        ProgramRun run(temp / name);
+        const fs::path tom = run.User() / "Adopted Kovi" / "Tom.pet", kit = run.User() / "Adopted Kovi" / "Kit.pet";
+        const auto make = [](const fs::path& file, const char* pet, const char* seed, const char* sex,
+                             const fs::path& likes, bool withAffinity) {
+            std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), "--cat",
+                                             "--seed", seed, "--name", pet, "--sex", sex};
+            if (withAffinity) args.insert(args.end(), {"--affinity", likes.string() + "=2/4"});
+            return testfiles::RunProgram(args);
+        };
+        ASSERT_EQ(make(tom, "Tom", "11", "male", kit, false), 0);
+        ASSERT_EQ(make(kit, "Kit", "12", "female", tom, true), 0);
+        ASSERT_EQ(make(tom, "Tom", "11", "male", kit, true), 0);
+        const fs::path trace = run.Path("mate.txt");
+        ASSERT_EQ(run.Run({"--seed", "23", "--frames", "1300", "--trace-behaviour", trace.string(),
+                           "--check-behaviour"}),
+                  0)
+            << run.Errors();
+        EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
+        traces.push_back(testfiles::ReadFile(trace));
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    // Both run the mate plan under the mate goal and both enter the conceiving state.
+    std::istringstream lines(std::string(traces[0].begin(), traces[0].end()));
+    std::set<std::string> mating, conceiving;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string frame, pet, what;
+        words >> frame >> pet >> what;
+        if (line.find(" goal start 0 56 ") != std::string::npos) mating.insert(pet);
+        if (what == "state" && line.find("StateConceive") != std::string::npos &&
+            line.find(" 72 #") != std::string::npos)
+            conceiving.insert(pet);
+    }
+    EXPECT_EQ(mating.size(), 2u) << std::string(traces[0].begin(), traces[0].end()).substr(0, 3000);
+    EXPECT_EQ(conceiving, mating);
 }
 
 } // namespace

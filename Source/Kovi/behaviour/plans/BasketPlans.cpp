@@ -20,6 +20,7 @@ void PlanInBasket::Start(PetSprite& pet, PlanToken& token)
         Fail(pet);
         return;
     }
+    stepframes::Start(StepClockOf(token));
     AlreadyInBasket(token) = pet.IsSpriteInThisContainer2(&pet, basket);
     if (AlreadyInBasket(token)) GoToStep(pet, token, 2);
     else if (Held(pet, basket)) GoToStep(pet, token, 1);
@@ -32,6 +33,7 @@ void PlanInBasket::Step(PetSprite& pet, PlanToken& token)
         Fail(pet);
         return;
     }
+    stepframes::Note(StepClockOf(token), token);
     if (PhaseOf(token.stepIndex) == eStepRun) {
         if (pet.IsSpriteInContainer1(basket)) {
             Fail(pet);
@@ -46,7 +48,7 @@ void PlanInBasket::Step(PetSprite& pet, PlanToken& token)
     case Enter(0): pet.WaitAndWatchSprite3(basket, UAction(kWatchAction), false); break;
     case At(0, eStepSuccess):
         if (!Held(pet, basket)) GoToStep(pet, token, 1);
-        else if (token.stepSeconds <= kMostHeldSeconds) GoToStep(pet, token, 0);
+        else if (stepframes::Seconds(StepClockOf(token)) <= kMostHeldSeconds) GoToStep(pet, token, 0);
         else Fail(pet);
         break;
     case Enter(1): {

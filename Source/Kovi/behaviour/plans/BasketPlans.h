@@ -2,6 +2,7 @@
 // it, settle), then close. A basket that ends up in a box fails the plan.
 #pragma once
 #include "Kovi/behaviour/engine/SteppedPlan.h"
+#include "Kovi/behaviour/plans/StepFrames.h"
 
 class PlanInBasket final : public SteppedPlan {
 public:
@@ -17,6 +18,8 @@ public:
 
     // Set at the start when the pet was in this basket already.
     static bool& AlreadyInBasket(PlanToken& token) { return token.flags[0]; }
+    // The wait for a held basket is timed in frames from its start.
+    static stepframes::Clock StepClockOf(PlanToken& token) { return {token.variables[0], token.variables[1]}; }
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

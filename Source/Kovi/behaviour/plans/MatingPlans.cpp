@@ -146,6 +146,7 @@ void PlanLookAtLover::Step(PetSprite& pet, PlanToken& token)
 
 void PlanMate::Start(PetSprite& pet, PlanToken& token)
 {
+    stepframes::Start(mating::StepClockOf(token));
     if (!Leads(token)) {
         GoToStep(pet, token, 13);
         return;
@@ -165,6 +166,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         Fail(pet);
         return;
     }
+    stepframes::Note(mating::StepClockOf(token), token);
     const bool joined = Runs(other, ePlanMate);
     if (joined) PartnerJoined(token) = true;
     // A partner that has not taken the plan up yet leaves the leader to its own wait at step 2.
@@ -172,7 +174,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         FailPair(pet, other);
         return;
     }
-    if (PhaseOf(token.stepIndex) == eStepFailure && StepOf(token.stepIndex) != 18) {
+    if (PhaseOf(token.stepIndex) == eStepFailure && StepOf(token.stepIndex) != 18 && StepOf(token.stepIndex) != 7) {
         FailPair(pet, other);
         return;
     }
@@ -210,7 +212,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
     case At(2, eStepRun): {
         const int theirs = MateStepOf(other);
         if (theirs >= 8 && theirs <= 19) GoToStep(pet, token, 3);
-        else if (token.stepSeconds > mating::kLeaderWaitSeconds) FailPair(pet, other);
+        else if (stepframes::Seconds(mating::StepClockOf(token)) > mating::kLeaderWaitSeconds) FailPair(pet, other);
         break;
     }
     case At(2, eStepSuccess): GoToStep(pet, token, 2); break;
@@ -245,6 +247,8 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToPoint2(middle.x, middle.y);
         break;
     }
+    // The leader stands at the middle already: its walk there would circle the point for good.
+    case At(6, eStepRun): EndWalkWhereReached(pet); break;
     case Enter(7):
         if (std::abs(Rotation(pet, &pet) - mating::HeadingOf(token)) > 20)
             pet.BounceToRotation1(mating::HeadingOf(token));
@@ -252,6 +256,12 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
             GoToStep(pet, token, 10);
         break;
     case At(7, eStepSuccess): GoToStep(pet, token, 10); break;
+    // A turn that stops a little short of the heading is taken again: the step goes on once the pet is within
+    // 20 of it, and the pair fails only after the third miss.
+    case At(7, eStepFailure):
+        if (++mating::TurnMissesOf(token) < mating::kMostTurnMisses) GoToStep(pet, token, 7);
+        else FailPair(pet, other);
+        break;
     case Enter(10):
         if (!Leads(token)) {
             GoToStep(pet, token, 11);
@@ -263,7 +273,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         if (MateStepOf(other) > 43) {
             Flag(token) = true;
             GoToStep(pet, token, 11);
-        } else if (token.stepSeconds > mating::kConceiveWaitSeconds) {
+        } else if (stepframes::Seconds(mating::StepClockOf(token)) > mating::kConceiveWaitSeconds) {
             FailPair(pet, other);
         }
         break;
@@ -286,7 +296,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
     case At(14, eStepRun): {
         const int theirs = MateStepOf(other);
         if (theirs >= 8 && theirs <= 10) GoToStep(pet, token, 15);
-        else if (token.stepSeconds > mating::kFollowerWaitSeconds) FailPair(pet, other);
+        else if (stepframes::Seconds(mating::StepClockOf(token)) > mating::kFollowerWaitSeconds) FailPair(pet, other);
         break;
     }
     case At(14, eStepSuccess): GoToStep(pet, token, 14); break;

@@ -4,6 +4,7 @@
 #pragma once
 #include "Platform/XGeometry.h"
 #include "Kovi/behaviour/engine/SteppedPlan.h"
+#include "Kovi/behaviour/plans/StepFrames.h"
 
 #define KOVI_MATING_PLAN_CLASS(Name, planName)                                                                     \
     class Name final : public SteppedPlan {                                                                        \
@@ -38,5 +39,10 @@ constexpr int kHeading = 64;
 // own run of the plan.
 inline int32_t& HeadingOf(PlanToken& token) { return token.variables[0]; }
 inline int32_t& ConceiveRoleOf(PlanToken& token) { return token.variables[1]; }
+// The waits are timed in frames from the step's start (the step last entered, the frame it was entered at).
+// The turns back to back that failed, and how many end the pair.
+inline int32_t& TurnMissesOf(PlanToken& token) { return token.variables[4]; }
+constexpr int kMostTurnMisses = 3;
+inline stepframes::Clock StepClockOf(PlanToken& token) { return {token.variables[2], token.variables[3]}; }
 
 } // namespace mating

@@ -94,8 +94,9 @@ TEST_F(BasketPlansTest, APetWalksUpAboveAFreeBasketAndJumpsInOrSettlesInTheOneIt
     }
 }
 
-// Open: the outcomes hold, but the plan ends sooner than these bounds (a held basket is given up after about 8.5
-// seconds, not after more than 10 of waiting); the counting of the wait is still to be checked.
+// The wait for a held basket is given again every half second: its repeats must not shorten the ten seconds.
+// Open: the basket never let go is now given up after eleven seconds, but the two rows that end in a jump end
+// sooner than their lower bounds (about 3.5 seconds); whether the bounds or the plan are wrong is still to check.
 TEST_F(BasketPlansTest, DISABLED_APetWaitsWhileTheBasketIsHeldAndGivesUpWhenItIsHeldTooLong)
 {
     struct Row {

@@ -128,7 +128,8 @@ TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
 }
 
 // A partner kept from taking the plan up (its goals off) leaves the leader waiting at its step 2 rather than
-// failing it at its first tick: the leader gives up by 20 seconds there and never greets or conceives.
+// failing it at its first tick: the leader gives up once it has waited more than 20 seconds there (its wait,
+// ended and taken up again every frame, must not hasten that) and never greets or conceives.
 TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwentySeconds)
 {
     MatePet leader(1), partner(2);
@@ -146,8 +147,8 @@ TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwenty
     SCOPED_TRACE(Said(leader));
     ASSERT_GT(waitedFrom, 0) << "the leader reaches its wait";
     ASSERT_GT(endedAt, 0) << "and gives up";
-    EXPECT_GT(endedAt - waitedFrom, kFps) << "it waits";
-    EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kFps);
+    EXPECT_GT(endedAt - waitedFrom, mating::kLeaderWaitSeconds * kFps) << "it waits its twenty seconds";
+    EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kFps + 1);
     EXPECT_EQ(Count(leader, "Maltoscript"), 0);
     EXPECT_EQ(Count(leader, "Conceive"), 0);
 }
@@ -244,8 +245,7 @@ TEST_F(TendingTest, TheParentWalksUpDocksAndTendsOrIsContentAfterTenSeconds)
     }
 }
 
-// Open: the dock's turn is not seen at the dock yet.
-TEST_F(TendingTest, DISABLED_BesideTheFlankTheParentDocksOnTheSideTheYoungOneFaces)
+TEST_F(TendingTest, BesideTheFlankTheParentDocksOnTheSideTheYoungOneFaces)
 {
     struct Row {
         int rotation;
