@@ -159,8 +159,7 @@ TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)
 
 // A toy is known by its class: the pet knows the toys of the classes asked for, and its attitude towards them is the
 // neutral 50 moved to the value asked for.
-// Built but not yet run green: enable once it has run.
-TEST(PetMakeUp, DISABLED_ThePetKnowsTheToyClassesAskedForWithTheAttitudeAskedFor)
+TEST(PetMakeUp, ThePetKnowsTheToyClassesAskedForWithTheAttitudeAskedFor)
 {
     testfiles::TempFolder folder;
     int status = -1;

@@ -295,8 +295,7 @@ TEST_F(SocialGoalsTest, CirclingWithoutAGivenLengthGoesRoundEightToTwelveTimes)
 // Circling together and facing an enemy are meetings of two pets: asked about a pet near (event 19) or answering
 // its invitation. Circling wants close friends on both sides (kind 2, levels 1 to 2) and no grown-up with a young
 // pet; facing an enemy wants this pet to dislike the other (kind 0) when it leads, and goes on while paired.
-// Built but not yet run green: enable once it has run.
-TEST_F(SocialGoalsTest, DISABLED_CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedPet)
+TEST_F(SocialGoalsTest, CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedPet)
 {
     struct Row {
         const char* what;

@@ -241,8 +241,7 @@ TEST_F(WrestleSunPlansTest, WithoutTheRegionBothPlansFailAtOnce)
 
 // A pet that reaches its spot while circling it never faces the set way and heads at it at once: the walk ends
 // where the pet stands within reach, for the sun as for the sky, instead of circling on until the step gives out.
-// Built but not yet run green: enable once it has run.
-TEST_F(WrestleSunPlansTest, DISABLED_AWalkThatCirclesItsSpotEndsOnceThePetIsWithinReach)
+TEST_F(WrestleSunPlansTest, AWalkThatCirclesItsSpotEndsOnceThePetIsWithinReach)
 {
     class CirclingPet : public WrestlePet {
     public:
