@@ -577,8 +577,8 @@ std::map<std::string, std::set<int>> GoalsStartedFrom(const std::string& trace, 
 
 // Our dog and cat left alone in the Family Room for ten minutes, nobody at the mouse and nothing queued for them:
 // after the first four minutes each pet that is in the room still starts many different things, as a pet would.
-// Disabled: our dog is hungry by the fourth minute and, with every food of the room in the case's drawer, only
-// grooms and idles from then on (a hungry pet does little else); the run needs food out before it can pass.
+// Disabled: from about the fourth minute our dog only grooms and idles. The likely cause is hunger with every food
+// of the room in the case's drawer (a hungry pet does little else); the run needs food out before it can pass.
 TEST(LivenessSoak, DISABLED_PetsLeftAloneForTenMinutesKeepDoingDifferentThings)
 {
     TempFolder temp;
