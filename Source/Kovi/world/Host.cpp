@@ -146,20 +146,18 @@ Host::~Host()
     mDying = true;
     if (!mHostInitialized) return;
     // The sprites leave first, so that nothing they do on their way out reaches a host that is going.
-    // Held weakly: a sprite may take another one held here with it (a spray bottle its mist).
-    std::vector<XTSmartPtr<VrelSprite>> held;
+    tlvector<VrelSprite*> held;
     for (VrelSprite*& slot : mSprites) {
         if (!slot) continue;
-        held.emplace_back(slot);
+        held.Append(slot);
         if (slot->mInHost.get() == this) slot->mInHost = nullptr;
         slot = nullptr;
     }
     const CShlGlobals* g = Get_ShlGlobals();
     const bool shuttingDown = g && g->mShuttingDown;
-    for (XTSmartPtr<VrelSprite>& sprite : held) {
-        if (!sprite.get()) continue;
+    for (VrelSprite* sprite : held) {
         if (shuttingDown)
-            delete sprite.get();
+            delete sprite;
         else
             sprite->SetShouldIBeDeleted(true);
     }
