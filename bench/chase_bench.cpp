@@ -41,6 +41,8 @@ public:
     {
         SetSessionID(id);
         record.associations = std::make_unique<AssociationMatrix>();
+        // Grown up: a newborn only wriggles, whatever goal it is given.
+        record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
         SetKoviInfo(&record);
         GetLoadInfo().guid.bytes[0] = uint8_t(id);
         InitPetSprite_SetUtilitySprites();

@@ -146,18 +146,20 @@ Host::~Host()
     mDying = true;
     if (!mHostInitialized) return;
     // The sprites leave first, so that nothing they do on their way out reaches a host that is going.
-    tlvector<VrelSprite*> held;
+    // Held weakly: a sprite may take another one held here with it (a spray bottle its mist).
+    std::vector<XTSmartPtr<VrelSprite>> held;
     for (VrelSprite*& slot : mSprites) {
         if (!slot) continue;
-        held.Append(slot);
+        held.emplace_back(slot);
         if (slot->mInHost.get() == this) slot->mInHost = nullptr;
         slot = nullptr;
     }
     const CShlGlobals* g = Get_ShlGlobals();
     const bool shuttingDown = g && g->mShuttingDown;
-    for (VrelSprite* sprite : held) {
+    for (XTSmartPtr<VrelSprite>& sprite : held) {
+        if (!sprite.get()) continue;
         if (shuttingDown)
-            delete sprite;
+            delete sprite.get();
         else
             sprite->SetShouldIBeDeleted(true);
     }

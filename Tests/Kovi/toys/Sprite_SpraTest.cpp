@@ -153,4 +153,30 @@ TEST_F(SprayTest, LettingGoOfTheBottleSpraysWhereItIsAndASecondSprayStartsAgain)
     mist.SetShouldIBeDeleted(false);
 }
 
+// The program closes while the cloud is out in the scene: the scene deletes the bottle, which takes its cloud
+// along, and the cloud, which the scene also held, is not deleted a second time.
+TEST_F(SprayTest, ASceneClosingAtExitWhileTheCloudIsOutDeletesTheBottleAndItsCloudOnce)
+{
+    g_mistArt = WriteArt("Mist5", {{"UsedA", 0, 0, 130, 80, 5}});
+    auto porch = std::make_unique<worldtest::TestArea>("Porch");
+    g_Oberon.AddArea(*porch);
+    porch->InitHost(eOpenAll, false, 0);
+    auto* bottle = new TestBottle;
+    bottle->SetDrawRect(XRect(500, 300, 520, 340));
+    bottle->InitToyHostStuff();
+    ASSERT_NE(bottle->GetMist(), nullptr);
+    XTSmartPtr<VrelSprite> mist = bottle->GetMist();
+    XTSmartPtr<VrelSprite> held = bottle;
+    g_Oberon.MoveVrelToHost(*bottle, *porch, -1);
+    g_Oberon.MoveVrelToHost(*mist, *porch, -1);
+    ASSERT_EQ(porch->GetHostSprites().GetCount(), 2);
+
+    Get_ShlGlobals()->mShuttingDown = true;
+    g_Oberon.RemoveArea(*porch);
+    porch.reset();
+    Get_ShlGlobals()->mShuttingDown = false;
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_EQ(mist.get(), nullptr);
+}
+
 } // namespace
