@@ -167,8 +167,8 @@ void PlanGoToSprite::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToSprite1(target);
         break;
     case MakePlanStepIndex(0, eStepRun):
-        TakeOffLeavingHost(pet);
-        EndWalkWhereReached(pet);
+        // A leaving host walks on until it is wholly out of the scene, however near its edge point it comes.
+        if (!TakeOffLeavingHost(pet) && !IsLeavingHost(pet)) EndWalkWhereReached(pet);
         break;
     case MakePlanStepIndex(0, eStepSuccess):
         TakeOffLeavingHost(pet);
