@@ -612,7 +612,8 @@ TEST(PetFile, TheToolsDumpListsTheHealthHistoryByCodeWithItsLatestValue)
         folder / "dump.txt");
     ASSERT_EQ(dump.status, 0) << dump.output;
     EXPECT_NE(dump.output.find("\nvet BFED 2 last 75\n"), std::string::npos) << dump.output;
-    EXPECT_NE(dump.output.find("\nvet TREA 1 last 3\n"), std::string::npos) << dump.output;
+    // The made pet already holds one treat.
+    EXPECT_NE(dump.output.find("\nvet TREA 2 last 3\n"), std::string::npos) << dump.output;
 }
 
 TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
