@@ -341,6 +341,8 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         PetPerception::Docking& d = pet.Perception().docking;
         d.balls[0] = d.balls[1] = pet.MapFromUBall(UBall(kNoseBall));
         d.marker = rand2(120, 136);
+        // The partner stirs while this pet docks: a dock that ends within this much of it holds.
+        d.phase = mating::kDockTolerance;
         pet.BounceDockToSprite2(other, pet.MapFromUBall(UBall(kMeetBall)));
         break;
     }

@@ -35,6 +35,8 @@ constexpr int kApproachSeconds = 21;
 // The leader waiting for its partner to conceive: the partner may stall, so the wait is bounded too.
 constexpr int kConceiveWaitSeconds = 25;
 constexpr int kHeading = 64;
+// How far the partner may move during the follower's dock.
+constexpr int kDockTolerance = 20;
 // The heading a mating pet turns to (the pair end back to back) and its role as it conceives (1 led) live in its
 // own run of the plan.
 inline int32_t& HeadingOf(PlanToken& token) { return token.variables[0]; }
