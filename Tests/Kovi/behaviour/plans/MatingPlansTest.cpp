@@ -157,6 +157,35 @@ TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwenty
     EXPECT_EQ(Count(leader, "Conceive"), 0);
 }
 
+// The leader's turn to its heading at the middle holds only when it ends on the heading exactly: a turn that
+// misses is taken again, and the pair goes on to conceive unless the turn misses three times.
+TEST_F(MatingPlansTest, ALeaderWhoseFirstTurnMissesTurnsAgainUpToThreeTimes)
+{
+    struct Row {
+        int misses;
+        bool conceive;
+    } const rows[] = {{1, true}, {2, true}, {3, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.misses);
+        MatePet leader(1), partner(2);
+        scripts["Act"] = {5, ePlanStepSucceeded};
+        scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+        scripts["BounceToRotation"] = {3, ePlanStepFailed};
+        during = [&] {
+            if (Count(leader, "BounceToRotation") >= r.misses)
+                commands->Script("BounceToRotation", {3, ePlanStepSucceeded});
+        };
+        RunPair(leader, partner, eGoalMate, 90 * kFps);
+        during = {};
+        scripts.erase("BounceToRotation");
+        SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+        EXPECT_LT(took, 90 * kFps) << "both end";
+        EXPECT_GE(Count(leader, "BounceToRotation"), r.misses);
+        EXPECT_EQ(Count(leader, "Conceive"), r.conceive ? 1 : 0);
+        EXPECT_EQ(Count(partner, "Conceive"), r.conceive ? 1 : 0);
+    }
+}
+
 TEST_F(MatingPlansTest, TheHostCharacterNeverMates)
 {
     for (bool hostLeads : {true, false}) {
