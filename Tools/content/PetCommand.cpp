@@ -12,6 +12,8 @@
 // them is V 0..100); each may repeat.
 // --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
 // two sides of its own.
+// The looks genes are read from the breed's body in the content root (--root DIR, else KOVI_ROOT, else the built
+// root), as the program writes them for a pet that comes without parents: without them the pet could not breed.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -23,9 +25,12 @@
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Kovi/heredity/XPhenotype.h"
 #include "Kovi/pet/DefaultBreeds.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Model/description/Zavev.h"
 #include "Platform/Clock.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 
 #include <cstdio>
@@ -37,6 +42,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef KOVI_DEFAULT_ROOT
+#define KOVI_DEFAULT_ROOT "."
+#endif
 
 namespace {
 
@@ -81,6 +90,25 @@ std::unique_ptr<AncestryInfo> MakeNode(const char* name, const DefaultBreed& bre
     node->SetBreed(breed.name);
     node->SetAdopter("Quill");
     return node;
+}
+
+// The looks genes of a pet of `classID` whose adult body is `adult`: every body part from the breed (with the
+// body's seed), the size and the numbers as the body shows them, the same in both sets.
+void SetLooks(Genome& genome, const Zavev& adult, int16_t classID)
+{
+    for (int trait = 1; trait < kTraitCount; ++trait) {
+        Allele allele;
+        if (XPhenotype::IsAncestorTrait(trait))
+            allele = Allele(classID, int32_t(adult.GetRandSeed()), 100, 1);
+        else if (trait == kTraitSize)
+            allele = Allele(adult.mDefaultScales[0], 0, 100, 1);
+        else if ((trait >= kTraitEyeColor && trait <= kTraitSpotFactor) || trait == kTraitLegOffset ||
+                 trait == kTraitBodyOffset)
+            allele = Allele(XPhenotype::GetTraitValueFromLnz(trait, adult), 0, 100, 1);
+        else
+            continue;
+        for (int set = 0; set < 2; ++set) genome.GetChromosome(set, Genome::kLooks)[trait] = allele;
+    }
 }
 
 // A record with every part of ours filled from the seed.
@@ -352,14 +380,14 @@ int Make(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
                              "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M] "
-                             "[--toy C=V] [--mother FILE] [--father FILE]\n");
+                             "[--toy C=V] [--mother FILE] [--father FILE] [--root DIR]\n");
         return 2;
     }
     const std::string kind = args[0];
     int32_t stamp = kLoadInfoStamp;
     uint32_t seed = 1;
     bool cat = false, dog = false;
-    std::string petName, breedName;
+    std::string petName, breedName, root;
     MakeUp makeUp;
     for (size_t i = 2; i < args.size(); ++i) {
         const int taken = ParseMakeUp(args, i, makeUp);
@@ -382,6 +410,8 @@ int Make(const std::vector<std::string>& args)
             breedName = args[++i];
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             seed = uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+        } else if (args[i] == "--root" && i + 1 < args.size()) {
+            root = args[++i];
         } else {
             std::fprintf(stderr, "kovi5-content pet: unknown option %s\n", args[i].c_str());
             return 2;
@@ -423,12 +453,29 @@ int Make(const std::vector<std::string>& args)
     info.guid = MakeGuid(random);
     std::unique_ptr<KoviInfo> record = MakeRecord(name, breed, true, 40, info.guid, random);
     ApplyMakeUp(makeUp, *record);
+    if (root.empty()) {
+        const char* env = std::getenv("KOVI_ROOT");
+        root = env && *env ? env : KOVI_DEFAULT_ROOT;
+    }
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    resolver.SetRoots(root, resolver.UserRoot());
+    Zavev adult;
+    try {
+        adult.LoadZavevFile(breed.body, nullptr, record->lnzInfo.mSeed);
+    } catch (ErrorType) {
+        XApex::ClearError();
+        platform::SetClockSource(previous);
+        std::fprintf(stderr, "kovi5-content pet: cannot read the breed's body %s under %s\n", breed.body, root.c_str());
+        return 1;
+    }
+    SetLooks(*record->genome, adult, breed.classID);
     if (!breedName.empty()) SafeStringCopy(info.BName, breedName.c_str(), sizeof info.BName);
     if (stamp == kPetStampOldest) record->secondEditionData = std::make_unique<std::array<int32_t, 14>>();
 
     if (kind == "pregnant") {
         record->litterCount = 3;
         record->litterGenome = std::make_unique<Genome>();
+        SetLooks(*record->litterGenome, adult, breed.classID);
         for (int i = 0; i < 3; ++i) {
             record->litterLnz[i] = std::make_unique<LnzInfo>();
             record->litterLnz[i]->mSeed = uint32_t(random.Next());
@@ -444,6 +491,7 @@ int Make(const std::vector<std::string>& args)
             auto young = MakeRecord(names[i], breed, i == 1, 3, MakeGuid(random), random);
             young->ancestry->AdoptMother(MakeNode(name, breed, true, info.guid).release());
             young->isDependent = 1;
+            SetLooks(*young->genome, adult, breed.classID);
             record->offspring[i] = std::move(young);
         }
     }

@@ -392,8 +392,9 @@ namespace {
 
 // A tom and a queen made by the content tool that like each other at the strongest (2/4 both ways) come out
 // together, mate and both reach the conceiving state; the same seed gives the same run.
-// Disabled: fitted to seed 23 before walks ended within reach of their spot; since then the cats' mating fails
-// at the leader's first turn twice and then the follower's walk to the leader never arrives, so they never conceive.
+// Disabled: the leader's first turn no longer ends the pair when it stops short of its heading, but the follower's
+// approach walks (to the leader, then to its nose ball) still run out their 21 seconds without arriving while the
+// leader waits at the middle, so the pair never conceives.
 TEST(HeadlessBehaviourRun, DISABLED_TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
 {
     testfiles::TempFolder temp;

@@ -5,7 +5,9 @@
 #include "Engine/files/XLibraryList.h"
 #include "Kovi/heredity/Genome.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
 #include "Kovi/heredity/XPhenotype.h"
+#include "Kovi/pet/DefaultBreeds.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Platform/PathResolver.h"
@@ -314,6 +316,52 @@ TEST_F(LnzInfoMateTest, ParentWithoutAGenomeCannotMate)
     char breed[64];
     EXPECT_THROW(child.Mate(m_first, m_second, same, breed, sizeof breed), ErrorType);
     EXPECT_TRUE(m_log.empty());
+}
+
+// Pets as the content tool makes them breed as the program's own pets do: their looks genes name their breed and
+// its body, so a litter of two made cats (or two made dogs) is mixed whole from those bodies.
+TEST_F(LnzInfoMateTest, PetsMadeByTheContentToolHaveYoungOfTheirBreed)
+{
+    List(uint16_t(kTansyBreed.classID), kTansyModule, kLoadTypeCat);
+    List(uint16_t(kDappleBreed.classID), kDappleModule, kLoadTypeDog);
+    struct Row {
+        const char* species;
+        const DefaultBreed& breed;
+        const char* body;
+    } const rows[] = {
+        {"--cat", kTansyBreed, "Cat\\Tansy\\Tansy.lnz"},
+        {"--dog", kDappleBreed, "Dog\\Dapple\\Dapple.lnz"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.species);
+        m_log.clear();
+        TestParent* parents[2] = {&m_first, &m_second};
+        for (int i = 0; i < 2; ++i) {
+            const fs::path file = m_temp / (std::string(r.species + 2) + std::to_string(i) + ".pet");
+            ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), r.species,
+                                             "--seed", std::to_string(11 + i), "--sex", i == 0 ? "male" : "female",
+                                             "--root", KOVI_BUILD_ROOT}),
+                      0);
+            const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+            LoadInfo info;
+            KoviInfo record;
+            ASSERT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record), PetFileStatus::Ok);
+            ASSERT_TRUE(record.genome);
+            parents[i]->mRecord.genome = std::move(record.genome);
+        }
+        LnzInfo child;
+        bool same = false;
+        char breed[64] = "";
+        ASSERT_NO_THROW(child.Mate(m_first, m_second, same, breed, sizeof breed)) << XApex::theirError;
+        EXPECT_TRUE(child.mAdult.IsValid());
+        EXPECT_TRUE(child.mYoung.IsValid());
+        EXPECT_GT(child.mAdult.mDefaultScales[0], 0) << "sized as its parents' bodies";
+        ASSERT_EQ(child.mAncestors.GetCount(), 1);
+        EXPECT_EQ(child.mAncestors[0].id, uint16_t(r.breed.classID));
+        EXPECT_TRUE(Contains(m_first.AncestorFile(kTraitPrimary), r.body)) << m_first.AncestorFile(kTraitPrimary);
+        m_first.mSeen = XPhenotype();
+        m_second.mSeen = XPhenotype();
+    }
 }
 
 } // namespace

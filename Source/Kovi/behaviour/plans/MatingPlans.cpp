@@ -174,7 +174,8 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         FailPair(pet, other);
         return;
     }
-    if (PhaseOf(token.stepIndex) == eStepFailure && StepOf(token.stepIndex) != 18 && StepOf(token.stepIndex) != 7) {
+    if (PhaseOf(token.stepIndex) == eStepFailure && StepOf(token.stepIndex) != 18 && StepOf(token.stepIndex) != 7 &&
+        StepOf(token.stepIndex) != 1) {
         FailPair(pet, other);
         return;
     }
@@ -207,6 +208,12 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
             GoToStep(pet, token, 2);
         else
             pet.BounceToRotation1(mating::HeadingOf(token));
+        break;
+    // The turn holds only when it ends on the heading exactly; the step itself is content within 20 of it, so a
+    // turn that stops a little short is looked at again, and the pair fails only after the third miss.
+    case At(1, eStepFailure):
+        if (++mating::FirstTurnMissesOf(token) < mating::kMostTurnMisses) GoToStep(pet, token, 1);
+        else FailPair(pet, other);
         break;
     case Enter(2): pet.WaitAndWatchSprite3(other, UAction(471), true); break;
     case At(2, eStepRun): {
@@ -341,6 +348,8 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         PetPerception::Docking& d = pet.Perception().docking;
         d.balls[0] = d.balls[1] = pet.MapFromUBall(UBall(kNoseBall));
         d.marker = rand2(120, 136);
+        // The partner stirs while this pet docks: a dock that ends within this much of it holds.
+        d.phase = mating::kDockTolerance;
         pet.BounceDockToSprite2(other, pet.MapFromUBall(UBall(kMeetBall)));
         break;
     }

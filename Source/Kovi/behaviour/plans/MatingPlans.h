@@ -35,6 +35,8 @@ constexpr int kApproachSeconds = 21;
 // The leader waiting for its partner to conceive: the partner may stall, so the wait is bounded too.
 constexpr int kConceiveWaitSeconds = 25;
 constexpr int kHeading = 64;
+// How far the partner may move during the follower's dock.
+constexpr int kDockTolerance = 20;
 // The heading a mating pet turns to (the pair end back to back) and its role as it conceives (1 led) live in its
 // own run of the plan.
 inline int32_t& HeadingOf(PlanToken& token) { return token.variables[0]; }
@@ -42,6 +44,8 @@ inline int32_t& ConceiveRoleOf(PlanToken& token) { return token.variables[1]; }
 // The waits are timed in frames from the step's start (the step last entered, the frame it was entered at).
 // The turns back to back that failed, and how many end the pair.
 inline int32_t& TurnMissesOf(PlanToken& token) { return token.variables[4]; }
+// The leader's first turns, to its heading at the middle, that failed.
+inline int32_t& FirstTurnMissesOf(PlanToken& token) { return token.variables[5]; }
 constexpr int kMostTurnMisses = 3;
 inline stepframes::Clock StepClockOf(PlanToken& token) { return {token.variables[2], token.variables[3]}; }
 

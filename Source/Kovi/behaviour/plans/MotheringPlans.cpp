@@ -90,6 +90,8 @@ void PlanMothering::Step(PetSprite& pet, PlanToken& token)
         } else {
             d.marker = rand2(120, 136);
         }
+        // The young one shuffles while she docks: a dock that ends within this much of it holds.
+        d.phase = mothering::kDockTolerance;
         pet.BounceDockToSprite2(young, pet.MapFromUBall(UBall(kMeetBall)));
         break;
     }

@@ -18,5 +18,7 @@ constexpr int kGiveUpSeconds = 10;
 constexpr int kFlankShift = 15;
 constexpr int kFlankSlack = 40;
 constexpr int kFlankNoseDistance = 10;
+// How far the young one may move during her dock.
+constexpr int kDockTolerance = 20;
 
 } // namespace mothering

@@ -45,16 +45,18 @@ protected:
     // Runs the plan on the basket to its end; answers the frames it took.
     int Run(BasketPet& pet, int stay = 0)
     {
-        // The seam goes with its owner: the old one first, so it does not take the new one away.
+        // The seam goes with its owner: the old one first, so it does not take the new one away. A command given
+        // leaves the state of the one before, which then reports nothing: a walk cut short by the basket being
+        // picked up must not end the wait that follows it.
         commands.reset();
-        commands = std::make_unique<ScriptedCommands>();
-        for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
+        commands = std::make_unique<MeetCommands>();
+        for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         ended = eGoalNew;
         pet.Goals().SetGoalProcessingFlag(true);
         SetFrame(1);
         commands->BeginFrame(1);
         pet.Goals().AddGoal(GoalToken(eGoalInBasket, 98, &basket, nullptr, stay, -1, -1));
-        return RunFrames({&pet}, *commands, 60 * kFps, 2, [&] {
+        return RunMeeting({&pet}, *commands, 60 * kFps, 2, [&] {
             ++tick;
             if (during) during();
             return pet.Goals().GetGoal(0).kind == -1;
@@ -65,7 +67,7 @@ protected:
     GoalToy basket{310, "basket"};
     GoalToy hand{311, "hand"};
     std::map<std::string, ScriptedCommands::Outcome> scripts;
-    std::unique_ptr<ScriptedCommands> commands;
+    std::unique_ptr<MeetCommands> commands;
     std::function<void()> during;
     GoalStatus ended = eGoalNew;
     int tick = 0;
@@ -95,9 +97,7 @@ TEST_F(BasketPlansTest, APetWalksUpAboveAFreeBasketAndJumpsInOrSettlesInTheOneIt
 }
 
 // The wait for a held basket is given again every half second: its repeats must not shorten the ten seconds.
-// Open: the basket never let go is now given up after eleven seconds, but the two rows that end in a jump end
-// sooner than their lower bounds (about 3.5 seconds); whether the bounds or the plan are wrong is still to check.
-TEST_F(BasketPlansTest, DISABLED_APetWaitsWhileTheBasketIsHeldAndGivesUpWhenItIsHeldTooLong)
+TEST_F(BasketPlansTest, APetWaitsWhileTheBasketIsHeldAndGivesUpWhenItIsHeldTooLong)
 {
     struct Row {
         const char* what;

@@ -69,7 +69,10 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
         int heading = 0;
         int role = -1;
     } seen[2];
+    int dockTolerance = -1;
     during = [&] {
+        if (!commands->records[&partner].empty() && commands->records[&partner].back().rfind("Dock", 0) == 0)
+            dockTolerance = partner.Perception().docking.phase;
         MatePet* pets[2] = {&leader, &partner};
         for (int i = 0; i < 2; ++i) {
             GoalToken& top = pets[i]->Goals().GetGoal(0);
@@ -90,6 +93,7 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
     EXPECT_EQ(seen[1].heading, -seen[0].heading) << "back to back";
     EXPECT_EQ(Count(partner, "Dock"), 1) << "the follower docks at the leader's nose";
     EXPECT_EQ(Count(leader, "Dock"), 0);
+    EXPECT_EQ(dockTolerance, 20) << "the leader may stir by 20 while the follower docks";
     // Both walk to the middle of the play area after the greeting; the leader walked there first too.
     const XPoint middle = mating::MidPlayPoint();
     const std::string there = "Loco(" + std::to_string(middle.x) + "," + std::to_string(middle.y) + ")";
@@ -151,6 +155,35 @@ TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwenty
     EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kFps + 1);
     EXPECT_EQ(Count(leader, "Maltoscript"), 0);
     EXPECT_EQ(Count(leader, "Conceive"), 0);
+}
+
+// The leader's turn to its heading at the middle holds only when it ends on the heading exactly: a turn that
+// misses is taken again, and the pair goes on to conceive unless the turn misses three times.
+TEST_F(MatingPlansTest, ALeaderWhoseFirstTurnMissesTurnsAgainUpToThreeTimes)
+{
+    struct Row {
+        int misses;
+        bool conceive;
+    } const rows[] = {{1, true}, {2, true}, {3, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.misses);
+        MatePet leader(1), partner(2);
+        scripts["Act"] = {5, ePlanStepSucceeded};
+        scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+        scripts["BounceToRotation"] = {3, ePlanStepFailed};
+        during = [&] {
+            if (Count(leader, "BounceToRotation") >= r.misses)
+                commands->Script("BounceToRotation", {3, ePlanStepSucceeded});
+        };
+        RunPair(leader, partner, eGoalMate, 90 * kFps);
+        during = {};
+        scripts.erase("BounceToRotation");
+        SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+        EXPECT_LT(took, 90 * kFps) << "both end";
+        EXPECT_GE(Count(leader, "BounceToRotation"), r.misses);
+        EXPECT_EQ(Count(leader, "Conceive"), r.conceive ? 1 : 0);
+        EXPECT_EQ(Count(partner, "Conceive"), r.conceive ? 1 : 0);
+    }
 }
 
 TEST_F(MatingPlansTest, TheHostCharacterNeverMates)
@@ -256,14 +289,17 @@ TEST_F(TendingTest, BesideTheFlankTheParentDocksOnTheSideTheYoungOneFaces)
         MatePet mother(1), young(2);
         young.rotation = r.rotation;
         scripts.clear();
-        int turn = 0;
+        int turn = 0, tolerance = -1;
         during = [&] {
-            if (!commands->records[&mother].empty() && commands->records[&mother].back().rfind("Dock", 0) == 0)
+            if (!commands->records[&mother].empty() && commands->records[&mother].back().rfind("Dock", 0) == 0) {
                 turn = mother.Perception().docking.marker;
+                tolerance = mother.Perception().docking.phase;
+            }
         };
         RunTendingWatched(mother, young, mothering::kBesideFlank);
         during = {};
         EXPECT_EQ(turn, r.slack);
+        EXPECT_EQ(tolerance, 20) << "the young one may stir by 20 while she docks";
         EXPECT_EQ(Count(mother, "Act(433)"), 1);
     }
 }
