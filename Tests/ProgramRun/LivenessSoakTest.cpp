@@ -157,8 +157,9 @@ private:
         if (mDrives.empty()) return;
         std::ofstream out(mDrives, std::ios::app);
         for (PetSprite* pet : pets)
-            out << mFrame << " " << int(pet->GetSessionID()) << " energy " << PetSprite::GetPetBiorhythm2(pet, eBioEnergy)
-                << " fullness " << PetSprite::GetPetBiorhythm2(pet, eBioFullness) << " sickness "
+            out << mFrame << " " << int(pet->GetSessionID()) << " energy "
+                << PetSprite::GetPetBiorhythm2(pet, eBioEnergy) << " fullness "
+                << PetSprite::GetPetBiorhythm2(pet, eBioFullness) << " sickness "
                 << PetSprite::GetPetBiorhythm2(pet, eBioSickness) << "\n";
     }
 
