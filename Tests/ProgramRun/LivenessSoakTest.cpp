@@ -105,7 +105,10 @@ public:
     static constexpr long kEvery = 100;
     static constexpr int kPriority = 80;
 
-    SoakDriver(Wanted wanted, int offset) : mWanted(std::move(wanted)), mCursor(offset) {}
+    SoakDriver(Wanted wanted, int offset, fs::path drives = {})
+        : mWanted(std::move(wanted)), mCursor(offset), mDrives(std::move(drives))
+    {
+    }
 
     void OnFrameDrawn() override
     {
@@ -123,6 +126,7 @@ public:
             else others.push_back(sprite);
         }
         for (PetSprite* pet : pets) Watch(*pet);
+        if (mFrame % kDrivesEvery == 0) WriteDrives(pets);
         if (mFrame % kEvery != 0) return;
         for (PetSprite* pet : pets) {
             GoalManager* goals = pet->GetGoalManager();
@@ -144,6 +148,21 @@ public:
     int Queued() const { return mQueued; }
 
 private:
+    static constexpr long kDrivesEvery = 30 * kFramesPerSecond;
+
+    // "<frame> <pet> energy E fullness F sickness S" for each pet, to tell a tired, hungry or sick pet from one
+    // that has nothing to do.
+    void WriteDrives(const std::vector<PetSprite*>& pets) const
+    {
+        if (mDrives.empty()) return;
+        std::ofstream out(mDrives, std::ios::app);
+        for (PetSprite* pet : pets)
+            out << mFrame << " " << int(pet->GetSessionID()) << " energy "
+                << PetSprite::GetPetBiorhythm2(pet, eBioEnergy) << " fullness "
+                << PetSprite::GetPetBiorhythm2(pet, eBioFullness) << " sickness "
+                << PetSprite::GetPetBiorhythm2(pet, eBioSickness) << "\n";
+    }
+
     // What the pet runs now counts as started.
     void Watch(PetSprite& pet)
     {
@@ -178,6 +197,7 @@ private:
     int mQueued = 0;
     std::vector<int> mPlanGoals;
     std::set<int> mStartedGoals, mStartedPlans;
+    fs::path mDrives;
 };
 
 // Run only by RunSoak, in a process of its own: the program's arguments are the lines of args.txt in the folder.
@@ -190,7 +210,7 @@ TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
     std::ifstream lines(folder / "args.txt");
     for (std::string line; std::getline(lines, line);) args.push_back(line);
     const char* offset = std::getenv("KOVI_SOAK_OFFSET");
-    SoakDriver driver(ReadWanted(folder / "wanted.txt"), offset ? std::atol(offset) : 0);
+    SoakDriver driver(ReadWanted(folder / "wanted.txt"), offset ? std::atol(offset) : 0, folder / "drives.txt");
     GetKoviApp().mCallbacks.Append(&driver);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -215,6 +235,10 @@ struct SoakSetup {
     int pets = 2;      // 2 to 4; the last one a newborn
     bool newborn = true;
     bool driver = true; // off: the pets' own choices alone
+    // Further make-up of every pet (`pet make` options), and the second the run's clock starts at (-1: the
+    // program's own choice for a seeded run).
+    std::vector<std::string> makeUp = {};
+    long startTime = -1;
 };
 
 // The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
@@ -234,6 +258,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
                                          i == 1 ? "--cat" : "--dog", "--seed", std::to_string(setup.seed * 10 + i),
                                          "--name", "Pet" + std::to_string(i)};
         if (newborn) make.insert(make.end(), {"--age", "0"});
+        make.insert(make.end(), setup.makeUp.begin(), setup.makeUp.end());
         if (testfiles::RunProgram(make) != 0) return false;
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
         LoadInfo info;
@@ -264,6 +289,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
                                   "--trace-behaviour", (folder / "trace.txt").string(), "--check-behaviour"})
         args << a << "\n";
     if (setup.scene.empty()) args << "--screen-saver\n";
+    if (setup.startTime >= 0) args << "--start-time\n" << setup.startTime << "\n";
     return bool(args);
 }
 
@@ -436,8 +462,20 @@ struct Coverage {
 
 struct Finished {
     int status = -1;
-    std::string output, trace;
+    std::string output, trace, drives;
 };
+
+// With KOVI_SOAK_KEEP=DIR the run's trace and its pets' drives outlive its folder, as NAME.txt and NAME-drives.txt.
+void Keep(const fs::path& folder, const std::string& name)
+{
+    const char* keep = std::getenv("KOVI_SOAK_KEEP");
+    if (!keep) return;
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    fs::copy_file(folder / "trace.txt", fs::path(keep) / (name + ".txt"), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(folder / "drives.txt", fs::path(keep) / (name + "-drives.txt"), fs::copy_options::overwrite_existing,
+                  ec);
+}
 
 Finished RunOne(const fs::path& folder, const SoakSetup& setup, const std::string& wanted = {})
 {
@@ -447,6 +485,8 @@ Finished RunOne(const fs::path& folder, const SoakSetup& setup, const std::strin
     done.status = programrun::Wait(StartSoak(folder, setup.seed * 37));
     done.output = ReadText(folder / "output.txt");
     done.trace = ReadText(folder / "trace.txt");
+    done.drives = ReadText(folder / "drives.txt");
+    Keep(folder, folder.filename().string());
     return done;
 }
 
@@ -543,12 +583,7 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
             EXPECT_EQ(output.find("behaviour check:"), std::string::npos) << Named(setup) << "\n" << output;
             coverage.Add(ReadText(folder / "trace.txt"), Named(setup));
             // The traces outlive the run's folder when asked, to look into what the soak reports.
-            if (const char* keep = std::getenv("KOVI_SOAK_KEEP")) {
-                std::error_code ec;
-                fs::create_directories(keep, ec);
-                fs::copy_file(folder / "trace.txt", fs::path(keep) / ("seed-" + std::to_string(setup.seed) + ".txt"),
-                              fs::copy_options::overwrite_existing, ec);
-            }
+            Keep(folder, "seed-" + std::to_string(setup.seed));
             std::fprintf(stderr, "soak: %s done\n", Named(setup).c_str());
         }
     }
@@ -576,15 +611,18 @@ std::map<std::string, std::set<int>> GoalsStartedFrom(const std::string& trace, 
 }
 
 // Our dog and cat left alone in the Family Room for ten minutes, nobody at the mouse and nothing queued for them:
-// after the first four minutes each pet that is in the room still starts many different things, as a pet would.
-// Disabled: from about the fourth minute our dog only grooms and idles. The likely cause is hunger with every food
-// of the room in the case's drawer (a hungry pet does little else); the run needs food out before it can pass.
-TEST(LivenessSoak, DISABLED_PetsLeftAloneForTenMinutesKeepDoingDifferentThings)
+// after the first four minutes each pet still starts many different things, as a pet would. The pets come out fed
+// and rested, as saved ten minutes before: a pet left hungry with every food of the room in the case's drawer has
+// little else to do but groom and idle, since nearly every goal wants a pet that is not starving.
+TEST(LivenessSoak, FedPetsLeftAloneForTenMinutesKeepDoingDifferentThings)
 {
+    constexpr long kSaved = 1700000000;
     TempFolder temp;
     SoakSetup setup{3, 10 * 60 * kFramesPerSecond, "Family Room", 2};
     setup.newborn = false;
     setup.driver = false;
+    setup.makeUp = {"--drive", "fullness=100", "--drive", "energy=100", "--saved-at", std::to_string(kSaved)};
+    setup.startTime = kSaved + 10 * 60;
     const Finished run = RunOne(temp.Path() / "alone", setup);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
@@ -598,7 +636,7 @@ TEST(LivenessSoak, DISABLED_PetsLeftAloneForTenMinutesKeepDoingDifferentThings)
         for (int goal : goals) other += !inPlace.count(goal);
         std::string list;
         for (int goal : goals) list += " " + std::to_string(goal);
-        EXPECT_GE(other, 4) << "pet " << who << " started only:" << list;
+        EXPECT_GE(other, 6) << "pet " << who << " started only:" << list << "\nthe pets' drives:\n" << run.drives;
     }
 }
 

@@ -9,7 +9,8 @@
 // expressed attitude, 0..100), --attitude G=V (attitude 0..100 towards goal number G), --age DAYS, --sex
 // male|female, --neutered, and --affinity FILE=T/M (the pet knows the pet of that pet file and feels affinity type T
 // 0..2 with modifier M 0..4 towards it), --toy C=V (the pet knows the toys of class id C and its attitude towards
-// them is V 0..100); each may repeat.
+// them is V 0..100), --saved-at SECOND (when the pet was last saved: out again within half an hour it keeps the
+// drives of the file); each may repeat.
 // --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
 // two sides of its own.
 // The looks genes are read from the breed's body in the content root (--root DIR, else KOVI_ROOT, else the built
@@ -33,6 +34,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +170,8 @@ struct MakeUp {
     // 1 female, 0 male; -1 leaves the kind's own.
     int female = -1;
     bool neutered = false;
+    // The second the pet was last saved (a pet out again within half an hour keeps its drives); -1 leaves it.
+    int64_t savedAt = -1;
 };
 
 constexpr const char* kDriveNames[] = {"energy", "fullness", "fatness", "sickness", "catnipped", "fleas", "horniness",
@@ -260,7 +264,7 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
     }
     if (option != "--drive" && option != "--trait" && option != "--attitude" && option != "--age" &&
         option != "--sex" && option != "--affinity" && option != "--mother" && option != "--father" &&
-        option != "--toy")
+        option != "--toy" && option != "--saved-at")
         return 0;
     if (i + 1 >= args.size()) {
         std::fprintf(stderr, "kovi5-content pet: %s needs a value\n", option.c_str());
@@ -285,6 +289,17 @@ int ParseMakeUp(const std::vector<std::string>& args, size_t& i, MakeUp& makeUp)
         MakeUp::Affinity affinity;
         if (!ParseAffinity(value, affinity)) return -1;
         makeUp.affinities.push_back(affinity);
+        return 1;
+    }
+    if (option == "--saved-at") {
+        char* end = nullptr;
+        const long long second = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || second < 0 || second > INT32_MAX) {
+            std::fprintf(stderr, "kovi5-content pet: --saved-at takes a second 0..2147483647, not %s\n",
+                         value.c_str());
+            return -1;
+        }
+        makeUp.savedAt = second;
         return 1;
     }
     if (option == "--age") {
@@ -351,6 +366,7 @@ void ApplyMakeUp(const MakeUp& makeUp, KoviInfo& record)
         if (record.ancestry) record.ancestry->female = makeUp.female != 0;
     }
     if (makeUp.neutered) record.isNeutered = 1;
+    if (makeUp.savedAt >= 0) record.times[KoviInfoPOD::kLastSaved] = int32_t(makeUp.savedAt);
     for (const MakeUp::Affinity& a : makeUp.affinities) {
         // Known first (as a pet met), then the affinity towards it.
         SpriteIdentifier other;
@@ -380,7 +396,7 @@ int Make(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
                              "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M] "
-                             "[--toy C=V] [--mother FILE] [--father FILE] [--root DIR]\n");
+                             "[--toy C=V] [--saved-at SECOND] [--mother FILE] [--father FILE] [--root DIR]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -640,7 +656,7 @@ int Run(const std::vector<std::string>& args)
 ContentCommand command("pet",
                        "dump FILE | make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] [--cat|--dog] [--name NAME] "
                        "[--breed NAME] [--drive NAME=V] [--trait N=V] [--attitude G=V] [--age DAYS] [--sex male|female] "
-                       "[--neutered] [--affinity FILE=T/M] [--toy C=V]",
+                       "[--neutered] [--affinity FILE=T/M] [--toy C=V] [--saved-at SECOND]",
                        Run);
 
 } // namespace

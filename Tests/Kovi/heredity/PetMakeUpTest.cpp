@@ -48,6 +48,20 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
     EXPECT_EQ(r.associations->GetGoalAssociation(20072, nullptr, when), -40);
 }
 
+// A pet made as saved at a given second carries that second as its last save, so that it comes out with the drives
+// of its file when the program starts within half an hour of it.
+TEST(PetMakeUp, ThePetWasLastSavedAtTheSecondAskedFor)
+{
+    testfiles::TempFolder folder;
+    int status = -1;
+    const std::string bytes = MakePet(folder, {"--drive", "fullness=100", "--saved-at", "1767225600"}, &status);
+    ASSERT_EQ(status, 0);
+    Read read = ReadBytes(bytes);
+    ASSERT_EQ(read.status, PetFileStatus::Ok);
+    EXPECT_EQ(read.record->times[KoviInfoPOD::kLastSaved], 1767225600);
+    EXPECT_EQ(read.record->biorhythms[1].GetVal(), 100);
+}
+
 // Makes KIND at PATH with the seed and options; answers the tool's status.
 int Make(const std::string& kind, const std::string& path, const std::string& seed,
          const std::vector<std::string>& options)
@@ -146,6 +160,7 @@ TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)
         {"--trait", "3=-1"},    {"--attitude", "107=50"},  {"--attitude", "x=1"}, {"--age", "-1"},
         {"--age", "3d"},        {"--age"},
         {"--toy", "300=101"},   {"--toy", "40000=5"},      {"--toy", "ball=5"},
+        {"--saved-at", "-1"},   {"--saved-at", "2147483648"}, {"--saved-at", "12h"}, {"--saved-at"},
     };
     for (const auto& options : bad) {
         SCOPED_TRACE(options[0] + " " + (options.size() > 1 ? options[1] : ""));
