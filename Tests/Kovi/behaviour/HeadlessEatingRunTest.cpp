@@ -32,7 +32,12 @@ struct EatingRun {
 struct EatingSetup {
     bool withoutCheese = false;
     std::string input = "# no input\n";
+    // The run starts ten minutes after the pets were made, so that they are still as hungry as made.
+    bool soonAfterMaking = false;
 };
+
+// The content tool stamps a pet as saved at this time.
+constexpr long long kPetMadeAt = 1700000000;
 
 EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
 {
@@ -67,10 +72,12 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
     // reach it).
     testfiles::WriteFile(folder / "input.txt", setup.input);
     const fs::path trace = folder / "trace.txt";
+    std::vector<std::string> args = {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(),
+                                     "--seed", "31", "--frames", "4000", "--input", (folder / "input.txt").string(),
+                                     "--trace-behaviour", trace.string(), "--check-behaviour"};
+    if (setup.soonAfterMaking) args.insert(args.end(), {"--start-time", std::to_string(kPetMadeAt + 600)});
     const programrun::Finished finished = programrun::Run(
-        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",
-         "4000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
-         "--check-behaviour"},
+        args,
         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
                                 {"XDG_CONFIG_HOME=" + (folder / "config").string(),
                                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
@@ -156,33 +163,42 @@ std::string FetchInput(int from)
 }
 
 // The same dog and cat in a room whose only food is the bowl (the cheese left out: a dog that sees the cheese
-// first wants it at once, and never turns to the bowl), and the hand holds a ball out later: the hungry dog eats
-// from the bowl, which its health history keeps, and plays fetch with the hand, bringing the ball back to it.
-// Disabled: in this room the hungry dog never takes the eat goal in 4000 frames (it is nudged, runs from things and
-// plays); with the cheese there it only ever eats when it notices the cheese. Why the bowl is never proposed from
-// the dog's hunger is not yet found.
-TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndFetchesForTheHandTheSameWayTwice)
+// first takes it as a treat, and never turns to the bowl), starting ten minutes after the pets were made so the dog
+// is still hungry, and the hand holds a ball out later.
+EatingRun RunBowlAndFetch(const fs::path& folder)
+{
+    return RunEating(folder, EatingSetup{true, FetchInput(kFetchFrom), true});
+}
+
+TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
 {
     testfiles::TempFolder first, second;
-    const EatingSetup setup{true, FetchInput(kFetchFrom)};
-    const EatingRun run = RunEating(first.Path(), setup);
+    const EatingRun run = RunBowlAndFetch(first.Path());
     if (const char* keep = std::getenv("KOVI_KEEP_BOWL_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
 
-    // The dog wants to eat and eats from the bowl.
-    const std::vector<std::string> eats = LinesWith(run.trace, " goal start 0 23 ");
-    ASSERT_FALSE(eats.empty()) << "a pet wants to eat";
+    // The dog wants to eat and eats from the bowl; its file, saved at exit, holds the feeding.
+    EXPECT_FALSE(LinesWith(run.trace, " goal start 0 23 99 ").empty()) << "a pet wants to eat, urgently";
     EXPECT_FALSE(LinesWith(run.trace, " plan 24 0 0 ").empty()) << "and eats from the bowl";
     EXPECT_NE(run.dump.find("\nvet BFED "), std::string::npos) << run.dump;
 
+    const EatingRun again = RunBowlAndFetch(second.Path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.trace, run.trace);
+}
+
+// Disabled: the fetch is proposed when the hand takes the ball up (goal 69), but at priority 25, below what the dog
+// is doing then: it runs from things (81) and investigates (47) at 98 from frame 1261 to 2358 and then leaves
+// through the pet door (frame 2401), so the fetch never runs. The hand's timing is still to be fitted.
+TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
+{
+    testfiles::TempFolder first;
+    const EatingRun run = RunBowlAndFetch(first.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
     // Fetch with the hand: the dog hands the ball over by dropping it at the hand.
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 0 0 ").empty()) << "the dog plays fetch";
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 24 ").empty()) << "and drops the ball at the hand";
-
-    const EatingRun again = RunEating(second.Path(), setup);
-    ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(again.trace, run.trace);
 }
 
 } // namespace
