@@ -1,12 +1,13 @@
 // The program run headless in the behaviour test room with two of our dogs that like each other (affinity 2/1 both
-// ways), sociable and given to hoarding, among the room's toys, while the hand moves about: one dog courts the
-// hand, the two give each other gifts, and a dog hoards the toys. One seed gives one run.
+// ways), sociable, given to hoarding, fed and rested, among the room's toys, while the hand moves about: one dog
+// courts the hand, the two give each other gifts, and a dog hoards the toys. One seed gives one run.
 #include "Support/BehaviourTestRoom.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -38,11 +39,14 @@ struct GiftsRun {
 bool MakeDogs(const fs::path& adopted)
 {
     const std::string rex = (adopted / "Rex.pet").string(), max = (adopted / "Max.pet").string();
-    // Sociable (trait 2) and given to hoarding (trait 12); Rex likes courting the hand.
-    const std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "2=100",
+    // Sociable (trait 2) and given to hoarding (trait 12); Rex likes courting the hand. Both start fed and rested:
+    // a hungry or tired pet is seldom OK to do anything but eat or sleep.
+    const std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5", "--drive", "fullness=90",
+                                                "--drive", "energy=90", "--trait", "2=100",
                                                 "--trait", "12=100", "--trait", "3=70", "--attitude", "3=100",
                                                 "--attitude", "30=100", "--attitude", "41=100"};
-    const std::vector<std::string> maxMakeUp = {"--dog", "--name", "Max", "--seed", "7", "--trait", "2=100",
+    const std::vector<std::string> maxMakeUp = {"--dog", "--name", "Max", "--seed", "7", "--drive", "fullness=90",
+                                                "--drive", "energy=90", "--trait", "2=100",
                                                 "--trait", "12=100", "--trait", "3=70",
                                                 "--attitude", "30=100", "--attitude", "41=100"};
     auto make = [](const std::string& file, std::vector<std::string> makeUp, const std::string& likes) {
@@ -69,7 +73,16 @@ GiftsRun RunGifts(const fs::path& folder)
     if (!MakeDogs(adopted)) return run;
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";
-    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    // The room's mouse-like toy is left out: a pet that sees it plays with it at once and above everything else,
+    // the hoard and the exchange included, whenever it comes near it again.
+    std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    toys.erase(std::remove_if(toys.begin(), toys.end(),
+                              [](const behaviourroom::RoomToy& toy) {
+                                  for (const auto& [adjective, value] : toy.adjectives)
+                                      if (adjective == eAdjMouselike && value > 50) return true;
+                                  return false;
+                              }),
+               toys.end());
     if (root.empty() || toys.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
         !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
         return run;
@@ -133,18 +146,24 @@ bool RunsInOrder(const std::vector<int>& plans, int first, int then)
     return false;
 }
 
-// Disabled: the dogs court the hand, but in 9000 frames neither ever gives gifts in turns (30) nor hoards (41): they
-// go from one play with a toy (70) to the next, raised by what they notice, and never fall idle enough to search
-// their personality for the hoard, nor meet on a noticing that draws the gift exchange. Kept to be fitted.
-TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandGiveEachOtherGiftsAndHoardTheSameWayTwice)
+// The run, kept when KOVI_KEEP_GIFTS_TRACE names a file, and checked to have run cleanly with both dogs out.
+GiftsRun RunAndRead(const fs::path& folder, Started& s)
+{
+    GiftsRun run = RunGifts(folder);
+    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    s = ReadStarts(run.trace);
+    EXPECT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
+    return run;
+}
+
+TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
 {
     testfiles::TempFolder folder;
-    const GiftsRun run = RunGifts(folder.Path());
-    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    const Started s = ReadStarts(run.trace);
-    ASSERT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
+    Started s;
+    const GiftsRun run = RunAndRead(folder.Path(), s);
+    if (HasFailure()) return;
 
     // Courting the hand: the affection goal runs one of its three ways at the cursor.
     bool courted = false;
@@ -160,6 +179,23 @@ TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandGiveEachOtherGiftsAndH
         ASSERT_NE(it, goals.end()) << "pet " << pet << " never gave gifts in turns";
         EXPECT_TRUE(RunsInOrder(it->second, 30, 31)) << "pet " << pet;
     }
+
+    testfiles::TempFolder again;
+    const GiftsRun second = RunGifts(again.Path());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.trace, run.trace);
+}
+
+// Disabled: a dog sets out to hoard (41) and picks a toy up (64), but the pick-up's success lets go of the toy
+// again (the clean-up after a plan drops what the mouth holds while the pet's goal-generation counter is below
+// 200, and the counter it reads is the decision countdown, below 200 in every frame but one), so the hoard finds
+// the toy loose and picks it up again until it gives up, and never carries it to the hoard (39).
+TEST(GiftsProgramRun, DISABLED_ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
+{
+    testfiles::TempFolder folder;
+    Started s;
+    const GiftsRun run = RunAndRead(folder.Path(), s);
+    if (HasFailure()) return;
 
     // Hoarding: a dog takes a toy (plan 64) and carries it to its hoard (plan 39).
     bool hoarded = false;
