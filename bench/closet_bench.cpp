@@ -86,6 +86,8 @@ void BM_ClosetFrame(benchmark::State& state)
     state.counters["closet_us"] = (per - emptyNs) / 1000.0;
     state.counters["goal_us"] = 50.0;
     state.counters["items"] = double(s.closet->GetItems().size());
+    // What the last frame copied to the screen: the closet's rectangle, drawn again.
+    state.counters["pixels"] = double(g_Stage->GetLastPixels());
 }
 
 } // namespace

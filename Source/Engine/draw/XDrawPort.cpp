@@ -13,6 +13,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -90,9 +91,27 @@ void WriteBGR(uint8_t* row, int x, int depth, uint32_t bgr, int index)
     return i;
 }
 
+// Eight pixels a step, as two four-pixel reads into one register; the second read ends four bytes past the eighth
+// pixel, so it stops while ten pixels are left, and the four-pixel loop takes the rest.
+[[gnu::target("avx2")]] int Spread24To32Avx2(const uint8_t* src, uint8_t* dst, int n)
+{
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                           -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 10 <= n; i += 8, src += 24, dst += 32) {
+        const __m256i both = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_shuffle_epi8(both, order));
+    }
+    return i + Spread24To32Ssse3(src, dst, n - i);
+}
+
 int Spread24To32(const uint8_t* src, uint8_t* dst, int n)
 {
     static const bool shuffles = __builtin_cpu_supports("ssse3");
+    static const bool wide = shuffles && __builtin_cpu_supports("avx2");
+    if (wide) return Spread24To32Avx2(src, dst, n);
     return shuffles ? Spread24To32Ssse3(src, dst, n) : 0;
 }
 

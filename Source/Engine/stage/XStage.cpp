@@ -2,6 +2,7 @@
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/stage/OpaquePainter.h"
 #include "Engine/stage/XSprite.h"
 #include "Platform/Clock.h"
 #include "Platform/Presenter.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 XStage* g_Stage = nullptr;
 float XStage::theirLastBrightness = 1.0f;
@@ -65,6 +68,53 @@ public:
 private:
     int mColour;
 };
+
+// This frame's sprites that paint all of an area, gathered before the background is restored.
+struct OpaqueArea {
+    XRect bounds;
+    const std::vector<XRect>* holes = nullptr;
+};
+
+std::vector<std::pair<const XSprite*, XOpaquePainter*>>& Painters()
+{
+    static std::vector<std::pair<const XSprite*, XOpaquePainter*>> painters;
+    return painters;
+}
+
+std::vector<OpaqueArea>& FrameOpaqueAreas()
+{
+    static std::vector<OpaqueArea> areas;
+    return areas;
+}
+
+// Restores r but for what the opaque areas from the k-th on paint over anyway.
+template <class Restore>
+void RestoreAround(const XRect& r, const std::vector<OpaqueArea>& opaque, size_t k, Restore&& restore)
+{
+    if (r.IsEmpty()) return;
+    if (k == opaque.size()) {
+        restore(r);
+        return;
+    }
+    const OpaqueArea& a = opaque[k];
+    XRect inside;
+    inside.Intersect(r, a.bounds);
+    if (inside.IsEmpty()) {
+        RestoreAround(r, opaque, k + 1, restore);
+        return;
+    }
+    // The bands above and below the area, then the pieces left and right of it, then its holes.
+    RestoreAround(XRect(r.left, r.top, r.right, inside.top), opaque, k + 1, restore);
+    RestoreAround(XRect(r.left, inside.bottom, r.right, r.bottom), opaque, k + 1, restore);
+    RestoreAround(XRect(r.left, inside.top, inside.left, inside.bottom), opaque, k + 1, restore);
+    RestoreAround(XRect(inside.right, inside.top, r.right, inside.bottom), opaque, k + 1, restore);
+    if (a.holes)
+        for (const XRect& hole : *a.holes) {
+            XRect h;
+            h.Intersect(hole, inside);
+            RestoreAround(h, opaque, k + 1, restore);
+        }
+}
 
 } // namespace
 
@@ -239,6 +289,18 @@ void XStage::RestoreDrawRect(const XRect& r)
         mDrawPort->XFillRect(r, mFillColour);
 }
 
+void XOpaquePainter::Register(const XSprite* sprite, XOpaquePainter* painter)
+{
+    Unregister(sprite);
+    Painters().emplace_back(sprite, painter);
+}
+
+void XOpaquePainter::Unregister(const XSprite* sprite)
+{
+    auto& painters = Painters();
+    std::erase_if(painters, [sprite](const auto& p) { return p.first == sprite; });
+}
+
 void XStage::RebuildSaveRect(const XRect& r)
 {
     if (mTilePort && !mNoBackground)
@@ -331,7 +393,22 @@ void XStage::DrawFrame(const XSpriteList& list)
     }
 
     if (mScreenRegion.GetCount() > 0) {
-        for (int i = 0; i < mDrawRegion.GetCount(); ++i) RestoreDrawRect(mDrawRegion.GetRect(i));
+        // What an opaque sprite paints over need not be restored first: every pixel of the draw region lies in
+        // the screen region, and there the sprite draws all of its rectangle.
+        std::vector<OpaqueArea>& opaque = FrameOpaqueAreas();
+        opaque.clear();
+        for (const auto& [who, painter] : Painters())
+            for (int i = 0; i < count; ++i) {
+                XSprite& s = sprite(i);
+                if (&s != who) continue;
+                OpaqueArea a;
+                if (s.mBackground || !painter->GetOpaqueArea(mDrawPort->GetDepth(), a.bounds, a.holes)) break;
+                a.bounds.Intersect(a.bounds, s.mDrawRect);
+                if (!a.bounds.IsEmpty()) opaque.push_back(a);
+                break;
+            }
+        for (int i = 0; i < mDrawRegion.GetCount(); ++i)
+            RestoreAround(mDrawRegion.GetRect(i), opaque, 0, [this](const XRect& r) { RestoreDrawRect(r); });
         for (int i = 0; i < count; ++i)
             if (!sprite(i).mBackground) Draw(&sprite(i), mDrawPort, mScreenRegion);
 

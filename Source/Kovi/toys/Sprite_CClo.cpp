@@ -55,10 +55,11 @@ Kovi5Filmstrip* BuildArt(const LoadInfo& info)
 
 Sprite_CClo* Get_g_Closet() { return g_Closet.get(); }
 
-Sprite_CClo::Sprite_CClo() = default;
+Sprite_CClo::Sprite_CClo() { XOpaquePainter::Register(this, this); }
 
 Sprite_CClo::~Sprite_CClo()
 {
+    XOpaquePainter::Unregister(this);
     KillClotData();
     delete mArt;
     delete mLibs;
@@ -260,6 +261,7 @@ XDrawPort* Sprite_CClo::ShelvesPicture()
     mShelvesState = now;
     mShelves.reset();
     mShelvesCover.clear();
+    mShelvesHoles.clear();
     XRect all;
     bool any = false;
     ForEachShelfPicture([&](Kovi5Filmstrip&, short, const XRect& at) {
@@ -290,7 +292,7 @@ XDrawPort* Sprite_CClo::ShelvesPicture()
         });
     }
     const int rowBytes = overBlack->GetRowBytes(), height = size.bottom;
-    std::vector<XRect> cover;
+    std::vector<XRect> cover, holes;
     for (int y = 0; y < height; ++y) {
         const uint8_t* black = overBlack->GetBits() + size_t(height - 1 - y) * size_t(rowBytes);
         const uint8_t* white = overWhite->GetBits() + size_t(height - 1 - y) * size_t(rowBytes);
@@ -305,23 +307,32 @@ XDrawPort* Sprite_CClo::ShelvesPicture()
             if (covers < 0) return nullptr;
             int end = x + 1;
             while (end < size.right && kind(end) == covers) ++end;
-            if (covers) {
-                const XRect run(all.left + x, all.top + y, all.left + end, all.top + y + 1);
-                // A run under the same run of the row above makes that rectangle one row taller.
-                auto above = std::find_if(cover.rbegin(), cover.rend(), [&](const XRect& r) {
-                    return r.bottom == run.top && r.left == run.left && r.right == run.right;
-                });
-                if (above != cover.rend())
-                    above->bottom = run.bottom;
-                else
-                    cover.push_back(run);
-            }
+            const XRect run(all.left + x, all.top + y, all.left + end, all.top + y + 1);
+            std::vector<XRect>& into = covers ? cover : holes;
+            // A run under the same run of the row above makes that rectangle one row taller.
+            auto above = std::find_if(into.rbegin(), into.rend(), [&](const XRect& r) {
+                return r.bottom == run.top && r.left == run.left && r.right == run.right;
+            });
+            if (above != into.rend())
+                above->bottom = run.bottom;
+            else
+                into.push_back(run);
             x = end;
         }
     }
     mShelves = std::move(overBlack);
     mShelvesCover = std::move(cover);
+    mShelvesHoles = std::move(holes);
+    mShelvesBounds = all;
     return mShelves.get();
+}
+
+bool Sprite_CClo::GetOpaqueArea(int depth, XRect& bounds, const std::vector<XRect>*& holes)
+{
+    if (depth != 24 || !ShelvesPicture()) return false;
+    bounds = mShelvesBounds;
+    holes = &mShelvesHoles;
+    return true;
 }
 
 void Sprite_CClo::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)

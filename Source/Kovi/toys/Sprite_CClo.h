@@ -3,6 +3,7 @@
 // Items first seen in a load stand in the middle of the shelves.
 #pragma once
 #include "Engine/files/LoadInfo.h"
+#include "Engine/stage/OpaquePainter.h"
 #include "Kovi/world/VrelSprite.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ class Kovi5Filmstrip;
 class XDrawPort;
 class XLibraryList;
 
-class Sprite_CClo : public VrelSprite {
+class Sprite_CClo : public VrelSprite, public XOpaquePainter {
 public:
     static constexpr uint16_t kClassID = 202;
     static constexpr int kColumns = 5;
@@ -45,6 +46,7 @@ public:
 
     uint16_t GetClassID() const override { return kClassID; }
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    bool GetOpaqueArea(int depth, XRect& bounds, const std::vector<XRect>*& holes) override;
     EDrop GetDropTest(const VrelSprite& dropped) const override;
     void FixRects(bool force) override;
     void RunClicks() override;
@@ -122,6 +124,9 @@ private:
     std::unique_ptr<XDrawPort> mShelves;
     // The rectangles of the composed picture that cover what lies behind them, in stage points.
     std::vector<XRect> mShelvesCover;
+    // The rest of the composed picture's rectangle, which shows what lies behind.
+    std::vector<XRect> mShelvesHoles;
+    XRect mShelvesBounds;
 };
 
 // The clothes closet, or null while there is none.

@@ -236,6 +236,14 @@ TEST(DrawPort, CopiedRowsKeepEveryPixelAndTouchNothingElse)
                     ASSERT_EQ(bytes(to, x, y, 32), want) << width << " from " << left << " at " << x << "," << y;
                 }
         }
+    // Rows that end at the last pixel of the source's buffer: no wide read may pass it.
+    for (int width = 1; width <= kW; ++width) {
+        pattern(to, 32, 99);
+        const XRect r(kW - width, 0, kW, 1), at(0, 0, width, 1);
+        from.XCopyBits(&to, r, at);
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(bytes(to, x, 0, 32), bytes(from, kW - width + x, 0, 24)) << width << " at " << x;
+    }
     // Within one port: the source as it was before the copy, whichever way the rectangles overlap.
     for (const XPoint shift :
          {XPoint(1, 0), XPoint(-1, 0), XPoint(0, 1), XPoint(0, -1), XPoint(3, 2), XPoint(-2, -3)}) {

@@ -1,6 +1,7 @@
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/stage/OpaquePainter.h"
 #include "Engine/stage/XStage.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Model/description/Zavev.h"
@@ -405,3 +406,88 @@ TEST_F(StageTest, TheTileCoversTheStageOnAGridThatFollowsTheOrigin)
 }
 
 } // namespace
+
+// A box that paints every pixel of its rectangle but a hole, and says so when `declares` is set; it notes what
+// lay under one of its pixels when it was asked to draw.
+class OpaqueBox : public VrelSprite, public XOpaquePainter {
+public:
+    OpaqueBox(const XRect& r, int colour, bool declares) : colour(colour), declares(declares)
+    {
+        SetDrawRect(r);
+        Register(this, this);
+    }
+    ~OpaqueBox() override { Unregister(this); }
+    XRect Hole() const
+    {
+        const XRect r = GetDrawRect();
+        return XRect(r.left + 10, r.top + 10, r.left + 30, r.top + 25);
+    }
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
+    {
+        const XRect r = *where;
+        if (clip->Contains(XPoint(r.left + 2, r.top + 2)))
+            under = Pixel24(*port, r.left + 2 + XStage::kMargin, r.top + 2 + XStage::kMargin);
+        const XRect hole = Hole();
+        const XRect bands[] = {XRect(r.left, r.top, r.right, hole.top), XRect(r.left, hole.bottom, r.right, r.bottom),
+                               XRect(r.left, hole.top, hole.left, hole.bottom),
+                               XRect(hole.right, hole.top, r.right, hole.bottom)};
+        for (const XRect& band : bands) {
+            XRect c;
+            c.Intersect(band, *clip);
+            if (!c.IsEmpty()) port->XFillRect(c, colour);
+        }
+    }
+    bool GetOpaqueArea(int, XRect& bounds, const std::vector<XRect>*& holes) override
+    {
+        if (!declares) return false;
+        holeList = {Hole()};
+        bounds = GetDrawRect();
+        holes = &holeList;
+        return true;
+    }
+    int colour;
+    bool declares;
+    uint32_t under = 0;
+    std::vector<XRect> holeList;
+};
+
+TEST_F(StageTest, AnOpaqueSpriteSkipsTheRestoreUnderItAndTheFramesStayTheSame)
+{
+    // The same frames with the box saying it is opaque and without: every frame must show the same pixels.
+    auto run = [&](bool declares, uint32_t& lastUnder) {
+        XStage own;
+        g_Stage = &own;
+        own.InitStage(true, true);
+        std::vector<platform::Rgb> shown;
+        OpaqueBox box(XRect(60, 40, 140, 100), 90, declares);
+        BoxSprite below(XRect(20, 45, 50, 60), 60); // passes under the box and its hole
+        BoxSprite above(XRect(0, 80, 15, 95), 120); // passes over it
+        for (int f = 0; f < 24; ++f) {
+            below.SetDrawRect(XRect(20 + 4 * f, 45, 50 + 4 * f, 60));
+            above.SetDrawRect(XRect(7 * f, 80 - f, 15 + 7 * f, 95 - f));
+            box.SetDirty(true);
+            // Late in the run the box itself moves away: where it stood shows the background again.
+            if (f >= 20) box.SetDrawRect(XRect(60 + 12 * (f - 19), 40, 140 + 12 * (f - 19), 100));
+            tlvector<VrelSprite*> list;
+            list.Append(&below), list.Append(&box), list.Append(&above);
+            EXPECT_FALSE(XDrawPort::OpenScreenDrawPort());
+            own.DrawSprites(list);
+            EXPECT_FALSE(XDrawPort::CloseScreenDrawPort());
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) shown.push_back(display.Pixel(x, y));
+            if (f == 10) lastUnder = box.under;
+        }
+        g_Stage = &stage;
+        return shown;
+    };
+    uint32_t underPlain = 0, underOpaque = 0;
+    const std::vector<platform::Rgb> plain = run(false, underPlain), opaque = run(true, underOpaque);
+    ASSERT_EQ(plain.size(), opaque.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < plain.size() && differ == 0; ++i)
+        if (!(plain[i] == opaque[i])) differ = i + 1;
+    EXPECT_EQ(differ, 0u) << "frame " << (differ - 1) / (kW * kH) << ", pixel " << (differ - 1) % kW << ","
+                          << ((differ - 1) / kW) % kH;
+    EXPECT_EQ(underPlain, PaletteBGR(244)) << "without the word the background is restored under the box first";
+    EXPECT_EQ(underOpaque, PaletteBGR(90)) << "with it the box finds its own last picture";
+}
