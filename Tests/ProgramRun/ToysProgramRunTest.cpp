@@ -1,7 +1,8 @@
 // The program's own main loop in the behaviour test room with our food bowl, water bowl and tug toy, and a dog
 // that comes out of the carrying case through its pet door. A goal of the test's own sends the dog to the bowls.
 // Watched every frame: the door opens for the dog and shuts, the dog empties the food bowl step by step, the water
-// bowl it drank from fills itself again, and the tug toy the hand picks up hangs from the hand and follows it.
+// bowl it drank from fills itself again, the tug toy the hand picks up hangs from the hand and follows it, and the
+// dog tugs it against the hand until the hand lets go.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -340,18 +341,30 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     EXPECT_GT(FrameOf(run.seen, "tug end 600 570 hand 600 570", held), held) << all;
     EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
 
-    // Offered the rope, the dog (confident, not one to run from what the hand holds) sets out to tug it.
-    bool tugging = false;
+    // Offered the rope, the dog (confident, not one to run from what the hand holds) walks up to it and tugs it
+    // against the hand; when the hand lets go the tug ends well: the plan's closing step and the goal's finish.
+    long tugStarted = -1, tugging = -1, closed = -1, finished = -1;
     std::istringstream trace(run.trace);
-    for (std::string line; !tugging && std::getline(trace, line);) {
+    for (std::string line; std::getline(trace, line);) {
         std::istringstream f(line);
         long frame = 0;
-        int pet = 0, slot = 0, goal = 0;
+        int pet = 0, a = 0, b = 0;
         std::string what, verb;
-        tugging = f >> frame >> pet >> what >> verb >> slot >> goal && what == "goal" && verb == "start" &&
-                  goal == eGoalTugOnSprite && frame > held;
+        if (!(f >> frame >> pet >> what) || frame <= held) continue;
+        if (what == "goal" && f >> verb >> a >> b && b == eGoalTugOnSprite) {
+            if (verb == "start" && tugStarted < 0) tugStarted = frame;
+            if (verb == "finish" && tugging > 0 && finished < 0) finished = frame;
+        } else if (what == "state" && f >> a >> b && b == eStateUserTugToyTugging && tugStarted > 0 && tugging < 0) {
+            tugging = frame;
+        } else if (what == "plan" && f >> a >> b && a == ePlanTugOnSprite && b == 3 * 4 && tugging > 0) {
+            closed = frame;
+        }
     }
-    EXPECT_TRUE(tugging) << run.trace;
+    EXPECT_GT(tugStarted, held) << run.trace;
+    EXPECT_GT(tugging, tugStarted) << "the dog tugs the rope against the hand\n" << run.trace;
+    const long letGo = FrameOf(run.seen, "tug let go", held);
+    EXPECT_GE(closed, letGo) << run.trace;
+    EXPECT_GE(finished, closed) << run.trace;
 }
 
 } // namespace

@@ -35,13 +35,20 @@ void SteppedPlan::EndWalkWhereReached(PetSprite& pet)
     const PetPerception& p = pet.Perception();
     VrelSprite* target = p.locomotionTarget.get();
     if (p.locomotion.mode != 1 || !target) return;
+    if (!WithinWalkReach(pet, target)) return;
+    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
+}
+
+bool SteppedPlan::WithinWalkReach(PetSprite& pet, VrelSprite* target)
+{
+    if (!target || target == Get_EmptySprite()) return false;
     // Within the walk's reach is enough: its own arrival test also wants the pet facing a given way and heading
-    // at the target, which a pet circling the target never does at once (it walked round a spot for minutes).
+    // at the target, which a pet circling the target never does at once (it walked round a spot for minutes),
+    // and a pet already beside it may never turn to (it stood by a rope the hand held still).
     int distance = pet.GetDistanceToSprite1(target);
     if (!pet.mWalk.centreDistance)
         distance -= pet.GetSpriteDrawRect1(target).Width() / 2 + pet.GetDrawRect().Width() / 2;
-    if (distance > p.locomotion.distance && !pet.IsLocomotionTargetReached(target)) return;
-    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(ePlanStepSucceeded);
+    return distance <= pet.Perception().locomotion.distance || pet.IsLocomotionTargetReached(target);
 }
 
 void SteppedPlan::CloseWithReward(PetSprite& pet)

@@ -38,6 +38,9 @@ public:
     // target; one that stays out of that reach (a hand held still, a spot it cannot get right onto) would circle
     // it for good. This ends such a walk as a success once the pet is within the walk's reach of its target.
     static void EndWalkWhereReached(PetSprite& pet);
+    // Whether the pet stands within its walk's reach of `target` (or its walk's own arrival test holds): the
+    // arrival EndWalkWhereReached accepts, for a plan that asks again after the walk has ended.
+    static bool WithinWalkReach(PetSprite& pet, VrelSprite* target);
     // The tail on its own, for a plan that writes its own Execute: does nothing unless the token still holds the
     // run marked when Execute began.
     static void CommonTail(PetSprite& pet, PlanToken& token, const GoalManager::PlanRun& run);

@@ -95,10 +95,10 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
         pet.LocomoteToSprite1(toy);
         break;
     }
-    // A free walk tests its arrival on its first frame only; after that the plan ends it where the toy is reached,
-    // or the pet walks past the hand and circles it for good.
+    // A free walk tests its arrival on its first frame only; after that the plan ends it where the toy is within
+    // reach, or the pet walks past the hand and circles it, or stands by it facing away, for good.
     case At(0, eStepRun):
-        if (pet.IsLocomotionTargetReached(toy)) GoToStep(pet, token, 1);
+        if (WithinWalkReach(pet, toy)) GoToStep(pet, token, 1);
         break;
     case Enter(1):
         pet.WaitAndWatchSprite3(toy, UAction(222), false);
@@ -106,7 +106,7 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
         break;
     case At(1, eStepRun):
         if (!pet.IsSpriteBeingHeldByCursor1(toy)) Fail(pet);
-        else if (!pet.IsLocomotionTargetReached(toy)) GoToStep(pet, token, 0);
+        else if (!WithinWalkReach(pet, toy)) GoToStep(pet, token, 0);
         else if (tug::ToyDistanceFromMouth(toy, pet) < kTugReach) GoToStep(pet, token, 2);
         break;
     case At(1, eStepSuccess): GoToStep(pet, token, 1); break;

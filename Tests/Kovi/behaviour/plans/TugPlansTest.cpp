@@ -149,6 +149,8 @@ TEST_F(TugPlansTest, TheHandsTugWalksUpAgainWhenNotThereAndFailsWhenTheHandLetsG
     TugPet dog(1);
     RopeToy rope;
     rope.distance = 100;
+    // Held far across the room from the dog.
+    rope.SetDrawRect(XRect(1100, 300, 1130, 340));
     dog.held.insert(&rope);
     dog.reached = false;
     Start(dog, ePlanTugOnSprite, &rope, &cursor);
@@ -177,6 +179,38 @@ TEST_F(TugPlansTest, AWalkToTheHeldToyEndsWhereTheToyIsReachedNotWhenTheWalkGive
     EXPECT_EQ(Count(dog, "Loco(rope)"), 1) << ::testing::PrintToString(Said(dog));
     EXPECT_EQ(Count(dog, "UserTugToyTugging(rope)"), 1) << ::testing::PrintToString(Said(dog));
     EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
+}
+
+TEST_F(TugPlansTest, ADogBesideTheHeldRopeWatchesAndTugsThoughItsWalkNeverCountsAsArrived)
+{
+    // The walk's own arrival test wants the dog facing and heading a given way; standing by the rope facing
+    // away, it never holds, and the walk would stand there for far longer than the test runs.
+    struct Case {
+        const char* what;
+        XRect rope;
+        bool tugs;
+    } const cases[] = {
+        {"touching the dog", XRect(470, 400, 500, 440), true},
+        {"far across the room", XRect(1100, 300, 1130, 340), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        Script("Loco", 500);
+        Script("Act", 3);
+        TugPet dog(1);
+        RopeToy rope;
+        rope.SetDrawRect(c.rope);
+        dog.held.insert(&rope);
+        dog.reached = false;
+        Start(dog, ePlanTugOnSprite, &rope, &cursor);
+        Run({&dog}, 60);
+        EXPECT_EQ(Count(dog, "Loco(rope)"), 1) << ::testing::PrintToString(Said(dog));
+        EXPECT_EQ(Count(dog, "UserTugToyTugging(rope)"), c.tugs ? 1 : 0) << ::testing::PrintToString(Said(dog));
+        if (c.tugs) EXPECT_EQ(Ended(dog), eGoalPlanSucceeded);
+        else EXPECT_EQ(dog.Goals().GetGoal(0).plan.stepIndex / 4, 0) << "still walking";
+    }
 }
 
 // ---- With a dog ----

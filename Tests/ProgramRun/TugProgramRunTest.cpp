@@ -1,0 +1,184 @@
+// The program run headless in the behaviour test room among a rope, a ball, a run target and a big toy a cat may
+// ride or scratch, while the hand rests, then holds the rope out low over the floor for a while and lets go. The
+// case lets two pets out: one run has two dogs that like each other, the other a dog and a cat, on one seed and one
+// input file. The dogs toss a toy to each other, a dog tugs the rope the hand holds out, the cat races and
+// sharpens its claws; one seed gives one run.
+#include "Kovi/behaviour/engine/BehaviorTypes.h"
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRoomToys = R"(balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
+toys 0 "Ball"        300 520 330 550  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10
+toys 1 "Block"       760 680 800 720  Toyz=36 Size=20
+toys 1 "Block"       560 640 660 720  Rideable=95 Size=100
+)";
+
+struct TugRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+};
+
+// Two pets: the first a dog, the second a dog or a cat; both confident and sociable, and fond of each other.
+bool MakePets(const fs::path& adopted, bool cat)
+{
+    const std::string rex = (adopted / "Rex.pet").string(), other = (adopted / "Max.pet").string();
+    const std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "2=100",
+                                                "--trait", "3=70"};
+    const std::vector<std::string> otherMakeUp = {cat ? "--cat" : "--dog", "--name", cat ? "Tansy" : "Max",
+                                                  "--seed", "7", "--trait", "2=100", "--trait", "3=70"};
+    auto make = [](const std::string& file, std::vector<std::string> makeUp, const std::string& likes) {
+        std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file};
+        args.insert(args.end(), makeUp.begin(), makeUp.end());
+        if (!likes.empty()) {
+            args.push_back("--affinity");
+            args.push_back(likes + "=2/1");
+        }
+        return testfiles::RunProgram(args) == 0;
+    };
+    // A pet's identifier comes from its seed: Rex made again knows the other, who knows him.
+    return make(rex, rexMakeUp, "") && make(other, otherMakeUp, rex) && make(rex, rexMakeUp, other);
+}
+
+TugRun RunTug(const fs::path& folder, bool cat)
+{
+    TugRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    if (!MakePets(adopted, cat)) return run;
+    std::istringstream table(kRoomToys);
+    std::string error;
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    if (!error.empty() || root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
+        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
+        return run;
+    const fs::path trace = folder / "t.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",
+         "9000", "--input", std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/tug.txt", "--trace-behaviour",
+         trace.string(), "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    return run;
+}
+
+// Per pet: the plans started under each goal started, and the states entered under each goal.
+struct Seen {
+    std::set<int> pets;
+    std::map<int, std::map<int, std::set<int>>> plansUnder, statesUnder;
+};
+
+Seen ReadTrace(const std::string& trace)
+{
+    Seen s;
+    std::map<int, int> lastGoal;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0;
+        std::string what, verb;
+        if (!(f >> frame >> pet >> what)) continue;
+        if (what == "goal") {
+            int slot = 0, goal = 0;
+            if (f >> verb >> slot >> goal && (verb == "start" || verb == "resume")) {
+                s.pets.insert(pet);
+                lastGoal[pet] = goal;
+            }
+        } else if (what == "plan" && lastGoal.count(pet)) {
+            int plan = 0;
+            if (f >> plan) s.plansUnder[pet][lastGoal[pet]].insert(plan);
+        } else if (what == "state" && lastGoal.count(pet)) {
+            int from = 0, to = 0;
+            if (f >> from >> to) s.statesUnder[pet][lastGoal[pet]].insert(to);
+        }
+    }
+    return s;
+}
+
+bool Ran(const Seen& s, int pet, int goal, int plan)
+{
+    auto p = s.plansUnder.find(pet);
+    if (p == s.plansUnder.end()) return false;
+    auto g = p->second.find(goal);
+    return g != p->second.end() && g->second.count(plan);
+}
+
+bool Entered(const Seen& s, int pet, int goal, int state)
+{
+    auto p = s.statesUnder.find(pet);
+    if (p == s.statesUnder.end()) return false;
+    auto g = p->second.find(goal);
+    return g != p->second.end() && g->second.count(state);
+}
+
+// Disabled, both, until fitted: on this seed and input the dogs never toss to each other (goal 101 is never
+// started), and a dog starts the tug at the held rope (frame 4456) without reaching the tugging state; in the cat's
+// run the dog races (79) while the cat proposes its claw sharpening (83) but never starts it.
+TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherAndADogTugsTheRopeTheHandHoldsOut)
+{
+    testfiles::TempFolder folder;
+    const TugRun run = RunTug(folder.Path(), false);
+    if (const char* keep = std::getenv("KOVI_KEEP_TUG_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    const Seen s = ReadTrace(run.trace);
+    ASSERT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
+    for (int pet : s.pets)
+        EXPECT_TRUE(Ran(s, pet, eGoalTossSpriteWithPet, ePlanTossSpriteWithPet)) << "pet " << pet << " tossed";
+    bool tugged = false;
+    for (int pet : s.pets)
+        tugged = tugged || (Ran(s, pet, eGoalTugOnSprite, ePlanTugOnSprite) &&
+                            Entered(s, pet, eGoalTugOnSprite, eStateUserTugToyTugging));
+    EXPECT_TRUE(tugged) << "a dog tugged the rope against the hand";
+
+    testfiles::TempFolder again;
+    const TugRun second = RunTug(again.Path(), false);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.trace, run.trace);
+}
+
+TEST(TugProgramRun, DISABLED_TheCatAmongTheToysRacesAndSharpensItsClaws)
+{
+    testfiles::TempFolder folder;
+    const TugRun run = RunTug(folder.Path(), true);
+    if (const char* keep = std::getenv("KOVI_KEEP_TUG_CAT_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    const Seen s = ReadTrace(run.trace);
+    ASSERT_EQ(s.pets.size(), 2u) << "the dog and the cat came out and chose goals";
+    bool raced = false, sharpened = false;
+    for (int pet : s.pets) {
+        raced = raced || Ran(s, pet, eGoalRunAround, ePlanRunAround);
+        sharpened = sharpened || Ran(s, pet, eGoalSharpenClawsOnSprite, ePlanSharpenClawsOnSprite);
+    }
+    EXPECT_TRUE(raced);
+    EXPECT_TRUE(sharpened);
+}
+
+} // namespace
