@@ -180,6 +180,8 @@ public:
         InitFillToyz("Tall Stool", 0, XPoint(930, 600));
         InitFillToyz("Yellow Cat Dancer", 0, XPoint(560, 660));
         InitFillToyz("Red Boomerang", 0, XPoint(400, 560));
+        // The pets' food bowl.
+        InitFillToyz("Kovi Food", 0, XPoint(780, 480));
     }
     void InitTempVrel() override
     {
