@@ -154,4 +154,24 @@ TEST_F(KitchenRun, ABoomerangLetGoOverTheStoolComesToRestOnItsSeat)
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_stool_toy.png", shown);
 }
 
+TEST_F(KitchenRun, TheKitchenIsStockedWhenFirstShownAndNotAtAStartThatNeverGoesThere)
+{
+    // Every scene is built at start, but the Kitchen's stock (its food bowl draws from the game's random stream as
+    // it is made) waits for the Kitchen to be shown, so that runs in other scenes do not depend on it.
+    std::ofstream(m_temp / "stay.txt") << "# no input\n";
+    const programrun::Finished elsewhere = Run((m_temp / "stay.txt").string(), 40, m_temp / "elsewhere.png");
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.output;
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(m_temp / "config" / "kovi5" / "settings");
+    const std::string settings(bytes.begin(), bytes.end());
+    EXPECT_EQ(settings.find("Host Kitchen's OnceOnly"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_temp / "user" / "Resource" / "Keys" / "Host Kitchen's VrelInfo.lkv"));
+
+    const programrun::Finished there = Run((m_temp / "goto.txt").string(), 40, m_temp / "there.png");
+    ASSERT_EQ(there.status, 0) << there.output;
+    const std::vector<VrelInfo> room = Room();
+    for (const char* item : {"Basket", "Paint Can", "Water Spray Bottle", "School Clock", "Blue Carpet", "Tall Stool",
+                             "Yellow Cat Dancer", "Red Boomerang", "Food Bowl"})
+        EXPECT_NE(Named(room, item), nullptr) << item;
+}
+
 } // namespace
