@@ -168,6 +168,10 @@ public:
         wall.RealAppend(XRect(420, 90, 1024, 300));
         mAdjRegions[3] = wall;
     }
+    // The first stock goes in when the Kitchen is first shown, not when every scene is built at start: its food
+    // bowl draws from the game's random stream as it is made, and a scene nobody visits must not move the runs of
+    // the others.
+    void InitFillOnce() override {}
     void RealFillOnce(ERunMode mode, bool refill) override
     {
         DownloadArea::RealFillOnce(mode, refill);
@@ -180,9 +184,15 @@ public:
         InitFillToyz("Tall Stool", 0, XPoint(930, 600));
         InitFillToyz("Yellow Cat Dancer", 0, XPoint(560, 660));
         InitFillToyz("Red Boomerang", 0, XPoint(400, 560));
+        // The pets' food bowl.
+        InitFillToyz("Kovi Food", 0, XPoint(780, 480));
     }
     void InitTempVrel() override
     {
+        if (!mStocked) {
+            mStocked = true;
+            DownloadArea::InitFillOnce();
+        }
         const XLibraryList* libs = GetLibraryList();
         MakeCabinet(mLow, 4801, "Kitchen Cupboard", 0, XPoint(40, 310), libs);
         MakeCabinet(mHigh, 4802, "Kitchen Shelf", 4, XPoint(120, 100), libs);
@@ -256,6 +266,7 @@ private:
     std::unique_ptr<Sprite_Prop> mSteam, mCurtain, mFlier;
     int mPropWait = 0;
     std::unique_ptr<BalloonMachine> mMachine;
+    bool mStocked = false;
 };
 #endif
 

@@ -1,14 +1,18 @@
 // Playing with the Kitchen's furniture, headless: the user flings the boomerang, unrolls the carpet on open floor,
-// takes the clock off the wall, colours the paint can from its menu and opens the cupboard;
-// a second run on the same user finds the carpet unrolled, the clock free, the cupboard open and the colour kept.
-// And the Kitchen at half past three in the night, as its clock shows.
+// takes the clock off the wall, colours the paint can from its menu, opens the cupboard and sprays over the food
+// bowl; a second run on the same user, with a pet adopted meanwhile, finds the carpet unrolled, the clock free, the
+// cupboard open and the colour kept, and paints the pet with it. And the Kitchen at half past three in the night, as its clock shows; the
+// dancer's pom-pom swinging; a toy resting on the stool's seat.
 #include "Support/GoldenPicture.h"
 #include "Support/PalettePng.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
+#include "Kovi/world/Host.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -54,14 +58,43 @@ protected:
             return {};
         return m[1];
     }
+    // The Kitchen's saved contents: one record per toy lying in the room.
+    std::vector<VrelInfo> Room()
+    {
+        const std::vector<uint8_t> bytes =
+            testfiles::ReadFile(m_temp / "user" / "Resource" / "Keys" / "Host Kitchen's VrelInfo.lkv");
+        std::vector<VrelInfo> records(bytes.size() / VrelInfo::kSize);
+        for (size_t i = 0; i < records.size(); ++i)
+            if (!records[i].Read(bytes.data() + i * VrelInfo::kSize, VrelInfo::kSize)) return {};
+        return records;
+    }
+    static const VrelInfo* Named(const std::vector<VrelInfo>& room, const char* name)
+    {
+        for (const VrelInfo& record : room)
+            if (std::strcmp(record.name, name) == 0) return &record;
+        return nullptr;
+    }
     testfiles::TempFolder m_temp;
 };
 
-TEST_F(KitchenRun, TheCarpetStaysUnrolledAndTheClockFreeIntoTheNextRun)
+TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoTheNextRun)
 {
     const programrun::Finished first =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 450, m_temp / "first.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png");
     ASSERT_EQ(first.status, 0) << first.output;
+    // The boomerang, flung hard to the right from x 400, flew off across the room.
+    const std::vector<VrelInfo> room = Room();
+    const VrelInfo* boomerang = Named(room, "Red Boomerang");
+    ASSERT_NE(boomerang, nullptr);
+    EXPECT_GT(boomerang->drawRect.left, 700);
+
+    // The user adopts a pet before coming back; it comes along and is painted with the brush the can coloured.
+    const fs::path pet = m_temp / "user" / "Adopted Kovi" / "Rex.pet";
+    fs::create_directories(pet.parent_path());
+    const programrun::Finished made = programrun::Run(
+        {KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--dog", "--name", "Rex", "--seed", "3"},
+        Environment(), m_temp / "make.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run ? "the second run" : "the first run");
         EXPECT_EQ(Stored("Blue Carpet", "rolled"), "02000000");
@@ -69,12 +102,13 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledAndTheClockFreeIntoTheNextRun)
         EXPECT_EQ(Stored("Kitchen Cupboard", "Openness"), "02000000");
         EXPECT_EQ(Stored("Paint Can", "Paint Color"), "05000000");
         if (run == 0) {
-            const programrun::Finished second = Run((m_temp / "goto.txt").string(), 40, m_temp / "second.png");
+            const programrun::Finished second =
+                Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen-paint.txt", 80, m_temp / "second.png");
             ASSERT_EQ(second.status, 0) << second.output;
         }
     }
 
-    // The carpet lies flat behind the case, the clock on the floor, the dancer's pom-pom swings on its cord.
+    // The carpet lies flat, the clock on the floor; the brush over the pet has painted it in the can's colour.
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "second.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_played.png", shown);
@@ -89,6 +123,55 @@ TEST_F(KitchenRun, AtHalfPastThreeInTheNightTheClockSaysSo)
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "night.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_0330.png", shown);
+}
+
+TEST_F(KitchenRun, TheDancersPomPomPulledAsideAndLetGoSwingsOnItsCord)
+{
+    const programrun::Finished run =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen-dancer.txt", 46, m_temp / "dancer.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read((m_temp / "dancer.png").string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_dancer_swing.png", shown);
+}
+
+TEST_F(KitchenRun, ABoomerangLetGoOverTheStoolComesToRestOnItsSeat)
+{
+    const programrun::Finished run =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen-stool.txt", 120, m_temp / "stool.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The seat is the top strip of the stool: the boomerang stands on it, not on the floor below.
+    const std::vector<VrelInfo> room = Room();
+    const VrelInfo* stool = Named(room, "Tall Stool");
+    const VrelInfo* boomerang = Named(room, "Red Boomerang");
+    ASSERT_NE(stool, nullptr);
+    ASSERT_NE(boomerang, nullptr);
+    EXPECT_LT(boomerang->drawRect.bottom, stool->drawRect.top + 20);
+    EXPECT_GT(boomerang->drawRect.right, stool->drawRect.left);
+    EXPECT_LT(boomerang->drawRect.left, stool->drawRect.right);
+    palettepng::Image shown;
+    ASSERT_TRUE(palettepng::Read((m_temp / "stool.png").string(), shown));
+    palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_stool_toy.png", shown);
+}
+
+TEST_F(KitchenRun, TheKitchenIsStockedWhenFirstShownAndNotAtAStartThatNeverGoesThere)
+{
+    // Every scene is built at start, but the Kitchen's stock (its food bowl draws from the game's random stream as
+    // it is made) waits for the Kitchen to be shown, so that runs in other scenes do not depend on it.
+    std::ofstream(m_temp / "stay.txt") << "# no input\n";
+    const programrun::Finished elsewhere = Run((m_temp / "stay.txt").string(), 40, m_temp / "elsewhere.png");
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.output;
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(m_temp / "config" / "kovi5" / "settings");
+    const std::string settings(bytes.begin(), bytes.end());
+    EXPECT_EQ(settings.find("Host Kitchen's OnceOnly"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_temp / "user" / "Resource" / "Keys" / "Host Kitchen's VrelInfo.lkv"));
+
+    const programrun::Finished there = Run((m_temp / "goto.txt").string(), 40, m_temp / "there.png");
+    ASSERT_EQ(there.status, 0) << there.output;
+    const std::vector<VrelInfo> room = Room();
+    for (const char* item : {"Basket", "Paint Can", "Water Spray Bottle", "School Clock", "Blue Carpet", "Tall Stool",
+                             "Yellow Cat Dancer", "Red Boomerang", "Food Bowl"})
+        EXPECT_NE(Named(room, item), nullptr) << item;
 }
 
 } // namespace

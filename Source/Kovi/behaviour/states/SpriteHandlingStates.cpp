@@ -238,12 +238,16 @@ void StateLeanOnLedge::Execute(CharacterSprite& character, bool entering, bool l
         return;
     }
     if (FailWhenTargetGone(*pet, target)) return;
+    // The take's cue may come on the very frame its action starts, so it is looked for after every step.
+    const auto takeOnCue = [&] {
+        if (pet->IsCued(2) && pet->IsSafeToAttachSprite(target, mouth, 70)) {
+            pet->AttachSprite(target, mouth, 0, -1, nullptr, true, eStackModePlain);
+            target->SetUsed(pet);
+        }
+    };
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
-    if (pet->IsCued(2) && pet->IsSafeToAttachSprite(target, mouth, 70)) {
-        pet->AttachSprite(target, mouth, 0, -1, nullptr, true, eStackModePlain);
-        target->SetUsed(pet);
-    }
+    takeOnCue();
     if (step != Step::kFinished) return;
     if (!started) {
         started = true;
@@ -257,7 +261,7 @@ void StateLeanOnLedge::Execute(CharacterSprite& character, bool entering, bool l
         } else {
             pet->PushDogAction(1598);
         }
-        StepScript(*pet);
+        if (StepScript(*pet) != Step::kAlreadyStepped) takeOnCue();
         return;
     }
     if (settled) {
