@@ -3,6 +3,7 @@
 // our dog breed counts as installed, so a second edition's pet can load too. A loaded pet's trick slots are
 // repaired as a pet taking the record repairs them, after which every slot must hold a trick.
 #include "Engine/core/XApex.h"
+#include "Engine/core/XTimestamp.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/TrickRecord.h"
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     trickmemory::RepairSlots(*record, [](int gesture) { return TrickMemoryType{102, 531 + gesture, -1, -1}; });
     for (int i = 0; i < trickmemory::kSlots; ++i)
         if (!trickmemory::IsValidSlot(trickmemory::GetSlot(*record, i))) __builtin_trap();
+    // A load moves the dates for the time away since the last save; a save says they now stand at the time of
+    // saving, or the next load would move them again.
+    record->times[KoviInfoPOD::kLastSaved] = int32_t(XTimestamp::Now().GetTime());
     std::string once, twice;
     if (WritePetBytes(info, *record, once, info.stamp) != PetFileStatus::Ok) return 0;
     LoadInfo infoAgain;
