@@ -26,8 +26,8 @@
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
-#include "Kovi/heredity/XPhenotype.h"
 #include "Kovi/pet/DefaultBreeds.h"
+#include "Kovi/pet/PetLooks.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Model/description/Zavev.h"
 #include "Platform/Clock.h"
@@ -92,25 +92,6 @@ std::unique_ptr<AncestryInfo> MakeNode(const char* name, const DefaultBreed& bre
     node->SetBreed(breed.name);
     node->SetAdopter("Quill");
     return node;
-}
-
-// The looks genes of a pet of `classID` whose adult body is `adult`: every body part from the breed (with the
-// body's seed), the size and the numbers as the body shows them, the same in both sets.
-void SetLooks(Genome& genome, const Zavev& adult, int16_t classID)
-{
-    for (int trait = 1; trait < kTraitCount; ++trait) {
-        Allele allele;
-        if (XPhenotype::IsAncestorTrait(trait))
-            allele = Allele(classID, int32_t(adult.GetRandSeed()), 100, 1);
-        else if (trait == kTraitSize)
-            allele = Allele(adult.mDefaultScales[0], 0, 100, 1);
-        else if ((trait >= kTraitEyeColor && trait <= kTraitSpotFactor) || trait == kTraitLegOffset ||
-                 trait == kTraitBodyOffset)
-            allele = Allele(XPhenotype::GetTraitValueFromLnz(trait, adult), 0, 100, 1);
-        else
-            continue;
-        for (int set = 0; set < 2; ++set) genome.GetChromosome(set, Genome::kLooks)[trait] = allele;
-    }
 }
 
 // A record with every part of ours filled from the seed.
@@ -484,14 +465,14 @@ int Make(const std::vector<std::string>& args)
         std::fprintf(stderr, "kovi5-content pet: cannot read the breed's body %s under %s\n", breed.body, root.c_str());
         return 1;
     }
-    SetLooks(*record->genome, adult, breed.classID);
+    ConstructLooks(*record->genome, adult, adult, uint16_t(breed.classID));
     if (!breedName.empty()) SafeStringCopy(info.BName, breedName.c_str(), sizeof info.BName);
     if (stamp == kPetStampOldest) record->secondEditionData = std::make_unique<std::array<int32_t, 14>>();
 
     if (kind == "pregnant") {
         record->litterCount = 3;
         record->litterGenome = std::make_unique<Genome>();
-        SetLooks(*record->litterGenome, adult, breed.classID);
+        ConstructLooks(*record->litterGenome, adult, adult, uint16_t(breed.classID));
         for (int i = 0; i < 3; ++i) {
             record->litterLnz[i] = std::make_unique<LnzInfo>();
             record->litterLnz[i]->mSeed = uint32_t(random.Next());
@@ -507,7 +488,7 @@ int Make(const std::vector<std::string>& args)
             auto young = MakeRecord(names[i], breed, i == 1, 3, MakeGuid(random), random);
             young->ancestry->AdoptMother(MakeNode(name, breed, true, info.guid).release());
             young->isDependent = 1;
-            SetLooks(*young->genome, adult, breed.classID);
+            ConstructLooks(*young->genome, adult, adult, uint16_t(breed.classID));
             record->offspring[i] = std::move(young);
         }
     }

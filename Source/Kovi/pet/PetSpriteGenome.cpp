@@ -3,6 +3,7 @@
 #include "Kovi/heredity/Genome.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/XPhenotype.h"
+#include "Kovi/pet/PetLooks.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
@@ -50,8 +51,8 @@ int OneOf(const int (&choices)[N])
     return choices[rand2(0, int(N) - 1)];
 }
 
-// The looks of a pet without parents are its own body's: every part from its breed (the class ID, with the
-// body's seed), the size and the numbers as the body shows them.
+} // namespace
+
 void ConstructLooks(Genome& genome, const Zavev& adult, const Zavev& current, uint16_t breed)
 {
     for (int trait = 1; trait < kTraitCount; ++trait) {
@@ -69,8 +70,6 @@ void ConstructLooks(Genome& genome, const Zavev& adult, const Zavev& current, ui
     }
     Set(genome, 1, Genome::kLooks, kTraitSize, Allele(current.mDefaultScales[0], 0, 100, 1));
 }
-
-} // namespace
 
 void PetSprite::CreateGenome(Genome& genome)
 {
