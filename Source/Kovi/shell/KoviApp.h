@@ -174,6 +174,9 @@ public:
     CommandList mCommandList;
     bool mLeftButton = false;
     bool mRightButton = false;
+    // A press no frame has sampled yet: a quick tap must still be seen down once.
+    bool mLeftPressUnseen = false;
+    bool mRightPressUnseen = false;
     bool mLeftDoubleClick = false;
     bool mRightDoubleClick = false;
     uint32_t mSubMenus[3] = {};

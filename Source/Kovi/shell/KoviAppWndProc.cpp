@@ -209,6 +209,7 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
             DoDrawFrame();
         }
         flag = true;
+        (message == platform::kMsgLeftDown ? mLeftPressUnseen : mRightPressUnseen) = true;
         windows->SetCapture(window);
         return 0;
     }
@@ -216,6 +217,8 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
     case platform::kMsgRightUp: {
         if (buttonsIgnored) break;
         const bool left = message == platform::kMsgLeftUp;
+        // A tap pressed and let go between two frames: one frame now lets the sprites see it down.
+        if ((left ? mLeftButton : mRightButton) && (left ? mLeftPressUnseen : mRightPressUnseen)) DoDrawFrame();
         (left ? mLeftButton : mRightButton) = false;
         if (!(left ? mRightButton : mLeftButton)) windows->ReleaseCapture();
         return 0;
@@ -464,6 +467,7 @@ void KoviApp::PrepareDrawFrame(bool shift)
     const bool take = (shl->mActive || shl->mShlMode == eShlBackground) && shl->mModalBoxCount == 0 && !shl->mPopupMenuUp;
     shl->mLeftButtonHistory[0] = take && mLeftButton;
     shl->mRightButtonHistory[0] = take && mRightButton;
+    mLeftPressUnseen = mRightPressUnseen = false;
     shl->mLeftDoubleClickHistory[0] = take && mLeftDoubleClick;
     shl->mRightDoubleClickHistory[0] = take && mRightDoubleClick;
     if (shift) mLeftDoubleClick = mRightDoubleClick = false;

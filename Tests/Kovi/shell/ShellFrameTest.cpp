@@ -9,6 +9,7 @@
 #include "Kovi/world/VrelSprite.h"
 
 #include <functional>
+#include <tuple>
 
 namespace shelltest {
 namespace {
@@ -136,6 +137,29 @@ TEST_F(ShellFrameTest, MissedReleaseDrawsAnExtraFrameSoTheReleaseIsSeen)
     EXPECT_EQ(m_windows.Capture(), MainWindow());
     Send(platform::kMsgLeftUp);
     EXPECT_EQ(m_windows.Capture(), platform::kNoWindow);
+}
+
+TEST_F(ShellFrameTest, ATapPressedAndLetGoBetweenTwoFramesIsSeenDownOnce)
+{
+    for (const auto& [down, up, history] :
+         {std::tuple{platform::kMsgLeftDown, platform::kMsgLeftUp, &CShlGlobals::mLeftButtonHistory},
+          std::tuple{platform::kMsgRightDown, platform::kMsgRightUp, &CShlGlobals::mRightButtonHistory}}) {
+        const int before = m_module->frames;
+        Send(down);
+        Send(up);
+        EXPECT_EQ(m_module->frames, before + 1) << "a frame is drawn at the release";
+        EXPECT_TRUE((Shl().*history)[0]) << "that frame sees the button down";
+        Tick();
+        EXPECT_FALSE((Shl().*history)[0]) << "the next one sees it up";
+        EXPECT_TRUE((Shl().*history)[1]);
+    }
+
+    // A press a frame has already seen is let go without an extra frame.
+    Send(platform::kMsgLeftDown);
+    Tick();
+    const int before = m_module->frames;
+    Send(platform::kMsgLeftUp);
+    EXPECT_EQ(m_module->frames, before);
 }
 
 TEST_F(ShellFrameTest, DoubleClickIsSeenForExactlyOneFrame)
