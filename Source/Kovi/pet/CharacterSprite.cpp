@@ -278,9 +278,10 @@ bool CharacterSprite::IsSpriteInStrongContainer1(VrelSprite* sprite) const
     VrelSprite* container = ContainingSprite(*sprite);
     if (!container) return false;
     // A container class that keeps a number of its own (-1 where it keeps none) is strong only for a character
-    // that is itself a hole.
+    // that is itself a hole. So is the case's shelf while it is shown open: pets swat things off it (minimised,
+    // above, it holds them).
     const int32_t value = container->GetContainerValue(0);
-    if (value != 0 && value != -1) return GetAdjValue(eAdjToyz) == 16;
+    if ((value != 0 && value != -1) || container == Get_g_Case()) return GetAdjValue(eAdjToyz) == 16;
     return true;
 }
 

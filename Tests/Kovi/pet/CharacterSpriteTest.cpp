@@ -464,6 +464,31 @@ TEST_F(CharacterSpriteTest, TheShelfIsTheCaseInThisSceneAndShowsItsPetsAtItselfW
     EXPECT_EQ(me.GetDistanceToSprite1(&pet), 195); // from (0, 0) to (150, 125): 195.3 rounds to 195
 }
 
+// A pet knocks what lies on the open case's shelf off it (the case holds it only when minimised); a hole still
+// cannot take it.
+TEST_F(CharacterSpriteTest, WhatLiesOnTheOpenShelfIsInAContainerButHeldStronglyOnlyWhenTheCaseIsMinimised)
+{
+    TestArea& area = MakeArea("Yard", true);
+    CharacterSprite& me = Character({0, 0}, 100);
+    CharacterSprite& digger = Character({0, 0}, 101);
+    digger.SetAdjValue(eAdjToyz, 16);
+    Sprite_Case& shelf = MakeSprite<Sprite_Case>("Case", 102, XRect(100, 100, 200, 150));
+    g_Case = &shelf;
+    shelf.InitHost(eOpenAll, false, 0);
+    area.AddVrel(shelf, -1);
+    Thing& food = MakeSprite<Thing>("Food", 103, At({150, 120}));
+    food.SetGrabable(true);
+    shelf.AddVrel(food, -1);
+    Get_ShlGlobals()->mShlMode = eShlNormal;
+
+    EXPECT_TRUE(me.IsSpriteInContainer1(&food));
+    EXPECT_FALSE(me.IsSpriteInStrongContainer1(&food)) << "open";
+    EXPECT_TRUE(digger.IsSpriteInStrongContainer1(&food));
+    shelf.SetCaseSize(0);
+    EXPECT_TRUE(me.IsSpriteInStrongContainer1(&food)) << "minimised";
+    EXPECT_TRUE(me.IsSpriteInContainer1(&food));
+}
+
 TEST_F(CharacterSpriteTest, SpritesTouchTheShelfFromBesideOrBelowItsMiddle)
 {
     TestArea& area = MakeArea("Yard", true);

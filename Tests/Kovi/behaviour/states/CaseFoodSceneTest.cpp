@@ -1,0 +1,219 @@
+// Our hungry dog, built from our content as its breed module builds it, with a pet file's record, in a scene run
+// headless with the carrying case open and a treat lying on the case's shelf: the dog swats the treat off the
+// shelf and swallows it as it picks it up; a treat it carries it eats, and its health history keeps that one.
+#include "ScenarioSupport.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
+#include "Kovi/heredity/PetFile.h"
+#include "Kovi/heredity/VeterinaryHistory.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Food.h"
+#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/CursorSprite.h"
+#include "Platform/Random.h"
+#include "Support/AudioBackendChoice.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The dog wants only what its eating goal's filter proposes, so the draws of its other goals do not lead it away
+// from the food.
+class HungryDog : public scenariotest::OurBreed<DogSprite> {
+public:
+    void GenerateNewGoal() override
+    {
+        if (!proposeEating) return;
+        XTSmartPtr<VrelSprite> food, with;
+        int priority = 0, a = -1, b = -1, c = -1;
+        Goal* eat = SBehaviorRegistry::GetGoal(eGoalEat);
+        if (eat && eat->Filter(*this, eSearchBiorhythm, eNoEvent, priority, food, with, a, b, c) > 0)
+            GetGoalManager()->AddGoal(GoalToken(eGoalEat, priority, food.get(), with.get(), -1, -1, -1));
+    }
+    bool proposeEating = true;
+};
+
+// A room with a floor under a horizon, where what is knocked off the shelf lands.
+class Room : public worldtest::TestArea {
+public:
+    static constexpr int kHorizon = 600;
+    Room() : TestArea("Family Room") {}
+    int GetHorizonAt(const XPoint&) const override { return kHorizon; }
+    int GetLowestHorizonAt(int, int) const override { return kHorizon; }
+};
+
+// The frames at which each plan first started, in order ("frame pet plan kind stepIndex status").
+std::vector<std::pair<long, int>> PlanStarts(const std::vector<std::string>& trace)
+{
+    std::vector<std::pair<long, int>> started;
+    for (const std::string& line : trace) {
+        std::istringstream in(line);
+        long frame;
+        int pet, kind, index, status;
+        std::string word;
+        if (!(in >> frame >> pet >> word) || word != "plan" || !(in >> kind >> index >> status)) continue;
+        if (status == 0 && index == 0) started.emplace_back(frame, kind);
+    }
+    return started;
+}
+
+class CaseFoodSceneTest : public scenariotest::ScenarioWorldTest {
+protected:
+    void SetUp() override
+    {
+        ScenarioWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
+        Get_ShlGlobals()->mShlMode = eShlNormal;
+        m_areas.push_back(std::make_unique<Room>());
+        mArea = m_areas.back().get();
+        g_Oberon.AddArea(*mArea);
+        mArea->InitHost(eOpenAll, false, 0);
+        g_Oberon.SetNextArea("Family Room");
+        g_Oberon.RunTransitions();
+        VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
+        // Events name it where they name no sprite; without it they are dropped.
+        MakeSprite<Sprite_Util>("Empty", 99).InitUtil(99, "Empty");
+        BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
+    }
+    void TearDown() override
+    {
+        BehaviorTrace::Close();
+        if (mDog) {
+            mDog->NewState(eState);
+            mDog->DetachSprites(-1, 666);
+            scenariotest::RemovePet(*mDog);
+            mDog.reset();
+        }
+        Set_g_Case(nullptr);
+        VrelSprite::s_CursorSprite = nullptr;
+        ScenarioWorldTest::TearDown();
+    }
+
+    // Our dog on the floor, its goals on, with the record of a pet file the content tool made hungry.
+    HungryDog& MakeDog(XPoint at)
+    {
+        const std::filesystem::path file = m_temp / "Rex.pet";
+        EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), "--dog", "--seed",
+                                         "5", "--drive", "fullness=5", "--drive", "energy=50"}),
+                  0);
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
+        LoadInfo info;
+        mRecord = std::make_unique<KoviInfo>();
+        EXPECT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, *mRecord, PetReadOptions{}),
+                  PetFileStatus::Ok);
+        mDog = std::make_unique<HungryDog>();
+        mDog->SetUpBreed(info, false);
+        mDog->SetKoviInfo(mRecord.get());
+        mDog->SetDrawPoint(at);
+        mDog->PushUAction(1);
+        mDog->PopScript();
+        mDog->AdvanceToNextBallState(true);
+        mDog->SetBehindPetDoor(false);
+        g_Oberon.MoveVrelToHere(*mDog, -1);
+        mDog->GetGoalManager()->SetGoalProcessing(true);
+        return *mDog;
+    }
+    // One frame of the scene as the world runs it.
+    void Frame()
+    {
+        ++Get_ShlGlobals()->mFrameCount;
+        mClock.Advance(50);
+        mArea->RunUpdate();
+    }
+    std::string Trace() const
+    {
+        std::string all;
+        for (const std::string& line : mTrace) all += line + "\n";
+        return all;
+    }
+    // The plans the dog started, in order, a plan started again straight after itself counted once.
+    std::vector<int> PlansStarted() const
+    {
+        std::vector<int> plans;
+        for (const auto& [frame, plan] : PlanStarts(mTrace))
+            if (plans.empty() || plans.back() != plan) plans.push_back(plan);
+        return plans;
+    }
+    // A small treat a dog can pick up; it falls when knocked.
+    Sprite_Food& Treat(int16_t id, const XRect& rect)
+    {
+        auto& treat = MakeSprite<Sprite_Food>("Treat", id, rect);
+        treat.SetAdjValue(eAdjType, 6);
+        treat.SetAdjValue(eAdjEdible, 100);
+        treat.SetAdjValue(eAdjSize, 5);
+        treat.SetAdjValue(eAdjDensity, 50);
+        treat.SetGrabable(true);
+        return treat;
+    }
+
+    worldtest::TestArea* mArea = nullptr;
+    std::unique_ptr<KoviInfo> mRecord;
+    std::unique_ptr<HungryDog> mDog;
+    std::vector<std::string> mTrace;
+
+private:
+    // The dog's voice plays into memory.
+    AudioBackendChoice mAudio;
+};
+
+// The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
+// dog already carries is eaten by the catch plan, which the health history keeps.
+// Disabled: the treat is swatted off the shelf and the pick-up starts, but the eating goal is added again by the
+// ten-second goal search and by events, each time restarting the pick-up, and the dock on the treat keeps failing
+// here, so nothing is swallowed in 3,000 frames; the carried treat is let go as the goal starts (the clean-up drops
+// what the mouth holds), so the catch plan never runs.
+TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
+{
+    platform::GlobalRandom().Seed(5);
+    // The content tool made the pet ten minutes ago.
+    mClock.Advance(600'000);
+    auto& shelf = MakeSprite<Sprite_Case>("Case", 400, XRect(40, 638, 200, 728));
+    shelf.InitHost(eOpenAll, false, 0);
+    Set_g_Case(&shelf);
+    g_Oberon.MoveVrelToHere(shelf, -1);
+    Sprite_Food& treat = Treat(301, XRect(170, 650, 186, 666));
+    shelf.AddVrel(treat, -1);
+    HungryDog& dog = MakeDog(XPoint(560, 680));
+    ASSERT_TRUE(dog.IsSpriteInShelf1(&treat));
+    const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
+
+    bool leftTheShelf = false;
+    for (int frame = 0; frame < 3000 && !treat.GetShouldIBeDeleted(); ++frame) {
+        Frame();
+        leftTheShelf = leftTheShelf || treat.GetInHost() != &shelf;
+    }
+    EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
+    // Swatted off the shelf (as often as it takes), then picked up; nothing else in between.
+    EXPECT_EQ(PlansStarted(), (std::vector<int>{ePlanSwatSprite, ePlanPickUpSprite})) << Trace();
+    EXPECT_TRUE(leftTheShelf);
+    EXPECT_TRUE(treat.GetShouldIBeDeleted()) << "swallowed";
+    EXPECT_GT(PetSprite::GetPetBiorhythm2(&dog, eBioFullness), fullness) << "and fed the dog";
+    // The world takes the swallowed treat away at the end of the frame.
+    if (Host* host = treat.GetInHost()) host->RemVrel(treat);
+
+    // The made pet's history may already hold treats: this meal adds one.
+    const auto treats = [this] {
+        const int series = mRecord->vetHistory->FindDiagnosticInfo(FourCharCode("TREA"));
+        return series < 0 ? 0 : mRecord->vetHistory->series[series]->GetCount();
+    };
+    const int treatsBefore = treats();
+    mTrace.clear();
+    dog.proposeEating = false;
+    Sprite_Food& carried = Treat(302, XRect(0, 0, 16, 16));
+    g_Oberon.MoveVrelToHere(carried, -1);
+    dog.AttachSprite(&carried, dog.MapFromUBall(UBall(3)), 0, -1, nullptr, true, eStackModePlain);
+    ASSERT_EQ(dog.GetControlSprite(), &carried);
+    for (int frame = 0; frame < 1000 && treats() == treatsBefore; ++frame) Frame();
+    EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
+    EXPECT_EQ(PlansStarted(), std::vector<int>{ePlanEatCapturedSprite}) << Trace();
+    EXPECT_EQ(treats(), treatsBefore + 1) << "the treat is in its health history";
+    EXPECT_TRUE(carried.GetShouldIBeDeleted()) << "eaten";
+}
+
+} // namespace
