@@ -164,7 +164,7 @@ bool PetModule::IsStill() const
     if (g_Stage->GetLastBlits() != 0 || VrelSprite::s_UserGrab) return false;
     // The adoption centre and the screen saver bring pets out of their own accord; elsewhere adopted ones come.
     if (SameName(area->GetName(), "Adoption Center") || g->mScreenSaverRunning ||
-        KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0)
+        (KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0 && CaseLetsPetsOutHere()))
         return false;
     // Mice waiting in their hole leave the scene still; one that comes out wakes it (below).
     if (area->GetHasCockroaches()) return false;
@@ -328,12 +328,18 @@ void PetModule::CheckForPetToComeOut()
     g->mInterval = 20 * (quick ? platform::GameDraw() % 8 + 2 : platform::GameDraw() % 30 + 30);
 }
 
+bool PetModule::CaseLetsPetsOutHere() const
+{
+    const Sprite_Case* carryingCase = Get_g_Case();
+    const Area* area = g_Oberon.GetCurrentArea();
+    if (!carryingCase || !area) return false;
+    return carryingCase->GetCaseSize() != 2 || SameName(area->GetName(), "Adoption Center");
+}
+
 bool PetModule::MayComeOutHere() const
 {
-    Sprite_Case* carryingCase = Get_g_Case();
+    if (!CaseLetsPetsOutHere()) return false;
     Area* area = g_Oberon.GetCurrentArea();
-    if (!carryingCase || !area) return false;
-    if (carryingCase->GetCaseSize() == 2 && !SameName(area->GetName(), "Adoption Center")) return false;
     tlvector<VrelSprite*> doors;
     const int count = GetHostListInCurrentArea(doors, DoorMatch(eMatchAll), kHostAll);
     if (count == 0 || !doors[platform::GameDraw() % count]) return false;

@@ -24,8 +24,9 @@ public:
     // port is open.
     virtual void DoDrawFrame();
     // After a frame: true when it showed nothing new and nothing in the world acts on its own (no pet in the
-    // scene or waiting to come out, no mice or roaches that may come out, no weather, no game, nothing in the
-    // user's hand, no change of scene pending). A window may then wait for the user instead of drawing frames.
+    // scene or able to come out through the case, no mice or roaches that may come out, no weather, no game,
+    // nothing in the user's hand, no change of scene pending). A window may then wait for the user instead of
+    // drawing frames.
     virtual bool IsStill() const;
 
     // Once per drawn frame: when the countdown allows, brings an adopted pet out through the carrying case (an
@@ -54,7 +55,9 @@ public:
 private:
     // Error 7: the pet whose ball data has no file goes to its fail-safe state.
     void AbsorbMissingBallData();
-    // The carrying case is there at a size that lets pets out, the scene has a pet door and is not the nursery.
+    // The carrying case is there at a size that lets pets out (closed, it hides its pet door).
+    bool CaseLetsPetsOutHere() const;
+    // The case lets pets out, the scene has a pet door and is not the nursery.
     bool MayComeOutHere() const;
     void ChooseAndBringOut(int playpen);
     // The chosen adopted pet comes out (or, in the adoption centre, breed `chosen` does).

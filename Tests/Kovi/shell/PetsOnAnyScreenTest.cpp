@@ -19,6 +19,8 @@ namespace shelltest {
 namespace {
 
 constexpr long kFrames = 700;
+// Ten minutes at twenty frames a second.
+constexpr long kTenMinutes = 12000;
 constexpr int kMostFramesOut = 40;
 // Entering through its door, a pet starts outside the room.
 constexpr int kStatePreExitPetDoor = 14;
@@ -37,9 +39,23 @@ int16_t MakePet(const fs::path& file, const char* kind, const char* seed)
     return info.id;
 }
 
-class PetsOnAnyScreenTest : public ShellTest, public ::testing::WithParamInterface<XPoint> {};
+class PetsOnAnyScreenTest : public ShellTest, public ::testing::WithParamInterface<XPoint> {
+protected:
+    void BothPetsStandInsideThePlayArea(long frames);
+};
 
 TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayArea)
+{
+    BothPetsStandInsideThePlayArea(kFrames);
+}
+
+// Fails on both screens: at frame 799 a walking dog (state 4) is drawn down to 771, past the play area's bottom 768.
+TEST_P(PetsOnAnyScreenTest, DISABLED_BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
+{
+    BothPetsStandInsideThePlayArea(kTenMinutes);
+}
+
+void PetsOnAnyScreenTest::BothPetsStandInsideThePlayArea(long frames)
 {
     const XPoint screen = GetParam();
     const fs::path adopted = m_temp / "user" / "Adopted Kovi";
@@ -59,7 +75,7 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
     StartAndRunClock();
     std::set<int16_t> seen;
     std::map<int16_t, int> framesOut;
-    for (long frame = 0; frame < kFrames; ++frame) {
+    for (long frame = 0; frame < frames; ++frame) {
         Tick();
         const CShlGlobals* shl = Get_ShlGlobals();
         const XRect client = Windows().ClientRect(shl->mHwndCurrent);
@@ -79,7 +95,8 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
             const XRect r = pet->GetDrawRect();
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", pet " << pet->GetSessionID() << " at "
                                             << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " in state "
-                                            << pet->GetCurrentState());
+                                            << pet->GetCurrentState() << ", the play area's bottom "
+                                            << shl->mShlRect.bottom);
             // The feet: the bottom middle of what is drawn, on the floor of the play area.
             const XPoint feet((r.left + r.right) / 2, r.bottom - 1);
             const XRect& area = shl->mShlRect;

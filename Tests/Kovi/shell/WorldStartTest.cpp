@@ -7,6 +7,7 @@
 #include "Engine/stage/XStage.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/MouseSprite.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -114,7 +115,14 @@ TEST_F(ShellTest, TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
     mouse->GetGlobalStateMachine()->NewState(eMouseGSInHole);
     ASSERT_TRUE(world.IsStill());
     KoviInfo::s_AdoptedPetLoadInfo.Append(LoadInfo{});
-    EXPECT_FALSE(world.IsStill()) << "an adopted pet may come out";
+    Sprite_Case* carryingCase = Get_g_Case();
+    ASSERT_NE(carryingCase, nullptr);
+    ASSERT_NE(carryingCase->GetCaseSize(), 2);
+    EXPECT_FALSE(world.IsStill()) << "an adopted pet may come out through the open case";
+    const ECaseSize size = carryingCase->GetCaseSize();
+    carryingCase->SetCaseSize(2);
+    EXPECT_TRUE(world.IsStill()) << "the closed case lets no pet out";
+    carryingCase->SetCaseSize(size);
     KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
     ASSERT_TRUE(world.IsStill());
     ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
