@@ -63,26 +63,12 @@ bool PetSprite::MaybeAddPauseGoal(int finished)
     return true;
 }
 
-namespace {
-
-// A plan that ends while its goal goes on (a pick-up before a toss, a chew or a hoard) keeps the toy that goal is
-// about: dropped, the goal would send the pet to pick it up again, frame after frame.
-bool TopGoalIsAbout(PetSprite& pet, VrelSprite* held)
-{
-    GoalManager* goals = pet.GetGoalManager();
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return held && top && top->kind != -1 && top->target1.get() == held;
-}
-
-} // namespace
-
 void PetSprite::CleanUpAfterPreviousGoal()
 {
     SetTarget(nullptr, -1);
     mPerception.hideBehind = nullptr;
     if (HidingMarkerOf(*this) != 0) GiftRecordOf(*this).hidingMarker = 0;
     const bool mouthHolds = GetControlSprite() && GetHoldBall() == MapFromUBall(UBall(3));
-    if (mouthHolds && GetPairedPetNumber() == 65535 && mPerception.decisionCountdown < kDecisionCountdown &&
-        !TopGoalIsAbout(*this, dynamic_cast<VrelSprite*>(GetControlSprite())))
+    if (mouthHolds && GetPairedPetNumber() == 65535 && mPerception.decisionCountdown < kDecisionCountdown)
         DetachSprites(-1, 666);
 }

@@ -321,17 +321,12 @@ TEST_F(PauseGoalTest, CleanUpClearsTheLinksAndLetsGoOfTheMouthfulOnlyEarlyAndUnp
         uint16_t paired;
         bool atMouth;
         int detached;
-        // The goal on top of the stack is about the sprite held (its plan ended, the goal goes on with it),
-        // about another sprite, or there is none.
-        enum { kNoGoal, kGoalAboutHeld, kGoalAboutOther } top = kNoGoal;
     };
     const Case cases[] = {
         {"counter 199", 199, 65535, true, 1},
         {"counter 200", 200, 65535, true, 0},
         {"paired", 10, 12, true, 0},
         {"held at a paw", 10, 65535, false, 0},
-        {"the goal on top goes on with what is held", 10, 65535, true, 0, Case::kGoalAboutHeld},
-        {"the goal on top is about another toy", 10, 65535, true, 1, Case::kGoalAboutOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,10 +334,6 @@ TEST_F(PauseGoalTest, CleanUpClearsTheLinksAndLetsGoOfTheMouthfulOnlyEarlyAndUnp
         pet.Perception().decisionCountdown = int(c.goalCount);
         pet.SetDependentID(int16_t(c.paired));
         pet.HoldAt(c.atMouth ? PausePet::kMouthBall : 7);
-        if (c.top != Case::kNoGoal) {
-            VrelSprite* about = c.top == Case::kGoalAboutHeld ? static_cast<VrelSprite*>(&pet.held) : &toy;
-            pet.goals->GetGoal(0) = MakeGoal(101, 98, about);
-        }
         pet.SetTarget(&toy, 0);
         pet.Perception().hideBehind = &toy;
         pet.CleanUpAfterPreviousGoal();
