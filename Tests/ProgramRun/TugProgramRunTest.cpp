@@ -148,9 +148,9 @@ bool Entered(const Seen& s, int pet, int goal, int state)
 // after a plan lets go of the mouthful) and fetches it again, frame after frame; kept in the mouth while the toss goal
 // goes on, the dogs toss the ball to each other (plan 98 to its end on both, frames 4970-5356). The hand's press at
 // frame 3010 misses the rope, which the dogs carried off before: the tug goal starts (frame 4633) and fetches the
-// rope from the floor. Pressed where the rope lies then, the hand holds it out
-// and plan 106 runs, but the dog watches it for good without the rope's end coming within 20 of its mouth, and the
-// toss no longer comes. The cat's run is not yet looked at with these pets.
+// rope from the floor. Pressed where the rope lies then, the hand holds it out and plan 106 runs, but the dog
+// watches it for good without the rope's end coming within 20 of its mouth, and the toss no longer comes. The cat's
+// run is not yet looked at with these pets.
 TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherAndADogTugsTheRopeTheHandHoldsOut)
 {
     testfiles::TempFolder folder;
