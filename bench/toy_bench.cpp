@@ -101,6 +101,14 @@ Room& TheRoom()
     return *room;
 }
 
+// Filled once for both cases: filled again after the first case's frames, the room would wait for a dog that has
+// long come in and wandered, and report it missing.
+bool RoomReady()
+{
+    static const bool ready = TheRoom().Fill();
+    return ready;
+}
+
 // Nanoseconds of one frame of the room as it stands: 40 frames to settle, then the mean of `frames`.
 double MeanFrameNs(Room& r, int frames)
 {
@@ -117,8 +125,7 @@ double MeanFrameNs(Room& r, int frames)
 void BM_TwentyToysFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.Fill();
-    if (!ready) {
+    if (!RoomReady()) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }
@@ -144,8 +151,7 @@ void BM_TwentyToysFrame(benchmark::State& state)
 void BM_OneTugUpdate(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.Fill();
-    if (!ready || r.pets.empty() || !VrelSprite::s_CursorSprite) {
+    if (!RoomReady() || r.pets.empty() || !r.pets.front() || !VrelSprite::s_CursorSprite) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }

@@ -34,20 +34,27 @@ struct TugRun {
     std::string trace;
 };
 
-// Two pets: the first a dog, the second a dog or a cat; both confident and sociable, and fond of each other.
+// The seeded run's clock starts at midnight; pets saved ten minutes before keep the drives they were made with.
+constexpr const char* kSavedBeforeTheRun = "1767225000";
+
+// Two pets: the first a dog, the second a dog or a cat; both confident, sociable and acrobatic (the toss wants
+// it), rested and fed, and friends: lovers would flirt each time they meet instead of playing.
 bool MakePets(const fs::path& adopted, bool cat)
 {
     const std::string rex = (adopted / "Rex.pet").string(), other = (adopted / "Max.pet").string();
-    const std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "2=100",
-                                                "--trait", "3=70"};
-    const std::vector<std::string> otherMakeUp = {cat ? "--cat" : "--dog", "--name", cat ? "Tansy" : "Max",
-                                                  "--seed", "7", "--trait", "2=100", "--trait", "3=70"};
+    const std::vector<std::string> shared = {"--trait", "2=100", "--trait", "3=70", "--trait", "5=100",
+                                             "--drive", "energy=100", "--drive", "fullness=90",
+                                             "--saved-at", kSavedBeforeTheRun};
+    std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5"};
+    std::vector<std::string> otherMakeUp = {cat ? "--cat" : "--dog", "--name", cat ? "Tansy" : "Max", "--seed", "7"};
+    rexMakeUp.insert(rexMakeUp.end(), shared.begin(), shared.end());
+    otherMakeUp.insert(otherMakeUp.end(), shared.begin(), shared.end());
     auto make = [](const std::string& file, std::vector<std::string> makeUp, const std::string& likes) {
         std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file};
         args.insert(args.end(), makeUp.begin(), makeUp.end());
         if (!likes.empty()) {
             args.push_back("--affinity");
-            args.push_back(likes + "=2/1");
+            args.push_back(likes + "=1/1");
         }
         return testfiles::RunProgram(args) == 0;
     };
@@ -137,9 +144,13 @@ bool Entered(const Seen& s, int pet, int goal, int state)
     return g != p->second.end() && g->second.count(state);
 }
 
-// Disabled, both, until fitted: on this seed and input the dogs never toss to each other (goal 101 is never
-// started), and a dog starts the tug at the held rope (frame 4456) without reaching the tugging state; in the cat's
-// run the dog races (79) while the cat proposes its claw sharpening (83) but never starts it.
+// Disabled, both, until fitted. A dog that picks the ball up for the toss drops it as the pick-up ends (the clean-up
+// after a plan lets go of the mouthful) and fetches it again, frame after frame; kept in the mouth while the toss goal
+// goes on, the dogs toss the ball to each other (plan 98 to its end on both, frames 4970-5356). The hand's press at
+// frame 3010 misses the rope, which the dogs carried off before: the tug goal starts (frame 4633) and fetches the
+// rope from the floor. Pressed where the rope lies then, the hand holds it out and plan 106 runs, but the dog
+// watches it for good without the rope's end coming within 20 of its mouth, and the toss no longer comes. The cat's
+// run is not yet looked at with these pets.
 TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherAndADogTugsTheRopeTheHandHoldsOut)
 {
     testfiles::TempFolder folder;
