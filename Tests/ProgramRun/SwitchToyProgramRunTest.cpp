@@ -1,0 +1,158 @@
+// The program run headless in the behaviour test room with one dog, as playful as a dog gets, and a ball it does
+// not care for lying on the floor. The dog picks the ball up, carries it off the screen and comes back with a stick
+// or a bone; the ball does not come back, and the room the program saves holds the new toy and not the ball. One
+// seed gives one run.
+#include "Kovi/behaviour/engine/BehaviorTypes.h"
+#include "Support/BehaviourTestRoom.h"
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The ball of our toy module is catalogue item 4101.
+constexpr int kBallClass = 4101;
+// The second a seeded run's clock starts at.
+constexpr long kRunStart = 1767225600;
+constexpr const char* kRoomToys = R"(toys 0 "Ball"        300 520 330 550  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10
+)";
+
+struct SwitchRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+    std::vector<std::string> savedToys; // the names of the toys the room was saved with
+};
+
+// The names of the records of the room's saved contents, from the settings file or the keys file it points to.
+std::vector<std::string> SavedRoomToys(const fs::path& settings)
+{
+    platform::SettingsStore store(settings);
+    const char* key = g_DataFile.GetFullKey();
+    const std::string host = std::string("Host ") + behaviourroom::kRoomName + "'s ";
+    platform::SettingValue count, list;
+    if (store.QueryValue(key, host + "ListSize", count) != platform::SettingsStatus::kOk || count.bytes.size() != 4 ||
+        store.QueryValue(key, host + "VrelInfo", list) != platform::SettingsStatus::kOk)
+        return {};
+    // A long list lives in a file of its own that the setting names.
+    if (list.type == CDataFile::kTypeString)
+        list.bytes = testfiles::ReadFile(std::string(list.bytes.begin(), std::find(list.bytes.begin(), list.bytes.end(), 0)));
+    const std::vector<uint8_t>& c = count.bytes;
+    const int32_t n = int32_t(c[0] | c[1] << 8 | c[2] << 16 | uint32_t(c[3]) << 24);
+    tlvector<VrelInfo> records;
+    if (!VrelInfo::ReadList(list.bytes.data(), list.bytes.size(), n, records)) return {};
+    std::vector<std::string> names;
+    for (const VrelInfo& record : records) names.push_back(record.name);
+    return names;
+}
+
+SwitchRun RunSwitch(const fs::path& folder)
+{
+    SwitchRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Playfulness (trait 10) at 99, fond of switching toys, the ball known and disliked; fed and rested, as saved
+    // ten minutes before the run's clock starts, so that hunger does not hold the dog back.
+    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                               "--name", "Rex", "--seed", "5", "--trait", "10=99", "--attitude", "100=100", "--toy",
+                               std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
+                               "--saved-at", std::to_string(kRunStart - 10 * 60)}) != 0)
+        return run;
+    std::istringstream table(kRoomToys);
+    std::string error;
+    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    if (!error.empty() || root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
+        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
+        return run;
+    const fs::path trace = folder / "sw.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "43", "--frames",
+         "9000", "--trace-behaviour", trace.string(), "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    run.savedToys = SavedRoomToys(settings);
+    return run;
+}
+
+// The plans the pet ran, in order, while the first switch goal it started ran; empty when it never started one.
+std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
+{
+    std::vector<int> plans;
+    bool running = false;
+    std::string pet;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string who, what, verb;
+        if (!(f >> frame >> who >> what)) continue;
+        if (running && who != pet) continue;
+        if (what == "goal") {
+            int slot = 0, goal = 0;
+            f >> verb >> slot >> goal;
+            if (!running && verb == "start" && goal == eGoalSwitchSprite) {
+                running = true;
+                pet = who;
+            } else if (running && slot == 0 && goal == eGoalSwitchSprite &&
+                       (verb == "finish" || verb == "delete" || verb == "interrupt"))
+                return plans;
+        } else if (running && what == "plan") {
+            int plan = -1;
+            if (f >> plan && (plans.empty() || plans.back() != plan)) plans.push_back(plan);
+        }
+    }
+    return plans;
+}
+
+// Disabled until the dog can keep what it picks up. On this seed the solo gift (from frame 1887) picks the ball up
+// every 15 frames: the clean-up after the pick-up plan's success lets go of what the mouth holds unless the goal
+// decision was of that very frame, so the goal, choosing again, finds the ball on the floor (the switch does the
+// same in other seeds). The switch starts at frame 3034 with the ball at the foot of the wall by the case: every
+// bounce to it fails (the shelf test differs for the dog and the ball) and the pick-up plan walks up again with no
+// bound until the goal is put aside at frame 7201; plan 97 never runs.
+TEST(SwitchToyProgramRun, DISABLED_APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
+{
+    testfiles::TempFolder first, second;
+    const SwitchRun run = RunSwitch(first.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_SWITCH_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    // The ball lies free: the dog picks it up, then carries it off and back.
+    const std::vector<int> expected = {ePlanPickUpSprite, ePlanSwitchSprite};
+    EXPECT_EQ(PlansOfTheFirstSwitch(run.trace), expected);
+    bool newToy = false, ball = false;
+    for (const std::string& name : run.savedToys) {
+        newToy = newToy || name == "Stick" || name == "Bone";
+        ball = ball || name == "Ball";
+    }
+    std::string saved;
+    for (const std::string& name : run.savedToys) saved += " " + name;
+    EXPECT_TRUE(newToy) << "the room was saved with:" << saved;
+    EXPECT_FALSE(ball) << "the room was saved with:" << saved;
+
+    const SwitchRun again = RunSwitch(second.Path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.trace, run.trace);
+}
+
+} // namespace
