@@ -391,11 +391,9 @@ TEST(HeadlessBehaviourRun, ANeglectedPetIsGivenTheGoalsItsNeglectForcesTheSameWa
 namespace {
 
 // A tom and a queen made by the content tool that like each other at the strongest (2/4 both ways) come out
-// together, mate and both reach the conceiving state; the same seed gives the same run.
-// Disabled: the leader's first turn no longer ends the pair when it stops short of its heading, but the follower's
-// approach walks (to the leader, then to its nose ball) still run out their 21 seconds without arriving while the
-// leader waits at the middle, so the pair never conceives.
-TEST(HeadlessBehaviourRun, DISABLED_TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
+// together, mate and both reach the conceiving state; the same seed gives the same run. The first tries end where
+// the follower, come within reach of its partner in front of the carrying case, has its dock refused three times.
+TEST(HeadlessBehaviourRun, TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
 {
     testfiles::TempFolder temp;
     std::vector<std::vector<uint8_t>> traces;
@@ -413,7 +411,7 @@ TEST(HeadlessBehaviourRun, DISABLED_TwoCatsThatLoveEachOtherMateAndBothConceiveT
         ASSERT_EQ(make(kit, "Kit", "12", "female", tom, true), 0);
         ASSERT_EQ(make(tom, "Tom", "11", "male", kit, true), 0);
         const fs::path trace = run.Path("mate.txt");
-        ASSERT_EQ(run.Run({"--seed", "23", "--frames", "1300", "--trace-behaviour", trace.string(),
+        ASSERT_EQ(run.Run({"--seed", "23", "--frames", "1600", "--trace-behaviour", trace.string(),
                            "--check-behaviour"}),
                   0)
             << run.Errors();

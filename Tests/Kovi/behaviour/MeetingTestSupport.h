@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace behaviourtest {
@@ -87,6 +88,8 @@ public:
     MeetCommands& operator=(const MeetCommands&) = delete;
 
     void Script(const std::string& command, Outcome outcome) { mOutcomes[command] = outcome; }
+    // Decides a command's outcome before the scripted ones (for one command given different ways); none: scripted.
+    std::function<std::optional<Outcome>(PetSprite&, const std::string& command)> outcomeFor;
     // A pet in contact succeeds once the running plan of the pet it waits for is the pair plan.
     bool contactUntilPairPlays = true;
 
@@ -94,7 +97,8 @@ public:
     {
         GoalManager* goals = pet.GetGoalManager();
         const auto it = mOutcomes.find(command);
-        const Outcome outcome = it == mOutcomes.end() ? Outcome{} : it->second;
+        const std::optional<Outcome> decided = outcomeFor ? outcomeFor(pet, command) : std::nullopt;
+        const Outcome outcome = decided ? *decided : it == mOutcomes.end() ? Outcome{} : it->second;
         records[&pet].push_back(command + "(" + args + ")");
         states[&pet] = state;
         // A new command leaves the state of the one before, which then reports nothing.

@@ -313,8 +313,11 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         MaybeAvoid(pet, nullptr);
         pet.LocomoteToSprite1(other);
         break;
+    // Our walk steps end standing, where a blending walk no longer tests its arrival: it would circle the
+    // leader for good, so the follower has come far enough once it is within the walk's reach.
     case At(15, eStepRun):
         if (token.stepSeconds > mating::kApproachSeconds) FailPair(pet, other);
+        else EndWalkWhereReached(pet);
         break;
     case Enter(16):
         ResetWalk(pet, 32);
@@ -322,6 +325,7 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         pet.Perception().locomotion.ball = other->MapFromUBall(UBall(kFaceBall));
         pet.LocomoteToSprite1(other);
         break;
+    case At(16, eStepRun): EndWalkWhereReached(pet); break;
     case Enter(17): {
         XPoint spot = pet.ProjectPointGivenRotation(other->GetNosePointIfFacingForward(), Rotation(pet, other),
                                                     XPoint(0, 15), false);
@@ -354,7 +358,12 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         break;
     }
     case At(18, eStepSuccess): GoToStep(pet, token, 3); break;
-    case At(18, eStepFailure): GoToStep(pet, token, 15); break;
+    // From where the walks count as arrived a refused dock (the follower by the carrying case, the leader away from
+    // it) is refused again at once: the third refusal ends the pair.
+    case At(18, eStepFailure):
+        if (++mating::DockMissesOf(token) < mating::kMostDockMisses) GoToStep(pet, token, 15);
+        else FailPair(pet, other);
+        break;
     default: break;
     }
 }

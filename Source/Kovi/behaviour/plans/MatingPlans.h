@@ -47,6 +47,9 @@ inline int32_t& TurnMissesOf(PlanToken& token) { return token.variables[4]; }
 // The leader's first turns, to its heading at the middle, that failed.
 inline int32_t& FirstTurnMissesOf(PlanToken& token) { return token.variables[5]; }
 constexpr int kMostTurnMisses = 3;
+// The follower's docks at the leader's nose that failed, and how many end the pair.
+inline int32_t& DockMissesOf(PlanToken& token) { return token.variables[6]; }
+constexpr int kMostDockMisses = 3;
 inline stepframes::Clock StepClockOf(PlanToken& token) { return {token.variables[2], token.variables[3]}; }
 
 } // namespace mating

@@ -31,6 +31,7 @@ protected:
         commands.reset();
         commands = std::make_unique<MeetCommands>();
         for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
+        commands->outcomeFor = outcomeFor;
         leader.Goals().SetGoalProcessingFlag(true);
         partner.Goals().SetGoalProcessingFlag(true);
         SetFrame(1);
@@ -53,6 +54,7 @@ protected:
     }
 
     std::map<std::string, ScriptedCommands::Outcome> scripts;
+    std::function<std::optional<MeetCommands::Outcome>(PetSprite&, const std::string&)> outcomeFor;
     std::unique_ptr<MeetCommands> commands;
     std::function<void()> during;
     int took = 0;
@@ -99,6 +101,63 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
     const std::string there = "Loco(" + std::to_string(middle.x) + "," + std::to_string(middle.y) + ")";
     EXPECT_EQ(Count(leader, there), 2);
     EXPECT_EQ(Count(partner, there), 1);
+}
+
+// Our walks end standing, where a walk in the blending style never tests its arrival again: the follower's walk to
+// the leader reports nothing however near it comes. It goes on (to the leader's nose, then docks) once it stands
+// within the walk's reach of the leader, and the pair conceives; it used to wait out its 21 seconds and fail the pair.
+TEST_F(MatingPlansTest, AFollowerWhoseWalkToTheLeaderNeverReportsGoesOnOnceWithinReach)
+{
+    MatePet leader(1), partner(2);
+    partner.SetDrawRect(XRect(900, 400, 980, 460));
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+    outcomeFor = [](PetSprite& pet, const std::string& command) -> std::optional<MeetCommands::Outcome> {
+        if (command == "Loco" && dynamic_cast<PetSprite*>(pet.Perception().locomotionTarget.get()))
+            return MeetCommands::Outcome{100000, ePlanStepSucceeded};
+        return std::nullopt;
+    };
+    constexpr int kClosesInAfter = 2 * kFps;
+    int frame = 0, approachFrom = -1, closedAt = -1, wentOnAt = -1;
+    during = [&] {
+        ++frame;
+        const GoalToken& top = partner.Goals().GetGoal(0);
+        const int step = top.plan.kind == ePlanMate ? SteppedPlan::StepOf(top.plan.stepIndex) : -1;
+        if (step == 15 && approachFrom < 0) approachFrom = frame;
+        if (approachFrom >= 0 && closedAt < 0 && frame - approachFrom == kClosesInAfter) {
+            partner.SetDrawRect(XRect(480, 400, 560, 460));
+            closedAt = frame;
+        }
+        if (closedAt >= 0 && wentOnAt < 0 && step > 15) wentOnAt = frame;
+    };
+    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    during = {};
+    outcomeFor = {};
+    SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+    ASSERT_GE(closedAt, 0) << "the follower set off towards the leader";
+    EXPECT_GE(wentOnAt, closedAt);
+    EXPECT_LE(wentOnAt, closedAt + 1) << "the approach ends once the follower is within reach";
+    EXPECT_EQ(Count(partner, "Dock"), 1);
+    EXPECT_EQ(Count(leader, "Conceive"), 1);
+    EXPECT_EQ(Count(partner, "Conceive"), 1);
+    EXPECT_LT(took, 60 * kFps) << "both end";
+}
+
+// A follower whose dock at the leader's nose is refused walks back and docks again from where it stands; the third
+// refusal ends the pair for both, long before the leader's wait would have run out.
+TEST_F(MatingPlansTest, AFollowerWhoseDockIsRefusedThreeTimesEndsThePair)
+{
+    MatePet leader(1), partner(2);
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+    scripts["Dock"] = {5, ePlanStepFailed};
+    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+    EXPECT_EQ(Count(partner, "Dock"), mating::kMostDockMisses);
+    EXPECT_LT(took, mating::kLeaderWaitSeconds * kFps) << "both end";
+    EXPECT_EQ(leader.Goals().GetGoal(0).kind, -1);
+    EXPECT_EQ(partner.Goals().GetGoal(0).kind, -1);
+    EXPECT_EQ(Count(leader, "Conceive") + Count(partner, "Conceive"), 0);
 }
 
 TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
