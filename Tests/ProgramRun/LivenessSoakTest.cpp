@@ -4,8 +4,8 @@
 // that behaviours the pets' own choices seldom reach start too. Every start must end in bounded time (two minutes;
 // ten for sleep), the behaviour checker's rules hold, and one seed gives one trace.
 //
-// `ctest` runs a short subset. The whole soak is opt-in, for example:
-//   KOVI_FULL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=coverage.txt \
+// `ctest` runs a short subset. The whole soak is opt-in, for example (one command on one line):
+//   KOVI_FULL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=coverage.txt
 //     build-test/Tests/test_programrun --gtest_filter='LivenessSoak.Full*'
 // which writes its coverage table (starts and ends of every goal and plan, the longest run of each) to the table
 // file and fails naming every behaviour that never started or never ended and every start that ran too long;

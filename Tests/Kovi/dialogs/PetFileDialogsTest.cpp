@@ -296,8 +296,8 @@ TEST_F(PetFileDialogsTest, SpayingAsksTwiceAndNeverTouchesAPregnantOrSpayedPet)
         for (int id : c.answers) m_script.Answer(id);
         DoSpayPetDialog(0);
         EXPECT_EQ(Record(0).isNeutered != 0, c.expected);
-        if (c.told) EXPECT_TRUE(ShownWith(c.told));
-        if (c.told) EXPECT_TRUE(Record(0).GetIsPregnant() == (std::string(c.kind) == "pregnant"));
+        if (c.told) { EXPECT_TRUE(ShownWith(c.told)); }
+        if (c.told) { EXPECT_TRUE(Record(0).GetIsPregnant() == (std::string(c.kind) == "pregnant")); }
         while (m_script.HasAnswer()) m_script.TakeAnswer();
     }
 }

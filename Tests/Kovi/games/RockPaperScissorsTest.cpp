@@ -175,7 +175,7 @@ TEST_F(RockPaperScissorsTest, AButtonChoosesOnlyOnANewLeftPressInsideItWithNothi
         Mouse(c.at, c.now, c.before);
         rock.RunClicks();
         EXPECT_EQ(game.GetChoiceMade(), c.chooses);
-        if (c.chooses) EXPECT_EQ(game.GetPlayerChoice(), R);
+        if (c.chooses) { EXPECT_EQ(game.GetPlayerChoice(), R); }
     }
     VrelSprite::s_UserGrab = nullptr;
 }

@@ -207,7 +207,7 @@ TEST_F(TicTacToeTest, AWinALossAndADrawEndTheGameWithTheirCountsAndOnlyAWinGives
         EXPECT_EQ(pet.record.miniGameResults[2 * eResultTicTacToe], c.won);
         EXPECT_EQ(pet.record.miniGameResults[2 * eResultTicTacToe + 1], c.played);
         for (int i = 0; i < 10; ++i)
-            if (i / 2 != eResultTicTacToe) EXPECT_EQ(pet.record.miniGameResults[i], 0) << i;
+            if (i / 2 != eResultTicTacToe) { EXPECT_EQ(pet.record.miniGameResults[i], 0) << i; }
         EXPECT_FALSE(Controller().GetIsRunning());
     }
 }

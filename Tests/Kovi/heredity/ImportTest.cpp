@@ -636,7 +636,7 @@ TEST_F(ImportFirstEdition, ADogsOwnCoatColoursComeWithItAndItsBreedsOwnAreLeftUn
                           Ball{31, false, 0}, Ball{66, true, 110}, Ball{67, false, 0}}) {
         SCOPED_TRACE(b.ball);
         EXPECT_EQ(coat.marks[b.ball] != 0, b.marked);
-        if (b.marked) EXPECT_EQ(coat.ballColors[b.ball], b.colour);
+        if (b.marked) { EXPECT_EQ(coat.ballColors[b.ball], b.colour); }
     }
     std::unique_ptr<Loaded> plain = Load("Plain.pet");
     ASSERT_TRUE(plain->ok);

@@ -361,8 +361,8 @@ TEST_F(XSexTest, EyesStayBetweenSixTenthsAndTwiceTheirFramesSizeWhateverTheScale
             EXPECT_LE(drawn, int64_t(base[eye]) * 200);
         }
         // At more than four times Tansy's own scale every eye and iris would be over twice its frame's size.
-        if (size == 400) EXPECT_EQ(pegged.size(), 4u);
-        if (size == 90) EXPECT_EQ(pegged.size(), 0u) << "her own scale needs no pegging";
+        if (size == 400) { EXPECT_EQ(pegged.size(), 4u); }
+        if (size == 90) { EXPECT_EQ(pegged.size(), 0u) << "her own scale needs no pegging"; }
     }
 }
 

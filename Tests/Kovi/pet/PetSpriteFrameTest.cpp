@@ -510,7 +510,7 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
         EXPECT_EQ(young.biorhythms[eBioAge].GetVal(), c.age) << "its age is its own";
         EXPECT_EQ(young.GetIsDependent(), !c.grows);
         EXPECT_EQ(record->offspring[0].get() == &young, !c.grows) << "only a grown young leaves its mother's record";
-        if (pup) EXPECT_EQ(pup->GetKoviInfo(), &young);
+        if (pup) { EXPECT_EQ(pup->GetKoviInfo(), &young); }
         // A grown young's record leaves its mother's for the adopted list, which the test stands in for.
         if (c.grows) mRecords.emplace_back(&young);
         GetKoviApp().mCommandList.Clear();

@@ -366,10 +366,10 @@ TEST_F(HandWithPetsScenario, DropThrowWiggleAndStrokeAmongThePets)
     int lastPetting = 0;
     for (const auto& [frame, state] : dogStates)
         if (state >= 52 && state <= 55) lastPetting = state;
-    if (lastPetting == 55) EXPECT_LE(mDogModeAtEnd, 1) << "the dog's upset petting has wound down";
-    if (lastPetting == 54) EXPECT_EQ(mDogModeAtEnd, 6) << "the dog's petting ended satisfied";
-    if (lastPetting == 52) EXPECT_GE(mDogModeAtEnd, 2) << "a petting broken off keeps its mode";
-    if (lastPetting == 53) EXPECT_GE(mDogModeAtEnd, 1) << "the may-end state leaves a mode";
+    if (lastPetting == 55) { EXPECT_LE(mDogModeAtEnd, 1) << "the dog's upset petting has wound down"; }
+    if (lastPetting == 54) { EXPECT_EQ(mDogModeAtEnd, 6) << "the dog's petting ended satisfied"; }
+    if (lastPetting == 52) { EXPECT_GE(mDogModeAtEnd, 2) << "a petting broken off keeps its mode"; }
+    if (lastPetting == 53) { EXPECT_GE(mDogModeAtEnd, 1) << "the may-end state leaves a mode"; }
     EXPECT_TRUE(dogStates.back().second < 52 || dogStates.back().second > 55)
         << "the dog leaves the petting states, last in " << dogStates.back().second;
 

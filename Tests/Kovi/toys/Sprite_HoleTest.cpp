@@ -165,7 +165,7 @@ TEST_F(HoleTest, ASeedCountsItsRushesWhileItLives)
     for (const Step& s : steps) {
         if (s.what == Step::kDie) seed.SetDead();
         if (s.what == Step::kLive) seed.SetLive();
-        if (s.what == Step::kRush) EXPECT_EQ(seed.SetRush(s.n), s.answer) << s.n;
+        if (s.what == Step::kRush) { EXPECT_EQ(seed.SetRush(s.n), s.answer) << s.n; }
         EXPECT_EQ(seed.GetRush(), s.answer);
     }
     EXPECT_TRUE(seed.GetLive());

@@ -91,7 +91,7 @@ protected:
         SBehaviorRegistry::DispatchGoal(pet, top, goal);
         if (top.status == eGoalFinished) return eNoPlan;
         // Eating a catch works on what the pet holds; every other route names the thing.
-        if (top.plan.kind != ePlanEatCapturedSprite) EXPECT_EQ(top.plan.target1.get(), &thing) << "goal " << goal;
+        if (top.plan.kind != ePlanEatCapturedSprite) { EXPECT_EQ(top.plan.target1.get(), &thing) << "goal " << goal; }
         return top.plan.kind;
     }
 

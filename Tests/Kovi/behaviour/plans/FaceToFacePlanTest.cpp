@@ -198,7 +198,7 @@ TEST_F(FaceToFacePlanTest, AFailingTurnIsRetriedForElevenSecondsInAllAndANearHea
         EXPECT_LE(turns, r.mostTurns);
         EXPECT_EQ(ended, r.ended);
         // Eleven seconds are 220 updates of the step, far short of the step watchdog.
-        if (r.ended == eGoalPlanFailed) EXPECT_LT(frames, 260);
+        if (r.ended == eGoalPlanFailed) { EXPECT_LT(frames, 260); }
     }
 }
 

@@ -387,7 +387,7 @@ TEST_F(GoingPlansTest, ACandidateOnItsWayToTheDoorStopsWhenItsNamingBoxOpens)
         mFrame += 42;
         Get_ShlGlobals()->mModalBoxCount = 0;
         EXPECT_EQ(ended, c.ended) << stoppedAt;
-        if (c.ended != -1) EXPECT_LE(stoppedAt, 12) << "it stops as the box opens";
+        if (c.ended != -1) { EXPECT_LE(stoppedAt, 12) << "it stops as the box opens"; }
     }
 }
 

@@ -161,11 +161,12 @@ TEST_F(SocialPlansTest, TheGrownUpWatchesAndWalksUpWhileTheYoungPetLooksSadAndCo
         ASSERT_GE(a.size(), 1u);
         const auto walk = std::find(a.begin(), a.end(), "Loco(Cy)");
         // A grown-up cut short by the young pet's end may not have walked up yet.
-        if (EndOf(adult) == eGoalPlanSucceeded) ASSERT_NE(walk, a.end());
+        if (EndOf(adult) == eGoalPlanSucceeded) { ASSERT_NE(walk, a.end()); }
         EXPECT_TRUE(std::all_of(a.begin(), walk, [](const std::string& s) { return s == "Act(1)"; }));
-        if (walk != a.end())
+        if (walk != a.end()) {
             EXPECT_TRUE(std::all_of(walk + 1, a.end(), [](const std::string& s) { return s == "Act(1)"; }));
-        if (EndOf(adult) == eGoalPlanSucceeded) EXPECT_NE(walk + 1, a.end()) << "it watches again once there";
+        }
+        if (EndOf(adult) == eGoalPlanSucceeded) { EXPECT_NE(walk + 1, a.end()) << "it watches again once there"; }
         adultLengths.insert(a.size());
         const std::vector<std::string>& y = Said(young);
         ASSERT_GE(y.size(), 3u);
