@@ -71,14 +71,8 @@ SwitchRun RunSwitch(const fs::path& folder)
                                std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
                                "--saved-at", std::to_string(kRunStart - 10 * 60)}) != 0)
         return run;
-    std::istringstream table(kRoomToys);
-    std::string error;
-    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
-    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
-    const fs::path settings = folder / "config" / "kovi5" / "settings";
-    if (!error.empty() || root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
-        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
-        return run;
+    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kRoomToys);
+    if (root.empty()) return run;
     const fs::path trace = folder / "sw.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "43", "--frames",
@@ -90,7 +84,7 @@ SwitchRun RunSwitch(const fs::path& folder)
     run.status = finished.status;
     run.output = finished.output;
     run.trace = ReadWholeFile(trace);
-    run.savedToys = SavedRoomToys(settings);
+    run.savedToys = SavedRoomToys(behaviourroom::RoomRunSettings(folder));
     return run;
 }
 

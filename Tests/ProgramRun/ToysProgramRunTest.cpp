@@ -263,13 +263,7 @@ ToysRun RunToys(const fs::path& folder)
     if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"}) != 0)
         return run;
-    std::istringstream table(kRoomToys);
-    std::string error;
-    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
-    const fs::path settings = folder / "config" / "kovi5" / "settings";
-    if (!error.empty() || behaviourroom::MakeRoomContentRoot(folder).empty() ||
-        !behaviourroom::LeaveTheRoomReady(settings) || !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
-        return run;
+    if (behaviourroom::PrepareRoomRun(folder, user, kRoomToys).empty()) return run;
     const programrun::Finished finished = programrun::Run(
         {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=ToysProgramRun.DISABLED_RunsTheProgramInThisProcess",
          "--gtest_also_run_disabled_tests"},

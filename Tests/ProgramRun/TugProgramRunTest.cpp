@@ -71,14 +71,8 @@ TugRun RunTug(const fs::path& folder, bool cat)
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     if (!MakePets(adopted, cat)) return run;
-    std::istringstream table(kRoomToys);
-    std::string error;
-    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::ReadRoomToys(table, error);
-    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
-    const fs::path settings = folder / "config" / "kovi5" / "settings";
-    if (!error.empty() || root.empty() || !behaviourroom::LeaveTheRoomReady(settings) ||
-        !behaviourroom::PlaceToysInTheRoom(settings, user, toys))
-        return run;
+    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kRoomToys);
+    if (root.empty()) return run;
     const fs::path trace = folder / "t.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",

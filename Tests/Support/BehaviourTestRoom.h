@@ -173,4 +173,26 @@ inline std::vector<RoomToy> DiggingRoomToys()
     return error.empty() ? toys : std::vector<RoomToy>();
 }
 
+// The settings file of a seeded run kept in `folder` (XDG_CONFIG_HOME is `folder`/config).
+inline std::filesystem::path RoomRunSettings(const std::filesystem::path& folder)
+{
+    return folder / "config" / "kovi5" / "settings";
+}
+
+// Everything a seeded run in the room needs beside its pets: the content root, the settings that start the program
+// in the room, and the toys of `table` (as ReadRoomToys reads it) placed in the room of `userRoot`. Answers the
+// content root, or an empty path when any of it could not be made.
+inline std::filesystem::path PrepareRoomRun(const std::filesystem::path& folder,
+                                            const std::filesystem::path& userRoot, const char* table)
+{
+    std::istringstream in(table);
+    std::string error;
+    const std::vector<RoomToy> toys = ReadRoomToys(in, error);
+    const std::filesystem::path root = MakeRoomContentRoot(folder);
+    const std::filesystem::path settings = RoomRunSettings(folder);
+    if (!error.empty() || root.empty() || !LeaveTheRoomReady(settings) || !PlaceToysInTheRoom(settings, userRoot, toys))
+        return {};
+    return root;
+}
+
 } // namespace behaviourroom
