@@ -47,9 +47,10 @@ void XDrawPort::CreateITable()
     platform::Trace(platform::kTraceDraw, "creating I-table");
     BuildNearest(sITable, 1, 254);
     const XRGBQuad* pal = theirIdealBitmap.colors;
-    // The fixed interface entries always find themselves.
+    // The fixed interface entries always find themselves, and so does the pictures' background key: the colour
+    // cube has the same magenta at a lower index, and a deep picture drawn on the key must keep its background.
     for (int i = 0; i < 256; ++i)
-        if (i <= 9 || (i >= 238 && i <= 247)) sITable[Cell(pal[i].red, pal[i].green, pal[i].blue)] = static_cast<uint8_t>(i);
+        if (i <= 9 || (i >= 238 && i <= 247) || i == kTransparent) sITable[Cell(pal[i].red, pal[i].green, pal[i].blue)] = static_cast<uint8_t>(i);
     for (int i = 0; i < 256; ++i) sColorIndexTranslateTable[i] = sITable[Cell(pal[i].red, pal[i].green, pal[i].blue)];
     for (int i = 10; i <= 149; ++i) sColorIndexTranslateTable[i] = static_cast<uint8_t>(i);
     g_iTableBuilt = true;

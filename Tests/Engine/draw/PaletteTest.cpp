@@ -1,5 +1,6 @@
 #include "Engine/core/XApex.h"
 #include "Engine/draw/CXRGBColor.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPalette.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Platform/Presenter.h"
@@ -88,6 +89,17 @@ TEST(Palette, BuiltPaletteHasItsRampsAndFixedEntries)
     EXPECT_EQ(rgb(231), CXRGBColor(menu.red, menu.green, menu.blue));
     EXPECT_EQ(rgb(243), CXRGBColor(highlight.red, highlight.green, highlight.blue));
     EXPECT_EQ(rgb(255), CXRGBColor(c19.red, c19.green, c19.blue));
+}
+
+TEST(Palette, ThePicturesBackgroundKeyComesBackAsTheKeyFromADeepPicture)
+{
+    rendertest::LoadBuiltPalette();
+    // A head shot is drawn deep on the key's colour and kept in eight bits: the colour cube holds the same
+    // magenta at a lower index, and the key must not be taken for it.
+    const CXRGBColor key(XDrawPort::kTransparent);
+    EXPECT_EQ(XDrawPort::ITableLookup(key.red, key.green, key.blue), XDrawPort::kTransparent);
+    // Near colours of pictures still find the cube.
+    EXPECT_NE(XDrawPort::ITableLookup(238, 17, 238), XDrawPort::kTransparent);
 }
 
 TEST(Palette, EightBitDisplayKeepsSystemEntriesAndWhite)

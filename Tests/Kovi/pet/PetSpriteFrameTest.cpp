@@ -1,5 +1,6 @@
 #include "../behaviour/states/ScenarioSupport.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/draw/XPixelSpan.h"
 #include "Engine/pictures/XBitmapHeader.h"
 #include "Engine/pictures/Xdib.h"
 #include "Engine/ui/XDialog.h"
@@ -699,6 +700,13 @@ TEST_F(PetFrameTest, TheHeadShotIsOneHundredEightByEighty)
     ASSERT_TRUE(DibInfo(shot->GetDib(), header));
     EXPECT_EQ(header.biWidth, 108);
     EXPECT_EQ(std::abs(header.biHeight), 80);
+
+    // Around the pet the picture shows the highlight, not the art's background key.
+    XDrawPort* shown = shot->GetBitmap();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetDepth(), 24);
+    const uint8_t* corner = shown->GetBits();
+    EXPECT_EQ(uint32_t(corner[0] | corner[1] << 8 | corner[2] << 16), xpix::PaletteBGR(kColorHighlight));
 }
 
 // A young born in the nursery keeps its record: only the litter's genome, ancestry, conception time and flag go.
