@@ -3,16 +3,19 @@
 # A sanitized test process pays about 4 s of CPU to start (registering the globals of every object, the leak scan
 # at exit) before its first test: groups of 60 keep that to about 80 starts for the whole suite.
 set(KOVI_TEST_GROUP_SIZE 60)
-# The long sweeps and the long program runs (each a run of thousands of frames, or several runs) each run alone,
-# so that they spread over the cores; they are started first, so that no core is left with one of them at the end.
+# The long sweeps and the long program runs (each a run of thousands of frames, or several runs) run in small
+# groups of their own, so that they spread over the cores; they are started first, so that no core is left with
+# one of them at the end. Three to a group keep the entries under about two minutes.
 set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep|TheSameWayTwice|PetSafetyRunTest\\.")
+set(KOVI_TESTS_ALONE_GROUP 3)
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
 
 function(kovi_test_groups exe)
   set(groups ${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D OUT=${groups}
-                             -D GROUP=${KOVI_TEST_GROUP_SIZE} -D ALONE=${KOVI_TESTS_ALONE} -D TIMEOUT=300
+                             -D GROUP=${KOVI_TEST_GROUP_SIZE} -D ALONE=${KOVI_TESTS_ALONE}
+                             -D ALONE_GROUP=${KOVI_TESTS_ALONE_GROUP} -D TIMEOUT=300
                              -P ${KOVI_TEST_GROUP_SCRIPT}
                      BYPRODUCTS ${groups} VERBATIM)
   # Before the first build there is nothing to list: ctest says so instead of finding no tests.

@@ -4,8 +4,10 @@
 #   EXE      the test executable
 #   OUT      the ctest file to write
 #   GROUP    the most tests in one group
-#   ALONE    a regular expression: tests whose full name matches run a process each (the long sweeps, so
-#            that they spread over the cores)
+#   ALONE    a regular expression: tests whose full name matches (the long sweeps and program runs) run in
+#            groups of their own, at most ALONE_GROUP tests of one suite together, so that they spread over the
+#            cores without each paying a process start
+#   ALONE_GROUP  the most of those tests in one group
 #   TIMEOUT  seconds one test may take; a group may take that times the number of its tests, up to 1800
 execute_process(COMMAND "${EXE}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -43,6 +45,17 @@ macro(kovi_add_group name filter count)
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${seconds} LABELS gtest${cost})\n")
 endmacro()
 
+# The long tests gathered in `alone` as one group, named after each of them.
+macro(kovi_add_alone_group)
+  list(LENGTH alone size)
+  if(size GREATER 0)
+    list(JOIN alone "+" alone_name)
+    list(JOIN alone ":" alone_filter)
+    kovi_add_group("${alone_name}" "${alone_filter}" ${size})
+  endif()
+  set(alone)
+endmacro()
+
 # Suites of GROUP tests or fewer share a process with the suites listed after them, up to GROUP tests together
 # (the group is named after all its suites); a larger suite runs in parts of GROUP tests.
 set(pack_names)
@@ -64,13 +77,19 @@ foreach(suite IN LISTS suites)
   set(group)
   set(part 0)
   set(kept)
+  set(alone)
   foreach(test IN LISTS tests_${key})
     if(ALONE AND "${suite}.${test}" MATCHES "${ALONE}")
-      kovi_add_group("${suite}.${test}" "${suite}.${test}" 1)
+      list(APPEND alone "${suite}.${test}")
+      list(LENGTH alone size)
+      if(size EQUAL ALONE_GROUP)
+        kovi_add_alone_group()
+      endif()
     else()
       list(APPEND kept "${test}")
     endif()
   endforeach()
+  kovi_add_alone_group()
   list(LENGTH kept total)
   if(total EQUAL 0)
     continue()
