@@ -50,6 +50,8 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
 }
 
 // Fails on both screens: at frame 799 a walking dog (state 4) is drawn down to 771, past the play area's bottom 768.
+// No sprite in the program is told which scene hosts it (only unit tests set it), so the script's location
+// clipping (floor line, play area, landing on furniture) never runs for a pet.
 TEST_P(PetsOnAnyScreenTest, DISABLED_BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
 {
     BothPetsStandInsideThePlayArea(kTenMinutes);
