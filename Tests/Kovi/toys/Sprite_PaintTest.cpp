@@ -1,8 +1,13 @@
 #include "Kovi/toys/Sprite_PBru.h"
 #include "Kovi/toys/Sprite_PCan.h"
 
+#include "../behaviour/states/ScenarioSupport.h"
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "FurnitureFixture.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/CursorSprite.h"
+#include "Model/balls/XGlomz.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,176 @@ TEST_F(PaintTest, TheCaseShowsAFullCanAsAwayAAndAnEmptyOneAsAwayB)
     can.MoveVrelInside(brush, nullptr);
     can.MoveAwayFrameTo(0, slot, offset);
     EXPECT_EQ(can.GetAwayFilmstrip()->GetCurrentFrame(), 0) << "with its brush";
+}
+
+// Painting on our real dog, whose ball model says which colour group lies under the bristles.
+class PaintedDog : public scenariotest::OurBreed<DogSprite> {
+public:
+    void PushEvent(EventName event, VrelSprite* subject, VrelSprite* actor) override
+    {
+        if (event == 14) painted.push_back({subject, actor});
+        scenariotest::OurBreed<DogSprite>::PushEvent(event, subject, actor);
+    }
+    std::vector<std::pair<VrelSprite*, VrelSprite*>> painted;
+};
+
+class PaintOnPetsTest : public worldtest::OurContentWorldTest {
+protected:
+    void SetUp() override
+    {
+        OurContentWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_mode = Get_ShlGlobals()->mShlMode;
+        MakeArea("Kitchen", true);
+        m_cursor = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
+        VrelSprite::s_CursorSprite = m_cursor;
+        m_brush = &MakeSprite<Sprite_PBru>("Brush", 4801, XRect(0, 0, 10, 30));
+        m_brush->SetSaveable(false);
+        m_brush->SetColor(kColour);
+        g_Oberon.MoveVrelToHost(*m_brush, *g_Oberon.GetCurrentArea(), -1);
+    }
+    void TearDown() override
+    {
+        Set_g_Case(nullptr);
+        for (auto& pet : m_pets) {
+            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+            g_Oberon.RemVrel(*pet);
+        }
+        m_pets.clear();
+        Get_ShlGlobals()->mShlMode = m_mode;
+        OurContentWorldTest::TearDown();
+    }
+    PaintedDog& MakeDog(XPoint at)
+    {
+        m_pets.push_back(std::make_unique<PaintedDog>());
+        PaintedDog& dog = *m_pets.back();
+        LoadInfo info(int16_t(3400 + m_pets.size()), "Rex");
+        info.loadType = kLoadTypeDog;
+        info.guid.bytes[0] = uint8_t(m_pets.size());
+        dog.SetUpBreed(info, false);
+        dog.SetDrawPoint(at);
+        dog.PushUAction(1);
+        dog.PopScript();
+        dog.AdvanceToNextBallState(true);
+        dog.SetBehindPetDoor(false);
+        if (!dog.GetInHost()) g_Oberon.MoveVrelToHost(dog, *g_Oberon.GetCurrentArea(), -1);
+        return dog;
+    }
+    // A point of the dog on a colour group, and that group.
+    static std::pair<XPoint, int> OnTheDog(PetSprite& dog)
+    {
+        const XRect r = dog.GetDrawRect();
+        const XPoint centre = r.GetCenter();
+        for (int d = 0; d < r.Width() / 2; ++d)
+            for (const XPoint p : {XPoint(centre.x + d, centre.y), XPoint(centre.x - d, centre.y)}) {
+                const int group = dog.GetGlomz()->HitColorGroupTest(r, dog.GetShownBallState(), p);
+                if (group >= 0) return {p, group};
+            }
+        ADD_FAILURE() << "no colour group across the dog's middle";
+        return {centre, -1};
+    }
+    // The brush's bristles over `at`.
+    void Bristles(XPoint at) { m_brush->SetDrawPoint(XPoint(at.x - Sprite_PBru::kTip.x, at.y - Sprite_PBru::kTip.y)); }
+    static bool PaintedWith(PetSprite& dog, int group, int colour)
+    {
+        return dog.GetGlomz()->GetGroupColor(group) == 10 * colour + 12;
+    }
+
+    static constexpr int kColour = 4;
+    CursorSprite* m_cursor = nullptr;
+    Sprite_PBru* m_brush = nullptr;
+    std::vector<std::unique_ptr<PaintedDog>> m_pets;
+    EShlMode m_mode = eShlNormal;
+};
+
+TEST_F(PaintOnPetsTest, NobodyIsPaintedWhenTheMouseHasBeenLeftAloneForSevenMinutesOutsideTheScreenSaver)
+{
+    struct Row {
+        int stillFrames;
+        bool screenSaver;
+        bool painted;
+    };
+    for (const Row row : {Row{0, false, true}, Row{8400, false, true}, Row{8401, false, false},
+                          Row{20000, false, false}, Row{8401, true, true}}) {
+        SCOPED_TRACE(testing::Message() << row.stillFrames << (row.screenSaver ? " in the screen saver" : ""));
+        PaintedDog& dog = MakeDog(XPoint(400, 400));
+        // A pet that keeps nothing of the saver run may be painted there.
+        if (row.screenSaver) dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
+        const auto [at, group] = OnTheDog(dog);
+        Bristles(at);
+        m_cursor->mStillFrames = row.stillFrames;
+        Get_ShlGlobals()->mShlMode = row.screenSaver ? eShlScreenSaver : m_mode;
+        EXPECT_EQ(m_brush->Paint(), row.painted);
+        EXPECT_EQ(PaintedWith(dog, group, kColour), row.painted);
+        ASSERT_EQ(dog.painted.size(), row.painted ? 1u : 0u);
+        if (row.painted) {
+            EXPECT_EQ(dog.painted[0].first, m_brush);
+            EXPECT_EQ(dog.painted[0].second, m_cursor) << "a brush nobody holds is the hand's";
+        }
+        Get_ShlGlobals()->mShlMode = m_mode;
+        dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
+        g_Oberon.RemVrel(dog);
+        m_pets.pop_back();
+    }
+}
+
+TEST_F(PaintOnPetsTest, OfTwoPetsUnderTheBristlesTheLastInTheWorldsListIsPainted)
+{
+    PaintedDog& a = MakeDog(XPoint(400, 400));
+    PaintedDog& b = MakeDog(XPoint(400, 400));
+    const auto [at, group] = OnTheDog(a);
+    ASSERT_EQ(b.GetGlomz()->HitColorGroupTest(b.GetDrawRect(), b.GetShownBallState(), at), group);
+    const tlvector<VrelSprite*>& all = g_Oberon.GetAllSprites();
+    int ia = -1, ib = -1;
+    for (int i = 0; i < all.GetCount(); ++i) {
+        if (all[i] == &a) ia = i;
+        if (all[i] == &b) ib = i;
+    }
+    ASSERT_GE(ia, 0);
+    ASSERT_GE(ib, 0);
+    PaintedDog& last = ia > ib ? a : b;
+    PaintedDog& first = ia > ib ? b : a;
+    Bristles(at);
+    ASSERT_TRUE(m_brush->Paint());
+    EXPECT_TRUE(PaintedWith(last, group, kColour));
+    EXPECT_EQ(last.painted.size(), 1u);
+    EXPECT_FALSE(PaintedWith(first, group, kColour));
+    EXPECT_TRUE(first.painted.empty());
+}
+
+TEST_F(PaintOnPetsTest, APetBehindTheCaseIsNotPaintedThroughIt)
+{
+    struct Row {
+        const char* what;
+        bool caseInFront;
+        bool bristlesOnCase;
+        bool painted;
+    };
+    const Row rows[] = {
+        {"the case in front, the bristles on it", true, true, false},
+        {"the case in front, the bristles beside it", true, false, true},
+        {"the pet in front of the case", false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sprite_Case carryingCase;
+        Set_g_Case(&carryingCase);
+        PaintedDog& dog = MakeDog(XPoint(400, 400));
+        const auto [at, group] = OnTheDog(dog);
+        const XRect r = dog.GetDrawRect();
+        carryingCase.SetDrawRect(row.bristlesOnCase ? XRect(at.x - 5, at.y - 5, at.x + 5, at.y + 5)
+                                                    : XRect(r.right + 10, r.top, r.right + 60, r.bottom));
+        g_Oberon.MoveVrelToHost(carryingCase, *g_Oberon.GetCurrentArea(), -1);
+        if (!row.caseInFront) g_Oberon.MoveVrelToHere(dog, -1);
+        Bristles(at);
+        EXPECT_EQ(m_brush->Paint(), row.painted);
+        EXPECT_EQ(PaintedWith(dog, group, kColour), row.painted);
+        Set_g_Case(nullptr);
+        g_Oberon.RemVrel(carryingCase);
+        dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
+        g_Oberon.RemVrel(dog);
+        m_pets.pop_back();
+    }
 }
 
 } // namespace

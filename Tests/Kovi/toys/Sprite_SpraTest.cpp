@@ -2,11 +2,13 @@
 
 #include "FurnitureFixture.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Food.h"
 #include "Kovi/toys/Sprite_Seed.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,12 @@ public:
         }
     }
     Sprite_Mist* MakeMist() override { return new TestMist; }
+    void PlayFoleySound(EFoleySound sound, EFlavor flavour) override
+    {
+        heard.push_back(sound);
+        Sprite_Spra::PlayFoleySound(sound, flavour);
+    }
+    std::vector<int> heard;
 };
 
 class WetPet : public PetSprite {
@@ -51,6 +59,22 @@ public:
         if (event == 13 || event == 14) events.push_back(int(event));
     }
     std::vector<int> events;
+};
+
+// A pet that stays where it is put, however long the frames.
+class StillPet : public WetPet {
+public:
+    void RunUpdate() override {}
+};
+
+class HeardToy : public SmallToy {
+public:
+    void PlayFoleySound(EFoleySound sound, EFlavor flavour) override
+    {
+        heard.push_back(sound);
+        SmallToy::PlayFoleySound(sound, flavour);
+    }
+    std::vector<int> heard;
 };
 
 class RushBowl : public Sprite_Bowl {
@@ -151,6 +175,70 @@ TEST_F(SprayTest, LettingGoOfTheBottleSpraysWhereItIsAndASecondSprayStartsAgain)
     EXPECT_TRUE(mist.GetShouldIBeDeleted()) << "the bottle takes its mist along";
     bottle.SetShouldIBeDeleted(false);
     mist.SetShouldIBeDeleted(false);
+}
+
+// The drop of any toy already makes its sound (1 when set down, none when thrown); the bottle adds a hiss of
+// the same sound only when it is thrown.
+TEST_F(SprayTest, OnlyABottleLetGoFastHissesButEitherWaySprays)
+{
+    for (const double speed : {29.99, 30.0}) {
+        SCOPED_TRACE(speed);
+        HeardToy& plain = Put<HeardToy>(XRect(600, 300, 620, 340), "Plain");
+        plain.SetSpeed(speed);
+        plain.RunClicksDropped("DroppedA", "RestingA");
+        TestBottle& bottle = PutBottle(5);
+        bottle.SetSpeed(speed);
+        bottle.RunClicksDropped("DroppedA", "RestingA");
+        const auto hisses = [](const std::vector<int>& heard) { return std::count(heard.begin(), heard.end(), 1); };
+        EXPECT_EQ(hisses(bottle.heard) - hisses(plain.heard), speed >= 30.0 ? 1 : 0);
+        EXPECT_EQ(bottle.GetMist()->GetInHost(), static_cast<Host*>(m_area));
+        EXPECT_EQ(bottle.GetMist()->GetDrawPoint(), bottle.GetDrawPoint());
+    }
+}
+
+// A pet behind the case is only dampened (13) when less than 50 pixels of it show beside the case both across
+// and down; a wider or taller part showing is sprayed (14).
+TEST_F(SprayTest, APetMostlyHiddenBehindTheCaseIsOnlyDampened)
+{
+    struct Row {
+        const char* what;
+        int dx, dy; // the 90 x 90 pet's place from the case's right top (dx) or left top
+        bool fromRight;
+        bool caseInFront;
+        int event;
+    };
+    const Row rows[] = {
+        {"wholly behind", 10, 0, false, true, 13},
+        {"45 across showing", -45, 0, true, true, 13},
+        {"50 across showing", -40, 0, true, true, 14},
+        {"49 down showing", 10, -49, false, true, 13},
+        {"50 down showing", 10, -50, false, true, 14},
+        {"in front of the case", 10, 0, false, false, 14},
+    };
+    TestBottle& bottle = PutBottle(5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StillPet& pet = Put<StillPet>(XRect(0, 0, 90, 90), "Pet");
+        auto carryingCase = std::make_unique<Sprite_Case>();
+        g_Oberon.MoveVrelToHost(*carryingCase, *m_area, -1);
+        Set_g_Case(carryingCase.get());
+        Idle(1); // the case takes its own place
+        if (!row.caseInFront) g_Oberon.MoveVrelToHere(pet, -1);
+        const XRect box = carryingCase->GetDrawRect();
+        ASSERT_GE(box.Height(), 90);
+        const int left = (row.fromRight ? box.right : box.left) + row.dx;
+        pet.SetDrawRect(XRect(left, box.top + row.dy, left + 90, box.top + row.dy + 90));
+        ASSERT_EQ(pet.GetIsBehind(*carryingCase, true), row.caseInFront);
+        const XRect placed = pet.GetDrawRect();
+        bottle.GetMist()->Spray(placed.GetCenter(), m_cursor);
+        Idle(8);
+        EXPECT_EQ(carryingCase->GetDrawRect(), box);
+        ASSERT_EQ(pet.GetDrawRect(), placed) << "it stood still";
+        EXPECT_EQ(pet.events, std::vector<int>{row.event});
+        Set_g_Case(nullptr);
+        g_Oberon.RemVrel(*carryingCase);
+        pet.SetDrawRect(XRect(-900, -900, -890, -890));
+    }
 }
 
 // The program closes while the cloud is out in the scene: the scene deletes the bottle, which takes its cloud
