@@ -12,7 +12,7 @@
 // them is V 0..100), --saved-at SECOND (when the pet was last saved: out again within half an hour it keeps the
 // drives of the file); each may repeat.
 // --mother FILE and --father FILE make the pets of those pet files its parents: their family trees become the
-// two sides of its own.
+// two sides of its own. --young-age DAYS (young only, default 3) is the age of the two born young.
 // The looks genes are read from the breed's body in the content root (--root DIR, else KOVI_ROOT, else the built
 // root), as the program writes them for a pet that comes without parents: without them the pet could not breed.
 #include "ContentCommand.h"
@@ -377,7 +377,8 @@ int Make(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: kovi5-content pet make adult|pregnant|young OUT [--stamp 3|2|1235] [--seed S] "
                              "[--cat|--dog] [--name NAME] [--breed NAME] [--drive NAME=V] [--trait N=V] "
                              "[--attitude G=V] [--age DAYS] [--sex male|female] [--neutered] [--affinity FILE=T/M] "
-                             "[--toy C=V] [--saved-at SECOND] [--mother FILE] [--father FILE] [--root DIR]\n");
+                             "[--toy C=V] [--saved-at SECOND] [--mother FILE] [--father FILE] [--young-age DAYS] "
+                             "[--root DIR]\n");
         return 2;
     }
     const std::string kind = args[0];
@@ -385,6 +386,8 @@ int Make(const std::vector<std::string>& args)
     uint32_t seed = 1;
     bool cat = false, dog = false;
     std::string petName, breedName, root;
+    // A young pet's young are three days old unless asked (-1 until asked).
+    int youngAge = -1;
     MakeUp makeUp;
     for (size_t i = 2; i < args.size(); ++i) {
         const int taken = ParseMakeUp(args, i, makeUp);
@@ -409,6 +412,16 @@ int Make(const std::vector<std::string>& args)
             seed = uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
         } else if (args[i] == "--root" && i + 1 < args.size()) {
             root = args[++i];
+        } else if (args[i] == "--young-age") {
+            char* end = nullptr;
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            const long days = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || days < 0 || days >= KoviInfo::GetJuvenileAge()) {
+                std::fprintf(stderr, "kovi5-content pet: --young-age takes whole days 0..%d, not %s\n",
+                             KoviInfo::GetJuvenileAge() - 1, value.c_str());
+                return 2;
+            }
+            youngAge = int(days);
         } else {
             std::fprintf(stderr, "kovi5-content pet: unknown option %s\n", args[i].c_str());
             return 2;
@@ -424,6 +437,10 @@ int Make(const std::vector<std::string>& args)
     }
     if (makeUp.female == 0 && kind != "adult") {
         std::fprintf(stderr, "kovi5-content pet: a %s pet is female\n", kind.c_str());
+        return 2;
+    }
+    if (youngAge >= 0 && kind != "young") {
+        std::fprintf(stderr, "kovi5-content pet: --young-age is for a young pet's young\n");
         return 2;
     }
     if ((stamp == kPetStampOldest && kind != "adult") || (stamp == kPetStampV2 && kind == "young")) {
@@ -485,7 +502,7 @@ int Make(const std::vector<std::string>& args)
         record->litterCount = 2;
         const char* names[2] = {"Pip", "Dot"};
         for (int i = 0; i < 2; ++i) {
-            auto young = MakeRecord(names[i], breed, i == 1, 3, MakeGuid(random), random);
+            auto young = MakeRecord(names[i], breed, i == 1, youngAge >= 0 ? youngAge : 3, MakeGuid(random), random);
             young->ancestry->AdoptMother(MakeNode(name, breed, true, info.guid).release());
             young->isDependent = 1;
             ConstructLooks(*young->genome, adult, adult, uint16_t(breed.classID));

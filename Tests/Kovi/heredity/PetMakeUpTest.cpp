@@ -117,6 +117,26 @@ TEST(PetMakeUp, AMaleAndAFemaleCanBeMadeToLikeEachOtherBothWays)
     EXPECT_EQ(ReadMade(he).record->isNeutered, 1);
 }
 
+// A mother's young may be made newborn (a day's first start ages young pets by three days, which takes young of
+// three days past the newborn ones); the mother keeps her own age.
+TEST(PetMakeUp, AMothersYoungAreOfTheAgeAskedForAndStayHerDependents)
+{
+    testfiles::TempFolder folder;
+    const std::string path = (folder / "mother.pet").string();
+    for (const int age : {0, 5, 11}) {
+        SCOPED_TRACE(age);
+        ASSERT_EQ(Make("young", path, "4", {"--cat", "--young-age", std::to_string(age)}), 0);
+        const Read read = ReadMade(path);
+        ASSERT_EQ(read.status, PetFileStatus::Ok);
+        EXPECT_EQ(read.record->GetAge(), 40);
+        for (const auto& young : {read.record->offspring[0].get(), read.record->offspring[1].get()}) {
+            ASSERT_NE(young, nullptr);
+            EXPECT_EQ(young->GetAge(), age);
+            EXPECT_EQ(young->GetIsDependent(), true);
+        }
+    }
+}
+
 TEST(PetMakeUp, ASexAffinityOrParentThatCannotBeIsRefusedAndWritesNothing)
 {
     testfiles::TempFolder folder;
@@ -144,6 +164,12 @@ TEST(PetMakeUp, ASexAffinityOrParentThatCannotBeIsRefusedAndWritesNothing)
         {"adult", {"--mother", notAPet}},
         {"adult", {"--father", (folder / "missing.pet").string()}},
         {"adult", {"--mother"}},
+        {"adult", {"--young-age", "0"}},
+        {"pregnant", {"--young-age", "0"}},
+        {"young", {"--young-age", "12"}},
+        {"young", {"--young-age", "-1"}},
+        {"young", {"--young-age", "2d"}},
+        {"young", {"--young-age"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.kind) + " " + r.options[0] + " " + (r.options.size() > 1 ? r.options[1] : ""));

@@ -178,8 +178,11 @@ void PlanNurse::Step(PetSprite& pet, PlanToken& token)
         pet.Perception().locomotion.words[1] = 32;
         pet.LocomoteToSprite1(other);
         break;
+    // Our walk steps end standing, where a blending walk no longer tests its arrival: within the walk's reach of the
+    // newborn she has come far enough, and the dock beside it closes the rest.
     case At(0, eStepRun):
         if (token.stepSeconds > newborn::kSeekSeconds) FailPair(pet, other);
+        else EndWalkWhereReached(pet);
         break;
     case Enter(1): {
         Sprite_Util* spot = pet.GetUtilitySprite(0);

@@ -317,12 +317,47 @@ TEST_F(NurseTest, AMotherWhoCannotReachHerNewbornGivesUpAfterFifteenSecondsAndSt
 {
     scripts["Loco"] = {100000, ePlanStepSucceeded};
     FamilyPet mother(1, false), baby(2, true);
+    baby.SetDrawRect(XRect(900, 400, 980, 460));
     const int took = RunPair(mother, baby);
     SCOPED_TRACE(Said(mother) + "\n" + Said(baby));
     EXPECT_GE(took, 15 * kFps);
     EXPECT_LE(took, 17 * kFps);
     EXPECT_EQ(Count(mother, "Dock"), 0);
     EXPECT_EQ(Count(baby, "NewbornCrawl"), 0);
+}
+
+// Our walks end standing, where a blending walk no longer reports its arrival: a mother whose walk never reports
+// goes on to lie beside her newborn once she is within the walk's reach of it, and both nurse.
+TEST_F(NurseTest, AMotherWhoseWalkNeverReportsGoesOnOnceWithinReachOfHerNewborn)
+{
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+    scripts["Loco"] = {100000, ePlanStepSucceeded};
+    FamilyPet mother(1, false), baby(2, true);
+    baby.SetDrawRect(XRect(900, 400, 980, 460));
+    constexpr int kClosesInAfter = 2 * kFps;
+    int tick = 0, walkFrom = -1, closedAt = -1, wentOnAt = -1;
+    during = [&] {
+        ++tick;
+        const GoalToken& hers = mother.Goals().GetGoal(0);
+        const int step = hers.plan.kind == ePlanNurse ? SteppedPlan::StepOf(hers.plan.stepIndex) : -1;
+        if (step == 0 && walkFrom < 0) walkFrom = tick;
+        if (walkFrom >= 0 && closedAt < 0 && tick - walkFrom == kClosesInAfter) {
+            baby.SetDrawRect(XRect(480, 400, 560, 460));
+            closedAt = tick;
+        }
+        if (closedAt >= 0 && wentOnAt < 0 && step > 0) wentOnAt = tick;
+    };
+    const int took = RunPair(mother, baby);
+    during = {};
+    SCOPED_TRACE(Said(mother) + "\n" + Said(baby));
+    ASSERT_GE(closedAt, 0) << "she set off towards the newborn";
+    EXPECT_GE(wentOnAt, closedAt);
+    EXPECT_LE(wentOnAt, closedAt + 1) << "the walk ends once she is within reach";
+    EXPECT_EQ(Count(mother, "Dock"), 1);
+    EXPECT_EQ(Count(mother, "Maltoscript"), 1);
+    EXPECT_EQ(Count(baby, "Maltoscript"), 1);
+    EXPECT_LT(took, 60 * kFps) << "both end";
 }
 
 } // namespace

@@ -1,0 +1,169 @@
+// The program run headless with the family pets the content tool makes, the hand wiggling now and then
+// (wiggle.txt), one seed and one input file. The case lets two pets out at a time, so the family is two runs: a
+// mother cat with her newborn young, who takes them to the Nursery and nurses one, and a naughty dog beside a cat
+// in the Family Room, whose case holds its toys. One seed gives one run.
+#include "Support/ProgramRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The seeded run's clock starts at midnight; pets saved ten minutes before keep the drives they were made with.
+constexpr const char* kSavedBeforeTheRun = "1767225000";
+
+struct FamilyRun {
+    int status = -1;
+    std::string output;
+    std::string trace;
+};
+
+bool MakePet(const fs::path& file, const char* kind, std::vector<std::string> makeUp)
+{
+    std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", kind, file.string()};
+    args.insert(args.end(), makeUp.begin(), makeUp.end());
+    return testfiles::RunProgram(args) == 0;
+}
+
+// Runs the program in `folder` on the pets already made in its user folder.
+FamilyRun RunFamily(const fs::path& folder, const char* frames)
+{
+    FamilyRun run;
+    const fs::path trace = folder / "t.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "23",
+         "--frames", frames, "--input", std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/wiggle.txt",
+         "--trace-behaviour", trace.string(), "--check-behaviour"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    return run;
+}
+
+fs::path AdoptedFolder(const fs::path& folder)
+{
+    const fs::path adopted = folder / "user" / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    return adopted;
+}
+
+struct PlanLine {
+    long frame = 0;
+    int pet = 0;
+    int goal = -1; // the goal the pet last started or resumed
+    int plan = 0;
+    int step = 0; // the step index
+};
+
+std::vector<PlanLine> PlanLines(const std::string& trace)
+{
+    std::vector<PlanLine> lines;
+    std::map<int, int> lastGoal;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        PlanLine p;
+        std::string what, verb;
+        if (!(f >> p.frame >> p.pet >> what)) continue;
+        if (what == "goal") {
+            int slot = 0, goal = 0;
+            if (f >> verb >> slot >> goal && (verb == "start" || verb == "resume")) lastGoal[p.pet] = goal;
+        } else if (what == "plan" && f >> p.plan >> p.step) {
+            p.goal = lastGoal.count(p.pet) ? lastGoal[p.pet] : -1;
+            lines.push_back(p);
+        }
+    }
+    return lines;
+}
+
+constexpr int kNurseGoal = 66, kNursePlan = 62, kNaughtyGoal = 61;
+// Step indexes of the nursing plan: four to a step. The mother waits from step 5 and nurses at step 6; the newborn
+// suckles at step 11 and waits for her at step 8.
+constexpr int kMotherWaits = 5 * 4, kMotherNurses = 6 * 4, kNewbornWaits = 8 * 4, kNewbornSuckles = 11 * 4;
+
+// A mother cat made with two newborn young (the day's first start ages them three days: still newborns) comes
+// out, goes to the Nursery with them, and nurses one: both run the nursing plan under the nursing goal, the
+// newborn crawls to her and suckles while she waits lying down, and then she nurses it.
+TEST(FamilyProgramRun, AMotherCatNursesHerNewbornInTheNurseryTheSameWayTwice)
+{
+    testfiles::TempFolder folder;
+    std::vector<FamilyRun> runs;
+    for (const char* name : {"first", "second"}) {
+        const fs::path adopted = AdoptedFolder(folder / name);
+        ASSERT_TRUE(MakePet(adopted / "Mia.pet", "young",
+                            {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
+                             kSavedBeforeTheRun}));
+        runs.push_back(RunFamily(folder / name, "3000"));
+        ASSERT_EQ(runs.back().status, 0) << runs.back().output;
+    }
+    EXPECT_EQ(runs[0].trace, runs[1].trace);
+    EXPECT_EQ(runs[0].output.find("behaviour check:"), std::string::npos) << runs[0].output;
+
+    // Both copies start at step 0; the mother's goes on from there (she walks to the newborn, lies down and waits),
+    // the newborn's goes to step 8 at once (it waits for her); both end at steps 6 and 7, nursing.
+    std::set<int> mothers, newborns;
+    std::map<int, int> lastStep;
+    bool suckledWhileSheWaited = false, nursed = false;
+    for (const PlanLine& p : PlanLines(runs[0].trace)) {
+        if (p.plan != kNursePlan || p.goal != kNurseGoal) continue;
+        if (p.step > 0 && p.step < kMotherNurses) mothers.insert(p.pet);
+        if (p.step >= kNewbornWaits) newborns.insert(p.pet);
+        if (newborns.count(p.pet) && p.step >= kNewbornSuckles)
+            for (int mother : mothers)
+                suckledWhileSheWaited = suckledWhileSheWaited ||
+                                        (lastStep[mother] >= kMotherWaits && lastStep[mother] < kMotherNurses);
+        if (mothers.count(p.pet) && p.step >= kMotherNurses && p.step < kMotherNurses + 4) nursed = true;
+        lastStep[p.pet] = p.step;
+    }
+    EXPECT_EQ(mothers.size(), 1u) << runs[0].trace.substr(0, 4000);
+    EXPECT_FALSE(newborns.empty());
+    EXPECT_TRUE(suckledWhileSheWaited);
+    EXPECT_TRUE(nursed);
+}
+
+// A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: the naughty goal runs
+// a naughty scripted action or its making of a mess, and nothing else.
+TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
+{
+    testfiles::TempFolder folder;
+    std::vector<FamilyRun> runs;
+    for (const char* name : {"first", "second"}) {
+        const fs::path adopted = AdoptedFolder(folder / name);
+        const std::vector<std::string> rested = {"--drive", "energy=100", "--drive", "fullness=90", "--saved-at",
+                                                 kSavedBeforeTheRun};
+        std::vector<std::string> rex = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "4=100"};
+        std::vector<std::string> pal = {"--cat", "--name", "Pal", "--seed", "7"};
+        rex.insert(rex.end(), rested.begin(), rested.end());
+        pal.insert(pal.end(), rested.begin(), rested.end());
+        ASSERT_TRUE(MakePet(adopted / "Rex.pet", "adult", rex));
+        ASSERT_TRUE(MakePet(adopted / "Pal.pet", "adult", pal));
+        runs.push_back(RunFamily(folder / name, "3000"));
+        ASSERT_EQ(runs.back().status, 0) << runs.back().output;
+    }
+    EXPECT_EQ(runs[0].trace, runs[1].trace);
+    EXPECT_EQ(runs[0].output.find("behaviour check:"), std::string::npos) << runs[0].output;
+
+    constexpr int kDog = 3005;
+    std::set<int> plansUnderNaughty;
+    for (const PlanLine& p : PlanLines(runs[0].trace))
+        if (p.pet == kDog && p.goal == kNaughtyGoal) plansUnderNaughty.insert(p.plan);
+    EXPECT_FALSE(plansUnderNaughty.empty()) << runs[0].trace.substr(0, 4000);
+    for (int plan : plansUnderNaughty) EXPECT_TRUE(plan == 57 || plan == 58) << plan;
+}
+
+} // namespace
