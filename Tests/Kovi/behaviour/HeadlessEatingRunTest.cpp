@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The frame the hand takes the ball up.
-constexpr int kFetchFrom = 1500;
-
 struct EatingRun {
     int status = -1;
     std::string output;
@@ -34,6 +31,8 @@ struct EatingSetup {
     std::string input = "# no input\n";
     // The run starts ten minutes after the pets were made, so that they are still as hungry as made.
     bool soonAfterMaking = false;
+    // The dog is confident: a timid one runs from the ball the hand throws.
+    bool confidentDog = false;
 };
 
 // The content tool stamps a pet as saved at this time.
@@ -48,9 +47,11 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     const fs::path dogFile = adopted / "Rex.pet";
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", dogFile.string(), "--dog", "--name", "Rex",
-                               "--seed", "5", "--drive", "fullness=5", "--drive", "energy=50", "--trait",
-                               "16=80"}) != 0 ||
+    std::vector<std::string> makeDog = {KOVI_CONTENT_TOOL, "pet", "make", "adult", dogFile.string(), "--dog", "--name",
+                                        "Rex", "--seed", "5", "--drive", "fullness=5", "--drive", "energy=50",
+                                        "--trait", "16=80"};
+    if (setup.confidentDog) makeDog.insert(makeDog.end(), {"--trait", "3=60"});
+    if (testfiles::RunProgram(makeDog) != 0 ||
         testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat",
                                "--name", "Misty", "--seed", "6"}) != 0)
         return run;
@@ -148,26 +149,26 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// The input of the fetch: the hand takes the ball up, holds it out above the floor, throws it and rests.
-std::string FetchInput(int from)
-{
-    const std::vector<uint8_t> bytes = testfiles::ReadFile(std::string(KOVI_TEST_FIXTURES) + "/Kovi/behaviour/fetch.txt");
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line, out;
-    while (std::getline(in, line)) {
-        size_t used = 0;
-        if (!line.empty() && line[0] != '#') line = std::to_string(std::stoi(line, &used) + from) + line.substr(used);
-        out += line + "\n";
-    }
-    return out;
-}
+// The fetch: the hand takes the ball up where it lies at that time of this seed's run, holds it out above the
+// floor, flings it (the button comes up while the hand still moves fast) and rests.
+constexpr const char* kFetchInput = R"(# take the ball up, hold it out, fling it
+1500 move 433 670
+1502 press left
+1510 move 440 640
+1520 move 450 600
+1640 move 460 600
+1641 move 500 590
+1642 move 550 580
+1642 release left
+)";
+constexpr long kFlungAt = 1642;
 
 // The same dog and cat in a room whose only food is the bowl (the cheese left out: a dog that sees the cheese
 // first takes it as a treat, and never turns to the bowl), starting ten minutes after the pets were made so the dog
 // is still hungry, and the hand holds a ball out later.
 EatingRun RunBowlAndFetch(const fs::path& folder)
 {
-    return RunEating(folder, EatingSetup{true, FetchInput(kFetchFrom), true});
+    return RunEating(folder, EatingSetup{true, kFetchInput, true, true});
 }
 
 TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
@@ -183,14 +184,23 @@ TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSa
     EXPECT_FALSE(LinesWith(run.trace, " plan 24 0 0 ").empty()) << "and eats from the bowl";
     EXPECT_NE(run.dump.find("\nvet BFED "), std::string::npos) << run.dump;
 
+    // The ball flung from the hand is thrown, not dropped: the dog wants to fetch it for the hand, urgently, and
+    // runs after it.
+    bool fetches = false;
+    for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
+        fetches = fetches || std::stol(line) >= kFlungAt;
+    EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
+
     const EatingRun again = RunBowlAndFetch(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// Disabled: the fetch is proposed when the hand takes the ball up (goal 69), but at priority 25, below what the dog
-// is doing then: it runs from things (81) and investigates (47) at 98 from frame 1261 to 2358 and then leaves
-// through the pet door (frame 2401), so the fetch never runs. The hand's timing is still to be fitted.
+// Disabled: the throw starts the fetch for the hand at 98 (frame 1643) and the dog runs after the ball, but every
+// pounce at it misses: the pounce aims where the ball's logged draw rectangles say it is heading, and a sprite logs
+// its rectangle only when it is let go or bounces, so for a ball that has rolled on since, the aim lies where it
+// bounced or was let go (at the grab cue the mouth was 190 px from the ball); the fetch goes from pounce to pounce
+// until the mouse-like block (99) takes over at frame 1758.
 TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
 {
     testfiles::TempFolder first;
