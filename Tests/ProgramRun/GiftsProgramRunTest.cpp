@@ -162,8 +162,9 @@ GiftsRun RunAndRead(const fs::path& folder, Started& s)
     return run;
 }
 
-// Disabled: since pets carry toys from one plan to the next this seed takes another course, and one dog's answering
-// face-to-face (plan 30) fails at its contact step, so only the other goes on to the exchange (31); not refitted.
+// Disabled: since pets carry toys from one plan to the next (a dog now chews the ball it took up) this seed takes
+// another course, and at the one exchange the answering dog's contacted wait (plan 30) runs out of its ten actions
+// while the other dog docks a second time, so only the other goes on to the exchange (31); not refitted.
 TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
 {
     testfiles::TempFolder folder;
