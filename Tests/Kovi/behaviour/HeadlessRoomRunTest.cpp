@@ -191,6 +191,15 @@ TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTh
     EXPECT_LT(performed, lines.size()) << "and performed\n" << Shown(lines, trick);
     const size_t again = Find(lines, "plan 103 ", trick);
     ASSERT_LT(again, lines.size()) << Shown(lines, trick);
+    // A set-up ends in its first step; only a performance goes further (a fetched ball carried to the hand).
+    bool pastSetUp = false;
+    for (size_t i = performed; i < again && !pastSetUp; ++i) {
+        std::istringstream words(lines[i]);
+        std::string what, plan;
+        int step = 0;
+        pastSetUp = words >> what >> plan >> step && what == "plan" && plan == number && step >= 4;
+    }
+    EXPECT_TRUE(pastSetUp) << "the trick is performed, not only set up again\n" << Shown(lines, trick);
     const size_t eats = Find(lines, "cmd EatFromHand", again);
     ASSERT_LT(eats, lines.size()) << "the cheese is eaten from the hand\n" << Shown(lines, again);
     EXPECT_LT(Find(lines, "goal finish 0 102 ", eats), lines.size()) << Shown(lines, eats);
