@@ -69,6 +69,10 @@ void PetSprite::CleanUpAfterPreviousGoal()
     mPerception.hideBehind = nullptr;
     if (HidingMarkerOf(*this) != 0) GiftRecordOf(*this).hidingMarker = 0;
     const bool mouthHolds = GetControlSprite() && GetHoldBall() == MapFromUBall(UBall(3));
+    // Called as a plan ends while its goal still runs: the goal may go on with a plan that needs what the pet
+    // carries (a toy taken up, then carried off). The goal manager cleans up again when the goal ends instead.
+    const GoalManager* goals = GetGoalManager();
+    if (goals && goals->GetGoal(0).status == eGoalRunning) return;
     if (mouthHolds && GetPairedPetNumber() == 65535 && mPerception.decisionCountdown < kDecisionCountdown)
         DetachSprites(-1, 666);
 }

@@ -215,6 +215,8 @@ void GoalManager::UpdateGoals()
 
     if (top.status == eGoalFinished) {
         const int goal = top.kind;
+        // The clean-up at the plan's end kept what the pet carried for a next plan; the goal ends instead.
+        if (before == eGoalPlanSucceeded || before == eGoalPlanFailed) mOwner->CleanUpAfterPreviousGoal();
         TraceGoal(BehaviorTrace::GoalEvent::kFinish, 0);
         mFinishing = true;
         DeleteGoal(0, true);

@@ -181,7 +181,11 @@ public:
     int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
     int MapFromUBall(UBall ball) override { return ball == 3 ? kMouthBall : 100 + int(ball); }
     ScriptSprite* GetControlSprite() override { return holding ? &held : nullptr; }
-    void DetachSprites(int, int) override { ++detached; }
+    void DetachSprites(int, int) override
+    {
+        ++detached;
+        holding = false;
+    }
     void HoldAt(int ball)
     {
         holding = true;
@@ -354,6 +358,56 @@ TEST_F(PauseGoalTest, AStackEntryOfAnUnknownGoalIsNoGoalAtAll)
     EXPECT_FALSE(other.IsPetInAnAlignmentGoal(&pet));
     pet.goals->listening = true;
     EXPECT_TRUE(pet.MaybeAddPauseGoal(43));
+}
+
+// A goal that picks a toy up with one plan and carries it off with the next keeps the toy in the mouth from the
+// one plan to the other; the pet lets go once that goal ends, or when another goal takes the top.
+TEST_F(PauseGoalTest, AGoalKeepsTheMouthfulBetweenItsPlansAndItIsLetGoWhenTheGoalEndsOrIsDisplaced)
+{
+    constexpr int kCarrying = 43, kOther = 70, kTake = 53, kCarry = 65;
+    InstallGoal(kCarrying, [](CharacterSprite& pet, GoalToken& token) {
+        int& stage = token.goalValue1;
+        if (token.status == eGoalNew) {
+            token.plan.kind = stage == 0 ? kTake : kCarry;
+        } else if (token.status == eGoalPlanSucceeded && stage == 0) {
+            stage = 1;
+            static_cast<PetSprite&>(pet).GetGoalManager()->RestartGoal(token);
+        } else if (token.status != eGoalRunning) {
+            token.status = eGoalFinished;
+        }
+    });
+    InstallGoal(kOther, RunsPlan(kTake));
+    InstallPlan(kTake, [](CharacterSprite&, PlanToken&) {});
+    InstallPlan(kCarry, [](CharacterSprite&, PlanToken&) {});
+
+    struct Case {
+        const char* what;
+        std::function<void(GoalManager&)> then;
+        int plan; // the carrying goal's plan afterwards, -1 when it no longer runs
+        bool held;
+    };
+    const Case cases[] = {
+        {"taken up: the goal goes on to carry it", [](GoalManager& g) { g.PlanSuccess(); }, kCarry, true},
+        {"carried: the goal ends", [](GoalManager& g) { g.PlanSuccess(), g.PlanSuccess(); }, -1, false},
+        {"carried and failed: the goal ends", [](GoalManager& g) { g.PlanSuccess(), g.PlanFailure(); }, -1, false},
+        {"the taking fails: the goal ends", [](GoalManager& g) { g.PlanFailure(); }, -1, false},
+        {"another goal takes the top while it carries",
+         [](GoalManager& g) { g.PlanSuccess(), g.AddGoal(MakeGoal(kOther, 99)); }, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PausePet pet;
+        pet.goals->SetGoalProcessingFlag(true);
+        Get_ShlGlobals()->mFrameCount = 1;
+        pet.goals->AddGoal(MakeGoal(kCarrying, 75));
+        ASSERT_EQ(pet.goals->GetGoal(0).plan.kind, kTake);
+        pet.HoldAt(PausePet::kMouthBall);
+        Get_ShlGlobals()->mFrameCount = 2;
+        c.then(*pet.goals);
+        const GoalToken* carrying = pet.goals->GetCurrentGoalOf(kCarrying, nullptr, nullptr, 0);
+        EXPECT_EQ(carrying && carrying == pet.goals->GetActiveGoalToken() ? carrying->plan.kind : -1, c.plan);
+        EXPECT_EQ(pet.holding, c.held);
+    }
 }
 
 } // namespace
