@@ -306,7 +306,7 @@ void PetSprite::InitPetSprite_SetBaseVariables(const char* lnzName)
     mOneFrameLink = nullptr;
     mOneFrameMarker = -1;
     mResumeSocialDiversion = false;
-    mHaulToPoint = GetHaulToPoint();
+    mHoardPoint = GetHaulToPoint();
     LoadZavevFileStuff(lnzName);
 }
 

@@ -211,7 +211,7 @@ void PetSprite::SwitchToNewEnvironment()
         return;
     }
     ResetPet();
-    mHaulToPoint = GetHaulToPoint();
+    mHoardPoint = GetHaulToPoint();
     const CShlGlobals* g = Get_ShlGlobals();
     const XRect play = g ? g->mShlRect : XRect(0, 0, 640, 480);
     const Area* area = g_Oberon.GetCurrentArea();
