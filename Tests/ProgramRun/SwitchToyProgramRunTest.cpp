@@ -118,13 +118,9 @@ std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
     return plans;
 }
 
-// Disabled until the dog can keep what it picks up. On this seed the solo gift (from frame 1887) picks the ball up
-// every 15 frames: the clean-up after the pick-up plan's success lets go of what the mouth holds unless the goal
-// decision was of that very frame, so the goal, choosing again, finds the ball on the floor (the switch does the
-// same in other seeds). The switch starts at frame 3034 with the ball at the foot of the wall by the case: every
-// bounce to it fails (the shelf test differs for the dog and the ball) and the pick-up plan walks up again with no
-// bound until the goal is put aside at frame 7201; plan 97 never runs.
-TEST(SwitchToyProgramRun, DISABLED_APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
+// On this seed the switch comes late: the dog picks the ball up (frames 8146-8190: a refused blend and two refused
+// bounces, then the pick-up), carries it off the screen and is on its way back with the new toy as the run ends.
+TEST(SwitchToyProgramRun, APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
 {
     testfiles::TempFolder first, second;
     const SwitchRun run = RunSwitch(first.Path());

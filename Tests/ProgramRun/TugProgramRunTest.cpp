@@ -138,14 +138,8 @@ bool Entered(const Seen& s, int pet, int goal, int state)
     return g != p->second.end() && g->second.count(state);
 }
 
-// Disabled, both, until fitted. A dog that picks the ball up for the toss drops it as the pick-up ends (the clean-up
-// after a plan lets go of the mouthful) and fetches it again, frame after frame; kept in the mouth while the toss goal
-// goes on, the dogs toss the ball to each other (plan 98 to its end on both, frames 4970-5356). The hand's press at
-// frame 3010 misses the rope, which the dogs carried off before: the tug goal starts (frame 4633) and fetches the
-// rope from the floor. Pressed where the rope lies then, the hand holds it out and plan 106 runs, but the dog
-// watches it for good without the rope's end coming within 20 of its mouth, and the toss no longer comes. The cat's
-// run is not yet looked at with these pets.
-TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherAndADogTugsTheRopeTheHandHoldsOut)
+// Both dogs toss: goal 101 runs plan 98 on Rex from frame 3195 and on Max from frame 4970.
+TEST(TugProgramRun, TwoDogsTossAToyToEachOtherTheSameWayTwice)
 {
     testfiles::TempFolder folder;
     const TugRun run = RunTug(folder.Path(), false);
@@ -156,16 +150,26 @@ TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherAndADogTugsTheRopeTheHand
     ASSERT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
     for (int pet : s.pets)
         EXPECT_TRUE(Ran(s, pet, eGoalTossSpriteWithPet, ePlanTossSpriteWithPet)) << "pet " << pet << " tossed";
-    bool tugged = false;
-    for (int pet : s.pets)
-        tugged = tugged || (Ran(s, pet, eGoalTugOnSprite, ePlanTugOnSprite) &&
-                            Entered(s, pet, eGoalTugOnSprite, eStateUserTugToyTugging));
-    EXPECT_TRUE(tugged) << "a dog tugged the rope against the hand";
 
     testfiles::TempFolder again;
     const TugRun second = RunTug(again.Path(), false);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.trace, run.trace);
+}
+
+// Disabled until fitted. The tug goal starts once (frame 4633, Max) and goes to pick the rope up from the floor
+// (plan 64); following the hand takes over at frame 4655, and plan 106 never runs in the 9,000 frames.
+TEST(TugProgramRun, DISABLED_ADogTugsTheRopeTheHandHoldsOut)
+{
+    testfiles::TempFolder folder;
+    const TugRun run = RunTug(folder.Path(), false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Seen s = ReadTrace(run.trace);
+    bool tugged = false;
+    for (int pet : s.pets)
+        tugged = tugged || (Ran(s, pet, eGoalTugOnSprite, ePlanTugOnSprite) &&
+                            Entered(s, pet, eGoalTugOnSprite, eStateUserTugToyTugging));
+    EXPECT_TRUE(tugged) << "a dog tugged the rope against the hand";
 }
 
 TEST(TugProgramRun, DISABLED_TheCatAmongTheToysRacesAndSharpensItsClaws)

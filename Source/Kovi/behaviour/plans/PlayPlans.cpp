@@ -461,7 +461,11 @@ void PickUp(PetSprite& pet, PlanToken& token, VrelSprite* sprite, int action)
 }
 } // namespace
 
-void PlanPickUpSprite::Start(PetSprite&, PlanToken& token) { RetryApproach(token) = false; }
+void PlanPickUpSprite::Start(PetSprite&, PlanToken& token)
+{
+    RetryApproach(token) = false;
+    DockFailures(token) = 0;
+}
 
 void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
 {
@@ -538,7 +542,10 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
         pet.BlendDockToSprite1(sprite);
         break;
     case At(1, eStepSuccess): GoToStep(pet, token, 7); break;
-    case At(1, eStepFailure): GoToStep(pet, token, 0); break;
+    case At(1, eStepFailure):
+        if (++DockFailures(token) >= kMostDockFailures) Fail(pet);
+        else GoToStep(pet, token, 0);
+        break;
     case Enter(2):
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
@@ -546,6 +553,10 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
         break;
     case At(2, eStepFailure):
     case At(4, eStepFailure):
+        if (++DockFailures(token) >= kMostDockFailures) {
+            Fail(pet);
+            break;
+        }
         RetryApproach(token) = true;
         GoToStep(pet, token, 0);
         break;

@@ -22,6 +22,10 @@ class PlanPickUpSprite final : public SteppedPlan {
 public:
     PlanPickUpSprite() : SteppedPlan(eNoPlan, "pickUpSprite", kDefaultOwnerTag) {}
     Plan* Clone() const override { return new PlanPickUpSprite(*this); }
+    // Failed docks at the sprite (blend, bounce or pounce), and how many give it up: from where the walk ends a
+    // refused dock is often refused again at once (a sprite at the foot of a wall).
+    static constexpr int kMostDockFailures = 5;
+    static int& DockFailures(PlanToken& token) { return token.values[1]; }
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

@@ -223,6 +223,42 @@ TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
     }
 }
 
+TEST_F(PlayPlansTest, APickUpWhoseDocksAreRefusedWalksUpAgainButGivesUpAfterFive)
+{
+    // The walk ends where the pet stands, so each approach goes straight on to the bounce.
+    // Every dock refused (a ball at the foot of the wall by the case): the plan ends instead of walking up for ever.
+    {
+        PlayPet pet;
+        Ball ball;
+        scripts["Loco"] = {-1, ePlanStepSucceeded};
+        scripts["Dock"] = {1, ePlanStepFailed};
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 400, {}, 0, 0);
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_EQ(Count(pet, "Dock(ball,-1)"), PlanPickUpSprite::kMostDockFailures);
+        EXPECT_EQ(Count(pet, "Loco(ball)"), PlanPickUpSprite::kMostDockFailures);
+        EXPECT_FALSE(Has(Said(pet), "PickUp"));
+    }
+    // One refusal fewer, then a dock that holds: the ball is still picked up.
+    {
+        PlayPet pet;
+        Ball ball;
+        scripts["Loco"] = {-1, ePlanStepSucceeded};
+        scripts["Dock"] = {1, ePlanStepFailed};
+        int refused = 0;
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 400,
+                [&](const std::string& said) {
+                    if (said.rfind("Dock(", 0) == 0 && ++refused == PlanPickUpSprite::kMostDockFailures - 1)
+                        commands->Script("Dock", {1, ePlanStepSucceeded});
+                },
+                0, 0);
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(Count(pet, "Dock(ball,-1)"), PlanPickUpSprite::kMostDockFailures);
+        EXPECT_TRUE(Has(Said(pet), "PickUp"));
+    }
+}
+
 TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
 {
     for (bool held : {true, false}) {

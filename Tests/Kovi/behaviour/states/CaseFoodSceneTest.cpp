@@ -164,10 +164,10 @@ private:
 
 // The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
 // dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the treat is swatted off the shelf and the pick-up starts, but the eating goal is added again by the
-// ten-second goal search and by events, each time restarting the pick-up, and the dock on the treat keeps failing
-// here, so nothing is swallowed in 3,000 frames; the carried treat is let go as the goal starts (the clean-up drops
-// what the mouth holds), so the catch plan never runs.
+// Disabled: the treat is swatted off the shelf (frame 186) and the pick-up starts, but every bounce dock at the
+// treat where it lands by the case is refused: each pick-up gives up after five refusals, the eating goal starts
+// over (and is added again by the goal search), so nothing is swallowed in 3,000 frames; the second half then
+// starts with that eating goal still after the first treat.
 TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
 {
     platform::GlobalRandom().Seed(5);
