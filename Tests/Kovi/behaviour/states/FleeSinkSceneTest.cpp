@@ -45,6 +45,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
+        MakeEmptyPlaceholder();
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1280, 1024);
         mArea = &MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));

@@ -37,6 +37,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
+        MakeEmptyPlaceholder();
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1280, 1024);
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));

@@ -145,9 +145,8 @@ inline void RemovePet(PetSprite& pet)
     g_Oberon.RemVrel(pet);
 }
 
-// Our content's world on a virtual clock, with the behaviour registry up for the test's own goals and plans, and
-// the world's empty placeholder made as the program makes it: events and requests that name it as "no sprite" are
-// otherwise dropped.
+// Our content's world on a virtual clock, with the behaviour registry up for the test's own goals and plans. Without
+// the world's empty placeholder, events that name it as "no sprite" are dropped.
 class ScenarioWorldTest : public worldtest::OurContentWorldTest {
 protected:
     explicit ScenarioWorldTest(uint32_t startMilliseconds = 0) : mClock(startMilliseconds, 1'700'000'000) {}
@@ -157,9 +156,10 @@ protected:
         if (HasFatalFailure()) return;
         mPreviousClock = platform::SetClockSource(&mClock);
         SBehaviorRegistry::Initialize();
-        // The test owns it in place of the program's crib; it goes (and the placeholder with it) as the test ends.
-        MakeSprite<Sprite_Util>("Empty", -1, XRect()).InitUtil(GetNewSessionID(1000), "Empty");
     }
+    // The world's empty placeholder as the program makes it, for scenes whose pets must hear events that name it.
+    // The test owns it in place of the program's crib; it goes (and the placeholder with it) as the test ends.
+    void MakeEmptyPlaceholder() { MakeSprite<Sprite_Util>("Empty", -1, XRect()).InitUtil(GetNewSessionID(1000), "Empty"); }
     void TearDown() override
     {
         SBehaviorRegistry::Finalize();
