@@ -107,6 +107,9 @@ int GoalStealToy::Filter(CharacterSprite& character, GoalSearchContext context, 
     target1 = toy;
     const int busy = ActiveGoalOf(holder);
     if (busy != eGoalChewOnSprite && !(busy == eGoalTugOnSprite && event == 33)) return 0;
+    // The inviter renews its invitation with every wait; a dog already answering it would start over each time.
+    if (event == 33 && pet->GetGoalManager() && pet->GetGoalManager()->GetCurrentGoalOf(eGoalStealToy, toy, holder, 0))
+        return 0;
     auto* other = dynamic_cast<PetSprite*>(holder);
     const bool adult = pet->AmIAnAdultToYou(holder) || (other && other->AmIAnAdultToYou(pet));
     RelationshipRange range;

@@ -178,6 +178,31 @@ TEST_F(StalkGoalsTest, ADogTakesAToyFromADogThatChewsOrTugsOnIt)
     EXPECT_EQ(Ask(eGoalStealToy, dog, nullptr, &catHolder, eSearchEvent, 19).weight, 0) << "held by a cat";
 }
 
+// The inviter renews its invitation with every wait; the dog already going for the rope must not start over.
+TEST_F(StalkGoalsTest, ADogAlreadyAnsweringAnInvitationToTugIgnoresItsRenewal)
+{
+    GoalToy rope(300, "rope"), other(301, "other");
+    InstallGoal(eGoalTugOnSprite, [](CharacterSprite&, GoalToken&) {});
+    InstallGoal(eGoalChewOnSprite, [](CharacterSprite&, GoalToken&) {});
+    struct Case {
+        const char* what;
+        VrelSprite* answering; // the toy of the steal goal the dog already has, or none
+        int weight;
+    } const cases[] = {
+        {"free", nullptr, GoalStealToy::kTugWeight},
+        {"already answering", &rope, 0},
+        {"going for another toy", &other, GoalStealToy::kTugWeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hunter dog(7, 1), holder(8, 1);
+        dog.chewed = &rope;
+        holder.Goals().AddGoal(GoalToken(eGoalTugOnSprite, 98, &rope, &dog, -1, -1, -1));
+        if (c.answering) dog.Goals().AddGoal(GoalToken(eGoalStealToy, 98, c.answering, &holder, -1, -1, -1));
+        EXPECT_EQ(Ask(eGoalStealToy, dog, nullptr, &holder, eSearchEvent, 33).weight, c.weight);
+    }
+}
+
 TEST_F(StalkGoalsTest, AFailedTheftTurnsToChewingUnlessTheUserHasTheToy)
 {
     std::vector<std::pair<VrelSprite*, int>> chews;

@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/behaviour/goals/FleeGoals.h"
 #include "Kovi/heredity/PetFixtures.h"
+#include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/CursorSprite.h"
@@ -44,6 +45,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
+        MakeEmptyPlaceholder();
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1280, 1024);
         mArea = &MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
@@ -58,7 +60,7 @@ protected:
             scenariotest::RemovePet(*mCat);
             mCat.reset();
         }
-        for (Ledge* ledge : mLedges) mArea->RemoveLedge(ledge);
+        for (auto& ledge : mLedges) mArea->RemoveLedge(ledge.get());
         mLedges.clear();
         VrelSprite::s_CursorSprite = nullptr;
         ScenarioWorldTest::TearDown();
@@ -96,6 +98,16 @@ protected:
         return std::any_of(mTrace.begin(), mTrace.end(),
                            [&part](const std::string& line) { return line.find(part) != std::string::npos; });
     }
+    // A goal line of the cat, whatever slot the goal is in.
+    bool TracedGoal(const char* verb, int goal, int priority) const
+    {
+        const std::string head = " goal " + std::string(verb) + " ";
+        const std::string tail = " " + std::to_string(goal) + " " + std::to_string(priority) + " #";
+        return std::any_of(mTrace.begin(), mTrace.end(), [&](const std::string& line) {
+            const size_t at = line.find(head);
+            return at != std::string::npos && line.find(tail, at + head.size()) != std::string::npos;
+        });
+    }
     std::string TraceText() const
     {
         std::string all;
@@ -106,13 +118,11 @@ protected:
     worldtest::TestArea* mArea = nullptr;
     std::unique_ptr<KoviInfo> mRecord;
     std::unique_ptr<OurCat> mCat;
-    std::vector<Ledge*> mLedges;
+    std::vector<std::unique_ptr<Ledge>> mLedges;
     std::vector<std::string> mTrace;
 };
 
-// Disabled, both: the cat given the event with its target never proposes the goal here (its search keeps to grooming
-// and pausing); why the pushed event does not reach the flee and sink filters in this world is not found yet.
-TEST_F(FleeSinkSceneTest, DISABLED_ACatShownARunTargetTakesFrightAtOnceAndRunsFromIt)
+TEST_F(FleeSinkSceneTest, ACatShownARunTargetTakesFrightAtOnceAndRunsFromIt)
 {
     platform::GlobalRandom().Seed(5);
     OurCat& cat = MakeCat(XPoint(500, 600));
@@ -128,24 +138,33 @@ TEST_F(FleeSinkSceneTest, DISABLED_ACatShownARunTargetTakesFrightAtOnceAndRunsFr
         Frame();
         farthest = std::max(farthest, std::abs(cat.GetSpriteLocation1(nullptr).x - targetX));
     }
-    const std::string flee = " goal add 0 " + std::to_string(eGoalRunAwayFromSprite) + " 99 ";
-    EXPECT_TRUE(Traced(flee)) << TraceText();
-    EXPECT_TRUE(Traced(" goal start 0 " + std::to_string(eGoalRunAwayFromSprite) + " 99 ")) << TraceText();
+    // To a cat a run target applied to it is also water: it shakes itself off first (at 100), then flees at 99.
+    EXPECT_TRUE(TracedGoal("add", eGoalRunAwayFromSprite, 99)) << TraceText();
+    EXPECT_TRUE(TracedGoal("start", eGoalRunAwayFromSprite, 99)) << TraceText();
     EXPECT_TRUE(Traced(" plan " + std::to_string(ePlanRunAwayFromSprite) + " ")) << TraceText();
     // The run takes it well away from where the target stood.
     EXPECT_GT(farthest, std::abs(startX - targetX) + 150) << TraceText();
 }
 
-TEST_F(FleeSinkSceneTest, DISABLED_ACatToldOfTheSinkOnTheShelfJumpsUpAndStaysOnTheShelfForItsDrink)
+TEST_F(FleeSinkSceneTest, ACatToldOfTheSinkOnTheShelfJumpsUpAndStaysOnTheShelfForItsDrink)
 {
     platform::GlobalRandom().Seed(5);
-    auto* shelf = new Ledge(XRect(640, 420, 900, 430), true, false);
+    mLedges.push_back(std::make_unique<Ledge>(XRect(640, 420, 900, 430), true, false));
+    Ledge* shelf = mLedges.back().get();
     mArea->AddLedge(shelf);
-    mLedges.push_back(shelf);
     OurCat& cat = MakeCat(XPoint(500, 600));
     auto& sink = MakeSprite<SinkOnShelf>("Sink", 310, XRect(760, 360, 840, 420));
     sink.StandOn(shelf);
     g_Oberon.MoveVrelToHere(sink, -1);
+    // The cat has lived with the sink (a pet does not act on news of things it has never met), is rested and fed
+    // (a tired or hungry one may not be up to anything) and stands turned towards the shelf's near end, where it
+    // jumps up without turning first.
+    cat.GetPersonality()->LearnAboutSprite(&sink);
+    cat.SetPetBiorhythm3(&cat, eBioEnergy, 100);
+    cat.SetPetBiorhythm3(&cat, eBioFullness, 90);
+    cat.SetPetBiorhythm3(&cat, eBioSickness, 0);
+    cat.GetFudger(kFudgerRotation).SetAimTarget(-64);
+    cat.GetFudger(kFudgerRotation).SetFudgerNow(-64);
 
     cat.PushEvent(EventName(17), &sink, Get_EmptySprite());
     for (int frame = 0; frame < 600 && !cat.states.count(eStateBeOnLedge); ++frame) Frame();

@@ -9,6 +9,7 @@
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Clock.h"
 #include "Support/TestBreed.h"
@@ -144,7 +145,8 @@ inline void RemovePet(PetSprite& pet)
     g_Oberon.RemVrel(pet);
 }
 
-// Our content's world on a virtual clock, with the behaviour registry up for the test's own goals and plans.
+// Our content's world on a virtual clock, with the behaviour registry up for the test's own goals and plans. Without
+// the world's empty placeholder, events that name it as "no sprite" are dropped.
 class ScenarioWorldTest : public worldtest::OurContentWorldTest {
 protected:
     explicit ScenarioWorldTest(uint32_t startMilliseconds = 0) : mClock(startMilliseconds, 1'700'000'000) {}
@@ -155,6 +157,9 @@ protected:
         mPreviousClock = platform::SetClockSource(&mClock);
         SBehaviorRegistry::Initialize();
     }
+    // The world's empty placeholder as the program makes it, for scenes whose pets must hear events that name it.
+    // The test owns it in place of the program's crib; it goes (and the placeholder with it) as the test ends.
+    void MakeEmptyPlaceholder() { MakeSprite<Sprite_Util>("Empty", -1, XRect()).InitUtil(GetNewSessionID(1000), "Empty"); }
     void TearDown() override
     {
         SBehaviorRegistry::Finalize();
