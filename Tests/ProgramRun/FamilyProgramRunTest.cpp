@@ -43,9 +43,7 @@ FamilyRun RunFamily(const fs::path& folder, const char* frames)
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "23",
          "--frames", frames, "--input", std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/wiggle.txt",
          "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

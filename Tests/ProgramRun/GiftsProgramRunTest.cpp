@@ -91,9 +91,7 @@ GiftsRun RunGifts(const fs::path& folder)
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "11", "--frames",
          "9000", "--input", (folder / "h.txt").string(), "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

@@ -64,9 +64,7 @@ PlayRun RunPair(const fs::path& folder, const Pet& first, const Pet& second, con
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "51", "--frames",
          "6000", "--start-time", std::to_string(kRunStart), "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

@@ -78,9 +78,7 @@ TugRun RunTug(const fs::path& folder, bool cat)
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "31", "--frames",
          "9000", "--input", std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/tug.txt", "--trace-behaviour",
          trace.string(), "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

@@ -37,6 +37,15 @@ inline std::vector<std::string> Environment(const std::vector<std::string>& drop
     return environment;
 }
 
+// Our environment for a run that keeps its settings and runtime files in `folder` (config/, runtime/) and
+// traces nothing unless asked.
+inline std::vector<std::string> FolderEnvironment(const std::filesystem::path& folder)
+{
+    return Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
+                       {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                        "XDG_RUNTIME_DIR=" + (folder / "runtime").string()});
+}
+
 // Starts `args` (the program first) with `environment`; -1 when it did not start.
 inline pid_t Spawn(std::vector<std::string> args, std::vector<std::string> environment,
                    const std::filesystem::path& output)

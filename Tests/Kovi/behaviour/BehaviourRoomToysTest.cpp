@@ -75,9 +75,7 @@ TEST(BehaviourRoomToys, EveryToyOfTheTableIsInTheRoomAfterAStart)
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "3", "--frames", "10",
          "--input", (folder / "input.txt").string()},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     ASSERT_EQ(finished.status, 0) << finished.output;
 

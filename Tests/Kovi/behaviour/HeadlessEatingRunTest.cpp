@@ -79,9 +79,7 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
     if (setup.soonAfterMaking) args.insert(args.end(), {"--start-time", std::to_string(kPetMadeAt + 600)});
     const programrun::Finished finished = programrun::Run(
         args,
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

@@ -47,9 +47,7 @@ PlayRun RunPlay(const fs::path& folder)
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "52", "--frames",
          "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
@@ -143,9 +141,7 @@ TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "51", "--frames",
          "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     ASSERT_EQ(finished.status, 0) << finished.output;
     EXPECT_EQ(finished.output.find("behaviour check:"), std::string::npos) << finished.output;

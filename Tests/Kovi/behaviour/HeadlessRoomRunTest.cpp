@@ -72,10 +72,7 @@ RoomRun RunInRoom(const fs::path& folder, const std::vector<MadePet>& pets, cons
                                      "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
                                      "--check-behaviour"};
     args.insert(args.end(), more.begin(), more.end());
-    const std::vector<std::string> environment =
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()});
+    const std::vector<std::string> environment = programrun::FolderEnvironment(folder);
     const programrun::Finished finished = programrun::Run(args, environment, folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

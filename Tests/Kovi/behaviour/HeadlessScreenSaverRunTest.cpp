@@ -40,9 +40,7 @@ SaverRun RunScreenSaver(const fs::path& folder)
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--screen-saver", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(),
          "--seed", "41", "--frames", "12000", "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;

@@ -42,9 +42,7 @@ SleepRun RunTiredPet(const fs::path& folder, bool dog)
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "41",
          "--frames", "3000", "--start-time", std::to_string(kPetSavedAt + 600), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
-                                {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "runtime").string()}),
+        programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
