@@ -165,9 +165,7 @@ TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheS
     EXPECT_GE(PetsThatRan(plans, 11, 3), 1) << "no ambush opened a cat fight";
 }
 
-// Disabled: in this seed the fight opens with an ambush (plan 3), but the fight itself (plan 11) starts on neither
-// cat; why was not found yet.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
+TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
 {
     const PlansByGoal plans = RunEnemies();
     EXPECT_EQ(PetsThatRan(plans, 11, 11), 2) << "not both cats fought";
@@ -179,9 +177,7 @@ TEST(PetPlayProgramRun, TwoCatsInLoveTakeBothRolesOfAFlirtChaseTheSameWayTwice)
     EXPECT_EQ(PetsThatRan(plans, 13, 14), 2) << "not both cats took a role in the flirt chase";
 }
 
-// Disabled: in this seed only one cat runs the eye-batting plan (4), the partner it hands the goal to never does,
-// and neither circles (plan 17); why was not found yet.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
+TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 {
     const PlansByGoal plans = RunLovers();
     EXPECT_EQ(PetsThatRan(plans, 4, 4), 2) << "not both cats batted their eyes";
@@ -189,21 +185,21 @@ TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
 }
 
 // Both confident. The dog fond of chasing (14), chewing (15), digging up (22) and playing with toys (70); the cat of
-// chasing.
-PlansByGoal RunDogAndCat()
+// chasing. `likes` is the affinity each has towards the other.
+PlansByGoal RunDogAndCat(const std::string& likes)
 {
     const Pet rex{"Rex.pet",
                   {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
                    "15=100", "--attitude", "22=100", "--attitude", "70=100"},
-                  "2/1"};
+                  likes};
     const Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--trait", "3=60", "--attitude", "14=100"},
-                    "2/1"};
+                    likes};
     return RunTwiceAndRead(rex, misty, RoomToysAndHole());
 }
 
 TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("2/1");
     EXPECT_GE(PetsThatRan(plans, 70, 9), 1) << "no capture";
     EXPECT_GE(PetsThatRan(plans, 15, 16), 1) << "no chewing";
 }
@@ -212,14 +208,15 @@ TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
 // only one of the two circles (plan 17); a seed or input where both do was not found yet.
 TEST(PetPlayProgramRun, DISABLED_ADogAndACatCircleTogether)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("2/1");
     EXPECT_EQ(PetsThatRan(plans, 16, 17), 2) << "not both pets circled";
 }
 
-// Disabled: in this seed no chase (14) is proposed, and the dig (22) is proposed at 25 and never reaches the top.
-TEST(PetPlayProgramRun, DISABLED_ADogAndACatChaseAndTheDogDigs)
+// A chase is started only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
+// each other (the fond pair above never chases).
+TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("0/0");
     EXPECT_GE(PetsThatRan(plans, 14, 15), 1) << "no chase";
     EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
 }
