@@ -185,15 +185,17 @@ TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 }
 
 // Both confident. The dog fond of chasing (14), chewing (15), digging up (22) and playing with toys (70); the cat of
-// chasing. `likes` is the affinity each has towards the other.
-PlansByGoal RunDogAndCat(const std::string& likes)
+// chasing. `likes` is the affinity each has towards the other; `also` is added to both make-ups.
+PlansByGoal RunDogAndCat(const std::string& likes, const std::vector<std::string>& also = {})
 {
-    const Pet rex{"Rex.pet",
-                  {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
-                   "15=100", "--attitude", "22=100", "--attitude", "70=100"},
-                  likes};
-    const Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--trait", "3=60", "--attitude", "14=100"},
-                    likes};
+    Pet rex{"Rex.pet",
+            {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
+             "15=100", "--attitude", "22=100", "--attitude", "70=100"},
+            likes};
+    Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--trait", "3=60", "--attitude", "14=100"},
+              likes};
+    rex.makeUp.insert(rex.makeUp.end(), also.begin(), also.end());
+    misty.makeUp.insert(misty.makeUp.end(), also.begin(), also.end());
     return RunTwiceAndRead(rex, misty, RoomToysAndHole());
 }
 
@@ -204,11 +206,11 @@ TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
     EXPECT_GE(PetsThatRan(plans, 15, 16), 1) << "no chewing";
 }
 
-// Disabled: since a pet keeps what it took up from one plan to the next, this seed takes another course, in which
-// only one of the two circles (plan 17); a seed or input where both do was not found yet.
-TEST(PetPlayProgramRun, DISABLED_ADogAndACatCircleTogether)
+// Independent pets: with the mouse left still, a pet of little independence soon goes out or grows lonely, and a
+// partner on its way out leaves the other circling alone.
+TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 {
-    const PlansByGoal plans = RunDogAndCat("2/1");
+    const PlansByGoal plans = RunDogAndCat("2/1", {"--trait", "2=100"});
     EXPECT_EQ(PetsThatRan(plans, 16, 17), 2) << "not both pets circled";
 }
 
