@@ -140,6 +140,10 @@ std::string RoomToysAndHole()
     return toys;
 }
 
+// With the mouse left still, a pet of little independence soon goes out or grows lonely, which cuts the play of
+// the pair short; pets made fully independent stay and play for the whole run.
+const std::vector<std::string> kIndependent = {"--trait", "2=100"};
+
 // Both fond of cat fights (goal 11); the fight wants a pet of affinity type 0.
 PlansByGoal RunEnemies()
 {
@@ -148,10 +152,12 @@ PlansByGoal RunEnemies()
     return RunTwiceAndRead(misty, tom, "# no toys\n");
 }
 
-// Lovers (affinity type 2, modifier 2), fond of batting eyes (4), flirt chases (13) and circling (16).
-PlansByGoal RunLovers()
+// Lovers (affinity type 2, modifier 2), fond of batting eyes (4), flirt chases (13) and circling (16); `also` is
+// added to both make-ups.
+PlansByGoal RunLovers(const std::vector<std::string>& also = {})
 {
-    const std::vector<std::string> fond = {"--attitude", "4=100", "--attitude", "13=100", "--attitude", "16=100"};
+    std::vector<std::string> fond = {"--attitude", "4=100", "--attitude", "13=100", "--attitude", "16=100"};
+    fond.insert(fond.end(), also.begin(), also.end());
     Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6"}, "2/2"};
     Pet tom{"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8"}, "2/2"};
     misty.makeUp.insert(misty.makeUp.end(), fond.begin(), fond.end());
@@ -165,9 +171,7 @@ TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheS
     EXPECT_GE(PetsThatRan(plans, 11, 3), 1) << "no ambush opened a cat fight";
 }
 
-// Disabled: in this seed the fight opens with an ambush (plan 3), but the fight itself (plan 11) starts on neither
-// cat; why was not found yet.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
+TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
 {
     const PlansByGoal plans = RunEnemies();
     EXPECT_EQ(PetsThatRan(plans, 11, 11), 2) << "not both cats fought";
@@ -175,13 +179,11 @@ TEST(PetPlayProgramRun, DISABLED_TwoCatsThatDislikeEachOtherBothFightAfterTheAmb
 
 TEST(PetPlayProgramRun, TwoCatsInLoveTakeBothRolesOfAFlirtChaseTheSameWayTwice)
 {
-    const PlansByGoal plans = RunLovers();
+    const PlansByGoal plans = RunLovers(kIndependent);
     EXPECT_EQ(PetsThatRan(plans, 13, 14), 2) << "not both cats took a role in the flirt chase";
 }
 
-// Disabled: in this seed only one cat runs the eye-batting plan (4), the partner it hands the goal to never does,
-// and neither circles (plan 17); why was not found yet.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
+TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 {
     const PlansByGoal plans = RunLovers();
     EXPECT_EQ(PetsThatRan(plans, 4, 4), 2) << "not both cats batted their eyes";
@@ -189,37 +191,39 @@ TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
 }
 
 // Both confident. The dog fond of chasing (14), chewing (15), digging up (22) and playing with toys (70); the cat of
-// chasing.
-PlansByGoal RunDogAndCat()
+// chasing. `likes` is the affinity each has towards the other; `also` is added to both make-ups.
+PlansByGoal RunDogAndCat(const std::string& likes, const std::vector<std::string>& also = {})
 {
-    const Pet rex{"Rex.pet",
-                  {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
-                   "15=100", "--attitude", "22=100", "--attitude", "70=100"},
-                  "2/1"};
-    const Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--trait", "3=60", "--attitude", "14=100"},
-                    "2/1"};
+    Pet rex{"Rex.pet",
+            {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
+             "15=100", "--attitude", "22=100", "--attitude", "70=100"},
+            likes};
+    Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--trait", "3=60", "--attitude", "14=100"},
+              likes};
+    rex.makeUp.insert(rex.makeUp.end(), also.begin(), also.end());
+    misty.makeUp.insert(misty.makeUp.end(), also.begin(), also.end());
     return RunTwiceAndRead(rex, misty, RoomToysAndHole());
 }
 
 TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("2/1");
     EXPECT_GE(PetsThatRan(plans, 70, 9), 1) << "no capture";
     EXPECT_GE(PetsThatRan(plans, 15, 16), 1) << "no chewing";
 }
 
-// Disabled: since a pet keeps what it took up from one plan to the next, this seed takes another course, in which
-// only one of the two circles (plan 17); a seed or input where both do was not found yet.
-TEST(PetPlayProgramRun, DISABLED_ADogAndACatCircleTogether)
+TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("2/1", kIndependent);
     EXPECT_EQ(PetsThatRan(plans, 16, 17), 2) << "not both pets circled";
 }
 
-// Disabled: in this seed no chase (14) is proposed, and the dig (22) is proposed at 25 and never reaches the top.
+// A chase is started only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
+// each other (the fond pair above never chases). Disabled: since pets keep to the floor, the cat chases the dog in
+// this seed, but the dog's dig (22) is proposed only at 25 and never reaches the top.
 TEST(PetPlayProgramRun, DISABLED_ADogAndACatChaseAndTheDogDigs)
 {
-    const PlansByGoal plans = RunDogAndCat();
+    const PlansByGoal plans = RunDogAndCat("0/0", kIndependent);
     EXPECT_GE(PetsThatRan(plans, 14, 15), 1) << "no chase";
     EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
 }

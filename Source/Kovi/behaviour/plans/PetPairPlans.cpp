@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/behaviour/states/PairedActions.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -292,7 +293,8 @@ void PlanAmbushPet::Step(PetSprite& pet, PlanToken& token)
         break;
     }
     case Enter(2): {
-        if (pet.GetCurrentAction() != pet.MapFromUNeutral(5)) {
+        // The pose the last action ended in: between actions the current action is none.
+        if (!bouts::IsInNeutral(pet, 5)) {
             if (++Crouches(token) > kMostCrouches) Fail(pet);
             else GoToStep(pet, token, 7);
             return;
@@ -428,7 +430,7 @@ void PlanCatFight::Step(PetSprite& pet, PlanToken& token)
     }
     switch (token.stepIndex) {
     case Enter(0):
-        if (pet.GetCurrentAction() != pet.MapFromUNeutral(16)) {
+        if (!bouts::IsInNeutral(pet, 16)) {
             Fail(pet);
             return;
         }

@@ -22,8 +22,13 @@ public:
     {
         return sprite == this && offscreen ? XRect(-500, -500, -400, -400) : MeetPet::GetSpriteDrawRect1(sprite);
     }
-    void Neutral(int n) { mCurAction = MapFromUNeutral(n); }
-    void Action(int action) { mCurAction = action; }
+    // Where the last action left the pet; as between actions in the program, no action is current.
+    void Neutral(int n)
+    {
+        mCurPos = MapFromUNeutral(n);
+        mCurAction = -1;
+    }
+    void Standing() { Neutral(1); }
 
     VrelSprite* boxed = nullptr;
     bool newborn = false;
@@ -224,7 +229,7 @@ TEST_F(PetPairPlansTest, AnAmbusherNotYetCrouchedCrouchesFirstAndABoxedTargetEnd
 {
     {
         PairPet pet(1), other(2);
-        pet.Action(1);
+        pet.Standing();
         onCommand = [&](const std::string& said) {
             if (said == "Act(41)") pet.Neutral(5);
         };
@@ -243,7 +248,7 @@ TEST_F(PetPairPlansTest, AnAmbusherNotYetCrouchedCrouchesFirstAndABoxedTargetEnd
     // A crouch that never leaves the pet crouched is tried three times, then the ambush is given up.
     {
         PairPet pet(1), other(2);
-        pet.Action(1);
+        pet.Standing();
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1, 400);
         EXPECT_EQ(ended, eGoalPlanFailed);
         EXPECT_EQ(Count(pet, "Act(41)"), 3);
@@ -326,7 +331,7 @@ TEST_F(PetPairPlansTest, TheAttackerStartsTheFightFromItsCrouchAndTheAttackedCat
         SCOPED_TRACE(c.what);
         PairPet pet(1), other(2);
         if (c.crouched) pet.Neutral(16);
-        else pet.Action(1);
+        else pet.Standing();
         RunPlan(pet, ePlanCatFight, Get_EmptySprite(), &other, c.role, -1, -1, 100);
         EXPECT_EQ(ended, c.ended);
         EXPECT_TRUE(pet.mBouts.catFighting) << "the fight flag is set at the start";
