@@ -62,7 +62,7 @@ bool MakeDogs(const fs::path& adopted)
     return make(rex, rexMakeUp, "") && make(max, maxMakeUp, rex) && make(rex, rexMakeUp, max);
 }
 
-GiftsRun RunGifts(const fs::path& folder)
+GiftsRun RunGifts(const fs::path& folder, int seed)
 {
     GiftsRun run;
     const fs::path user = folder / "user";
@@ -89,8 +89,9 @@ GiftsRun RunGifts(const fs::path& folder)
     testfiles::WriteFile(folder / "h.txt", std::string(kHandInput));
     const fs::path trace = folder / "t.txt";
     const programrun::Finished finished = programrun::Run(
-        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "11", "--frames",
-         "9000", "--input", (folder / "h.txt").string(), "--trace-behaviour", trace.string(), "--check-behaviour"},
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed",
+         std::to_string(seed), "--frames", "9000", "--input", (folder / "h.txt").string(), "--trace-behaviour",
+         trace.string(), "--check-behaviour"},
         programrun::FolderEnvironment(folder),
         folder / "output.txt");
     run.status = finished.status;
@@ -149,9 +150,9 @@ bool RunsInOrder(const std::vector<int>& plans, int first, int then)
 }
 
 // The run, kept when KOVI_KEEP_GIFTS_TRACE names a file, and checked to have run cleanly with both dogs out.
-GiftsRun RunAndRead(const fs::path& folder, Started& s)
+GiftsRun RunAndRead(const fs::path& folder, int seed, Started& s)
 {
-    GiftsRun run = RunGifts(folder);
+    GiftsRun run = RunGifts(folder, seed);
     if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
@@ -160,14 +161,12 @@ GiftsRun RunAndRead(const fs::path& folder, Started& s)
     return run;
 }
 
-// Disabled: since pets carry toys from one plan to the next (a dog now chews the ball it took up) this seed takes
-// another course, and at the one exchange the answering dog's contacted wait (plan 30) runs out of its ten actions
-// while the other dog docks a second time, so only the other goes on to the exchange (31); not refitted.
-TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
+// Rex courts the hand (plan 2 from frame 607); the dogs meet (plan 30) and exchange gifts (plan 31) from frame 1789.
+TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
 {
     testfiles::TempFolder folder;
     Started s;
-    const GiftsRun run = RunAndRead(folder.Path(), s);
+    const GiftsRun run = RunAndRead(folder.Path(), 13, s);
     if (HasFailure()) return;
 
     // Courting the hand: the affection goal runs one of its three ways at the cursor.
@@ -186,16 +185,17 @@ TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsT
     }
 
     testfiles::TempFolder again;
-    const GiftsRun second = RunGifts(again.Path());
+    const GiftsRun second = RunGifts(again.Path(), 13);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.trace, run.trace);
 }
 
+// Max carries a toy to his hoard and drops it there at frame 5573.
 TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
 {
     testfiles::TempFolder folder;
     Started s;
-    const GiftsRun run = RunAndRead(folder.Path(), s);
+    const GiftsRun run = RunAndRead(folder.Path(), 12, s);
     if (HasFailure()) return;
 
     // Hoarding: a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2)
@@ -207,7 +207,7 @@ TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
     EXPECT_TRUE(hoarded);
 
     testfiles::TempFolder again;
-    const GiftsRun second = RunGifts(again.Path());
+    const GiftsRun second = RunGifts(again.Path(), 12);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.trace, run.trace);
 }

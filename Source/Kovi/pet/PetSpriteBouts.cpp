@@ -133,11 +133,12 @@ void PetSprite::CleanUpAfterTugging(bool endPlanStep)
         mBouts.tugging = false;
         mBouts.heldToyBall = -1;
         // The reply to this pet's invitation is over: its tug plan, waiting for it, goes on to the game's end
-        // once goals are back on.
+        // once goals are back on. The tug may have come under another goal (defending the rope from the reply's
+        // steal), so the waiting plan is looked for below the top too.
         GoalManager* goals = GetGoalManager();
-        GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-        if (top && top->kind != -1 && top->plan.kind == ePlanTugOnSprite && top->plan.stepIndex / 4 == kTugWaitStep)
-            top->plan.goToStep = MakePlanStepIndex(kTugWaitStep + 1, eStepEnter);
+        GoalToken* tug = goals ? goals->GetCurrentGoalOf(eGoalTugOnSprite, nullptr, nullptr, 0) : nullptr;
+        if (tug && tug->plan.kind == ePlanTugOnSprite && tug->plan.stepIndex / 4 == kTugWaitStep)
+            tug->plan.goToStep = MakePlanStepIndex(kTugWaitStep + 1, eStepEnter);
     }
     if (endPlanStep) ResetStack(eResetFinish, 5);
     // The tug states turned goal processing off; a tug left for any other state must not leave it off. Last,

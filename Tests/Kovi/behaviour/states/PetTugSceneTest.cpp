@@ -109,9 +109,8 @@ protected:
     std::vector<std::string> mTrace;
 };
 
-// Disabled: our invitation (action 266) is a stand-in of a few frames, so the inviter's six watched waits are over in
-// about a second, before the answering dog has docked at the rope.
-TEST_F(PetTugSceneTest, DISABLED_AnInvitedDogTakesTheRopeAndTheTugEndsTheInvitersGameForBoth)
+// The inviter defends the rope from the steal, so it tugs under another goal while its invitation waits below.
+TEST_F(PetTugSceneTest, AnInvitedDogTakesTheRopeAndTheTugEndsTheInvitersGameForBoth)
 {
     platform::GlobalRandom().Seed(7);
     OurDog& inviter = MakeDog(201, XPoint(400, 600));
