@@ -64,32 +64,55 @@ TEST_F(PaintTest, TheCanAndTheBrushInsideShareTheColourChosen)
     EXPECT_EQ(can.GetOpening(), XRect(300, 300, 340, 330)) << "30 pixels of rim on the stage";
 }
 
-TEST_F(PaintTest, ADropGoesInOnlyThroughTheOpeningOfAnEmptyCan)
+TEST_F(PaintTest, ADropGoesInOnlyThroughTheOpeningOfAnEmptyCanWhichTheCarryingCaseNarrowsToItsRim)
 {
     TestCan& can = PutCan();
     TestBrush& brush = Put<TestBrush>(XRect(0, 0, 10, 30), "Brush");
     VrelSprite& plain = Put<VrelSprite>(XRect(0, 0, 10, 10), "Plain");
+    Sprite_Case carryingCase;
+    carryingCase.InitHost(eOpenAll, false, 0);
+    carryingCase.SetDrawRect(XRect(0, 400, 300, 600));
+    Set_g_Case(&carryingCase);
+    VrelSprite& basket = Put<VrelSprite>(XRect(200, 200, 600, 600), "Basket");
+    basket.InitHost(eOpenAll, false, 0);
     Get_ShlGlobals()->mCursorHistory[0] = XPoint(1000, 10);
+    enum Where { kFloor, kCase, kBasket };
     struct Row {
         const char* what;
+        Where where;
         VrelSprite* dropped;
-        XPoint at;
+        int down; // below the can's top
         EDrop expected;
     };
     const Row rows[] = {
-        {"brush in the opening", &brush, XPoint(320, 310), eDropTake},
-        {"brush on the can's body", &brush, XPoint(320, 340), eDropRefuse},
-        {"not a paint thing", &plain, XPoint(320, 310), eDropRefuse},
+        {"on the floor, brush in the opening", kFloor, &brush, 10, eDropTake},
+        {"on the floor, brush 20 px down", kFloor, &brush, 20, eDropTake},
+        {"on the floor, brush on the can's body", kFloor, &brush, 40, eDropRefuse},
+        {"on the floor, not a paint thing", kFloor, &plain, 10, eDropRefuse},
+        {"in the case, brush 10 px down", kCase, &brush, 10, eDropTake},
+        {"in the case, brush 20 px down, below the rim", kCase, &brush, 20, eDropNo},
+        {"in a basket, brush 20 px down", kBasket, &brush, 20, eDropTake},
+        {"in a basket, brush 40 px down", kBasket, &brush, 40, eDropNo},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        row.dropped->SetDrawPoint(row.at);
+        Host& host = row.where == kCase ? static_cast<Host&>(carryingCase)
+                     : row.where == kBasket ? static_cast<Host&>(basket)
+                                            : *g_Oberon.GetCurrentArea();
+        g_Oberon.MoveVrelToHost(can, host, -1);
+        can.SetDrawRect(XRect(300, 300, 340, 350));
+        can.FixRects(true);
+        EXPECT_EQ(can.GetOpening().Height(), row.where == kCase ? 15 : 30);
+        row.dropped->SetDrawPoint(XPoint(320, 300 + row.down));
         EXPECT_EQ(can.GetDropTest(*row.dropped), row.expected);
     }
+    g_Oberon.MoveVrelToHost(can, *g_Oberon.GetCurrentArea(), -1);
+    can.FixRects(true);
     can.MoveVrelInside(brush, nullptr);
     TestBrush& second = Put<TestBrush>(XRect(0, 0, 10, 30), "Brush");
     second.SetDrawPoint(XPoint(320, 310));
     EXPECT_EQ(can.GetDropTest(second), eDropRefuse) << "room for one";
+    Set_g_Case(nullptr);
 }
 
 TEST_F(PaintTest, ANewCanComesWithItsBrushUnlessTheModuleHasNone)
