@@ -3,11 +3,15 @@
 
 #include "../behaviour/states/ScenarioSupport.h"
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/xdownload.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "FurnitureFixture.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Model/balls/XGlomz.h"
+#include "Platform/PathResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +361,75 @@ TEST_F(PaintOnPetsTest, APetBehindTheCaseIsNotPaintedThroughIt)
         dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
         g_Oberon.RemVrel(dog);
         m_pets.pop_back();
+    }
+}
+
+// Our furniture module's toys as the user picks them up, from the built content root.
+class OurFurnitureInHandTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override
+    {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        m_savedContent = resolver.ContentRoot();
+        m_savedUser = resolver.UserRoot();
+        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        WorldTest::SetUp();
+        MakeArea("Kitchen", true);
+    }
+    void TearDown() override
+    {
+        DownloadInfo::s_DownloadedToyz.Clear();
+        XLibraryList::s_FreeDLLs();
+        WorldTest::TearDown();
+        platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
+    }
+    std::filesystem::path m_savedContent, m_savedUser;
+};
+
+// The hand holds each toy by its picture, and the brush's bristles, where it paints, are just up and left of the
+// hand.
+TEST_F(OurFurnitureInHandTest, TheHandHoldsEachOfOurToysByItsPictureAndTheBrushByItsHandle)
+{
+    struct Row {
+        const char* module;
+        int item;
+    };
+    const Row rows[] = {{"Paint Can", 0},     {"Paint Can", 1},   {"Basket", 0},        {"Water Spray Bottle", 0},
+                        {"School Clock", 0},  {"Blue Carpet", 0}, {"Tall Stool", 0},    {"Red Boomerang", 0},
+                        {"Plate of Leftovers", 0}};
+    const XPoint hand(500, 420);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.module << " item " << row.item);
+        const std::string module = std::string("\\Resource\\Toyz\\") + row.module + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+        std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeToy, module.c_str(), row.item));
+        auto* toy = dynamic_cast<ToySprite*>(built.get());
+        ASSERT_NE(toy, nullptr);
+        toy->SetSaveable(false);
+        toy->InitToy(true, nullptr);
+        g_Oberon.MoveVrelToHost(*toy, *g_Oberon.GetCurrentArea(), -1);
+        toy->SetDrawPoint(XPoint(300, 300));
+        // Picked up: it shows its grabbed picture and follows the hand.
+        toy->RunClicksGrabbed(nullptr);
+        ASSERT_FALSE(toy->GetDrawRect().IsEmpty());
+        toy->SetHoldPoint(hand);
+        EXPECT_TRUE(toy->GetDrawRect().Contains(hand)) << "held at " << toy->GetDrawRect().left << ","
+                                                       << toy->GetDrawRect().top << " - " << toy->GetDrawRect().right
+                                                       << "," << toy->GetDrawRect().bottom;
+        if (toy->GetAdjValue(eAdjToyz) == Sprite_PBru::kToyzBrush) {
+            const XPoint tip = toy->GetDrawPoint() + Sprite_PBru::kTip;
+            EXPECT_LT(std::abs(tip.x - hand.x) + std::abs(tip.y - hand.y), 40);
+        }
+        // A new can comes with its brush: it goes with the can.
+        std::vector<VrelSprite*> inside;
+        for (VrelSprite* s : toy->GetHostSprites())
+            if (s) inside.push_back(s);
+        for (VrelSprite* s : inside) {
+            s->SetSaveable(false);
+            g_Oberon.RemVrel(*s);
+            delete s;
+        }
+        g_Oberon.RemVrel(*toy);
     }
 }
 
