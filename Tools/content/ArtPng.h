@@ -62,6 +62,28 @@ struct Group {
     std::vector<FrameT> frames;
 };
 
+// The point of a flat toy's frame space by which the program's hand holds it; a few toys name another.
+constexpr int kHoldX = 128, kHoldY = 90;
+
+// Moves every frame of a held toy's art by one offset, so that the point (u, v) of its first frame (fractions of
+// its width and height) lands on the hold point: the hand then holds the toy there. The frames keep their places
+// relative to each other.
+template <class FrameT>
+std::vector<Group<FrameT>> HeldAt(std::vector<Group<FrameT>> groups, double u = 0.5, double v = 0.5,
+                                  int holdX = kHoldX, int holdY = kHoldY)
+{
+    if (groups.empty() || groups[0].frames.empty()) return groups;
+    const FrameT& first = groups[0].frames[0];
+    const int dx = holdX - (first.left + int(first.canvas.width * u));
+    const int dy = holdY - (first.top + int(first.canvas.height * v));
+    for (Group<FrameT>& group : groups)
+        for (FrameT& f : group.frames) {
+            f.left += dx;
+            f.top += dy;
+        }
+    return groups;
+}
+
 // Writes a sprite's art as numbered PNG files beside a manifest "ART.txt" that names the groups and places each
 // picture; `command` names the content-tool command in the manifest and in errors. With `underscores` the spaces of
 // the art's name become underscores in the picture files' names.

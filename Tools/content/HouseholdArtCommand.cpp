@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 using artpng::Canvas;
 using artpng::Frame;
+using artpng::HeldAt;
 using artpng::Rgb;
 using artpng::Shade;
 using artpng::WritePng;
@@ -199,6 +200,9 @@ std::vector<Group> ClockArt()
 
 // ---- the balloon: a red balloon on a string, swelling on the machine's nozzle and bursting ----
 
+// The balloon is held by the end of its string, lower than other toys.
+constexpr int kBalloonHoldY = 172;
+
 Canvas Balloon(double size, double burst = 0)
 {
     const int w = 70, h = 110;
@@ -276,23 +280,29 @@ Canvas Can(bool withBrush, double scale = 1.0)
     return c;
 }
 
+// The bristles' tip lies 18 px left of and 10 px above the picture's middle, where the brush paints.
 Canvas Brush(double dip)
 {
     const int w = 40, h = 40;
+    const double tipX = 2, tipY = 10, endX = 38, endY = 37;
+    const double len = std::hypot(endX - tipX, endY - tipY);
     Canvas c(w, h);
     Fill(c, [&](double x, double y, Rgb& out) {
-        // A handle along the diagonal, the bristles at the lower left.
-        const double t = (x + (h - y)) / (w + h), across = (x - (h - y)) / 1.414;
-        if (std::fabs(across) > 3.5) return false;
+        // A handle from the lower right up to the bristles at the left; t runs from the tip (0) to the handle's end.
+        const double t = ((x - tipX) * (endX - tipX) + (y - tipY) * (endY - tipY)) / (len * len);
+        const double across = std::fabs((x - tipX) * (endY - tipY) - (y - tipY) * (endX - tipX)) / len;
+        if (t < -0.04 || t > 1) return false;
         if (t > 0.45) {
+            if (across > 2.5) return false;
             out = {150, 100, 50};
             return true;
         }
-        if (t > 0.38) {
+        if (across > 4.5) return false;
+        if (t > 0.36) {
             out = {170, 170, 180};
             return true;
         }
-        out = Paint(int(2 + 6 * (0.38 - t) / 0.38 + dip));
+        out = Paint(int(2 + 6 * (0.36 - t) / 0.36 + dip));
         return true;
     });
     return c;
@@ -475,25 +485,25 @@ int Run(const std::vector<std::string>& args)
     fs::create_directories(out, ec);
     auto away = [](const Canvas& c) { return std::vector<Group>{{"AwayA", {Standing(Half(c))}}}; };
     bool ok = true;
-    ok = ok && WriteArt(out, "Basket", BasketArt()) && WriteArt(out, "Basket_Away", away(Basket(false)));
+    ok = ok && WriteArt(out, "Basket", HeldAt(BasketArt())) && WriteArt(out, "Basket_Away", away(Basket(false)));
     ok = ok && WriteArt(out, "Cabinet", CabinetArt());
-    ok = ok && WriteArt(out, "School Clock", ClockArt()) && WriteArt(out, "School Clock_Away", away(ClockFace(64, 1)));
-    ok = ok && WriteArt(out, "Balloon", BalloonArt());
-    ok = ok && WriteArt(out, "Picture Frame", Plain(PictureFrame())) &&
+    ok = ok && WriteArt(out, "School Clock", HeldAt(ClockArt())) && WriteArt(out, "School Clock_Away", away(ClockFace(64, 1)));
+    ok = ok && WriteArt(out, "Balloon", HeldAt(BalloonArt(), 0.5, 1.0, artpng::kHoldX, kBalloonHoldY));
+    ok = ok && WriteArt(out, "Picture Frame", HeldAt(Plain(PictureFrame()))) &&
          WriteArt(out, "Picture Frame_Away", away(PictureFrame()));
 
     std::vector<Group> can = {{"RestingA", {Standing(Can(false))}}, {"RestingB", {Standing(Can(true))}},
                               {"GrabbedA", {Standing(Can(false))}}, {"GrabbedB", {Standing(Can(true))}},
                               {"DroppedA", {Standing(Can(false))}}, {"DroppedB", {Standing(Can(true))}},
                               {"UsedA", {Standing(Can(true, 1.05)), Standing(Can(true))}}};
-    ok = ok && WriteArt(out, "Paint Can", can) &&
+    ok = ok && WriteArt(out, "Paint Can", HeldAt(can)) &&
          WriteArt(out, "Paint Can_Away", {{"AwayA", {Standing(Half(Can(true)))}}, {"AwayB", {Standing(Half(Can(false)))}}});
     std::vector<Group> brush = Plain(Brush(0));
     brush.push_back({"UsedA", {Standing(Brush(1)), Standing(Brush(2)), Standing(Brush(0))}});
-    ok = ok && WriteArt(out, "Paint Brush", brush) && WriteArt(out, "Paint Brush_Away", away(Brush(0)));
+    ok = ok && WriteArt(out, "Paint Brush", HeldAt(brush)) && WriteArt(out, "Paint Brush_Away", away(Brush(0)));
 
     for (const auto& [name, colour] : {std::pair{"Water Spray Bottle", Rgb{80, 150, 220}}, {"Flea Spray Bottle", Rgb{90, 170, 90}}}) {
-        ok = ok && WriteArt(out, name, Plain(Bottle(colour))) && WriteArt(out, std::string(name) + "_Away", away(Bottle(colour)));
+        ok = ok && WriteArt(out, name, HeldAt(Plain(Bottle(colour)))) && WriteArt(out, std::string(name) + "_Away", away(Bottle(colour)));
     }
     Group mist{"UsedA", {}};
     for (double s : {0.3, 0.6, 1.0, 1.0, 0.9, 0.7}) mist.frames.push_back({Mist(s), -65, -40});
@@ -506,7 +516,7 @@ int Run(const std::vector<std::string>& args)
                                                                {"Stick", Stick()},
                                                                {"Hoop", Hoop()}};
     for (const auto& [name, picture] : stock)
-        ok = ok && WriteArt(out, name, Plain(picture)) && WriteArt(out, name + "_Away", away(picture));
+        ok = ok && WriteArt(out, name, HeldAt(Plain(picture))) && WriteArt(out, name + "_Away", away(picture));
     return ok ? 0 : 1;
 }
 

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 using artpng::Canvas;
 using artpng::Frame;
+using artpng::HeldAt;
 using artpng::Rgb;
 using artpng::Shade;
 
@@ -111,6 +112,9 @@ Canvas Flat(double spread, int lift = 0)
     }
     return c;
 }
+
+// The carpet is held by its own point of the frame space.
+constexpr int kCarpetHoldX = 151, kCarpetHoldY = 93;
 
 std::vector<Group> CarpetArt()
 {
@@ -324,7 +328,8 @@ int Run(const std::vector<std::string>& args)
     std::error_code ec;
     fs::create_directories(out, ec);
     bool ok = true;
-    ok = ok && WriteArt(out, "Blue Carpet", CarpetArt()) && WriteArt(out, "Blue Carpet_Away", Away(Rolled()));
+    ok = ok && WriteArt(out, "Blue Carpet", HeldAt(CarpetArt(), 0.5, 0.5, kCarpetHoldX, kCarpetHoldY)) &&
+         WriteArt(out, "Blue Carpet_Away", Away(Rolled()));
     std::vector<Group> dancer = {{"RestingA", {Standing(Dancer(0))}},
                                  {"GrabbedA", {Standing(Dancer(3))}},
                                  {"DroppedA", {Standing(Dancer(-3)), Standing(Dancer(0))}},
@@ -339,8 +344,9 @@ int Run(const std::vector<std::string>& args)
     std::vector<Group> stool = {{"RestingA", {Standing(Stool())}},
                                 {"GrabbedA", {Standing(Stool())}},
                                 {"DroppedA", {Standing(Stool(0.96)), Standing(Stool())}}};
-    ok = ok && WriteArt(out, "Tall Stool", stool) && WriteArt(out, "Tall Stool_Away", Away(Stool()));
-    ok = ok && WriteArt(out, "Red Boomerang", BoomerangArt()) && WriteArt(out, "Red Boomerang_Away", Away(Boomerang(0)));
+    ok = ok && WriteArt(out, "Tall Stool", HeldAt(stool)) && WriteArt(out, "Tall Stool_Away", Away(Stool()));
+    ok = ok && WriteArt(out, "Red Boomerang", HeldAt(BoomerangArt())) &&
+         WriteArt(out, "Red Boomerang_Away", Away(Boomerang(0)));
     ok = ok && WriteArt(out, "Kitchen Steam", SteamProp()) && WriteArt(out, "Kitchen Curtain", CurtainProp()) &&
          WriteArt(out, "Kitchen Flier", FlierProp());
     return ok ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/toys/FurnitureSupport.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_PBru.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
@@ -173,8 +174,10 @@ void Sprite_PCan::RemVrelExtraCode(VrelSprite& sprite)
 void Sprite_PCan::FixRects(bool force)
 {
     mOpening = GetDrawRect();
-    // In the carrying case only the can's rim is open.
-    mOpening.bottom = mOpening.top + (dynamic_cast<VrelSprite*>(GetInHost()) ? 15 : 30);
+    // In the carrying case only the can's rim is open; in a basket or on the floor its whole mouth.
+    Host* in = GetInHost();
+    const bool inCase = in && in == static_cast<Host*>(Get_g_Case());
+    mOpening.bottom = mOpening.top + (inCase ? 15 : 30);
     const bool place = GetMoved() || force;
     if (place) SetMoved(false);
     for (VrelSprite* s : GetHostSprites()) {

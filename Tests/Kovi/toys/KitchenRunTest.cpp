@@ -1,21 +1,26 @@
 // Playing with the Kitchen's furniture, headless: the user flings the boomerang, unrolls the carpet on open floor,
-// takes the clock off the wall, colours the paint can from its menu, opens the cupboard and sprays over the food
-// bowl; a second run on the same user, with a pet adopted meanwhile, finds the carpet unrolled, the clock free, the
-// cupboard open and the colour kept, and paints the pet with it. And the Kitchen at half past three in the night, as its clock shows; the
-// dancer's pom-pom swinging; a toy resting on the stool's seat.
+// takes the clock off the wall, colours the paint can from its menu, opens the cupboard, sprays over the food bowl,
+// brings the adopted pet out of the case and brushes it with the can's colour; a second run on the same user finds
+// the carpet unrolled, the clock free, the cupboard open, the colour kept and the pet still painted. And the
+// Kitchen at half past three in the night, as its clock shows; the dancer's pom-pom swinging; a toy resting on
+// the stool's seat.
 #include "Support/GoldenPicture.h"
 #include "Support/PalettePng.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
+#include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/heredity/PetFile.h"
 #include "Kovi/world/Host.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -74,27 +79,45 @@ protected:
             if (std::strcmp(record.name, name) == 0) return &record;
         return nullptr;
     }
+    // The colours painted on the pet's colour groups, as its file keeps them.
+    static std::vector<int> PaintedGroups(const fs::path& pet)
+    {
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(pet);
+        LoadInfo info;
+        auto record = std::make_unique<KoviInfo>();
+        EXPECT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, *record), PetFileStatus::Ok);
+        std::vector<int> colours;
+        for (int32_t colour : record->savedColors.groupColors)
+            if (colour >= 0) colours.push_back(colour);
+        return colours;
+    }
     testfiles::TempFolder m_temp;
 };
 
 TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoTheNextRun)
 {
-    const programrun::Finished first =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png");
-    ASSERT_EQ(first.status, 0) << first.output;
-    // The boomerang, flung hard to the right from x 400, flew off across the room.
-    const std::vector<VrelInfo> room = Room();
-    const VrelInfo* boomerang = Named(room, "Red Boomerang");
-    ASSERT_NE(boomerang, nullptr);
-    EXPECT_GT(boomerang->drawRect.left, 700);
-
-    // The user adopts a pet before coming back; it comes along and is painted with the brush the can coloured.
+    // The user has adopted a pet; it waits in the case.
     const fs::path pet = m_temp / "user" / "Adopted Kovi" / "Rex.pet";
     fs::create_directories(pet.parent_path());
     const programrun::Finished made = programrun::Run(
         {KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--dog", "--name", "Rex", "--seed", "3"},
         Environment(), m_temp / "make.txt");
     ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_TRUE(PaintedGroups(pet).empty()) << "a new pet wears its own coat";
+
+    const programrun::Finished first =
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png");
+    ASSERT_EQ(first.status, 0) << first.output;
+    // The boomerang, flung hard from x 400, flew off across the room and came down far from where it was thrown.
+    const std::vector<VrelInfo> room = Room();
+    const VrelInfo* boomerang = Named(room, "Red Boomerang");
+    ASSERT_NE(boomerang, nullptr);
+    EXPECT_GT(std::abs((boomerang->drawRect.left + boomerang->drawRect.right) / 2 - 400), 300);
+    // The brush painted the pet in colour 5, whose paint is palette entry 62, and the pet keeps it in its file.
+    const std::vector<int> painted = PaintedGroups(pet);
+    ASSERT_FALSE(painted.empty()) << "the pet was not painted";
+    for (int colour : painted) EXPECT_EQ(colour, 62);
+
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run ? "the second run" : "the first run");
         EXPECT_EQ(Stored("Blue Carpet", "rolled"), "02000000");
@@ -102,13 +125,13 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
         EXPECT_EQ(Stored("Kitchen Cupboard", "Openness"), "02000000");
         EXPECT_EQ(Stored("Paint Can", "Paint Color"), "05000000");
         if (run == 0) {
-            const programrun::Finished second =
-                Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen-paint.txt", 80, m_temp / "second.png");
+            const programrun::Finished second = Run((m_temp / "goto.txt").string(), 80, m_temp / "second.png");
             ASSERT_EQ(second.status, 0) << second.output;
+            EXPECT_EQ(PaintedGroups(pet), painted);
         }
     }
 
-    // The carpet lies flat, the clock on the floor; the brush over the pet has painted it in the can's colour.
+    // The carpet lies flat, the clock on the floor, and the pet out of the case wears the paint.
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "second.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_played.png", shown);

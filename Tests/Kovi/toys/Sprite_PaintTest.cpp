@@ -3,11 +3,15 @@
 
 #include "../behaviour/states/ScenarioSupport.h"
 #include "Engine/files/CDataFile.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/xdownload.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "FurnitureFixture.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Model/balls/XGlomz.h"
+#include "Platform/PathResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -64,32 +68,55 @@ TEST_F(PaintTest, TheCanAndTheBrushInsideShareTheColourChosen)
     EXPECT_EQ(can.GetOpening(), XRect(300, 300, 340, 330)) << "30 pixels of rim on the stage";
 }
 
-TEST_F(PaintTest, ADropGoesInOnlyThroughTheOpeningOfAnEmptyCan)
+TEST_F(PaintTest, ADropGoesInOnlyThroughTheOpeningOfAnEmptyCanWhichTheCarryingCaseNarrowsToItsRim)
 {
     TestCan& can = PutCan();
     TestBrush& brush = Put<TestBrush>(XRect(0, 0, 10, 30), "Brush");
     VrelSprite& plain = Put<VrelSprite>(XRect(0, 0, 10, 10), "Plain");
+    Sprite_Case carryingCase;
+    carryingCase.InitHost(eOpenAll, false, 0);
+    carryingCase.SetDrawRect(XRect(0, 400, 300, 600));
+    Set_g_Case(&carryingCase);
+    VrelSprite& basket = Put<VrelSprite>(XRect(200, 200, 600, 600), "Basket");
+    basket.InitHost(eOpenAll, false, 0);
     Get_ShlGlobals()->mCursorHistory[0] = XPoint(1000, 10);
+    enum Where { kFloor, kCase, kBasket };
     struct Row {
         const char* what;
+        Where where;
         VrelSprite* dropped;
-        XPoint at;
+        int down; // below the can's top
         EDrop expected;
     };
     const Row rows[] = {
-        {"brush in the opening", &brush, XPoint(320, 310), eDropTake},
-        {"brush on the can's body", &brush, XPoint(320, 340), eDropRefuse},
-        {"not a paint thing", &plain, XPoint(320, 310), eDropRefuse},
+        {"on the floor, brush in the opening", kFloor, &brush, 10, eDropTake},
+        {"on the floor, brush 20 px down", kFloor, &brush, 20, eDropTake},
+        {"on the floor, brush on the can's body", kFloor, &brush, 40, eDropRefuse},
+        {"on the floor, not a paint thing", kFloor, &plain, 10, eDropRefuse},
+        {"in the case, brush 10 px down", kCase, &brush, 10, eDropTake},
+        {"in the case, brush 20 px down, below the rim", kCase, &brush, 20, eDropNo},
+        {"in a basket, brush 20 px down", kBasket, &brush, 20, eDropTake},
+        {"in a basket, brush 40 px down", kBasket, &brush, 40, eDropNo},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        row.dropped->SetDrawPoint(row.at);
+        Host& host = row.where == kCase ? static_cast<Host&>(carryingCase)
+                     : row.where == kBasket ? static_cast<Host&>(basket)
+                                            : *g_Oberon.GetCurrentArea();
+        g_Oberon.MoveVrelToHost(can, host, -1);
+        can.SetDrawRect(XRect(300, 300, 340, 350));
+        can.FixRects(true);
+        EXPECT_EQ(can.GetOpening().Height(), row.where == kCase ? 15 : 30);
+        row.dropped->SetDrawPoint(XPoint(320, 300 + row.down));
         EXPECT_EQ(can.GetDropTest(*row.dropped), row.expected);
     }
+    g_Oberon.MoveVrelToHost(can, *g_Oberon.GetCurrentArea(), -1);
+    can.FixRects(true);
     can.MoveVrelInside(brush, nullptr);
     TestBrush& second = Put<TestBrush>(XRect(0, 0, 10, 30), "Brush");
     second.SetDrawPoint(XPoint(320, 310));
     EXPECT_EQ(can.GetDropTest(second), eDropRefuse) << "room for one";
+    Set_g_Case(nullptr);
 }
 
 TEST_F(PaintTest, ANewCanComesWithItsBrushUnlessTheModuleHasNone)
@@ -334,6 +361,75 @@ TEST_F(PaintOnPetsTest, APetBehindTheCaseIsNotPaintedThroughIt)
         dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
         g_Oberon.RemVrel(dog);
         m_pets.pop_back();
+    }
+}
+
+// Our furniture module's toys as the user picks them up, from the built content root.
+class OurFurnitureInHandTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override
+    {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        m_savedContent = resolver.ContentRoot();
+        m_savedUser = resolver.UserRoot();
+        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        WorldTest::SetUp();
+        MakeArea("Kitchen", true);
+    }
+    void TearDown() override
+    {
+        DownloadInfo::s_DownloadedToyz.Clear();
+        XLibraryList::s_FreeDLLs();
+        WorldTest::TearDown();
+        platform::ThePathResolver().SetRoots(m_savedContent, m_savedUser);
+    }
+    std::filesystem::path m_savedContent, m_savedUser;
+};
+
+// The hand holds each toy by its picture, and the brush's bristles, where it paints, are just up and left of the
+// hand.
+TEST_F(OurFurnitureInHandTest, TheHandHoldsEachOfOurToysByItsPictureAndTheBrushByItsHandle)
+{
+    struct Row {
+        const char* module;
+        int item;
+    };
+    const Row rows[] = {{"Paint Can", 0},     {"Paint Can", 1},   {"Basket", 0},        {"Water Spray Bottle", 0},
+                        {"School Clock", 0},  {"Blue Carpet", 0}, {"Tall Stool", 0},    {"Red Boomerang", 0},
+                        {"Plate of Leftovers", 0}};
+    const XPoint hand(500, 420);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.module << " item " << row.item);
+        const std::string module = std::string("\\Resource\\Toyz\\") + row.module + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+        std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeToy, module.c_str(), row.item));
+        auto* toy = dynamic_cast<ToySprite*>(built.get());
+        ASSERT_NE(toy, nullptr);
+        toy->SetSaveable(false);
+        toy->InitToy(true, nullptr);
+        g_Oberon.MoveVrelToHost(*toy, *g_Oberon.GetCurrentArea(), -1);
+        toy->SetDrawPoint(XPoint(300, 300));
+        // Picked up: it shows its grabbed picture and follows the hand.
+        toy->RunClicksGrabbed(nullptr);
+        ASSERT_FALSE(toy->GetDrawRect().IsEmpty());
+        toy->SetHoldPoint(hand);
+        EXPECT_TRUE(toy->GetDrawRect().Contains(hand)) << "held at " << toy->GetDrawRect().left << ","
+                                                       << toy->GetDrawRect().top << " - " << toy->GetDrawRect().right
+                                                       << "," << toy->GetDrawRect().bottom;
+        if (toy->GetAdjValue(eAdjToyz) == Sprite_PBru::kToyzBrush) {
+            const XPoint tip = toy->GetDrawPoint() + Sprite_PBru::kTip;
+            EXPECT_LT(std::abs(tip.x - hand.x) + std::abs(tip.y - hand.y), 40);
+        }
+        // A new can comes with its brush: it goes with the can.
+        std::vector<VrelSprite*> inside;
+        for (VrelSprite* s : toy->GetHostSprites())
+            if (s) inside.push_back(s);
+        for (VrelSprite* s : inside) {
+            s->SetSaveable(false);
+            g_Oberon.RemVrel(*s);
+            delete s;
+        }
+        g_Oberon.RemVrel(*toy);
     }
 }
 
