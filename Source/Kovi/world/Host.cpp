@@ -151,7 +151,7 @@ Host::~Host()
     for (VrelSprite*& slot : mSprites) {
         if (!slot) continue;
         held.emplace_back(slot);
-        if (slot->mInHost.get() == this) slot->mInHost = nullptr;
+        if (slot->mInHost.get() == this) slot->mInHost = nullptr, slot->SetHostArea(nullptr);
         slot = nullptr;
     }
     const CShlGlobals* g = Get_ShlGlobals();
@@ -275,6 +275,8 @@ VrelSprite& Host::AddVrel(VrelSprite& sprite, int spot)
     }
     AddVrelExtraCode(sprite);
     if (sprite.mInHost.get() != this) sprite.mInHost = this;
+    // Only a sprite that stands in a scene keeps to its floor and play area as its script moves it.
+    sprite.SetHostArea(dynamic_cast<Area*>(this));
     sprite.AddInHostExtraCode(*this);
     return sprite;
 }
@@ -288,6 +290,7 @@ VrelSprite& Host::RemVrel(VrelSprite& sprite)
         }
     RemVrelExtraCode(sprite);
     if (sprite.mInHost) sprite.mInHost = nullptr;
+    sprite.SetHostArea(nullptr);
     sprite.RemInHostExtraCode(*this, nullptr, nullptr);
     return sprite;
 }

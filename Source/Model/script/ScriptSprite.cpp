@@ -1448,6 +1448,8 @@ void ScriptSprite::DoLocationClipping(XRect* rect)
             for (int x = rect->left; x < rect->right; x += 4)
                 lowest = std::max(lowest, area->GetHorizonAt(XPoint(x, rect->bottom)));
             if (rect->bottom < lowest) rect->Offset(0, lowest - rect->bottom);
+            // The floor ends where the play area does: a step towards the front never carries the feet past it.
+            if (rect->bottom > play.bottom) rect->Offset(0, play.bottom - rect->bottom);
         }
     }
     if (rect->right < play.left) rect->Offset(play.left - rect->right, 0);

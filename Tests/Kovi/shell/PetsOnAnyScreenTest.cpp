@@ -22,8 +22,10 @@ constexpr long kFrames = 700;
 // Ten minutes at twenty frames a second.
 constexpr long kTenMinutes = 12000;
 constexpr int kMostFramesOut = 40;
-// Entering through its door, a pet starts outside the room.
+// Going through its door a pet walks out of the room, and coming back it starts outside.
+constexpr int kStateEnterPetDoor = 13;
 constexpr int kStatePreExitPetDoor = 14;
+constexpr int kStateExitPetDoor = 16;
 
 // An adopted pet as the content tool makes it; answers its session identifier.
 int16_t MakePet(const fs::path& file, const char* kind, const char* seed)
@@ -49,10 +51,7 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
     BothPetsStandInsideThePlayArea(kFrames);
 }
 
-// Fails on both screens: at frame 799 a walking dog (state 4) is drawn down to 771, past the play area's bottom 768.
-// No sprite in the program is told which scene hosts it (only unit tests set it), so the script's location
-// clipping (floor line, play area, landing on furniture) never runs for a pet.
-TEST_P(PetsOnAnyScreenTest, DISABLED_BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
+TEST_P(PetsOnAnyScreenTest, BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
 {
     BothPetsStandInsideThePlayArea(kTenMinutes);
 }
@@ -92,7 +91,9 @@ void PetsOnAnyScreenTest::BothPetsStandInsideThePlayArea(long frames)
         GetHostListInCurrentArea(pets, KoviMatch(eMatchAll), kHostAll);
         for (VrelSprite* sprite : pets) {
             auto* pet = dynamic_cast<PetSprite*>(sprite);
-            if (!pet || pet->GetCurrentState() == kStatePreExitPetDoor) continue;
+            if (!pet) continue;
+            const int state = pet->GetCurrentState();
+            if (state == kStateEnterPetDoor || state == kStatePreExitPetDoor || state == kStateExitPetDoor) continue;
             seen.insert(pet->GetSessionID());
             const XRect r = pet->GetDrawRect();
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", pet " << pet->GetSessionID() << " at "

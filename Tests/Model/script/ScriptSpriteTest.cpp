@@ -484,6 +484,7 @@ TEST(ScriptSpriteStage, ACharacterWalkingOverFurnitureColumnsStandsInFrontOfTheF
         {{100, 380, 220, 440}, {100, 400, 220, 460}, "clear of the sofa only its paws come down"},
         {{200, 540, 320, 600}, {200, 540, 320, 600}, "in front of the sofa it stays"},
         {{350, 430, 450, 470}, {350, 460, 450, 500}, "over the sofa its paws come down to the base"},
+        {{200, 700, 320, 790}, {200, 678, 320, 768}, "a step to the front stops with its feet on the play area's edge"},
     };
     for (const Case& c : cases) {
         pet.SetDrawRect(c.rect);
