@@ -29,9 +29,9 @@ struct ProgramRun {
     long peakKb = 0;
 };
 
-// Runs the program with these arguments (the program itself first) and environment, its output thrown away:
-// how long it took and its peak resident memory.
-inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::string> variables)
+// Starts the program with these arguments (the program itself first) and environment, its output thrown away;
+// its process id, or -1.
+inline pid_t StartProgram(std::vector<std::string> args, std::vector<std::string> variables)
 {
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
@@ -42,19 +42,34 @@ inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ProgramRun run;
     pid_t pid;
-    const auto t0 = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for a started program to end: its processor time and peak resident memory (the wall time is the
+// caller's to fill in).
+inline ProgramRun WaitForProgram(pid_t pid)
+{
+    ProgramRun run;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
-    run.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.ns = 0;
     run.cpuNs = 1e9 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                 1e3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+// Runs the program to its end: how long it took and its peak resident memory.
+inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::string> variables)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    ProgramRun run = WaitForProgram(StartProgram(std::move(args), std::move(variables)));
+    if (run.ns == 0) run.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     return run;
 }
 
@@ -98,6 +113,23 @@ struct HeadlessRun {
     ProgramRun Spawn(long frames, int seed, bool headless, const std::vector<std::string>& more = {},
                      const std::vector<std::string>& environment = {}) const
     {
+        auto [args, variables] = Command(frames, seed, headless, more, environment);
+        return SpawnProgram(std::move(args), std::move(variables));
+    }
+
+    // The same run started and left running; its process id, or -1.
+    pid_t Start(long frames, int seed, bool headless, const std::vector<std::string>& more = {},
+                const std::vector<std::string>& environment = {}) const
+    {
+        auto [args, variables] = Command(frames, seed, headless, more, environment);
+        return StartProgram(std::move(args), std::move(variables));
+    }
+
+    // The arguments and environment of such a run, with the pets' files and the settings put back.
+    std::pair<std::vector<std::string>, std::vector<std::string>>
+    Command(long frames, int seed, bool headless, const std::vector<std::string>& more,
+            const std::vector<std::string>& environment) const
+    {
         for (const auto& [path, bytes] : pets) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         std::ofstream(folder / "config" / "kovi5" / "settings", std::ios::binary | std::ios::trunc) << settings;
         std::vector<std::string> args{KOVI_PROGRAM, "--seed", std::to_string(seed), "--frames",
@@ -109,7 +141,7 @@ struct HeadlessRun {
         variables.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
         variables.push_back("XDG_RUNTIME_DIR=" + (folder / "run").string());
         variables.insert(variables.end(), environment.begin(), environment.end());
-        return SpawnProgram(std::move(args), std::move(variables));
+        return {std::move(args), std::move(variables)};
     }
 
     std::filesystem::path folder;

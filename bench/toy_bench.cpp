@@ -53,7 +53,7 @@ struct Room : benchstage::PetWorld {
         if (!BringInPets(benchstage::FloorPoint)) return false;
         for (PetSprite* pet : pets)
             if (GoalManager* goals = pet->GetGoalManager()) goals->SetGoalProcessing(false);
-        for (int i = 0; i < 20; ++i) benchstage::NextFrame();
+        for (int i = 0; i < 20; ++i) Stir(i);
         return true;
     }
 
@@ -87,6 +87,10 @@ struct Room : benchstage::PetWorld {
             if (bowl.Eat()) bowl.SetBites(34);
         }
         if (!balls.empty() && frame % 3 == 0) balls[size_t(frame / 3) % balls.size()]->Toss();
+        // The dog stands throughout: left to itself it wanders (and costs more than the toys while it walks, or
+        // leaves the room), so the frames with and without the toys would not be alike.
+        for (PetSprite* pet : pets)
+            if (pet && pet->GetCurrentState() != 0) pet->NewState(0);
         benchstage::NextFrame();
     }
 

@@ -300,7 +300,7 @@ TEST_F(ShellFrameTest, AStillWorldRestsTheFrameClockUntilSomethingComesIn)
         ASSERT_FALSE(m_app.IsResting()) << "frame " << i;
     }
     EXPECT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs);
-    EXPECT_TRUE(m_app.IsResting()) << "a second of still frames";
+    EXPECT_TRUE(m_app.IsResting()) << "enough still frames in a row";
     const int frames = m_module->frames;
     EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs);
     EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs);
