@@ -149,7 +149,7 @@ int PetSprite::DetermineDistance(XTPoint<int> a, XTPoint<int> b) { return GetRou
 XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int i)
 {
     if (!sprite) return GetSpriteDrawRect1(sprite);
-    const std::vector<XRect>& log = sprite->GetRectHistory();
+    const std::vector<XRect>& log = sprite->GetGrabHistory();
     if (i >= 0 && i < int(log.size())) return log[size_t(i)];
     return GetSpriteDrawRect1(sprite);
 }
@@ -157,11 +157,9 @@ XRect PetSprite::GetSpriteDrawRectLog(VrelSprite* sprite, int i)
 XPoint PetSprite::GetSpriteDrawPointLog(VrelSprite* sprite, int i)
 {
     if (!sprite) return GetSpriteLocation1(sprite);
-    const std::vector<XRect>& log = sprite->GetRectHistory();
+    const std::vector<XRect>& log = sprite->GetGrabHistory();
     if (i < 0 || i >= int(log.size())) return sprite->GetDrawPoint();
     const XRect& r = log[size_t(i)];
-    // A sprite that has lain still since it was made has never written its log: it is where it is.
-    if (r.IsEmpty()) return sprite->GetDrawPoint();
     return XPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 

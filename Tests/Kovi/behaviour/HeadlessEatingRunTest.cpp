@@ -59,8 +59,11 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
     const fs::path settings = folder / "config" / "kovi5" / "settings";
     std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
     if (setup.withoutCheese) {
+        // Nor the mouse-like block: a dog that finds it plays with it urgently and never turns to the hand.
         toys.erase(std::remove_if(toys.begin(), toys.end(),
-                                  [](const behaviourroom::RoomToy& toy) { return toy.name == "Cheese"; }),
+                                  [](const behaviourroom::RoomToy& toy) {
+                                      return toy.name == "Cheese" || toy.rect == XRect(760, 680, 800, 720);
+                                  }),
                    toys.end());
         // The bowl stands on the floor where the cheese lay.
         for (behaviourroom::RoomToy& toy : toys)
@@ -147,9 +150,9 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// The fetch: the hand takes the ball up where it lies at that time of this seed's run, holds it out above the
-// floor, flings it (the button comes up while the hand still moves fast) and rests.
-constexpr const char* kFetchInput = R"(# take the ball up, hold it out, fling it
+// The fetch: the hand takes up what lies under it at that time of this seed's run (the food bowl, the dog having
+// eaten), holds it out above the floor, flings it (the button comes up while the hand still moves fast) and rests.
+constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
 1500 move 433 670
 1502 press left
 1510 move 440 640
@@ -162,7 +165,7 @@ constexpr const char* kFetchInput = R"(# take the ball up, hold it out, fling it
 constexpr long kFlungAt = 1642;
 
 // The same dog and cat in a room whose only food is the bowl (the cheese left out: a dog that sees the cheese
-// first takes it as a treat, and never turns to the bowl), starting ten minutes after the pets were made so the dog
+// first takes it as a treat, and never turns to the bowl) and without the mouse-like block, starting ten minutes after the pets were made so the dog
 // is still hungry, and the hand holds a ball out later.
 EatingRun RunBowlAndFetch(const fs::path& folder)
 {
@@ -183,8 +186,8 @@ TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndItsHealthHistoryKee
     EXPECT_FALSE(LinesWith(run.trace, " plan 24 0 0 ").empty()) << "and eats from the bowl";
     EXPECT_NE(run.dump.find("\nvet BFED "), std::string::npos) << run.dump;
 
-    // The ball flung from the hand is thrown, not dropped: the dog wants to fetch it for the hand, urgently, and
-    // runs after it.
+    // What the hand flings is thrown, not dropped: the dog wants to fetch it for the hand, urgently, and runs after
+    // it.
     bool fetches = false;
     for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
         fetches = fetches || std::stol(line) >= kFlungAt;
@@ -195,11 +198,9 @@ TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndItsHealthHistoryKee
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// Disabled: the throw starts the fetch for the hand at 98 (frame 1643) and the dog runs after the ball, but every
-// pounce at it misses: the pounce aims where the ball's logged draw rectangles say it is heading, and a sprite logs
-// its rectangle only when it is let go or bounces, so for a ball that has rolled on since, the aim lies where it
-// bounced or was let go (at the grab cue the mouth was 190 px from the ball); the fetch goes from pounce to pounce
-// until the mouse-like block (99) takes over at frame 1758.
+// Disabled: the fetch for the hand starts at 98 (frame 1707), the dog pounces on what was flung (the bowl), takes
+// it up and carries it to the hand, but is no longer holding it when it arrives (frame 1805), so it waits for the
+// next throw instead of dropping it at the hand.
 TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
 {
     testfiles::TempFolder first;

@@ -22,12 +22,6 @@ public:
     }
 };
 
-// A stage sprite whose recent draw rectangles the test writes.
-class LoggedSprite : public VrelSprite {
-public:
-    void Log(std::vector<XRect> rects) { mRectHistory = std::move(rects); }
-};
-
 // The wrestling goal with its flag 0 (a goal that lines a pet up with another) as the test sets it.
 class AligningGoal : public Goal {
 public:
@@ -137,21 +131,30 @@ TEST_F(QueriesTest, TheSnubConeIsSixtyFiveStepsWideAndTwoBodySizesDeep)
     EXPECT_FALSE(pet.InMySnubCone(nullptr));
 }
 
-TEST_F(QueriesTest, TheDrawLogAnswersOnlyIndexesInsideIt)
+// The log follows a sprite frame by frame whatever moves it (here the test, as a rolling ball moves itself between
+// bounces), so a pet that predicts its course from the last two entries aims where it is going.
+TEST_F(QueriesTest, TheDrawLogHoldsTheLastFramesDrawRectanglesAndAnswersOnlyIndexesInsideIt)
 {
     PosedPet& pet = Posed(false, 200);
-    LoggedSprite& toy = MakeSprite<LoggedSprite>("Logged", 300, XRect(10, 20, 30, 40));
-    toy.Log({XRect(0, 0, 10, 10), XRect(100, 50, 121, 71)});
+    VrelSprite& toy = MakeSprite<VrelSprite>("Rolling", 300, XRect(10, 20, 30, 40));
+    EXPECT_EQ(pet.GetSpriteDrawPointLog(&toy, 0), XPoint(20, 30)) << "before its first frame it is where it stands";
+    EXPECT_EQ(pet.GetSpriteDrawPointLog(&toy, 1), XPoint(20, 30));
+    for (const XRect& r : {XRect(0, 0, 10, 10), XRect(100, 50, 121, 71), XRect(140, 50, 161, 71)}) {
+        toy.SetDrawRect(r);
+        toy.RunAlways();
+    }
+    toy.SetDrawRect(XRect(180, 50, 201, 71)); // moved after this frame's entry: not logged yet
     struct Case {
         int i;
         XRect rect;
         XPoint point;
     } cases[] = {
-        {0, XRect(0, 0, 10, 10), XPoint(5, 5)},
+        {0, XRect(140, 50, 161, 71), XPoint(150, 60)},
         {1, XRect(100, 50, 121, 71), XPoint(110, 60)},
-        {2, XRect(10, 20, 30, 40), XPoint(20, 30)},
-        {-1, XRect(10, 20, 30, 40), XPoint(20, 30)},
-        {-1000, XRect(10, 20, 30, 40), XPoint(20, 30)},
+        {2, XRect(0, 0, 10, 10), XPoint(5, 5)},
+        {3, XRect(180, 50, 201, 71), XPoint(190, 60)},
+        {-1, XRect(180, 50, 201, 71), XPoint(190, 60)},
+        {-1000, XRect(180, 50, 201, 71), XPoint(190, 60)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.i);
@@ -162,9 +165,10 @@ TEST_F(QueriesTest, TheDrawLogAnswersOnlyIndexesInsideIt)
         EXPECT_EQ(p.x, c.point.x);
         EXPECT_EQ(p.y, c.point.y);
     }
-    LoggedSprite& still = MakeSprite<LoggedSprite>("Still", 301, XRect(10, 20, 30, 40));
-    still.Log({XRect(), XRect()});
-    EXPECT_EQ(pet.GetSpriteDrawPointLog(&still, 1), XPoint(20, 30)) << "a log never written answers where it is";
+    // Eight frames are kept: the first rectangle has left the log.
+    for (int frame = 0; frame < 6; ++frame) toy.RunAlways();
+    EXPECT_EQ(pet.GetSpriteDrawPointLog(&toy, 7), XPoint(110, 60));
+    EXPECT_EQ(pet.GetSpriteDrawPointLog(&toy, 8), XPoint(190, 60));
 }
 
 TEST_F(QueriesTest, DistancesRoundHalvesAwayAndGrabbingIsRefusedOnlyInTwoStates)

@@ -124,6 +124,7 @@ protected:
     {
         ++Get_ShlGlobals()->mFrameCount;
         mClock.Advance(50);
+        mArea->RunAlways();
         mArea->RunUpdate();
     }
     std::string Trace() const
@@ -164,10 +165,8 @@ private:
 
 // The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
 // dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the treat is swatted off the shelf (frame 186) and the pick-up starts, but every bounce dock at the
-// treat where it lands by the case is refused: each pick-up gives up after five refusals, the eating goal starts
-// over (and is added again by the goal search), so nothing is swallowed in 3,000 frames; the second half then
-// starts with that eating goal still after the first treat.
+// Disabled: the eating goal starts the swat (96) at once, but the goal search deletes and adds the eating goal again
+// every few dozen frames, so the swat starts over and the treat never leaves the shelf in 3,000 frames.
 TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
 {
     platform::GlobalRandom().Seed(5);
