@@ -611,11 +611,12 @@ std::map<std::string, std::set<int>> GoalsStartedFrom(const std::string& trace, 
 }
 
 // Our dog and cat left alone in the Family Room for ten minutes, nobody at the mouse and nothing queued for them:
-// after the first four minutes each pet still starts many different things, as a pet would. The pets come out fed
-// and rested, as saved ten minutes before: a pet left hungry with every food of the room in the case's drawer has
-// little else to do but groom and idle, since nearly every goal wants a pet that is not starving.
-// Waits for a refit: now that every sprite keeps to its floor and the play area, one of the two pets goes in through its door after two minutes, as a pet left alone may.
-TEST(LivenessSoak, DISABLED_FedPetsLeftAloneForTenMinutesKeepDoingDifferentThings)
+// after the first four minutes each pet that is out still starts many different things, as a pet would. A pet left
+// alone may go in through its door (the case lets one out again only now and then while another is out), but it
+// must get there: a pet that stops starting goals without having gone for its door stands still. The pets come out
+// fed and rested, as saved ten minutes before: a pet left hungry with every food of the room in the case's drawer
+// has little else to do but groom and idle, since nearly every goal wants a pet that is not starving.
+TEST(LivenessSoak, FedPetsLeftAloneForTenMinutesKeepDoingDifferentThings)
 {
     constexpr long kSaved = 1700000000;
     TempFolder temp;
@@ -627,16 +628,23 @@ TEST(LivenessSoak, DISABLED_FedPetsLeftAloneForTenMinutesKeepDoingDifferentThing
     const Finished run = RunOne(temp.Path() / "alone", setup);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    const auto started = GoalsStartedFrom(run.trace, 4 * 60 * kFramesPerSecond);
-    ASSERT_EQ(started.size(), 2u) << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
+    const auto all = GoalsStartedFrom(run.trace, 0);
+    ASSERT_EQ(all.size(), 2u) << "not both pets came out";
+    const auto late = GoalsStartedFrom(run.trace, 4 * 60 * kFramesPerSecond);
+    ASSERT_FALSE(late.empty()) << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
     // What a pet does standing where it is: grooming, idling, the pause and the look-around between goals, and
     // the start it gives when bumped.
     const std::set<int> inPlace = {37, 43, 51, 65, 68};
-    for (const auto& [who, goals] : started) {
+    for (const auto& [who, goals] : all) {
+        const auto out = late.find(who);
+        if (out == late.end()) {
+            EXPECT_TRUE(goals.count(25)) << "pet " << who << " stopped starting goals without going for its door";
+            continue;
+        }
         int other = 0;
-        for (int goal : goals) other += !inPlace.count(goal);
+        for (int goal : out->second) other += !inPlace.count(goal);
         std::string list;
-        for (int goal : goals) list += " " + std::to_string(goal);
+        for (int goal : out->second) list += " " + std::to_string(goal);
         EXPECT_GE(other, 6) << "pet " << who << " started only:" << list << "\nthe pets' drives:\n" << run.drives;
     }
 }

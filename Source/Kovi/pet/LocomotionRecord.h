@@ -25,6 +25,8 @@ struct LocomotionRecord {
     // A UAction the walk leaves for the pet's next action (a catch or the chase prediction's 83).
     int32_t pendingAction = 0;
     int32_t chosenStep = 0;
+    // The facing the last turn-round step started from.
+    int32_t turnFacing = 0;
     int32_t stepsPushed = 0;
     int32_t framesWalked = 0;
     bool styleTest = false;

@@ -263,7 +263,16 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
         return Choice{adult ? 19 : 20, false};
     };
 
-    if (InNeutral(pet, {11}) && std::abs(pet.WalkFacingOff(pet.GetSpriteLocation1(walkTo))) > 64) return {53, false};
+    if (InNeutral(pet, {11}) && std::abs(pet.WalkFacingOff(pet.GetSpriteLocation1(walkTo))) > 64) {
+        // The turn aims from a body ball, the facing test from the feet: with the target between the two, the turn
+        // leaves the facing where it was and would be chosen again for good. Then a step of the walk comes first.
+        const bool turnedNowhere =
+            w.chosenStep == 53 && std::abs(NormalizeAngleFunc(pet.GetFacing() - w.turnFacing)) < 4;
+        if (!turnedNowhere) {
+            w.turnFacing = pet.GetFacing();
+            return {53, false};
+        }
+    }
     if (screenArea == 1 && platform::GameChance(PhenotypeValue(pet, 4) / 4)) {
         if (pet.GetSpriteAttitudeState(38) >= 0 && platform::GameChance(50)) {
             pet.HandleCatnipped(true);
