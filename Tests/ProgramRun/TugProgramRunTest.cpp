@@ -176,7 +176,8 @@ TEST(TugProgramRun, DISABLED_ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
     EXPECT_EQ(second.trace, run.trace);
 }
 
-TEST(TugProgramRun, DISABLED_TheCatAmongTheToysRacesAndSharpensItsClaws)
+// The dog races from frame 1811; the cat races from frame 2997 and sharpens its claws from 3673.
+TEST(TugProgramRun, TheCatAmongTheToysRacesAndSharpensItsClaws)
 {
     testfiles::TempFolder folder;
     const TugRun run = RunTug(folder.Path(), true, 31);
