@@ -135,12 +135,11 @@ bool Entered(const Seen& s, int pet, int goal, int state)
     return g != p->second.end() && g->second.count(state);
 }
 
-// Both dogs toss: goal 101 runs plan 98 on Rex from frame 3429 and on Max, catching, from frame 5218.
-// Waits for a refit: fitted beside the friendly wait's new length, it moved with the cats' new pounce ending.
-TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherTheSameWayTwice)
+// Both dogs toss: goal 101 runs plan 98 on Rex from frame 3326 and on Max, catching, from frame 5333.
+TEST(TugProgramRun, TwoDogsTossAToyToEachOtherTheSameWayTwice)
 {
     testfiles::TempFolder folder;
-    const TugRun run = RunTug(folder.Path(), false, 31);
+    const TugRun run = RunTug(folder.Path(), false, 32);
     if (const char* keep = std::getenv("KOVI_KEEP_TUG_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
@@ -150,15 +149,14 @@ TEST(TugProgramRun, DISABLED_TwoDogsTossAToyToEachOtherTheSameWayTwice)
         EXPECT_TRUE(Ran(s, pet, eGoalTossSpriteWithPet, ePlanTossSpriteWithPet)) << "pet " << pet << " tossed";
 
     testfiles::TempFolder again;
-    const TugRun second = RunTug(again.Path(), false, 31);
+    const TugRun second = RunTug(again.Path(), false, 32);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.trace, run.trace);
 }
 
-// Rex walks up to the rope the hand holds out (goal 103 from frame 263), takes it in its mouth and tugs against
-// the hand from frame 1364.
-// Waits for a refit: fitted beside the friendly wait's new length, it moved with the cats' new pounce ending.
-TEST(TugProgramRun, DISABLED_ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
+// Rex walks up to the rope the hand holds out (goal 103 from frame 313) and waits; the hand brings the rope to his
+// mouth, and he takes it and tugs against the hand from frame 401.
+TEST(TugProgramRun, ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
 {
     testfiles::TempFolder folder;
     const TugRun run = RunTug(folder.Path(), false, 33);
@@ -176,7 +174,8 @@ TEST(TugProgramRun, DISABLED_ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
     EXPECT_EQ(second.trace, run.trace);
 }
 
-TEST(TugProgramRun, DISABLED_TheCatAmongTheToysRacesAndSharpensItsClaws)
+// The dog races from frame 4998; the cat sets about sharpening its claws at frame 6978 and races from 7110.
+TEST(TugProgramRun, TheCatAmongTheToysRacesAndSharpensItsClaws)
 {
     testfiles::TempFolder folder;
     const TugRun run = RunTug(folder.Path(), true, 31);

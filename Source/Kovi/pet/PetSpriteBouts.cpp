@@ -134,11 +134,17 @@ void PetSprite::CleanUpAfterTugging(bool endPlanStep)
         mBouts.heldToyBall = -1;
         // The reply to this pet's invitation is over: its tug plan, waiting for it, goes on to the game's end
         // once goals are back on. The tug may have come under another goal (defending the rope from the reply's
-        // steal), so the waiting plan is looked for below the top too.
-        GoalManager* goals = GetGoalManager();
-        GoalToken* tug = goals ? goals->GetCurrentGoalOf(eGoalTugOnSprite, nullptr, nullptr, 0) : nullptr;
-        if (tug && tug->plan.kind == ePlanTugOnSprite && tug->plan.stepIndex / 4 == kTugWaitStep)
-            tug->plan.goToStep = MakePlanStepIndex(kTugWaitStep + 1, eStepEnter);
+        // steal), so the waiting plan is looked for below the top too, by the plan: it is the plan that waits,
+        // whichever goal runs it.
+        if (GoalManager* goals = GetGoalManager())
+            for (int slot = 0; slot < GoalManager::kSlots; ++slot) {
+                PlanToken& plan = goals->GetGoal(slot).plan;
+                if (goals->GetGoal(slot).kind == -1 || plan.kind != ePlanTugOnSprite ||
+                    plan.stepIndex / 4 != kTugWaitStep)
+                    continue;
+                plan.goToStep = MakePlanStepIndex(kTugWaitStep + 1, eStepEnter);
+                break;
+            }
     }
     if (endPlanStep) ResetStack(eResetFinish, 5);
     // The tug states turned goal processing off; a tug left for any other state must not leave it off. Last,

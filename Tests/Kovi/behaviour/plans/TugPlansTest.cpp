@@ -246,9 +246,9 @@ TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver
 }
 
 // In the program the reply's tug turns the inviter's goals off, and its end turns them on again; the tug goal is
-// replaceable, so that must resume the invitation (not drop the goal) and the finished tug completes it.
-// Waits: since the tug's clean-up finds the waiting plan anywhere in the goals, the resumed invitation here repeats its waits instead of ending.
-TEST_F(TugPlansTest, DISABLED_AReplyWhoseTugTurnsGoalsOffAndOnCompletesTheInvitersReplaceableGoal)
+// replaceable, so that must resume the invitation (not drop the goal) and the finished tug completes it, whichever
+// goal runs the tug plan (here the harness's stand-in).
+TEST_F(TugPlansTest, AReplyWhoseTugTurnsGoalsOffAndOnCompletesTheInvitersReplaceableGoal)
 {
     Script("Act", 3);
     TugPet dog(1), partner(2);
