@@ -6,6 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -23,22 +27,65 @@ constexpr uint32_t kRound[64] = {
 
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The processor's own SHA-256 rounds: every program start sums tens of megabytes of modules, and the sanitized test
+// build pays that in every one of its hundreds of starts. The state is kept as ABEF and CDGH, as the rounds want it.
+[[gnu::target("sha,sse4.1")]] void BlocksWithShaInstructions(uint32_t* state, const uint8_t* p, size_t count)
+{
+    const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    const __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; count > 0; --count, p += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i w[4];
+        for (int group = 0; group < 16; ++group) {
+            __m128i& words = w[group % 4];
+            if (group < 4)
+                words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * group)), bigEndian);
+            else
+                words = _mm_sha256msg2_epu32(
+                    _mm_add_epi32(_mm_sha256msg1_epu32(words, w[(group + 1) % 4]),
+                                  _mm_alignr_epi8(w[(group + 3) % 4], w[(group + 2) % 4], 4)),
+                    w[(group + 3) % 4]);
+            __m128i k = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+            k = _mm_shuffle_epi32(k, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
 class Sha256 {
 public:
     void Add(const uint8_t* data, size_t size)
     {
         m_length += size;
-        while (size > 0) {
+        if (m_used > 0) {
             const size_t take = std::min(size, sizeof m_block - m_used);
             std::memcpy(m_block + m_used, data, take);
             m_used += take;
             data += take;
             size -= take;
-            if (m_used == sizeof m_block) {
-                Block(m_block);
-                m_used = 0;
-            }
+            if (m_used < sizeof m_block) return;
+            Blocks(m_block, 1);
+            m_used = 0;
         }
+        // Whole blocks straight from the caller's bytes, without a copy each.
+        const size_t whole = size / sizeof m_block;
+        if (whole > 0) Blocks(data, whole);
+        data += whole * sizeof m_block;
+        size -= whole * sizeof m_block;
+        if (size > 0) std::memcpy(m_block, data, size);
+        m_used = size;
     }
     std::string Hex()
     {
@@ -57,6 +104,15 @@ public:
     }
 
 private:
+    void Blocks(const uint8_t* p, size_t count)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        static const bool shaInstructions = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+        if (shaInstructions) return BlocksWithShaInstructions(m_state.data(), p, count);
+#endif
+        for (; count > 0; --count, p += sizeof m_block) Block(p);
+    }
+
     void Block(const uint8_t* p)
     {
         uint32_t w[64];

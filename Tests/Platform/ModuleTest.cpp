@@ -375,6 +375,38 @@ TEST(ModuleManifest, SumsAreSha256)
     }
 }
 
+// Lengths on each side of a block's end and of the padding's length field (sums from another implementation), and
+// a file read in pieces, so that whole blocks taken straight from the bytes and a partly filled block meet.
+TEST(ModuleManifest, SumsHoldAtBlockEdgesAndForAFileReadInPieces)
+{
+    const struct {
+        size_t length;
+        const char* sum;
+    } cases[] = {
+        {55, "94abcc11f65698688ffc2858efb9b3d55f20c579abaad82735ae6817887595f4"},
+        {56, "493a700b8fd71c2a186c018e1d3a9b1bebbcec358a13daa67e76a788fddc2e07"},
+        {63, "d4bacb34b88e17aabe42b5e49c36ab951d4fe19a13c11410eebbc73265e4edfe"},
+        {64, "2519b49bcf69feac270ac3c8631539e8caed4c7e6a62c6cc5511228a61780745"},
+        {65, "f39cdc2584758c99cf81c1f41d2572f54e17066afffc9d187aeafe5f7cbe2122"},
+        {127, "2507d1e8e97be461e72b5a1db3cc55db469056c8648790b86437f2677655eb9e"},
+        {128, "69cd344d20fee04179a672ea3b2929da884e03975100369c926dedc642b5a364"},
+        {129, "9094034fb2d0ce2e407c9b260f2806ab2efb352e200722fd6296d9cf1cf7e6f5"},
+        {200000, "dbbfafdac3d58b172f1786c19e4d2fb673ba22515c3fc6eb3e6232220a476595"},
+    };
+    testfiles::TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string text(c.length, 'k');
+        EXPECT_EQ(platform::Sha256Hex({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), c.sum) << c.length;
+        const fs::path file = folder.Path() / "bytes";
+        testfiles::WriteFile(file, text);
+        std::string sum;
+        uint64_t size = 0;
+        ASSERT_TRUE(platform::FileSha256(file, sum, size)) << c.length;
+        EXPECT_EQ(sum, c.sum) << c.length;
+        EXPECT_EQ(size, c.length);
+    }
+}
+
 TEST(ModuleManifest, DamagedManifestsAreRefusedWithTheirLine)
 {
     const std::string sum(64, 'a');
