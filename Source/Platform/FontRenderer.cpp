@@ -7,6 +7,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #ifndef KOVI_FONT_DIR
@@ -33,6 +34,30 @@ struct FontRenderer::Impl {
     static constexpr size_t kDrawnKept = 32;
     std::vector<Drawn> drawn;
     size_t nextDrawn = 0;
+    // Each size's line height and the advance of every character it has measured: a label is measured each
+    // time its part of the stage is drawn, and loading a glyph runs its hinting program.
+    struct Advances {
+        FontFace face;
+        int pixelHeight;
+        bool bold;
+        int height = 0;
+        std::array<long, 256> advance;
+    };
+    static constexpr long kNotMeasured = -1, kNoGlyph = -2;
+    std::vector<Advances> advances;
+
+    // Null when the size cannot be set.
+    Advances* AdvancesOf(const FontSpec& spec)
+    {
+        for (Advances& a : advances)
+            if (a.face == spec.face && a.pixelHeight == spec.pixelHeight && a.bold == spec.bold) return &a;
+        FT_Face face = Select(spec);
+        if (!face) return nullptr;
+        Advances& a = advances.emplace_back(Advances{spec.face, spec.pixelHeight, spec.bold});
+        a.height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6);
+        a.advance.fill(kNotMeasured);
+        return &a;
+    }
 
     const TextMask* FindDrawn(const FontSpec& spec, const char* text, size_t length) const
     {
@@ -118,14 +143,21 @@ bool FontRenderer::Available() { return m_impl->Open(); }
 
 TextExtent FontRenderer::Measure(const FontSpec& spec, const char* text, size_t length)
 {
-    FT_Face face = m_impl->Select(spec);
-    if (!face) return {};
+    Impl::Advances* known = m_impl->AdvancesOf(spec);
+    if (!known) return {};
     TextExtent e;
-    e.height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6);
+    e.height = known->height;
     long advance = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (FT_Load_Char(face, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT) != 0) continue;
-        advance += face->glyph->advance.x;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        long& a = known->advance[c];
+        if (a == Impl::kNotMeasured) {
+            // The face is shared by all its sizes: set this one before loading.
+            FT_Face face = m_impl->Select(spec);
+            if (!face) return {};
+            a = FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0 ? Impl::kNoGlyph : face->glyph->advance.x;
+        }
+        if (a != Impl::kNoGlyph) advance += a;
     }
     e.width = static_cast<int>((advance + 63) >> 6);
     return e;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -21,6 +23,16 @@ int64_t Cos(int angle) { return theCosTablePtr[Wrap(angle)]; }
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int16_t Clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+// The step count only twitches the whiskers as a pose is drawn: two poses that differ in it alone place every
+// ball alike, and a pet standing still poses nothing new from step to step.
+bool SamePlacing(const BallPose& a, const BallPose& b)
+{
+    static_assert(offsetof(BallPose, frame) == 0 && offsetof(BallPose, stepCount) == 4 &&
+                  offsetof(BallPose, scaleX) == 8);
+    constexpr size_t kRest = sizeof(BallPose) - offsetof(BallPose, scaleX);
+    return a.frame == b.frame && std::memcmp(&a.scaleX, &b.scaleX, kRest) == 0;
+}
 
 Vec Pos(const XPointRot3_16& b) { return {b.x, b.y, b.z}; }
 void SetPos(XPointRot3_16& b, const Vec& v)
@@ -604,7 +616,7 @@ BallFrameEx& XGlomz::GetCartesianCoordinates(BallState& state)
     if (!mCache[0]) SetupGlomzCache();
     for (int i = 0; i < kCacheEntries; ++i) {
         BallFrameEx& e = *mCache[i];
-        if (e.IsValid() && e.state.SamePose(state)) {
+        if (e.IsValid() && SamePlacing(e.state, state)) {
             mLastUsed = i;
             // What posing would have written into the state.
             state.frameRect = e.state.frameRect;

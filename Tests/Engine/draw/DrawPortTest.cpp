@@ -418,6 +418,29 @@ TEST(DrawPort, FramesAndPictureOfTheBuffer)
     EXPECT_EQ(top[3] | (top[4] << 8) | (top[5] << 16), PaletteBGR(120));
 }
 
+TEST(DrawPort, EachFaceSizeAndWeightMeasuresTextWithItsOwnWidths)
+{
+    platform::FontRenderer& fonts = platform::FontRenderer::Instance();
+    ASSERT_TRUE(fonts.Available());
+    auto measure = [&](const char* text, int height, bool bold) {
+        return fonts.Measure(platform::FontSpec{platform::FontFace::Small, height, bold, false}, text,
+                             std::strlen(text));
+    };
+    const platform::TextExtent small = measure("Qwyz", 13, false);
+    const platform::TextExtent large = measure("Qwyz", 26, false);
+    const platform::TextExtent bold = measure("Qwyz", 13, true);
+    EXPECT_GT(large.width, small.width * 3 / 2);
+    EXPECT_GT(large.height, small.height * 3 / 2);
+    EXPECT_GT(bold.width, small.width);
+    // Asked again after the others, each size gives what it gave first.
+    EXPECT_EQ(measure("Qwyz", 13, false).width, small.width);
+    EXPECT_EQ(measure("Qwyz", 13, false).height, small.height);
+    EXPECT_EQ(measure("Qwyz", 26, false).width, large.width);
+    // Characters first met at one size after another size was measured are measured at their own size.
+    const int smallNew = measure("HJK", 13, false).width, largeNew = measure("HJK", 26, false).width;
+    EXPECT_GT(largeNew, smallNew * 3 / 2);
+}
+
 TEST(DrawPort, TextFontsAndCutting)
 {
     struct Case {

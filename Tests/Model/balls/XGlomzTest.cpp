@@ -28,6 +28,10 @@ TEST_F(PoseTest, APoseIsBuiltOnceAndThenServedWithoutTheFiles)
     for (int g = 0; g < 2; ++g) fs::remove(HostPath("\\Frames\\Test" + std::to_string(g) + ".bdt"));
     model.PurgeAllBallData();
     EXPECT_EQ(&model.GetCartesianCoordinates(state), first);
+    // A later step of the same pose is served too: the step count only twitches whiskers as the pose is drawn.
+    BallState later = state;
+    later.stepCount += 3;
+    EXPECT_EQ(&model.GetCartesianCoordinates(later), first);
     // Any other pose needs the frames again.
     state.changeCount++;
     EXPECT_EQ(Raised([&] { model.GetCartesianCoordinates(state); }), kErrFileNotFound2);
