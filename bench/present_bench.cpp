@@ -2,7 +2,8 @@
 // over them or not, handed to the headless window layer), against memcpy of the frame's own bytes and of its
 // 24-bit bytes, both measured in the same run. Each figure is the best of its runs. The same through the real
 // window layer (SDL, on its display-less driver: everything but the display's own copy), against memcpy of the
-// window's 32-bit pixels; and one small rectangle of it, as a frame in which a pet moved.
+// window's 32-bit pixels; and one small rectangle of it, as a frame in which a pet moved; each also with the
+// menu bar laid over the window, as the program always has it.
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
@@ -79,11 +80,13 @@ void BM_PresentWholeFrame(benchmark::State& state)
     state.counters["ratio_24bit"] = per / bgrBytes;
 }
 
-// Arguments: the frame's depth and the side of the square presented (0: the whole frame).
+// Arguments: the frame's depth, the side of the square presented (0: the whole frame) and whether the menu bar
+// lies over the window.
 void BM_PresentInWindow(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
+    const bool bar = state.range(2) != 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
     auto windows = platform::CreateWindowSystem(platform::WindowBackend::kSdl, &error);
@@ -107,6 +110,8 @@ void BM_PresentInWindow(benchmark::State& state)
         const platform::Rect part{400, 300, 400 + side, 300 + side};
         const platform::Rect& shown = side ? part : all;
         const platform::PixelView view{frame.data(), kWidth, kHeight, rowBytes, depth, palette};
+        std::vector<uint8_t> menuBar(size_t(kWidth) * 3 * 20, 230);
+        if (bar) presenter.SetOverlay(1, XRect(0, 0, kWidth, 20), menuBar.data(), kWidth * 3);
         presenter.Present(view, &all, 1);
 
         const double windowBytes = MemcpyNs(size_t(kWidth) * 4 * kHeight);
@@ -126,6 +131,12 @@ void BM_PresentInWindow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PresentInWindow)->ArgNames({"depth", "side"})->Args({8, 0})->Args({32, 0})->Args({8, 64});
+BENCHMARK(BM_PresentInWindow)
+    ->ArgNames({"depth", "side", "bar"})
+    ->Args({8, 0, 0})
+    ->Args({32, 0, 0})
+    ->Args({8, 64, 0})
+    ->Args({8, 0, 1})
+    ->Args({8, 64, 1});
 BENCHMARK(BM_PresentWholeFrame)->ArgNames({"depth", "box"})->Args({32, 0})->Args({32, 1})->Args({8, 0})->Args({8, 1});
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Platform/WindowSystem.h"
 #include "Platform/WordPresent.h"
@@ -144,14 +145,12 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
         r.Intersect(XRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom), bounds);
         if (!r.IsEmpty()) shown.push_back(r);
     }
-    // Without boxes over it, each row is converted straight into the window's own pixels and nowhere else: the
-    // frame's copy is brought up to date from the window only when a box or a question needs it.
+    // Each row is converted straight into the window's own pixels: the frame's copy holds only what lies under the
+    // boxes, and the rest is fetched from the window when a question or a layer that takes no words needs it.
     int stride = 0, width = 0, height = 0;
-    uint32_t* window = m_words && m_overlays.empty() && HasWindow()
-                           ? m_words->LockWords(m_window, stride, width, height)
-                           : nullptr;
+    uint32_t* window = m_words && HasWindow() ? m_words->LockWords(m_window, stride, width, height) : nullptr;
     if (!window) PullFrame();
-    for (const XRect& r : shown)
+    for (const XRect& r : shown) {
         for (int y = r.top; y < r.bottom; ++y) {
             int x = r.left;
             if (window && y < height && x < width) {
@@ -160,6 +159,18 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
             }
             if (x < r.right) converter.Convert(y, x, r.right, FrameRow(m_frame, y) + x);
         }
+        if (!window) continue;
+        // Under a box the frame goes to its copy, and the box over it again, the top box last.
+        for (const Overlay& o : m_overlays) {
+            XRect part;
+            part.Intersect(r, o.where);
+            for (int y = part.top; y < part.bottom; ++y) {
+                converter.Convert(y, part.left, part.right, FrameRow(m_frame, y) + part.left);
+                if (y < height && part.left < width)
+                    ComposeOverlay(o, y, part.left, std::min(part.right, width), window + size_t(y) * stride + part.left);
+            }
+        }
+    }
     if (window) {
         m_frameInWindow = true;
         m_words->UnlockWords(m_window, shown);
@@ -168,54 +179,82 @@ void WindowPresenter::Present(const PixelView& picture, const Rect* rects, int c
     }
 }
 
-void WindowPresenter::PullFrame() const
+bool WindowPresenter::PullArea(const XRect& area) const
 {
-    if (!m_frameInWindow || !m_words || !HasWindow()) return;
+    if (!m_frameInWindow || !m_words || !HasWindow()) return false;
     int stride = 0, width = 0, height = 0;
     const uint32_t* window = m_words->LockWords(m_window, stride, width, height);
     // Hidden, the window keeps its pixels: they are read once it shows again.
-    if (!window) return;
-    const int columns = std::min(width, m_width);
-    for (int y = 0; y < std::min(height, m_height); ++y) {
+    if (!window) return false;
+    XRect pulled;
+    pulled.Intersect(area, XRect(0, 0, std::min(width, m_width), std::min(height, m_height)));
+    // Under the boxes the window shows them, not the frame: the copy already holds the frame there.
+    std::vector<std::pair<int, int>> covered;
+    for (int y = pulled.top; y < pulled.bottom; ++y) {
         const uint32_t* from = window + size_t(y) * stride;
         uint32_t* to = m_frame.data() + size_t(y) * m_width;
-        for (int x = 0; x < columns; ++x) to[x] = from[x] & 0xFFFFFFu;
+        covered.clear();
+        for (const Overlay& o : m_overlays)
+            if (y >= o.where.top && y < o.where.bottom) covered.emplace_back(o.where.left, o.where.right);
+        std::sort(covered.begin(), covered.end());
+        int x = pulled.left;
+        for (const auto& [left, right] : covered) {
+            for (; x < std::min(left, pulled.right); ++x) to[x] = from[x] & 0xFFFFFFu;
+            x = std::max(x, right);
+        }
+        for (; x < pulled.right; ++x) to[x] = from[x] & 0xFFFFFFu;
     }
     m_words->UnlockWords(m_window, {});
-    m_frameInWindow = false;
+    return true;
+}
+
+void WindowPresenter::PullFrame() const
+{
+    if (PullArea(XRect(0, 0, m_width, m_height))) m_frameInWindow = false;
 }
 
 void WindowPresenter::Show(const XRect* rects, int count)
 {
     if (!m_showing) return;
-    PullFrame();
-    if (!m_overlays.empty() && m_shown.size() != m_frame.size()) m_shown = m_frame;
     const XRect bounds(0, 0, m_width, m_height);
     std::vector<XRect> clipped;
     for (int i = 0; i < count; ++i) {
         XRect r;
         r.Intersect(rects[i], bounds);
-        if (r.IsEmpty()) continue;
-        clipped.push_back(r);
+        if (!r.IsEmpty()) clipped.push_back(r);
+    }
+    if (clipped.empty() || !HasWindow()) return;
+    // The frame's copy is the frame inside these rectangles (they were under a box, or were just fetched): it goes
+    // straight into the window's own pixels with the boxes over it.
+    int stride = 0, width = 0, height = 0;
+    if (uint32_t* window = m_words ? m_words->LockWords(m_window, stride, width, height) : nullptr) {
+        for (const XRect& r : clipped)
+            for (int y = r.top; y < std::min(r.bottom, height) && r.left < width; ++y) {
+                const int right = std::min(r.right, width);
+                uint32_t* out = window + size_t(y) * stride;
+                std::memcpy(out + r.left, FrameRow(m_frame, y) + r.left, size_t(right - r.left) * 4);
+                for (const Overlay& o : m_overlays) {
+                    const int x0 = std::max(r.left, o.where.left), x1 = std::min(right, o.where.right);
+                    if (y >= o.where.top && y < o.where.bottom && x0 < x1) ComposeOverlay(o, y, x0, x1, out + x0);
+                }
+            }
+        m_words->UnlockWords(m_window, clipped);
+        return;
+    }
+    PullFrame();
+    if (!m_overlays.empty() && m_shown.size() != m_frame.size()) m_shown = m_frame;
+    for (const XRect& r : clipped) {
         // Without overlays the frame itself is what the window shows.
-        if (m_overlays.empty()) continue;
+        if (m_overlays.empty()) break;
         for (int y = r.top; y < r.bottom; ++y)
             std::memcpy(FrameRow(m_shown, y) + r.left, FrameRow(m_frame, y) + r.left, size_t(r.Width()) * 4);
         for (const Overlay& o : m_overlays) {
             XRect part;
             part.Intersect(r, o.where);
-            if (part.IsEmpty()) continue;
-            const int height = o.where.Height();
-            for (int y = part.top; y < part.bottom; ++y) {
-                const uint8_t* src = o.bits.data() + size_t(height - 1 - (y - o.where.top)) * o.rowBytes +
-                                     size_t(part.left - o.where.left) * 3;
-                uint32_t* out = FrameRow(m_shown, y) + part.left;
-                for (int x = part.left; x < part.right; ++x, src += 3)
-                    *out++ = uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
-            }
+            for (int y = part.top; y < part.bottom; ++y)
+                ComposeOverlay(o, y, part.left, part.right, FrameRow(m_shown, y) + part.left);
         }
     }
-    if (clipped.empty() || !HasWindow()) return;
     const std::vector<uint32_t>& shown = ShownBuffer();
     if (m_words) {
         m_words->PresentWords(m_window, WordBuffer{shown.data(), m_width, m_height, m_width}, clipped);
@@ -234,10 +273,19 @@ void WindowPresenter::Show(const XRect* rects, int count)
     m_windows.Present(m_window, m_bgr.data(), m_width, m_height, rowBytes, clipped);
 }
 
+void WindowPresenter::ComposeOverlay(const Overlay& o, int y, int x0, int x1, uint32_t* out)
+{
+    const uint8_t* src =
+        o.bits.data() + size_t(o.where.Height() - 1 - (y - o.where.top)) * o.rowBytes + size_t(x0 - o.where.left) * 3;
+    for (int x = x0; x < x1; ++x, src += 3) *out++ = uint32_t{src[2]} << 16 | uint32_t{src[1]} << 8 | src[0];
+}
+
 void WindowPresenter::SetOverlay(uintptr_t key, const XRect& where, const uint8_t* bits, int rowBytes)
 {
     if (!bits || where.IsEmpty() || rowBytes < where.Width() * 3) return;
     auto it = std::find_if(m_overlays.begin(), m_overlays.end(), [&](const Overlay& o) { return o.key == key; });
+    // The frame under a box is kept apart from the window's pixels: fetched before the box covers them.
+    if (it == m_overlays.end() || it->where != where) PullArea(where);
     XRect old;
     if (it == m_overlays.end()) {
         Overlay added;
@@ -276,8 +324,14 @@ bool WindowPresenter::HasOverlay(uintptr_t key) const
 uint32_t WindowPresenter::ShownPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    for (auto o = m_overlays.rbegin(); o != m_overlays.rend(); ++o) {
+        if (!o->where.Contains({x, y})) continue;
+        uint32_t pixel = 0;
+        ComposeOverlay(*o, y, x, x + 1, &pixel);
+        return pixel;
+    }
     PullFrame();
-    return ShownBuffer()[size_t(y) * m_width + x] & 0xFFFFFFu;
+    return m_frame[size_t(y) * m_width + x] & 0xFFFFFFu;
 }
 
 } // namespace platform

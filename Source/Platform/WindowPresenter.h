@@ -55,9 +55,14 @@ private:
     };
 
     void Grow(int width, int height);
-    // Composes the rectangles (clipped to the buffers) and hands them to the window layer.
+    // Pixels x0 to x1 of the box's row y (client coordinates) as words, from `out` on.
+    static void ComposeOverlay(const Overlay& o, int y, int x0, int x1, uint32_t* out);
+    // Composes the rectangles (clipped to the buffers; the frame's copy holds the frame inside them) and hands them
+    // to the window layer.
     void Show(const XRect* rects, int count);
-    // Brings the frame's copy up to date from the window's pixels after frames that went only there.
+    // Brings the frame's copy up to date from the window's pixels after frames that went only there: in one area,
+    // or everywhere (and then the copy is the whole frame again). False when the window's pixels were not read.
+    bool PullArea(const XRect& area) const;
     void PullFrame() const;
     const std::vector<uint32_t>& ShownBuffer() const { return m_overlays.empty() ? m_frame : m_shown; }
     uint32_t* FrameRow(std::vector<uint32_t>& buffer, int y) { return buffer.data() + size_t(y) * m_width; }
@@ -69,11 +74,12 @@ private:
     int m_height = 0;
     bool m_showing = true;
     // Top-down words 0x00RRGGBB, m_width a row.
-    // The last frame's pixels, handed to the window layer as they are without overlays; behind the window's own
-    // pixels while m_frameInWindow.
+    // The last frame's pixels without overlays; while m_frameInWindow, the window's own pixels are newer except
+    // under the overlays, where this copy is always the frame.
     mutable std::vector<uint32_t> m_frame;
     mutable bool m_frameInWindow = false;
-    std::vector<uint32_t> m_shown; // while there are overlays: the frame with them, as handed to the window layer
+    // For a layer that cannot lend its pixels: the frame with the overlays, as handed to it.
+    std::vector<uint32_t> m_shown;
     std::vector<uint8_t> m_bgr;    // bottom-up blue-green-red bytes for a layer that takes no words
     std::vector<Overlay> m_overlays; // bottom first
 };

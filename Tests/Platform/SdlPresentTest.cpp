@@ -190,3 +190,54 @@ TEST(SdlWindowPresenter, AWaitWithoutADisplayEndsOnAPostFromAnotherThreadAndOnAT
     EXPECT_EQ(m.first, kFrameTimerId);
     sys->DestroyWindow(w);
 }
+
+// With boxes standing over the window (the menu bar always is), frames still go straight into its pixels: each
+// box stays over every frame, the upper box over the lower, and where a box moves from or goes away the window
+// shows the newest frame, even the part of it that came while the box was there.
+TEST(SdlWindowPresenter, FramesUnderStandingBoxesKeepTheBoxesOnTopAndShowWhereABoxMovesFromOrGoes)
+{
+    std::string error;
+    auto sys = StartSdl(error);
+    if (!sys) GTEST_SKIP() << "SDL cannot start here: " << error;
+    const WindowHandle w = OpenWindow(*sys);
+    ASSERT_NE(w, kNoWindow);
+    {
+        WindowPresenter presenter(*sys);
+        presenter.SetWindow(w);
+        const Picture first(32), second(8);
+        const Rect all{0, 0, kWidth, kHeight}, moved{5, 1, 40, 25};
+        const XRect bar(0, 0, kWidth, 4), boxAt(10, 2, 30, 20), boxMovedTo(35, 20, 50, 30);
+        const std::vector<uint8_t> barBits(size_t(kWidth) * 3 * 4, 0xB0);
+        const std::vector<uint8_t> boxBits(size_t(20 * 3) * 18, 0xEE), movedBits(size_t(15 * 3) * 10, 0xEE);
+        presenter.Present(first.View(), &all, 1);
+        presenter.SetOverlay(1, bar, barBits.data(), kWidth * 3);
+        presenter.SetOverlay(2, boxAt, boxBits.data(), 20 * 3);
+        presenter.Present(second.View(), &moved, 1);
+
+        auto frame = [&](int x, int y) {
+            const bool in = x >= moved.left && x < moved.right && y >= moved.top && y < moved.bottom;
+            return in ? second.expected[y][x] : first.expected[y][x];
+        };
+        auto expectShown = [&](const XRect* box, bool barUp, const char* step) {
+            SCOPED_TRACE(step);
+            Framebuffer shown;
+            ASSERT_TRUE(sys->ReadPixels(w, shown));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const uint32_t want = box && box->Contains({x, y}) ? 0xEEEEEEu
+                                          : barUp && bar.Contains({x, y}) ? 0xB0B0B0u
+                                                                          : frame(x, y);
+                    ASSERT_EQ(shown.Pixel(x, y), want) << x << "," << y;
+                    ASSERT_EQ(presenter.ShownPixel(x, y), want) << x << "," << y;
+                }
+        };
+        expectShown(&boxAt, true, "a frame under both boxes");
+        presenter.SetOverlay(2, boxMovedTo, movedBits.data(), 15 * 3);
+        expectShown(&boxMovedTo, true, "the box moved");
+        presenter.RemoveOverlay(1);
+        expectShown(&boxMovedTo, false, "the bar gone");
+        presenter.RemoveOverlay(2);
+        expectShown(nullptr, false, "both gone");
+    }
+    sys->DestroyWindow(w);
+}
