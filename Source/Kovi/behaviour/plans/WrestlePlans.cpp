@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/WrestlePlans.h"
 
+#include "Kovi/behaviour/states/PairedActions.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 
@@ -35,7 +36,8 @@ void PlanWrestlePet::Step(PetSprite& pet, PlanToken& token)
     }
     switch (token.stepIndex) {
     case Enter(0):
-        if (pet.GetCurrentAction() != pet.MapFromUNeutral(kFacingNeutral)) {
+        // The pose the last action ended in: between actions the current action is none.
+        if (!bouts::IsInNeutral(pet, kFacingNeutral)) {
             Fail(pet);
             return;
         }

@@ -26,8 +26,13 @@ public:
         ++rewards;
         MeetPet::HandleRewarded(sprite, by, a, b);
     }
-    void Neutral(int n) { mCurAction = MapFromUNeutral(n); }
-    void Action(int action) { mCurAction = action; }
+    // Where the last action left the pet; as between actions in the program, no action is current.
+    void Neutral(int n)
+    {
+        mCurPos = MapFromUNeutral(n);
+        mCurAction = -1;
+    }
+    void Standing() { Neutral(1); }
 
     VrelSprite* boxed = nullptr;
     int rewards = 0;
@@ -96,7 +101,7 @@ TEST_F(WrestleSunPlansTest, TheStarterInvitesAndWrestlesFromItsCrouchAndThePartn
         SCOPED_TRACE(c.what);
         WrestlePet pet(0), other(1);
         if (c.crouched) pet.Neutral(16);
-        else pet.Action(1);
+        else pet.Standing();
         RunPlan(pet, ePlanWrestlePet, &other, c.role);
         EXPECT_EQ(ended, c.ended);
         EXPECT_EQ(Said(pet), c.said);
