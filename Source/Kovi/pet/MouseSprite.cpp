@@ -352,12 +352,11 @@ void MouseSprite::DoPhysics()
     if (GetCurState() == eMousePostDangling && AmIAboveHorizon()) VrelSprite::DoPhysics();
 }
 
-namespace {
-// A ball pose's frame rectangle leaves this much room below its lowest ball.
-constexpr int kPoseMargin = 5;
-} // namespace
-
-int MouseSprite::GetFeetY() const { return GetDrawRect().bottom - kPoseMargin; }
+int MouseSprite::MapFromUBall(UBall ball)
+{
+    if (ball >= eUBallPaw1 && ball <= eUBallPaw4) return kPawBalls[ball - eUBallPaw1];
+    return CharacterSprite::MapFromUBall(ball);
+}
 
 bool MouseSprite::GetShouldIDoHorizon() const
 {

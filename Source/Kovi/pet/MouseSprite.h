@@ -54,6 +54,8 @@ public:
     static constexpr uint16_t kClassID = 300;
     // The tail end, where the mouse is held.
     static constexpr int kTailBall = 15;
+    // Its paws, front left and right, then hind left and right: where it stands on the floor line.
+    static constexpr int kPawBalls[4] = {10, 11, 12, 13};
     static constexpr int kDangleAction = 4, kCockroachDangleAction = 40, kKickLayer = 21, kLandingAction = 41;
     // A cockroach out of harm's way sinks under everything else.
     static constexpr int32_t kCockroachDepth = -40000;
@@ -74,8 +76,7 @@ public:
     void Dispatch(bool entering, bool leaving) override;
 
     bool GetShouldIDoHorizon() const override;
-    // Where its feet are: the row just below the lowest ball drawn, above the margin of its drawing rectangle.
-    int GetFeetY() const;
+    int MapFromUBall(UBall ball) override;
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
     // Out of sight in its hole, once the frame that hid it is drawn, nothing of the mouse needs drawing again.
     void SetDirty(const XRegion& region, bool redraw) override;

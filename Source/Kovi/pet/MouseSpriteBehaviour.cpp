@@ -347,25 +347,6 @@ void MouseSprite::WalkStep(int action)
     BumpAnyToys();
 }
 
-namespace {
-
-// A walking mouse stands on the floor: its feet never rise above the scene's horizon where it stands, so it
-// never walks up the wallpaper or the curtains. By its hole it may go in.
-void KeepToTheFloor(MouseSprite& mouse)
-{
-    const Area* area = g_Oberon.GetCurrentArea();
-    if (!area || !mouse.GetShouldIDoHorizon()) return;
-    const XRect r = mouse.GetDrawRect();
-    const int feet = mouse.GetFeetY();
-    const int horizon = area->GetHorizonAt(XPoint((r.left + r.right) / 2, feet));
-    if (feet < horizon) {
-        const XPoint at = mouse.GetDrawPoint();
-        mouse.SetDrawPoint(XPoint(at.x, at.y + horizon - feet));
-    }
-}
-
-} // namespace
-
 void MouseSprite::DoMouseLocomote(bool entering, bool leaving)
 {
     if (leaving) return;
@@ -434,7 +415,6 @@ void MouseSprite::DoMouseLocomote(bool entering, bool leaving)
         ProjectPoint(&step, mFacing, current == kRunAction ? 8 : current == kWalkAction ? 5 : 3);
         const XPoint at = GetDrawPoint();
         SetDrawPoint(XPoint(at.x + step.x, at.y + step.y));
-        KeepToTheFloor(*this);
     }
     if (!(PopScript() & kStepStackRanOut)) return;
     if (mStepCounter > 30 && action != kRunAction) {

@@ -1,6 +1,5 @@
 // The mice's own behaviour on the real world objects: the gate that lets them out, the hole they go home to,
 // cheese, danger and comfort, steering, and what they carry home.
-#include "Engine/draw/XDrawPort.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
@@ -12,8 +11,6 @@
 #include "Platform/Random.h"
 #include "Support/ProgramResources.h"
 #include "Support/TestBreed.h"
-
-#include <cstring>
 
 namespace worldtest {
 namespace {
@@ -400,27 +397,10 @@ TEST_F(MouseBehaviourTest, AMouseWalkingAwayFromThePetsStaysOnTheFloorAndNeverCl
     EXPECT_GE(highest, 430) << "its feet stay on the floor";
 }
 
-// The lowest row a sprite draws on a white port (rows bottom-up; without a palette everything is black), or -1.
-int LowestDrawnRow(VrelSprite& sprite)
+TEST_F(MouseBehaviourTest, AMouseWalkingAtTheFootOfTheWallStandsWithItsPawsOnTheFloorLine)
 {
-    XDrawPort port;
-    const XRect bounds(0, 0, 1024, 768);
-    port.XInitPort(&bounds, 24, true, true, false);
-    std::memset(port.GetBits(), 0xFF, size_t(port.GetByteSize()));
-    XRect where = sprite.GetDrawRect();
-    sprite.Draw(&where, &where, &port, EStackDraw(0));
-    const uint8_t* bits = port.GetBits();
-    for (int row = 0; row < 768; ++row) // the bottom row first
-        for (int x = 0; x < 1024 * 3; ++x)
-            if (bits[size_t(row) * port.GetRowBytes() + x] != 0xFF) return 767 - row;
-    return -1;
-}
-
-// Waits: now that the script keeps every character to the floor, its horizon rule brings the mouse's paws down to
-// the floor line, and the mouse names no paw balls, so its body lands there and its feet are drawn 8 px below.
-TEST_F(MouseBehaviourTest, DISABLED_AMouseWalkingAtTheFootOfTheWallStandsWithItsFeetOnTheFloorLine)
-{
-    // Put out high on the wall, it is brought down to the floor line at 430 by its first steps.
+    // Put out high on the wall, it is brought down to the floor line at 430; a toy up on the wall draws it on
+    // along the foot of the wall.
     m_warren->horizon = 430;
     VrelSprite& high = MakeSprite<VrelSprite>("Ball", -1, XRect(290, 90, 310, 110));
     high.SetAdjValue(eAdjType, 6);
@@ -430,23 +410,18 @@ TEST_F(MouseBehaviourTest, DISABLED_AMouseWalkingAtTheFootOfTheWallStandsWithIts
     mouse.SetCuriosity(&high);
     mouse.GetDrive(eMouseBio3).SetVal(90);
     mouse.GetDrive(eMouseBio1).SetVal(60);
-    // Its first frames turn it where it stands; a step brings it down.
-    const int startBottom = mouse.GetDrawRect().bottom;
-    bool down = false;
-    int highest = 768, walked = 0;
+    int highestPaw = 768, walked = 0;
     for (int frame = 0; frame < 100; ++frame) {
         Idle(1);
         pet.SetDrawPoint(XPoint(mouse.GetDrawPoint().x, 600));
-        down = down || mouse.GetDrawRect().bottom > startBottom + 5;
-        if (!down || !mouse.GetShouldIDoHorizon()) continue;
+        if (!mouse.GetShouldIDoHorizon()) continue;
         ++walked;
-        const int lowest = LowestDrawnRow(mouse);
-        if (lowest >= 0) highest = std::min(highest, lowest);
+        for (int paw = eUBallPaw1; paw <= eUBallPaw4; ++paw)
+            highestPaw = std::min(highestPaw, mouse.GetBallPoint(mouse.MapFromUBall(UBall(paw))).y);
     }
     ASSERT_GT(walked, 0);
-    // The last row it draws lies on the floor line, give or take the rounding of its balls' edges.
-    EXPECT_GE(highest, 427) << "its feet float above the floor";
-    EXPECT_LE(highest, 431);
+    // Its paws, not its body, are brought down to the line: the highest of them stands on it.
+    EXPECT_EQ(highestPaw, 430);
 }
 
 TEST_F(MouseBehaviourTest, AWaitingMouseComesOutForCheeseTakesItAndRunsHomeFromAPet)
