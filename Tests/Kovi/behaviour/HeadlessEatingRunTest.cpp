@@ -172,7 +172,8 @@ EatingRun RunBowlAndFetch(const fs::path& folder)
     return RunEating(folder, EatingSetup{true, kFetchInput, true, true});
 }
 
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the dog no longer takes up the hand's fetch after the throw.
+// Waits for a refit of the hand's input: no longer started over by the search, the dog has eaten by frame 255 and is
+// investigating the ball when the hand flings at 1642; its only fetch (of the ball, at 3034) is not the throw's.
 TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
 {
     testfiles::TempFolder first, second;

@@ -111,6 +111,9 @@ int GoalEat::Filter(CharacterSprite& character, GoalSearchContext context, Event
     } else {
         return 0;
     }
+    // Proposing the meal the pet is already after would put a fresh copy in its place and start it over.
+    GoalManager* goals = pet->GetGoalManager();
+    if (goals && goals->GetCurrentGoalOf(eGoalEat, food, nullptr, priority)) return 0;
     return int((attitude / 3 + 50) * factor);
 }
 

@@ -28,6 +28,7 @@ bool IsBig(VrelSprite* sprite) { return sprite->GetAdjValue(eAdjSize) >= 100; }
 int& Rounds(PlanToken& token) { return token.variables[0]; }
 int& HandX(PlanToken& token) { return token.variables[1]; }
 int& HandY(PlanToken& token) { return token.variables[2]; }
+int& MissedPounces(PlanToken& token) { return token.variables[3]; }
 
 bool HandMoved(PetSprite& pet, PlanToken& token, VrelSprite* cursor)
 {
@@ -61,6 +62,7 @@ void PlanInvestigateSprite::Start(PetSprite& pet, PlanToken& token)
         return;
     }
     Rounds(token) = 0;
+    MissedPounces(token) = 0;
     if (KnownOnSight(target)) GoToStep(pet, token, 5);
 }
 
@@ -129,7 +131,10 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
         pet.ResetDockingVariables0();
         pet.PounceOnSprite1(target);
         break;
-    case MakePlanStepIndex(3, eStepFailure): GoToStep(pet, token, 2); break;
+    case MakePlanStepIndex(3, eStepFailure):
+        // Stalked and missed again and again (a sprite it cannot land on): it would never stop.
+        GoToStep(pet, token, ++MissedPounces(token) >= kMostMissedPounces ? 5 : 2);
+        break;
     case Enter(4):
         token.goToStep = Enter(0);
         pet.PlayUAction4(UAction(154), false, target, token.target2.get(), true);

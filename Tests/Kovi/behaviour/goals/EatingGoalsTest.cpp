@@ -247,6 +247,29 @@ TEST_F(EatingGoalTest, WithNothingOfferedThePetLooksForFoodAndOnlyInItsOwnContex
     EXPECT_EQ(Ask(pet, nullptr, eSearchPersonality).weight, 0);
 }
 
+TEST_F(EatingGoalTest, FoodThePetIsAlreadyAfterIsNotProposedAgainUnlessItGrewMoreUrgent)
+{
+    // A proposal of the same meal would replace the stacked goal with a new one and start its plan over.
+    Food food, other;
+    HungryPet pet;
+    pet.Drives(5, 50);
+    pet.found = &food;
+    pet.Goals().AddGoal(GoalToken(eGoalEat, 99, &food, nullptr, -1, -1, -1));
+    EXPECT_EQ(Ask(pet, nullptr).weight, 0) << "found again by the search";
+    EXPECT_EQ(Ask(pet, &food, eSearchEvent).weight, 0) << "named by an event";
+    EXPECT_GT(Ask(pet, &other).weight, 0) << "other food is still wanted";
+
+    HungryPet peckish;
+    peckish.Drives(15, 50);
+    peckish.found = &food;
+    peckish.Goals().AddGoal(GoalToken(eGoalEat, 75, &food, nullptr, -1, -1, -1));
+    ASSERT_EQ(Ask(peckish, nullptr).weight, 0) << "the same urgency";
+    peckish.Drives(5, 50);
+    const Proposal hungry = Ask(peckish, nullptr);
+    EXPECT_EQ(hungry.priority, 99);
+    EXPECT_GT(hungry.weight, 0) << "now starving, the pet wants it more urgently";
+}
+
 // ---- Getting at the food ----
 
 TEST_F(EatingGoalTest, TheRouteToTheFoodDecidesThePlan)

@@ -4,7 +4,9 @@
 
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
 #include "Kovi/heredity/Personality.h"
+#include "Platform/Random.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace behaviourtest {
@@ -120,6 +122,19 @@ TEST_F(InvestigatePlanTest, AMouseOutOfReachIsGivenUpAndStillLearntAbout)
     EXPECT_EQ(said, (std::vector<std::string>{"Loco(mouse)"}));
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&mouse));
+}
+
+TEST_F(InvestigatePlanTest, APetThatKeepsMissingTheToyGivesUpPouncingAndStillLearnsAboutIt)
+{
+    // Every pounce misses; this draw has the pet stalk rather than watch.
+    scripts["Pouncing"] = {1, ePlanStepFailed};
+    platform::GlobalRandom().Seed(1);
+    GoalToy ball(304, "ball");
+    GoalPet pet;
+    const std::vector<std::string> said = RunInvestigate(pet, &ball, 2000);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Pouncing(ball)"), PlanInvestigateSprite::kMostMissedPounces);
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&ball));
 }
 
 TEST_F(InvestigatePlanTest, TheInvestigateGoalWalksUpToAnUnboxedToyAndLearnsIt)

@@ -165,8 +165,8 @@ private:
 
 // The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
 // dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the eating goal starts the swat (96) at once, but the goal search deletes and adds the eating goal again
-// every few dozen frames, so the swat starts over and the treat never leaves the shelf in 3,000 frames.
+// Disabled: the search no longer starts the eating goal over, but the dog walking up to the shelf is held at the play
+// area's bottom edge (moving 35 px in 450 frames), so each swat runs out of time with the treat still on the shelf.
 TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
 {
     platform::GlobalRandom().Seed(5);
