@@ -69,11 +69,10 @@ TEST_F(ScarabRun, AGameStartedFromTheSignRunsToItsEndAndIsCountedOnce)
     EXPECT_LE(after[4].first, before[4].first + 1);
 }
 
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the game is no longer under way at the frame the picture is taken.
-TEST_F(ScarabRun, DISABLED_TheBoardInTheMiddleOfAGameMatchesItsPicture)
+TEST_F(ScarabRun, TheBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // One scarab crunched (its icon on the panel), the second walking down from the opened blue vase, the cobra
-    // up out of its basket and the pet by the vases.
+    // The cobra rising out of its basket, the amber vase open and the pet by the vases; no scarab crunched yet, so
+    // no panel.
     const programrun::Finished run = Run(190, m_temp / "scarab.png");
     ASSERT_EQ(run.status, 0) << run.output;
     palettepng::Image shown;
