@@ -127,6 +127,9 @@ void GoalBattEyes::Execute(CharacterSprite& character, GoalToken& token)
         return;
     }
     token.plan.kind = ePlanBattEyes;
+    // A token the search made carries no side yet (a partner's hand-over always does): the pet that chose to
+    // bat its eyes starts, and one answering an invitation bats alone.
+    if (token.parameters[1] == -1) token.parameters[1] = token.parameters[0] == 1 ? 1 : 0;
     // The two pets take different roles.
     if (const GoalToken* theirs = RunningGoalOf(AsPet(character, token.target2.get()));
         theirs && theirs->kind == eGoalBattEyes && theirs->parameters[1] == token.parameters[1])

@@ -191,10 +191,11 @@ TEST_F(PetPairGoalsTest, BattingEyesTakesTheOtherRoleThanThePartnerAndPassesItsP
 {
     struct Case {
         int theirs; // -1: the partner bats no eyes
-        int mine;
+        int mine; // -1: a token the search made, which has no side yet
         int role;
     };
-    for (const Case& c : {Case{-1, 1, 1}, Case{-1, 0, 0}, Case{1, 1, 0}, Case{0, 0, 1}, Case{0, 1, 1}, Case{1, 5, 5}}) {
+    for (const Case& c : {Case{-1, 1, 1}, Case{-1, 0, 0}, Case{1, 1, 0}, Case{0, 0, 1}, Case{0, 1, 1}, Case{1, 5, 5},
+                          Case{-1, -1, 1}, Case{1, -1, 0}, Case{0, -1, 1}}) {
         SCOPED_TRACE(std::to_string(c.theirs) + "/" + std::to_string(c.mine));
         PairPet pet(1), other(2);
         other.Goals().SetGoalProcessingFlag(false);

@@ -292,6 +292,32 @@ TEST_F(PetPairPlansTest, PairedBattingEyesHandsThePartnerItsSideAndBothBatTheirE
     EXPECT_GE(Count(other, "Act(27)"), 1) << "waited for the starter";
 }
 
+// The goal and the plan as the program runs them, from tokens the goal search made (the proposer's side, no role
+// yet): the pet that chose to bat its eyes starts and its partner answers, also when both chose it in one frame.
+TEST_F(PetPairPlansTest, APetThatChoseToBatItsEyesStartsAndBothBatTheirEyes)
+{
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "both chose it" : "one chose it");
+        PairPet pet(1), other(2);
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        commands->Script("Act", {10, ePlanStepSucceeded});
+        pet.Goals().SetGoalProcessingFlag(true);
+        other.Goals().SetGoalProcessingFlag(true);
+        SetFrame(mFrame);
+        pet.Goals().AddGoal(GoalToken(eGoalBattEyes, 98, Get_EmptySprite(), &other, 1, -1, -1));
+        if (both) other.Goals().AddGoal(GoalToken(eGoalBattEyes, 98, Get_EmptySprite(), &pet, 1, -1, -1));
+        const int took = RunFrames({&pet, &other}, *commands, 600, mFrame + 1, [&] {
+            return pet.Goals().GetGoal(0).kind == -1 && other.Goals().GetGoal(0).kind == -1;
+        });
+        mFrame += 602;
+        EXPECT_LT(took, 600) << "both goals end";
+        EXPECT_EQ(Count(pet, "Act(471)"), 2);
+        EXPECT_EQ(Count(other, "Act(471)"), 2);
+        EXPECT_EQ((Count(pet, "Loco") > 0) + (Count(other, "Loco") > 0), 1) << "one walks up, the other waits";
+    }
+}
+
 TEST_F(PetPairPlansTest, AnAnswererWhosePartnerNeverArrivesEndsWellAfterTenSeconds)
 {
     PairPet pet(1), other(2);
