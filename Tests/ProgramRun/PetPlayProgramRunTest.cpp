@@ -100,6 +100,22 @@ PlansByGoal ReadPlans(const std::string& trace)
     return plans;
 }
 
+// The pets whose `plan` reached the step index `stepIndex`.
+int PetsThatReached(const std::string& trace, int plan, int stepIndex)
+{
+    std::set<std::string> pets;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string pet, what;
+        int kind = -1, step = -1;
+        if (f >> frame >> pet >> what && what == "plan" && f >> kind >> step && kind == plan && step == stepIndex)
+            pets.insert(pet);
+    }
+    return int(pets.size());
+}
+
 // The pets that ran `plan` under `goal`.
 int PetsThatRan(const PlansByGoal& plans, int goal, int plan)
 {
@@ -110,8 +126,9 @@ int PetsThatRan(const PlansByGoal& plans, int goal, int plan)
 }
 
 // The run on `seed`, kept when KOVI_KEEP_PLAY_PAIR_TRACE names a file, checked to have run cleanly with both pets
-// out, and run again to the same trace.
-PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys, int seed = 51)
+// out, and run again to the same trace, which goes to `trace` when given.
+PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys, int seed = 51,
+                            std::string* trace = nullptr)
 {
     testfiles::TempFolder folder, again;
     const PlayRun run = RunPair(folder.Path(), first, second, toys, seed);
@@ -119,6 +136,7 @@ PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::stri
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
     const PlansByGoal plans = ReadPlans(run.trace);
+    if (trace) *trace = run.trace;
     EXPECT_EQ(plans.size(), 2u) << "both pets came out and chose goals";
     const PlayRun second2 = RunPair(again.Path(), first, second, toys, seed);
     EXPECT_EQ(second2.status, 0) << second2.output;
@@ -146,16 +164,16 @@ std::string RoomToysAndHole()
 const std::vector<std::string> kIndependent = {"--trait", "2=100"};
 
 // Both fond of cat fights (goal 11); the fight wants a pet of affinity type 0.
-PlansByGoal RunEnemies()
+PlansByGoal RunEnemies(int seed = 51, std::string* trace = nullptr)
 {
     const Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100"}, "0/0"};
     const Pet tom{"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8", "--attitude", "11=100"}, "0/0"};
-    return RunTwiceAndRead(misty, tom, "# no toys\n");
+    return RunTwiceAndRead(misty, tom, "# no toys\n", seed, trace);
 }
 
 // Lovers (affinity type 2, modifier 2), fond of batting eyes (4), flirt chases (13) and circling (16); `also` is
 // added to both make-ups.
-PlansByGoal RunLovers(const std::vector<std::string>& also = {}, int seed = 51)
+PlansByGoal RunLovers(const std::vector<std::string>& also = {}, int seed = 51, std::string* trace = nullptr)
 {
     std::vector<std::string> fond = {"--attitude", "4=100", "--attitude", "13=100", "--attitude", "16=100"};
     fond.insert(fond.end(), also.begin(), also.end());
@@ -163,7 +181,7 @@ PlansByGoal RunLovers(const std::vector<std::string>& also = {}, int seed = 51)
     Pet tom{"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8"}, "2/2"};
     misty.makeUp.insert(misty.makeUp.end(), fond.begin(), fond.end());
     tom.makeUp.insert(tom.makeUp.end(), fond.begin(), fond.end());
-    return RunTwiceAndRead(misty, tom, "# no toys\n", seed);
+    return RunTwiceAndRead(misty, tom, "# no toys\n", seed, trace);
 }
 
 TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheSameWayTwice)
@@ -172,12 +190,15 @@ TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheS
     EXPECT_GE(PetsThatRan(plans, 11, 3), 1) << "no ambush opened a cat fight";
 }
 
-// In this seed the fight (11) comes after an ambush that ends in a wrestle, which starts from the pounce's crouch.
-// Waits for a refit: fitted beside the eating and walking mends, with them only one cat fights in this seed.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
+// Seed 1: Misty ambushes Tom, fights from the crouch the ambush ends in, and Tom, told of it, fights back.
+TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
 {
-    const PlansByGoal plans = RunEnemies();
+    std::string trace;
+    const PlansByGoal plans = RunEnemies(1, &trace);
     EXPECT_EQ(PetsThatRan(plans, 11, 11), 2) << "not both cats fought";
+    // The fight's closing steps: the attacker's (1) and the attacked cat's (11).
+    EXPECT_EQ(PetsThatReached(trace, 11, 4), 1) << "the attacker's fight did not end well";
+    EXPECT_EQ(PetsThatReached(trace, 11, 44), 1) << "the attacked cat's fight did not end well";
 }
 
 TEST(PetPlayProgramRun, TwoCatsInLoveTakeBothRolesOfAFlirtChaseTheSameWayTwice)
@@ -186,13 +207,14 @@ TEST(PetPlayProgramRun, TwoCatsInLoveTakeBothRolesOfAFlirtChaseTheSameWayTwice)
     EXPECT_EQ(PetsThatRan(plans, 13, 14), 2) << "not both cats took a role in the flirt chase";
 }
 
-// Seed 53: in seed 51, since pets read a moving sprite's course from its per-frame draw rectangles, one cat bats
-// its eyes and neither circles.
-// Waits for a refit: fitted beside the eating and walking mends, with them this seed no longer reaches both.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
+// Seed 3: the cat that chose to bat its eyes walks up and waits, the other answers where it sits, and both bat
+// (step 2 of the plan).
+TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 {
-    const PlansByGoal plans = RunLovers({}, 53);
-    EXPECT_EQ(PetsThatRan(plans, 4, 4), 2) << "not both cats batted their eyes";
+    std::string trace;
+    const PlansByGoal plans = RunLovers({}, 3, &trace);
+    EXPECT_EQ(PetsThatRan(plans, 4, 4), 2) << "not both cats took a side in batting eyes";
+    EXPECT_EQ(PetsThatReached(trace, 4, 8), 2) << "not both cats batted their eyes";
     EXPECT_GE(PetsThatRan(plans, 16, 17), 1) << "no circling";
 }
 
