@@ -2,6 +2,7 @@
 
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -32,6 +33,12 @@ int SpriteAttitude(PetSprite& pet, VrelSprite* target, int c, int r)
     Personality* personality = pet.GetPersonality();
     if (!personality || IsEmpty(target)) return 0;
     return personality->MatchAttitude(DataValue(c, r), target);
+}
+
+bool AlreadyAfter(PetSprite& pet, int goal, VrelSprite* target1, int priority)
+{
+    GoalManager* goals = pet.GetGoalManager();
+    return goals && goals->GetCurrentGoalOf(goal, target1, nullptr, priority);
 }
 
 RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule)

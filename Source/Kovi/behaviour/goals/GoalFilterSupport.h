@@ -18,6 +18,11 @@ int Attitude(PetSprite& pet, int c, int r, int n);
 // The same for a sprite; 0 where there is none.
 int SpriteAttitude(PetSprite& pet, VrelSprite* target, int c = 100, int r = 100);
 
+// Whether the pet already has `goal` about `target1` at `priority` or more. Things the pet watches (a mouse out
+// of its hole, a toy in the hand) are reported every few frames, and proposing the same goal again would replace
+// the one under way with a fresh copy that starts over.
+bool AlreadyAfter(PetSprite& pet, int goal, VrelSprite* target1, int priority);
+
 RelationshipRange Range(int lowType, int lowLevel, int highType, int highLevel, int adultRule);
 
 // The filter of a face-to-face goal: the goal's gates, then the pet's relationship filter over `range`.

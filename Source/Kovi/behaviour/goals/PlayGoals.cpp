@@ -19,6 +19,7 @@ using goalfilter::InScreenSaver;
 using goalfilter::Screened;
 using goalfilter::Attitude;
 using goalfilter::SpriteAttitude;
+using goalfilter::AlreadyAfter;
 
 bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
 int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
@@ -158,6 +159,7 @@ int GoalPlayWithSprite::Filter(CharacterSprite& character, GoalSearchContext con
     }
     if (Adj(toy, 36) > 50 && !InScreenSaver()) priority = 99;
     else priority = CalmSearch(context, event) ? 25 : 75;
+    if (AlreadyAfter(*pet, eGoalPlayWithSprite, toy, priority)) return 0;
     return int(factor * ((Attitude(*pet, 100, 75, 1) + Attitude(*pet, 100, 75, 0)) / 2 + Attitude(*pet, 0, 50, 2) / 3 +
                          SpriteAttitude(*pet, toy) / 3));
 }

@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -89,15 +90,17 @@ int GoalSleep::Filter(CharacterSprite& character, GoalSearchContext context, Eve
 
     const int bio = PetSprite::GetPetBiorhythm2(pet, eBioEnergy);
     const int bed = bedAttitude / 3;
+    // A sleep under way, wherever it is, is not replaced by another at the same urgency: every report of a mouse
+    // would otherwise start the settling over (see AlreadyAfter).
     if (bio < 10) {
         priority = 99;
         parameter1 = 1;
-        return int((25 + bed) * 10.0);
+        return goalfilter::AlreadyAfter(*pet, eGoalSleep, nullptr, priority) ? 0 : int((25 + bed) * 10.0);
     }
     if (bio < 30) {
         priority = 75;
         parameter1 = 0;
-        return 25 + bed;
+        return goalfilter::AlreadyAfter(*pet, eGoalSleep, nullptr, priority) ? 0 : 25 + bed;
     }
     if (bio >= 75) return 0;
     VrelSprite* sleepOn = target1.get();
@@ -106,6 +109,7 @@ int GoalSleep::Filter(CharacterSprite& character, GoalSearchContext context, Eve
     const int e = int(event);
     priority = context != eSearchEvent || e == 4 || e == 5 || e == 6 || e == 20 || e == 21 ? 75 : 25;
     parameter1 = bio < 40 ? 1 : 0;
+    if (goalfilter::AlreadyAfter(*pet, eGoalSleep, nullptr, priority)) return 0;
     return Attitude(*pet, DataValue(0, 100), 0) + bed;
 }
 

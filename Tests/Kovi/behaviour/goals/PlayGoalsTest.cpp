@@ -181,6 +181,25 @@ TEST_F(PlayGoalsTest, PlayPriorityFollowsTheEventAndTheScreenSaver)
     EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &mouse, nullptr, eSearchEvent, 0).priority, 25);
 }
 
+TEST_F(PlayGoalsTest, PlayThePetIsAlreadyAtIsNotProposedAgainUnlessItGrewMoreUrgent)
+{
+    // A mouse out of its hole is reported every few frames; proposing the same play again would replace the one
+    // under way with a fresh copy and cut its pounce short.
+    PlayPet pet;
+    Toy mouse("mouse"), toy, other("other");
+    mouse.SetAdjValue(eAdjMouselike, 95);
+    pet.Goals().AddGoal(GoalToken(eGoalPlayWithSprite, 99, &mouse, Get_EmptySprite(), -1, -1, -1));
+    EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &mouse, nullptr, eSearchEvent, 20).weight, 0) << "the mouse seen again";
+    EXPECT_GT(Ask(eGoalPlayWithSprite, pet, &toy, nullptr, eSearchEvent, 20).weight, 0) << "another toy";
+
+    PlayPet calm;
+    calm.Goals().AddGoal(GoalToken(eGoalPlayWithSprite, 25, &other, Get_EmptySprite(), -1, -1, -1));
+    ASSERT_EQ(Ask(eGoalPlayWithSprite, calm, &other, nullptr, eSearchEvent, 0).weight, 0) << "the same urgency";
+    const Proposal keener = Ask(eGoalPlayWithSprite, calm, &other, nullptr, eSearchEvent, 20);
+    EXPECT_EQ(keener.priority, 75);
+    EXPECT_GT(keener.weight, 0) << "offered in the hand, the pet wants it more urgently";
+}
+
 TEST_F(PlayGoalsTest, PlayIsNotProposedForToysThePetCannotOrWillNotHave)
 {
     Toy toy;

@@ -206,6 +206,33 @@ TEST_F(SleepGoalTest, TirednessABedAndThePartnerDecideWhetherAndHowUrgentlyThePe
     EXPECT_EQ(Ask(eGoalSleep, exhausted, nullptr).weight, 250);
 }
 
+TEST_F(SleepGoalTest, ASleepIsNotProposedWhileThePetIsAlreadyAfterOneUnlessItGrewMoreUrgent)
+{
+    // Every mouse out of its hole is reported every few frames; proposing the same sleep again would replace the
+    // one under way with a fresh copy, and a tired pet would never settle.
+    Mouse mouse, other;
+    SleepyPet tired;
+    tired.Energy(20);
+    tired.Goals().AddGoal(GoalToken(eGoalSleep, 75, &mouse, Get_EmptySprite(), 0, -1, -1));
+    EXPECT_EQ(Ask(eGoalSleep, tired, &mouse, eSearchEvent, 20).weight, 0) << "the same mouse seen again";
+    EXPECT_EQ(Ask(eGoalSleep, tired, &other, eSearchEvent, 20).weight, 0) << "another mouse";
+    EXPECT_EQ(Ask(eGoalSleep, tired, nullptr).weight, 0) << "the drive, on the floor";
+    tired.Energy(5);
+    const Proposal exhausted = Ask(eGoalSleep, tired, &mouse, eSearchEvent, 20);
+    EXPECT_EQ(exhausted.priority, 99);
+    EXPECT_GT(exhausted.weight, 0) << "now exhausted, the pet wants it more urgently";
+
+    Bed bed;
+    SleepyPet drowsy;
+    drowsy.Energy(60);
+    drowsy.mapped = 100;
+    drowsy.Goals().AddGoal(GoalToken(eGoalSleep, 75, &bed, Get_EmptySprite(), 0, -1, -1));
+    EXPECT_EQ(Ask(eGoalSleep, drowsy, &bed).weight, 0) << "the same bed";
+    SleepyPet awake;
+    awake.Energy(20);
+    EXPECT_GT(Ask(eGoalSleep, awake, &bed).weight, 0) << "no sleep under way";
+}
+
 TEST_F(SleepGoalTest, APairedPetWhosePartnerIsOffTheStageSettlesWhereItIsAndSleeps)
 {
     SleepyPet pet;
