@@ -38,6 +38,8 @@ public:
     virtual int ScreenDepth() const = 0;
     // Copies the rectangles of the picture to the same place in the window.
     virtual void Present(const PixelView& picture, const Rect* rects, int count) = 0;
+    // Whether presented frames reach anyone; off, the drawing may leave out work done only to present them.
+    virtual bool IsShowing() const { return true; }
 };
 
 // The presenter of the running program (not owned); null until the window layer sets one.

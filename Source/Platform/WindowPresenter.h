@@ -27,7 +27,7 @@ public:
     // Off, frames and boxes are dropped at once and nothing reaches the window layer: a headless run that
     // writes no picture has nobody to show them to.
     void SetShowing(bool on);
-    bool IsShowing() const { return m_showing; }
+    bool IsShowing() const override { return m_showing; }
 
     bool HasWindow() const override;
     bool IsMinimised() const override;

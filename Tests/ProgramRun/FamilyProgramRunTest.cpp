@@ -2,6 +2,7 @@
 // (wiggle.txt), one seed and one input file. The case lets two pets out at a time, so the family is two runs: a
 // mother cat with her newborn young, who takes them to the Nursery and nurses one, and a naughty dog beside a cat
 // in the Family Room, whose case holds its toys. One seed gives one run.
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -31,7 +32,7 @@ bool MakePet(const fs::path& file, const char* kind, std::vector<std::string> ma
 {
     std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", kind, file.string()};
     args.insert(args.end(), makeUp.begin(), makeUp.end());
-    return testfiles::RunProgram(args) == 0;
+    return testfiles::MakePetOnce(args) == 0;
 }
 
 // Runs the program in `folder` on the pets already made in its user folder.

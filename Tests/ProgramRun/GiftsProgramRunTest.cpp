@@ -2,6 +2,7 @@
 // ways), sociable, given to hoarding, fed and rested, among the room's toys, while the hand moves about: one dog
 // courts the hand, the two give each other gifts, and a dog hoards the toys. One seed gives one run.
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -56,7 +57,7 @@ bool MakeDogs(const fs::path& adopted)
             args.push_back("--affinity");
             args.push_back(likes + "=2/1");
         }
-        return testfiles::RunProgram(args) == 0;
+        return testfiles::MakePetOnce(args) == 0;
     };
     // A pet's identifier comes from its seed: Rex made again knows Max, who knows him.
     return make(rex, rexMakeUp, "") && make(max, maxMakeUp, rex) && make(rex, rexMakeUp, max);

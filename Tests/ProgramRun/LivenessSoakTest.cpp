@@ -23,6 +23,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Platform/SettingsStore.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 #include "TestFiles.h"
@@ -259,7 +260,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
                                          "--name", "Pet" + std::to_string(i)};
         if (newborn) make.insert(make.end(), {"--age", "0"});
         make.insert(make.end(), setup.makeUp.begin(), setup.makeUp.end());
-        if (testfiles::RunProgram(make) != 0) return false;
+        if (testfiles::MakePetOnce(make) != 0) return false;
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
         LoadInfo info;
         KoviInfo record;

@@ -2,6 +2,7 @@
 // of playing with each other: two cats that dislike each other, two cats in love, and a dog and a cat among the
 // room's toys and a hole with a buried ball. One seed gives one run.
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -43,7 +44,7 @@ bool MakePet(const fs::path& adopted, const Pet& pet, const std::string& otherFi
     args.insert(args.end(), {"--drive", "fullness=100", "--drive", "energy=100", "--saved-at",
                              std::to_string(kRunStart - 10 * 60)});
     if (!pet.likes.empty()) args.insert(args.end(), {"--affinity", (adopted / otherFile).string() + "=" + pet.likes});
-    return testfiles::RunProgram(args) == 0;
+    return testfiles::MakePetOnce(args) == 0;
 }
 
 PlayRun RunPair(const fs::path& folder, const Pet& first, const Pet& second, const std::string& toys, int seed)

@@ -4,6 +4,7 @@
 // seed gives one run.
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -66,10 +67,10 @@ SwitchRun RunSwitch(const fs::path& folder)
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // Playfulness (trait 10) at 99, fond of switching toys, the ball known and disliked; fed and rested, as saved
     // ten minutes before the run's clock starts, so that hunger does not hold the dog back.
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
-                               "--name", "Rex", "--seed", "5", "--trait", "10=99", "--attitude", "100=100", "--toy",
-                               std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
-                               "--saved-at", std::to_string(kRunStart - 10 * 60)}) != 0)
+    if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                 "--name", "Rex", "--seed", "5", "--trait", "10=99", "--attitude", "100=100", "--toy",
+                                 std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
+                                 "--saved-at", std::to_string(kRunStart - 10 * 60)}) != 0)
         return run;
     const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kRoomToys);
     if (root.empty()) return run;

@@ -4,6 +4,7 @@
 // other, a dog tugs the rope the hand holds out, the cat races and sharpens its claws; one seed gives one run.
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -55,7 +56,7 @@ bool MakePets(const fs::path& adopted, bool cat)
             args.push_back("--affinity");
             args.push_back(likes + "=1/1");
         }
-        return testfiles::RunProgram(args) == 0;
+        return testfiles::MakePetOnce(args) == 0;
     };
     // A pet's identifier comes from its seed: Rex made again knows the other, who knows him.
     return make(rex, rexMakeUp, "") && make(other, otherMakeUp, rex) && make(rex, rexMakeUp, other);

@@ -1,8 +1,8 @@
 # kovi_test_groups(EXE): ctest runs the executable's tests a group per process (see write_test_groups.cmake);
 # each group is named after its suites, and its output names every test that failed.
 # A sanitized test process pays about 4 s of CPU to start (registering the globals of every object, the leak scan
-# at exit) before its first test: groups of 60 keep that to about 80 starts for the whole suite.
-set(KOVI_TEST_GROUP_SIZE 60)
+# at exit) before its first test: groups of 200 keep that to about 45 starts for the whole suite.
+set(KOVI_TEST_GROUP_SIZE 200)
 # The long sweeps and the long program runs (each a run of thousands of frames, or several runs) run in small
 # groups of their own, so that they spread over the cores; they are started first, so that no core is left with
 # one of them at the end. Three to a group keep the entries under about two minutes.

@@ -129,6 +129,7 @@ XStage::~XStage()
 
 void XStage::InitStage(bool makeSavePort, bool makeDrawPort)
 {
+    CatchUpScreen();
     const XRect screen = ScreenRect();
     delete mSavePort;
     mSavePort = nullptr;
@@ -166,6 +167,7 @@ void XStage::FillStage(EShlMode mode)
     mCopyAll = true;
     XDrawPort* screen = XDrawPort::theirScreenDrawPort;
     if (mode == eShlFullscreen && screen && mSavePort) {
+        CatchUpScreen();
         const CShlGlobals* g = Get_ShlGlobals();
         const XRect play = g ? g->mShlRect : ScreenRect();
         screen->XCopyBits(mSavePort, play, play);
@@ -263,6 +265,7 @@ void XStage::FillSavePort(const XRect& r)
 void XStage::FillDrawPort(const XRect& r)
 {
     if (!mDrawPort) return;
+    CatchUpScreen();
     if (mSavePort)
         mSavePort->XCopyBits(mDrawPort, r, r);
     else if (mTilePort)
@@ -325,6 +328,10 @@ void XStage::DrawFrame(const XSpriteList& list)
     mLastPixels = 0;
     if (!mDrawPort) return;
     auto sprite = [&list](int i) -> XSprite& { return list[i]; };
+    const platform::Presenter* presenter = platform::CurrentPresenter();
+    const bool seen = !presenter || presenter->IsShowing();
+    // Shown again, the screen first gets what the frames shown to nobody left out.
+    if (seen) CatchUpScreen();
 
     mDrawPort->SetOrigin(kMargin, kMargin);
     for (int i = 0; i < count; ++i) {
@@ -426,7 +433,12 @@ void XStage::DrawFrame(const XSpriteList& list)
                 XRect c;
                 c.Intersect(r, shown);
                 if (c.IsEmpty()) continue;
-                mDrawPort->XCopyBits(screen, c, c);
+                if (seen)
+                    mDrawPort->XCopyBits(screen, c, c);
+                else if (mScreenBehind.IsEmpty())
+                    mScreenBehind = c;
+                else
+                    mScreenBehind.Union(c);
                 ++mLastBlits;
                 mLastPixels += c.Area();
             }
@@ -473,6 +485,8 @@ void XStage::Draw(XSprite* sprite, XDrawPort* port, XStageRegion& region)
 std::vector<uint8_t> XStage::MakePicture(const XSpriteList& sprites, const XRect& r, int mode)
 {
     if (r.IsEmpty()) return {};
+    // Both ways need it: mode 0 draws over the draw port's picture.
+    CatchUpScreen();
     if (mode != 0) {
         XDrawPort* screen = XDrawPort::theirScreenDrawPort;
         if (!screen) return {};
@@ -497,6 +511,23 @@ std::vector<uint8_t> XStage::MakePicture(const XSpriteList& sprites, const XRect
     // The picture was drawn over pixels the next frame would otherwise keep.
     mFullRedraw = true;
     return picture;
+}
+
+void XStage::CatchUpScreen()
+{
+    XDrawPort* screen = XDrawPort::theirScreenDrawPort;
+    if (mScreenBehind.IsEmpty() || !screen || !mDrawPort) return;
+    // Where no frame copied, the screen port already holds what the draw port does: the rectangle around what
+    // was left out may be copied whole.
+    XRect shown = screen->GetBounds();
+    const XPoint o = screen->GetOrigin();
+    shown.Offset(-o.x, -o.y);
+    XRect c;
+    c.Intersect(mScreenBehind, shown);
+    mScreenBehind = XRect();
+    if (c.IsEmpty()) return;
+    mDrawPort->SetOrigin(kMargin, kMargin);
+    mDrawPort->XCopyBits(screen, c, c);
 }
 
 void XStage::DrawProfile(int still, int moving, int frames)

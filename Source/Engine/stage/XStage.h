@@ -85,6 +85,8 @@ public:
     // A 24-bit packed bitmap (40-byte header, rows bottom-up) of r of the play area: mode 0 draws the listed
     // sprites alone over colour 245, any other mode takes what the screen port shows. Empty when r is.
     std::vector<uint8_t> MakePicture(const XSpriteList& sprites, const XRect& r, int mode);
+    // Gives the screen port what frames nobody was shown left out of it (see mScreenBehind).
+    void CatchUpScreen();
 
     // A timing aid: random still and moving rectangles drawn for a number of frames; the figures go to the trace.
     void DrawProfile(int still, int moving, int frames);
@@ -132,6 +134,9 @@ private:
 
     int mLastBlits = 0;
     int64_t mLastPixels = 0;
+    // While the presenter shows nobody the frames, the screen port is not copied to every frame: this part of it
+    // is behind the draw port, which still holds the picture there, until something reads the screen port.
+    XRect mScreenBehind;
 };
 
 // Null until the game's global data makes it.

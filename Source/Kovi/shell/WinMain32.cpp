@@ -421,6 +421,8 @@ void KoviApp::Cleanup()
     DirSpyTask::LockAllAndStop();
     DestroySplashScreen();
     DestroyPhotoDialogs();
+    // The help viewer is kept across asks; it goes with the windows, not at the process's exit.
+    DoHelpThing(1);
 
     // Everything runs on this thread, so a frame still in progress means shutdown was called from inside it.
     const auto waitStart = std::chrono::steady_clock::now();

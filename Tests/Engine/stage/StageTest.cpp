@@ -333,6 +333,57 @@ TEST_F(StageTest, PictureOfTheListedSpritesAlone)
     ASSERT_EQ(shot.size(), 40u + 32 * 10) << "taken from the screen, cut to what it shows";
 }
 
+// What the screen port shows of the whole play area, from a picture MakePicture or the port made of it.
+platform::Rgb ShotPixel(const std::vector<uint8_t>& shot, int x, int y)
+{
+    const uint8_t* p = shot.data() + 40 + (kH - 1 - y) * (kW * 3) + 3 * x;
+    return {p[2], p[1], p[0]};
+}
+
+// A presenter that shows the frames to nobody, as in a headless run that writes no picture.
+class UnseenDisplay : public platform::HeadlessPresenter {
+public:
+    using HeadlessPresenter::HeadlessPresenter;
+    bool IsShowing() const override { return false; }
+};
+
+TEST_F(StageTest, FramesShownToNobodyReachTheScreenPortWhenSomethingReadsIt)
+{
+    UnseenDisplay unseen{1024, 768, 32};
+    platform::SetCurrentPresenter(&unseen);
+    const XRect all(0, 0, kW, kH);
+    tlvector<VrelSprite*> none;
+    BoxSprite box(XRect(10, 10, 30, 30), 60);
+    Frame({&box});
+    EXPECT_EQ(stage.GetLastPixels(), int64_t{kW} * kH) << "counted as a frame shown would be";
+    ASSERT_FALSE(XDrawPort::OpenScreenDrawPort());
+    EXPECT_NE(ShotPixel(screen.MakePictureFromBuffer(all), 15, 15), Colour(60)) << "nothing read the port yet";
+    std::vector<uint8_t> shot = stage.MakePicture(none, all, 1);
+    ASSERT_FALSE(XDrawPort::CloseScreenDrawPort());
+    ASSERT_EQ(shot.size(), 40u + kW * 3 * kH);
+    EXPECT_EQ(ShotPixel(shot, 15, 15), Colour(60));
+    EXPECT_EQ(ShotPixel(shot, 50, 50), Colour(244));
+
+    // A picture of sprites alone is drawn over the draw port: the screen still gets the frame, not that.
+    box.SetDrawRect(XRect(150, 100, 170, 120));
+    Frame({&box});
+    ASSERT_FALSE(XDrawPort::OpenScreenDrawPort());
+    stage.MakePicture(none, XRect(0, 0, 100, 100), 0);
+    shot = stage.MakePicture(none, all, 1);
+    ASSERT_FALSE(XDrawPort::CloseScreenDrawPort());
+    EXPECT_EQ(ShotPixel(shot, 15, 15), Colour(244));
+    EXPECT_EQ(ShotPixel(shot, 155, 105), Colour(60));
+
+    // Shown again, the first frame brings the window what it missed, although nothing changed.
+    box.SetDrawRect(XRect(10, 100, 30, 120));
+    Frame({&box});
+    Frame({&box});
+    platform::SetCurrentPresenter(&display);
+    Frame({&box});
+    EXPECT_EQ(display.Pixel(15, 105), Colour(60));
+    EXPECT_EQ(display.Pixel(155, 105), Colour(244));
+}
+
 TEST_F(StageTest, SpritePlacement)
 {
     BoxSprite a(XRect(-11, -11, 0, 0), 1);

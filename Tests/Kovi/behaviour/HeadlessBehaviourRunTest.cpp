@@ -6,6 +6,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Platform/SettingsStore.h"
+#include "Support/PetMaking.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ void MakeMeetingPets(ProgramRun& run, const MeetingDrives& drives = {})
                                          pets[i].kind,      "--name",      pets[i].name, "--seed", pets[i].seed};
         make.insert(make.end(), favour.begin(), favour.end());
         make.insert(make.end(), pets[i].drives.begin(), pets[i].drives.end());
-        ASSERT_EQ(testfiles::RunProgram(make), 0);
+        ASSERT_EQ(testfiles::MakePetOnce(make), 0);
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
         LoadInfo info;
         KoviInfo record;
@@ -334,7 +335,7 @@ constexpr int64_t kSeededRunStart = 1767225600;
 void MakeNeglectedDog(ProgramRun& run)
 {
     const fs::path file = run.User() / "Adopted Kovi" / "Biscuit.pet";
-    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string()}), 0);
+    ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string()}), 0);
     const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
     LoadInfo info;
     KoviInfo record;
@@ -406,7 +407,7 @@ TEST(HeadlessBehaviourRun, DISABLED_TwoCatsThatLoveEachOtherMateAndBothConceiveT
             std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), "--cat",
                                              "--seed", seed, "--name", pet, "--sex", sex};
             if (withAffinity) args.insert(args.end(), {"--affinity", likes.string() + "=2/4"});
-            return testfiles::RunProgram(args);
+            return testfiles::MakePetOnce(args);
         };
         ASSERT_EQ(make(tom, "Tom", "11", "male", kit, false), 0);
         ASSERT_EQ(make(kit, "Kit", "12", "female", tom, true), 0);

@@ -1,6 +1,7 @@
 // The program run headless in the test room with its toys: a hungry, playful dog and a cat come out, the room's
 // toys are there (and kept at exit), a pet wants to eat and goes for the food; one seed gives one run.
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -51,9 +52,9 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
                                         "Rex", "--seed", "5", "--drive", "fullness=5", "--drive", "energy=50",
                                         "--trait", "16=80"};
     if (setup.confidentDog) makeDog.insert(makeDog.end(), {"--trait", "3=60"});
-    if (testfiles::RunProgram(makeDog) != 0 ||
-        testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat",
-                               "--name", "Misty", "--seed", "6"}) != 0)
+    if (testfiles::MakePetOnce(makeDog) != 0 ||
+        testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat",
+                                 "--name", "Misty", "--seed", "6"}) != 0)
         return run;
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";

@@ -1,6 +1,7 @@
 // The program run headless on a user folder with our dog and our cat, made by the content tool with attitudes that
 // favour greeting, meeting and idling: each pet greets the user as it comes out, one greets the other face to face
 // (the approach plan in both roles, then the pair), with the behaviour rules checked, and one seed gives one run.
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -38,7 +39,7 @@ MeetingRun RunMeeting(const fs::path& folder)
     dog.insert(dog.end(), favour.begin(), favour.end());
     cat.insert(cat.end(), favour.begin(), favour.end());
     MeetingRun run;
-    if (testfiles::RunProgram(dog) != 0 || testfiles::RunProgram(cat) != 0) return run;
+    if (testfiles::MakePetOnce(dog) != 0 || testfiles::MakePetOnce(cat) != 0) return run;
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "21",

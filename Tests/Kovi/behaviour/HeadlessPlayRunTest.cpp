@@ -2,6 +2,7 @@
 // to like digging comes out alone, finds the hole in the earth patch with a ball buried in it, digs it to its
 // full depth, takes the ball up and fills the hole again. A soak of a playing dog and cat keeps every rule.
 #include "Support/BehaviourTestRoom.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -32,8 +33,8 @@ PlayRun RunPlay(const fs::path& folder)
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // Digging up is the dog's favourite, and nothing else lies about to play with.
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
-                               "--name", "Rex", "--seed", "5", "--attitude", "22=100"}) != 0)
+    if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                 "--name", "Rex", "--seed", "5", "--attitude", "22=100"}) != 0)
         return run;
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";
@@ -118,13 +119,13 @@ TEST(HeadlessPlayRun, DISABLED_SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
     fs::create_directories(adopted);
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
-                                     "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
-                                     "--attitude", "41=100", "--attitude", "3=100", "--trait", "12=100"}),
+    ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(),
+                                       "--dog", "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude",
+                                       "29=100", "--attitude", "41=100", "--attitude", "3=100", "--trait", "12=100"}),
               0);
-    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
-                                     "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100", "--attitude",
-                                     "90=100", "--attitude", "37=100"}),
+    ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
+                                       "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100", "--attitude",
+                                       "90=100", "--attitude", "37=100"}),
               0);
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";

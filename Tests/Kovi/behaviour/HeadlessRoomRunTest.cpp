@@ -4,6 +4,7 @@
 #include "Support/BehaviourTestRoom.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -44,7 +45,7 @@ RoomRun RunInRoom(const fs::path& folder, const std::vector<MadePet>& pets, cons
         std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult",
                                          (adopted / (pet.name + ".pet")).string(), "--name", pet.name};
         make.insert(make.end(), pet.make.begin(), pet.make.end());
-        if (testfiles::RunProgram(make) != 0) return run;
+        if (testfiles::MakePetOnce(make) != 0) return run;
     }
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";

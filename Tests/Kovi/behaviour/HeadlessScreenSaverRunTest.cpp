@@ -1,6 +1,7 @@
 // The program run headless as the screen saver with a dog and a cat of the content tool: both pets come on, idle in
 // front of the user, bring a prop on screen and later carry it away again; the behaviour rules hold, and one seed
 // gives one run.
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -32,9 +33,9 @@ SaverRun RunScreenSaver(const fs::path& folder)
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     SaverRun run;
     for (const auto& [name, kind, seed] : {std::tuple{"Rufus", "--dog", "3"}, std::tuple{"Misty", "--cat", "4"}})
-        if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult",
-                                   (adopted / (std::string(name) + ".pet")).string(), kind, "--name", name, "--seed",
-                                   seed}) != 0)
+        if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult",
+                                     (adopted / (std::string(name) + ".pet")).string(), kind, "--name", name, "--seed",
+                                     seed}) != 0)
             return run;
     const fs::path trace = folder / "ss.txt";
     const programrun::Finished finished = programrun::Run(

@@ -2,6 +2,7 @@
 // with low energy and saved ten minutes before the run starts (a pet away longer comes back rested): the pet wants to
 // sleep urgently, settles, sleeps and wakes, the behaviour rules hold, and one seed gives one run. Each pet has the
 // room to itself: a second pet comes out of the case only by chance, some minutes in.
+#include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -33,9 +34,9 @@ SleepRun RunTiredPet(const fs::path& folder, bool dog)
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     SleepRun run;
     const char* name = dog ? "Rufus" : "Misty";
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / (std::string(name) + ".pet")).string(),
-                               dog ? "--dog" : "--cat", "--name", name, "--seed", dog ? "3" : "4", "--drive",
-                               "energy=5"}) != 0)
+    if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult",
+                                 (adopted / (std::string(name) + ".pet")).string(), dog ? "--dog" : "--cat", "--name",
+                                 name, "--seed", dog ? "3" : "4", "--drive", "energy=5"}) != 0)
         return run;
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(

@@ -364,5 +364,14 @@ TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
     EXPECT_EQ(ReadHelpText("\\Help\\missing.txt"), "");
 }
 
+TEST_F(ProfileAndOptionsTest, AnOpenHelpViewerClosesWithTheProgram)
+{
+    StartWith({});
+    DoHelpThing(0);
+    ASSERT_TRUE(HelpViewerIsOpen());
+    m_app.Cleanup();
+    EXPECT_FALSE(HelpViewerIsOpen()) << "it goes with the program's windows";
+}
+
 } // namespace
 } // namespace shelltest
