@@ -541,6 +541,9 @@ bool PetSprite::EventTreat(EventToken& event, int)
             return false;
     }
     if (s2 == this) return false;
+    // The held treat is reported again every few seconds; a training already under way with it would be replaced
+    // by a fresh one, back at its first wait.
+    if (goals->GetCurrentGoalOf(eGoalTrainTricks, event.GetSprite1(), nullptr, 99)) return false;
     AddGoalRequest(eGoalTrainTricks, 99, event.GetSprite1(), s2, -1, -1, -1);
     return true;
 }

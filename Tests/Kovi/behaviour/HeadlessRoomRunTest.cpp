@@ -141,7 +141,10 @@ void KeepTrace(const char* variable, const RoomRun& run)
 
 namespace {
 
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the dog's docks at the ball fail twice, its fetch ends at frame 643 after the cheese went down (584-586), and its walk to the cheese at (572, 695) never arrives: the training is added again every 100 frames and the cheese is never eaten.
+// Waits for a refit: the dog's first walk to the hand that holds the cheese out (from frame 388) never arrives, so it
+// never waits for a gesture and no trick is set up. Before, the training was started over every 100 frames and a
+// fresh walk arrived at once; its fetch then ended after the cheese went down (584-586), and its walk to the cheese
+// at (572, 695) never arrived.
 TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
     // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.

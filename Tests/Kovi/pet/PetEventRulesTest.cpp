@@ -68,6 +68,33 @@ TEST_F(EventRulesTest, AHandHeldTreatMakesADogTrainAndACatNot)
     EXPECT_TRUE(GoalsOf(Handle(dog, eEventGrabbed, &bone, cursor)).empty());
 }
 
+// The treat in the hand is reported again every few seconds, and wiggled as a gesture: the training under way with
+// it must go on, not be replaced by a fresh one back at its first wait.
+TEST_F(EventRulesTest, ATreatHeldOutAgainLeavesTheTrainingWithItGoingOn)
+{
+    OurPet& dog = Pet(false, mNextId++);
+    dog.traits[eTraitDogginess] = 100;
+    dog.goals->passOn = true;
+    dog.goals->SetGoalProcessing(false);
+    VrelSprite& treat = Thing(mNextId++, {{eAdjType, 6}, {eAdjTasty, 90}, {eAdjEdible, 100}, {eAdjToyz, 1}});
+    VrelSprite& other = Thing(mNextId++, {{eAdjType, 6}, {eAdjTasty, 95}, {eAdjEdible, 100}, {eAdjToyz, 1}});
+    const auto trainings = [](const std::vector<Request>& requests) {
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const Request& r) { return r.goal == eGoalTrainTricks; });
+    };
+    ASSERT_EQ(trainings(Handle(dog, eEventGrabbed, &treat, cursor)), 1);
+    const uint32_t training = dog.goals->GetActiveGoalSerial();
+    for (EventName kind : {eEventPresented, eEventWiggledOver, eEventGrabbed, eEventTakenOut}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(trainings(Handle(dog, kind, &treat, cursor)), 0);
+        EXPECT_EQ(dog.goals->GetGoal(0).kind, eGoalTrainTricks);
+        EXPECT_EQ(dog.goals->GetActiveGoalSerial(), training);
+    }
+    EXPECT_EQ(trainings(Handle(dog, eEventPresented, &other, cursor)), 1) << "another treat";
+    dog.goals->DeleteAllGoalsBeyondIndex(-1, true);
+    EXPECT_EQ(trainings(Handle(dog, eEventPresented, &treat, cursor)), 1) << "once the training is over";
+}
+
 TEST_F(EventRulesTest, TheWateringCanSpraysACatAndGivesAConfidentDogWaterPlay)
 {
     OurPet& cat = Pet(true, mNextId++);

@@ -134,6 +134,36 @@ TEST_F(StalkGoalsTest, StalkingIsForCatsInTheirContextsAndNotUrgentInTheScreenSa
     Get_ShlGlobals()->mShlMode = eShlNormal;
 }
 
+// A mouse out of its hole is reported every few frames; each proposal of the same stalk would start it over.
+TEST_F(StalkGoalsTest, ACatAlreadyStalkingAToyIsNotOfferedItAgainUnlessItGrewMoreUrgent)
+{
+    GoalToy toy(300, "toy"), other(301, "other");
+    struct Case {
+        const char* what;
+        VrelSprite* stalked; // the toy of the stalk the cat already has
+        int stalkedAt;
+        int event;          // of the new proposal: 0 asks at 25, 5 at 75
+        bool offered;
+    } const cases[] = {
+        {"the same toy at the same urgency", &toy, 25, 0, false},
+        {"the same toy, asked less urgently", &toy, 75, 0, false},
+        {"the same toy, now more urgent", &toy, 25, 5, true},
+        {"another toy", &other, 75, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hunter cat;
+        cat.Goals().AddGoal(GoalToken(eGoalStalkAttackSprite, c.stalkedAt, c.stalked, Get_EmptySprite(), -1, -1, -1));
+        const Proposal p = Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchEvent, c.event);
+        EXPECT_EQ(p.weight > 0, c.offered);
+    }
+    // A very mouse-like toy, stalked urgently, is reported again.
+    Hunter cat;
+    toy.SetAdjValue(eAdjMouselike, 95);
+    cat.Goals().AddGoal(GoalToken(eGoalStalkAttackSprite, 99, &toy, Get_EmptySprite(), -1, -1, -1));
+    EXPECT_EQ(Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchEvent, 20).weight, 0);
+}
+
 TEST_F(StalkGoalsTest, ADogTakesAToyFromADogThatChewsOrTugsOnIt)
 {
     GoalToy bone(300, "bone");

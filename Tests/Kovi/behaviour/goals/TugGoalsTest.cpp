@@ -153,6 +153,21 @@ TEST_F(TugGoalsTest, ATugToyOfferedFromTheHandIsTuggedWithABaseOfFiveHundred)
     EXPECT_EQ(Ask(eGoalTugOnSprite, pet, &rope, &cursor, 20).weight, 0) << "not a tug toy";
 }
 
+// The toy in the hand is reported again every few seconds; each proposal of the same tug would start it over.
+TEST_F(TugGoalsTest, ADogAlreadyTuggingAToyIsNotOfferedTheSameTugAgain)
+{
+    rope.SetAdjValue(eAdjToyz, 35);
+    GoalToy knot(301, "knot");
+    knot.SetAdjValue(eAdjToyz, 35);
+    pet.Goals().AddGoal(GoalToken(eGoalTugOnSprite, 98, &rope, &cursor, 1, -1, -1));
+    EXPECT_EQ(Ask(eGoalTugOnSprite, pet, &rope, &cursor, 20).weight, 0) << "the hand's rope reported again";
+    pet.found = &rope;
+    EXPECT_EQ(Ask(eGoalTugOnSprite, pet, nullptr, &other, 19).weight, 0) << "the same rope found near a dog";
+    EXPECT_GT(Ask(eGoalTugOnSprite, pet, &knot, &cursor, 20).weight, 0) << "another toy in the hand";
+    pet.found = &knot;
+    EXPECT_GT(Ask(eGoalTugOnSprite, pet, nullptr, &other, 19).weight, 0) << "another toy near a dog";
+}
+
 TEST_F(TugGoalsTest, ATossIsProposedToANearbyDogOrAnsweredWhenThatDogInvitesWhileTossing)
 {
     pet.found = &rope;
