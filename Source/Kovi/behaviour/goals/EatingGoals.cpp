@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
@@ -111,9 +112,7 @@ int GoalEat::Filter(CharacterSprite& character, GoalSearchContext context, Event
     } else {
         return 0;
     }
-    // Proposing the meal the pet is already after would put a fresh copy in its place and start it over.
-    GoalManager* goals = pet->GetGoalManager();
-    if (goals && goals->GetCurrentGoalOf(eGoalEat, food, nullptr, priority)) return 0;
+    if (goalfilter::AlreadyAfter(*pet, eGoalEat, food, priority)) return 0;
     return int((attitude / 3 + 50) * factor);
 }
 

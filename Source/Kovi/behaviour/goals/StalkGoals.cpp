@@ -72,10 +72,7 @@ int GoalStalkAttackSprite::Filter(CharacterSprite& character, GoalSearchContext 
     else if (context == eSearchEvent && event != 4 && event != 5 && event != 6 && event != 20 && event != 21)
         priority = 25;
     else priority = 75;
-    // A mouse out of its hole or a toy in the hand is reported every few frames: the stalk the pet already has on
-    // it, at this urgency or more, would be replaced by a fresh one and start over.
-    GoalManager* goals = pet->GetGoalManager();
-    if (goals && goals->GetCurrentGoalOf(eGoalStalkAttackSprite, prey, nullptr, priority)) return 0;
+    if (goalfilter::AlreadyAfter(*pet, eGoalStalkAttackSprite, prey, priority)) return 0;
     const int m1 = Attitude(*pet, 0, 150, 1), m2 = Attitude(*pet, 100, 150, 0);
     return int((attitude / 3 + (m1 + m2) / 2) * factor);
 }

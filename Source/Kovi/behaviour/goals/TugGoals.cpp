@@ -196,10 +196,7 @@ int GoalTugOnSprite::Filter(CharacterSprite& character, GoalSearchContext contex
     VrelSprite* toy = target1.get();
     VrelSprite* partner = target2.get();
     if (!Likes(*pet, toy) || !Likes(*pet, partner)) return 0;
-    // The toy the hand holds is reported again every few seconds: a tug the pet already has on it would be
-    // replaced by a fresh one and start over.
-    GoalManager* goals = pet->GetGoalManager();
-    if (goals && goals->GetCurrentGoalOf(eGoalTugOnSprite, toy, nullptr, 98)) return 0;
+    if (goalfilter::AlreadyAfter(*pet, eGoalTugOnSprite, toy, 98)) return 0;
     priority = 98;
     return mood + SpriteAttitude(*pet, partner) / 3 + SpriteAttitude(*pet, toy) / 3 + base;
 }
