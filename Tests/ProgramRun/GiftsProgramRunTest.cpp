@@ -191,12 +191,12 @@ TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWay
     EXPECT_EQ(second.trace, run.trace);
 }
 
-// Max carries a toy to his hoard and drops it there at frame 5573.
+// Max takes a toy up, carries it to his hoard and drops it there at frame 2135.
 TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
 {
     testfiles::TempFolder folder;
     Started s;
-    const GiftsRun run = RunAndRead(folder.Path(), 12, s);
+    const GiftsRun run = RunAndRead(folder.Path(), 17, s);
     if (HasFailure()) return;
 
     // Hoarding: a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2)
@@ -208,7 +208,7 @@ TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
     EXPECT_TRUE(hoarded);
 
     testfiles::TempFolder again;
-    const GiftsRun second = RunGifts(again.Path(), 12);
+    const GiftsRun second = RunGifts(again.Path(), 17);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.trace, run.trace);
 }

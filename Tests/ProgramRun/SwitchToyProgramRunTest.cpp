@@ -117,9 +117,9 @@ std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
     return plans;
 }
 
-// On this seed the switch comes late: the dog picks the ball up (frames 8146-8190: a refused blend and two refused
-// bounces, then the pick-up), carries it off the screen and is on its way back with the new toy as the run ends.
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the switch does not come within the run's frames.
+// Waits: the switch is offered only by the personality search, and a dog with a goal under way makes that search
+// about twice in 9,000 frames (a 15 % draw every 200 frames, half of them idling searches instead). The filter
+// offers the disliked ball each time, but the draw by weight takes another goal: no switch on seeds 41-59 either.
 TEST(SwitchToyProgramRun, DISABLED_APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
 {
     testfiles::TempFolder first, second;

@@ -3,7 +3,8 @@
 //   ClosetButtons.txt: "SizeA" the closet with its three shelves, "ToysA" the shelves' back (its bounds are where
 //   the items stand), "ButtA" and "ButtB" the scroll buttons (idle, pressed). These frames carry their places on
 //   the stage.
-//   NAME.txt: "RestingA", "GrabbedA", "DroppedA" of an item lying in the scene (bottom centre);
+//   NAME.txt: "RestingA", "GrabbedA", "DroppedA" of an item lying in the scene (drawn around its bottom centre,
+//   placed so that the hand holds it by its middle);
 //   NAME_Away.txt: "AwayA", one picture per shelf row, as the closet shows it (the hat, a ball-model item, has
 //   only these: lying in the scene it is drawn from its balls).
 #include "ArtPng.h"
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 using artpng::Canvas;
 using artpng::Frame;
+using artpng::HeldAt;
 using artpng::Rgb;
 using artpng::Shade;
 using artpng::WritePng;
@@ -158,6 +160,9 @@ Canvas Hat(int height, int lean)
     return c;
 }
 
+// The hand holds a flat clothing item this much lower in its frame space than other toys.
+constexpr int kFlatClothesHoldY = 112;
+
 std::vector<Group> LyingArt(const Canvas& resting, const Canvas& held)
 {
     auto at = [](const Canvas& c) { return Frame{c, -(c.width / 2), -c.height}; };
@@ -181,7 +186,9 @@ int Run(const std::vector<std::string>& args)
     std::error_code ec;
     fs::create_directories(out, ec);
     if (!WriteArt(out, "ClosetButtons", ClosetArt())) return 1;
-    if (!WriteArt(out, "KoviCollar", LyingArt(Collar(44, 0.5), Collar(40, 1.0)))) return 1;
+    if (!WriteArt(out, "KoviCollar", HeldAt(LyingArt(Collar(44, 0.5), Collar(40, 1.0)), 0.5, 0.5, artpng::kHoldX,
+                                            kFlatClothesHoldY)))
+        return 1;
     if (!WriteArt(out, "KoviCollar_Away", AwayArt({Collar(40, 0.6), Collar(40, 0.5), Collar(40, 0.7)}))) return 1;
     if (!WriteArt(out, "KoviHat_Away", AwayArt({Hat(44, 0), Hat(42, 3), Hat(44, -2)}))) return 1;
     return 0;

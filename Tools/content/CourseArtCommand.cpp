@@ -240,7 +240,7 @@ int RunCourse(const std::vector<std::string>& args)
     return 0;
 }
 
-// ---- the hoop toy: a gold hoop standing on a foot, drawn around its bottom centre
+// ---- the hoop toy: a gold hoop standing on a foot, drawn around its bottom centre and held by its middle
 
 int RunHoop(const std::vector<std::string>& args)
 {
@@ -267,7 +267,7 @@ int RunHoop(const std::vector<std::string>& args)
     const std::vector<Group> main = {hoop("RestingA", 1.0, {0}), hoop("GrabbedA", 1.0, {3}),
                                      hoop("DroppedA", 1.0, {-3, 2, 0})};
     const std::vector<Group> away = {hoop("AwayA", 0.6, {0})};
-    if (!artpng::WriteArt(out, "Gold_Hoop", main, "hoop-art") ||
+    if (!artpng::WriteArt(out, "Gold_Hoop", artpng::HeldAt(main), "hoop-art") ||
         !artpng::WriteArt(out, "Gold_Hoop_Away", away, "hoop-art"))
         return 1;
     return 0;

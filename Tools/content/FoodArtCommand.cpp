@@ -3,7 +3,8 @@
 // "Resting", "Grabbed", "Dropped" and "Used" of each step, and "FrontA", the front of the bowl that is drawn over a
 // muzzle in it; the cheese has "RestingA", "GrabbedA" and "DroppedA", its crumbs three pictures ("A" to "C").
 // Each item also gets NAME_Away.txt ("AwayA"), and so do our ball-model tug toy and milk bottle, whose own
-// pictures come from their ball models. Frames stand on their bottom centre.
+// pictures come from their ball models. Frames are drawn around their bottom centre; an item's own art is moved so
+// that the hand holds it by its middle.
 #include "ArtPng.h"
 #include "ContentCommand.h"
 
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,13 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using artpng::Canvas;
+using artpng::Frame;
+using artpng::HeldAt;
 using artpng::Rgb;
 using artpng::Shade;
-using artpng::WritePng;
 
 // A picture drawn into a canvas of a given size.
 struct Picture {
-    std::string file;
     int width, height;
     std::function<void(Canvas&)> draw;
 };
@@ -38,27 +38,31 @@ struct Group {
     std::vector<Picture> frames;
 };
 
-bool WriteArt(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
+// The pictures drawn, each standing on its bottom centre.
+std::vector<artpng::Group<Frame>> Drawn(const std::vector<Group>& groups)
 {
-    std::ofstream manifest(out / (art + ".txt"));
-    manifest << "# " << art << ", drawn by kovi5-content food-art\n";
+    std::vector<artpng::Group<Frame>> drawn;
     for (const Group& group : groups) {
-        manifest << "group " << group.name << '\n';
+        artpng::Group<Frame> pictures{group.name, {}};
         for (const Picture& picture : group.frames) {
             Canvas canvas(picture.width, picture.height);
             picture.draw(canvas);
-            if (!WritePng(out / picture.file, canvas)) {
-                std::fprintf(stderr, "food-art: cannot write %s\n", (out / picture.file).c_str());
-                return false;
-            }
-            manifest << "frame " << picture.file << ' ' << -(canvas.width / 2) << ' ' << -canvas.height << '\n';
+            pictures.frames.push_back({std::move(canvas), -(picture.width / 2), -picture.height});
         }
+        drawn.push_back(std::move(pictures));
     }
-    if (!manifest.flush()) {
-        std::fprintf(stderr, "food-art: cannot write %s.txt\n", art.c_str());
-        return false;
-    }
-    return true;
+    return drawn;
+}
+
+// The art of an item the hand picks up: held by its middle.
+bool WriteHeld(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
+{
+    return artpng::WriteArt(out, art, HeldAt(Drawn(groups)), "food-art", true);
+}
+
+bool WriteAway(const fs::path& out, const std::string& art, const std::vector<Group>& groups)
+{
+    return artpng::WriteArt(out, art, Drawn(groups), "food-art", true);
 }
 
 constexpr Rgb kBowlBlue{70, 110, 200}, kBowlRed{200, 60, 50}, kKibble{150, 95, 45}, kWater{110, 170, 235},
@@ -162,7 +166,7 @@ std::vector<Group> BowlGroups(const std::string& item, Rgb bowl, Rgb food, bool 
         const char letter = char('A' + step);
         const double level = 1 - step / 5.0;
         auto frame = [&](const std::string& name, int lift, double squash, int shift) {
-            return Picture{item + "_" + name + letter + ".png", kW, kH, [=](Canvas& c) {
+            return Picture{kW, kH, [=](Canvas& c) {
                                Canvas plain(kW, kH);
                                DrawBowl(plain, 1.0, bowl, food, kibble, level, lift, squash, false);
                                for (int y = 0; y < kH; ++y)
@@ -179,7 +183,7 @@ std::vector<Group> BowlGroups(const std::string& item, Rgb bowl, Rgb food, bool 
         groups.push_back({std::string("Resting") + letter, {frame("rest", 0, 1.0, 0)}});
         groups.push_back({std::string("Used") + letter, {frame("nudgeL", 0, 1.0, -1), frame("nudgeR", 0, 1.0, 1)}});
     }
-    groups.push_back({"FrontA", {Picture{item + "_front.png", kW, kH, [=](Canvas& c) {
+    groups.push_back({"FrontA", {Picture{kW, kH, [=](Canvas& c) {
                                              DrawBowl(c, 1.0, bowl, food, kibble, 1.0, 0, 1.0, true);
                                          }}}});
     return groups;
@@ -187,7 +191,7 @@ std::vector<Group> BowlGroups(const std::string& item, Rgb bowl, Rgb food, bool 
 
 std::vector<Group> BowlAway(const std::string& item, Rgb bowl, Rgb food, bool kibble)
 {
-    return {{"AwayA", {Picture{item + "_away.png", 30, 16, [=](Canvas& c) {
+    return {{"AwayA", {Picture{30, 16, [=](Canvas& c) {
                                    DrawBowl(c, 0.62, bowl, food, kibble, 1.0, 0, 1.0, false);
                                }}}}};
 }
@@ -202,11 +206,11 @@ int Run(const std::vector<std::string>& args)
     std::error_code ec;
     fs::create_directories(out, ec);
     const std::vector<Group> cheese = {
-        {"RestingA", {Picture{"Cheese_rest.png", 34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 1.0); }}}},
-        {"GrabbedA", {Picture{"Cheese_grab.png", 34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 3, 1.0); }}}},
+        {"RestingA", {Picture{34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 1.0); }}}},
+        {"GrabbedA", {Picture{34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 3, 1.0); }}}},
         {"DroppedA",
-         {Picture{"Cheese_land.png", 34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 0.8); }},
-          Picture{"Cheese_rest.png", 34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 1.0); }}}},
+         {Picture{34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 0.8); }},
+          Picture{34, 24, [](Canvas& c) { DrawCheese(c, 1.0, 0, 0, 1.0); }}}},
     };
     std::vector<Group> crumbs;
     for (int shape = 1; shape <= 3; ++shape) {
@@ -215,23 +219,23 @@ int Run(const std::vector<std::string>& args)
             return [shape, lift](Canvas& c) { DrawCheese(c, 0.25, shape, lift, 1.0); };
         };
         const std::string base = "Crumb" + std::string(1, letter);
-        crumbs.push_back({std::string("Grabbed") + letter, {Picture{base + "_grab.png", 10, 9, crumb(2)}}});
-        crumbs.push_back({std::string("Dropped") + letter, {Picture{base + "_rest.png", 10, 9, crumb(0)}}});
-        crumbs.push_back({std::string("Resting") + letter, {Picture{base + "_rest.png", 10, 9, crumb(0)}}});
+        crumbs.push_back({std::string("Grabbed") + letter, {Picture{10, 9, crumb(2)}}});
+        crumbs.push_back({std::string("Dropped") + letter, {Picture{10, 9, crumb(0)}}});
+        crumbs.push_back({std::string("Resting") + letter, {Picture{10, 9, crumb(0)}}});
     }
     const bool ok =
-        WriteArt(out, "Food Bowl", BowlGroups("FoodBowl", kBowlRed, kKibble, true)) &&
-        WriteArt(out, "Food Bowl_Away", BowlAway("FoodBowl", kBowlRed, kKibble, true)) &&
-        WriteArt(out, "Water Bowl", BowlGroups("WaterBowl", kBowlBlue, kWater, false)) &&
-        WriteArt(out, "Water Bowl_Away", BowlAway("WaterBowl", kBowlBlue, kWater, false)) &&
-        WriteArt(out, "Cheese", cheese) &&
-        WriteArt(out, "Cheese_Away",
-                 {{"AwayA", {Picture{"Cheese_away.png", 20, 14, [](Canvas& c) { DrawCheese(c, 0.6, 0, 0, 1.0); }}}}}) &&
-        WriteArt(out, "Crumb", crumbs) &&
-        WriteArt(out, "Tug Toy_Away", {{"AwayA", {Picture{"TugToy_away.png", 30, 10, DrawRope}}}}) &&
-        WriteArt(out, "Milk Bottle_Away", {{"AwayA", {Picture{"MilkBottle_away.png", 12, 24, DrawBottle}}}}) &&
-        WriteArt(out, "Crumb_Away",
-                 {{"AwayA", {Picture{"CrumbA_rest.png", 10, 9, [](Canvas& c) { DrawCheese(c, 0.25, 1, 0, 1.0); }}}}});
+        WriteHeld(out, "Food Bowl", BowlGroups("FoodBowl", kBowlRed, kKibble, true)) &&
+        WriteAway(out, "Food Bowl_Away", BowlAway("FoodBowl", kBowlRed, kKibble, true)) &&
+        WriteHeld(out, "Water Bowl", BowlGroups("WaterBowl", kBowlBlue, kWater, false)) &&
+        WriteAway(out, "Water Bowl_Away", BowlAway("WaterBowl", kBowlBlue, kWater, false)) &&
+        WriteHeld(out, "Cheese", cheese) &&
+        WriteAway(out, "Cheese_Away",
+                 {{"AwayA", {Picture{20, 14, [](Canvas& c) { DrawCheese(c, 0.6, 0, 0, 1.0); }}}}}) &&
+        WriteHeld(out, "Crumb", crumbs) &&
+        WriteAway(out, "Tug Toy_Away", {{"AwayA", {Picture{30, 10, DrawRope}}}}) &&
+        WriteAway(out, "Milk Bottle_Away", {{"AwayA", {Picture{12, 24, DrawBottle}}}}) &&
+        WriteAway(out, "Crumb_Away",
+                 {{"AwayA", {Picture{10, 9, [](Canvas& c) { DrawCheese(c, 0.25, 1, 0, 1.0); }}}}});
     return ok ? 0 : 1;
 }
 

@@ -537,7 +537,7 @@ int RunPrizes(const std::vector<std::string>& args)
     const std::vector<Group> main = {frames("RestingA", {1.0}, w, h), frames("GrabbedA", {1.05}, w, h),
                                      frames("DroppedA", {0.8, 1.0, 0.95}, w, h)};
     const std::vector<Group> away = {frames("AwayA", {1.0}, w * 2 / 3, h * 2 / 3)};
-    if (!WriteArt(out, file, main) || !WriteArt(out, file + "_Away", away)) return 1;
+    if (!WriteArt(out, file, artpng::HeldAt(main)) || !WriteArt(out, file + "_Away", away)) return 1;
     return 0;
 }
 

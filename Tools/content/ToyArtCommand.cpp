@@ -1,7 +1,8 @@
 // kovi5-content toy-art OUTDIR: draws our plain toys, a ball and a block of the toy module and the hair ball and
 // fish bone a pet coughs up, as PNG frames with a manifest for the spr command for each art file: NAME.txt (groups "RestingA", "GrabbedA" and "DroppedA", a
 // squash and a bounce as the toy lands) and NAME_Away.txt (group "AwayA", the small picture a container shows).
-// Frames stand on their bottom centre. Colours are plain ones the spr command maps to the game palette.
+// Frames are drawn around their bottom centre and moved together so that the hand holds the toy by its middle.
+// Colours are plain ones the spr command maps to the game palette.
 #include "ArtPng.h"
 #include "ContentCommand.h"
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using artpng::Canvas;
+using artpng::Frame;
+using artpng::HeldAt;
 using artpng::Rgb;
 using artpng::Shade;
-using artpng::WritePng;
 
 enum class Shape { kRound, kBlock, kFuzz, kBone };
 
@@ -110,29 +111,25 @@ Canvas Draw(const Toy& toy, const Pose& pose)
     return canvas;
 }
 
-bool WriteArt(const fs::path& out, const Toy& toy, const std::string& art, const std::vector<Group>& groups)
+// A toy's groups of poses drawn, each picture standing on its bottom centre.
+std::vector<artpng::Group<Frame>> Drawn(const Toy& toy, const std::vector<Group>& groups)
 {
-    std::ofstream manifest(out / (art + ".txt"));
-    manifest << "# " << toy.name << ", drawn by kovi5-content toy-art\n";
+    std::vector<artpng::Group<Frame>> drawn;
     for (const Group& group : groups) {
-        manifest << "group " << group.name << '\n';
+        artpng::Group<Frame> pictures{group.name, {}};
         for (const Pose& pose : group.frames) {
-            const Canvas canvas = Draw(toy, pose);
-            // Manifest words are split at spaces: a file name has none.
-            std::string file = std::string(toy.name) + "_" + pose.file + ".png";
-            std::replace(file.begin(), file.end(), ' ', '_');
-            if (!WritePng(out / file, canvas)) {
-                std::fprintf(stderr, "toy-art: cannot write %s\n", (out / file).c_str());
-                return false;
-            }
-            manifest << "frame " << file << ' ' << -(canvas.width / 2) << ' ' << -canvas.height << '\n';
+            Canvas canvas = Draw(toy, pose);
+            const int left = -(canvas.width / 2), top = -canvas.height;
+            pictures.frames.push_back({std::move(canvas), left, top});
         }
+        drawn.push_back(std::move(pictures));
     }
-    if (!manifest.flush()) {
-        std::fprintf(stderr, "toy-art: cannot write %s.txt\n", art.c_str());
-        return false;
-    }
-    return true;
+    return drawn;
+}
+
+bool WriteArt(const fs::path& out, const std::string& art, const std::vector<artpng::Group<Frame>>& groups)
+{
+    return artpng::WriteArt(out, art, groups, "toy-art", true);
 }
 
 int Run(const std::vector<std::string>& args)
@@ -152,7 +149,8 @@ int Run(const std::vector<std::string>& args)
     };
     const std::vector<Group> away = {{"AwayA", {{"away", kAwaySide, 1.0, 0}}}};
     for (const Toy& toy : kToys)
-        if (!WriteArt(out, toy, toy.name, main) || !WriteArt(out, toy, std::string(toy.name) + "_Away", away))
+        if (!WriteArt(out, toy.name, HeldAt(Drawn(toy, main))) ||
+            !WriteArt(out, std::string(toy.name) + "_Away", Drawn(toy, away)))
             return 1;
     return 0;
 }

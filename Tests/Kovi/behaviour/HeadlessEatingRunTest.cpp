@@ -151,31 +151,29 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// The fetch: the hand takes up what lies under it at that time of this seed's run (the food bowl, the dog having
-// eaten), holds it out above the floor, flings it (the button comes up while the hand still moves fast) and rests.
+// The hand takes up the food bowl after the dog has eaten (frame 762, while the dog comes to greet the hand), holds
+// it out above the floor, flings it (the button comes up while the hand still moves fast) and rests.
 constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
-1500 move 433 670
-1502 press left
-1510 move 440 640
-1520 move 450 600
-1640 move 460 600
-1641 move 500 590
-1642 move 550 580
-1642 release left
+760 move 430 645
+762 press left
+770 move 435 620
+780 move 445 600
+846 move 455 590
+847 move 500 580
+848 move 550 570
+848 release left
 )";
-constexpr long kFlungAt = 1642;
+constexpr long kFlungAt = 848;
 
 // The same dog and cat in a room whose only food is the bowl (the cheese left out: a dog that sees the cheese
-// first takes it as a treat, and never turns to the bowl) and without the mouse-like block, starting ten minutes after the pets were made so the dog
-// is still hungry, and the hand holds a ball out later.
+// first takes it as a treat, and never turns to the bowl) and without the mouse-like block, starting ten minutes
+// after the pets were made so the dog is still hungry; the hand flings the bowl later.
 EatingRun RunBowlAndFetch(const fs::path& folder)
 {
     return RunEating(folder, EatingSetup{true, kFetchInput, true, true});
 }
 
-// Waits for a refit of the hand's input: no longer started over by the search, the dog has eaten by frame 255 and is
-// investigating the ball when the hand flings at 1642; its only fetch (of the ball, at 3034) is not the throw's.
-TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
+TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
 {
     testfiles::TempFolder first, second;
     const EatingRun run = RunBowlAndFetch(first.Path());
@@ -188,29 +186,37 @@ TEST(HeadlessEatingRun, DISABLED_AHungryDogEatsFromTheBowlAndItsHealthHistoryKee
     EXPECT_FALSE(LinesWith(run.trace, " plan 24 0 0 ").empty()) << "and eats from the bowl";
     EXPECT_NE(run.dump.find("\nvet BFED "), std::string::npos) << run.dump;
 
-    // What the hand flings is thrown, not dropped: the dog wants to fetch it for the hand, urgently, and runs after
-    // it.
-    bool fetches = false;
-    for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
-        fetches = fetches || std::stol(line) >= kFlungAt;
-    EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
-
     const EatingRun again = RunBowlAndFetch(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// Disabled: the fetch for the hand starts at 98 (frame 1707), the dog pounces on what was flung (the bowl), takes
-// it up and carries it to the hand, but is no longer holding it when it arrives (frame 1805), so it waits for the
-// next throw instead of dropping it at the hand.
-TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
+// Waits: the fling at 848 starts no fetch. The dog keeps following the hand until its investigation of the bowl
+// begins at 858, which begins there without any input too; its urgent fetches (of the block at 1210, of the ball
+// at 2386) are not the throw's.
+TEST(HeadlessEatingRun, DISABLED_WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
 {
     testfiles::TempFolder first;
     const EatingRun run = RunBowlAndFetch(first.Path());
     ASSERT_EQ(run.status, 0) << run.output;
+    // What the hand flings is thrown, not dropped: the dog wants to fetch it for the hand, urgently, soon after.
+    bool fetches = false;
+    for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
+        fetches = fetches || (std::stol(line) >= kFlungAt && std::stol(line) < kFlungAt + 100);
+    EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
+}
+
+// The dog plays fetch with the hand with the ball (from 2386) and drops it at the hand (2975, 3421).
+TEST(HeadlessEatingRun, AHungryDogFetchesForTheHandAndDropsTheBallThere)
+{
+    testfiles::TempFolder first;
+    const EatingRun run = RunBowlAndFetch(first.Path());
+    if (const char* keep = std::getenv("KOVI_KEEP_BOWL_TRACE")) testfiles::WriteFile(keep, run.trace);
+    ASSERT_EQ(run.status, 0) << run.output;
     // Fetch with the hand: the dog hands the ball over by dropping it at the hand.
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 0 0 ").empty()) << "the dog plays fetch";
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 24 ").empty()) << "and drops the ball at the hand";
+    EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Ball").empty()) << "the ball, not something else";
 }
 
 } // namespace

@@ -364,7 +364,7 @@ TEST_F(PaintOnPetsTest, APetBehindTheCaseIsNotPaintedThroughIt)
     }
 }
 
-// Our furniture module's toys as the user picks them up, from the built content root.
+// Our modules' toys as the user picks them up, from the built content root.
 class OurFurnitureInHandTest : public worldtest::WorldTest {
 protected:
     void SetUp() override
@@ -396,7 +396,12 @@ TEST_F(OurFurnitureInHandTest, TheHandHoldsEachOfOurToysByItsPictureAndTheBrushB
     };
     const Row rows[] = {{"Paint Can", 0},     {"Paint Can", 1},   {"Basket", 0},        {"Water Spray Bottle", 0},
                         {"School Clock", 0},  {"Blue Carpet", 0}, {"Tall Stool", 0},    {"Red Boomerang", 0},
-                        {"Plate of Leftovers", 0}};
+                        {"Plate of Leftovers", 0},
+                        // Our plain toys, foods, prizes and the course's hoop.
+                        {"Kovi Toys", 0},     {"Kovi Toys", 1},   {"Hair Ball", 0},     {"Fish Bone", 0},
+                        {"Tennis Ball", 0},   {"Music Box", 0},   {"Kovi Food", 0},     {"Kovi Food", 1},
+                        {"Kovi Food", 2},     {"Red Pillow", 0},  {"Soccer Ball", 0},   {"Stars Mug", 0},
+                        {"Tug Toy", 0},       {"Gold Hoop", 0}};
     const XPoint hand(500, 420);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.module << " item " << row.item);

@@ -307,12 +307,18 @@ TEST_F(ToySpriteTest, OurBowlsAtEachStepMatchTheirGoldenPicture)
         auto* bowl = dynamic_cast<Sprite_Bowl*>(toys[size_t(row)].get());
         ASSERT_NE(bowl, nullptr);
         Kovi5Filmstrip& art = *bowl->GetFilmstrip();
+        // The art sits where the hand holds the bowl: each cell is placed by the full bowl's bottom centre, so the
+        // steps and the front keep their places relative to it.
+        const int full = art.GetCommentIndex(ToyStepGroup("Resting", 0).c_str());
+        ASSERT_GE(full, 0);
+        const XRect fullBounds = art.GetBounds(short(full));
+        const int baseX = -(fullBounds.left + (fullBounds.right - fullBounds.left) / 2), baseY = -fullBounds.bottom;
         for (int step = 0; step <= 6; ++step) {
             // The seventh cell: the front of the bowl alone.
             const int frame = art.GetCommentIndex(step < 6 ? ToyStepGroup("Resting", step).c_str() : "FrontA");
             ASSERT_GE(frame, 0);
             XRect r = art.GetBounds(short(frame));
-            r.Offset(step * kCell + kCell / 2, row * kCell + kCell - 8);
+            r.Offset(baseX + step * kCell + kCell / 2, baseY + row * kCell + kCell - 8);
             art.DrawFilmstripImage(short(frame), &port, &r, nullptr, 253);
         }
     }
