@@ -290,6 +290,19 @@ void PetSprite::BumpAnyToys()
     }
 }
 
+bool PetSprite::TouchNudges(const PetSprite& other, bool touching, bool mayNudge)
+{
+    // A walker standing against a pet would otherwise nudge it at every step, and it could do nothing else.
+    const int id = other.GetSessionID();
+    if (!touching) {
+        if (mNudgedPet == id) mNudgedPet = -1;
+        return false;
+    }
+    if (!mayNudge || mNudgedPet == id) return false;
+    mNudgedPet = id;
+    return true;
+}
+
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>* point)
 {
     const XRect play = PlayArea();
