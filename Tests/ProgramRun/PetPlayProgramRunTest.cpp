@@ -241,9 +241,7 @@ TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
     EXPECT_GE(PetsThatRan(plans, 15, 16), 1) << "no chewing";
 }
 
-// Waits for a mend: in this seed the cat walks towards a ball from frame 1,218 to the end of the run without
-// arriving, and the dog is nudged (65) every seven frames from frame 1,516, so neither circles.
-TEST(PetPlayProgramRun, DISABLED_ADogAndACatCircleTogether)
+TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 {
     const PlansByGoal plans = RunDogAndCat("2/1", kIndependent);
     EXPECT_EQ(PetsThatRan(plans, 16, 17), 2) << "not both pets circled";

@@ -239,6 +239,9 @@ public:
     virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
     virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);
     virtual void BumpAnyToys();
+    // Whether this pet, touching `other` (or not) at the end of a step that may nudge, nudges it now: once per
+    // contact, not again until this pet has left it.
+    bool TouchNudges(const PetSprite& other, bool touching, bool mayNudge);
     virtual bool CheckForCustomLocomoteConditions();
     virtual int GetNumFramesInJumpOrSkid(UAction action);
     virtual bool ComputeCatchToyStuff(XTPoint<int> from, XTPoint<int> to, UAction* action, XTPoint<int>* point,
@@ -852,6 +855,8 @@ private:
     int32_t mNurseryFrames = 0;
     int32_t mCarryBabyCountdown = 0;
     int32_t mCooldown = 0;
+    // The session id of the pet this one nudged and still touches; -1 for none.
+    int32_t mNudgedPet = -1;
     bool mBehindPetDoor = false;
     bool mDoorFlag = false;
     bool mShow = true;

@@ -214,8 +214,11 @@ bool PetSprite::CheckForBlendAlign()
         return false;
     }
     const int position = GetCurrentPosition();
+    // Nothing to blend from these poses; and as our gaits end each step standing, the closest-approach test still
+    // runs there, or a walk that has reached its target would step on the spot beside it for good.
+    bool posed = false;
     for (UNeutral n : {9, 10, 1})
-        if (position == MapFromUNeutral(n)) return false;
+        if (position == MapFromUNeutral(n)) posed = true;
     VrelSprite* target = mPerception.locomotionTarget.get();
     if (!target) return false;
     const int frames = position == MapFromUNeutral(5) ? 4 : 15;
@@ -231,6 +234,7 @@ bool PetSprite::CheckForBlendAlign()
             return false;
         }
     }
+    if (posed) return false;
     if (PlayArea().Contains(ahead) && std::abs(WalkFacingOff(ahead)) <= 32 && d < 75) {
         mWalk.alignFlag = true;
         int d2 = -1;
@@ -284,6 +288,19 @@ void PetSprite::BumpAnyToys()
         toy->SetVelocity(double(rand2(5, 15)), (heading - 64) * 2 * std::numbers::pi / 256);
         if (percentChance(80)) toy->SetUsed(this);
     }
+}
+
+bool PetSprite::TouchNudges(const PetSprite& other, bool touching, bool mayNudge)
+{
+    // A walker standing against a pet would otherwise nudge it at every step, and it could do nothing else.
+    const int id = other.GetSessionID();
+    if (!touching) {
+        if (mNudgedPet == id) mNudgedPet = -1;
+        return false;
+    }
+    if (!mayNudge || mNudgedPet == id) return false;
+    mNudgedPet = id;
+    return true;
 }
 
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>* point)

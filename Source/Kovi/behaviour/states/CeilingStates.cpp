@@ -336,7 +336,7 @@ void BumpAlong(PetSprite& pet)
     auto* otherPet = dynamic_cast<PetSprite*>(other.get());
     if (!otherPet || otherPet == &pet) return;
     const XPoint ball = pet.GetBallPoint(pet.MapFromUBall(UBall(15)));
-    if (otherPet->GetDrawRect().Contains(ball) && !pet.AmIAChildToYou(otherPet))
+    if (pet.TouchNudges(*otherPet, otherPet->GetDrawRect().Contains(ball), !pet.AmIAChildToYou(otherPet)))
         otherPet->PushEvent(kEventBumped, Get_EmptySprite(), &pet);
 }
 

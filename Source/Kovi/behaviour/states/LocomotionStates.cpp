@@ -410,12 +410,15 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     }
 
     const int lastStep = w.chosenStep;
-    if (lastStep == 19 || lastStep == 20 || lastStep == 21 || lastStep == 53) {
+    {
+        // Every step end notes whether the pet still touches the other, so that it nudges it once per contact.
         XTSmartPtr<CharacterSprite> other;
         auto* otherPet = pet->GetOtherSuitablePet(other, -1) ? dynamic_cast<PetSprite*>(other.get()) : nullptr;
+        const bool nudgingStep = lastStep == 19 || lastStep == 20 || lastStep == 21 || lastStep == 53;
         if (otherPet && otherPet != pet &&
-            otherPet->GetDrawRect().Contains(pet->GetBallPoint(pet->MapFromUBall(UBall(15)))) &&
-            !pet->AmIYourChild(*otherPet))
+            pet->TouchNudges(*otherPet,
+                             otherPet->GetDrawRect().Contains(pet->GetBallPoint(pet->MapFromUBall(UBall(15)))),
+                             nudgingStep && !pet->AmIYourChild(*otherPet)))
             otherPet->PushEvent(kEventWalkedUnder, Get_EmptySprite(), pet);
     }
     const bool overlap = !w.mustOverlap || pet->AmIOverlappingWithSprite1(target);
