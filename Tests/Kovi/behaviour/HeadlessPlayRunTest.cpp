@@ -108,9 +108,7 @@ TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
 // A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding (and given to it) and courting the
 // hand, our cat favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried
 // ball, 6000 frames with the checker on: any broken rule is named with its frame and pet.
-// Waits for a refit: the timid dog runs from the room's toys again and again from about frame 300; made confident
-// (trait 3 at 60) it plays and is nudged by the cat instead, but still never sets out to hoard in 6000 frames.
-TEST(HeadlessPlayRun, DISABLED_SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
+TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
     const fs::path folder = temp.Path();

@@ -74,6 +74,9 @@ void PlanHideBehindSprite::Step(PetSprite& pet, PlanToken& token)
         pet.Perception().hideBehind = carryingCase;
         GiftRecordOf(pet).hidingMarker = GiftRecord::kHiding;
         l.words[0] = kRunGait;
+        // Behind the case is overlapping it, as step 1 checks: within the walk's reach alone the pet would stop
+        // beside the case and be sent back to it every frame.
+        pet.mWalk.mustOverlap = true;
         pet.LocomoteToSprite1(carryingCase);
         pet.ResetStack(eResetSoft, 5);
         pet.PushUAction(kHideAction);
@@ -84,6 +87,7 @@ void PlanHideBehindSprite::Step(PetSprite& pet, PlanToken& token)
             l.words[2] = kCloseAvoid;
             token.parameters[0] = 0;
         }
+        if (token.stepSeconds >= kMostWalkSeconds) goals->PlanFailure();
         break;
     case Enter(1):
         token.goToStep = Enter(0);
@@ -91,7 +95,9 @@ void PlanHideBehindSprite::Step(PetSprite& pet, PlanToken& token)
         break;
     case MakePlanStepIndex(1, eStepRun):
         // Pushed out from behind the case: back behind it first.
-        if (!pet.AmIOverlappingWithSprite1(carryingCase)) GoToStep(pet, token, 0);
+        if (pet.AmIOverlappingWithSprite1(carryingCase)) break;
+        if (++WalksBack(token) > kMostWalksBack) goals->PlanFailure();
+        else GoToStep(pet, token, 0);
         break;
     case Enter(2):
         if (token.planSeconds < HidingSeconds(token)) GoToStep(pet, token, 1);

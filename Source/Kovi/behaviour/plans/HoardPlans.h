@@ -20,12 +20,17 @@ class PlanHideBehindSprite final : public SteppedPlan {
 public:
     static constexpr int kLeastHidingSeconds = 15;
     static constexpr int kMostHidingSeconds = 30;
+    // Beyond these the case is out of the pet's reach and it gives up: walks back behind it, and seconds on
+    // one walk there.
+    static constexpr int kMostWalksBack = 5;
+    static constexpr int kMostWalkSeconds = 10;
 
     PlanHideBehindSprite() : SteppedPlan(eNoPlan, "hideBehindSprite", kDefaultOwnerTag) {}
     Plan* Clone() const override { return new PlanHideBehindSprite(*this); }
 
     static int& HidingSeconds(PlanToken& token) { return token.values[0]; }
     static int& WatchAction(PlanToken& token) { return token.values[1]; }
+    static int& WalksBack(PlanToken& token) { return token.values[2]; }
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

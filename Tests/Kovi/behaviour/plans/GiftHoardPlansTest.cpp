@@ -299,5 +299,36 @@ TEST_F(GiftHoardPlansTest, APetPushedOutFromBehindTheCaseGoesBackBeforeWatchingA
     EXPECT_EQ(ended[&pet], eGoalPlanSucceeded);
 }
 
+TEST_F(GiftHoardPlansTest, APetThatCannotGetBehindTheCaseGivesUpInsteadOfWalkingThereForEver)
+{
+    Sprite_Case carryingCase;
+    Set_g_Case(&carryingCase);
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    GoalToy toy(300, "toy");
+    struct Row {
+        const char* what;
+        MeetCommands::Outcome walk;
+        int walks;
+        int mostFrames;
+    };
+    const Row rows[] = {
+        // Each walk ends beside the case, never behind it.
+        {"sent back every time", {3, ePlanStepSucceeded}, 1 + PlanHideBehindSprite::kMostWalksBack, 100},
+        {"the walk never arrives", {100000, ePlanStepSucceeded}, 1, 20 * PlanHideBehindSprite::kMostWalkSeconds + 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scripts["Loco"] = r.walk;
+        GiftPet pet(1);
+        pet.overlapping = false;
+        const int frames = RunPlans({{&pet, 0}}, ePlanHideBehindSprite, &toy);
+        EXPECT_EQ(ended[&pet], eGoalPlanFailed);
+        const auto& said = commands->records[&pet];
+        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& s) { return s.rfind("Loco", 0) == 0; }),
+                  r.walks);
+        EXPECT_LE(frames, r.mostFrames);
+    }
+}
+
 } // namespace
 } // namespace behaviourtest

@@ -90,6 +90,7 @@ protected:
             scenariotest::RemovePet(*mDog);
             mDog.reset();
         }
+        for (const auto& sprite : m_sprites) g_Oberon.RemVrel(*sprite);
         Set_g_Case(nullptr);
         VrelSprite::s_CursorSprite = nullptr;
         ScenarioWorldTest::TearDown();
@@ -165,8 +166,9 @@ private:
 
 // The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
 // dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the search no longer starts the eating goal over, but the dog walking up to the shelf is held at the play
-// area's bottom edge (moving 35 px in 450 frames), so each swat runs out of time with the treat still on the shelf.
+// Disabled: the case and the treat are now in the world's list, as the program's are (the walk's aim looks its target
+// up there and found nothing), but the treat stays on the shelf: the dog swats (96) again and again between pauses
+// (53) and glances at the toys (47).
 TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
 {
     platform::GlobalRandom().Seed(5);
@@ -175,8 +177,11 @@ TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwa
     auto& shelf = MakeSprite<Sprite_Case>("Case", 400, XRect(40, 638, 200, 728));
     shelf.InitHost(eOpenAll, false, 0);
     Set_g_Case(&shelf);
+    // In the world's list, as the program's sprites are: the walk aims by it.
+    g_Oberon.AddVrel(shelf);
     g_Oberon.MoveVrelToHere(shelf, -1);
     Sprite_Food& treat = Treat(301, XRect(170, 650, 186, 666));
+    g_Oberon.AddVrel(treat);
     shelf.AddVrel(treat, -1);
     HungryDog& dog = MakeDog(XPoint(560, 680));
     ASSERT_TRUE(dog.IsSpriteInShelf1(&treat));
