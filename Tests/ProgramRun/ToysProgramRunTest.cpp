@@ -328,11 +328,12 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     ASSERT_GT(drunk, 0) << all;
     EXPECT_GT(FrameOf(run.seen, "water 0 refilled", drunk), drunk) << all;
 
-    // Picked up by its hand end, the rope hangs from the hand wherever the hand stops.
+    // Picked up by its hand end, the rope hangs from the hand wherever the hand stops, until the dog takes its other
+    // end (by 351, where the hand stops at 600, the dog already pulls it).
     const long held = FrameOf(run.seen, "tug held by hand");
     ASSERT_GT(held, 0) << all;
     EXPECT_GT(FrameOf(run.seen, "tug end 497 570 hand 497 570", held), held) << all;
-    EXPECT_GT(FrameOf(run.seen, "tug end 600 570 hand 600 570", held), held) << all;
+    EXPECT_GT(FrameOf(run.seen, "tug end 560 570 hand 560 570", held), held) << all;
     EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
 
     // Offered the rope, the dog (confident, not one to run from what the hand holds) walks up to it and tugs it

@@ -60,8 +60,7 @@ protected:
     std::vector<std::unique_ptr<NudgedCat>> nudged;
 };
 
-// Not yet run: written while the build lagged; enable once it has been seen to pass.
-TEST_F(NudgeWalkTest, DISABLED_ARunnerAgainstAPetNudgesItOncePerContact)
+TEST_F(NudgeWalkTest, ARunnerAgainstAPetNudgesItOncePerContact)
 {
     for (uint32_t seed : {3u, 7u, 11u}) {
         SCOPED_TRACE(seed);
