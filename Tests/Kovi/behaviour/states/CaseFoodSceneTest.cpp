@@ -68,17 +68,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
-        Get_ShlGlobals()->mShlMode = eShlNormal;
-        m_areas.push_back(std::make_unique<Room>());
-        mArea = m_areas.back().get();
-        g_Oberon.AddArea(*mArea);
-        mArea->InitHost(eOpenAll, false, 0);
-        g_Oberon.SetNextArea("Family Room");
-        g_Oberon.RunTransitions();
-        VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
-        // Events name it where they name no sprite; without it they are dropped.
-        MakeSprite<Sprite_Util>("Empty", 99).InitUtil(99, "Empty");
+        mArea = &EnterRoom<Room>();
         BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Clock.h"
 #include "Support/TestBreed.h"
@@ -160,6 +161,23 @@ protected:
     // The world's empty placeholder as the program makes it, for scenes whose pets must hear events that name it.
     // The test owns it in place of the program's crib; it goes (and the placeholder with it) as the test ends.
     void MakeEmptyPlaceholder() { MakeSprite<Sprite_Util>("Empty", -1, XRect()).InitUtil(GetNewSessionID(1000), "Empty"); }
+    // A new `Room` as the current scene of a 1024x768 play area, with the hand and an empty placeholder of the
+    // test's own (events name it where they name no sprite; without it they are dropped).
+    template <class Room>
+    Room& EnterRoom()
+    {
+        Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
+        Get_ShlGlobals()->mShlMode = eShlNormal;
+        m_areas.push_back(std::make_unique<Room>());
+        auto& room = static_cast<Room&>(*m_areas.back());
+        g_Oberon.AddArea(room);
+        room.InitHost(eOpenAll, false, 0);
+        g_Oberon.SetNextArea(room.GetName());
+        g_Oberon.RunTransitions();
+        VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
+        MakeSprite<Sprite_Util>("Empty", 99).InitUtil(99, "Empty");
+        return room;
+    }
     void TearDown() override
     {
         SBehaviorRegistry::Finalize();
