@@ -51,10 +51,7 @@ TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayAre
     BothPetsStandInsideThePlayArea(kFrames);
 }
 
-// Waits for a mend: since pets keep the goals under way and their walks end at the target, the pets' courses reach docks that carry a pet's feet below
-// the play area (state 21 at frame 2,758 on 1280x1024, state 19 at 7,609 on 1920x1080, 23-91 px below its bottom);
-// the docks place the pet past the step clipping that keeps a walking pet's feet on the floor.
-TEST_P(PetsOnAnyScreenTest, DISABLED_BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
+TEST_P(PetsOnAnyScreenTest, BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
 {
     BothPetsStandInsideThePlayArea(kTenMinutes);
 }

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/states/DockingStates.h"
 
 #include "Engine/core/XMath.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -76,6 +77,18 @@ void PushTurnTo(PetSprite& pet, int rotation)
     pet.PushScriptElements({eVerbEnableFudgeAim1, kFudgerRotation, eVerbEndPos});
     pet.PushScriptElements({eVerbSetFudgerRate2, kFudgerRotation, 2000, eVerbSetFudgerTarget2, kFudgerRotation,
                             NormalizeAngleFunc(rotation + frameAngle), eVerbEndPos});
+}
+
+// The floor ends where the play area does: a target by its front edge is reached as far forward as the feet may
+// go, as a walking step is kept, never past it.
+void LandBallOn(PetSprite& pet, int ball, XPoint at)
+{
+    PutBallOn(pet, ball, at);
+    const CShlGlobals* g = Get_ShlGlobals();
+    XRect r = pet.GetDrawRect();
+    if (!g || r.bottom <= g->mShlRect.bottom) return;
+    r.Offset(0, g->mShlRect.bottom - r.bottom);
+    pet.SetDrawRect(r);
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).
@@ -166,7 +179,7 @@ void StateBounceDock::Execute(CharacterSprite& character, bool entering, bool le
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
     if (pet->IsCued(0)) {
-        PutBallOn(*pet, ball, l.landingPoint);
+        LandBallOn(*pet, ball, l.landingPoint);
         if (target->GetAdjValue(eAdjToyz) == 22) target->SetUsed(pet);
     }
     if (step != Step::kFinished) return;
@@ -252,7 +265,7 @@ void StateBounceContactDock::Execute(CharacterSprite& character, bool entering, 
     }
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
-    if (pet->IsCued(0)) PutBallOn(*pet, dock.TargetDockBall(), l.landingPoint);
+    if (pet->IsCued(0)) LandBallOn(*pet, dock.TargetDockBall(), l.landingPoint);
     if (step == Step::kFinished) ReportUnlessRefused(*pet);
 }
 
@@ -286,7 +299,7 @@ void StateCarryPetDock::Execute(CharacterSprite& character, bool entering, bool 
     }
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
-    if (pet->IsCued(0)) PutBallOn(*pet, scruff, l.landingPoint);
+    if (pet->IsCued(0)) LandBallOn(*pet, scruff, l.landingPoint);
     if (step == Step::kFinished) ReportUnlessRefused(*pet);
 }
 

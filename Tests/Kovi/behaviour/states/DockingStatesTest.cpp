@@ -218,5 +218,40 @@ TEST_F(DockingStatesTest, ACarriedPetThatMovesAwayFailsTheCarryDock)
     }
 }
 
+TEST_F(DockingStatesTest, ADockByTheFrontEdgeOfThePlayAreaLandsThePetWithItsFeetOnTheFloor)
+{
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
+    enum Dock { kBounce, kContact, kCarry };
+    struct Row {
+        Dock dock;
+        int targetY;     // the middle of the target's drawing
+        int bottom;      // where the pet's drawing ends once it has landed
+        const char* report;
+    };
+    // The test pets' balls hang 30 pixels below their middle, 5 above the bottom of the docking pet's drawing.
+    const Row rows[] = {
+        {kBounce, 700, 705, "step 3"},  // well inside: the pet lands where its ball meets the toy
+        {kBounce, 766, 768, "step 3"},  // held 3 pixels short of its landing point: still a dock
+        {kBounce, 790, 768, "step 4"},  // the floor keeps the ball 27 pixels short: the dock failed
+        {kContact, 745, 768, "step 3"}, // contact and carry docks have no landing test: they hold
+        {kCarry, 760, 768, "step 3"},
+    };
+    for (const Row& row : rows) {
+        NewPet();
+        JumpPet other;
+        other.SetAdjValue(eAdjChrz, 0);
+        other.SetDrawRect(XRect(600, row.targetY - 20, 660, row.targetY + 20));
+        toy->SetDrawRect(XRect(590, row.targetY - 10, 610, row.targetY + 10));
+        if (row.dock == kBounce) pet->BounceDockToSprite2(toy.get(), -1);
+        else if (row.dock == kContact) pet->BounceContactDockToSprite2(&other, UAction(224));
+        else pet->CarryPetDockToPet1(&other);
+        pet->Cue(0);
+        Frame();
+        EXPECT_EQ(pet->GetDrawRect().bottom, row.bottom) << row.dock << " at " << row.targetY;
+        EXPECT_EQ(pet->goals->calls, std::vector<std::string>{row.report}) << row.dock << " at " << row.targetY;
+        pet.reset();
+    }
+}
+
 } // namespace
 } // namespace behaviourtest
