@@ -394,10 +394,8 @@ TEST(HeadlessBehaviourRun, ANeglectedPetIsGivenTheGoalsItsNeglectForcesTheSameWa
 namespace {
 
 // A tom and a queen made by the content tool that like each other at the strongest (2/4 both ways) come out
-// together, mate and both reach the conceiving state; the same seed gives the same run. The first tries end where
-// the follower, come within reach of its partner in front of the carrying case, has its dock refused three times.
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the follower's docks are refused at every try in 3,200 frames: each a shelf mismatch, its walk to the marker by its partner (y 490) ending with its paws at y 653-667.
-TEST(HeadlessBehaviourRun, DISABLED_TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
+// together, mate and both reach the conceiving state; the same seed gives the same run.
+TEST(HeadlessBehaviourRun, TwoCatsThatLoveEachOtherMateAndBothConceiveTheSameWayTwice)
 {
     testfiles::TempFolder temp;
     std::vector<std::vector<uint8_t>> traces;

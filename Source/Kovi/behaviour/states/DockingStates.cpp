@@ -57,10 +57,13 @@ struct DockRequest {
 
 constexpr int kNoRotationOffset = -999;
 
+// Pet and target on different sides of the case's shelf. Away from the case the loose test splits the whole floor at
+// the case's middle: two pets side by side in the open are on one side unless one of them is by the case.
 bool ShelfMismatch(PetSprite& pet, VrelSprite* target)
 {
-    return pet.IsShelfHere0() &&
-           pet.IsSpriteJuxtaposedWithShelf1(target, false) != pet.IsSpriteJuxtaposedWithShelf1(&pet, false);
+    if (!pet.IsShelfHere0()) return false;
+    if (!pet.IsSpriteJuxtaposedWithShelf1(target, true) && !pet.IsSpriteJuxtaposedWithShelf1(&pet, true)) return false;
+    return pet.IsSpriteJuxtaposedWithShelf1(target, false) != pet.IsSpriteJuxtaposedWithShelf1(&pet, false);
 }
 
 int HorizonAt(XPoint at)

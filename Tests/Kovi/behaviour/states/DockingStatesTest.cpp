@@ -2,6 +2,9 @@
 #include "StateTestPet.h"
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/states/DockingStates.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Model/script/ScriptVerbs.h"
 #include "Platform/Random.h"
 
@@ -251,6 +254,50 @@ TEST_F(DockingStatesTest, ADockByTheFrontEdgeOfThePlayAreaLandsThePetWithItsFeet
         EXPECT_EQ(pet->goals->calls, std::vector<std::string>{row.report}) << row.dock << " at " << row.targetY;
         pet.reset();
     }
+}
+
+// A room holding the carrying case.
+class CaseRoom : public Area {
+public:
+    CaseRoom() : Area("Case Room") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
+};
+
+TEST_F(DockingStatesTest, ADockIsRefusedAcrossTheCasesShelfButNotBetweenTwoSpotsInTheOpenFloor)
+{
+    CaseRoom room;
+    g_Oberon.AddArea(room);
+    room.InitHost(eOpenAll, false, 0);
+    g_Oberon.SetNextArea("Case Room");
+    g_Oberon.RunTransitions();
+    Sprite_Case box;
+    box.InitCase(500);
+    box.SetDrawRect(XRect(20, 300, 220, 460)); // its middle at y 380
+    Set_g_Case(&box);
+    g_Oberon.MoveVrelToHost(box, room, -1);
+    struct Row {
+        const char* what;
+        XRect pet, toy;
+        bool refused;
+    } const rows[] = {
+        {"both in the open, one either side of the case's middle", XRect(400, 400, 500, 470),
+         XRect(590, 330, 610, 350), false},
+        {"a toy on the shelf, the pet in the open behind it", XRect(400, 300, 500, 370), XRect(100, 350, 120, 370),
+         true},
+        {"a toy on the shelf, the pet in front of it", XRect(400, 400, 500, 470), XRect(100, 350, 120, 370), false},
+    };
+    for (const Row& row : rows) {
+        NewPet();
+        pet->SetDrawRect(row.pet);
+        toy->SetDrawRect(row.toy);
+        pet->BounceDockToSprite2(toy.get(), -1);
+        EXPECT_EQ(pet->Perception().action == 1, row.refused) << row.what;
+        pet->BounceContactDockToSprite2(toy.get(), UAction(224));
+        EXPECT_EQ(pet->Perception().action == 1, row.refused) << row.what;
+    }
+    Set_g_Case(nullptr);
 }
 
 } // namespace
