@@ -557,7 +557,11 @@ bool PetSprite::EventUnfamiliarSprite(EventToken& event, int)
     const bool timid = GetTraitValue2(this, eTraitConfidence) < 30 &&
                        percentChance(MapTraitToRange(eTraitConfidence, 20, 0));
     if (timid && GetDependentID() == -1) {
-        AddGoalRequest(eGoalRunAwayFromSprite, IsCursor(s2) ? 98 : 75, s1, Empty(), 0, -1, -1);
+        // A thing the pet never comes to know is noticed again every few seconds; the flight under way from it
+        // would be replaced by a fresh one, back at its first step, and the pet would do nothing else.
+        const int priority = IsCursor(s2) ? 98 : 75;
+        if (goals->GetCurrentGoalOf(eGoalRunAwayFromSprite, s1, nullptr, priority)) return false;
+        AddGoalRequest(eGoalRunAwayFromSprite, priority, s1, Empty(), 0, -1, -1);
         return true;
     }
     const int priority = Adj(s1, eAdjChrz) == 2 ? 99 : IsCursor(s2) ? 98 : 75;

@@ -281,7 +281,8 @@ void MakeMeetingPets(ProgramRun& run, const MeetingDrives& drives = {})
 // and pet. The user's input includes picking a pet up and letting it go, and a cursor tug. The program ends in the
 // room and keeps it in the settings it saves.
 // Waits for a refit of its hand input: since pets keep the goals under way and their walks end at the target, neither pet is under the hand when it
-// presses, so no pet is held and dropped.
+// presses, so no pet is held and dropped. Every other check passes (the dog eats, the cat sleeps or naps, the
+// checker is quiet, the room is kept).
 TEST(HeadlessBehaviourRun, DISABLED_SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;

@@ -207,8 +207,9 @@ TEST(HeadlessEatingRun, DISABLED_WhatTheHandFlingsTheHungryDogWantsToFetchUrgent
 }
 
 // The dog plays fetch with the hand with the ball (from 2386) and drops it at the hand (2975, 3421).
-// Waits for a refit: since pets keep the goals under way and their walks end at the target, the dog no longer fetches the ball to the hand (no plan 65
-// step 24, no drop) on this input.
+// Waits: the dog sets out to fetch the ball (from 1578, and again from 2333) but every pounce at the still ball misses
+// (11 in the run: the pounce fails, the plan goes back to its approach and pounces again), so it never takes the
+// ball and brings nothing to the hand. Not a matter of the input.
 TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
 {
     testfiles::TempFolder first;

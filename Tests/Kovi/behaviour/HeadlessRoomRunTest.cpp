@@ -141,11 +141,10 @@ void KeepTrace(const char* variable, const RoomRun& run)
 
 namespace {
 
-// Waits for a refit: the dog's first walk to the hand that holds the cheese out (from frame 388) never arrives, so it
-// never waits for a gesture and no trick is set up. Before, the training was started over every 100 frames and a
-// fresh walk arrived at once; its fetch then ended after the cheese went down (584-586), and its walk to the cheese
-// at (572, 695) never arrived.
-TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
+// The dog comes to the hand that holds the cheese out low, waits, fetches the block to the hand as its trick and
+// waits again; its next trick, a bounce on the bowl, is refused and given up. As the cheese is still held out the
+// dog is trained again, and at a later first wait its mouth comes to the cheese and it eats it from the hand.
+TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
     // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.
     const std::vector<std::string> more = {"--seed", "41", "--frames", "3000", "--start-time",
@@ -177,7 +176,7 @@ TEST(HeadlessRoomRun, DISABLED_ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTh
     }
 
     // The dog: the cheese held out starts the training (102); it waits (103), reads the gesture, sets a trick up and
-    // performs it, waits again and eats the cheese from the hand, and the training ends.
+    // performs it, waits again; later it eats the cheese from the hand, and the training ends.
     const std::string dog = PetWith(run.trace, "goal start 0 102 ");
     ASSERT_FALSE(dog.empty()) << "the cheese held out starts a training";
     const std::vector<std::string> lines = LinesOf(run.trace, dog);

@@ -381,6 +381,38 @@ TEST_F(EventRulesTest, AnUnknownThingIsInvestigatedWithAPriorityByWhoBroughtIt)
     EXPECT_EQ(GoalsOf(Handle(pet, eEventDropped, &mouse, Get_EmptySprite())), std::vector<int>{eGoalInvestigateSprite});
 }
 
+// A thing the pet never comes to know is noticed again and again: a timid pet's flight from it goes on, not
+// started over at every notice, while something else unknown still makes it flee.
+TEST_F(EventRulesTest, ATimidPetRunningAwayFromAThingNoticedAgainKeepsTheFlightUnderWay)
+{
+    const auto flights = [](const std::vector<Request>& requests, VrelSprite* from) {
+        return std::count_if(requests.begin(), requests.end(), [&](const Request& r) {
+            return r.goal == eGoalRunAwayFromSprite && r.sprite1 == from;
+        });
+    };
+    OurPet& pet = Pet(false, mNextId++);
+    pet.goals->passOn = true;
+    pet.goals->SetGoalProcessing(false);
+    pet.traits[eTraitConfidence] = 0;
+    VrelSprite& thing = Thing(mNextId++, {{eAdjType, 6}});
+    VrelSprite& other = Thing(mNextId++, {{eAdjType, 6}});
+    pet.relations[&thing] = {0, false};
+    pet.relations[&other] = {0, false};
+    platform::GlobalRandom().Seed(5);
+    int tries = 0;
+    while (flights(Handle(pet, eEventNoticedPet, &thing, cursor), &thing) == 0 && ++tries < 200) {
+    }
+    ASSERT_LT(tries, 200) << "a timid pet flees from an unknown thing now and then";
+    ASSERT_NE(pet.goals->GetCurrentGoalOf(eGoalRunAwayFromSprite, &thing, nullptr, 98), nullptr);
+    int again = 0;
+    for (int i = 0; i < 100; ++i) again += int(flights(Handle(pet, eEventNoticedPet, &thing, cursor), &thing));
+    EXPECT_EQ(again, 0) << "the flight under way is not offered again";
+    int fromOther = 0;
+    for (int i = 0; i < 200 && fromOther == 0; ++i)
+        fromOther += int(flights(Handle(pet, eEventNoticedPet, &other, cursor), &other));
+    EXPECT_EQ(fromOther, 1) << "another unknown thing";
+}
+
 TEST_F(EventRulesTest, LedgesRemovedDropAPetOnALedgeAndClearLedgeGoalsOfOthers)
 {
     OurPet& onLedge = Pet(true, mNextId++);

@@ -29,6 +29,8 @@ int& WalkX(PlanToken& token) { return token.variables[1]; }
 int& WalkY(PlanToken& token) { return token.variables[2]; }
 // The turn's facing angle.
 int& Facing(PlanToken& token) { return token.variables[0]; }
+// The bounce's refused docks.
+int& FailedDocks(PlanToken& token) { return token.variables[0]; }
 
 } // namespace
 
@@ -108,8 +110,15 @@ void PlanTrickBounceOnSprite::Step(PetSprite& pet, PlanToken& token)
     }
     case MakePlanStepIndex(2, eStepFailure):
         // A toy that never lets a pet on counts as done.
-        GoToStep(pet, token, object && object->GetAdjValue(EAdj(8)) == 100 ? 4 : 1);
-        return;
+        if (object && object->GetAdjValue(EAdj(8)) == 100) {
+            GoToStep(pet, token, 4);
+            return;
+        }
+        if (++FailedDocks(token) < kMostFailedDocks) {
+            GoToStep(pet, token, 1);
+            return;
+        }
+        break;
     case Enter(3): pet.PlayUAction4(UAction(token.parameters[0]), false, object, token.target2.get(), true); break;
     case Enter(4):
         pet.DetachSprites(-1, 666);

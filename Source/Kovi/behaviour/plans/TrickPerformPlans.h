@@ -38,6 +38,8 @@ class PlanTrickBounceOnSprite final : public TrickPerformPlan {
 public:
     static constexpr int kDockBall = 20;
     static constexpr int kDockAction = 82;
+    // A dock refused from where the walk ends is refused again from there: the pet gives the trick up after so many.
+    static constexpr int kMostFailedDocks = 3;
 
     PlanTrickBounceOnSprite() : TrickPerformPlan(eNoPlan, "trickBounceOnSprite", 99) {}
     Plan* Clone() const override { return new PlanTrickBounceOnSprite(*this); }

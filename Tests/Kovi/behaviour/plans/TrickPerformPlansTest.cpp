@@ -1,6 +1,7 @@
 // The trick performances stepped in the harness: what each set-up reports for where its object lies, and how each
-// trick is done: the bounce that completes on a toy that will not be docked, the turn skipped near the wanted
-// angle, the wall walked to or turned to, the fetch that drops only what it still carries, the balance on ball 20.
+// trick is done: the bounce that completes on a toy that will not be docked and gives up after a few refused docks,
+// the turn skipped near the wanted angle, the wall walked to or turned to, the fetch that drops only what it still
+// carries, the balance on ball 20.
 #include "../PlanHarness.h"
 
 #include "Kovi/behaviour/plans/TrickPerformPlans.h"
@@ -125,23 +126,26 @@ TEST_F(TrickPerformPlansTest, ASetUpWithNoObjectFoundOrNoSpriteOfTheWantedTypeFa
     }
 }
 
-TEST_F(TrickPerformPlansTest, ABounceWhoseDockFailsCompletesOnlyOnAToyThatIsNeverDocked)
+TEST_F(TrickPerformPlansTest, ABounceWhoseDockFailsCompletesOnAToyThatIsNeverDockedAndElseTriesAgainAFewTimes)
 {
     scripts["SkidorJumpDock"] = {1, ePlanStepFailed};
     for (const int adjective8 : {100, 99, 0}) {
         SCOPED_TRACE(adjective8);
         Trainee pet;
         ball.SetAdjValue(EAdj(8), adjective8);
-        RunTrick(pet, ePlanTrickBounceOnSprite, &ball, {561, -1, kPerform}, 60);
+        RunTrick(pet, ePlanTrickBounceOnSprite, &ball, {561, -1, kPerform}, 200);
         const std::vector<std::string> names = Names(pet);
         ASSERT_FALSE(names.empty());
         EXPECT_EQ(names.front(), "Loco") << "perform mode starts with the walk";
+        EXPECT_FALSE(SaidAny(pet, "Act(561)"));
         if (adjective8 == 100) {
             EXPECT_EQ(ended, eGoalPlanSucceeded);
-            EXPECT_FALSE(SaidAny(pet, "Act(561)"));
         } else {
-            EXPECT_EQ(ended, -1) << "the pet keeps walking back to it";
-            EXPECT_GE(std::count(names.begin(), names.end(), "Loco"), 2);
+            // A dock refused from where the walk ends is refused there again: walking back for ever was a loop.
+            EXPECT_EQ(ended, eGoalPlanFailed) << "the pet gives the bounce up";
+            EXPECT_EQ(std::count(names.begin(), names.end(), "Loco"), PlanTrickBounceOnSprite::kMostFailedDocks);
+            EXPECT_EQ(std::count(names.begin(), names.end(), "SkidorJumpDock"),
+                      PlanTrickBounceOnSprite::kMostFailedDocks);
         }
     }
     scripts.clear();
