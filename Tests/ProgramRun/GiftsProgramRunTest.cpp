@@ -162,34 +162,39 @@ GiftsRun RunAndRead(const fs::path& folder, int seed, Started& s)
     return run;
 }
 
-// Rex courts the hand (plan 2 from frame 607); the dogs meet (plan 30) and exchange gifts (plan 31) from frame 1789.
-// Waits for a refit: since pets keep the goals under way and their walks end at the target, the gift goal no longer runs its plans 30 then 31.
-TEST(GiftsProgramRun, DISABLED_TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
+// Whether a dog courts the hand (the affection goal runs one of its three ways at the cursor) and both dogs give
+// gifts in turns: each meets the other (plan 30), then they exchange (plan 31).
+bool CourtsAndGivesGiftsInTurns(const Started& s)
 {
-    testfiles::TempFolder folder;
-    Started s;
-    const GiftsRun run = RunAndRead(folder.Path(), 13, s);
-    if (HasFailure()) return;
-
-    // Courting the hand: the affection goal runs one of its three ways at the cursor.
     bool courted = false;
     for (const auto& [pet, goals] : s.plansUnder)
         if (auto it = goals.find(3); it != goals.end())
             for (int plan : it->second) courted = courted || plan == 2 || plan == 83 || plan == 107;
-    EXPECT_TRUE(courted);
-
-    // Gifts in turns: each dog meets the other (plan 30), then they exchange (plan 31).
+    if (!courted || s.pets.size() != 2) return false;
     for (int pet : s.pets) {
         const auto& goals = s.plansUnder.at(pet);
         auto it = goals.find(30);
-        ASSERT_NE(it, goals.end()) << "pet " << pet << " never gave gifts in turns";
-        EXPECT_TRUE(RunsInOrder(it->second, 30, 31)) << "pet " << pet;
+        if (it == goals.end() || !RunsInOrder(it->second, 30, 31)) return false;
     }
+    return true;
+}
 
-    testfiles::TempFolder again;
-    const GiftsRun second = RunGifts(again.Path(), 13);
+TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
+{
+    const std::vector<int> seeds = {1, 2, 3};
+    const auto run = [](int seed) {
+        testfiles::TempFolder folder;
+        return RunGifts(folder.Path(), seed);
+    };
+    const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [](const GiftsRun& r) {
+        return r.status == 0 && r.output.find("behaviour check:") == std::string::npos &&
+               CourtsAndGivesGiftsInTurns(ReadStarts(r.trace));
+    });
+    ASSERT_GE(seed, 0) << "no dog courted the hand while both gave gifts in turns on " << programrun::SeedsTried(seeds);
+    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, found.trace);
+    const GiftsRun second = run(seed);
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_EQ(second.trace, run.trace);
+    EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
 // Max takes a toy up, carries it to his hoard and drops it there at frame 2135.

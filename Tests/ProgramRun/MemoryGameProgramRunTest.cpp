@@ -318,7 +318,9 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // The pet file's (won, played) pairs as the content tool reads them; empty when it cannot.
-// Waits for a refit: now that every sprite keeps to its floor and the play area, the dog walking to a low tile steps on its neighbour first.
+// Waits for a refit of the errand's walks: the dog's walk to a point now ends 65 to 100 px from it (sent to
+// 908,530 it stands at 906,595; sent to 910,465, at 901,567), so the offset each walk learns from the last grows
+// (the 13th walk is sent to 763,72) and the dog crosses other tiles on its way; no game is won on seed 23.
 TEST(MemoryGameProgramRun, DISABLED_TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
 {
     TempFolder temp;

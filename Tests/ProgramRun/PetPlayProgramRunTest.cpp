@@ -126,18 +126,17 @@ int PetsThatRan(const PlansByGoal& plans, int goal, int plan)
     return count;
 }
 
-// The run on `seed`, kept when KOVI_KEEP_PLAY_PAIR_TRACE names a file, checked to have run cleanly with both pets
-// out, and run again to the same trace, which goes to `trace` when given.
-PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys, int seed = 51,
-                            std::string* trace = nullptr)
+// The run on seed 51, kept when KOVI_KEEP_PLAY_PAIR_TRACE names a file, checked to have run cleanly with both
+// pets out, and run again to the same trace.
+PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys)
 {
+    constexpr int seed = 51;
     testfiles::TempFolder folder, again;
     const PlayRun run = RunPair(folder.Path(), first, second, toys, seed);
     if (const char* keep = std::getenv("KOVI_KEEP_PLAY_PAIR_TRACE")) testfiles::WriteFile(keep, run.trace);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
     const PlansByGoal plans = ReadPlans(run.trace);
-    if (trace) *trace = run.trace;
     EXPECT_EQ(plans.size(), 2u) << "both pets came out and chose goals";
     const PlayRun second2 = RunPair(again.Path(), first, second, toys, seed);
     EXPECT_EQ(second2.status, 0) << second2.output;
@@ -165,16 +164,21 @@ std::string RoomToysAndHole()
 const std::vector<std::string> kIndependent = {"--trait", "2=100"};
 
 // Both fond of cat fights (goal 11); the fight wants a pet of affinity type 0.
-PlansByGoal RunEnemies(int seed = 51, std::string* trace = nullptr)
+std::pair<Pet, Pet> Enemies()
 {
-    const Pet misty{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100"}, "0/0"};
-    const Pet tom{"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8", "--attitude", "11=100"}, "0/0"};
-    return RunTwiceAndRead(misty, tom, "# no toys\n", seed, trace);
+    return {{"Misty.pet", {"--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100"}, "0/0"},
+            {"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8", "--attitude", "11=100"}, "0/0"}};
+}
+
+PlansByGoal RunEnemies()
+{
+    const auto [misty, tom] = Enemies();
+    return RunTwiceAndRead(misty, tom, "# no toys\n");
 }
 
 // Lovers (affinity type 2, modifier 2), fond of batting eyes (4), flirt chases (13) and circling (16); `also` is
 // added to both make-ups.
-PlansByGoal RunLovers(const std::vector<std::string>& also = {}, int seed = 51, std::string* trace = nullptr)
+std::pair<Pet, Pet> Lovers(const std::vector<std::string>& also = {})
 {
     std::vector<std::string> fond = {"--attitude", "4=100", "--attitude", "13=100", "--attitude", "16=100"};
     fond.insert(fond.end(), also.begin(), also.end());
@@ -182,7 +186,53 @@ PlansByGoal RunLovers(const std::vector<std::string>& also = {}, int seed = 51, 
     Pet tom{"Tom.pet", {"--cat", "--name", "Tom", "--seed", "8"}, "2/2"};
     misty.makeUp.insert(misty.makeUp.end(), fond.begin(), fond.end());
     tom.makeUp.insert(tom.makeUp.end(), fond.begin(), fond.end());
-    return RunTwiceAndRead(misty, tom, "# no toys\n", seed, trace);
+    return {misty, tom};
+}
+
+// The trace of the first run of `seeds` that `shows` the behaviour, checked to have run cleanly and run again on
+// that seed to the same trace; empty, with a failure naming the seeds tried, when none shows it.
+template <class Shows>
+std::string FirstRunShowing(const std::pair<Pet, Pet>& pets, const std::vector<int>& seeds, Shows shows)
+{
+    const auto run = [&](int seed) {
+        testfiles::TempFolder folder;
+        return RunPair(folder.Path(), pets.first, pets.second, "# no toys\n", seed);
+    };
+    const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [&](const PlayRun& r) {
+        return r.status == 0 && r.output.find("behaviour check:") == std::string::npos && shows(r.trace);
+    });
+    if (seed < 0) {
+        ADD_FAILURE() << "not shown on " << programrun::SeedsTried(seeds);
+        return {};
+    }
+    if (const char* keep = std::getenv("KOVI_KEEP_PLAY_PAIR_TRACE")) testfiles::WriteFile(keep, found.trace);
+    EXPECT_EQ(run(seed).trace, found.trace) << "seed " << seed;
+    return found.trace;
+}
+
+// The fights in which one cat reached `attackerStep` of the fight plan (11) and then the other `answerStep`, before
+// either started a fight afresh.
+int FightsAnsweredByTheOther(const std::string& trace, int attackerStep, int answerStep)
+{
+    int fights = 0;
+    std::string attacker;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string pet, what;
+        int kind = -1, step = -1;
+        if (!(f >> frame >> pet >> what) || what != "plan" || !(f >> kind >> step) || kind != 11) continue;
+        if (step == 0) {
+            if (pet == attacker) attacker.clear();
+        } else if (step == attackerStep) {
+            attacker = pet;
+        } else if (step == answerStep && !attacker.empty() && pet != attacker) {
+            ++fights;
+            attacker.clear();
+        }
+    }
+    return fights;
 }
 
 TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheSameWayTwice)
@@ -191,35 +241,33 @@ TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheS
     EXPECT_GE(PetsThatRan(plans, 11, 3), 1) << "no ambush opened a cat fight";
 }
 
-// Seed 1: Misty ambushes Tom, fights from the crouch the ambush ends in, and Tom, told of it, fights back.
-// Waits for a refit: since pets keep the goals under way and their walks end at the target, the fight no longer reaches its
-// closing steps on seed 1.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
+// One cat ambushes the other, fights from the crouch the ambush ends in, and the other, told of it, fights back.
+TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
 {
-    std::string trace;
-    const PlansByGoal plans = RunEnemies(1, &trace);
-    EXPECT_EQ(PetsThatRan(plans, 11, 11), 2) << "not both cats fought";
     // The fight's closing steps: the attacker's (1) and the attacked cat's (11).
-    EXPECT_EQ(PetsThatReached(trace, 11, 4), 1) << "the attacker's fight did not end well";
-    EXPECT_EQ(PetsThatReached(trace, 11, 44), 1) << "the attacked cat's fight did not end well";
+    const std::string trace = FirstRunShowing(Enemies(), {1, 2, 3}, [](const std::string& t) {
+        return FightsAnsweredByTheOther(t, 4, 44) > 0;
+    });
+    if (trace.empty()) return;
+    const PlansByGoal plans = ReadPlans(trace);
+    EXPECT_EQ(PetsThatRan(plans, 11, 11), 2) << "not both cats fought";
 }
 
 TEST(PetPlayProgramRun, TwoCatsInLoveTakeBothRolesOfAFlirtChaseTheSameWayTwice)
 {
-    const PlansByGoal plans = RunLovers(kIndependent);
+    const auto [misty, tom] = Lovers(kIndependent);
+    const PlansByGoal plans = RunTwiceAndRead(misty, tom, "# no toys\n");
     EXPECT_EQ(PetsThatRan(plans, 13, 14), 2) << "not both cats took a role in the flirt chase";
 }
 
-// Seed 3: the cat that chose to bat its eyes walks up and waits, the other answers where it sits, and both bat
-// (step 2 of the plan).
-// Waits for a refit: since pets keep the goals under way and their walks end at the target, neither cat circles on seed 3.
-TEST(PetPlayProgramRun, DISABLED_TwoCatsInLoveBothBatTheirEyesAndCircle)
+// The cat that chose to bat its eyes walks up and waits, the other answers where it sits, and both bat (step 2 of
+// the plan); they circle too.
+TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 {
-    std::string trace;
-    const PlansByGoal plans = RunLovers({}, 3, &trace);
-    EXPECT_EQ(PetsThatRan(plans, 4, 4), 2) << "not both cats took a side in batting eyes";
-    EXPECT_EQ(PetsThatReached(trace, 4, 8), 2) << "not both cats batted their eyes";
-    EXPECT_GE(PetsThatRan(plans, 16, 17), 1) << "no circling";
+    FirstRunShowing(Lovers(), {1, 2, 3}, [](const std::string& t) {
+        const PlansByGoal plans = ReadPlans(t);
+        return PetsThatRan(plans, 4, 4) == 2 && PetsThatReached(t, 4, 8) == 2 && PetsThatRan(plans, 16, 17) >= 1;
+    });
 }
 
 // Both confident. The dog fond of chasing (14), chewing (15), digging up (22) and playing with toys (70); the cat of

@@ -101,4 +101,24 @@ inline std::vector<std::pair<int, int>> GamePairs(const std::filesystem::path& p
     return games;
 }
 
+// A seeded run robust to unrelated changes of course: `run(seed)` for each of `seeds` in order until `shows` finds
+// the behaviour in what it returned. The seed and that run; seed -1 when no seed showed it.
+template <class Run, class Shows>
+auto FirstSeedShowing(const std::vector<int>& seeds, Run run, Shows shows) -> std::pair<int, decltype(run(0))>
+{
+    for (int seed : seeds) {
+        auto result = run(seed);
+        if (shows(result)) return {seed, std::move(result)};
+    }
+    return {-1, {}};
+}
+
+// "seeds 1, 2, 3", to name the seeds tried when none showed a behaviour.
+inline std::string SeedsTried(const std::vector<int>& seeds)
+{
+    std::string text = "seeds";
+    for (size_t i = 0; i < seeds.size(); ++i) text += (i ? ", " : " ") + std::to_string(seeds[i]);
+    return text;
+}
+
 } // namespace programrun

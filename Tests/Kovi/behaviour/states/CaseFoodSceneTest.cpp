@@ -156,9 +156,10 @@ private:
 
 // The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
 // dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the case and the treat are now in the world's list, as the program's are (the walk's aim looks its target
-// up there and found nothing), but the treat stays on the shelf: the dog swats (96) again and again between pauses
-// (53) and glances at the toys (47).
+// Disabled: the treat stays on the shelf: the dog swats (96) again and again between pauses (53) and glances at the
+// toys (47). Traced: the walk's detour round the case brings the dog in front of it, its feet on the play area's
+// bottom (draw rect 267,654-384,768), and the swat starts there, its paw (305,752) some 150 px from the treat
+// (170,650-186,666); a miss is anything over 50 px, so every swat misses twice and the step fails.
 TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
 {
     platform::GlobalRandom().Seed(5);
