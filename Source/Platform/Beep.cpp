@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_beepLock;
 std::function<void()> g_recorder;
 
 } // namespace
@@ -15,7 +15,7 @@ void Beep()
 {
     std::function<void()> recorder;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_beepLock);
         recorder = g_recorder;
     }
     if (recorder) {
@@ -29,7 +29,7 @@ void Beep()
 
 void SetBeepRecorder(std::function<void()> recorder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_beepLock);
     g_recorder = std::move(recorder);
 }
 

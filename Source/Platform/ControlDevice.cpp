@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_lock;
+std::mutex g_deviceLock;
 ControlDeviceOpener g_opener;
 
 } // namespace
@@ -16,7 +16,7 @@ std::unique_ptr<ControlDevice> OpenControlDevice(const char* name, ControlDevice
     if (!error) error = &ignored;
     ControlDeviceOpener opener;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_deviceLock);
         opener = g_opener;
     }
     if (!opener || !name) {
@@ -31,7 +31,7 @@ std::unique_ptr<ControlDevice> OpenControlDevice(const char* name, ControlDevice
 
 void SetControlDeviceOpener(ControlDeviceOpener opener)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_deviceLock);
     g_opener = std::move(opener);
 }
 

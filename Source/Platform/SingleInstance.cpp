@@ -74,7 +74,7 @@ bool ReadAll(int fd, char* data, size_t size)
     return true;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+bool SendAll(int fd, const char* data, size_t size)
 {
     size_t sent = 0;
     while (sent < size) {
@@ -259,7 +259,7 @@ void SingleInstance::Answer(int connection)
     } else {
         return;
     }
-    WriteAll(connection, &answer, 1);
+    SendAll(connection, &answer, 1);
 }
 
 bool SingleInstance::AcceptsScreenSaverMessage(uint32_t id, uint32_t first)
@@ -287,7 +287,7 @@ SingleInstance::Outcome SingleInstance::Signal(const std::string& socketPath, co
         bool exchanged = false;
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && PeerIsThisUser(fd)) {
             SetTimeouts(fd);
-            exchanged = WriteAll(fd, request.data(), request.size()) && ReadAll(fd, &answer, 1);
+            exchanged = SendAll(fd, request.data(), request.size()) && ReadAll(fd, &answer, 1);
         }
         close(fd);
         if (exchanged && answer == kAnswerDone) return Outcome::kSignalled;

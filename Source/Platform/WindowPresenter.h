@@ -84,4 +84,7 @@ private:
     std::vector<Overlay> m_overlays; // bottom first
 };
 
+// The presenter of the stage when it draws into a window; null headless.
+inline WindowPresenter* StagePresenter() { return dynamic_cast<WindowPresenter*>(CurrentPresenter()); }
+
 } // namespace platform

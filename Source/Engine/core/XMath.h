@@ -31,6 +31,8 @@ int PickFrom6(int a, int b, int c, int d, int e, int f);
 int MapValue(int a, int b, int percent);
 // a + b held to the 32-bit range instead of wrapping.
 int32_t AddClamped(int32_t a, int32_t b);
+// A 64-bit value held to the 32-bit range.
+inline int32_t Clamp32(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v); }
 
 int DiffAngle(int a, int b);    // b - a made non-negative by whole turns
 int MinDiffAngle(int a, int b); // signed difference, -127 to 128

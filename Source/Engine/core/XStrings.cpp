@@ -95,6 +95,13 @@ int GetKoviString(int id, char* buffer, size_t size)
     return size ? static_cast<int>(std::strlen(buffer)) : 0;
 }
 
+std::string KoviString(int id)
+{
+    char text[1024];
+    GetKoviString(id, text, sizeof text);
+    return text;
+}
+
 void XSystem::StripTrailingBlanksAndNonLegalChars(char* s)
 {
     StripTrailingBlanks(s);

@@ -4,6 +4,7 @@
 #include "Engine/core/mystring.h"
 
 #include <cstddef>
+#include <string>
 
 // At most n bytes with the terminator; a longer source is cut to n - 1 characters. n = 0 writes nothing.
 void SafeStringCopy(char* dst, const char* src, size_t n);
@@ -20,6 +21,8 @@ void StripTrailingBlanks(char* s);
 
 // Entry id of the program's own string table; an empty text when there is none. Returns the length copied.
 int GetKoviString(int id, char* buffer, size_t size);
+// The same entry as a string (up to 1023 characters).
+std::string KoviString(int id);
 
 struct stat;
 

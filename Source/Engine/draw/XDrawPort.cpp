@@ -23,7 +23,7 @@ bool XDrawPort::theirScreenOpen = false;
 
 namespace {
 
-int ScreenDepth()
+int PresenterScreenDepth()
 {
     if (XDrawPort::theirScreenDrawPort) return XDrawPort::theirScreenDrawPort->GetDepth();
     const platform::Presenter* p = platform::CurrentPresenter();
@@ -247,7 +247,7 @@ void XDrawPort::XInitPort(const XRect* r, int depth, bool circleTables, bool bit
 
     m_store.assign(static_cast<size_t>(m_byteSize), 0);
     m_bits = m_store.data();
-    const int screenDepth = ScreenDepth();
+    const int screenDepth = PresenterScreenDepth();
     if (hiColor && screenDepth != depth && ValidDepth(screenDepth) && screenDepth > 8) {
         m_hiDepth = screenDepth;
         m_hiRowBytes = RowBytesFor(screenDepth, width);

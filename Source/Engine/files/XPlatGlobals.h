@@ -292,6 +292,15 @@ private:
     XPoint mGaugeCursor{0, 0};
 };
 
+namespace buttonhistory {
+// A button's history holds this frame first: a press went down this frame, a release came up this frame.
+inline bool NewPress(const bool history[]) { return history[0] && !history[1]; }
+inline bool NewRelease(const bool history[]) { return !history[0] && history[1]; }
+// The left button's.
+inline bool NewPress(const CShlGlobals& g) { return NewPress(g.mLeftButtonHistory); }
+inline bool NewRelease(const CShlGlobals& g) { return NewRelease(g.mLeftButtonHistory); }
+} // namespace buttonhistory
+
 class CSSvGlobals {
 public:
     void LoadGlobals();
@@ -372,6 +381,21 @@ public:
 
 // Null before NewGlobals and after DeleteGlobals.
 CShlGlobals* Get_ShlGlobals();
+
+namespace shellstate {
+// The stage's play rectangle; `beforeStage` until there is a stage.
+inline XRect PlayAreaOr(const XRect& beforeStage)
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g ? g->mShlRect : beforeStage;
+}
+inline XRect PlayArea() { return PlayAreaOr(XRect()); }
+inline bool ScreenSaverRunning()
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    return g && g->mScreenSaverRunning;
+}
+} // namespace shellstate
 CSSvGlobals* Get_SSvGlobals();
 CDlgGlobals* Get_DlgGlobals();
 void NewGlobals(HINSTANCE instance = nullptr);

@@ -16,10 +16,7 @@ constexpr size_t kHeaderSize = 40;
 
 bool KnownDepth(uint32_t depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 32; }
 
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+using dibfile::U32;
 
 void From16(uint16_t p, uint8_t* bgr)
 {

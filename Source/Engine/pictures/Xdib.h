@@ -15,6 +15,14 @@
 #include <memory>
 #include <vector>
 
+namespace dibfile {
+// A little-endian 32-bit word of a bitmap file.
+inline uint32_t U32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+} // namespace dibfile
+
 class XDrawPort;
 class XLibraryList;
 class XMemory;

@@ -8,6 +8,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/pictures/Xdib.h"
 #include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -50,10 +51,7 @@ constexpr int kPledgeNameLine = 1123;
 constexpr int kPledgeDateLine = 1124;
 constexpr int kPledgePortrait = 1125;
 
-// A name that cannot be a file's name (our own number; its text is string 5599 + 90).
-constexpr ErrorType kErrNameRefused = ErrorType(90);
-constexpr int kNameWarningTitle = 5515;
-constexpr int kSorryHead = 5513;
+using dialogtext::kErrNameRefused, dialogtext::kNameWarningTitle, dialogtext::kSorryHead;
 
 constexpr int kCareAlertSound = 19;
 constexpr int kNamingSound = 20;
@@ -67,18 +65,7 @@ constexpr ColorTypes kHeadShotColour = ColorTypes(243);
 constexpr const char kAdoptedFolder[] = "\\Adopted Kovi\\";
 constexpr const char kRefusedCharacters[] = "\\/:*?<>|\"&";
 
-std::string Text(int id, const char* fallback)
-{
-    const char* t = KoviStringTableLookup(id);
-    return t ? t : fallback;
-}
-
-std::string Format(const std::string& format, std::initializer_list<const char*> args)
-{
-    char out[1024];
-    if (!FormatTableText(format.c_str(), args, out, sizeof out)) return format;
-    return out;
-}
+using petbox::Format, petbox::Text;
 
 // The care alert's texts count with "%d"; the table's formatter fills "%s".
 std::string WithCount(std::string format, int count)

@@ -31,7 +31,7 @@ constexpr int kBackground = 1203;
 constexpr int kBirthPortraits[kLitterSlots] = {1199, 1390, 1391, 1392};
 constexpr int kBirthSexWords[kLitterSlots] = {1210, 1396, 1397, 1398};
 constexpr int kBirthNames[kLitterSlots] = {1197, 1393, 1394, 1395};
-constexpr int kOwnerEdit = 1198;
+constexpr int kBirthOwnerEdit = 1198;
 
 constexpr int kGrownText = 1194;
 constexpr int kClashText = 1195;
@@ -41,8 +41,7 @@ constexpr int kRenamePortraits[kLitterSlots] = {1193, 1197, 1198, 1199};
 
 constexpr int kBirthSound = 18;
 constexpr int kBackgroundBitmap = 510;
-constexpr int kNameWarningTitle = 5515, kSorryHead = 5513;
-constexpr ErrorType kErrNameRefused = ErrorType(90);
+using dialogtext::kErrNameRefused, dialogtext::kNameWarningTitle, dialogtext::kSorryHead;
 
 int Count() { return KoviInfo::s_AdoptedPetLoadInfo.GetCount(); }
 
@@ -143,14 +142,14 @@ void DoBirthDialog(int)
                 d.SetEditFilter(edit, NameEditFilter);
                 d.SetEditLimit(edit, int(kMostPetNameLength));
             }
-            d.SetEditFilter(kOwnerEdit, NameEditFilter);
-            d.SetEditLimit(kOwnerEdit, int(sizeof shl->mLastUserName) - 1);
+            d.SetEditFilter(kBirthOwnerEdit, NameEditFilter);
+            d.SetEditLimit(kBirthOwnerEdit, int(sizeof shl->mLastUserName) - 1);
             for (int i = 0; i < kLitterSlots; ++i) {
                 const bool used = slots.young[i] >= 0;
                 d.ShowItem(kBirthNames[i], used);
                 if (used) d.SetItemText(kBirthNames[i], PetName(slots.young[i]));
             }
-            d.SetItemText(kOwnerEdit, owner);
+            d.SetItemText(kBirthOwnerEdit, owner);
             background = LoadDIBResource(shl->mInstance, kBackgroundBitmap, false);
             d.SetFocus(kBirthNames[0]);
             d.SelectAll(kBirthNames[0]);
@@ -192,10 +191,11 @@ void DoBirthDialog(int)
                     Retype(d, kBirthNames[refused], typed[refused]);
                     return true;
                 }
-                std::string who = MakeSafeFileName(d.ItemText(kOwnerEdit).substr(0, 256), sizeof shl->mLastUserName - 1);
+                std::string who =
+                    MakeSafeFileName(d.ItemText(kBirthOwnerEdit).substr(0, 256), sizeof shl->mLastUserName - 1);
                 if (who.empty()) {
                     Warn(EPetName::kEmpty);
-                    Retype(d, kOwnerEdit, who);
+                    Retype(d, kBirthOwnerEdit, who);
                     return true;
                 }
                 for (int i = 0; i < kLitterSlots; ++i) names[i] = typed[i];

@@ -16,6 +16,14 @@
 
 class XDrawPort;
 
+// Texts that several boxes show: the heading of a box that says sorry, the title of a warning about a name,
+// and the error for a name that cannot be a file's name (our own number; its text is string 5599 + 90).
+namespace dialogtext {
+constexpr int kSorryHead = 5513;
+constexpr int kNameWarningTitle = 5515;
+constexpr ErrorType kErrNameRefused = ErrorType(90);
+} // namespace dialogtext
+
 // The opener: with no box up, raises the modal count, clears the program's button flags, skips a frame's
 // drawing and runs the box; answers its result. With a box (or popup menu) up it shows nothing and answers
 // XDialog::kNoResult. The template comes from the edition's resources by number (none: kNoResult).

@@ -37,7 +37,7 @@ constexpr int kHappySound = 18;
 constexpr int kUserNameTemplate = 189;
 constexpr int kUserNameEdit = 1211;
 
-constexpr int kNameWarningTitle = 5515, kSorryHead = 5513;
+using dialogtext::kNameWarningTitle, dialogtext::kSorryHead;
 
 } // namespace
 

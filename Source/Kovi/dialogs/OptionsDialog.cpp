@@ -35,7 +35,8 @@ constexpr int kWeather = 1035, kWeatherGroup = 1319, kDayNightGroup = 1320;
 constexpr int kCompressed = 1272, kRealTime = 1273, kNight = 1274, kOff = 1275;
 constexpr int kWallpaperBar = 1020, kWallpaperPreview = 1029, kWallpaperName = 1022;
 constexpr int kReset = 1139, kHelp = 9;
-constexpr int kBmpTitle = 5514, kSorryHead = 5513;
+constexpr int kBmpTitle = 5514;
+using dialogtext::kSorryHead;
 constexpr char kWallpaperFolder[] = "\\Resource\\Wallpaper";
 // The most pictures a wallpaper folder lists.
 constexpr size_t kMostWallpapers = 4096;

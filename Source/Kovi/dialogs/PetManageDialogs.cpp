@@ -31,7 +31,8 @@ constexpr int kSpayQuestion = 1191;
 constexpr int kSpayConfirmText = 1192;
 
 constexpr int kRunawayTitle = 5524, kRunawayHead = 5525;
-constexpr int kCopyTitle = 5538, kSorryHead = 5513;
+constexpr int kCopyTitle = 5538;
+using dialogtext::kSorryHead;
 constexpr int kMakingPetTitle = 5539, kMakingPetHead = 5540;
 constexpr int kCopiedTitle = 5541, kCopiedHead = 5542;
 constexpr int kSpayTitle = 5547, kSpayHead = 5548;

@@ -127,13 +127,6 @@ bool PictureSize(const DibBlock& dib, int& width, int& height)
     return true;
 }
 
-std::string KoviString(int id)
-{
-    char text[1024];
-    GetKoviString(id, text, sizeof text);
-    return text;
-}
-
 // The size question with the photo's size in kilobytes; a table text with any other placeholder stays as it is.
 std::string SizeQuestion(const DibBlock& photo)
 {

@@ -4,6 +4,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
+#include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -26,7 +27,7 @@ constexpr int kTitle = 1108;
 constexpr int kPetEdit = 1102;
 constexpr int kOwnerEdit = 1103;
 constexpr int kNamingSound = 20;
-constexpr int kNameWarningTitle = 5515, kSorryHead = 5513;
+using dialogtext::kNameWarningTitle, dialogtext::kSorryHead;
 
 void Retype(XDialog& d, int edit, const std::string& text)
 {

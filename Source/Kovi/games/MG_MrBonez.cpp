@@ -9,25 +9,10 @@
 
 namespace {
 
-constexpr int kSounds[6] = {23, -1, 10, 24, 40, 2};
-enum : int { kSoundStart = 0, kSoundWon = 3, kSoundLost = 4 };
-
-enum : int32_t {
-    kPhaseWake = 0,
-    kPhaseNewRound = 1,
-    kPhaseShow = 2,
-    kPhaseSteps = 3,
-    kPhaseJudge = 4,
-    kPhaseRight = 5,
-    kPhaseWon = 6,
-    kPhaseLost = 7,
-    kPhaseEnd = 9,
-};
-
 // Colours the sequence draws from: the yellow tile is never asked for.
 constexpr int kSequenceColours = 5;
 
-bool Idle(const MiniGamePiece* piece) { return !piece || piece->IsIdle(); }
+using minigamepiece::Idle;
 
 } // namespace
 

@@ -49,6 +49,20 @@ public:
     Sprite_MusicNote* GetNote() const { return mNote; }
 
 private:
+    static constexpr int kSounds[6] = {23, -1, 10, 24, 40, 2};
+    enum : int { kSoundStart = 0, kSoundWon = 3, kSoundLost = 4 };
+    enum : int32_t {
+        kPhaseWake = 0,
+        kPhaseNewRound = 1,
+        kPhaseShow = 2,
+        kPhaseSteps = 3,
+        kPhaseJudge = 4,
+        kPhaseRight = 5,
+        kPhaseWon = 6,
+        kPhaseLost = 7,
+        kPhaseEnd = 9,
+    };
+
     bool HostIdle() const;
 
     bool mIntroSeen = false;

@@ -7,10 +7,7 @@
 
 namespace {
 
-constexpr int kSounds[6] = {15, 22, 10, 16, 40, 2};
-enum : int { kSoundStart = 0, kSoundNewRound = 1, kSoundUserWon = 3, kSoundKnightWon = 4 };
-
-bool Idle(const MiniGamePiece* piece) { return !piece || piece->IsIdle(); }
+using minigamepiece::Idle;
 
 } // namespace
 

@@ -65,6 +65,9 @@ public:
     Sprite_MrKnightRed* GetRed(int i) const { return mRed[i]; }
 
 private:
+    static constexpr int kSounds[6] = {15, 22, 10, 16, 40, 2};
+    enum : int { kSoundStart = 0, kSoundNewRound = 1, kSoundUserWon = 3, kSoundKnightWon = 4 };
+
     bool ArmIdle() const;
     void FinishMatch(bool userWon);
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kSounds[6] = {31, 33, 10, 40, 32, 2};
-enum : int { kSoundAwake = 0, kSoundCrossed = 1, kSoundLost = 3, kSoundWon = 4 };
-
 constexpr const char* kArtFolder = "\\Art\\Sprites\\MiniGames\\";
 
 struct ButtonArt {

@@ -122,6 +122,9 @@ public:
     bool GetIntroDone() const { return mIntroDone; }
 
 private:
+    static constexpr int kSounds[6] = {31, 33, 10, 40, 32, 2};
+    enum : int { kSoundAwake = 0, kSoundCrossed = 1, kSoundLost = 3, kSoundWon = 4 };
+
     bool MonkeyIdle() const;
     void DropFinishedPiece();
 

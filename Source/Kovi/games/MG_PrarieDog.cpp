@@ -8,31 +8,6 @@
 
 namespace {
 
-constexpr int kSounds[6] = {12, 14, 10, 1, 13, 2};
-
-enum : int {
-    kSoundGrid = 0,
-    kSoundMound = 1,
-    kSoundPetMark = 2,
-    kSoundGopherWon = 3,
-    kSoundPetWon = 4,
-    kSoundOffBoard = 5,
-};
-
-enum : int32_t {
-    kPhaseGrid = 0,
-    kPhaseNewBoard = 1,
-    kPhasePetTurn = 3,
-    kPhaseJudge = 4,
-    kPhaseGopherWon = 6,
-    kPhasePetWon = 7,
-    kPhaseDraw = 8,
-    kPhaseGopherTurn = 11,
-    kPhaseGopherMove = 12,
-    kPhaseToss = 13,
-    kPhasePetMark = 14,
-};
-
 bool Same(const int (&c)[9], int a, int b, int d) { return c[a] != MG_PrarieDog::kEmpty && c[a] == c[b] && c[a] == c[d]; }
 
 } // namespace

@@ -6,13 +6,6 @@
 #include "Kovi/world/Area.h"
 #include "Platform/Random.h"
 
-namespace {
-
-constexpr int kSounds[6] = {34, 38, 36, 40, 35, 2};
-enum : int { kSoundStart = 0, kSoundScarabOut = 1, kSoundCrunch = 2, kSoundLost = 3, kSoundWon = 4 };
-
-} // namespace
-
 MG_ScarabCrunchy::MG_ScarabCrunchy(MiniGameController* controller, Area* owner) : MiniGame(controller)
 {
     mArea = owner;

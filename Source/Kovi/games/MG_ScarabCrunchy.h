@@ -51,6 +51,9 @@ public:
     int GetChosenVase() const { return mChosenVase; }
 
 private:
+    static constexpr int kSounds[6] = {34, 38, 36, 40, 35, 2};
+    enum : int { kSoundStart = 0, kSoundScarabOut = 1, kSoundCrunch = 2, kSoundLost = 3, kSoundWon = 4 };
+
     bool CobraIdle() const;
     // When the cobra has nothing left to play, one of its two idles.
     void CobraIdles();

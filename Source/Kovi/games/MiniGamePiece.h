@@ -43,3 +43,8 @@ protected:
 private:
     char mPlayed[32] = {};
 };
+
+namespace minigamepiece {
+// No piece, or one that has finished what it was doing.
+inline bool Idle(const MiniGamePiece* piece) { return !piece || piece->IsIdle(); }
+} // namespace minigamepiece

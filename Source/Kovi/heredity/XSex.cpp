@@ -1,6 +1,7 @@
 #include "Kovi/heredity/XSex.h"
 
 #include "Engine/core/XApex.h"
+#include "Engine/core/XMath.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/balls/XGlomzData.h"
 #include "Model/clothes/ClothingAdjustment.h"
@@ -18,7 +19,6 @@ namespace {
 bool OnRamps(int color) { return color >= 10 && color <= 149; }
 
 // Values from a description can be anything: sums and products are kept inside 32 bits.
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int32_t Round32(double v) { return int32_t(std::llround(std::clamp(v, double(INT32_MIN), double(INT32_MAX)))); }
 int32_t Sum(int32_t a, int32_t b) { return Clamp32(int64_t(a) + b); }
 int RampOf(int color) { return (color - 10) / 10; }

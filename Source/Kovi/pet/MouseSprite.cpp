@@ -23,7 +23,7 @@ constexpr const char* kMouseScripts = "\\kvifiles\\mouse\\mouse.scp";
 // The head fudger that curls while the mouse hangs.
 constexpr int kDangleFudger = kFudgerHeadTilt;
 
-bool NewPress(const bool (&history)[10]) { return history[0] && !history[1]; }
+using buttonhistory::NewPress;
 
 // The names only label trace lines: a program without its name tables still has its mice.
 void LoadNames(StateMachine& machine, int resource, int count)

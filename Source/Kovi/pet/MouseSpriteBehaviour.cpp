@@ -37,11 +37,7 @@ XRect Around(XPoint p, int by) { return XRect(p.x - by, p.y - by, p.x + by, p.y 
 
 XRect Shrunk(XRect r, int by) { return XRect(r.left + by, r.top + by, r.right - by, r.bottom - by); }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 640, 480);
-}
+using shellstate::PlayAreaOr;
 
 // The sprites of the current area (and of every host in it) with adjective `adj` compared by `test` with value.
 void CollectByAdj(tlvector<VrelSprite*>& out, EAdj adj, ETest test, int value)
@@ -368,7 +364,7 @@ void MouseSprite::DoMouseLocomote(bool entering, bool leaving)
     VrelSprite* target = mCuriosity.get();
     if (IsHome(target)) {
         weight = mCockroach ? 100 : fear;
-        const XRect play = PlayArea();
+        const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
         const Area* area = g_Oberon.GetCurrentArea();
         XRect hole = Around(home->GetDrawPoint(), 5);
         if (area && mHoleIndex >= 0 && mHoleIndex < area->GetLairList().GetCount() && area->GetLairList()[mHoleIndex])
@@ -702,7 +698,7 @@ VrelSprite* MouseSprite::GetMouseHole()
         }
     }
     // No hole to go to: home lies just off the left of the play area.
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     holder->SetDrawPoint(XPoint(play.left - 25, play.top + (play.bottom - play.top) / 2));
     return holder;
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr BehaviorTrait kLoveDestiny = 17;
-constexpr BehaviorTrait kFertility = 18;
-constexpr BehaviorTrait kLoveLoyalty = 19;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kDeclineMinutes = 20;
 constexpr int kAffinityPositive = 2;
@@ -101,7 +98,7 @@ bool PetSprite::AreEitherOfUsParents(PetSprite* other)
 bool PetSprite::AmIFertile()
 {
     const KoviInfo* record = GetKoviInfo();
-    const int fertility = GetTraitValue2(this, kFertility);
+    const int fertility = GetTraitValue2(this, eTraitFertility);
     if (!record || fertility <= 0 || record->isNeutered) return false;
     return fertility >= 100 || record->mateRecords[1].GetCount() < fertility;
 }
@@ -109,7 +106,7 @@ bool PetSprite::AmIFertile()
 bool PetSprite::AmILoyalToSomeoneElse(PetSprite* other)
 {
     const KoviInfo* record = GetKoviInfo();
-    const int loyalty = GetTraitValue2(this, kLoveLoyalty);
+    const int loyalty = GetTraitValue2(this, eTraitLoveLoyalty);
     if (!record || loyalty <= 0 || record->mateRecords[0].GetCount() == 0) return false;
     const KoviInfo::MateRecord& last = record->mateRecords[0][record->mateRecords[0].GetCount() - 1];
     if (other && last.guid == other->GetLoadInfo().guid) return false;
@@ -122,7 +119,8 @@ bool PetSprite::AreWeDestinedToBeInLove(PetSprite* other)
     const KoviInfo* mine = GetKoviInfo();
     const KoviInfo* theirs = other ? other->GetKoviInfo() : nullptr;
     if (!mine || !theirs) return false;
-    const int destiny = std::max(GetTraitValue2(this, kLoveDestiny), other->GetTraitValue2(other, kLoveDestiny));
+    const int destiny =
+        std::max(GetTraitValue2(this, eTraitLoveDestiny), other->GetTraitValue2(other, eTraitLoveDestiny));
     // Matchmaker numbers are never negative; a damaged one must not give a negative digit.
     const int64_t a = std::max<int64_t>(0, mine->matchmakerId), b = std::max<int64_t>(0, theirs->matchmakerId);
     for (int i = 0; i < destiny; ++i) {

@@ -31,11 +31,7 @@ VrelSprite* Empty() { return Get_EmptySprite(); }
 
 bool IsCursor(const VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
 
-bool ScreenSaverRunning()
-{
-    const CShlGlobals* shell = Get_ShlGlobals();
-    return shell && shell->mScreenSaverRunning;
-}
+using shellstate::ScreenSaverRunning;
 
 int ShellMode()
 {

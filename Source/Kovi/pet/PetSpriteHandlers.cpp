@@ -33,7 +33,7 @@ int Rand() { return platform::GlobalRandom().Next(); }
 
 const CShlGlobals* Shell() { return Get_ShlGlobals(); }
 
-bool ScreenSaverRunning() { return Shell() && Shell()->mScreenSaverRunning; }
+using shellstate::ScreenSaverRunning;
 
 } // namespace
 

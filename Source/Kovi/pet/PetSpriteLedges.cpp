@@ -2,6 +2,7 @@
 // climb, where to land when jumping down, and what happens when the ledge moves during a jump or under the pet.
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 // The jump target lies 150 pixels up, plus a little more at random.
 int JumpTargetY(int y) { return y - 150 - platform::GameDraw() % 100; }

@@ -18,11 +18,7 @@
 
 namespace {
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 640, 480);
-}
+using shellstate::PlayAreaOr;
 
 // The layered start and stop actions of the gaits that have them.
 struct LayeredGait {
@@ -88,7 +84,7 @@ bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
 int PetSprite::GetSpriteScreenArea(VrelSprite* sprite)
 {
     const XPoint at = GetSpriteLocation1(sprite);
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     const int halfWidth = GetInternals().edgeMarginX / 2, halfHeight = GetInternals().edgeMarginY / 2;
     const XRect inner(play.left + halfWidth, play.top + halfHeight, play.right - halfWidth, play.bottom - halfHeight);
     if (inner.Contains(at)) return 1;
@@ -195,7 +191,8 @@ bool PetSprite::CheckForCustomLocomoteConditions()
     const XPoint ahead = GetOltaroFuturePoint(10, now, before);
     UAction action = UAction(0);
     XTPoint<int> at;
-    if (!PlayArea().Contains(ahead) || !ComputeCatchToyStuff(GetMyLocomoteFuturePt(10), ahead, &action, &at, UAction(0)))
+    if (!PlayAreaOr(XRect(0, 0, 640, 480)).Contains(ahead) ||
+        !ComputeCatchToyStuff(GetMyLocomoteFuturePt(10), ahead, &action, &at, UAction(0)))
         return false;
     const int frames = GetNumFramesInJumpOrSkid(action);
     if (!ComputeCatchToyStuff(GetMyLocomoteFuturePt(frames), GetOltaroFuturePoint(frames, now, before), &action, &at,
@@ -235,7 +232,7 @@ bool PetSprite::CheckForBlendAlign()
         }
     }
     if (posed) return false;
-    if (PlayArea().Contains(ahead) && std::abs(WalkFacingOff(ahead)) <= 32 && d < 75) {
+    if (PlayAreaOr(XRect(0, 0, 640, 480)).Contains(ahead) && std::abs(WalkFacingOff(ahead)) <= 32 && d < 75) {
         mWalk.alignFlag = true;
         int d2 = -1;
         SaveEnvironment(false);
@@ -305,7 +302,7 @@ bool PetSprite::TouchNudges(const PetSprite& other, bool touching, bool mayNudge
 
 bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>* point)
 {
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     const XRect in(play.left + 50, play.top + 50, play.right - 50, play.bottom - 50);
     const XRect r = GetDrawRect();
     const bool right = r.left > in.right, left = r.right < in.left, below = r.top > in.bottom,
@@ -324,7 +321,7 @@ bool PetSprite::GetOnscreenIfNeeded(XTPoint<int>* point)
 
 bool PetSprite::TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point)
 {
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     bool onLeft, onTop;
     if (sprite) {
         const XPoint at = GetSpriteLocation1(sprite);

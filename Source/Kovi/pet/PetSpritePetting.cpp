@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kNoBall = -1;
 constexpr int kToyzBrush = 6;
-constexpr int kPlayfulness = 1;
 constexpr int kSleepGoal = 86;
 
 // The body regions of the balls, as ranges of ball numbers; every ball not listed has no petting region (6).
@@ -148,7 +147,7 @@ PettingMode PetSprite::GetPettingModeHistory(int back)
 bool PetSprite::IsPetGettingMoreIntimate()
 {
     // The less playful the pet, the more equal strokes it takes before warming up.
-    const int n = std::clamp(MapTraitToRange(kPlayfulness, 10, 6), 1, int(PettingRecord::kModeHistory));
+    const int n = std::clamp(MapTraitToRange(eTraitPlayfulness, 10, 6), 1, int(PettingRecord::kModeHistory));
     for (int i = 1; i < n; ++i)
         if (mPetting.modes[i] != mPetting.modes[0]) return false;
     const int m = mPetting.modes[0];

@@ -14,17 +14,9 @@
 
 namespace {
 
-bool ScreenSaverOn()
-{
-    const CShlGlobals* shell = Get_ShlGlobals();
-    return shell && shell->mScreenSaverRunning;
-}
+using shellstate::ScreenSaverRunning;
 
-XRect PlayArea()
-{
-    const CShlGlobals* shell = Get_ShlGlobals();
-    return shell ? shell->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 bool StateIn(int state, std::initializer_list<int> states)
 {
@@ -40,7 +32,7 @@ constexpr int kMostSimulatedFrames = 101;
 
 bool PetSprite::GetShouldIDoHorizon() const
 {
-    if (ScreenSaverOn() || mInBackyard) return false;
+    if (ScreenSaverRunning() || mInBackyard) return false;
     return !StateIn(GetCurrentState(), {eStateDropped, eStateEnterPetDoor, eStateExitPetDoor, eStateDroppedInBasket,
                                         eStatePrepareForJump, eStateJumpToEdge, eStateCrawlUpEdge,
                                         eStateCrawlAlongCeiling, eStateJumpToLedge, eStateBeOnLedge,
@@ -58,7 +50,7 @@ bool PetSprite::GetMustIDoHorizon() const
 
 bool PetSprite::GetShouldIDoFootprints() const
 {
-    if (ScreenSaverOn() || mInBackyard) return false;
+    if (ScreenSaverRunning() || mInBackyard) return false;
     return !StateIn(GetCurrentState(),
                     {eStateEnterPetDoor, eStateExitPetDoor, eStatePeekFromBasket, eStateEndPeekFromBasket});
 }

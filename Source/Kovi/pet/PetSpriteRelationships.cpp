@@ -8,11 +8,7 @@
 
 namespace {
 
-bool ScreenSaverOn()
-{
-    const CShlGlobals* shell = Get_ShlGlobals();
-    return shell && shell->mScreenSaverRunning;
-}
+using shellstate::ScreenSaverRunning;
 
 // The personality's kind of sprite for toys.
 constexpr int32_t kFavouriteToyKind = 6;
@@ -26,7 +22,7 @@ int PetSprite::GetSpriteRelationship(VrelSprite* sprite, RelationshipType& known
     Personality* personality = GetPersonality();
     const bool knows = personality && personality->DoIKnowOfSprite(sprite);
     known = knows ? 1 : 0;
-    const bool saver = ScreenSaverOn();
+    const bool saver = ScreenSaverRunning();
     if (knows && !saver) return personality->GetAttitudeTowardsSprite(sprite);
     // A more confident pet notices unfamiliar things less often.
     if (!quiet && sprite && !IsThisAPet(sprite) && !IsThisATrainableTreat(sprite) && !saver &&
@@ -42,7 +38,7 @@ PetSprite::SpriteRelationship PetSprite::ReadSpriteRelationship(VrelSprite* spri
     relationship.attitude = GetSpriteRelationship(sprite, known, quiet);
     relationship.known = known != 0;
     auto* pet = IsThisAPet(sprite) ? dynamic_cast<PetSprite*>(sprite) : nullptr;
-    if (relationship.known && pet && !ScreenSaverOn()) {
+    if (relationship.known && pet && !ScreenSaverRunning()) {
         AffinityDescriptor affinity;
         if (Personality* personality = GetPersonality()) personality->GetAffinity(pet->GetLoadInfo().guid, affinity);
         relationship.affinityType = affinity.type;

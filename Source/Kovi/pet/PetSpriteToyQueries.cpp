@@ -21,11 +21,7 @@ namespace {
 
 int Pick(int count) { return count > 0 ? platform::GameDraw() % count : 0; }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 640, 480);
-}
+using shellstate::PlayAreaOr;
 
 // A random place at least 50 pixels inside [low, high); the middle when there is no such room.
 int HaulCoordinate(int low, int high)
@@ -89,7 +85,7 @@ VrelSprite* PetSprite::GetHoardingSprite()
 
 XPoint PetSprite::GetHaulToPoint()
 {
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     const int x = HaulCoordinate(play.left, play.right);
     return XPoint(x, HaulCoordinate(play.top, play.bottom));
 }
@@ -202,7 +198,7 @@ bool PetSprite::PutUtilityAtMouseHole()
     const XRect r = lair->GetDrawRect();
     XPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     p.y = area->GetHorizonAt(p) + 1;
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     if (!(play.left <= p.x && p.x < play.right && play.top <= p.y && p.y < play.bottom)) return false;
     utility->SetDrawPoint(p);
     return true;
@@ -213,7 +209,7 @@ bool PetSprite::GetPointNearMouseHole(XTPoint<int>* point)
     Sprite_Util* utility = GetUtilitySprite(0);
     if (!point || !utility) return false;
     const XPoint h = utility->GetDrawPoint();
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
     const int d = 3 * mBodySize;
     const bool leftTight = h.x - play.left <= d, rightTight = play.right - h.x <= d;
     if (leftTight && rightTight) return false;

@@ -30,10 +30,7 @@ int TextWidth(const std::string& text)
 
 int TextHeight() { return std::max(1, platform::FontRenderer::Instance().Measure(BarFont(), "Ag", 2).height); }
 
-platform::WindowPresenter* StagePresenter()
-{
-    return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
-}
+using platform::StagePresenter;
 
 // The overlay's key: one bar per process.
 uintptr_t OverlayKey() { return reinterpret_cast<uintptr_t>(&g_shownOverFrames); }

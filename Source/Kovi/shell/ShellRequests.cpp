@@ -25,13 +25,6 @@ constexpr uint32_t kMsgUserQuery = 1024;
 // High word of the photo dialog's answer to the user query: its low word is its snap button.
 constexpr uint32_t kPhotoAnswerTag = 0x534B;
 
-std::string KoviString(int id)
-{
-    char text[1024];
-    GetKoviString(id, text, sizeof text);
-    return text;
-}
-
 } // namespace
 
 void KoviApp::QueueOrRun(const ShellRequest& request)

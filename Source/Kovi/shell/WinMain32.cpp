@@ -64,10 +64,7 @@ platform::ShowCommand ToShowCommand(int showCommand)
     }
 }
 
-platform::WindowPresenter* StagePresenter()
-{
-    return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
-}
+using platform::StagePresenter;
 
 // Icon resource 100 of the program's module, in the cursors' art format; none when it is missing or bad.
 platform::IconHandle LoadProgramIcon(platform::WindowSystem& windows, HINSTANCE module)

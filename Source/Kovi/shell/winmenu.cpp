@@ -61,13 +61,6 @@ int TextHeight() { return std::max(1, platform::FontRenderer::Instance().Measure
 
 bool IsSeparator(const XMenuItem& item) { return item.id == 0 && item.caption.empty() && item.submenu == 0; }
 
-std::string KoviString(int id)
-{
-    char text[1024];
-    GetKoviString(id, text, sizeof text);
-    return text;
-}
-
 uint8_t* PixelAt(XDrawPort& port, int x, int y)
 {
     return port.GetBits() + static_cast<size_t>(port.GetSize().y - 1 - y) * port.GetRowBytes() + static_cast<size_t>(3 * x);
@@ -151,10 +144,7 @@ std::vector<uint8_t> MakeStamp()
     return stamp;
 }
 
-platform::WindowPresenter* StagePresenter()
-{
-    return dynamic_cast<platform::WindowPresenter*>(platform::CurrentPresenter());
-}
+using platform::StagePresenter;
 
 } // namespace
 

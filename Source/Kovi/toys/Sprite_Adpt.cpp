@@ -44,7 +44,7 @@ constexpr int kEntranceAction = 613;
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
 
-constexpr int kNameTagTitle = 5510;
+constexpr int kAdoptNameTagTitle = 5510;
 constexpr int kNoCandidateTitle = 5511;
 constexpr int kSorryHead = 5513;
 constexpr int kNameWarningTitle = 5515;
@@ -56,8 +56,7 @@ constexpr XRect kButtonPlaces[Sprite_Adpt::kButtons] = {
 constexpr int kCandidateFloor = 600;
 constexpr int kTextHeight = 16;
 
-bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
-bool NewRelease(const CShlGlobals& g) { return !g.mLeftButtonHistory[0] && g.mLeftButtonHistory[1]; }
+using buttonhistory::NewPress, buttonhistory::NewRelease;
 
 // A new pet's file is made with no-replace: a file of that name that came meanwhile is never overwritten. The
 // empty file is then replaced by the pet's whole record.
@@ -236,7 +235,7 @@ void Sprite_Adpt::HandleButton(int button)
         if (!mTags[button])
             PickKovi(button);
         else
-            WarnErr::WarningMessageWithShutoff(kErrPutAwayFirst, kNameTagTitle, kSorryHead,
+            WarnErr::WarningMessageWithShutoff(kErrPutAwayFirst, kAdoptNameTagTitle, kSorryHead,
                                                dlg ? &dlg->mWarnUsedNametag : nullptr);
         break;
     case eAdoptNow:

@@ -8,6 +8,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/stage/XCursor.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -24,8 +25,7 @@ namespace {
 XTSmartPtr<Sprite_CClo> g_Closet;
 
 constexpr EType kClosetType = 4;
-constexpr const char* kSoundList = "\\Art\\Sprites\\Case\\Sounds_Case.txt";
-constexpr const char* kButtonArt[Sprite_CClo::eButtons] = {"ButtA", "ButtB"};
+constexpr const char* kClosetButtonArt[Sprite_CClo::eButtons] = {"ButtA", "ButtB"};
 // Catalogue flag bits of an item: 2 offered, 1 not to be marked new.
 constexpr uint32_t kOfferedFlag = 2;
 constexpr uint32_t kNotNewFlag = 1;
@@ -34,8 +34,7 @@ constexpr int kFirstColumn = 2 - Sprite_CClo::kColumns;
 // Items stand this far above their slot's bottom on every row.
 constexpr int kStandAbove = 10;
 
-bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
-bool NewRelease(const CShlGlobals& g) { return !g.mLeftButtonHistory[0] && g.mLeftButtonHistory[1]; }
+using buttonhistory::NewPress, buttonhistory::NewRelease;
 
 Kovi5Filmstrip* BuildArt(const LoadInfo& info)
 {
@@ -93,7 +92,7 @@ void Sprite_CClo::InitCClo(int16_t id, const XLibraryList* libs)
             SetDrawRect(mArt->GetBounds("SizeA"));
         }
     }
-    XSoundInit(kSoundList);
+    XSoundInit(Sprite_Case::kSoundList);
     g_Oberon.AddVrel(*this);
     InitHost(eOpenShut, false, 0);
     g_Closet = this;
@@ -218,7 +217,7 @@ void Sprite_CClo::FixRects(bool force)
         slot.bottom = slot.top + mRowHeight;
     }
     for (int b = 0; b < eButtons; ++b) {
-        XRect r = mArt->GetCommentIndex(kButtonArt[b]) >= 0 ? mArt->GetBounds(kButtonArt[b]) : XRect();
+        XRect r = mArt->GetCommentIndex(kClosetButtonArt[b]) >= 0 ? mArt->GetBounds(kClosetButtonArt[b]) : XRect();
         if (!r.IsEmpty()) r.Offset(moved);
         mButtons[b].rect = r;
     }
@@ -356,7 +355,7 @@ void Sprite_CClo::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
     }
     if (!mArt || !mArt->IsLoaded()) return;
     for (int b = 0; b < eButtons; ++b) {
-        const int first = mArt->GetCommentIndex(kButtonArt[b]);
+        const int first = mArt->GetCommentIndex(kClosetButtonArt[b]);
         if (first < 0 || mButtons[b].rect.IsEmpty()) continue;
         XRect at = mButtons[b].rect;
         mArt->DrawFilmstripImage(short(first + mButtons[b].offset), port, &at, clip);

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
+using buttonhistory::NewPress;
 
 } // namespace
 

@@ -59,7 +59,6 @@ constexpr const char* kSpotKey = "Case Spot";
 constexpr const char* kSkinKey = "Case SkinName";
 constexpr const char* kListSizeKey = "Case ListSize";
 constexpr const char* kNameInfoKey = "Case NameInfo";
-constexpr const char* kSoundList = "\\Art\\Sprites\\Case\\Sounds_Case.txt";
 
 constexpr const char* kSizeFrames[3] = {"SizeAA", "SizeBA", "SizeCA"};
 constexpr const char* kDrawerFrame = "ToyzA";
@@ -124,8 +123,7 @@ bool InScene(const char* name)
     return area && SameName(area->GetName(), name);
 }
 
-bool NewPress(const CShlGlobals& g) { return g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]; }
-bool NewRelease(const CShlGlobals& g) { return !g.mLeftButtonHistory[0] && g.mLeftButtonHistory[1]; }
+using buttonhistory::NewPress, buttonhistory::NewRelease;
 
 // The door in its doorway (a stage rectangle).
 void PlaceDoor(Sprite_Door& door, const XRect& doorway)

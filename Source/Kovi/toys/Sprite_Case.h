@@ -20,6 +20,8 @@ public:
     static constexpr uint16_t kClassID = 201;
     static constexpr int kSlots = 2;
     static constexpr int kButtons = 10;
+    // The sounds of the case and of its closet.
+    static constexpr const char* kSoundList = "\\Art\\Sprites\\Case\\Sounds_Case.txt";
     static constexpr int kColumns = 3;
     static constexpr int kRows = 3;
     static constexpr int kCells = kColumns * kRows;

@@ -22,7 +22,7 @@ namespace {
 constexpr int kSwingSound = 8, kSwingSounds = 8;
 constexpr int kLockSound = 20, kUnlockSound = 23, kLockSounds = 3;
 
-bool NewPress(const bool history[]) { return history[0] && !history[1]; }
+using buttonhistory::NewPress;
 
 } // namespace
 

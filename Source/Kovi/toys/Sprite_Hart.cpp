@@ -24,7 +24,7 @@ constexpr int kPressedCursor = 10;
 constexpr int kSwellFrame = 85;
 constexpr EFoleySound kSwellSound = 17;
 
-bool NewPress(const bool history[]) { return history[0] && !history[1]; }
+using buttonhistory::NewPress;
 
 bool ReturnHeld()
 {

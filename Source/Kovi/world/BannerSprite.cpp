@@ -32,7 +32,7 @@ namespace {
 // scene's top.
 constexpr int kTopStripOffset = 20;
 
-XTSmartPtr<BannerSprite> theOne;
+XTSmartPtr<BannerSprite> theBanner;
 
 constexpr int kColumns = 16;
 constexpr int kFieldSize = 260;
@@ -143,7 +143,7 @@ bool IsCataloguedModule(const char* source)
 tlvector<Banner> BannerSprite::s_BCycle;
 std::set<std::string> BannerSprite::s_BCycleSources;
 
-BannerSprite* Get_g_BannerSprite() { return theOne.get(); }
+BannerSprite* Get_g_BannerSprite() { return theBanner.get(); }
 
 BannerSprite::BannerSprite()
 {
@@ -156,7 +156,7 @@ BannerSprite::BannerSprite()
 BannerSprite::~BannerSprite()
 {
     delete mPicture;
-    if (theOne.get() == this) theOne = nullptr;
+    if (theBanner.get() == this) theBanner = nullptr;
 }
 
 void BannerSprite::InitBannerSprite(int16_t sessionID)
@@ -166,7 +166,7 @@ void BannerSprite::InitBannerSprite(int16_t sessionID)
     SetSaveable(false);
     LoadBannerFile("\\Art\\AutoBuild\\BCycle_Global.txt", GetLibraryListForBanner(), s_BCycle);
     GetBannerDataFromFile("\\Art\\AutoBuild\\BEvent_Global.txt", mBanners);
-    theOne = this;
+    theBanner = this;
 }
 
 void BannerSprite::AddBannerDataToBArray(char* text, tlvector<Banner>& list)

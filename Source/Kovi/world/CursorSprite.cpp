@@ -14,7 +14,7 @@
 
 namespace {
 
-XTSmartPtr<CursorSprite> theOne;
+XTSmartPtr<CursorSprite> theCursor;
 
 constexpr const char* kCursorSounds = "\\Art\\Sprites\\Toyz\\Curs\\Sounds_Cursor.txt";
 // A run shorter than this before a turn counts as a change of direction.
@@ -30,7 +30,7 @@ void PlayHandSound(CursorSprite& cursor, int sound) { cursor.PlaySoundIndex(soun
 
 } // namespace
 
-CursorSprite* Get_g_CursorSprite() { return theOne.get(); }
+CursorSprite* Get_g_CursorSprite() { return theCursor.get(); }
 
 CursorSprite::~CursorSprite() = default;
 
@@ -48,7 +48,7 @@ void CursorSprite::InitCursorSprite(int16_t sessionID)
     mReactionResult = 0;
     ClearCursorWigglingHistory();
     XSoundInit(kCursorSounds);
-    theOne = this;
+    theCursor = this;
     VrelSprite::s_CursorSprite = this;
 }
 

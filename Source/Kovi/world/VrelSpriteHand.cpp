@@ -9,7 +9,7 @@
 namespace {
 
 // Down this frame and up the frame before.
-bool NewPress(const bool (&history)[10]) { return history[0] && !history[1]; }
+using buttonhistory::NewPress;
 
 // Below this a release is a drop and the sprite is offered to what lies under it; at or above, a throw.
 constexpr double kThrowSpeed = 30.0;

@@ -9,8 +9,6 @@
 
 namespace {
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 int32_t Lerp(int32_t a, int32_t b, int percent) { return Clamp32(a + (int64_t(b) - a) * percent / 100); }
 
 } // namespace

@@ -21,7 +21,6 @@ int Wrap(int angle) { return static_cast<int>((static_cast<unsigned>(angle) + 12
 int64_t Sin(int angle) { return theSinTablePtr[Wrap(angle)]; }
 int64_t Cos(int angle) { return theCosTablePtr[Wrap(angle)]; }
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int16_t Clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 // The step count only twitches the whiskers as a pose is drawn: two poses that differ in it alone place every
@@ -34,7 +33,7 @@ bool SamePlacing(const BallPose& a, const BallPose& b)
     return a.frame == b.frame && std::memcmp(&a.scaleX, &b.scaleX, kRest) == 0;
 }
 
-Vec Pos(const XPointRot3_16& b) { return {b.x, b.y, b.z}; }
+using glomzmath::Pos;
 void SetPos(XPointRot3_16& b, const Vec& v)
 {
     b.x = Clamp16(v.x);
@@ -45,11 +44,7 @@ void SetPos(XPointRot3_16& b, const Vec& v)
 // Positions in a frame add as the stored 16-bit values do.
 int16_t Add16(int16_t a, int32_t b) { return int16_t(uint16_t(uint16_t(a) + uint16_t(b))); }
 
-int SteppedAngle(double y, double x)
-{
-    if (x == 0 && y == 0) return 0;
-    return RoundToInt(std::atan2(y, x) * 256.0 / (2 * std::numbers::pi));
-}
+using glomzmath::SteppedAngle;
 
 // Turns a vector about the vertical axis as blends and frame comparisons do.
 Vec TurnAboutVertical(const Vec& v, int d)

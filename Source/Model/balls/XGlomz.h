@@ -1,6 +1,7 @@
 // The ball model of a character or ball-built toy: the balls of its body description posed by stored frames,
 // turned, scaled and projected for a pose, then depth-sorted and drawn; and the pose state its scripts write.
 #pragma once
+#include "Engine/core/XMath.h"
 #include "Engine/core/XRotation.h"
 #include "Engine/core/XStruct.h"
 #include "Engine/draw/XRenderBlocks.h"
@@ -8,9 +9,11 @@
 #include "Model/balls/XGlomzData.h"
 #include "Platform/XGeometry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 class PaintBallInfo;
@@ -127,6 +130,17 @@ struct BallFrameEx {
     int Right() const { return bounds[3]; }
     int Bottom() const { return bounds[4]; }
 };
+
+namespace glomzmath {
+using Vec = XTVector3<int32_t>;
+inline Vec Pos(const XPointRot3_16& b) { return {b.x, b.y, b.z}; }
+// An angle of the 256-step circle from a slope; 0 for none.
+inline int SteppedAngle(double y, double x)
+{
+    if (x == 0 && y == 0) return 0;
+    return RoundToInt(std::atan2(y, x) * 256.0 / (2 * std::numbers::pi));
+}
+} // namespace glomzmath
 
 class XGlomz : public XGlomzDataBase {
 public:

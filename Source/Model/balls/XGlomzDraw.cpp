@@ -15,11 +15,7 @@ namespace {
 
 using Vec = XTVector3<int32_t>;
 
-int SteppedAngle(double y, double x)
-{
-    if (x == 0 && y == 0) return 0;
-    return RoundToInt(std::atan2(y, x) * 256.0 / (2 * std::numbers::pi));
-}
+using glomzmath::SteppedAngle;
 
 int Normalize(int angle) { return static_cast<int>((static_cast<unsigned>(angle) + 128u) & 255u) - 128; }
 

@@ -88,16 +88,16 @@ const TwinBalls kDog = {49,
 // The tables name balls of the fixed 67-ball numbering.
 constexpr int kTwinBallCount = XSpeciesInfo::kSpeciesBalls;
 
-Vec Pos(const XPointRot3_16& b) { return {b.x, b.y, b.z}; }
+using glomzmath::Pos;
 
-void SetPos(XPointRot3_16& b, const Vec& v)
+void SetPosWrapped(XPointRot3_16& b, const Vec& v)
 {
     b.x = int16_t(v.x);
     b.y = int16_t(v.y);
     b.z = int16_t(v.z);
 }
 
-void MoveBy(XPointRot3_16& b, const Vec& d) { SetPos(b, Pos(b) + d); }
+void MoveBy(XPointRot3_16& b, const Vec& d) { SetPosWrapped(b, Pos(b) + d); }
 
 int64_t Length(const Vec& v)
 {
@@ -155,12 +155,12 @@ void EnlargeHead(XPointRot3_16* b, int numBalls, const Zavev& z, const TwinBalls
 {
     const int p = z.mHeadEnlargement[0] - z.mHeadEnlargement[1];
     for (int ball = 0; ball < numBalls; ++ball)
-        if (XSpeciesInfo::IsHeadArea(z.GetBodyArea(ball))) SetPos(b[ball], ScaleAbout(Pos(b[ball]), Pos(b[t.headCentre]), p));
+        if (XSpeciesInfo::IsHeadArea(z.GetBodyArea(ball))) SetPosWrapped(b[ball], ScaleAbout(Pos(b[ball]), Pos(b[t.headCentre]), p));
 }
 
 void ScaleAboutCentres(XPointRot3_16* b, std::span<const Pivot> list, int percent)
 {
-    for (const Pivot& pivot : list) SetPos(b[pivot.ball], ScaleAbout(Pos(b[pivot.ball]), Pos(b[pivot.centre]), percent));
+    for (const Pivot& pivot : list) SetPosWrapped(b[pivot.ball], ScaleAbout(Pos(b[pivot.ball]), Pos(b[pivot.centre]), percent));
 }
 
 Vec Lengthen(const Vec& segment, int added)
@@ -183,7 +183,7 @@ Vec ExtendChains(XPointRot3_16* b, const LegChains& legs, int value)
         Vec at = Pos(b[chain[0]]);
         for (int i = 0; i < 3; ++i) {
             at = at + Lengthen(segments[i], i == 0 ? value / 5 : value);
-            SetPos(b[chain[i + 1]], at);
+            SetPosWrapped(b[chain[i + 1]], at);
         }
     }
     const Vec change = Half(Pos(b[c[0][3]]) + Pos(b[c[1][3]])) - before;
@@ -216,7 +216,7 @@ void ProjectGlomz(XPointRot3_16* b, int numBalls, const Zavev& z)
     for (int i = 0; i < z.mNumProjections; ++i) {
         const BallProject& p = z.mProjections[i];
         if (p.first < 0 || p.first >= numBalls || p.second < 0 || p.second >= numBalls) continue;
-        SetPos(b[p.second], ScaleAbout(Pos(b[p.second]), Pos(b[p.first]), p.percent));
+        SetPosWrapped(b[p.second], ScaleAbout(Pos(b[p.second]), Pos(b[p.first]), p.percent));
     }
 }
 

@@ -19,7 +19,7 @@ const char kDefaultFileKey[] = "[Default Zavev File]";
 // The end mark of every section.
 const char kEndMark[] = "";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+using zavevline::IsBlank;
 
 // One spelling for every name of the same file, so a default chain that comes back is seen.
 std::string ChainKey(const char* name)

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+using zavevline::IsBlank;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace

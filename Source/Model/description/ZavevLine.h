@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zavevline {
+// The blanks that separate a line's fields (a comma separates them too).
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+} // namespace zavevline
+
 class ZavevLine {
 public:
     explicit ZavevLine(const char* text) : mAt(text ? text : "") {}

@@ -3,6 +3,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -12,11 +13,7 @@ namespace {
 constexpr uint16_t kUnpaired = 65535;
 
 // Pets and their parts are never taken for baskets.
-bool Screened(VrelSprite* target)
-{
-    const int kind = target->GetAdjValue(eAdjType);
-    return kind == 4 || kind == 5;
-}
+using goalfilter::Screened;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/ChaseGoals.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -19,10 +20,9 @@ using goalfilter::Screened;
 using goalfilter::Attitude;
 using goalfilter::SpriteAttitude;
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
+using behaviorhelpers::IsCursor, behaviorhelpers::Adj;
 
-bool IsDog(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 1; }
+using behaviorhelpers::IsDog;
 
 // Play from the idle search waits its turn; play after one of these events is wanted now.
 bool CalmSearch(GoalSearchContext context, EventName event)
@@ -30,11 +30,7 @@ bool CalmSearch(GoalSearchContext context, EventName event)
     return context == eSearchEvent && event != 4 && event != 5 && event != 6 && event != 20 && event != 21;
 }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
 GoalToken* RunningGoalOf(PetSprite* pet)
 {
@@ -43,11 +39,7 @@ GoalToken* RunningGoalOf(PetSprite* pet)
     return top && top->kind != -1 ? top : nullptr;
 }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalFinished;
-}
+using behaviorhelpers::Restart;
 
 // After a failed plan: again while the target is still on the floor within reach, a bounded number of times.
 void RestartOrFinish(PetSprite* pet, GoalToken& token, VrelSprite* target)

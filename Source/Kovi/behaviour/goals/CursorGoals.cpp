@@ -2,6 +2,7 @@
 
 #include "Engine/core/XRegion.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -23,11 +24,7 @@ bool Holds(PetSprite& pet, VrelSprite* object)
 {
     return object && static_cast<ScriptSprite*>(object) == pet.GetControlSprite();
 }
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalNew;
-}
+using behaviorhelpers::RestartOrRenew;
 int& RouteOf(GoalToken& token) { return token.goalValue1; }
 
 // A loose object: snagged from the hand by a pet that pounces, else picked up.
@@ -162,7 +159,7 @@ void GoalBeOnLedge::Execute(CharacterSprite& character, GoalToken& token)
             token.status = eGoalFinished;
             return;
         }
-        Restart(dynamic_cast<PetSprite*>(&character), token);
+        RestartOrRenew(dynamic_cast<PetSprite*>(&character), token);
         return;
     default: return;
     }
@@ -196,7 +193,7 @@ void GoalBringSpriteToSprite::Execute(CharacterSprite& character, GoalToken& tok
         return;
     case eGoalPlanSucceeded:
         if (RouteOf(token) != int(CarryRoute::kHeld)) {
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;
@@ -235,7 +232,7 @@ void GoalBringToyInShame::Execute(CharacterSprite& character, GoalToken& token)
         return;
     case eGoalPlanSucceeded:
         if (RouteOf(token) == 0) {
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;
@@ -305,7 +302,7 @@ void GoalBurySprite::Execute(CharacterSprite& character, GoalToken& token)
     }
     case eGoalPlanSucceeded:
         if (RouteOf(token) != int(CarryRoute::kHeld)) {
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;

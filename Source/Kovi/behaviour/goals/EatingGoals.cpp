@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/EatingGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
+using behaviorhelpers::IsCursor;
 
 constexpr int kDrinkFlavour = 14;
 constexpr int kGiveUpAction = 499;

@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/core/XRegion.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -24,10 +25,7 @@ using goalfilter::Screened;
 using goalfilter::Attitude;
 using goalfilter::SpriteAttitude;
 
-int Draw() { return rand2(0, 99); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::Draw, behaviorhelpers::Adj, behaviorhelpers::IsCursor, behaviorhelpers::IsCat;
 bool IsRunTarget(VrelSprite* target) { return target && Adj(target, eAdjToyz) == flee::kRunTarget; }
 bool UrgentEvent(EventName event) { return event == 20 || event == 5 || event == 6 || event == 21 || event == 4; }
 
@@ -40,11 +38,7 @@ const XRegion& SceneRegion(EAreaAdj adj)
     return area ? area->GetAdjRegion(adj) : kNone;
 }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 1024, 768);
-}
+using shellstate::PlayAreaOr;
 
 void EmptyIfNone(XTSmartPtr<VrelSprite>& target)
 {
@@ -54,11 +48,7 @@ void EmptyIfNone(XTSmartPtr<VrelSprite>& target)
 // Play and running wait their turn unless the search came from one of these events.
 int PlayPriority(EventName event) { return UrgentEvent(event) ? 75 : 25; }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalFinished;
-}
+using behaviorhelpers::Restart;
 
 void RunsOnePlan(GoalToken& token, int plan, bool replaceable)
 {
@@ -73,11 +63,7 @@ void RunsOnePlan(GoalToken& token, int plan, bool replaceable)
     }
 }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
 } // namespace
 
@@ -308,7 +294,7 @@ int GoalRunAwayFromSprite::Filter(CharacterSprite& character, GoalSearchContext 
     double weight = 1.0;
     int base = 0, avg = 0, a = 0;
     if (runTarget) {
-        const int height = pet->GetDrawRect().bottom - PlayArea().top;
+        const int height = pet->GetDrawRect().bottom - PlayAreaOr(XRect(0, 0, 1024, 768)).top;
         const bool glance = (height > 300 || Draw() < 30) && pet->mHeld.socialDiversion;
         if (Sprite_Util* spot = pet->GetUtilitySprite(0)) {
             spot->SetDrawPoint(target1->GetDrawPoint());

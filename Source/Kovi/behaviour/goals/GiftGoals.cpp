@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/GiftGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -24,11 +25,7 @@ int AttitudeTo(PetSprite& pet, VrelSprite* sprite)
     return personality && !IsEmpty(sprite) ? personality->MatchAttitude(DataValue(100, 100), sprite) : 0;
 }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalNew;
-}
+using behaviorhelpers::RestartOrRenew;
 
 // A pet of the scene, other than this one, that this pet feels OK about.
 VrelSprite* FindRecipientPet(PetSprite& pet)
@@ -126,12 +123,12 @@ void GoalGiveGiftSolo::Execute(CharacterSprite& character, GoalToken& token)
     }
     case eGoalPlanSucceeded:
         if (stage == 0 || stage == 1) {
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         if (stage == 2 && platform::GamePercent() < kNoseChance) {
             stage = 3;
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;
@@ -178,7 +175,7 @@ void GoalGivingGiftsTogether::Execute(CharacterSprite& character, GoalToken& tok
     case eGoalPlanSucceeded:
         if (stage == 0) {
             stage = 1;
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/IdleGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -25,12 +26,7 @@ void SetPlan(GoalToken& token, int plan, int p1 = -1, int p2 = -1, int p3 = -1)
 bool IsEmpty(const XTSmartPtr<VrelSprite>& sprite) { return ::IsEmpty(sprite.get()); }
 
 // Goes on with the goal's next plan in this same frame.
-void Restart(CharacterSprite& character, GoalToken& token)
-{
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalNew;
-}
+using behaviorhelpers::RestartOrRenew;
 
 bool Ended(GoalToken& token)
 {
@@ -79,7 +75,7 @@ void GoalHostPassThrough::Execute(CharacterSprite& character, GoalToken& token)
         // Half of the walks skip the drop and the action and leave at once.
         if (Stage(token) == 0 && platform::GameChance(50)) Stage(token) = 3;
         else ++Stage(token);
-        Restart(character, token);
+        RestartOrRenew(character, token);
         break;
     case eGoalPlanFailed: token.status = eGoalFinished; break;
     default: break;
@@ -114,7 +110,7 @@ void GoalIdle::Execute(CharacterSprite& character, GoalToken& token)
         const int asked = token.parameters[0];
         if (asked != 0 && Retries(token) < asked) {
             ++Retries(token);
-            Restart(character, token);
+            RestartOrRenew(character, token);
         } else {
             token.status = eGoalFinished;
         }
@@ -139,7 +135,7 @@ void GoalLonely::Execute(CharacterSprite& character, GoalToken& token)
     case eGoalPlanSucceeded:
         if (Stage(token) < 1) {
             ++Stage(token);
-            Restart(character, token);
+            RestartOrRenew(character, token);
         } else {
             token.status = eGoalFinished;
         }

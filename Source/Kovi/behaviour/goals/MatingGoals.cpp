@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/MatingGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -22,12 +23,7 @@ PetSprite* AsPet(CharacterSprite& me, VrelSprite* sprite)
     return dynamic_cast<PetSprite*>(sprite);
 }
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
 int Meeting(const Goal& goal, CharacterSprite& character, GoalSearchContext context, EventName event, int& priority,
             XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& p1, int& p2, int& p3,
@@ -48,10 +44,7 @@ void TakeTheOtherRole(CharacterSprite& me, VrelSprite* partner, int goal, GoalTo
         token.parameters[0] = token.parameters[0] == 0 ? 1 : 0;
 }
 
-void EndOnPlanResult(GoalToken& token)
-{
-    if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
-}
+using behaviorhelpers::EndOnPlanResult;
 
 bool FaceToFace(CharacterSprite& character, GoalToken& token, int first, int second, int meetDistance)
 {

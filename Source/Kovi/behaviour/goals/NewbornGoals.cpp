@@ -2,9 +2,11 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -17,13 +19,9 @@ namespace {
 
 constexpr uint16_t kUnpaired = 65535;
 
-int Draw() { return rand2(0, 99); }
+using behaviorhelpers::Draw;
 
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
+using goalfilter::InScreenSaver;
 
 // The pet this one is paired with; null when it is not paired or the partner is not out.
 PetSprite* PartnerOf(PetSprite& pet)
@@ -33,11 +31,7 @@ PetSprite* PartnerOf(PetSprite& pet)
 }
 
 // Pets and their parts are never taken for a nest or a target of these goals.
-bool Screened(VrelSprite* target)
-{
-    const int kind = target->GetAdjValue(eAdjType);
-    return kind == 4 || kind == 5;
-}
+using goalfilter::Screened;
 
 bool IsNest(VrelSprite* sprite)
 {
@@ -66,10 +60,7 @@ bool TakePartner(XTSmartPtr<VrelSprite>& target2, PetSprite* partner)
     return true;
 }
 
-void EndOnPlanResult(GoalToken& token)
-{
-    if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
-}
+using behaviorhelpers::EndOnPlanResult;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/PetPairGoals.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -18,19 +19,11 @@ PetSprite* AsPet(CharacterSprite& me, VrelSprite* sprite)
     return dynamic_cast<PetSprite*>(sprite);
 }
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
 using goalfilter::FaceToFaceFilter;
 
-void EndOnPlanResult(GoalToken& token)
-{
-    if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
-}
+using behaviorhelpers::EndOnPlanResult;
 
 } // namespace
 

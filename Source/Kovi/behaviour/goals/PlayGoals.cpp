@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -21,10 +22,7 @@ using goalfilter::Attitude;
 using goalfilter::SpriteAttitude;
 using goalfilter::AlreadyAfter;
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-int Draw() { return rand2(0, 99); }
-bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCursor, behaviorhelpers::Adj, behaviorhelpers::Draw, behaviorhelpers::IsCat;
 
 bool Likes(PetSprite& pet, VrelSprite* target) { return pet.IFeelOKAbout(target) && !pet.IFeelFinickyAbout(target); }
 
@@ -34,11 +32,7 @@ bool CalmSearch(GoalSearchContext context, EventName event)
     return context == eSearchEvent && event != 4 && event != 5 && event != 6 && event != 20 && event != 21;
 }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalFinished;
-}
+using behaviorhelpers::Restart;
 
 // A swat goes through the acquire helper, which ends the goal once the toy has been swatted too often (a planted
 // seed or a toy that never comes out would be swatted for ever).

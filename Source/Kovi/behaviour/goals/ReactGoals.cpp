@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/ReactGoals.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -16,12 +17,7 @@ constexpr int kShowOffAction = 333;
 constexpr int kWatchShowOffAction = 334;
 constexpr int kShowOffDistance = 20;
 
-void Restart(CharacterSprite& character, GoalToken& token)
-{
-    auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalNew;
-}
+using behaviorhelpers::RestartOrRenew;
 
 // The follow-up names a plan by parameter 1; callers also pass an ear action there, which is no plan to run.
 bool WantsFollowUp(const GoalToken& token)
@@ -64,7 +60,7 @@ void GoalReactToSound::Execute(CharacterSprite& pet, GoalToken& token)
     case eGoalPlanSucceeded:
         if (stage < 1 && WantsFollowUp(token)) {
             stage = 1;
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;
@@ -106,7 +102,7 @@ void GoalReactToYesNo::Execute(CharacterSprite& pet, GoalToken& token)
     case eGoalPlanSucceeded:
         if (token.parameters[0] != 0 && stage == 0) {
             stage = 1;
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/SleepGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/AcquireObject.h"
@@ -23,7 +24,7 @@ bool IsDogOrCatKindToRefuse(VrelSprite* sprite)
     return kind == 4 || kind == 5;
 }
 
-bool IsDog(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 1; }
+using behaviorhelpers::IsDog;
 
 void Restart(PetSprite& pet, GoalToken& token)
 {

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/SleepTogetherGoals.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -15,8 +16,7 @@ namespace {
 using goalfilter::InScreenSaver;
 using goalfilter::Attitude;
 
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-int Draw() { return rand2(0, 99); }
+using behaviorhelpers::Adj, behaviorhelpers::Draw;
 
 } // namespace
 

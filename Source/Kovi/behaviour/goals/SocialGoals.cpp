@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/SocialGoals.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -18,16 +19,9 @@ namespace {
 using goalfilter::FaceToFaceFilter;
 using goalfilter::Range;
 
-void EndOnPlanResult(GoalToken& token)
-{
-    if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) token.status = eGoalFinished;
-}
+using behaviorhelpers::EndOnPlanResult;
 
-bool IsPartOrClothing(VrelSprite* sprite)
-{
-    const int type = sprite->GetAdjValue(eAdjType);
-    return type == 4 || type == 5;
-}
+using goalfilter::Screened;
 
 int Attitude(PetSprite& pet, int trait)
 {
@@ -235,7 +229,7 @@ int GoalDefendToy::Filter(CharacterSprite& character, GoalSearchContext context,
     if (!PassesFilterGates(character)) return 0;
     auto* pet = dynamic_cast<PetSprite*>(&character);
     if (!pet || context != eSearchEvent || event != kToyWanted || pet->GetAdjValue(eAdjChrz) != 1) return 0;
-    if (!IsEmpty(target1.get()) && IsPartOrClothing(target1.get())) return 0;
+    if (!IsEmpty(target1.get()) && Screened(target1.get())) return 0;
     VrelSprite* other = target2.get();
     if (IsEmpty(other) || !pet->IsThisAPet(other)) return 0;
     auto* rival = dynamic_cast<PetSprite*>(other);

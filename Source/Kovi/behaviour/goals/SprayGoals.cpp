@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/SprayGoals.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -18,7 +19,7 @@ namespace {
 using goalfilter::Screened;
 using goalfilter::Attitude;
 
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
+using behaviorhelpers::Adj;
 constexpr int kSprayable = 27;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/goals/StalkGoals.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -15,8 +16,7 @@ using goalfilter::InScreenSaver;
 using goalfilter::Screened;
 using goalfilter::Attitude;
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
+using behaviorhelpers::IsCursor, behaviorhelpers::Adj;
 
 int ActiveGoalOf(VrelSprite* sprite)
 {

@@ -3,6 +3,7 @@
 #include "Engine/core/XRegion.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/heredity/Allele.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
@@ -19,11 +20,7 @@ constexpr int kQuietPriority = 98;
 constexpr int kWatchPriority = 75;
 constexpr int kWatchAction = 462;
 
-bool IsPartOrClothing(VrelSprite* sprite)
-{
-    const int type = sprite->GetAdjValue(eAdjType);
-    return type == 4 || type == 5;
-}
+using goalfilter::Screened;
 
 int MatchOf(PetSprite& pet, int value, int spread, int n)
 {
@@ -116,7 +113,7 @@ int GoalWatchObject::Filter(CharacterSprite& character, GoalSearchContext contex
     if (!PassesFilterGates(character)) return 0;
     auto* pet = dynamic_cast<PetSprite*>(&character);
     if (!pet || (context != eSearchEvent && context != eSearchIdling) || !pet->AmIOKToDoStuff()) return 0;
-    if (!IsEmpty(target1.get()) && IsPartOrClothing(target1.get())) return 0;
+    if (!IsEmpty(target1.get()) && Screened(target1.get())) return 0;
     GoalManager* goals = pet->GetGoalManager();
     if (!goals || goals->GetCurrentGoalOf(GetRegistryIndex(), nullptr, nullptr, 0)) return 0;
     if (event != 19 && event != 21) return 0;

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/ToyGameGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
@@ -23,11 +24,7 @@ constexpr const char* kHoopName = "Hoop";
 int& StageOf(GoalToken& token) { return token.goalValue1; }
 int& FailuresOf(GoalToken& token) { return token.goalValue2; }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalNew;
-}
+using behaviorhelpers::RestartOrRenew;
 
 bool AnyLedgeForPets()
 {
@@ -99,7 +96,7 @@ void GoalGravityGame::Execute(CharacterSprite& character, GoalToken& token)
         // After the push, a toy that landed loose is worth going after.
         if (StageOf(token) == 0 && LiesFree(pet, token.target1.get())) {
             StageOf(token) = 1;
-            Restart(pet, token);
+            RestartOrRenew(pet, token);
             return;
         }
         token.status = eGoalFinished;
@@ -164,7 +161,7 @@ void GoalJumpThroughHoop::Execute(CharacterSprite& character, GoalToken& token)
             token.status = eGoalFinished;
             return;
         }
-        Restart(pet, token);
+        RestartOrRenew(pet, token);
         return;
     default: return;
     }

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/goals/TugGoals.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -17,9 +18,7 @@ namespace {
 using goalfilter::Attitude;
 using goalfilter::SpriteAttitude;
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-int Draw() { return rand2(0, 99); }
+using behaviorhelpers::IsCursor, behaviorhelpers::Adj, behaviorhelpers::Draw;
 
 bool Likes(PetSprite& pet, VrelSprite* target) { return pet.IFeelOKAbout(target) && !pet.IFeelFinickyAbout(target); }
 
@@ -43,11 +42,7 @@ int ActiveGoalClassOf(VrelSprite* sprite)
     return goal ? goal->GetClassID() : -1;
 }
 
-void Restart(PetSprite* pet, GoalToken& token)
-{
-    if (GoalManager* goals = pet ? pet->GetGoalManager() : nullptr) goals->RestartGoal(token);
-    else token.status = eGoalFinished;
-}
+using behaviorhelpers::Restart;
 
 // A swat goes through the acquire helper, which ends the goal once the toy has been swatted too often.
 void StartPlan(PetSprite& pet, GoalToken& token, int plan, int p1, int p2)
@@ -62,7 +57,7 @@ void StartPlan(PetSprite& pet, GoalToken& token, int plan, int p1, int p2)
     token.plan.parameters[1] = p2;
 }
 
-int& StageOf(GoalToken& token) { return token.goalValue1; }
+int& TugStageOf(GoalToken& token) { return token.goalValue1; }
 int& RestartsOf(GoalToken& token) { return token.goalValue2; }
 
 } // namespace
@@ -125,7 +120,7 @@ void GoalTossSpriteWithPet::Execute(CharacterSprite& character, GoalToken& token
             token.status = eGoalFinished;
             return;
         }
-        int& stage = StageOf(token);
+        int& stage = TugStageOf(token);
         if (token.parameters[0] == 0) {
             stage = tug::kPlay;
         } else if (pet->IsSpriteInStrongContainer1(toy)) {
@@ -149,7 +144,7 @@ void GoalTossSpriteWithPet::Execute(CharacterSprite& character, GoalToken& token
         return;
     }
     case eGoalPlanSucceeded:
-        if (StageOf(token) != tug::kPlay) Restart(pet, token);
+        if (TugStageOf(token) != tug::kPlay) Restart(pet, token);
         else token.status = eGoalFinished;
         return;
     case eGoalPlanFailed: token.status = eGoalFinished; return;
@@ -213,7 +208,7 @@ void GoalTugOnSprite::Execute(CharacterSprite& character, GoalToken& token)
             return;
         }
         VrelSprite* holder = pet->GetSpriteHoldingSprite1(toy);
-        int& stage = StageOf(token);
+        int& stage = TugStageOf(token);
         if (pet->IsSpriteInContainer1(toy)) {
             stage = tug::kSwat;
             StartPlan(*pet, token, ePlanSwatSprite, 0, 0);
@@ -232,7 +227,7 @@ void GoalTugOnSprite::Execute(CharacterSprite& character, GoalToken& token)
         return;
     }
     case eGoalPlanSucceeded:
-        if (StageOf(token) != tug::kPlay) Restart(pet, token);
+        if (TugStageOf(token) != tug::kPlay) Restart(pet, token);
         else token.status = eGoalFinished;
         return;
     case eGoalPlanFailed:

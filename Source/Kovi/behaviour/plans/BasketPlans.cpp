@@ -1,12 +1,12 @@
 #include "Kovi/behaviour/plans/BasketPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-constexpr int kWatchAction = 1;
+using behaviorhelpers::At, behaviorhelpers::kWatchAction;
 constexpr int kSlack = 128;
 
 bool Held(PetSprite& pet, VrelSprite* basket) { return pet.GetSpriteHoldingSprite1(basket) != nullptr; }

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/ChasePlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::At;
 
 // Whether the running goal still runs this plan on this token (a command may have ended it meanwhile).
 bool Holds(PetSprite& pet, const PlanToken& token, int plan)
@@ -24,18 +25,9 @@ bool Holds(PetSprite& pet, const PlanToken& token, int plan)
     return active && &active->plan == &token && token.kind == plan;
 }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
-int RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top ? top->kind : -1;
-}
+using behaviorhelpers::RunningGoalKind;
 
 } // namespace
 
@@ -66,7 +58,7 @@ void PlanChaseSprite::Step(PetSprite& pet, PlanToken& token)
         pet.PlayUAction4(UAction(463), false, chased, token.target2.get(), true);
         break;
     case At(0, eStepRun):
-        if (RunningGoalOf(AsPet(pet, chased)) == eGoalRunAwayFromSprite) {
+        if (RunningGoalKind(AsPet(pet, chased)) == eGoalRunAwayFromSprite) {
             pet.ResetStack(eResetSoft, 5);
             GoToStep(pet, token, 1);
         }

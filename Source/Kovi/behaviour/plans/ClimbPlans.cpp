@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Random.h"
 
@@ -10,11 +11,7 @@ namespace {
 constexpr int kFirstAreaVariable = 8;
 constexpr int kEdgeVariable = 19;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 } // namespace
 

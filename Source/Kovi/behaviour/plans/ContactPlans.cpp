@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -20,14 +21,9 @@ constexpr int kRollSpeed = 50;
 constexpr int kSideOnTolerance = 25;
 constexpr int kRetries = 0;
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::IsCat, behaviorhelpers::CloseDistance;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/CursorPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/BannerSprite.h"
@@ -30,11 +31,9 @@ constexpr int kNeglectCaptions[2] = {16, 17};
 constexpr int kPlayAction = 384;
 constexpr int kGoodbyeAction = 385;
 constexpr int kFinalAction = 479;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kShameAction = 500;
-constexpr int kPickUpAction = 90;
-constexpr int kWatchAction = 1;
-constexpr int kNoseBall = 10;
+using behaviorhelpers::kPickUpAction, behaviorhelpers::kWatchAction, behaviorhelpers::kNoseBall;
 
 // Plan-local values.
 constexpr int kHandX = 0;

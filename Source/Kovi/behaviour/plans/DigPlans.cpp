@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/plans/DigPlans.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 
 #include <algorithm>
 
@@ -17,8 +18,7 @@
 
 namespace {
 
-int Draw() { return rand2(0, 99); }
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::Draw, behaviorhelpers::At;
 
 bool Holds(PetSprite& pet, const PlanToken& token)
 {

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/EmotionPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Model/script/Fudger.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -34,19 +35,9 @@ constexpr int kPartnerDockBall = 16;
 constexpr int kPartnerApproachBall = 17;
 constexpr int kSharedStep = 9;
 
-PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
-{
-    VrelSprite* sprite = token.target2.get();
-    if (IsEmpty(sprite) || sprite == &pet || !pet.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::PartnerOf;
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // Plan-local values in the token's variables.
-constexpr int kRetries = 0;
+constexpr int kRetriesWord = 0;
 constexpr int kStopEarly = 1;
 constexpr int kDocks = 2;
 
@@ -26,9 +27,9 @@ constexpr int kSideNoseDistance = 10;
 constexpr int kStopEarlyDistance = 100;
 constexpr int kSideDockTurn = 40;
 constexpr int kSideDockShift = 15;
-constexpr int kNoseBall = 10;
+using behaviorhelpers::kNoseBall;
 constexpr int kSideBall = 16;
-constexpr int kMeetBall = 29;
+using behaviorhelpers::kMeetBall;
 constexpr int kTurnCloseEnough = 25;
 constexpr int kMostTurnSeconds = 11;
 constexpr int kUnknownPetAction = 1;
@@ -36,7 +37,7 @@ constexpr int kWaryAction = 468;
 constexpr int kFriendlyAction = 266;
 constexpr int kWaryAttitude = 25;
 
-PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
+PetSprite* FaceToFacePartner(PetSprite& pet, const PlanToken& token)
 {
     VrelSprite* sprite = token.target2.get();
     if (!sprite || sprite == Get_EmptySprite() || !pet.IsThisAPet(sprite)) return nullptr;
@@ -68,25 +69,21 @@ void WalkTo(PetSprite& pet, PetSprite& other, int stopDistance)
     pet.LocomoteToSprite1(&other);
 }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 } // namespace
 
 void PlanGetFaceToFace::Start(PetSprite& pet, PlanToken& token)
 {
     pet.ResetStack(eResetFinish, 5);
-    token.variables[kRetries] = 0;
+    token.variables[kRetriesWord] = 0;
     token.variables[kDocks] = 0;
     token.variables[kStopEarly] = token.parameters[2] >= kStopEarlyDistance ? 1 : 0;
 }
 
 void PlanGetFaceToFace::Step(PetSprite& pet, PlanToken& token)
 {
-    PetSprite* other = PartnerOf(pet, token);
+    PetSprite* other = FaceToFacePartner(pet, token);
     // A partner that is gone, shut in, in the hand or behind the pet door ends the meeting.
     if (!other || (PhaseOf(token.stepIndex) == eStepRun &&
                    (pet.IsSpriteInContainer1(other) || pet.IsSpriteBeingHeldByCursor1(other) ||
@@ -119,13 +116,13 @@ void PlanGetFaceToFace::Initiator(PetSprite& pet, PlanToken& token, PetSprite& o
             pet.ResetStack(eResetSoft, 5);
             if (token.variables[kStopEarly]) CloseWithReward(pet);
             else GoToStep(pet, token, 5);
-        } else if (token.variables[kRetries] > kMostWaits && goals) {
+        } else if (token.variables[kRetriesWord] > kMostWaits && goals) {
             goals->PlanFailure();
         }
         break;
     case MakePlanStepIndex(1, eStepSuccess):
         // The watch ran out before the partner stood ready: watch again.
-        ++token.variables[kRetries];
+        ++token.variables[kRetriesWord];
         GoToStep(pet, token, 1);
         break;
     case Enter(5): {
@@ -232,14 +229,14 @@ void PlanGetFaceToFace::Responder(PetSprite& pet, PlanToken& token, PetSprite& o
         int action = kUnknownPetAction;
         if (!relationship.known) pet.EyesSad();
         else action = relationship.attitude <= kWaryAttitude ? kWaryAction : kFriendlyAction;
-        token.variables[kRetries] = 0;
+        token.variables[kRetriesWord] = 0;
         pet.BeContactedBySprite4(&other, token.parameters[1], UAction(action), true);
         break;
     }
     case MakePlanStepIndex(13, eStepRun): {
         const GoalManager* theirs = other.GetGoalManager();
         const GoalToken* top = theirs ? theirs->GetGoal(0).kind != -1 ? &theirs->GetGoal(0) : nullptr : nullptr;
-        if ((!top || top->plan.kind != ePlanGetFaceToFace) && ++token.variables[kRetries] > kMostTicksAlone && goals)
+        if ((!top || top->plan.kind != ePlanGetFaceToFace) && ++token.variables[kRetriesWord] > kMostTicksAlone && goals)
             goals->PlanFailure();
         break;
     }

@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/core/XRegion.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -17,11 +18,8 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-int Draw() { return rand2(0, 99); }
-bool IsDog(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 1; }
-bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::At, behaviorhelpers::Draw, behaviorhelpers::IsDog, behaviorhelpers::IsCat,
+      behaviorhelpers::CloseDistance;
 void SoftReset(PetSprite& pet) { pet.ResetStack(eResetSoft, 5); }
 void FinishReset(PetSprite& pet) { pet.ResetStack(eResetFinish, 5); }
 
@@ -56,11 +54,7 @@ const XRegion& SceneRegion(EAreaAdj adj)
     return area ? area->GetAdjRegion(adj) : kNone;
 }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 1024, 768);
-}
+using shellstate::PlayAreaOr;
 
 XRect PickRect(const XRegion& region)
 {
@@ -68,24 +62,11 @@ XRect PickRect(const XRegion& region)
     return XRect(int(r.left), int(r.top), int(r.right), int(r.bottom));
 }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
-int RunningGoalKind(PetSprite* pet)
-{
-    const GoalToken* top = RunningGoalOf(pet);
-    return top ? top->kind : -1;
-}
+using behaviorhelpers::RunningGoalKind;
 
 // Whether the running goal still runs this plan on this token (a command may have ended it meanwhile).
 bool Holds(PetSprite& pet, const PlanToken& token, int plan)
@@ -143,7 +124,7 @@ void PlanRunAround::Step(PetSprite& pet, PlanToken& token)
     case Enter(0): {
         XRect r;
         if (playArea) {
-            r = PlayArea();
+            r = PlayAreaOr(XRect(0, 0, 1024, 768));
             if (Sprite_Util* marker = pet.GetUtilitySprite(0))
                 marker->SetDrawPoint(XPoint((r.left + r.right) / 2, r.bottom + 1000));
             r.right -= 50;
@@ -401,7 +382,7 @@ int& Turns(PlanToken& token) { return token.variables[1]; }
 
 XPoint EdgePoint()
 {
-    const XRect area = PlayArea();
+    const XRect area = PlayAreaOr(XRect(0, 0, 1024, 768));
     const int x = Draw() < 50 ? area.left + 50 : area.right - 50;
     return XPoint(x, area.top + 20);
 }
@@ -508,7 +489,7 @@ void PlanScarePet::Step(PetSprite& pet, PlanToken& token)
     case Enter(10): {
         pet.ResetLocomoteVariables0();
         approach::HeadTracking(pet, Draw() < 25);
-        const XRect area = PlayArea();
+        const XRect area = PlayAreaOr(XRect(0, 0, 1024, 768));
         const int close = CloseDistance(pet);
         const int x = rand2(area.left + close, area.right - close);
         const int y = rand2(area.top + (area.bottom - area.top) / 2, area.bottom - close);
@@ -568,7 +549,7 @@ EdgeName ScratchSide(PetSprite& pet, VrelSprite* toy, const XRect& r)
     XTPoint<int> ignored;
     int a = 0, b = 0;
     if (Ledge* place = toy->GetLedge()) return pet.TryToTargetAnEdge6(EdgeName(8), false, &ignored, &a, &b, place);
-    const XRect play = PlayArea();
+    const XRect play = PlayAreaOr(XRect(0, 0, 1024, 768));
     const int m = CloseDistance(pet);
     const bool left = r.left - m / 2 > play.left + m / 2, right = r.right + m / 2 < play.right - m / 2;
     if (!left && !right) return 0;

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/GiftPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/GiftRecord.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -12,11 +13,11 @@
 namespace {
 
 constexpr int kHeadBall = 10;
-constexpr int kWatchAction = 1;
+using behaviorhelpers::kWatchAction;
 constexpr int kAnswerWatchAction = 27;
 constexpr int kPounceTakeAction = 90;
 constexpr int kDockTakeAction = 76;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kGiveAction = 507;
 constexpr int kThankAction = 505;
 constexpr int kAnswerAction = 504;
@@ -26,19 +27,9 @@ constexpr int kDockParam = 20;
 constexpr EventName kExchangeOverEvent = EventName(21);
 constexpr int kDoneStep = 18;
 
-PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
-{
-    VrelSprite* sprite = token.target2.get();
-    if (IsEmpty(sprite) || sprite == &pet || !pet.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::PartnerOf;
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
 bool Given(const PetSprite& pet, const VrelSprite* toy)
 {

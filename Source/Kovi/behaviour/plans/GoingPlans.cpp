@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/DoorStates.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -21,13 +22,9 @@ namespace {
 constexpr EventName kEventFollowed = static_cast<EventName>(32);
 
 bool IsRun(const PlanToken& token) { return SteppedPlan::PhaseOf(token.stepIndex) == eStepRun; }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 void SetTolerance(PetSprite& pet, int tolerance) { pet.Perception().locomotion.angles[2] = tolerance; }
 void SetStopDistance(PetSprite& pet, int distance) { pet.Perception().locomotion.distance = distance; }

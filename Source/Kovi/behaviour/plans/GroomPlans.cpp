@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/GroomPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Platform/Random.h"
@@ -8,7 +9,7 @@ namespace {
 
 constexpr int kMouthAction = 92;
 constexpr int kGroomHeldAction = 405;
-constexpr int kPickUpAction = 90;
+using behaviorhelpers::kPickUpAction;
 constexpr int kGuardAction = 420;
 constexpr int kGuardOnceChance = 50;
 

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/goals/HairballGoals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Random.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr int kCoughAction = 410;
 constexpr int kHairballAction = 411;
 constexpr int kGroomAction = 404;
-constexpr int kWatchAction = 1;
+using behaviorhelpers::kWatchAction;
 constexpr int kHeadTurnChance = 25;
 constexpr int kSkipLookChance = 10;
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/HoardPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/GiftRecord.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kHideAction = 96;
 constexpr int kHideStyle = 8;
 constexpr int kWideAvoid = 33;

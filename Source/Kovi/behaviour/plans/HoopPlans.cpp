@@ -1,12 +1,13 @@
 #include "Kovi/behaviour/plans/HoopPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/goals/ToyGameGoals.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 
 namespace {
 
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
 // Where the hoop stood when the plan began; the side the run-up starts from (-1 left of it, 1 right).
 int& HoopX(PlanToken& token) { return token.variables[0]; }

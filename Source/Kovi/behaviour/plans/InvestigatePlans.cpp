@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
+using behaviorhelpers::CloseDistance, behaviorhelpers::IsCursor;
 
 // Kinds of sprite that are learnt about on sight, without walking up.
 bool KnownOnSight(VrelSprite* sprite)

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/LedgePlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::At;
 
 Ledge* LedgeOf(VrelSprite* sprite)
 {

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -14,22 +15,16 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-constexpr int kNoseBall = 10;
-constexpr int kMeetBall = 29;
+using behaviorhelpers::At, behaviorhelpers::kNoseBall, behaviorhelpers::kMeetBall;
 constexpr int kFaceBall = 10;
 
 bool Leads(const PlanToken& token) { return token.parameters[0] == 1; }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 bool& Flag(PlanToken& token) { return token.flags[0]; }
 // The partner has been seen running the mate plan: only then does its leaving it fail this pet at once.
 bool& PartnerJoined(PlanToken& token) { return token.flags[1]; }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
 // The partner's running plan, or null when it runs none.
 const PlanToken* RunningPlanOf(PetSprite* pet)
@@ -63,11 +58,7 @@ void InvitePartner(PetSprite& pet, PetSprite& other, int goal)
 }
 
 // The pair's plan fails on both sides: a partner still there is stopped too.
-void FailPair(PetSprite& pet, PetSprite* other)
-{
-    if (other) other->ResetStack(eResetFinish, 5);
-    SteppedPlan::Fail(pet);
-}
+using behaviorhelpers::FailPair;
 
 void ResetWalk(PetSprite& pet, int slack)
 {

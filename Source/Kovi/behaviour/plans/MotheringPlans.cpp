@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/MotheringPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/goals/MotheringGoals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr int kNoseBall = 10;
-constexpr int kFlankBall = 16;
-constexpr int kMeetBall = 29;
+using behaviorhelpers::kNoseBall, behaviorhelpers::kFlankBall, behaviorhelpers::kMeetBall;
 
 bool BesideFlank(const PlanToken& token) { return token.parameters[0] == mothering::kBesideFlank; }
 

@@ -2,6 +2,8 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
+#include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -26,7 +28,7 @@ using naughty::kTurnTo;
 constexpr int kMessKind = 0;
 constexpr int kFromCase = 0;
 constexpr int kWholeScene = 1;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kCarryAction = 90;
 constexpr int kChaseChance = 20;
 
@@ -44,19 +46,11 @@ std::map<const PetSprite*, ToyRun>& Runs()
 
 ToyRun& RunOf(const PetSprite& pet) { return Runs()[&pet]; }
 
-bool InScreenSaver()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g && g->mShlMode == eShlScreenSaver;
-}
+using goalfilter::InScreenSaver;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
 int Gather(PetSprite& pet, bool deep, VrelSprite* host, bool wider, std::vector<XTSmartPtr<VrelSprite>>& out)
 {

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -14,12 +15,9 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-constexpr int kFlankBall = 16;
-constexpr int kNoseBall = 10;
+using behaviorhelpers::At, behaviorhelpers::kFlankBall, behaviorhelpers::kNoseBall;
 
-int Draw() { return rand2(0, 99); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::Draw, behaviorhelpers::CloseDistance;
 int Rotation(PetSprite& pet) { return pet.GetSpriteRotation1(&pet); }
 
 // The heading a crawl and the nursing pose keep in the pet (the crawl state reads its mother's).
@@ -27,11 +25,7 @@ int32_t& CrawlHeading(PetSprite& pet) { return pet.mStateVariables[0]; }
 
 void SetAutoTurn(PetSprite& pet, bool on) { pet.Perception().ledges.autoTurn = on; }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
 // The other pet's run of the nursing plan, or null when its running goal runs another plan or none.
 PlanToken* NursingOf(PetSprite* other)
@@ -42,11 +36,7 @@ PlanToken* NursingOf(PetSprite* other)
 }
 
 // Ends the pair: the other pet, when it is still there, is stopped too.
-void FailPair(PetSprite& pet, PetSprite* other)
-{
-    if (other) other->ResetStack(eResetFinish, 5);
-    SteppedPlan::Fail(pet);
-}
+using behaviorhelpers::FailPair;
 
 void KeepAgainst(PetSprite& pet, VrelSprite* mother)
 {

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/DoorStates.h"
 #include "Kovi/behaviour/states/PairedActions.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-int Draw() { return rand2(0, 99); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::Draw, behaviorhelpers::CloseDistance, behaviorhelpers::At;
 
 bool Holds(PetSprite& pet, const PlanToken& token, int plan)
 {
@@ -23,29 +22,16 @@ bool Holds(PetSprite& pet, const PlanToken& token, int plan)
     return active && &active->plan == &token && token.kind == plan;
 }
 
-PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
-{
-    if (IsEmpty(sprite) || !me.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::AsPet;
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 int RunningPlanOf(PetSprite* pet)
 {
     const GoalToken* top = RunningGoalOf(pet);
     return top ? top->plan.kind : -1;
 }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 // The partner was boxed, taken up by the user or is on its way out: the pair cannot go on.
 bool PartnerUnavailable(PetSprite& pet, PetSprite* other)

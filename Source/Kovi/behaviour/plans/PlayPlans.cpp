@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -14,12 +15,8 @@
 
 namespace {
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == Get_g_CursorSprite(); }
-int Adj(VrelSprite* sprite, int n) { return sprite ? sprite->GetAdjValue(EAdj(n)) : 0; }
-int Draw() { return rand2(0, 99); }
-bool IsCat(PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::IsCursor, behaviorhelpers::Adj, behaviorhelpers::Draw, behaviorhelpers::IsCat,
+      behaviorhelpers::CloseDistance, behaviorhelpers::At;
 
 void SoftReset(PetSprite& pet) { pet.ResetStack(eResetSoft, 5); }
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/SleepTogetherPlans.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/plans/TugPlans.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -11,15 +12,9 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-int Draw() { return rand2(0, 99); }
+using behaviorhelpers::At, behaviorhelpers::CloseDistance, behaviorhelpers::Draw;
 
-XRect Screen()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 const PlanToken* RunningPlanOf(VrelSprite* sprite, int plan)
 {
@@ -91,7 +86,7 @@ void PlanSleepTogether::Step(PetSprite& pet, PlanToken& token)
     case Enter(0): {
         pet.ResetLocomoteVariables0();
         pet.Perception().locomotion.moreFlags[1] = Draw() < 25;
-        const XRect screen = Screen();
+        const XRect screen = PlayArea();
         int lo = screen.left + 2 * d, hi = screen.right - 2 * d;
         if (hi < lo) lo = hi = (screen.left + screen.right) / 2;
         pet.LocomoteToPoint2(rand2(lo, hi), pet.GetSpriteLocation1(&pet).y);

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/SniffPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -10,14 +11,9 @@
 namespace {
 
 
-PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
-{
-    VrelSprite* sprite = token.target2.get();
-    if (IsEmpty(sprite) || sprite == &pet || !pet.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::PartnerOf;
 
-constexpr int kNoseBall = 10;
+using behaviorhelpers::kNoseBall;
 constexpr int kBounceAction = 71;
 constexpr int kWaitAction = 1;
 constexpr int kContactKind = 50;

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/SnubPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-int Draw() { return rand2(0, 99); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::Draw, behaviorhelpers::CloseDistance, behaviorhelpers::At;
 
 // The pet will eat it after all.
 bool WillEat(PetSprite& pet, VrelSprite* target)

@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/SocialPlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -9,11 +10,11 @@
 
 namespace {
 
-constexpr int kWatchAction = 1;
+using behaviorhelpers::kWatchAction;
 constexpr int kSadAction = 1;
 constexpr int kApproachAction = 481;
 constexpr int kWatchAdultAction = 504;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 
 PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
 {
@@ -21,12 +22,7 @@ PetSprite* AsPet(PetSprite& me, VrelSprite* sprite)
     return dynamic_cast<PetSprite*>(sprite);
 }
 
-const GoalToken* RunningGoalOf(PetSprite* pet)
-{
-    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
-    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
-    return top && top->kind != -1 ? top : nullptr;
-}
+using behaviorhelpers::RunningGoalOf;
 
 int NearDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
 

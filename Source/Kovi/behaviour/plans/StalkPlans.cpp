@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-int Draw() { return rand2(0, 99); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
+using behaviorhelpers::Draw, behaviorhelpers::CloseDistance, behaviorhelpers::At;
 
 int ActiveGoal(PetSprite& pet)
 {
@@ -23,11 +22,7 @@ int ActiveGoal(PetSprite& pet)
     return active ? active->kind : -1;
 }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/SwatPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
 // The swat keeps its time limit, the walk-again switch and whether this run started at a boxed sprite.
 int& Limit(PlanToken& token) { return token.variables[0]; }

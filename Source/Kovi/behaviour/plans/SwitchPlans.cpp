@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -15,18 +16,14 @@
 namespace {
 
 constexpr int kCarryAction = 1474;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kMouthBall = 3;
 constexpr int kRunGait = 7;
 constexpr int kFaceLeft = 64;
 constexpr int kFaceRight = -64;
 constexpr int kFacingSlack = 4;
 
-XRect Screen()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 1024, 768);
-}
+using shellstate::PlayAreaOr;
 
 bool SameScreen(const PlanToken& token, const XRect& r)
 {
@@ -61,7 +58,7 @@ bool PlanSwitchSprite::GetEdgePoint(CharacterSprite& character, XTPoint<int>& po
     const int d = pet->GetInternals().edgeMarginX;
     const int m = pet->GetInternals().edgeMarginY;
     const int q = d / 4;
-    const XRect screen = Screen();
+    const XRect screen = PlayAreaOr(XRect(0, 0, 1024, 768));
     if (3 * d > screen.right - screen.left) return false;
     const XPoint at = pet->GetSpriteLocation1(pet);
     const int leftX = int(screen.left) + q, rightX = int(screen.right) - q;
@@ -115,7 +112,7 @@ VrelSprite* PlanSwitchSprite::GetNewToy(CharacterSprite& character) const
 
 void PlanSwitchSprite::Start(PetSprite& pet, PlanToken& token)
 {
-    const XRect screen = Screen();
+    const XRect screen = PlayAreaOr(XRect(0, 0, 1024, 768));
     token.variables[0] = int(screen.left), token.variables[1] = int(screen.top);
     token.variables[2] = int(screen.right), token.variables[3] = int(screen.bottom);
     GoToStep(pet, token, 9);
@@ -126,7 +123,7 @@ void PlanSwitchSprite::Step(PetSprite& pet, PlanToken& token)
     const int step = StepOf(token.stepIndex);
     if (PhaseOf(token.stepIndex) == eStepRun) {
         // A moved or resized window leaves the edge points wrong.
-        if (!SameScreen(token, Screen())) {
+        if (!SameScreen(token, PlayAreaOr(XRect(0, 0, 1024, 768)))) {
             Fail(pet);
             return;
         }
@@ -160,7 +157,7 @@ void PlanSwitchSprite::Step(PetSprite& pet, PlanToken& token)
     }
     case MakePlanStepIndex(11, eStepRun): {
         const XRect me = pet.GetSpriteDrawRect1(&pet);
-        const XRect s = Screen();
+        const XRect s = PlayAreaOr(XRect(0, 0, 1024, 768));
         if (me.right <= s.left || me.bottom <= s.top || me.left >= s.right || me.top >= s.bottom) {
             // Counted from the first tick off the screen: the swap comes on the last of them.
             if (++token.variables[8] >= kOffScreenTicks) GoToStep(pet, token, 12);

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -17,22 +18,18 @@ constexpr int kSpotX = 5, kSpotY = 6, kLinger = 7;
 
 constexpr int kGestureAction = 146;
 constexpr int kPawAtHoleAction = 148;
-constexpr int kCarryAction = 147;
-constexpr int kWaitAction = 149;
-constexpr int kWatchAction = 28;
+constexpr int kHoleCarryAction = 147;
+constexpr int kHoleWaitAction = 149;
+constexpr int kHoleWatchAction = 28;
 constexpr int kBackOffAction = 7;
-constexpr int kDropAction = 78;
+using behaviorhelpers::kDropAction;
 constexpr int kMarkAction = 417;
 constexpr int kSmallPlayArea = 200;
 constexpr int kSpotMargin = 100;
 
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 // The hole is closed: the pet can only paw at it.
 bool HoleClosed()
@@ -112,7 +109,7 @@ void PlanLureMouse::Step(PetSprite& pet, PlanToken& token)
     }
     case Enter(2):
         token.goToStep = Enter(2);
-        pet.PlayUAction4(UAction(kCarryAction), false, toy, token.target2.get(), true);
+        pet.PlayUAction4(UAction(kHoleCarryAction), false, toy, token.target2.get(), true);
         break;
     case Enter(3):
         token.goToStep = Enter(3);
@@ -142,7 +139,7 @@ void PlanLureMouse::Step(PetSprite& pet, PlanToken& token)
     }
     case Enter(6):
         token.goToStep = Enter(6);
-        pet.PlayUAction4(UAction(kWaitAction), false, toy, token.target2.get(), true);
+        pet.PlayUAction4(UAction(kHoleWaitAction), false, toy, token.target2.get(), true);
         break;
     // The wait is played once; while it holds, only the mice and the time are watched.
     case MakePlanStepIndex(6, eStepRun):
@@ -155,7 +152,7 @@ void PlanLureMouse::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(7):
         token.goToStep = Enter(7);
-        pet.PlayUAction4(UAction(kWatchAction), false, toy, token.target2.get(), true);
+        pet.PlayUAction4(UAction(kHoleWatchAction), false, toy, token.target2.get(), true);
         break;
     // The mouse went back in, or it never came out far enough: the watch ends.
     case MakePlanStepIndex(7, eStepSuccess):

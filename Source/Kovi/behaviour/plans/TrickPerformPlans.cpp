@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -11,15 +12,11 @@
 
 namespace {
 
-int StandardDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
 bool Within(int angle, int wanted, int tolerance) { return std::abs(MinDiffAngle(angle, wanted)) <= tolerance; }
 
-XRect Screen()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 1024, 768);
-}
+using shellstate::PlayAreaOr;
 
 constexpr int kFaceLeftWall = 64, kFaceRightWall = -64;
 
@@ -141,7 +138,7 @@ void PlanTrickFetchSprite::Step(PetSprite& pet, PlanToken& token)
         return;
     case Enter(1):
         pet.ResetLocomoteVariables0();
-        pet.Perception().locomotion.distance = StandardDistance(pet);
+        pet.Perception().locomotion.distance = CloseDistance(pet);
         pet.Perception().locomotion.words[1] = 64;
         pet.Perception().locomotion.flags[1] = true;
         pet.LocomoteToSprite1(token.target2.get());
@@ -228,8 +225,8 @@ void PlanTrickSlideOnWall::Start(PetSprite& pet, PlanToken& token)
         Report(pet, token, kReportReady);
         return;
     }
-    const XRect screen = Screen();
-    const int d = StandardDistance(pet);
+    const XRect screen = PlayAreaOr(XRect(0, 0, 1024, 768));
+    const int d = CloseDistance(pet);
     const int rotation = pet.GetSpriteRotation1(&pet);
     const XPoint at = pet.GetSpriteLocation1(&pet);
     const auto faceOrTurn = [&](int edge, int facing) {

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/TrickPlans.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -17,7 +18,7 @@ int& Gesture(PlanToken& token) { return token.variables[2]; }
 // The gesture's object lives in the token's third target.
 XTSmartPtr<VrelSprite>& GestureTarget(PlanToken& token) { return token.target3; }
 
-int StandardDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::CloseDistance;
 
 bool IsFirstWait(const PlanToken& token) { return token.parameters[0] <= 0; }
 
@@ -57,7 +58,7 @@ void PlanTrickPreWait::Step(PetSprite& pet, PlanToken& token)
         GestureTarget(token) = nullptr;
         pet.DetachSprites(-1, 666);
         pet.ResetLocomoteVariables0();
-        pet.Perception().locomotion.distance = StandardDistance(pet);
+        pet.Perception().locomotion.distance = CloseDistance(pet);
         pet.LocomoteToSprite1(hand);
         pet.PushUAction(94);
         break;
@@ -89,7 +90,7 @@ void PlanTrickPreWait::Step(PetSprite& pet, PlanToken& token)
             GoToStep(pet, token, 10);
             return;
         }
-        if (pet.GetDistanceToSprite1(treat) > 3 * StandardDistance(pet)) {
+        if (pet.GetDistanceToSprite1(treat) > 3 * CloseDistance(pet)) {
             GoToStep(pet, token, 0);
             return;
         }

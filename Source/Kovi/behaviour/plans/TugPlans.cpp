@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -17,14 +18,9 @@
 
 namespace {
 
-constexpr PlanStepIndex At(int step, PlanStepPhase phase) { return MakePlanStepIndex(step, phase); }
-int CloseDistance(PetSprite& pet) { return pet.GetInternals().edgeMarginX; }
+using behaviorhelpers::At, behaviorhelpers::CloseDistance;
 
-XRect Screen()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 GoalToken* ActiveGoalOf(VrelSprite* sprite)
 {
@@ -128,7 +124,7 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
     }
     case Enter(12): {
         const XRect me = pet.GetSpriteDrawRect1(&pet);
-        const int facing = Screen().right - me.left >= CloseDistance(pet) ? -64 : 64;
+        const int facing = PlayArea().right - me.left >= CloseDistance(pet) ? -64 : 64;
         if (std::abs(MinDiffAngle(facing, pet.GetSpriteRotation1(&pet))) <= 24) {
             GoToStep(pet, token, 13);
             break;
@@ -201,7 +197,7 @@ void PlanTossSpriteWithPet::Step(PetSprite& pet, PlanToken& token)
         token.goToStep = Enter(0);
         pet.ResetLocomoteVariables0();
         pet.Perception().locomotion.distance = close / 2;
-        const XRect screen = Screen();
+        const XRect screen = PlayArea();
         pet.LocomoteToPoint2(screen.left + 50, screen.bottom - 150);
         break;
     }

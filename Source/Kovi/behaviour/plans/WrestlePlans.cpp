@@ -1,5 +1,6 @@
 #include "Kovi/behaviour/plans/WrestlePlans.h"
 
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/PairedActions.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -9,12 +10,7 @@ namespace {
 constexpr EventName kWrestleInvitation = EventName(40);
 constexpr UNeutral kFacingNeutral = 16;
 
-PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
-{
-    VrelSprite* sprite = token.target2.get();
-    if (IsEmpty(sprite) || sprite == &pet || !pet.IsThisAPet(sprite)) return nullptr;
-    return dynamic_cast<PetSprite*>(sprite);
-}
+using behaviorhelpers::PartnerOf;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -15,9 +16,9 @@ using namespace statestep;
 
 namespace {
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
-int Ball(PetSprite& pet, int u) { return pet.MapFromUBall(UBall(u)); }
+using behaviorhelpers::Ball;
 
 int& PeekType(PetSprite& pet) { return pet.Perception().basketPeekType; }
 

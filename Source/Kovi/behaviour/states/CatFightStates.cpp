@@ -19,12 +19,6 @@ void Cry(PetSprite& pet, int sound)
 void OpeningCry(PetSprite& pet) { Cry(pet, PickFrom2(32, 24)); }
 void FightCry(PetSprite& pet) { Cry(pet, PickFrom3(55, 56, 24)); }
 
-void CutShort(PetSprite& pet)
-{
-    pet.ResetStack(eResetHard, 5);
-    pet.SupressNextAutoTransition();
-}
-
 // Where a pet stands: below its location, on the bottom of its drawn rectangle.
 bool StandsAboveHorizon(PetSprite& observer, PetSprite& pet)
 {

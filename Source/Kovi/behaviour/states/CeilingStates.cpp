@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/states/CeilingStates.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/HandMove.h"
 
 #include "Engine/core/XMath.h"
@@ -47,13 +48,9 @@ constexpr int kLayerBody = 2;
 constexpr int kFluffSteps = 9;
 constexpr int kFluff[kFluffSteps] = {0, 3, 6, 9, 9, 7, 6, 4, 2};
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 // The horizon over a rectangle's middle; without a scene the play area's top stands in for it.
 int HorizonOver(const XRect& r)
@@ -228,7 +225,7 @@ int AfterFriction(int speed)
 // A bounce takes a third of the speed's distance from 50 off a moving pet, down to a stop at most.
 int AfterBounce(int speed) { return speed > 0 ? std::max(speed - std::abs(50 - speed) / 3, 0) : speed; }
 
-bool NewPress(const CShlGlobals& g)
+bool NewPressOfEitherButton(const CShlGlobals& g)
 {
     return (g.mLeftButtonHistory[0] && !g.mLeftButtonHistory[1]) ||
            (g.mRightButtonHistory[0] && !g.mRightButtonHistory[1]);
@@ -385,7 +382,7 @@ void StatePotatoBug::Execute(CharacterSprite& character, bool entering, bool lea
     if (!c.curled) {
         if (KeepInside(*pet, true)) c.rollSpeed = 0;
     } else {
-        if (g && cursor && NewPress(*g) && !pet->GetWhatThisSpriteIsHolding1(cursor) &&
+        if (g && cursor && NewPressOfEitherButton(*g) && !pet->GetWhatThisSpriteIsHolding1(cursor) &&
             pet->GetDrawRect().Contains(g->mCursorHistory[0]))
             Grab(*pet, cursor);
         else if (g && cursor && pet->GetGrabbing() == cursor && ButtonsUp(*g))

@@ -13,7 +13,7 @@ constexpr int kPlanMountSprite = 55;
 // The tossee gives up on a partner that never tosses after ten seconds of frames.
 constexpr int kMostTossWaitFrames = 200;
 
-void Fail(PetSprite& pet)
+void ResetAndFail(PetSprite& pet)
 {
     pet.ResetStack(eResetSoft, 5);
     ReportStep(pet, ePlanStepFailed);
@@ -78,7 +78,7 @@ void StateMounter::Execute(CharacterSprite& character, bool entering, bool leavi
     }
     VrelSprite* target = pet->Perception().target.get();
     if (!target) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     int flags = 0;
@@ -88,7 +88,7 @@ void StateMounter::Execute(CharacterSprite& character, bool entering, bool leavi
                           eStackModePlain);
     if (b.actionCount == 2) b.rememberedPoint = pet->GetSpriteLocation1(target);
     if (b.actionCount >= 2 && pet->ArePointsTooFarApart(pet->GetSpriteLocation1(target), b.rememberedPoint, 15)) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     ++b.actionCount;
@@ -115,14 +115,14 @@ void StateSniffer::Execute(CharacterSprite& character, bool entering, bool leavi
         return;
     }
     if (!target) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     int flags = 0;
     if (pet->PopScript(&flags)) return;
     LookAtPoint(*pet, SpriteBallPoint(*pet, target, 18));
     if (pet->ArePointsTooFarApart(pet->GetSpriteLocation1(target), pet->mBouts.rememberedPoint, 15)) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     if (flags & kStepStackRanOut) ReportStep(*pet, ePlanStepSucceeded);
@@ -152,7 +152,7 @@ void StateContactee::Execute(CharacterSprite& character, bool entering, bool lea
     if ((g && !Overlaps(pet->GetSpriteDrawRect1(pet), g->mScreenRect)) ||
         pet->GetSpriteRotation1(pet) != b.rememberedRotation || !contactor ||
         contactor->GetCurrentState() == eStateContactee) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     int observed = contactor->GetCurrentState();
@@ -164,7 +164,7 @@ void StateContactee::Execute(CharacterSprite& character, bool entering, bool lea
     if (observed == p.contactKind) {
         b.started = true;
     } else if (b.started) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     if (p.contactFlag && b.started && p.contactKind != kPlanMountSprite) {
@@ -186,7 +186,7 @@ void StateContactee::Execute(CharacterSprite& character, bool entering, bool lea
     }
     if (!(flags & kStepStackRanOut)) return;
     if (++b.actionCount > 10) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     pet->PushUAction(p.action);
@@ -209,7 +209,7 @@ void StateTosser::Execute(CharacterSprite& character, bool entering, bool leavin
     }
     VrelSprite* toy = pet->Perception().target.get();
     if (!toy) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     int flags = 0;
@@ -246,11 +246,11 @@ void StateTossee::Execute(CharacterSprite& character, bool entering, bool leavin
         if (partner && partner->mBouts.tossCaught)
             ReportStep(*pet, ePlanStepSucceeded);
         else
-            Fail(*pet);
+            ResetAndFail(*pet);
         return;
     }
     if (++b.tossWait > kMostTossWaitFrames) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     int flags = 0;
@@ -286,7 +286,7 @@ void StateTosseeCatch::Execute(CharacterSprite& character, bool entering, bool l
     }
     VrelSprite* toy = pet->Perception().target.get();
     if (!toy) {
-        Fail(*pet);
+        ResetAndFail(*pet);
         return;
     }
     if (++b.actionCount == 2) {

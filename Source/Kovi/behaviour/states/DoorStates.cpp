@@ -40,7 +40,6 @@ constexpr int kCueLookAtInterest = 4;
 constexpr int kCueLookAtInteractor = 5;
 constexpr int kCueSwatObject = 7;
 constexpr int kCueIntroDone = 0;
-constexpr int kConfidence = 3;
 constexpr EventName kEventWentThroughDoor = static_cast<EventName>(1);
 constexpr EventName kEventCameIn = static_cast<EventName>(0);
 constexpr EventName kEventWaitingAtDoor = static_cast<EventName>(46);
@@ -532,7 +531,7 @@ void StateWaitBehindPetDoor::Execute(CharacterSprite& character, bool entering, 
             return;
         } else if (!door->GetLatched()) {
             pet->ResetStack(eResetFinish, 5);
-            if (pet->percentChance(pet->MapTraitToRange(kConfidence, 100, 0)) ||
+            if (pet->percentChance(pet->MapTraitToRange(eTraitConfidence, 100, 0)) ||
                 (AdoptionMode() && OtherPetsPresent(*pet))) {
                 s.pushOnUse = true;
             } else {

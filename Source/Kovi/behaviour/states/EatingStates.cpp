@@ -3,6 +3,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/stage/XCursor.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
@@ -30,7 +31,7 @@ void Report(PetSprite& pet, PlanStatus status)
 
 int Mouth(PetSprite& pet) { return pet.MapFromUBall(UBall(3)); }
 
-VrelSprite* Held(PetSprite& pet) { return dynamic_cast<VrelSprite*>(pet.GetControlSprite()); }
+using behaviorhelpers::Held;
 
 void LookAtBowl(PetSprite& pet, VrelSprite* bowl)
 {

@@ -1,4 +1,5 @@
 #include "Kovi/behaviour/states/HeldStates.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/HandMove.h"
 
 
@@ -25,12 +26,6 @@
 
 namespace {
 
-constexpr int kLiveliness = 0;
-constexpr int kPlayfulness = 1;
-constexpr int kIndependence = 2;
-constexpr int kConfidence = 3;
-constexpr int kAcrobaticness = 5;
-constexpr int kKindness = 7;
 constexpr int kEmotionAnger = 4;
 constexpr int kEmotionFear = 6;
 constexpr int kFall = 132;
@@ -67,7 +62,7 @@ MMouseDevice* TactileMouse()
     return g ? g->mTactileMouse.get() : nullptr;
 }
 
-int Ball(PetSprite& pet, int u) { return pet.MapFromUBall(UBall(u)); }
+using behaviorhelpers::Ball;
 
 // The pet's own measures used as distances: half its drawn width and half its drawn height.
 int SizeValue(PetSprite& pet) { return pet.GetDrawRect().Width() / 2; }
@@ -114,7 +109,7 @@ void HeldEnter(PetSprite& pet)
 {
     HeldRecord& h = pet.mHeld;
     const bool carried = pet.Perception().carriedBy != nullptr;
-    const bool proud = pet.GetTraitValue2(&pet, kKindness) == 100;
+    const bool proud = pet.GetTraitValue2(&pet, eTraitKindness) == 100;
     if (GoalManager* goals = pet.GetGoalManager()) goals->SetGoalProcessing(false);
     if (CShlGlobals* g = Get_ShlGlobals()) g->mHeldPet = &pet;
     // A release by an earlier carrier is not this hold's.
@@ -215,7 +210,7 @@ void HeldTiring(PetSprite& pet)
 
 void HeldProvoked(PetSprite& pet)
 {
-    const int chance = pet.MapTraitToRange(kConfidence, 100, 0);
+    const int chance = pet.MapTraitToRange(eTraitConfidence, 100, 0);
     const int e = platform::GameChance(chance) && !pet.AmINeverAfraid() ? kEmotionFear : kEmotionAnger;
     if (EmotionManager* emotions = pet.GetEmotionManager())
         emotions->AddEmotion(EmotionToken(e, 90, VrelSprite::s_CursorSprite.get(), VrelSprite::s_CursorSprite.get()));
@@ -235,10 +230,10 @@ bool HeldChoose(PetSprite& pet)
     const bool newborn = pet.GetIsNewborn();
     const bool dog = pet.GetAdjValue(eAdjChrz) == 1;
     const bool scared = pet.GetOverallEmotionValue(kEmotionFear) > 50 ||
-                        (platform::GameChance(pet.MapTraitToRange(kConfidence, 25, 0)) && !pet.AmINeverAfraid());
+                        (platform::GameChance(pet.MapTraitToRange(eTraitConfidence, 25, 0)) && !pet.AmINeverAfraid());
     const bool cross = pet.GetOverallEmotionValue(kEmotionAnger) > 50;
-    const bool bold = pet.GetTraitValue2(&pet, kIndependence) >= 50 && platform::GameChance(90);
-    if (pet.GetTraitValue2(&pet, kKindness) == 100) tired = platform::GameChance(65) ? 100 : 65;
+    const bool bold = pet.GetTraitValue2(&pet, eTraitIndependence) >= 50 && platform::GameChance(90);
+    if (pet.GetTraitValue2(&pet, eTraitKindness) == 100) tired = platform::GameChance(65) ? 100 : 65;
     if (ModeWord() == 0) {
         pet.PushUAction(598);
         return true;
@@ -450,12 +445,12 @@ void DroppedLanding(PetSprite& pet, bool low)
     if (!low && !newborn) {
         const bool cat = pet.GetAdjValue(eAdjChrz) == 0;
         const bool flop =
-            pet.GetTraitValue2(&pet, kAcrobaticness) == 0 ||
+            pet.GetTraitValue2(&pet, eTraitAcrobaticness) == 0 ||
             (PetSprite::GetPetBiorhythm2(&pet, eBioFullness) > 98 && platform::GameChance(10)) ||
             (PetSprite::GetPetBiorhythm2(&pet, eBioFatness) > 75 &&
              platform::GameChance(pet.MapBiorhythmToRange(eBioFatness, 0, 10))) ||
-            (cat && platform::GameChance(25) && pet.GetTraitValue2(&pet, kLiveliness) < 20 &&
-             pet.GetTraitValue2(&pet, kPlayfulness) > 80 && pet.GetTraitValue2(&pet, kIndependence) < 20);
+            (cat && platform::GameChance(25) && pet.GetTraitValue2(&pet, eTraitLiveliness) < 20 &&
+             pet.GetTraitValue2(&pet, eTraitPlayfulness) > 80 && pet.GetTraitValue2(&pet, eTraitIndependence) < 20);
         if (flop) {
             pet.PushUAction(126);
             return;
@@ -566,7 +561,7 @@ void DroppedFrame(PetSprite& pet, bool entering, bool shelf)
         h.pillow = pet.GetPillowWeWereDroppedOn();
         if (VrelSprite* pillow = h.pillow.get()) pillow->SetUsed(&pet);
     }
-    if (pet.IsCued(6) && pet.GetTraitValue2(&pet, kAcrobaticness) == 0) {
+    if (pet.IsCued(6) && pet.GetTraitValue2(&pet, eTraitAcrobaticness) == 0) {
         h.pillow = pet.GetPillowWeWereDroppedOn();
         if (!h.pillow) {
             pet.DetachSprites(-1, 666);

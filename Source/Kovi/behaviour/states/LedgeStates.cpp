@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -77,13 +78,9 @@ using namespace statestep;
 
 namespace {
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 int Rotation(PetSprite& pet) { return pet.GetSpriteRotation1(&pet); }
 

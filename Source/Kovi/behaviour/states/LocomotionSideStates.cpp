@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -21,10 +22,7 @@
 namespace {
 
 
-void ReportStep(PetSprite& pet, PlanStatus status)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(status);
-}
+using behaviorhelpers::ReportStep;
 
 // The action ended: the pop ran this frame and finished the action.
 bool PopEnded(PetSprite& pet, bool& ran)

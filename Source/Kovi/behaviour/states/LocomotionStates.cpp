@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -21,15 +22,9 @@
 
 namespace {
 
-constexpr int kTraitConfidence = 3;
-constexpr int kTraitAcrobaticness = 5;
 constexpr EventName kEventWalkedUnder = static_cast<EventName>(38);
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect(0, 0, 640, 480);
-}
+using shellstate::PlayAreaOr;
 
 bool ScreenSaverShown()
 {
@@ -38,10 +33,7 @@ bool ScreenSaverShown()
 }
 
 
-void ReportStep(PetSprite& pet, PlanStatus status)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(status);
-}
+using behaviorhelpers::ReportStep;
 
 // The steps of plan 97 (switching a sprite) during which the walk must not run, be clamped or be turned.
 struct PlanExemptions {
@@ -123,7 +115,7 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
             XPoint at = pet->GetLocomoteDestination();
             const PlanExemptions exempt = ExemptionsOf(*pet);
             if (!ScreenSaverShown() && !exempt.noLongRun && !exempt.noClamp) {
-                const XRect play = PlayArea();
+                const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
                 at.x = std::clamp(at.x, play.left, play.right);
                 at.y = std::clamp(at.y, play.top, play.bottom);
             }
@@ -163,7 +155,7 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
     VrelSprite* walkTo = target;
     w.raisedToHorizon = false;
     if (!ScreenSaverShown() && !exempt.noClamp) {
-        const XRect play = PlayArea();
+        const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
         const XRect r = pet.GetSpriteDrawRect1(target);
         const XPoint at = pet.GetSpriteLocation1(target);
         XPoint to = at;
@@ -203,7 +195,7 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         const XPoint ahead = pet.GetOltaroFuturePoint(pet.GetAdjValue(eAdjChrz) == 0 ? 12 : 10,
                                                       pet.GetSpriteDrawPointLog(target, 0),
                                                       pet.GetSpriteDrawPointLog(target, 1));
-        if (std::abs(pet.WalkFacingOff(ahead)) < 90 && PlayArea().Contains(ahead) &&
+        if (std::abs(pet.WalkFacingOff(ahead)) < 90 && PlayAreaOr(XRect(0, 0, 640, 480)).Contains(ahead) &&
             CharacterSprite::GetRoundedDistance(pet.GetSpriteLocation1(nullptr), ahead) <
                 2 * pet.GetInternals().edgeMarginX) {
             pet.mWalk.pendingAction = 83;
@@ -221,7 +213,7 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         const int zWord = p.caseContactMode;
         if ((targetOnShelf && me.Intersects(c) && c.bottom > me.bottom + 10) ||
             (zWord != 0 && (!targetOnShelf || zWord != 1))) {
-            const XRect play = PlayArea();
+            const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
             const bool leftRoom = c.left - play.left > play.right - c.right;
             XPoint to(leftRoom ? c.left - 100 : c.right + 100, zWord == 1 ? c.bottom - 60 : c.bottom);
             if (Area* area = g_Oberon.GetCurrentArea()) to.y = std::max(to.y, area->GetHorizonAt(to) + 25);
@@ -249,8 +241,8 @@ Choice ChooseStep(PetSprite& pet, VrelSprite* walkTo, int distance, int screenAr
     Fudger& aim = pet.GetFudger(kFudgerRotation);
     const int style = p.locomotion.mode;
     const bool standing = InNeutral(pet, {5, 8, 9, 10}) && screenArea == 1;
-    const bool young = pet.GetIsInfant() || pet.GetTraitValue2(&pet, kTraitAcrobaticness) == 0;
-    const bool near = distance < 500 && pet.GetTraitValue2(&pet, kTraitConfidence) <= 20;
+    const bool young = pet.GetIsInfant() || pet.GetTraitValue2(&pet, eTraitAcrobaticness) == 0;
+    const bool near = distance < 500 && pet.GetTraitValue2(&pet, eTraitConfidence) <= 20;
     const int age = PetSprite::GetPetBiorhythm2(&pet, eBioAge);
     // A run asked for is the grown run only above the adult age; a long way to go takes it from that age on.
     const bool aboveAdult = age > KoviInfo::GetAdultAge() && !young;
@@ -427,7 +419,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     const int distance = CharacterSprite::GetRoundedDistance(w.currentLocation, goal);
 
     bool testArrival = false;
-    if (!pet->GetDrawRect().Intersects(PlayArea()) && !exempt.noClamp) {
+    if (!pet->GetDrawRect().Intersects(PlayAreaOr(XRect(0, 0, 640, 480))) && !exempt.noClamp) {
         XPoint here = w.currentLocation, there = goal;
         const int angle = pet->PtToPtAngle(&here, &there);
         const int rotation = angle == CharacterSprite::kNoAngle ? 0 : angle;
@@ -455,7 +447,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
 
     Choice choice = ChooseStep(*pet, walkTo, distance, screenArea, exempt);
     const int age = PetSprite::GetPetBiorhythm2(pet, eBioAge);
-    const bool young = pet->GetIsInfant() || pet->GetTraitValue2(pet, kTraitAcrobaticness) == 0;
+    const bool young = pet->GetIsInfant() || pet->GetTraitValue2(pet, eTraitAcrobaticness) == 0;
     const bool dog = pet->GetAdjValue(eAdjChrz) != 0;
     const int facingOff = pet->WalkFacingOff(goal);
     if (InNeutral(*pet, {1}) && choice.step == 12 && p.commandFlag && std::abs(facingOff) > 20 &&
@@ -495,7 +487,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
         }
     }
     if (NotCalm(*pet) && !young && choice.step == 20 && age >= KoviInfo::GetJuvenileAge() && dog &&
-        platform::GameChance(pet->MapTraitToRange(kTraitAcrobaticness, 0, 10)))
+        platform::GameChance(pet->MapTraitToRange(eTraitAcrobaticness, 0, 10)))
         choice = {25, false};
 
     pet->PushScriptElements({eVerbTargetSprite4, int32_t(walkTo->GetSessionID()), bodyWidth, bodyHeight, 3,

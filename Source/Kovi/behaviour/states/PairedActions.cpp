@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Platform/Random.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -18,6 +19,12 @@ int PartnerState(PetSprite& pet)
 {
     PetSprite* partner = Partner(pet);
     return partner ? partner->GetCurrentState() : -1;
+}
+
+void CutShort(PetSprite& pet)
+{
+    pet.ResetStack(eResetHard, 5);
+    pet.SupressNextAutoTransition();
 }
 
 bool IsOneOf(int value, std::initializer_list<int> values)
@@ -53,13 +60,6 @@ void CountOffScreen(PetSprite& pet)
 }
 
 bool IsInNeutral(PetSprite& pet, UNeutral neutral) { return pet.GetCurrentPosition() == pet.MapFromUNeutral(neutral); }
-
-void ReportStep(PetSprite& pet, PlanStatus status)
-{
-    if (GoalManager* goals = pet.GetGoalManager()) goals->SetPlanStepStatus(status);
-}
-
-int Ball(PetSprite& pet, int uball) { return pet.MapFromUBall(UBall(uball)); }
 
 XPoint BallPoint(PetSprite& pet, int uball) { return pet.GetBallPoint(Ball(pet, uball)); }
 

@@ -1,6 +1,7 @@
 // What the two-pet bout states share: the partner and its state, the master's hold on the slave, the greeting,
 // the off-screen test, fresh draws and step reports.
 #pragma once
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/behaviour/engine/State.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -24,6 +25,8 @@ PetSprite* Partner(PetSprite& pet);
 // The partner's current state; -1 for a partner that is gone or no pet, so it is never in an allowed state.
 int PartnerState(PetSprite& pet);
 bool IsOneOf(int value, std::initializer_list<int> values);
+// Ends the bout at once: the hard reset, and no automatic step after it.
+void CutShort(PetSprite& pet);
 // The state the pet is switching to, during its leaving call.
 int NextState(PetSprite& pet);
 // The master holds the slave: its own ball for UBall 20 on the partner's ball for UBall 16.
@@ -35,9 +38,8 @@ void TurnNow(PetSprite& pet, int angle);
 // One more off-screen action when the pet's drawn rectangle reaches beyond the screen.
 void CountOffScreen(PetSprite& pet);
 bool IsInNeutral(PetSprite& pet, UNeutral neutral);
-void ReportStep(PetSprite& pet, PlanStatus status);
-// The pet's own ball for a species-neutral ball.
-int Ball(PetSprite& pet, int uball);
+using behaviorhelpers::ReportStep;
+using behaviorhelpers::Ball;
 XPoint BallPoint(PetSprite& pet, int uball);
 
 } // namespace bouts

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kLiveliness = 0;
-constexpr int kPlayfulness = 1;
-constexpr int kIndependence = 2;
 // The pet another pet is told it may come and watch.
 constexpr EventName kEventPettingSeen = static_cast<EventName>(43);
 // The hand's force while it pets, and at rest.
@@ -69,7 +66,7 @@ bool Mood(PetSprite& pet)
     const bool newborn = pet.GetIsNewborn();
     if (!dog && !newborn && pet.percentChance(1)) {
         if (pet.GetPurrLevel() == 0)
-            pet.SetPurring(pet.GetTraitValue2(&pet, kPlayfulness) >= 50 ? 2 : 1);
+            pet.SetPurring(pet.GetTraitValue2(&pet, eTraitPlayfulness) >= 50 ? 2 : 1);
         else if (pet.percentChance(25))
             pet.SetPurring(0);
         return true;
@@ -153,7 +150,7 @@ bool PushStroke(PetSprite& pet, int m, int region, int moved, bool stopped)
             if (is(12)) return pet.PushUAction(173), true;
             if (is(4)) return pet.PushUAction(174), true;
         }
-        if (pet.percentChance(pet.MapTraitToRange(kLiveliness, 3, 8))) {
+        if (pet.percentChance(pet.MapTraitToRange(eTraitLiveliness, 3, 8))) {
             pet.PushUAction(188);
             return true;
         }
@@ -340,7 +337,7 @@ void StateMayEndPetting::Execute(CharacterSprite& character, bool entering, bool
         pet->CleanUpAfterPetting();
         return;
     }
-    const int c = pet->MapTraitToRange(kIndependence, 20, 50);
+    const int c = pet->MapTraitToRange(eTraitIndependence, 20, 50);
     if (m != 2) {
         if (pet->percentChance(c)) pet->SetPettingMode(m - 1);
     } else if (pet->percentChance(c / 2)) {

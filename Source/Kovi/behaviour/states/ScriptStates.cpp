@@ -39,9 +39,6 @@ constexpr int kNewbornStartled = 32;
 constexpr int kScaredAction = 510;
 constexpr int kHairballAction = 411;
 constexpr int kRecoveryAction = 36;
-constexpr int kMessiness = 11;
-constexpr int kLiveliness = 0;
-constexpr int kMetabolism = 15;
 // Two paired pets that are not in step after this many frames give up.
 constexpr int kMostFramesOutOfStep = 140;
 // No more coughed-up toys than this in one scene.
@@ -96,7 +93,7 @@ void DigOrFill(PetSprite& pet, VrelSprite* hole, bool dig)
 // A coughed-up hair ball, or a fish bone from a very messy pet, becomes what the running goal aims at.
 void CoughUp(PetSprite& pet)
 {
-    const bool fishBone = pet.GetTraitValue2(&pet, kMessiness) == 100 && pet.percentChance(50);
+    const bool fishBone = pet.GetTraitValue2(&pet, eTraitMessiness) == 100 && pet.percentChance(50);
     GoalManager* goals = pet.GetGoalManager();
     GoalToken* active = goals ? goals->GetActiveGoalToken() : nullptr;
     Area* area = g_Oberon.GetCurrentArea();
@@ -125,7 +122,7 @@ void CoughUp(PetSprite& pet)
     } else if (active) {
         active->target1 = Get_g_CursorSprite();
     }
-    pet.mScriptStates.hairball = pet.GetTraitValue2(&pet, kMessiness) > 0 && pet.percentChance(50);
+    pet.mScriptStates.hairball = pet.GetTraitValue2(&pet, eTraitMessiness) > 0 && pet.percentChance(50);
 }
 
 } // namespace
@@ -196,7 +193,7 @@ void StateMetascript::Execute(CharacterSprite& character, bool entering, bool le
     if (p.action == kHairballAction && pet->IsCued(kCueReleaseObject)) CoughUp(*pet);
     if (s.snoring) {
         if (pet->IsCued(kCueSnoreIn) && pet->percentChance(50)) {
-            pet->IncrementPetBiorhythm3(pet, eBioEnergy, pet->MapTraitToRange(kLiveliness, 1, 3));
+            pet->IncrementPetBiorhythm3(pet, eBioEnergy, pet->MapTraitToRange(eTraitLiveliness, 1, 3));
             if (pet->percentChance(20)) pet->MapAndPlayPetSound(19);
         }
         if (pet->IsCued(kCueSnoreOut) && pet->percentChance(10)) pet->MapAndPlayPetSound(20);
@@ -258,8 +255,8 @@ void StateMaltoscript::Execute(CharacterSprite& character, bool entering, bool l
         LookAtStateSprite(*pet, partner, (r < 0 ? -r : r) > 96 ? 1 : 0);
     }
     if (pet->IsCued(kCueAteFood)) {
-        pet->IncrementPetBiorhythm3(pet, eBioFullness, pet->MapTraitToRange(kMetabolism, 3, 6));
-        pet->IncrementPetBiorhythm3(pet, eBioFatness, pet->MapTraitToRange(kMetabolism, 1, 4));
+        pet->IncrementPetBiorhythm3(pet, eBioFullness, pet->MapTraitToRange(eTraitMetabolism, 3, 6));
+        pet->IncrementPetBiorhythm3(pet, eBioFatness, pet->MapTraitToRange(eTraitMetabolism, 1, 4));
         if (KoviInfo* record = pet->GetKoviInfo())
             record->times[KoviInfoPOD::kLastFedTime] = int32_t(XTimestamp::Now().GetTime());
     }

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/states/SpaceStates.h"
 
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/ScriptStates.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -32,11 +33,7 @@ constexpr int kMostWalksAway = 10;
 
 int Draw() { return platform::GameDraw(); }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 int ActivePriority(PetSprite& pet)
 {

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/states/SpriteHandlingStates.h"
 
 #include "Engine/core/XMath.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
@@ -13,7 +14,7 @@ using namespace statestep;
 
 namespace {
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
 // The sprite that lives and dies with the pet, when it has one.
 VrelSprite* LinkedSprite(const PetSprite& pet)
@@ -24,7 +25,7 @@ VrelSprite* LinkedSprite(const PetSprite& pet)
     return nullptr;
 }
 
-VrelSprite* Held(PetSprite& pet) { return dynamic_cast<VrelSprite*>(pet.GetControlSprite()); }
+using behaviorhelpers::Held;
 
 int AttachMode(PetSprite& pet) { return pet.Perception().docking.mode; }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
 #include "Kovi/behaviour/states/StatePet.h"
@@ -16,17 +17,13 @@ using namespace statestep;
 
 namespace {
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
-int Ball(PetSprite& pet, int u) { return pet.MapFromUBall(UBall(u)); }
+using behaviorhelpers::Ball;
 
 bool AtNeutral(PetSprite& pet, int u) { return pet.GetCurrentPosition() == pet.MapFromUNeutral(UNeutral(u)); }
 
-XRect PlayArea()
-{
-    const CShlGlobals* g = Get_ShlGlobals();
-    return g ? g->mShlRect : XRect();
-}
+using shellstate::PlayArea;
 
 bool Inside(const XRect& r, XPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -61,7 +58,7 @@ XPoint CursorPoint()
     return g ? g->mCursorHistory[0] : XPoint();
 }
 
-VrelSprite* Held(PetSprite& pet) { return dynamic_cast<VrelSprite*>(pet.GetControlSprite()); }
+using behaviorhelpers::Held;
 
 void Take(PetSprite& pet, VrelSprite* target, int ball)
 {

@@ -2,6 +2,7 @@
 
 #include "Engine/core/XMath.h"
 #include "Engine/stage/XCursor.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/DockingStates.h"
 #include "Kovi/behaviour/states/LedgeStates.h"
@@ -25,19 +26,19 @@ constexpr int kStillHandFrames = 8400;
 constexpr int kTypeToy = 6;
 constexpr int kToyzFoley = 32;
 
-bool IsCat(const PetSprite& pet) { return pet.GetAdjValue(eAdjChrz) == 0; }
+using behaviorhelpers::IsCat;
 
-int Ball(PetSprite& pet, int u) { return pet.MapFromUBall(UBall(u)); }
+using behaviorhelpers::Ball;
 
 XPoint PawPoint(PetSprite& pet) { return pet.GetBallPoint(Ball(pet, pet.mSwat.paw == 1 ? 7 : 6)); }
 
 int SwatLimit(PetSprite& pet) { return PetSprite::GetPetBiorhythm2(&pet, eBioEnergy) / 10; }
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
+using behaviorhelpers::IsCursorSprite;
 
 void Track(PetSprite& pet, VrelSprite* target)
 {
-    if (IsCursor(target))
+    if (IsCursorSprite(target))
         pet.LookAtUser();
     else
         pet.SetHeadTracking(true, target, eHeadTrackPlain, 2500, false);
@@ -163,7 +164,7 @@ HitEnd Hit(PetSprite& pet, VrelSprite& target)
     int angle = NormalizeAngleFunc(pet.GetSpriteRotation1(&pet) + (pet.mSwat.paw == 0 ? spread : -spread));
 
     auto* hand = dynamic_cast<CursorSprite*>(&target);
-    if (hand && IsCursor(hand) && hand->GetStillFrames() < kStillHandFrames) {
+    if (hand && IsCursorSprite(hand) && hand->GetStillFrames() < kStillHandFrames) {
         if (XCursor::theirCursor)
             XCursor::theirCursor->SetCursorPosition(Along(angle, 50, pet.GetSpriteLocation1(hand)));
         return HitEnd::kDone;
@@ -290,7 +291,7 @@ void StateSwatting::Execute(CharacterSprite& character, bool entering, bool leav
     if (entering) {
         s.missedOnce = false;
         pet->mBouts.started = false;
-        if (platform::GamePercent() < 50 && (IsCursor(target) || pet->IsSpriteBeingHeldByCursor1(target)))
+        if (platform::GamePercent() < 50 && (IsCursorSprite(target) || pet->IsSpriteBeingHeldByCursor1(target)))
             pet->LookAtUser();
         else
             pet->SetHeadTracking(true, target, eHeadTrackPlain, 2500, false);

@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/sound/MMouseDevice.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/toys/ToySprite3D.h"
 #include "Model/balls/XGlomz.h"
@@ -15,14 +16,7 @@ using namespace bouts;
 namespace {
 
 constexpr int kTugVoice = 38;
-constexpr int kPlayfulness = 1;
 constexpr EventName kEventToyStolen = static_cast<EventName>(42);
-
-void CutShort(PetSprite& pet)
-{
-    pet.ResetStack(eResetHard, 5);
-    pet.SupressNextAutoTransition();
-}
 
 void GoalsOff(PetSprite& pet)
 {
@@ -47,7 +41,7 @@ void TactileForce(float strength)
     }
 }
 
-bool IsCursor(VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
+using behaviorhelpers::IsCursorSprite;
 
 // Stacked in front of the partner while turned away from the viewer.
 void StackOnPartner(PetSprite& pet, VrelSprite* partner)
@@ -211,7 +205,7 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
         GoalsOff(*pet);
         pet->ClearSocialDiversion();
         b.tugging = true;
-        if (IsCursor(target)) {
+        if (IsCursorSprite(target)) {
             b.tugToy = dynamic_cast<VrelSprite*>(pet->GetControlSprite());
             TactileForce(kUserTugForce);
             b.cursorTug = true;
@@ -264,8 +258,8 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
     }
     if (b.cursorTug && ((turned > 90 && IsInNeutral(*pet, 15)) || dist > 30)) {
         GiveToyToCursor(*pet, toy);
-        if (pet->CanIPounce() && pet->MapTraitToRange(kPlayfulness, 75, 25) != 0 && toy->GetAdjValue(eAdj3D) != 100 &&
-            platform::GamePercent() < 1) {
+        if (pet->CanIPounce() && pet->MapTraitToRange(eTraitPlayfulness, 75, 25) != 0 &&
+            toy->GetAdjValue(eAdj3D) != 100 && platform::GamePercent() < 1) {
             pet->Perception().target = toy;
             pet->NewState(eStateTuggingToSnagging);
             return;
@@ -289,8 +283,8 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
         rotation.SetAimTarget(b.referenceAngle);
     }
     if (flags & kStepStackRanOut) {
-        const int giveUp = b.cursorTug && b.actionCount == 0 ? pet->MapTraitToRange(kPlayfulness, 20, 75)
-                                                             : pet->MapTraitToRange(kPlayfulness, 5, 30);
+        const int giveUp = b.cursorTug && b.actionCount == 0 ? pet->MapTraitToRange(eTraitPlayfulness, 20, 75)
+                                                             : pet->MapTraitToRange(eTraitPlayfulness, 5, 30);
         if (platform::GamePercent() < giveUp) {
             if (b.cursorTug) GiveToyToCursor(*pet, toy);
             pet->CleanUpAfterTugging(true);

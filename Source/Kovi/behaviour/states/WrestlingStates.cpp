@@ -15,13 +15,6 @@ void Push(PetSprite& pet, int u)
     if (u != 0) pet.PushUAction(u);
 }
 
-// An action that must start at once.
-void CutShort(PetSprite& pet)
-{
-    pet.ResetStack(eResetHard, 5);
-    pet.SupressNextAutoTransition();
-}
-
 void WrestlingOpening(PetSprite& pet)
 {
     pet.ClearSocialDiversion();
