@@ -1,4 +1,5 @@
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 
 namespace platform {
 
@@ -6,6 +7,18 @@ Random& GlobalRandom()
 {
     static Random random;
     return random;
+}
+
+Random& SoundRandom()
+{
+    static Random random;
+    return random;
+}
+
+void SeedRandom(uint32_t seed)
+{
+    GlobalRandom().Seed(seed);
+    SoundRandom().Seed(seed);
 }
 
 } // namespace platform

@@ -2,7 +2,7 @@
 // that comes out of the carrying case through its pet door. A goal of the test's own sends the dog to the bowls.
 // Watched every frame: the door opens for the dog and shuts, the dog empties the food bowl step by step, the water
 // bowl it drank from fills itself again, the tug toy the hand picks up hangs from the hand and follows it, and the
-// dog tugs it against the hand until the hand lets go.
+// dog tugs it against the hand until the hand lets go. The dog's paws leave prints on the floor that fade.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -14,6 +14,7 @@
 #include "Kovi/toys/SpriteDrinkable.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Door.h"
+#include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/ToySprite3D.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
@@ -165,6 +166,17 @@ public:
                 tugHeld = byHand;
                 w.Note(byHand ? "tug held by hand" : "tug let go");
             }
+            // Where the rope is each time the dog takes it in its mouth.
+            bool byDog = false;
+            for (VrelSprite* sprite : area->GetHostSprites())
+                if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && pet->GetControlSprite() == tug) byDog = true;
+            if (byDog != tugInMouth) {
+                tugInMouth = byDog;
+                const XRect r = tug->GetDrawRect();
+                if (byDog)
+                    w.Note("tug taken by dog at " + std::to_string((r.left + r.right) / 2) + " " +
+                           std::to_string((r.top + r.bottom) / 2));
+            }
             // Where its hand end hangs, each time the hand has stood still for a while.
             const CShlGlobals* g = Get_ShlGlobals();
             if (byHand && g && g->mCursorHistory[0] != handAt) {
@@ -175,6 +187,17 @@ public:
                 w.Note("tug end " + std::to_string(end.x) + " " + std::to_string(end.y) + " hand " +
                        std::to_string(handAt.x) + " " + std::to_string(handAt.y));
             }
+        }
+        // The first footprint a paw leaves, and the frame it has faded away.
+        for (VrelSprite* sprite : area->GetHostSprites())
+            if (auto* print = dynamic_cast<Sprite_Foot*>(sprite); print && !printSeen) {
+                printSeen = true;
+                firstPrint = print;
+                w.Note("footprint " + print->GetGroundType());
+            }
+        if (printSeen && !printGone && !firstPrint.get()) {
+            printGone = true;
+            w.Note("footprint faded");
         }
         if (Sprite_Case* carrier = Get_g_Case())
             if (Sprite_Door* door = carrier->GetDoor(); door && door->GetOpen() != doorOpen) {
@@ -200,10 +223,14 @@ public:
     int waterStage = -1;
     bool rushed = false;
     bool tugHeld = false;
+    bool tugInMouth = false;
     XPoint handAt;
     int handStill = 0;
     EDoorOpen doorOpen = eDoorClosed;
     std::set<int> pets;
+    XTSmartPtr<Sprite_Foot> firstPrint;
+    bool printSeen = false;
+    bool printGone = false;
 };
 
 // Run only by the test below, in a process of its own: the program's main loop with the watcher.
@@ -327,6 +354,13 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     const long drunk = FrameOf(run.seen, "water 1 drunk");
     ASSERT_GT(drunk, 0) << all;
     EXPECT_GT(FrameOf(run.seen, "water 0 refilled", drunk), drunk) << all;
+
+    // A paw coming down on the wooden floor leaves a print, which fades away by itself within a few frames.
+    const long printed = FrameOf(run.seen, "footprint W1");
+    ASSERT_GT(printed, 0) << all;
+    const long faded = FrameOf(run.seen, "footprint faded", printed);
+    EXPECT_GT(faded, printed) << all;
+    EXPECT_LE(faded, printed + 10) << all;
 
     // Picked up by its hand end, the rope hangs from the hand wherever the hand stops, until the dog takes its other
     // end (by 351, where the hand stops at 600, the dog already pulls it).

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,7 @@ int DirectionSteps(double dx, double dy) { return RoundToInt(std::atan2(dy, dx) 
 const int32_t* const theSinTablePtr = gSinTable + 128;
 const int32_t* const theCosTablePtr = gCosTable + 128;
 
-void Randomize() { platform::GlobalRandom().Seed(platform::MillisecondClock() / 17); }
+void Randomize() { platform::SeedRandom(platform::MillisecondClock() / 17); }
 
 void InitMath()
 {

@@ -23,6 +23,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 #include "Engine/files/CDataFile.h"
 #include "Platform/SessionEnd.h"
 #include "Platform/SettingsStore.h"
@@ -81,7 +82,7 @@ int RunProgram(int argc, char** argv)
             return 2;
         }
     }
-    if (options.seedGiven) platform::GlobalRandom().Seed(options.seed);
+    if (options.seedGiven) platform::SeedRandom(options.seed);
     KeepRandomSeed(options.seedGiven);
     KoviInfo::SetReproducible(options.seedGiven);
     platform::RootChoice roots = platform::ChooseRoots(options.root.c_str(), options.user.c_str(),

@@ -21,6 +21,7 @@
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
@@ -170,11 +171,12 @@ DxSHandle DownloadArea::PlaySoundIndexMaybe(int index, bool loop, int volume, in
     return PlaySoundIndex(index, loop, volume, pan, frequency);
 }
 
-// Footsteps come in groups of ten variants: by the ground's sound class, then dogs after cats, then the foot.
+// Footsteps come in groups of ten variants: by the ground's sound class, then dogs after cats, then the foot. The
+// variant comes from the sound stream: a step must not move the game's draws.
 void DownloadArea::PlayFootstep(const XPoint& p, bool isDog, EFoot foot, bool noFootprints) const
 {
     const int kind = GetSurfaceAt(p);
-    PlaySoundIndex(10 * (SurfaceSoundClass(kind) + 4 * (3 * int(isDog) + int(foot))) + platform::GameDraw() % 10, false, 100, 0, 0);
+    PlaySoundIndex(10 * (SurfaceSoundClass(kind) + 4 * (3 * int(isDog) + int(foot))) + platform::SoundDraw() % 10, false, 100, 0, 0);
     if (foot == eFootBody || noFootprints) return;
     const char* print = PrintName(kind);
     if (!print) return;

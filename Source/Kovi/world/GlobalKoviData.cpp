@@ -5,6 +5,7 @@
 #include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 
 #include <memory>
 
@@ -22,9 +23,12 @@ ErrorType InitGlobalKoviData()
     auto cursor = std::make_unique<XCursor>();
     cursor->InitCursor();
     XCursor::theirCursor = cursor.release();
-    const platform::Random kept = platform::GlobalRandom();
+    const platform::Random kept = platform::GlobalRandom(), keptSound = platform::SoundRandom();
     InitMath();
-    if (g_KeepSeed) platform::GlobalRandom() = kept;
+    if (g_KeepSeed) {
+        platform::GlobalRandom() = kept;
+        platform::SoundRandom() = keptSound;
+    }
     // The port registers itself as theirScreenDrawPort.
     auto screen = std::make_unique<XDrawPort>();
     screen->XInitScreenPort();

@@ -3,6 +3,7 @@
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/Sprite_Hole.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
@@ -379,16 +380,21 @@ void Host::FixZOrder(bool force)
         XRect rect;
         int key;
         bool held;
+        bool ground;
     };
     static std::vector<Entry> work;
     work.clear();
     for (VrelSprite* sprite : mSprites)
-        if (sprite) work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker});
+        if (sprite)
+            work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker,
+                            sprite->GetDepth() <= Sprite_Foot::kLayer});
     const int n = int(work.size());
     // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth; every other
-    // neighbour pair sorts by depth key, equal keys keeping their order.
+    // neighbour pair sorts by depth key, equal keys keeping their order. A mark on the ground (a footprint under a
+    // paw, a hole) sinks under whatever it overlaps: it is never drawn over a pet, and the marks left where pets
+    // walk never change the order of the rest.
     const auto swaps = [force](const Entry& a, const Entry& b) {
-        return a.key > b.key && (force || a.held || b.held || !Overlap(a.rect, b.rect));
+        return a.key > b.key && (force || a.held || b.held || b.ground || !Overlap(a.rect, b.rect));
     };
     // Sinking each sprite through its neighbours leaves the order that passes of neighbour swaps over the whole
     // list leave, but costs only the swaps: a raindrop that starts again at the top crosses the list once instead

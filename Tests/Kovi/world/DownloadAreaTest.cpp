@@ -17,6 +17,7 @@
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
+#include "Platform/SoundRandom.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Trace.h"
 #include "Support/AudioBackendChoice.h"
@@ -151,6 +152,34 @@ TEST_F(DownloadAreaTest, FootstepsPlayTheirGroupAndLeavePrintsOnlyForFeet)
     area.PlayFootstep(p, false, eFootFirst, false);
     EXPECT_EQ(area.played.at(0) / 10, 5);
     EXPECT_TRUE(NewSprites<Sprite_Foot>(before).empty());
+}
+
+TEST_F(DownloadAreaTest, AFootstepDrawsItsVariantFromTheSoundStreamAndLeavesTheGameDrawsAlone)
+{
+    ListeningArea area;
+    area.LayGround(2);
+    platform::SeedRandom(7);
+    const platform::Random game = platform::GlobalRandom();
+    std::vector<int> variants;
+    for (int i = 0; i < 20; ++i) {
+        area.played.clear();
+        area.PlayFootstep(XPoint(300, 400), true, eFootFirst, true);
+        ASSERT_EQ(area.played.size(), 1u);
+        variants.push_back(area.played[0] % 10);
+    }
+    platform::Random expected = game;
+    EXPECT_EQ(platform::GlobalRandom().Next(), expected.Next()) << "a step moved the game's draws";
+    std::sort(variants.begin(), variants.end());
+    EXPECT_GT(std::unique(variants.begin(), variants.end()) - variants.begin(), 1) << "every step the same sound";
+    // The same seed gives the same steps.
+    std::vector<int> runs[2];
+    for (std::vector<int>& run : runs) {
+        platform::SeedRandom(7);
+        area.played.clear();
+        for (int i = 0; i < 5; ++i) area.PlayFootstep(XPoint(300, 400), true, eFootFirst, true);
+        run = area.played;
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST_F(DownloadAreaTest, HolesAndDirtFollowTheGround)

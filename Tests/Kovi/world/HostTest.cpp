@@ -1,3 +1,4 @@
+#include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Match.h"
 #include "Platform/Trace.h"
@@ -320,6 +321,49 @@ TEST_F(HostTest, DepthOrderIsTheOrderOfPassesOfNeighbourSwapsInCrowdedRooms)
         for (const Sprite& s : passes) expected.Append(s.sprite);
         area.FixZOrder(force);
         ASSERT_EQ(Names(area.GetHostSprites()), Names(expected)) << "room " << room << (force ? ", forced" : "");
+        m_sprites.clear();
+    }
+}
+
+// Footprints left under the pets of crowded random rooms: each sinks under all it overlaps, and the others keep the
+// order they take without any print.
+TEST_F(HostTest, MarksOnTheGroundLieUnderEverythingAndLeaveTheOrderOfTheRestAlone)
+{
+    std::mt19937 random(5);
+    for (int room = 0; room < 200; ++room) {
+        const int count = 2 + int(random() % 10), prints = 1 + int(random() % 4);
+        const bool force = random() % 4 == 0;
+        TestArea plain("Yard"), marked("Yard");
+        plain.InitHost(eOpenAll, false, 0);
+        marked.InitHost(eOpenAll, false, 0);
+        for (int i = 0; i < count; ++i) {
+            const int x = int(random() % 60), bottom = 10 + int(random() % 12);
+            const XRect rect(x, bottom - 10, x + 5 + int(random() % 20), bottom);
+            VrelSprite& a = MakeSprite(std::to_string(i).c_str(), int16_t(100 + i), rect);
+            VrelSprite& b = MakeSprite(std::to_string(i).c_str(), int16_t(200 + i), rect);
+            plain.AddVrel(a, -1);
+            marked.AddVrel(b, -1);
+        }
+        // Sorted once, then prints appear at the feet of some of them, on top of the list as a new sprite does.
+        plain.FixZOrder(force);
+        marked.FixZOrder(force);
+        for (int i = 0; i < prints; ++i) {
+            const XRect under = marked.GetHostSprites()[int(random() % count)]->GetDrawRect();
+            VrelSprite& print = MakeSprite("print", int16_t(300 + i), XRect(under.left, under.bottom - 4,
+                                                                              under.left + 8, under.bottom));
+            print.SetDepth(Sprite_Foot::kLayer);
+            marked.AddVrel(print, -1);
+        }
+        plain.FixZOrder(force);
+        marked.FixZOrder(force);
+        std::string rest;
+        for (VrelSprite* sprite : marked.GetHostSprites())
+            if (sprite->GetDepth() != Sprite_Foot::kLayer) rest += sprite->GetLoadInfo().name + std::string(" ");
+        std::string firstPrints;
+        for (int i = 0; i < prints; ++i) firstPrints += "print ";
+        const std::string all = Names(marked.GetHostSprites());
+        ASSERT_EQ(all.substr(0, firstPrints.size()), firstPrints) << "room " << room;
+        ASSERT_EQ(rest, Names(plain.GetHostSprites())) << "room " << room << (force ? ", forced" : "");
         m_sprites.clear();
     }
 }

@@ -1,6 +1,7 @@
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
 
 #include "Kovi/behaviour/engine/BehaviorHelpers.h"
+#include "Kovi/behaviour/plans/MissedPounces.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/EventToken.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -132,8 +133,8 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
         pet.PounceOnSprite1(target);
         break;
     case MakePlanStepIndex(3, eStepFailure):
-        // Stalked and missed again and again (a sprite it cannot land on): it would never stop.
-        GoToStep(pet, token, ++MissedPounces(token) >= kMostMissedPounces ? 5 : 2);
+        // Missed too often: learnt about from where it lies.
+        GoToStep(pet, token, pounce::MissedTooOften(MissedPounces(token)) ? 5 : 2);
         break;
     case Enter(4):
         token.goToStep = Enter(0);

@@ -11,8 +11,6 @@ public:
 
     // A mouse not reached within this many seconds of walking or stalking is learnt about from afar.
     static constexpr int kMostMouseSeconds = 15;
-    // A sprite the pet keeps missing is learnt about from where it lies after this many pounces.
-    static constexpr int kMostMissedPounces = 4;
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

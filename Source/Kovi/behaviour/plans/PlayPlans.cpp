@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/BehaviorHelpers.h"
+#include "Kovi/behaviour/plans/MissedPounces.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -84,6 +85,7 @@ int RunningPlanOf(VrelSprite* sprite)
 constexpr int kToyAt = 1, kPartnerAt = 3;
 bool& KeepAwayFlag(PlanToken& token) { return token.flags[0]; }
 int& ExchangeCount(PlanToken& token) { return token.values[0]; }
+int& MissedPounces(PlanToken& token) { return token.values[1]; }
 
 int BegAction(PetSprite& pet) { return pet.GetIsAdult() ? 466 : 467; }
 
@@ -103,6 +105,7 @@ void PlanPlayFetch::Start(PetSprite& pet, PlanToken& token)
         return;
     }
     ExchangeCount(token) = 0;
+    MissedPounces(token) = 0;
     KeepAwayFlag(token) = Draw() < 20 && !IsCat(pet);
     pet.LookAtSprite1(toy);
     if (!pet.IsSpriteBeingHeldBySprite2(toy, token.target2.get())) GoToStep(pet, token, 3);
@@ -344,7 +347,10 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         pet.ResetDockingVariables0();
         pet.PounceOnSprite1(toy);
         break;
-    case At(12, eStepFailure): GoToStep(pet, token, 0); break;
+    case At(12, eStepFailure):
+        if (pounce::MissedTooOften(MissedPounces(token))) Fail(pet);
+        else GoToStep(pet, token, 0);
+        break;
     case Enter(13):
         pet.ResetPickUpVariables0();
         pet.PickUpSprite4(toy, UAction(90), nullptr, false);
@@ -353,7 +359,11 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         // The grab takes a moment; a toy still not in the mouth after it has had its second is lost.
         if (token.stepSeconds >= 1 && !Holding(pet, toy)) GoToStep(pet, token, 0);
         break;
-    case At(13, eStepSuccess): GoToStep(pet, token, 5); break;
+    case At(13, eStepSuccess):
+        // Only misses in a row end the game.
+        MissedPounces(token) = 0;
+        GoToStep(pet, token, 5);
+        break;
     case At(13, eStepFailure): GoToStep(pet, token, 0); break;
     // Get ahead of a rolling toy.
     case Enter(14): {

@@ -3,6 +3,7 @@
 #include "../PlanHarness.h"
 
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
+#include "Kovi/behaviour/plans/MissedPounces.h"
 #include "Kovi/heredity/Personality.h"
 #include "Platform/Random.h"
 
@@ -132,7 +133,7 @@ TEST_F(InvestigatePlanTest, APetThatKeepsMissingTheToyGivesUpPouncingAndStillLea
     GoalToy ball(304, "ball");
     GoalPet pet;
     const std::vector<std::string> said = RunInvestigate(pet, &ball, 2000);
-    EXPECT_EQ(std::count(said.begin(), said.end(), "Pouncing(ball)"), PlanInvestigateSprite::kMostMissedPounces);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Pouncing(ball)"), pounce::kMostMissedPounces);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&ball));
 }

@@ -2,6 +2,7 @@
 // floor, from a shelf, already in the mouth), playing with a held sprite and nudging a toy along.
 #include "../PlanHarness.h"
 
+#include "Kovi/behaviour/plans/MissedPounces.h"
 #include "Kovi/behaviour/plans/PlayPlans.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -26,7 +27,7 @@ public:
     VrelSprite* GetSpriteHoldingSprite1(VrelSprite*) const override { return holder; }
     bool IsSpriteBeingHeldBySprite2(VrelSprite*, VrelSprite* by) const override { return by && by == holder; }
     bool IsLocomotionTargetReached(VrelSprite*) override { return true; }
-    bool CanIPounce() const override { return false; }
+    bool CanIPounce() const override { return pouncer; }
     int GetDistanceToSprite1(VrelSprite*) const override { return distance; }
     int MapTraitToRange(BehaviorTrait trait, int a, int b) const override
     {
@@ -49,6 +50,7 @@ public:
     VrelSprite* holder = nullptr;
     int distance = 0;
     int chance = 0;
+    bool pouncer = false;
     std::vector<int> events;
 };
 
@@ -220,6 +222,49 @@ TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
         EXPECT_EQ(ended, eGoalPlanSucceeded);
         ASSERT_EQ(Said(pet).size(), 3u);
         EXPECT_EQ(Said(pet)[0], "Loco(ball)");
+    }
+}
+
+TEST_F(PlayPlansTest, FetchGivesUpAToyThePetKeepsMissingButGoesOnAfterAPounceThatLands)
+{
+    // Walks and actions end where they start (the harness cannot cut one short), so each chase goes straight on
+    // to the pounce.
+    // Every pounce misses (a toy it cannot land on): the game ends instead of pouncing for ever.
+    {
+        PlayPet pet;
+        pet.pouncer = true;
+        Ball ball;
+        scripts["Loco"] = {-1, ePlanStepSucceeded};
+        scripts["Act"] = {-1, ePlanStepSucceeded};
+        scripts["Pouncing"] = {1, ePlanStepFailed};
+        RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 2000, Handles(pet, ball));
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_EQ(Count(pet, "Pouncing(ball)"), pounce::kMostMissedPounces);
+        EXPECT_FALSE(Has(Said(pet), "PickUp"));
+    }
+    // One miss fewer, then a pounce that lands: the toy is grabbed and brought back to the hand.
+    {
+        PlayPet pet;
+        pet.pouncer = true;
+        pet.SetAdjValue(eAdjChrz, 0);
+        pet.chance = 100;
+        Ball ball;
+        scripts["Loco"] = {-1, ePlanStepSucceeded};
+        scripts["Act"] = {-1, ePlanStepSucceeded};
+        scripts["Pouncing"] = {1, ePlanStepFailed};
+        int missed = 0;
+        const auto handles = Handles(pet, ball);
+        RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 2000, [&](const std::string& said) {
+            handles(said);
+            if (said.rfind("Pouncing(", 0) == 0 && ++missed == pounce::kMostMissedPounces - 1)
+                commands->Script("Pouncing", {1, ePlanStepSucceeded});
+        });
+        scripts.clear();
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(Count(pet, "Pouncing(ball)"), pounce::kMostMissedPounces);
+        EXPECT_TRUE(Has(Said(pet), "PickUp"));
+        EXPECT_TRUE(Has(Said(pet), "Drop"));
     }
 }
 
