@@ -8,6 +8,10 @@ set(KOVI_TEST_GROUP_SIZE 200)
 # one of them at the end. Three to a group keep the entries under about two minutes.
 set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep|TheSameWayTwice|PetSafetyRunTest\\.")
 set(KOVI_TESTS_ALONE_GROUP 3)
+# Each test of these suites starts the whole program (its own process, or the application in the test's): they
+# count four times towards a group and their groups start early.
+set(KOVI_TESTS_HEAVY "^(ShellTest|DialogProtocolTest|MenuBarTest|ShellFrameTest|ShellRequestTest|WinMenuTest|WarnErrTest|FolderRefresh|AdoptDialogsTest|TruthfulMessagesTest|HandOffTest|ProgramStartTest|SeededRun|ProfileAndOptionsTest|PetFileDialogsTest|PhotoTest|PictureFrameTest|SceneListTest|SplashTest|AdoptedPetStore|Import|ImportFirstEdition|AdoptionRun|KitchenRun|PictureFrameRun|SalonRun)$")
+set(KOVI_TESTS_HEAVY_WEIGHT 4)
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
 
 function(kovi_test_groups exe)
@@ -15,7 +19,8 @@ function(kovi_test_groups exe)
   add_custom_command(TARGET ${exe} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D OUT=${groups}
                              -D GROUP=${KOVI_TEST_GROUP_SIZE} -D ALONE=${KOVI_TESTS_ALONE}
-                             -D ALONE_GROUP=${KOVI_TESTS_ALONE_GROUP} -D TIMEOUT=300
+                             -D ALONE_GROUP=${KOVI_TESTS_ALONE_GROUP} -D HEAVY=${KOVI_TESTS_HEAVY}
+                             -D HEAVY_WEIGHT=${KOVI_TESTS_HEAVY_WEIGHT} -D TIMEOUT=300
                              -P ${KOVI_TEST_GROUP_SCRIPT}
                      BYPRODUCTS ${groups} VERBATIM)
   # Before the first build there is nothing to list: ctest says so instead of finding no tests.
