@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kGenderTemplate = 167, kChoiceTemplate = 168, kWaitTemplate = 169, kRenameTemplate = 170,
               kConfirmGenderTemplate = 171, kConfirmTemplate = 192;
-constexpr int kGenderText = 1131, kLooksText = 1132, kCareText = 1133, kMale = 1206, kFemale = 1207,
+constexpr int kGenderText = 1131, kLooksText = 1132, kImportCareText = 1133, kMale = 1206, kFemale = 1207,
               kDontKnow = 1208;
 constexpr int kChoiceText = 1120, kSearchAndAsk = 1121, kSearchAll = 1122, kPick = 1123;
 constexpr int kWaitText = 1137, kWaitFolder = 1138;
@@ -137,7 +137,7 @@ int DoImportGenderDialog(const std::string& name, bool dog, bool nested)
         if (e == XDialogEvent::kInit) {
             FillFormat(d, kGenderText, {species, name.c_str(), name.c_str(), species});
             FillFormat(d, kLooksText, {name.c_str()});
-            FillFormat(d, kCareText, {name.c_str(), name.c_str()});
+            FillFormat(d, kImportCareText, {name.c_str(), name.c_str()});
             d.CheckRadioButton(kMale, kDontKnow, kDontKnow);
             return true;
         }

@@ -38,7 +38,7 @@ constexpr int kInfo = 1185;
 constexpr int kPickAPet = 1186;
 constexpr int kFamilyTree = 1187;
 constexpr int kRename = 1315, kReturn = 1268, kCopy = 1316, kSpay = 1317, kRestoreColours = 1318;
-constexpr int kHelp = 9;
+constexpr int kProfileHelp = 9;
 // The information text's form.
 constexpr int kInfoFormat = 7133;
 
@@ -283,7 +283,7 @@ void DoPetProfileDialog(int petIndex)
                 CleanEndDialog(d, 1);
                 return true;
             case 2: CleanEndDialog(d, 2); return true;
-            case kHelp: DoHelpThing(0); return true;
+            case kProfileHelp: DoHelpThing(0); return true;
             case kPickAPet:
                 if (const int chosen = PickAPet(s.index); chosen >= 0) {
                     AskGenderOfImportedPet(chosen, true);

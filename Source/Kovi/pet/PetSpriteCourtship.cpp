@@ -3,6 +3,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/RecordTimes.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Clock.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
+using recordtimes::kSecondsPerDay;
 constexpr int kDeclineMinutes = 20;
 constexpr int kAffinityPositive = 2;
 constexpr int kHomeRun = 4;

@@ -5,6 +5,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/RecordTimes.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
@@ -18,8 +19,8 @@ namespace {
 
 // Words of the record: the neglect that counts as neglected, and the time of the pet's last attention.
 constexpr int kNeglectThresholdWord = 5;
-constexpr int kLastAttentionTime = 5;
-constexpr int64_t kSecondsPerDay = 86400;
+using recordtimes::kLastAttentionTime;
+using recordtimes::kSecondsPerDay;
 
 const char* CurrentAreaName()
 {

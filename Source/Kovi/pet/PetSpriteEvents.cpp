@@ -1,6 +1,7 @@
 // The pet's events: the queue's walk with its rule chain, the ledge hold-off and the sixteen fixed reactions.
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/XBrain.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using behaviorhelpers::IsCursorSprite;
+
 // Handlers that keep pushing to their own pet would otherwise keep one walk going for ever.
 constexpr int kMostEventsPerWalk = 256;
 
@@ -29,7 +32,6 @@ constexpr uint32_t kCodeSicknessMedicine = 0x4D53434B; // 'MSCK'
 
 VrelSprite* Empty() { return Get_EmptySprite(); }
 
-bool IsCursor(const VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
 
 using shellstate::ScreenSaverRunning;
 
@@ -206,11 +208,11 @@ void PetSprite::HandleOneEvent(EventToken& event)
         }
     }
 
-    if (IsCursor(s2)) EventCursor(event, 100);
+    if (IsCursorSprite(s2)) EventCursor(event, 100);
     if (event.GetSprite2() && IsThisAPet(event.GetSprite2())) EventPet(event, 100);
     if (IsThisATrainableTreat(event.GetSprite1())) EventTreat(event, 100);
     if (kind == eEventBackgroundChange) EventBackgroundChange(event, 100);
-    if (IsCursor(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
+    if (IsCursorSprite(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
 
     s1 = event.GetSprite1(), s2 = event.GetSprite2();
     if (s1 && s2) goals->SearchAndAddGoal(eSearchEvent, EventName(kind), s1, s2, force);
@@ -523,7 +525,7 @@ bool PetSprite::EventTreat(EventToken& event, int)
 {
     VrelSprite* s2 = event.GetSprite2();
     const int kind = event.kind;
-    if (IsCursor(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
+    if (IsCursorSprite(s2) && kind != eEventNoticedPet && kind != eEventNoPlay) GotPlayedWith();
     if (GetTraitValue2(this, eTraitDogginess) != 100) return false;
     if (kind != eEventTakenOut && kind != eEventGrabbed && kind != eEventWiggledOver && kind != eEventPresented)
         return false;
@@ -555,12 +557,12 @@ bool PetSprite::EventUnfamiliarSprite(EventToken& event, int)
     if (timid && GetDependentID() == -1) {
         // A thing the pet never comes to know is noticed again every few seconds; the flight under way from it
         // would be replaced by a fresh one, back at its first step, and the pet would do nothing else.
-        const int priority = IsCursor(s2) ? 98 : 75;
+        const int priority = IsCursorSprite(s2) ? 98 : 75;
         if (goals->GetCurrentGoalOf(eGoalRunAwayFromSprite, s1, nullptr, priority)) return false;
         AddGoalRequest(eGoalRunAwayFromSprite, priority, s1, Empty(), 0, -1, -1);
         return true;
     }
-    const int priority = Adj(s1, eAdjChrz) == 2 ? 99 : IsCursor(s2) ? 98 : 75;
+    const int priority = Adj(s1, eAdjChrz) == 2 ? 99 : IsCursorSprite(s2) ? 98 : 75;
     const GoalToken* investigating = goals->GetCurrentGoalOf(eGoalInvestigateSprite, nullptr, nullptr, priority);
     if (investigating && event.kind != eEventPresented &&
         !(IsMouseLike(s1) && !IsMouseLike(investigating->target1.get())))

@@ -9,6 +9,7 @@
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/MouseSprite.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/RecordTimes.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Match.h"
@@ -23,8 +24,8 @@ namespace {
 // Words of the record: the daily relief of neglect when played with, and the two play times.
 constexpr int kNeglectReliefWord = 4;
 constexpr int kLastPlayedTime = 0;
-constexpr int kLastAttentionTime = 5;
-constexpr int64_t kSecondsPerDay = 86400;
+using recordtimes::kLastAttentionTime;
+using recordtimes::kSecondsPerDay;
 constexpr uint32_t kCodePlay = 0x504C4159; // 'PLAY'
 constexpr unsigned kDiagnostics = platform::kTraceBehaviour;
 

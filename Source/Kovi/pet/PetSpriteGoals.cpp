@@ -1,4 +1,5 @@
 // What the pet does between two goals: the pause or look-around after a goal, and the clean-up when a goal ends.
+#include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -8,17 +9,14 @@
 
 namespace {
 
+using behaviorhelpers::IsCursorSprite;
+
 constexpr int kUrgentPriority = 98;
 constexpr int kLookAroundPriority = 75;
 constexpr int kPausePriority = 99;
 // The goal decision sets its countdown to this; only a goal that comes from the decision of this very frame
 // keeps what the mouth holds.
 constexpr int kDecisionCountdown = 200;
-
-bool IsCursor(const VrelSprite* sprite)
-{
-    return sprite && sprite == VrelSprite::s_CursorSprite.get();
-}
 
 // The goals that go on straight away, with no pause in front of them.
 bool NeverPausedBefore(int goal)
@@ -42,7 +40,7 @@ bool PetSprite::MaybeAddPauseGoal(int finished)
     if (GetControlSprite() && GetHoldBall() != MapFromUBall(UBall(3))) DetachSprites(-1, 666);
 
     const GoalToken& top = *goals->GetActiveGoalToken();
-    bool userInvolved = IsCursor(top.target1.get()) || IsCursor(top.target2.get());
+    bool userInvolved = IsCursorSprite(top.target1.get()) || IsCursorSprite(top.target2.get());
     if (!userInvolved) {
         VrelSprite* dragged = GetWhatThisSpriteIsHolding1(VrelSprite::s_CursorSprite.get());
         if (dragged && dragged != Get_EmptySprite() && GetDistanceToSprite1(dragged) < 2 * mBodySize)

@@ -10,6 +10,7 @@
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/RecordTimes.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/Oberon.h"
@@ -29,7 +30,8 @@ constexpr int kDisciplinedEvent = 44;
 constexpr uint32_t kCodeDiscipline = 0x44495343; // 'DISC'
 // Record words the discipline handling reads and writes.
 constexpr int kNeglectIncrementWord = 3, kNeglectThresholdWord = 5;
-constexpr int kDisciplineBurstTime = 4, kLastAttentionTime = 5;
+constexpr int kDisciplineBurstTime = 4;
+using recordtimes::kLastAttentionTime;
 constexpr int kOverDisciplineCount = 6, kOverDisciplineFrames = 600, kBurstFrames = 3600;
 constexpr int kTraitPlayfulness = 1, kTraitConfidence = 3, kTraitNaughtiness = 4, kTraitAcrobaticness = 5,
               kTraitInsanity = 13;

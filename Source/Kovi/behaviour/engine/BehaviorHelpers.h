@@ -52,7 +52,7 @@ inline VrelSprite* Held(PetSprite& pet) { return dynamic_cast<VrelSprite*>(pet.G
 
 // Whether the sprite is the one every sprite sees as the hand. Unlike IsCursor, this asks the sprites' own
 // record, which the state tests set without a cursor object.
-inline bool IsCursorSprite(VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
+inline bool IsCursorSprite(const VrelSprite* sprite) { return sprite && sprite == VrelSprite::s_CursorSprite.get(); }
 
 // The other pet of a pair plan (its second target); null for none, the pet itself or anything not a pet.
 inline PetSprite* PartnerOf(PetSprite& pet, const PlanToken& token)
