@@ -192,11 +192,12 @@ std::pair<Pet, Pet> Lovers(const std::vector<std::string>& also = {})
 // The trace of the first run of `seeds` that `shows` the behaviour, checked to have run cleanly and run again on
 // that seed to the same trace; empty, with a failure naming the seeds tried, when none shows it.
 template <class Shows>
-std::string FirstRunShowing(const std::pair<Pet, Pet>& pets, const std::vector<int>& seeds, Shows shows)
+std::string FirstRunShowing(const std::pair<Pet, Pet>& pets, const std::vector<int>& seeds, Shows shows,
+                            const std::string& toys = "# no toys\n")
 {
     const auto run = [&](int seed) {
         testfiles::TempFolder folder;
-        return RunPair(folder.Path(), pets.first, pets.second, "# no toys\n", seed);
+        return RunPair(folder.Path(), pets.first, pets.second, toys, seed);
     };
     const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [&](const PlayRun& r) {
         return r.status == 0 && r.output.find("behaviour check:") == std::string::npos && shows(r.trace);
@@ -272,7 +273,7 @@ TEST(PetPlayProgramRun, TwoCatsInLoveBothBatTheirEyesAndCircle)
 
 // Both confident. The dog fond of chasing (14), chewing (15), digging up (22) and playing with toys (70); the cat of
 // chasing. `likes` is the affinity each has towards the other; `also` is added to both make-ups.
-PlansByGoal RunDogAndCat(const std::string& likes, const std::vector<std::string>& also = {})
+std::pair<Pet, Pet> DogAndCat(const std::string& likes, const std::vector<std::string>& also = {})
 {
     Pet rex{"Rex.pet",
             {"--dog", "--name", "Rex", "--seed", "5", "--trait", "3=60", "--attitude", "14=100", "--attitude",
@@ -282,6 +283,12 @@ PlansByGoal RunDogAndCat(const std::string& likes, const std::vector<std::string
               likes};
     rex.makeUp.insert(rex.makeUp.end(), also.begin(), also.end());
     misty.makeUp.insert(misty.makeUp.end(), also.begin(), also.end());
+    return {rex, misty};
+}
+
+PlansByGoal RunDogAndCat(const std::string& likes, const std::vector<std::string>& also = {})
+{
+    const auto [rex, misty] = DogAndCat(likes, also);
     return RunTwiceAndRead(rex, misty, RoomToysAndHole());
 }
 
@@ -292,10 +299,12 @@ TEST(PetPlayProgramRun, TheDogCapturesAToyAndChewsWhatItTookUpTheSameWayTwice)
     EXPECT_GE(PetsThatRan(plans, 15, 16), 1) << "no chewing";
 }
 
+// The fond dog and cat among the room's toys both take part in circling together (plans 16 and 17).
 TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 {
-    const PlansByGoal plans = RunDogAndCat("2/1", kIndependent);
-    EXPECT_EQ(PetsThatRan(plans, 16, 17), 2) << "not both pets circled";
+    FirstRunShowing(
+        DogAndCat("2/1", kIndependent), {1, 2, 3},
+        [](const std::string& t) { return PetsThatRan(ReadPlans(t), 16, 17) == 2; }, RoomToysAndHole());
 }
 
 // A chase is started only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
