@@ -198,15 +198,6 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     EXPECT_NE(std::find(after.begin() + 3, after.end(), "goals on"), after.end());
 }
 
-// The soak's hand also grabs near the floor, pulls away and lets go: a cursor tug on whatever a pet holds.
-constexpr const char* kCursorTug = "# a cursor tug: press by the pets, pull away, let go\n"
-                                   "600 move 520 560\n"
-                                   "601 press left\n"
-                                   "610 move 560 570\n"
-                                   "620 move 640 590\n"
-                                   "640 move 700 600\n"
-                                   "660 release left\n";
-
 // The input lines moved on by so many frames.
 std::string Later(const std::string& input, int frames)
 {
@@ -222,16 +213,62 @@ std::string Later(const std::string& input, int frames)
     return out;
 }
 
-// The soak's pick-up: the hand waits below the case's door, then picks up the dog that sits by the room's left
-// edge, lifts it high over the floor and lets it go.
-constexpr const char* kSoakPickUp = "# pick up the pet lying by the case, lift it and let go\n"
-                                    "1 move 132 650\n"
-                                    "100 move 130 615\n"
-                                    "104 press right\n"
-                                    "108 move 220 560\n"
-                                    "112 move 300 400\n"
-                                    "116 move 380 220\n"
-                                    "120 release right\n";
+// The soak's tug toy (toy kind 35), on the open floor right of the cheese.
+constexpr const char* kSoakRope = R"(balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
+)";
+
+// Where a pet stands once it has stepped out of the case's door, and where the hand waits for it.
+constexpr int kDoorStepX = 136, kDoorStepY = 575;
+constexpr const char* kHandAtTheDoor = "1 move 132 650\n";
+
+// The first frame at which a pet that has come out of the case could be picked up at the door step: it has
+// stepped out and has not walked, jumped or been carried away for the frames a pick-up takes; -1 when no pet stays.
+long FirstStayAtTheDoor(const fs::path& trace, const std::vector<std::string>& pets, std::string& who)
+{
+    constexpr long kSettle = 10, kPickUpFrames = 24;
+    for (const std::string& pet : pets) {
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        long out = -1, left = -1;
+        for (std::string line; std::getline(in, line);) {
+            long frame = 0;
+            char name[16] = {};
+            int from = 0, to = 0;
+            if (std::sscanf(line.c_str(), "%ld %15s state %d %d", &frame, name, &from, &to) != 4 || pet != name) continue;
+            if (out < 0 && from == 16 && to == 0) out = frame;
+            // Actions played in place keep the pet at the door; any other state moves it.
+            else if (out >= 0 && to > 2) {
+                left = frame;
+                break;
+            }
+        }
+        if (out >= 0 && (left < 0 || left > out + kSettle + kPickUpFrames)) {
+            who = pet;
+            return out + kSettle;
+        }
+    }
+    return -1;
+}
+
+// The soak's pick-up at a frame: the hand goes to the door step, takes the pet there by the scruff with the right
+// button, lifts it high over the floor and lets it go.
+std::string PickUpAtTheDoor(long frame)
+{
+    std::string input = kHandAtTheDoor;
+    const std::pair<long, std::string> steps[] = {
+        {0, "move " + std::to_string(kDoorStepX) + " " + std::to_string(kDoorStepY)},
+        {4, "press right"}, {8, "move 220 500"}, {12, "move 300 400"}, {16, "move 380 220"}, {20, "release right"}};
+    for (const auto& [later, what] : steps) input += std::to_string(frame + later) + " " + what + "\n";
+    return input;
+}
+
+// Then the hand takes the rope up where it lies and holds it out still above the floor until frame `until`: a
+// cursor tug for a dog that wants one.
+std::string RopeHeldOut(long from, long until)
+{
+    return std::to_string(from) + " move 497 575\n" + std::to_string(from + 10) + " press left\n" +
+           std::to_string(from + 20) + " move 497 570\n" + std::to_string(until) + " release left\n";
+}
 
 // Our dog and our cat as the content tool makes them, with attitudes that favour greeting and meeting each other
 // (greeting a pet, idling together, greeting the user), numbered 201 and 202 and left out in the playpen, so that
@@ -275,56 +312,96 @@ void MakeMeetingPets(ProgramRun& run, const MeetingDrives& drives = {})
               platform::SettingsStatus::kOk);
 }
 
-// Our dog and our cat, with the attitudes that have them meet and greet, in the behaviour test room among its toys,
-// 6000 frames (five minutes of play), the checker on: any broken rule (a running goal without a registered plan, a
-// goal started twice in a frame and a step past its limit among them) fails the run and is named with its frame
-// and pet. The user's input includes picking a pet up and letting it go, and a cursor tug. The program ends in the
-// room and keeps it in the settings it saves.
-// Waits for a refit of its hand input: since pets keep the goals under way and their walks end at the target, neither pet is under the hand when it
-// presses, so no pet is held and dropped. Every other check passes (the dog eats, the cat sleeps or naps, the
-// checker is quiet, the room is kept).
-TEST(HeadlessBehaviourRun, DISABLED_SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
+// The soak's user root: our dog, hungry, and our cat, tired, saved ten minutes before the run starts so that they
+// stay so, in the behaviour test room among its toys and the rope.
+void PrepareSoak(ProgramRun& run, const fs::path& root)
 {
-    testfiles::TempFolder temp;
-    // The pick-up comes first: a double-click calls the pets to the hand, and a called pet is no longer where
-    // the hand reaches for it.
-    // Then a ball held out and thrown, and the cheese held out, wiggled and brought down: fetching and training.
-    testfiles::WriteFile(temp / "input.txt", std::string(kSoakPickUp) + kCursorTug + Later(kInput, 700) +
-                                                 Later(BehaviourInput("fetch.txt"), 1500) +
-                                                 Later(BehaviourInput("treat.txt"), 2500));
-    ProgramRun run(temp / "run");
-    // A hungry dog and a tired cat, saved ten minutes before the run starts so that they stay so.
     MakeMeetingPets(run, {{"--drive", "fullness=5"}, {"--drive", "energy=8"}});
-    if (HasFatalFailure()) return;
-    const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
-    ASSERT_FALSE(root.empty());
+    if (::testing::Test::HasFatalFailure()) return;
     run.SetRoot(root);
     const fs::path settings = run.Path("config") / "kovi5" / "settings";
     ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
-    const std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
     ASSERT_FALSE(toys.empty());
+    std::istringstream rope(kSoakRope);
+    std::string error;
+    const std::vector<behaviourroom::RoomToy> more = behaviourroom::ReadRoomToys(rope, error);
+    ASSERT_TRUE(error.empty()) << error;
+    toys.insert(toys.end(), more.begin(), more.end());
     ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, run.User(), toys));
-    EXPECT_EQ(run.Run({"--seed", "7", "--frames", "6000", "--input", (temp / "input.txt").string(),
-                       "--trace-behaviour", run.Path("trace.txt").string(), "--check-behaviour", "--start-time",
-                       std::to_string(kPetMadeAt + 600)}),
-              0)
-        << run.Errors();
+}
+
+// Our dog and our cat, with the attitudes that have them meet and greet, in the behaviour test room among its toys,
+// 6000 frames (five minutes of play), the checker on: any broken rule (a running goal without a registered plan, a
+// goal started twice in a frame and a step past its limit among them) fails the run and is named with its frame
+// and pet. The user picks up a pet that stays by the case's door after coming out and lets it go, holds the rope
+// out to the dog, then plays with the ball and the cheese. The program ends in the room and keeps it in the
+// settings it saves.
+TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
+{
+    testfiles::TempFolder temp;
+    const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
+    ASSERT_FALSE(root.empty());
+    const std::vector<std::string> clock = {"--check-behaviour", "--start-time", std::to_string(kPetMadeAt + 600)};
+    // Short runs with the hand waiting below the door find a seed on which a pet stays at the door step long
+    // enough to be picked up there; the soak runs that seed with the same start.
+    testfiles::WriteFile(temp / "door.txt", std::string(kHandAtTheDoor));
+    std::string seed, pet, tried;
+    long at = -1;
+    for (const char* s : {"7", "8", "9"}) {
+        ProgramRun look(temp / (std::string("look") + s));
+        PrepareSoak(look, root);
+        if (HasFatalFailure()) return;
+        std::vector<std::string> args = {"--seed", s, "--frames", "150", "--input", (temp / "door.txt").string(),
+                                         "--trace-behaviour", look.Path("trace.txt").string()};
+        args.insert(args.end(), clock.begin(), clock.end());
+        ASSERT_EQ(look.Run(args), 0) << look.Errors();
+        tried += std::string(tried.empty() ? "" : ", ") + s;
+        at = FirstStayAtTheDoor(look.Path("trace.txt"), {"202", "201"}, pet);
+        if (at >= 0) {
+            seed = s;
+            break;
+        }
+    }
+    ASSERT_GE(at, 0) << "no pet stayed at the door on seeds " << tried;
+
+    // Then a ball held out and thrown, and the cheese held out, wiggled and brought down: fetching and training.
+    testfiles::WriteFile(temp / "input.txt", PickUpAtTheDoor(at) + RopeHeldOut(at + 40, 1400) + Later(kInput, 1500) +
+                                                 Later(BehaviourInput("fetch.txt"), 2000) +
+                                                 Later(BehaviourInput("treat.txt"), 3000));
+    ProgramRun run(temp / "run");
+    PrepareSoak(run, root);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> args = {"--seed", seed, "--frames", "6000", "--input", (temp / "input.txt").string(),
+                                     "--trace-behaviour", run.Path("trace.txt").string()};
+    args.insert(args.end(), clock.begin(), clock.end());
+    EXPECT_EQ(run.Run(args), 0) << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    const std::vector<std::string> first = PetLines(run.Path("trace.txt"), "201");
-    const std::vector<std::string> second = PetLines(run.Path("trace.txt"), "202");
-    EXPECT_FALSE(first.empty()) << "the dog came out";
-    EXPECT_FALSE(second.empty()) << "the cat came out";
+    const std::vector<std::string> dog = PetLines(run.Path("trace.txt"), "201");
+    const std::vector<std::string> cat = PetLines(run.Path("trace.txt"), "202");
+    EXPECT_FALSE(dog.empty()) << "the dog came out";
+    EXPECT_FALSE(cat.empty()) << "the cat came out";
     const auto starts = [](const std::vector<std::string>& lines, const std::string& goal) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.rfind("goal start 0 " + goal + " ", 0) == 0; });
     };
-    EXPECT_TRUE(starts(first, "23")) << "the hungry dog eats";
-    EXPECT_TRUE(starts(second, "86") || starts(second, "12")) << "the tired cat sleeps or naps";
-    const std::string dropped = "state 9 10 # StateHeld StateDropped";
-    EXPECT_TRUE(std::find(first.begin(), first.end(), dropped) != first.end() ||
-                std::find(second.begin(), second.end(), dropped) != second.end());
+    EXPECT_TRUE(starts(dog, "23")) << "the hungry dog eats";
+    EXPECT_TRUE(starts(cat, "86") || starts(cat, "12")) << "the tired cat sleeps or naps";
 
-    platform::SettingsStore store(settings);
+    // The pet at the door is held, with its goals off, and dropped when the hand lets go.
+    const std::vector<std::string>& lifted = pet == "201" ? dog : cat;
+    const auto held = std::find_if(lifted.begin(), lifted.end(), [](const std::string& line) {
+        return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
+    });
+    ASSERT_NE(held, lifted.end()) << "pet " << pet << " was not picked up at frame " << at + 4 << " (seed " << seed
+                                  << ")";
+    EXPECT_NE(std::find(held, lifted.end(), "goals off"), lifted.end());
+    EXPECT_NE(std::find(held, lifted.end(), "state 9 10 # StateHeld StateDropped"), lifted.end());
+    // The dog sees the rope held out and goes to it for a tug.
+    EXPECT_TRUE(starts(dog, "103")) << "the dog wants to tug the rope the hand holds";
+    EXPECT_NE(std::find(dog.begin(), dog.end(), "cmd Loco Tug Toy"), dog.end());
+
+    platform::SettingsStore store(run.Path("config") / "kovi5" / "settings");
     platform::SettingValue area;
     ASSERT_EQ(store.QueryValue(g_DataFile.GetFullKey(), "Oberon's Area", area), platform::SettingsStatus::kOk);
     EXPECT_EQ(std::string(area.bytes.begin(), area.bytes.end()), std::string(behaviourroom::kRoomName) + '\0');
