@@ -45,18 +45,17 @@ constexpr int kPhaseSteps = 3, kPhaseEnd = 9;
 // Off every tile, between them all.
 const XPoint kRestSpot(510, 580);
 
-// Where the test wants the dog, and how far the dog's draw point has landed from where it was sent.
+// Where the test wants the dog.
 struct Errand {
     bool wanted = false;
     XPoint spot;       // the draw point wanted
     XPoint walkingTo;  // the spot of the walk under way
-    XPoint sentTo;     // the point the last walk went to
-    XPoint offset;     // sent-to less arrived draw point, learnt from each walk
     int walks = 0;
 };
 Errand theErrand;
 
-// One walk of the dog to the errand's spot, corrected by what the walks before it learnt.
+// One walk of the dog to the errand's spot, aimed from where the dog stands, as a user guides it: the walk goes
+// on until the dog's draw point is within reach of the spot, and a new spot sends it there from wherever it is.
 class TilesPlan : public SteppedPlan {
 public:
     TilesPlan() : SteppedPlan(eNoPlan, "tiles", kTestOwnerTag) {}
@@ -70,15 +69,19 @@ protected:
         if (token.stepIndex == Enter(0) || (walking && e.spot != e.walkingTo)) {
             // A new spot while walking: off to it at once, or the dog stays on the tile the game has just counted.
             e.walkingTo = e.spot;
-            e.sentTo = XPoint(e.spot.x + e.offset.x, e.spot.y + e.offset.y);
             ++e.walks;
-            pet.LocomoteToPoint2(e.sentTo.x, e.sentTo.y);
+            pet.ResetLocomoteVariables0();
+            pet.Perception().locomotion.distance = kReach;
+            pet.LocomoteToPoint2(e.spot.x, e.spot.y);
+        } else if (walking && CharacterSprite::GetRoundedDistance(pet.GetDrawPoint(), e.spot) <= kReach) {
+            GoToStep(pet, token, 1);
         } else if (token.stepIndex == Enter(1)) {
-            const XPoint at = pet.GetDrawPoint();
-            e.offset = XPoint(e.sentTo.x - at.x, e.sentTo.y - at.y);
             CloseWithReward(pet);
         }
     }
+
+private:
+    static constexpr int kReach = 12;
 };
 
 // Put on the dog's stack by the player whenever there is an errand and no walk of its own runs; never proposed by
@@ -317,11 +320,9 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The pet file's (won, played) pairs as the content tool reads them; empty when it cannot.
-// Waits for a refit of the errand's walks: the dog's walk to a point now ends 65 to 100 px from it (sent to
-// 908,530 it stands at 906,595; sent to 910,465, at 901,567), so the offset each walk learns from the last grows
-// (the 13th walk is sent to 763,72) and the dog crosses other tiles on its way; no game is won on seed 23.
-TEST(MemoryGameProgramRun, DISABLED_TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
+// Guided onto yellow, the dog loses on its first step; guided through the tiles the game shows, it wins the
+// prize. The pet file counts the games won and played.
+TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAndThePetFileKeepsTheCounts)
 {
     TempFolder temp;
     const std::filesystem::path folder = temp.Path();
