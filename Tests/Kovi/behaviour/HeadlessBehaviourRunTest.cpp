@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -388,6 +389,15 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     EXPECT_TRUE(starts(dog, "23")) << "the hungry dog eats";
     EXPECT_TRUE(starts(cat, "86") || starts(cat, "12")) << "the tired cat sleeps or naps";
 
+    // Up to the pick-up the soak goes as the short run went: the pet is where that run left it.
+    const auto until = [at](const fs::path& trace) {
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line) && std::atol(line.c_str()) < at;) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(until(run.Path("trace.txt")), until(temp / ("look" + seed) / "trace.txt"));
     // The pet at the door is held, with its goals off, and dropped when the hand lets go.
     const std::vector<std::string>& lifted = pet == "201" ? dog : cat;
     const auto held = std::find_if(lifted.begin(), lifted.end(), [](const std::string& line) {
