@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_Hole.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
@@ -369,6 +370,49 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
         EXPECT_EQ(g_Oberon.GetCurrentArea(), &lawn);
     }
     g_Oberon.RemoveArea(lawn);
+}
+
+// The behaviour tests' room: its earth patch is the ground pets dig in, and its table's top a flagged ledge pets may
+// stand on, the one ledge of the room.
+TEST_F(DownloadAreaTest, TheBehaviourRoomDigsInItsEarthPatchAndHasAFlaggedLedgeOnItsTable)
+{
+    const fs::path areas = m_temp / "content" / "Resource" / "Area";
+    fs::create_directories(areas);
+    for (const char* folder : {"content", "content/Resource", "content/Resource/Area"})
+        fs::permissions(m_temp / folder, fs::perms(0755));
+    fs::copy_file(fs::path(KOVI_TEST_MODULES) / "Behaviour Test.env", areas / "Behaviour Test.env");
+    fs::permissions(areas / "Behaviour Test.env", fs::perms(0755));
+    const char* path = "\\Resource\\Area\\Behaviour Test.env";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
+    ASSERT_EQ(DownloadInfo::s_DownloadedArea.GetCount(), 1);
+    std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path, 0));
+    auto* room = dynamic_cast<DownloadArea*>(built.get());
+    ASSERT_NE(room, nullptr);
+
+    // The slab of bare earth (scene.txt: ground kind 1 from x 840, y 600) holds all of the ground to dig in.
+    const XRegion& ground = room->GetAdjRegion(0);
+    ASSERT_GT(ground.GetCount(), 0);
+    for (int i = 0; i < ground.GetCount(); ++i) {
+        const XRect r = ground.GetRect(i);
+        EXPECT_GE(r.left, 840);
+        EXPECT_GE(r.top, 600);
+        for (const XPoint corner : {XPoint(r.left, r.top), XPoint(r.right - 1, r.bottom - 1)})
+            EXPECT_EQ(room->GetSurfaceAt(corner), 1) << corner.x << "," << corner.y;
+    }
+
+    // The table (scene.txt: x 640 to 890, its top at y 500).
+    ASSERT_EQ(room->GetLedges().GetCount(), 1);
+    const Ledge* top = room->GetLedges()[0];
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->GetFirstFlag());
+    EXPECT_TRUE(top->GetPetsAllowed());
+    EXPECT_EQ(top->GetBounds().top, 500);
+    EXPECT_GE(top->GetBounds().left, 640);
+    EXPECT_LE(top->GetBounds().right, 890);
+    tlvector<XTSmartPtr<Ledge>> forPets;
+    room->GetLedgeList(forPets, false, false);
+    EXPECT_EQ(forPets.GetCount(), 1) << "pets are offered it";
+    built.reset();
 }
 
 TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
