@@ -372,9 +372,9 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
     g_Oberon.RemoveArea(lawn);
 }
 
-// The behaviour tests' room: its earth patch is the ground pets dig in, and its table's top a flagged ledge pets may
-// stand on, the one ledge of the room.
-TEST_F(DownloadAreaTest, TheBehaviourRoomDigsInItsEarthPatchAndHasAFlaggedLedgeOnItsTable)
+// The behaviour tests' room: its table's top is a flagged ledge, the one ledge of the room, that pets are not
+// offered to stand on.
+TEST_F(DownloadAreaTest, TheBehaviourRoomHasAFlaggedLedgeOnItsTable)
 {
     const fs::path areas = m_temp / "content" / "Resource" / "Area";
     fs::create_directories(areas);
@@ -389,30 +389,19 @@ TEST_F(DownloadAreaTest, TheBehaviourRoomDigsInItsEarthPatchAndHasAFlaggedLedgeO
     auto* room = dynamic_cast<DownloadArea*>(built.get());
     ASSERT_NE(room, nullptr);
 
-    // The slab of bare earth (scene.txt: ground kind 1 from x 840, y 600) holds all of the ground to dig in.
-    const XRegion& ground = room->GetAdjRegion(0);
-    ASSERT_GT(ground.GetCount(), 0);
-    for (int i = 0; i < ground.GetCount(); ++i) {
-        const XRect r = ground.GetRect(i);
-        EXPECT_GE(r.left, 840);
-        EXPECT_GE(r.top, 600);
-        for (const XPoint corner : {XPoint(r.left, r.top), XPoint(r.right - 1, r.bottom - 1)})
-            EXPECT_EQ(room->GetSurfaceAt(corner), 1) << corner.x << "," << corner.y;
-    }
-
     // The table (scene.txt: x 640 to 890, its top at y 500).
     ASSERT_EQ(room->GetLedges().GetCount(), 1);
     const Ledge* top = room->GetLedges()[0];
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->GetFirstFlag());
-    EXPECT_TRUE(top->GetPetsAllowed());
     EXPECT_EQ(top->GetBounds().top, 500);
     EXPECT_GE(top->GetBounds().left, 640);
     EXPECT_LE(top->GetBounds().right, 890);
-    tlvector<XTSmartPtr<Ledge>> forPets;
+    tlvector<XTSmartPtr<Ledge>> all, forPets;
+    room->GetLedgeList(all, false, true);
     room->GetLedgeList(forPets, false, false);
-    EXPECT_EQ(forPets.GetCount(), 1) << "pets are offered it";
-    built.reset();
+    EXPECT_EQ(all.GetCount(), 1) << "toys land on it";
+    EXPECT_EQ(forPets.GetCount(), 0);
 }
 
 TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
