@@ -16,13 +16,13 @@ set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
 # kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR [SNIFF_SPOTS "l t r b ..."]
-#                   [ADJ_REGIONS "n l t r b ..."]):
+#                   [ADJ_REGIONS "n l t r b ..."] [LEDGES "l t r b flag pets ..."]):
 # the scene module "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in
 # WORK; the spots are floor rectangles pets walk up to and sniff, the further regions places of their own kind (see
-# KOVI_ADJ_REGIONS_*). Sets kovi_scene_module_stamp in the caller to a file that is up to date once the module is
-# built.
+# KOVI_ADJ_REGIONS_*), the ledges the tops of its furniture (the ledge's flag, and 1 when pets may stand on it). Sets
+# kovi_scene_module_stamp in the caller to a file that is up to date once the module is built.
 function(kovi_scene_module name class flags daynight weather mousehole source work_dir output_dir)
-  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;ADJ_REGIONS" "")
+  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;ADJ_REGIONS;LEDGES" "")
   string(REPLACE " " "," mousehole "${mousehole}")
   string(REPLACE " " "" key "${name}")
   set(work ${work_dir}/${key})
@@ -50,6 +50,10 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   if(scene_ADJ_REGIONS)
     string(REPLACE " " "," regions "${scene_ADJ_REGIONS}")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADJ_REGIONS=${regions})
+  endif()
+  if(scene_LEDGES)
+    string(REPLACE " " "," ledges "${scene_LEDGES}")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_LEDGES=${ledges})
   endif()
   if(name STREQUAL "Adoption Center")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)

@@ -1,9 +1,11 @@
 // Ten of our dogs among 20 of our toys in the Family Room, each kept on one goal: one world frame (Oberon::Run)
 // against the same room with nothing in it, measured in the same run. A goal that ends is given again at once, so
-// every measured frame has all ten at it. Two mixes: misbehaving (making a mess of the toys or a naughty action),
-// and fleeing a toy, racing across the play area, rolling and tossing a toy in pairs. The goal for each is under
-// 0.3 ms a frame over the same dogs standing about (the empty room's frame is reported beside it). Beside them, a toss set-up: where the thrower's toy will land and where the
-// catcher must stand for it, as the toss plan works them out (goal: under 0.1 ms).
+// every measured frame has all ten at it. Three mixes: misbehaving (making a mess of the toys or a naughty action);
+// fleeing a toy, racing across the play area, rolling and tossing a toy in pairs; and five mothers nursing their
+// newborns, the newborns being five of the same dogs made newborn by their age alone. The goal for each is under
+// 0.3 ms a frame over the same dogs standing about (the empty room's frame is reported beside it). Beside them, a
+// toss set-up: where the thrower's toy will land and where the catcher must stand for it, as the toss plan works
+// them out (goal: under 0.1 ms).
 #include "Engine/core/XMath.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/pet/PetSprite.h"
@@ -29,6 +31,7 @@ struct Order {
     int with;      // the pet's partner (index), or -1
     int toy;       // the toy (index), or -1
     int parameter; // the goal's first parameter
+    bool partnerFirst = false; // the partner is the first target too, as a mother hands her newborn its nursing
 };
 
 struct World : benchstage::PetWorld {
@@ -57,8 +60,10 @@ struct World : benchstage::PetWorld {
             const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
             if (!goals || (top && top->kind == orders[i].goal)) continue;
             const Order& o = orders[i];
-            VrelSprite* target1 = o.toy >= 0 ? static_cast<VrelSprite*>(toys[size_t(o.toy)]) : Get_EmptySprite();
             VrelSprite* target2 = o.with >= 0 ? static_cast<VrelSprite*>(pets[size_t(o.with)]) : Get_EmptySprite();
+            VrelSprite* target1 = o.toy >= 0        ? static_cast<VrelSprite*>(toys[size_t(o.toy)])
+                                  : o.partnerFirst ? target2
+                                                   : Get_EmptySprite();
             goals->AddGoal(GoalToken(o.goal, kPriority, target1, target2, o.parameter, -1, -1));
         }
     }
@@ -164,10 +169,34 @@ void BM_TossSetUp(benchmark::State& state)
     state.counters["catch_y"] = caught.y;
 }
 
+// Five mothers nurse their newborns: each mother walks to hers, lies down beside it and waits, the newborn crawls
+// to her and suckles, and both nurse. The odd dogs are newborns for this case only (it runs last all the same).
+void BM_FivePairsNursingAmongTwentyToys(benchmark::State& state)
+{
+    double* emptyNs = nullptr;
+    World& w = TheWorld(emptyNs);
+    if (w.pets.size() < size_t(kPets)) {
+        state.SkipWithError("the Family Room or our dogs did not load");
+        return;
+    }
+    std::vector<int> ages;
+    std::vector<Order> orders;
+    for (int i = 0; i < kPets; ++i) {
+        PetSprite* pet = w.pets[size_t(i)];
+        ages.push_back(PetSprite::GetPetBiorhythm2(pet, eBioAge));
+        const bool newborn = i % 2 == 1;
+        if (newborn) PetSprite::SetPetBiorhythm3(pet, eBioAge, KoviInfo::GetNewbornAge());
+        orders.push_back(Order{eGoalNurse, newborn ? i - 1 : i + 1, -1, -1, newborn});
+    }
+    MeasureKeptGoals(state, orders);
+    for (int i = 0; i < kPets; ++i) PetSprite::SetPetBiorhythm3(w.pets[size_t(i)], eBioAge, ages[size_t(i)]);
+}
+
 } // namespace
 
 BENCHMARK(BM_TenPetsMisbehavingAmongTwentyToys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenPetsFleeingRunningTossingAmongTwentyToys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TossSetUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FivePairsNursingAmongTwentyToys)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

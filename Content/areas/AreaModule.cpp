@@ -61,6 +61,14 @@
 #define KOVI_SCENE_ADJ_REGIONS 0
 #endif
 
+// Ledges of the scene's own furniture (a table top), six numbers each (left, top, right, bottom, the ledge's flag,
+// pets allowed), or none.
+#ifdef KOVI_SCENE_LEDGES
+#include "Kovi/world/Ledge.h"
+
+#include <vector>
+#endif
+
 namespace {
 
 constexpr int kAdjRegions[] = {KOVI_SCENE_ADJ_REGIONS};
@@ -270,6 +278,31 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_LEDGES
+constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
+static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
+
+// A plain scene whose furniture has ledges: they are the scene's for as long as it lasts.
+class LedgeScene : public DownloadArea {
+public:
+    LedgeScene()
+    {
+        for (size_t i = 0; i + 5 < std::size(kLedges); i += 6) {
+            const XRect bounds(kLedges[i], kLedges[i + 1], kLedges[i + 2], kLedges[i + 3]);
+            mOwnLedges.push_back(std::make_unique<Ledge>(bounds, kLedges[i + 4] != 0, kLedges[i + 5] != 0));
+            AddLedge(mOwnLedges.back().get());
+        }
+    }
+    ~LedgeScene() override
+    {
+        for (const auto& ledge : mOwnLedges) RemoveLedge(ledge.get());
+    }
+
+private:
+    std::vector<std::unique_ptr<Ledge>> mOwnLedges;
+};
+#endif
+
 #ifdef KOVI_SCENE_SALON
 class SalonScene : public DownloadArea {
 public:
@@ -312,6 +345,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     auto* area = new KitchenScene;
 #elif defined(KOVI_SCENE_SALON)
     auto* area = new SalonScene;
+#elif defined(KOVI_SCENE_LEDGES)
+    auto* area = new LedgeScene;
 #else
     auto* area = new DownloadArea;
 #endif

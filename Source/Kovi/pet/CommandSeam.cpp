@@ -36,6 +36,12 @@ void CommandSeam::Describe(const PetSprite& pet, int state, std::string& command
         command = "Act";
         args = std::to_string(p.action);
         return;
+    case eStateDropSprite:
+        // A walk to a point leaves no target: what is let go of is what the pet holds (read only).
+        command = "DropSprite";
+        args = NameOf(p.target ? p.target.get()
+                               : dynamic_cast<const VrelSprite*>(const_cast<PetSprite&>(pet).GetControlSprite()));
+        return;
     default: break;
     }
     // Other commands by their state's class, without the common prefix.

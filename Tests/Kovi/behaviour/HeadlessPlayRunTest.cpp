@@ -85,13 +85,15 @@ TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
     long frame = 0;
     std::string dog;
     head >> frame >> dog;
-    // Its commands from then on: four digs (action 274, 25 each) take the hole from 0 to its full depth of 100,
-    // then the buried ball is taken up, then four fills (action 275) take the hole back to 0.
+    // What it did from then on, counting only the digs and fills that finished (an action cut short by another goal
+    // changes nothing; the dig goes on where it was when the goal resumes): four digs (action 274, 25 each) take the
+    // hole from 0 to its full depth of 100, then the buried ball is taken up, then four fills (action 275) take the
+    // hole back to 0.
     std::vector<std::string> actions;
     for (const std::string& line : PetLines(run.trace, dog, lineStart)) {
         if (line.rfind("goal finish 0 22 ", 0) == 0) break;
-        if (line == "cmd Act 274") actions.push_back("dig");
-        else if (line == "cmd Act 275") actions.push_back("fill");
+        if (line.rfind("plan 21 14 3 ", 0) == 0) actions.push_back("dig");
+        else if (line.rfind("plan 21 34 3 ", 0) == 0) actions.push_back("fill");
         else if (line.rfind("cmd PickUpSprite ", 0) == 0) actions.push_back("take " + line.substr(17));
     }
     const std::vector<std::string> expected = {"dig",      "dig",  "dig",  "dig", "take Ball",

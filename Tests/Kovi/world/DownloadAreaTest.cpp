@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_Hole.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Module.h"
 #include "Platform/PathResolver.h"
@@ -369,6 +370,38 @@ TEST_F(DownloadAreaTest, ATransitionModuleGoesOnToItsTargetOnceItsFramesHavePass
         EXPECT_EQ(g_Oberon.GetCurrentArea(), &lawn);
     }
     g_Oberon.RemoveArea(lawn);
+}
+
+// The behaviour tests' room: its table's top is a flagged ledge, the one ledge of the room, that pets are not
+// offered to stand on.
+TEST_F(DownloadAreaTest, TheBehaviourRoomHasAFlaggedLedgeOnItsTable)
+{
+    const fs::path areas = m_temp / "content" / "Resource" / "Area";
+    fs::create_directories(areas);
+    for (const char* folder : {"content", "content/Resource", "content/Resource/Area"})
+        fs::permissions(m_temp / folder, fs::perms(0755));
+    fs::copy_file(fs::path(KOVI_TEST_MODULES) / "Behaviour Test.env", areas / "Behaviour Test.env");
+    fs::permissions(areas / "Behaviour Test.env", fs::perms(0755));
+    const char* path = "\\Resource\\Area\\Behaviour Test.env";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
+    ASSERT_EQ(DownloadInfo::s_DownloadedArea.GetCount(), 1);
+    std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path, 0));
+    auto* room = dynamic_cast<DownloadArea*>(built.get());
+    ASSERT_NE(room, nullptr);
+
+    // The table (scene.txt: x 640 to 890, its top at y 500).
+    ASSERT_EQ(room->GetLedges().GetCount(), 1);
+    const Ledge* top = room->GetLedges()[0];
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->GetFirstFlag());
+    EXPECT_EQ(top->GetBounds().top, 500);
+    EXPECT_GE(top->GetBounds().left, 640);
+    EXPECT_LE(top->GetBounds().right, 890);
+    tlvector<XTSmartPtr<Ledge>> all, forPets;
+    room->GetLedgeList(all, false, true);
+    room->GetLedgeList(forPets, false, false);
+    EXPECT_EQ(all.GetCount(), 1) << "toys land on it";
+    EXPECT_EQ(forPets.GetCount(), 0);
 }
 
 TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)
