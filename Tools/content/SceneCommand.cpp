@@ -431,21 +431,19 @@ void DrawSofa(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
     KeepPetsInFront(s, x, x + w, base);
 }
 
-void DrawTable(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
+void DrawTable(Canvas& c, int ramp, int x, int y, int w, int h)
 {
-    const int top = 22, inset = 26, base = y + h + top + 40;
+    const int top = 22, inset = 26;
     c.Shadow(x + w / 2 + 8, y + h + top + 36, w / 2 + 10, 26, 2.6);
     // Legs first, the far ones darker, then the top with its lit surface and shaded edge.
     for (int k = 0; k < 4; ++k) {
         const int lx = (k & 1) ? x + w - inset - 12 : x + inset, far = k < 2;
-        const int ly0 = y + top, ly1 = far ? y + h + top + 10 : base;
+        const int ly0 = y + top, ly1 = y + h + top + (far ? 10 : 40);
         c.Fill(lx + (far ? 14 : 0), ly0, lx + (far ? 14 : 0) + 12, ly1 - (far ? 26 : 0), ramp, far ? 6.0 : 4.4);
     }
     c.Fill(x, y - 14, x + w, y + top - 14, ramp, [&](int px, int) { return 0.6 + 0.8 * (px - x) / double(w); });
     c.Fill(x - 8, y + top - 14, x + w + 8, y + top + 4, ramp, [&](int, int py) { return 4.2 + 0.08 * (py - y - top + 14); });
     c.Fill(x + 20, y - 10, x + w - 30, y - 8, 2, 0.0);
-    // The table is part of the picture, so a pet under or behind it would be drawn over its top.
-    KeepPetsInFront(s, x, x + w, base);
 }
 
 void DrawCounter(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
@@ -780,7 +778,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
             if (what == "sofa") DrawSofa(c, s, ramp, x, y, w, h);
-            else if (what == "table") DrawTable(c, s, ramp, x, y, w, h);
+            else if (what == "table") DrawTable(c, ramp, x, y, w, h);
             else if (what == "counter") DrawCounter(c, s, ramp, x, y, w, h);
             else if (what == "shelves") DrawShelves(c, s, ramp, x, y, w, h);
             else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);

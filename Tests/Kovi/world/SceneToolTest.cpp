@@ -55,13 +55,11 @@ TEST(SceneTool, ADescriptionGivesTheSameSceneFilesEveryRun)
     const std::vector<uint8_t> about = testfiles::ReadFile(temp / "a" / "About_Test Room.txt");
     EXPECT_EQ(std::string(about.begin(), about.end()), "1\n2\n");
 
-    // The sofa, the table and the crib keep pets in front of them: the table's ground starts at its front legs'
-    // feet (480 + 60 + 62). Elsewhere the ground starts at the horizon.
+    // The sofa and the crib keep pets in front of them; elsewhere the ground starts at the horizon.
     const std::vector<uint8_t> srf = testfiles::ReadFile(temp / "a" / "Test Room.srf");
     SurfaceMap ground;
     ground.ReadSurfaceData(srf.data(), srf.size(), "Test Room.srf");
     EXPECT_EQ(ground.GetHorizon()[100 / 16], 440);
-    EXPECT_EQ(ground.GetHorizon()[560 / 16], 602);
     EXPECT_EQ(ground.GetHorizon()[700 / 16], 500);
     EXPECT_EQ(ground.GetHorizon()[900 / 16], 400);
     EXPECT_EQ(ground.GetCells()[(600 / 16) * ground.GetColumns() + 500 / 16], 6) << "the rug";
