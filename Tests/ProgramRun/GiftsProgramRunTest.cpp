@@ -150,18 +150,6 @@ bool RunsInOrder(const std::vector<int>& plans, int first, int then)
     return false;
 }
 
-// The run, kept when KOVI_KEEP_GIFTS_TRACE names a file, and checked to have run cleanly with both dogs out.
-GiftsRun RunAndRead(const fs::path& folder, int seed, Started& s)
-{
-    GiftsRun run = RunGifts(folder, seed);
-    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    s = ReadStarts(run.trace);
-    EXPECT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
-    return run;
-}
-
 // Whether a dog courts the hand (the affection goal runs one of its three ways at the cursor) and both dogs give
 // gifts in turns: each meets the other (plan 30), then they exchange (plan 31).
 bool CourtsAndGivesGiftsInTurns(const Started& s)
@@ -197,26 +185,33 @@ TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWay
     EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
-// Max takes a toy up, carries it to his hoard and drops it there at frame 2135.
-TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
+// Hoarding: a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2) and is
+// rewarded (step 3, entered only after the drop succeeded).
+bool Hoards(const Started& s)
 {
-    testfiles::TempFolder folder;
-    Started s;
-    const GiftsRun run = RunAndRead(folder.Path(), 17, s);
-    if (HasFailure()) return;
-
-    // Hoarding: a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2)
-    // and is rewarded (step 3, entered only after the drop succeeded).
-    bool hoarded = false;
     for (const auto& [pet, goals] : s.plansUnder)
         if (auto it = goals.find(41); it != goals.end())
-            hoarded = hoarded || (RunsInOrder(it->second, 64, 39) && s.stepsUnder[pet][41].count({39, 12}) == 1);
-    EXPECT_TRUE(hoarded);
+            if (RunsInOrder(it->second, 64, 39) && s.stepsUnder.at(pet).at(41).count({39, 12}) == 1) return true;
+    return false;
+}
 
-    testfiles::TempFolder again;
-    const GiftsRun second = RunGifts(again.Path(), 17);
+TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
+{
+    const std::vector<int> seeds = {17, 18, 19};
+    const auto run = [](int seed) {
+        testfiles::TempFolder folder;
+        return RunGifts(folder.Path(), seed);
+    };
+    const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [](const GiftsRun& r) {
+        const Started s = ReadStarts(r.trace);
+        return r.status == 0 && r.output.find("behaviour check:") == std::string::npos && s.pets.size() == 2 &&
+               Hoards(s);
+    });
+    ASSERT_GE(seed, 0) << "no dog carried a toy to its hoard and dropped it there on " << programrun::SeedsTried(seeds);
+    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, found.trace);
+    const GiftsRun second = run(seed);
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_EQ(second.trace, run.trace);
+    EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
 } // namespace

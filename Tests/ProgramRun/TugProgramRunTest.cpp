@@ -159,7 +159,7 @@ TEST(TugProgramRun, TwoDogsTossAToyToEachOtherTheSameWayTwice)
     EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
-// Rex walks up to the rope the hand holds out (goal 103 from frame 358) and waits; the hand brings the rope down to
+// Rex walks up to the rope the hand holds out (goal 103 from frame 278) and waits; the hand brings the rope down to
 // his mouth, and he takes it and tugs against the hand from frame 401.
 TEST(TugProgramRun, ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
 {

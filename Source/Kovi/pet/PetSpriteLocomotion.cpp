@@ -5,6 +5,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/WalkArea.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -12,6 +13,7 @@
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -81,14 +83,29 @@ bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
     return std::abs(NormalizeAngleFunc(rotation - direction)) <= tolerance;
 }
 
+namespace {
+
+XRect WellInside(const XRect& play, const KoviInternals& body)
+{
+    const int halfWidth = body.edgeMarginX / 2, halfHeight = body.edgeMarginY / 2;
+    return XRect(play.left + halfWidth, play.top + halfHeight, play.right - halfWidth, play.bottom - halfHeight);
+}
+
+} // namespace
+
 int PetSprite::GetSpriteScreenArea(VrelSprite* sprite)
 {
     const XPoint at = GetSpriteLocation1(sprite);
     const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
-    const int halfWidth = GetInternals().edgeMarginX / 2, halfHeight = GetInternals().edgeMarginY / 2;
-    const XRect inner(play.left + halfWidth, play.top + halfHeight, play.right - halfWidth, play.bottom - halfHeight);
-    if (inner.Contains(at)) return 1;
+    if (WellInside(play, GetInternals()).Contains(at)) return 1;
     return play.Contains(at) ? 2 : 3;
+}
+
+XPoint PointWellInside(PetSprite& pet, XPoint point)
+{
+    const XRect inner = WellInside(PlayAreaOr(XRect(0, 0, 640, 480)), pet.GetInternals());
+    if (inner.right <= inner.left || inner.bottom <= inner.top) return point;
+    return XPoint(std::clamp(point.x, inner.left, inner.right - 1), std::clamp(point.y, inner.top, inner.bottom - 1));
 }
 
 XPoint PetSprite::GetMyLocomoteFuturePt(int frames)

@@ -9,6 +9,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Match.h"
+#include "Kovi/world/ReservedSessionIDs.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Trace.h"
@@ -570,6 +571,9 @@ void Host::LoadToyz()
     if (!g_DataFile.GetInstData(listKey, bytes.data(), bytes.size(), CDataFile::kTypeBinary)) return;
     tlvector<VrelInfo> records;
     if (!VrelInfo::ReadList(bytes.data(), bytes.size(), count, records)) return;
+    std::vector<int16_t> savedIDs;
+    for (const VrelInfo& record : records) savedIDs.push_back(record.sessionID);
+    const ReservedSessionIDs keep(savedIDs);
     Area* area = dynamic_cast<Area*>(this);
     // The hole last made from a record, and its rectangle: a toy listed after it that lies inside lies buried.
     Sprite_Hole* hole = nullptr;

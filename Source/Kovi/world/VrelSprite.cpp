@@ -9,6 +9,7 @@
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/ReservedSessionIDs.h"
 #include "Kovi/world/StochasticsManager.h"
 #include "Platform/Random.h"
 
@@ -132,6 +133,19 @@ int16_t VrelSprite::FixSessionID()
     return GetSessionID();
 }
 
+namespace {
+
+std::vector<int16_t> s_reservedSessionIDs;
+
+} // namespace
+
+ReservedSessionIDs::ReservedSessionIDs(const std::vector<int16_t>& ids) : mBefore(s_reservedSessionIDs.size())
+{
+    s_reservedSessionIDs.insert(s_reservedSessionIDs.end(), ids.begin(), ids.end());
+}
+
+ReservedSessionIDs::~ReservedSessionIDs() { s_reservedSessionIDs.resize(mBefore); }
+
 int16_t GetNewSessionID(int16_t start)
 {
     tlvector<VrelSprite*> sprites(g_Oberon.GetAllSprites());
@@ -149,6 +163,11 @@ int16_t GetNewSessionID(int16_t start)
             }
         for (const LoadInfo& record : KoviInfo::s_AdoptedPetLoadInfo)
             if (record.id == candidate) {
+                raise();
+                collided = true;
+            }
+        for (const int16_t reserved : s_reservedSessionIDs)
+            if (reserved == candidate) {
                 raise();
                 collided = true;
             }

@@ -9,6 +9,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/pet/WalkArea.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -114,11 +115,7 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
         if (!p.locomotionTarget) {
             XPoint at = pet->GetLocomoteDestination();
             const PlanExemptions exempt = ExemptionsOf(*pet);
-            if (!ScreenSaverShown() && !exempt.noLongRun && !exempt.noClamp) {
-                const XRect play = PlayAreaOr(XRect(0, 0, 640, 480));
-                at.x = std::clamp(at.x, play.left, play.right);
-                at.y = std::clamp(at.y, play.top, play.bottom);
-            }
+            if (!ScreenSaverShown() && !exempt.noLongRun && !exempt.noClamp) at = PointWellInside(*pet, at);
             if (Sprite_Util* marker = pet->GetWalkMarker()) {
                 marker->SetDrawPoint(at);
                 p.locomotionTarget = marker;
@@ -170,6 +167,8 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
                 w.raisedToHorizon = !w.horizonWaitSuppressed;
             }
         }
+        // Standing in for the target, the marker lies where the walk can end.
+        if (to != at) to = PointWellInside(pet, to);
         if (outOfReach) *outOfReach = to != at;
         if (to != at && marker && target != marker) {
             marker->SetDrawPoint(to);

@@ -5,6 +5,7 @@
 #include "WalkTestSupport.h"
 
 #include "Kovi/behaviour/states/LocomotionStates.h"
+#include "Kovi/pet/KoviInternals.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/Sprite_Util.h"
@@ -160,9 +161,33 @@ TEST_F(WalkCasesTest, APointLeftOfThePlayAreaIsWalkedToAtItsLeftEdge)
     WalkDog& dog = Dog(XPoint(300, 450), 64);
     Drive(dog, {[](PetSprite& pet) { Walks(pet).LocomoteToPoint2(-300, 450); }});
     const XRect play = Get_ShlGlobals()->mShlRect;
-    EXPECT_EQ(dog.GetWalkMarker()->GetDrawPoint(), XPoint(play.left, 450));
+    // Half a body in from the edge: the walk ends only where the whole pet is in the room.
+    const XPoint end(play.left + dog.GetInternals().edgeMarginX / 2, 450);
+    EXPECT_EQ(dog.GetWalkMarker()->GetDrawPoint(), end);
     EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 400), 400) << TraceText();
-    EXPECT_LT(dog.GetDrawPoint().x, play.left + 200);
+    EXPECT_LT(dog.GetDrawPoint().x, end.x + 200);
+}
+
+// A pet that starts a body's width from the edge and walks to a point on it, or to a hand up in that corner, ends
+// its walk there: with the end point on the edge itself, the first steps carried it past and it walked into the
+// edge for good.
+TEST_F(WalkCasesTest, AWalkFromNearTheEdgeToAPointOnItEnds)
+{
+    area->horizon = 300;
+    const XRect play = Get_ShlGlobals()->mShlRect;
+    WalkDog& dog = Dog(XPoint(play.left + 130, 450), 64);
+    Drive(dog, {[&](PetSprite& pet) { Walks(pet).LocomoteToPoint2(play.left, 450); }});
+    EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 400), 400) << TraceText();
+}
+
+TEST_F(WalkCasesTest, AWalkFromNearTheEdgeToAHandUpInThatCornerEndsBelowIt)
+{
+    area->horizon = 300;
+    const XRect play = Get_ShlGlobals()->mShlRect;
+    WalkDog& dog = Dog(XPoint(play.left + 130, 450), 64);
+    VrelSprite& hand = MakeToy(504, XPoint(play.left, 40));
+    Drive(dog, {[&hand](PetSprite& pet) { Walks(pet, 1).LocomoteToSprite1(&hand); }});
+    EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
 }
 
 TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
