@@ -207,9 +207,10 @@ TEST(HeadlessEatingRun, DISABLED_WhatTheHandFlingsTheHungryDogWantsToFetchUrgent
 }
 
 // The dog plays fetch with the hand with the ball (from 2386) and drops it at the hand (2975, 3421).
-// Waits: the dog sets out to fetch the ball (from 1578, and again from 2333) but every pounce at the still ball misses
-// (11 in the run: the pounce fails, the plan goes back to its approach and pounces again), so it never takes the
-// ball and brings nothing to the hand. Not a matter of the input.
+// Waits: the dog now plays fetch with the block and drops it at the hand (1295, 1711, 2406), but not with the ball.
+// The ball lies by the back wall, its bottom on the floor and its middle just above the horizon; the pounce now
+// takes such a ball, but the bounce dock of the pick-up (from 1951, 20 docks in a row) still refuses it, as its dock
+// point is the ball's middle, above the horizon; and the investigation's pounces at it (325 to 798) still miss.
 TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
 {
     testfiles::TempFolder first;

@@ -78,6 +78,15 @@ VrelSprite* CreepAim(PetSprite& pet, VrelSprite* target)
     return marker;
 }
 
+// A toy lying on the floor by the back wall has its middle above the horizon and its bottom below it: the pounce
+// asks where it would stand, the bottom under the aim. A mouse and what the hand holds are aimed at as they are.
+bool AboveTheFloor(PetSprite& pet, VrelSprite* target, XPoint aim)
+{
+    if (pet.IsSpriteBeingHeldByCursor1(target) || pet.IsThisAMouse(target)) return pet.IsPointAboveHorizon1(aim);
+    const XRect r = pet.GetSpriteDrawRect1(target);
+    return pet.IsPointAboveHorizon1(XPoint(aim.x, aim.y + r.bottom - (r.top + r.bottom) / 2));
+}
+
 } // namespace
 
 void StatePreStalking::Execute(CharacterSprite& character, bool entering, bool leaving)
@@ -217,7 +226,7 @@ void StatePouncing::Execute(CharacterSprite& character, bool entering, bool leav
         }
         const int d = CharacterSprite::GetRoundedDistance(from, aim);
         if (d > Reach(*pet)) s.aborted = true;
-        if (pet->IsPointAboveHorizon1(aim) || s.aborted) {
+        if (AboveTheFloor(*pet, target, aim) || s.aborted) {
             pet->PushUAction(1);
         } else {
             const int angle = AngleTo(*pet, from, aim);

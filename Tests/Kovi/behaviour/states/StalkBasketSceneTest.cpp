@@ -43,13 +43,10 @@ protected:
     }
     void TearDown() override
     {
-        if (mCat) {
-            mCat->mPetFlags |= PetSprite::kDontSaveInDestructor;
-            mCat->NewState(eState);
-            mCat->DetachSprites(-1, 666);
-            if (Host* host = mCat->GetInHost()) host->RemVrel(*mCat);
-            mCat.reset();
-        }
+        Dismiss(mCat.get());
+        Dismiss(mDog.get());
+        mCat.reset();
+        mDog.reset();
         SBehaviorRegistry::Finalize();
         OurContentWorldTest::TearDown();
         VrelSprite::s_CursorSprite = nullptr;
@@ -59,31 +56,56 @@ protected:
     RecordingGoalManager& MakeCat(XPoint at)
     {
         mCat = std::make_unique<OurCat>();
-        LoadInfo info(int16_t(201), "Tansy");
-        info.guid.bytes[0] = 1;
-        mCat->SetUpBreed(info, false);
-        mCat->SetDrawPoint(at);
-        mCat->PushUAction(1);
-        mCat->PopScript();
-        mCat->AdvanceToNextBallState(true);
-        mCat->SetBehindPetDoor(false);
-        g_Oberon.MoveVrelToHere(*mCat, -1);
-        auto* goals = new RecordingGoalManager(mCat.get());
-        mCat->SetGoalManager(goals);
-        return *goals;
+        return Stand(*mCat, "Tansy", at);
     }
-    // Frames of the cat's state (and the world's physics for the toy) until it reports, at most `most`.
-    void RunUntilReported(RecordingGoalManager& goals, int most, VrelSprite* toy = nullptr)
+    // Our dog the same way.
+    RecordingGoalManager& MakeDog(XPoint at)
     {
+        mDog = std::make_unique<scenariotest::OurBreed<DogSprite>>();
+        return Stand(*mDog, "Dapple", at);
+    }
+    // Frames of the pet's state (the cat's unless another is named, and the world's physics for the toy) until it
+    // reports, at most `most`.
+    void RunUntilReported(RecordingGoalManager& goals, int most, VrelSprite* toy = nullptr, PetSprite* pet = nullptr)
+    {
+        if (!pet) pet = mCat.get();
         goals.calls.clear();
         for (int frame = 0; frame < most && goals.calls.empty(); ++frame) {
             ++Get_ShlGlobals()->mFrameCount;
             if (toy) toy->DoPhysics();
-            mCat->UpdateState();
+            pet->UpdateState();
         }
     }
 
     std::unique_ptr<OurCat> mCat;
+    std::unique_ptr<scenariotest::OurBreed<DogSprite>> mDog;
+
+    // Takes a pet out of the scene before it goes.
+    static void Dismiss(PetSprite* pet)
+    {
+        if (!pet) return;
+        pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        pet->NewState(eState);
+        pet->DetachSprites(-1, 666);
+        if (Host* host = pet->GetInHost()) host->RemVrel(*pet);
+    }
+
+private:
+    RecordingGoalManager& Stand(PetSprite& pet, const char* name, XPoint at)
+    {
+        LoadInfo info(int16_t(201), name);
+        info.guid.bytes[0] = 1;
+        pet.SetUpBreed(info, false);
+        pet.SetDrawPoint(at);
+        pet.PushUAction(1);
+        pet.PopScript();
+        pet.AdvanceToNextBallState(true);
+        pet.SetBehindPetDoor(false);
+        g_Oberon.MoveVrelToHere(pet, -1);
+        auto* goals = new RecordingGoalManager(&pet);
+        pet.SetGoalManager(goals);
+        return *goals;
+    }
 };
 
 TEST_F(StalkBasketSceneTest, TheCatCreepsUpOnAToyPouncesAndHoldsIt)
@@ -104,6 +126,32 @@ TEST_F(StalkBasketSceneTest, TheCatCreepsUpOnAToyPouncesAndHoldsIt)
     RunUntilReported(goals, 400, &toy);
     EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
     EXPECT_EQ(mCat->GetControlSprite(), &toy);
+}
+
+// A ball lying on the floor by the back wall: its bottom rests below the horizon, its middle a little above it.
+// The dog pounces on it and holds it; a ball wholly above the horizon (up in the air) is not pounced on.
+TEST_F(StalkBasketSceneTest, TheDogPouncesOnABallLyingByTheBackWallButNotOnOneUpInTheAir)
+{
+    struct Row {
+        int bottomBelowHorizon;
+        bool takes;
+    };
+    for (const Row& row : {Row{20, true}, Row{-10, false}}) {
+        const int horizon = g_Oberon.GetCurrentArea()->GetHorizonAt(XPoint(349, 400));
+        RecordingGoalManager& goals = MakeDog(XPoint(352, horizon + 65));
+        const int bottom = horizon + row.bottomBelowHorizon;
+        auto& ball = MakeSprite<VrelSprite>("Ball", int16_t(300 + row.takes), XRect(330, bottom - 46, 368, bottom));
+        g_Oberon.MoveVrelToHere(ball, -1);
+        ASSERT_TRUE(mDog->IsSpriteAboveHorizon1(&ball)) << "its middle is above the horizon";
+
+        ASSERT_TRUE(mDog->PounceOnSprite1(&ball));
+        RunUntilReported(goals, 400, nullptr, mDog.get());
+        EXPECT_EQ(goals.calls, std::vector<std::string>{row.takes ? "step 3" : "step 4"}) << row.bottomBelowHorizon;
+        EXPECT_EQ(mDog->GetControlSprite() == &ball, row.takes) << row.bottomBelowHorizon;
+        Dismiss(mDog.get());
+        mDog.reset();
+        g_Oberon.RemVrel(ball);
+    }
 }
 
 TEST_F(StalkBasketSceneTest, TheCatJumpsIntoABasketPeeksDucksAndJumpsOut)
