@@ -150,18 +150,6 @@ bool RunsInOrder(const std::vector<int>& plans, int first, int then)
     return false;
 }
 
-// The run, kept when KOVI_KEEP_GIFTS_TRACE names a file, and checked to have run cleanly with both dogs out.
-GiftsRun RunAndRead(const fs::path& folder, int seed, Started& s)
-{
-    GiftsRun run = RunGifts(folder, seed);
-    if (const char* keep = std::getenv("KOVI_KEEP_GIFTS_TRACE")) testfiles::WriteFile(keep, run.trace);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    s = ReadStarts(run.trace);
-    EXPECT_EQ(s.pets.size(), 2u) << "both dogs came out and chose goals";
-    return run;
-}
-
 // Whether a dog courts the hand (the affection goal runs one of its three ways at the cursor) and both dogs give
 // gifts in turns: each meets the other (plan 30), then they exchange (plan 31).
 bool CourtsAndGivesGiftsInTurns(const Started& s)
