@@ -185,19 +185,22 @@ TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWay
     EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
-// Hoarding: a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2) and is
+// Whether a dog takes a toy (plan 64), carries it to its hoard (plan 39) and, there, drops it (step 2) and is
 // rewarded (step 3, entered only after the drop succeeded).
 bool Hoards(const Started& s)
 {
-    for (const auto& [pet, goals] : s.plansUnder)
-        if (auto it = goals.find(41); it != goals.end())
-            if (RunsInOrder(it->second, 64, 39) && s.stepsUnder.at(pet).at(41).count({39, 12}) == 1) return true;
+    for (const auto& [pet, goals] : s.plansUnder) {
+        const auto it = goals.find(41);
+        const auto steps = s.stepsUnder.find(pet);
+        if (it == goals.end() || steps == s.stepsUnder.end() || !steps->second.count(41)) continue;
+        if (RunsInOrder(it->second, 64, 39) && steps->second.at(41).count({39, 12}) == 1) return true;
+    }
     return false;
 }
 
 TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
 {
-    const std::vector<int> seeds = {17, 18, 19};
+    const std::vector<int> seeds = {17, 18, 19, 1, 2, 3};
     const auto run = [](int seed) {
         testfiles::TempFolder folder;
         return RunGifts(folder.Path(), seed);

@@ -199,6 +199,7 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
     if (PhaseOf(token.stepIndex) != eStepRun || !goals->IsSamePlanRun(token, run)) return;
     // Put away in a box or a basket while the pet was on its way: there is nothing to find out here.
     target = token.target1.get();
-    if (!IsEmpty(target) && !IsCursor(target) && pet.IsSpriteInContainer1(target) && !target->GetRooted())
+    if ((!IsEmpty(target) && !IsCursor(target) && pet.IsSpriteInContainer1(target) && !target->GetRooted()) ||
+        token.planSeconds >= kMostSeconds)
         goals->PlanFailure();
 }

@@ -11,6 +11,9 @@ public:
 
     // A mouse not reached within this many seconds of walking or stalking is learnt about from afar.
     static constexpr int kMostMouseSeconds = 15;
+    // The walk-and-watch round and the sniffing at the hand go back to their start with no count of their own:
+    // the whole plan gives up after this many seconds.
+    static constexpr int kMostSeconds = 30;
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

@@ -77,6 +77,9 @@ void PlanStalkAttackSprite::Step(PetSprite& pet, PlanToken& token)
         pet.CatStalkSprite1(prey);
         pet.PushUAction(97);
         break;
+    case At(2, eStepRun):
+        if (token.stepSeconds >= kMostStalkSeconds) Fail(pet);
+        break;
     case Enter(3):
         token.goToStep = Enter(2);
         pet.ResetDockingVariables0();

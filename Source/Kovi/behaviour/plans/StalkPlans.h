@@ -5,6 +5,10 @@
 
 class PlanStalkAttackSprite final : public SteppedPlan {
 public:
+    // A creep that has not brought the pet within pounce reach by then is given up: prey that keeps moving off,
+    // or stays outside the play area, never comes within it.
+    static constexpr int kMostStalkSeconds = 30;
+
     PlanStalkAttackSprite() : SteppedPlan(eNoPlan, "stalkAttackSprite", kDefaultOwnerTag) {}
     Plan* Clone() const override { return new PlanStalkAttackSprite(*this); }
 

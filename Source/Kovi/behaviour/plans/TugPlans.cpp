@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/BehaviorHelpers.h"
+#include "Kovi/behaviour/plans/StepFrames.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
@@ -34,6 +35,8 @@ int& RetriesOf(PlanToken& token) { return token.values[1]; }
 // The tug flag was seen set since the invitation.
 bool& TugSeen(PlanToken& token) { return token.flags[0]; }
 int& CatchAngle(PlanToken& token) { return token.values[2]; }
+// The thrower's watch repeats its one step: timed in frames.
+stepframes::Clock WaitClockOf(PlanToken& token) { return {token.variables[0], token.variables[1]}; }
 
 // The toss point each pet keeps for the throw.
 XPoint& TossPoint(PetSprite& pet) { return pet.mBouts.rememberedPoint; }
@@ -163,6 +166,7 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
 void PlanTossSpriteWithPet::Start(PetSprite& pet, PlanToken& token)
 {
     RetriesOf(token) = 0;
+    stepframes::Start(WaitClockOf(token));
     // Only a catch of this game may end it.
     pet.mBouts.tossCaught = false;
     if (token.parameters[0] == 0) GoToStep(pet, token, 10);
@@ -190,6 +194,7 @@ void PlanTossSpriteWithPet::Step(PetSprite& pet, PlanToken& token)
             return;
         }
     }
+    stepframes::Note(WaitClockOf(token), token);
     const int close = CloseDistance(pet);
     switch (token.stepIndex) {
     // The thrower: to the throwing spot, facing left.
@@ -222,6 +227,8 @@ void PlanTossSpriteWithPet::Step(PetSprite& pet, PlanToken& token)
         if (theirs && theirs->plan.kind == ePlanTossSpriteWithPet && theirs->plan.stepIndex >= Enter(kCatchStep)) {
             pet.ResetStack(eResetSoft, 5);
             GoToStep(pet, token, 5);
+        } else if (stepframes::Seconds(WaitClockOf(token)) >= kMostWaitSeconds) {
+            Fail(pet);
         }
         break;
     }

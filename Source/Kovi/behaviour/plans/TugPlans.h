@@ -11,6 +11,9 @@ public:
     // A turn or dock that fails over and over within one second gains no time: this many retries, then failure.
     static constexpr int kMostRetries = 5;
     static constexpr int kRetrySeconds = 11;
+    // The thrower watches for the catcher to take its place this long; a catcher that never gets there (its walk
+    // or dock going on and on) would keep it waiting for good.
+    static constexpr int kMostWaitSeconds = 30;
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

@@ -1,5 +1,6 @@
 // The investigate plan stepped in the harness: the pet walks up to a toy and knows it afterwards, so the toy
-// finders offer it; a toy that goes away or is put away on the way fails the plan and stays unknown.
+// finders offer it; a toy that goes away or is put away on the way fails the plan and stays unknown, and so does
+// one the pet never gets right up to.
 #include "../PlanHarness.h"
 
 #include "Kovi/behaviour/plans/InvestigatePlans.h"
@@ -28,6 +29,17 @@ public:
     bool GetIsMice() const override { return true; }
 };
 
+// A timid pet that never gets right up to what it walks to: it watches rather than stalks, and the walk-and-watch
+// round starts over every time.
+class NeverThereTimidPet : public GoalPet {
+public:
+    int MapTraitToRange(BehaviorTrait trait, int a, int b) const override
+    {
+        return trait == eTraitConfidence ? 0 : GoalPet::MapTraitToRange(trait, a, b);
+    }
+    bool IsLocomotionTargetReached(VrelSprite*) override { return false; }
+};
+
 class InvestigatePlanTest : public GoalTest {
 protected:
     void TearDown() override
@@ -54,7 +66,7 @@ protected:
         SetFrame(1);
         pet.Goals().AddGoal(GoalToken(eGoalInvestigateSprite, 75, toy, nullptr, -1, -1, -1));
         int frame = 0;
-        RunFrames({&pet}, *commands, frames, 2, [&] {
+        took = RunFrames({&pet}, *commands, frames, 2, [&] {
             if (during) during(++frame);
             return pet.Goals().GetGoal(0).kind == -1;
         });
@@ -64,6 +76,8 @@ protected:
     std::unique_ptr<ScriptedCommands> commands;
     std::map<std::string, ScriptedCommands::Outcome> scripts;
     int ended = -1;
+    // The frames the last run took.
+    int took = 0;
 };
 
 TEST_F(InvestigatePlanTest, APetThatWalksUpToAToyKnowsItAfterwards)
@@ -123,6 +137,20 @@ TEST_F(InvestigatePlanTest, AMouseOutOfReachIsGivenUpAndStillLearntAbout)
     EXPECT_EQ(said, (std::vector<std::string>{"Loco(mouse)"}));
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&mouse));
+}
+
+TEST_F(InvestigatePlanTest, AWalkAndWatchRoundThatNeverGetsThereEndsThePlanInItsTime)
+{
+    constexpr int kFps = 20;
+    // The watch goes on until the pet sees it is not there yet.
+    scripts["Act"] = {100000, ePlanStepSucceeded};
+    GoalToy ball(305, "ball");
+    NeverThereTimidPet pet;
+    const std::vector<std::string> said = RunInvestigate(pet, &ball, Plan::kStepTickLimit);
+    EXPECT_GT(std::count(said.begin(), said.end(), "Loco(ball)"), 2) << "the round went back to its walk";
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_LE(took, (PlanInvestigateSprite::kMostSeconds + 1) * kFps);
+    EXPECT_FALSE(pet.GetPersonality()->DoIKnowOfSprite(&ball));
 }
 
 TEST_F(InvestigatePlanTest, APetThatKeepsMissingTheToyGivesUpPouncingAndStillLearnsAboutIt)

@@ -1,5 +1,5 @@
 // The predator's plans stepped in the harness: a stalk that starts with the catch in the mouth, a missed pounce,
-// a dangled toy let go, and a theft whose dock keeps failing.
+// a creep that never gets there, a dangled toy let go, and a theft whose dock keeps failing.
 #include "../PlanHarness.h"
 
 #include "Kovi/behaviour/plans/StalkPlans.h"
@@ -73,6 +73,22 @@ TEST_F(StalkPlansTest, AMissedPounceEndsTheStalkOfATiredCat)
     RunPlan(cat, ePlanStalkAttackSprite, &toy, nullptr);
     EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_EQ(Count(cat, "Pouncing"), 1);
+}
+
+// Prey that never comes within pounce reach (another pet walking off, a sprite outside the play area) keeps the
+// creep going: the stalk gives up after its time, well before the step limit every plan has.
+TEST_F(StalkPlansTest, ACreepThatNeverReachesItsPreyIsGivenUp)
+{
+    constexpr int kFps = 20;
+    Hunter cat, dog(8, 1);
+    scripts["CatStalking"] = {Plan::kStepTickLimit * 2, ePlanStepSucceeded};
+    RunPlan(cat, ePlanStalkAttackSprite, &dog, nullptr, Plan::kStepTickLimit + 100);
+    EXPECT_EQ(ended, eGoalPlanFailed);
+    EXPECT_EQ(Count(cat, "CatStalking"), 1);
+    EXPECT_EQ(Count(cat, "Pouncing"), 0);
+    EXPECT_GE(took, PlanStalkAttackSprite::kMostStalkSeconds * kFps);
+    // The walk to a corner first may take a few frames.
+    EXPECT_LE(took, (PlanStalkAttackSprite::kMostStalkSeconds + 2) * kFps);
 }
 
 TEST_F(StalkPlansTest, ASnagEndsWhenTheUserLetsTheToyGo)

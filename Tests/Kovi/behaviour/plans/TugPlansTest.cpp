@@ -317,7 +317,7 @@ TEST_F(TugPlansTest, APartnerThatGoesAwayEndsTheTug)
 class TugTossPlansTest : public TugPlansTest {
 protected:
     // The thrower carries the toy; the catcher takes up the toss when it hears the thrower's invitation.
-    void RunToss(const std::function<void(int frame)>& each = {})
+    void RunToss(const std::function<void(int frame)>& each = {}, int most = 400)
     {
         Script("Act", 3);
         Script("Tossee", 5);
@@ -326,7 +326,7 @@ protected:
         thrower.carried = &rope;
         Start(thrower, ePlanTossSpriteWithPet, &rope, &catcher, 1);
         int frames = 0;
-        Run({&thrower, &catcher}, 400, [&] {
+        Run({&thrower, &catcher}, most, [&] {
             ++frames;
             if (!catcherStarted && !catcher.pushed.empty()) {
                 catcherStarted = true;
@@ -389,6 +389,25 @@ TEST_F(TugTossPlansTest, ACatcherThatLeavesTheGameMakesTheThrowerFail)
     });
     EXPECT_EQ(Ended(thrower), eGoalPlanFailed);
     EXPECT_EQ(Count(thrower, "Tosser(rope)"), 0);
+}
+
+TEST_F(TugTossPlansTest, AThrowerWhoseCatcherNeverTakesItsPlaceStopsWaiting)
+{
+    constexpr int kFps = 20;
+    int watchFrom = -1, last = 0;
+    RunToss(
+        [&](int frame) {
+            // Once the thrower is on its way, walks never end: the catcher's to where the toy will land.
+            if (!Said(thrower).empty()) Script("Loco", 100000);
+            if (watchFrom < 0 && Count(thrower, "Act(1)") >= 2) watchFrom = frame;
+            last = frame;
+        },
+        Plan::kStepTickLimit);
+    ASSERT_GE(watchFrom, 0);
+    EXPECT_EQ(Ended(thrower), eGoalPlanFailed);
+    EXPECT_EQ(Count(thrower, "Tosser(rope)"), 0);
+    EXPECT_GE(last - watchFrom, (PlanTossSpriteWithPet::kMostWaitSeconds - 1) * kFps);
+    EXPECT_LE(last - watchFrom, (PlanTossSpriteWithPet::kMostWaitSeconds + 1) * kFps);
 }
 
 TEST_F(TugTossPlansTest, ACatcherThatCannotDockFailsAfterAFewQuickRetries)
