@@ -9,7 +9,8 @@ rm -rf "$work" && mkdir -p "$work/empty"
 pid=$!
 shown=1
 i=0
-while [ $i -lt 150 ]; do
+# Up to a minute: a sanitized start among eight busy test processes can take half of that.
+while [ $i -lt 600 ]; do
     if xwininfo -root -tree 2>/dev/null | grep -q '"Kovi 5"'; then
         shown=0
         break
