@@ -1,4 +1,5 @@
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/ReservedSessionIDs.h"
 #include "Kovi/world/StochasticsManager.h"
 #include "WorldFixture.h"
 
@@ -105,6 +106,23 @@ TEST_F(VrelSpriteTest, TheSecondOfTwoEqualSessionIDsTakesTheLowestFreeOneAbove)
     EXPECT_EQ(second.FixSessionID(), 153);
     EXPECT_EQ(first.FixSessionID(), 150);
     EXPECT_EQ(taken.FixSessionID(), 151);
+}
+
+// A scene loading its saved items holds their identifiers back from the parts earlier items build, for as long as
+// the load lasts; nested holds give back only their own.
+TEST_F(VrelSpriteTest, HeldBackIdentifiersAreNotHandedOutUntilTheHoldEnds)
+{
+    const int16_t free = GetNewSessionID(5000);
+    {
+        const ReservedSessionIDs load({free});
+        EXPECT_GT(GetNewSessionID(free), free);
+        {
+            const ReservedSessionIDs inner({int16_t(free + 1)});
+            EXPECT_GT(GetNewSessionID(free), free + 1);
+        }
+        EXPECT_NE(GetNewSessionID(free), free);
+    }
+    EXPECT_EQ(GetNewSessionID(free), free);
 }
 
 TEST_F(VrelSpriteTest, IdentifiersBelowOneHundredAreNeverKept)
