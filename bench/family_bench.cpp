@@ -56,9 +56,11 @@ struct World : benchstage::PetWorld {
     void KeepGoals(const std::vector<Order>& orders)
     {
         for (size_t i = 0; i < pets.size() && i < orders.size(); ++i) {
-            GoalManager* goals = pets[i]->GetGoalManager();
+            // A pet that left the room through its door is gone from the list; the others keep their orders.
+            GoalManager* goals = pets[i] ? pets[i]->GetGoalManager() : nullptr;
             const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
             if (!goals || (top && top->kind == orders[i].goal)) continue;
+            if (orders[i].with >= 0 && !pets[size_t(orders[i].with)]) continue;
             const Order& o = orders[i];
             VrelSprite* target2 = o.with >= 0 ? static_cast<VrelSprite*>(pets[size_t(o.with)]) : Get_EmptySprite();
             VrelSprite* target1 = o.toy >= 0        ? static_cast<VrelSprite*>(toys[size_t(o.toy)])
@@ -72,7 +74,7 @@ struct World : benchstage::PetWorld {
     {
         int n = 0;
         for (size_t i = 0; i < pets.size() && i < orders.size(); ++i) {
-            GoalManager* goals = pets[i]->GetGoalManager();
+            GoalManager* goals = pets[i] ? pets[i]->GetGoalManager() : nullptr;
             const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
             n += top && top->kind == orders[i].goal;
         }
@@ -183,13 +185,14 @@ void BM_FivePairsNursingAmongTwentyToys(benchmark::State& state)
     std::vector<Order> orders;
     for (int i = 0; i < kPets; ++i) {
         PetSprite* pet = w.pets[size_t(i)];
-        ages.push_back(PetSprite::GetPetBiorhythm2(pet, eBioAge));
+        ages.push_back(pet ? PetSprite::GetPetBiorhythm2(pet, eBioAge) : 0);
         const bool newborn = i % 2 == 1;
-        if (newborn) PetSprite::SetPetBiorhythm3(pet, eBioAge, KoviInfo::GetNewbornAge());
+        if (newborn && pet) PetSprite::SetPetBiorhythm3(pet, eBioAge, KoviInfo::GetNewbornAge());
         orders.push_back(Order{eGoalNurse, newborn ? i - 1 : i + 1, -1, -1, newborn});
     }
     MeasureKeptGoals(state, orders);
-    for (int i = 0; i < kPets; ++i) PetSprite::SetPetBiorhythm3(w.pets[size_t(i)], eBioAge, ages[size_t(i)]);
+    for (int i = 0; i < kPets; ++i)
+        if (PetSprite* pet = w.pets[size_t(i)]) PetSprite::SetPetBiorhythm3(pet, eBioAge, ages[size_t(i)]);
 }
 
 } // namespace
