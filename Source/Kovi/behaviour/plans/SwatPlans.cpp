@@ -96,7 +96,6 @@ void PlanSwatSprite::Step(PetSprite& pet, PlanToken& token)
         l.angles[2] = cone;
         l.distance = CloseDistance(pet) / 2;
         Sprite_Case* shelf = pet.IsShelfHere0() && pet.IsSpriteInShelf1(target) ? Get_g_Case() : nullptr;
-        if (shelf && shelf->GetDrawRect().top - pet.GetSpriteLocation1(target).y < 100) l.distance = CloseDistance(pet);
         pet.mWalk.hurry = WalkAgain(token);
         WalkAgain(token) = false;
         l.mode = 2;
