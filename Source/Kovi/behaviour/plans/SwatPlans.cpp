@@ -10,6 +10,8 @@
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
+
 namespace {
 
 using behaviorhelpers::CloseDistance;
@@ -21,6 +23,19 @@ bool& WideCone(PlanToken& token) { return token.flags[1]; }
 
 // The repeat count of the attention plan.
 int& Asks(PlanToken& token) { return token.variables[0]; }
+
+// Where the pet stands to swat a sprite off the case's shelf: in front of the case, its feet low enough to stay
+// in front, on its own side of the sprite by a paw's reach, so that it faces the sprite with its paw on the case
+// (a swing that ends beside the case misses, however close the sprite).
+XPoint ShelfSwatPoint(PetSprite& pet, const Sprite_Case& shelf, VrelSprite& target)
+{
+    const XRect c = shelf.GetDrawRect();
+    const XPoint at = pet.GetSpriteLocation1(&target);
+    const int reach = pet.GetInternals().edgeMarginX / 3;
+    const int paw = c.Width() > 2 * reach ? std::clamp(at.x, c.left + reach, c.right - reach) : (c.left + c.right) / 2;
+    const int x = paw + (pet.GetSpriteLocation1(nullptr).x < at.x ? -reach : reach);
+    return XPoint(x, c.bottom - pet.GetInternals().edgeMarginY / 2);
+}
 
 } // namespace
 
@@ -80,13 +95,21 @@ void PlanSwatSprite::Step(PetSprite& pet, PlanToken& token)
         PetPerception::Locomotion& l = pet.Perception().locomotion;
         l.angles[2] = cone;
         l.distance = CloseDistance(pet) / 2;
-        if (pet.IsShelfHere0() && pet.IsSpriteInShelf1(target))
-            if (Sprite_Case* shelf = Get_g_Case())
-                if (shelf->GetDrawRect().top - pet.GetSpriteLocation1(target).y < 100) l.distance = CloseDistance(pet);
+        Sprite_Case* shelf = pet.IsShelfHere0() && pet.IsSpriteInShelf1(target) ? Get_g_Case() : nullptr;
         pet.mWalk.hurry = WalkAgain(token);
         WalkAgain(token) = false;
         l.mode = 2;
-        pet.LocomoteToSprite1(target);
+        if (shelf) {
+            // A paw reaches the shelf only from in front of the case, the pet's body across its face: a walk that
+            // stops a standard distance short of the sprite leaves the paw swinging at the floor beside the case.
+            const XPoint front = ShelfSwatPoint(pet, *shelf, *target);
+            l.distance = CloseDistance(pet) / 4;
+            l.angles[2] = 128;
+            pet.mWalk.centreDistance = true;
+            pet.LocomoteToPoint2(front.x, front.y);
+        } else {
+            pet.LocomoteToSprite1(target);
+        }
         break;
     }
     case Enter(1):

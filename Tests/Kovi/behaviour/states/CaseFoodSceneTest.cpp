@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -124,6 +125,13 @@ protected:
         for (const std::string& line : mTrace) all += line + "\n";
         return all;
     }
+    // How many eating goals have ended.
+    int EatingFinished() const
+    {
+        int ended = 0;
+        for (const std::string& line : mTrace) ended += line.find(" goal finish 0 23 ") != std::string::npos;
+        return ended;
+    }
     // The plans the dog started, in order, a plan started again straight after itself counted once.
     std::vector<int> PlansStarted() const
     {
@@ -144,6 +152,26 @@ protected:
         return treat;
     }
 
+    // The carrying case open in the room, made ten minutes after the pet (the content tool made it then).
+    Sprite_Case& OpenCase()
+    {
+        mClock.Advance(600'000);
+        auto& shelf = MakeSprite<Sprite_Case>("Case", 400, XRect(40, 638, 200, 728));
+        shelf.InitHost(eOpenAll, false, 0);
+        Set_g_Case(&shelf);
+        // In the world's list, as the program's sprites are: the walk aims by it.
+        g_Oberon.AddVrel(shelf);
+        g_Oberon.MoveVrelToHere(shelf, -1);
+        return shelf;
+    }
+    Sprite_Food& TreatOnTheShelf(Sprite_Case& shelf)
+    {
+        Sprite_Food& treat = Treat(301, XRect(170, 650, 186, 666));
+        g_Oberon.AddVrel(treat);
+        shelf.AddVrel(treat, -1);
+        return treat;
+    }
+
     worldtest::TestArea* mArea = nullptr;
     std::unique_ptr<KoviInfo> mRecord;
     std::unique_ptr<HungryDog> mDog;
@@ -154,26 +182,13 @@ private:
     AudioBackendChoice mAudio;
 };
 
-// The eating goal's pick-up swallows loose food (the treat goes at the end of the frame); a meal of something the
-// dog already carries is eaten by the catch plan, which the health history keeps.
-// Disabled: the treat stays on the shelf: the dog swats (96) again and again between pauses (53) and glances at the
-// toys (47). Traced: the walk's detour round the case brings the dog in front of it, its feet on the play area's
-// bottom (draw rect 267,654-384,768), and the swat starts there, its paw (305,752) some 150 px from the treat
-// (170,650-186,666); a miss is anything over 50 px, so every swat misses twice and the step fails.
-TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsItThenEatsATreatItCarries)
+// The eating goal's pick-up swallows loose food (the treat goes at the end of the frame). The swat has to land on
+// the case under the treat: a dog that stopped short of the case swatted at the floor beside it for ever.
+TEST_F(CaseFoodSceneTest, AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsIt)
 {
     platform::GlobalRandom().Seed(5);
-    // The content tool made the pet ten minutes ago.
-    mClock.Advance(600'000);
-    auto& shelf = MakeSprite<Sprite_Case>("Case", 400, XRect(40, 638, 200, 728));
-    shelf.InitHost(eOpenAll, false, 0);
-    Set_g_Case(&shelf);
-    // In the world's list, as the program's sprites are: the walk aims by it.
-    g_Oberon.AddVrel(shelf);
-    g_Oberon.MoveVrelToHere(shelf, -1);
-    Sprite_Food& treat = Treat(301, XRect(170, 650, 186, 666));
-    g_Oberon.AddVrel(treat);
-    shelf.AddVrel(treat, -1);
+    Sprite_Case& shelf = OpenCase();
+    Sprite_Food& treat = TreatOnTheShelf(shelf);
     HungryDog& dog = MakeDog(XPoint(560, 680));
     ASSERT_TRUE(dog.IsSpriteInShelf1(&treat));
     const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
@@ -183,23 +198,37 @@ TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwa
         Frame();
         leftTheShelf = leftTheShelf || treat.GetInHost() != &shelf;
     }
+    // The pick-up that swallowed it plays out and ends the goal.
+    dog.proposeEating = false;
+    const int ended = EatingFinished();
+    for (int frame = 0; frame < 200 && EatingFinished() == ended; ++frame) Frame();
+    EXPECT_GT(EatingFinished(), ended) << Trace();
     EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
-    // Swatted off the shelf (as often as it takes), then picked up; nothing else in between.
-    EXPECT_EQ(PlansStarted(), (std::vector<int>{ePlanSwatSprite, ePlanPickUpSprite})) << Trace();
+    // Swatted off the shelf (as often as it takes), then picked up straight away; the treat flying off may catch
+    // the dog's eye, but it is not swatted at again and the pick-up is what ends it.
+    const std::vector<int> plans = PlansStarted();
+    ASSERT_GE(plans.size(), 2u) << Trace();
+    EXPECT_EQ(plans[0], ePlanSwatSprite) << Trace();
+    EXPECT_EQ(plans[1], ePlanPickUpSprite) << Trace();
+    EXPECT_EQ(std::count(plans.begin() + 1, plans.end(), ePlanSwatSprite), 0) << Trace();
+    EXPECT_EQ(plans.back(), ePlanPickUpSprite) << Trace();
     EXPECT_TRUE(leftTheShelf);
     EXPECT_TRUE(treat.GetShouldIBeDeleted()) << "swallowed";
     EXPECT_GT(PetSprite::GetPetBiorhythm2(&dog, eBioFullness), fullness) << "and fed the dog";
-    // The world takes the swallowed treat away at the end of the frame.
-    if (Host* host = treat.GetInHost()) host->RemVrel(treat);
+}
 
+// A treat the dog already carries is eaten by the catch plan, and its health history keeps that meal.
+TEST_F(CaseFoodSceneTest, AHungryDogEatsATreatItCarriesAndItsHealthHistoryKeepsIt)
+{
+    platform::GlobalRandom().Seed(5);
+    OpenCase();
+    HungryDog& dog = MakeDog(XPoint(560, 680));
     // The made pet's history may already hold treats: this meal adds one.
     const auto treats = [this] {
         const int series = mRecord->vetHistory->FindDiagnosticInfo(FourCharCode("TREA"));
         return series < 0 ? 0 : mRecord->vetHistory->series[series]->GetCount();
     };
     const int treatsBefore = treats();
-    mTrace.clear();
-    dog.proposeEating = false;
     Sprite_Food& carried = Treat(302, XRect(0, 0, 16, 16));
     g_Oberon.MoveVrelToHere(carried, -1);
     dog.AttachSprite(&carried, dog.MapFromUBall(UBall(3)), 0, -1, nullptr, true, eStackModePlain);
@@ -209,6 +238,28 @@ TEST_F(CaseFoodSceneTest, DISABLED_AHungryDogSwatsTheTreatOffTheCasesShelfAndSwa
     EXPECT_EQ(PlansStarted(), std::vector<int>{ePlanEatCapturedSprite}) << Trace();
     EXPECT_EQ(treats(), treatsBefore + 1) << "the treat is in its health history";
     EXPECT_TRUE(carried.GetShouldIBeDeleted()) << "eaten";
+}
+
+// Food that no swat knocks loose (only toys are knocked off) is swatted at four times in one eating goal, and
+// then the goal gives up instead of swatting on.
+TEST_F(CaseFoodSceneTest, AHungryDogGivesUpOnFoodThatStaysOnTheShelfAfterFourSwats)
+{
+    platform::GlobalRandom().Seed(5);
+    Sprite_Case& shelf = OpenCase();
+    Sprite_Food& treat = TreatOnTheShelf(shelf);
+    treat.SetAdjValue(eAdjType, 7);
+    HungryDog& dog = MakeDog(XPoint(560, 680));
+    // One eating goal: the dog proposes it once.
+    Frame();
+    dog.proposeEating = false;
+    ASSERT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
+    for (int frame = 0; frame < 4000 && EatingFinished() == 0; ++frame) Frame();
+    ASSERT_EQ(EatingFinished(), 1) << Trace();
+    int swats = 0;
+    for (const auto& [frame, plan] : PlanStarts(mTrace)) swats += plan == ePlanSwatSprite;
+    EXPECT_EQ(swats, 4) << Trace();
+    EXPECT_EQ(treat.GetInHost(), &shelf);
+    EXPECT_EQ(Trace().find("SWATTED TARGET"), std::string::npos);
 }
 
 } // namespace
