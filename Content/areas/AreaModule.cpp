@@ -292,8 +292,9 @@ static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
 constexpr int kSink[] = {KOVI_SCENE_SINK};
 static_assert(std::size(kSink) == 4, "the sink's rectangle");
 
-// The sink pets drink at: a fixture of the scene, so it neither falls nor is saved with the scene's toys, and it
-// stands on its ledge from the start. It has no picture of its own.
+// The sink pets drink at: a fixture of the scene, so it neither falls nor is saved with the scene's toys, the hand
+// cannot take it and it is too big for a pet to carry off. It stands on its ledge from the start and has no picture
+// of its own.
 class SceneSink : public ToySprite {
 public:
     void InitToyResources() override {}
@@ -301,6 +302,8 @@ public:
     {
         SetPhysical(false);
         SetSaveable(false);
+        SetGrabable(false);
+        SetAdjValue(eAdjSize, 100);
     }
     void StandOn(Ledge* ledge) { mCurrentLedge = ledge; }
 };

@@ -456,6 +456,8 @@ TEST_F(DownloadAreaTest, ThePlayRoomDigsOnlyWhereAHoleCanBeMadeAndHasTheSinkStan
     EXPECT_EQ(sink[0]->GetDrawRect().bottom, top->GetBounds().top);
     EXPECT_EQ(sink[0]->GetInHost(), room);
     EXPECT_FALSE(sink[0]->GetSaveable());
+    EXPECT_FALSE(sink[0]->GetGrabable());
+    EXPECT_EQ(sink[0]->GetAdjValue(eAdjSize), 100) << "too big to carry off or bury";
     room->KillTempVrel();
     EXPECT_TRUE(sinks().empty());
 }
