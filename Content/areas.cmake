@@ -16,26 +16,32 @@ set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
 # kovi_scene_module(NAME CLASS FLAGS DAYNIGHT WEATHER MOUSEHOLE SOURCE WORK OUTPUT_DIR [SNIFF_SPOTS "l t r b ..."]
-#                   [ADJ_REGIONS "n l t r b ..."] [LEDGES "l t r b flag pets ..."]):
-# the scene module "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt, its pack made in
+#                   [ADJ_REGIONS "n l t r b ..."] [LEDGES "l t r b flag pets ..."] [SINK "l t r b"]
+#                   [STRINGS file]):
+# the scene module "NAME.env" in OUTPUT_DIR, drawn from SOURCE/scene.txt with SOURCE/strings.txt (or the STRINGS
+# file, for a second scene drawn from the same picture), its pack made in
 # WORK; the spots are floor rectangles pets walk up to and sniff, the further regions places of their own kind (see
-# KOVI_ADJ_REGIONS_*), the ledges the tops of its furniture (the ledge's flag, and 1 when pets may stand on it). Sets
+# KOVI_ADJ_REGIONS_*), the ledges the tops of its furniture (the ledge's flag, and 1 when pets may stand on it), the
+# sink where it stands on one of those ledges. Sets
 # kovi_scene_module_stamp in the caller to a file that is up to date once the module is built.
 function(kovi_scene_module name class flags daynight weather mousehole source work_dir output_dir)
-  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;ADJ_REGIONS;LEDGES" "")
+  cmake_parse_arguments(PARSE_ARGV 9 scene "" "SNIFF_SPOTS;ADJ_REGIONS;LEDGES;SINK;STRINGS" "")
   string(REPLACE " " "," mousehole "${mousehole}")
   string(REPLACE " " "" key "${name}")
   set(work ${work_dir}/${key})
+  if(NOT scene_STRINGS)
+    set(scene_STRINGS "${source}/strings.txt")
+  endif()
   add_custom_command(OUTPUT ${work}.pak ${work}.inc
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-    COMMAND ${CMAKE_COMMAND} -E copy "${source}/strings.txt" ${work}/strings.txt
+    COMMAND ${CMAKE_COMMAND} -E copy "${scene_STRINGS}" ${work}/strings.txt
     COMMAND kovi5-content scene "${source}/scene.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp ${work}
             --png ${work_dir}/pictures
     COMMAND kovi5-content item-table "${work}/#1003.RCDATA" "${name}" ${class} ${flags}
     COMMAND kovi5-content pack ${work} ${work}.pak
     COMMAND kovi5-content embed ${work}.pak ${work}.inc
-    DEPENDS kovi5-content "${source}/scene.txt" "${source}/strings.txt" ${KOVI_ROOT_DIR}/Art/palette.bmp
+    DEPENDS kovi5-content "${source}/scene.txt" "${scene_STRINGS}" ${KOVI_ROOT_DIR}/Art/palette.bmp
     COMMENT "Drawing and packing the scene ${name}"
     VERBATIM)
   add_library(kovi_area_${key} MODULE ${CMAKE_SOURCE_DIR}/Content/areas/AreaModule.cpp ${work}.inc)
@@ -54,6 +60,10 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   if(scene_LEDGES)
     string(REPLACE " " "," ledges "${scene_LEDGES}")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_LEDGES=${ledges})
+  endif()
+  if(scene_SINK)
+    string(REPLACE " " "," sink "${scene_SINK}")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SINK=${sink})
   endif()
   if(name STREQUAL "Adoption Center")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_ADOPTION=1)

@@ -69,6 +69,12 @@
 #include <vector>
 #endif
 
+// The sink's rectangle (left, top, right, bottom) where it stands on one of the scene's ledges, or none.
+#ifdef KOVI_SCENE_SINK
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/Oberon.h"
+#endif
+
 namespace {
 
 constexpr int kAdjRegions[] = {KOVI_SCENE_ADJ_REGIONS};
@@ -282,6 +288,27 @@ private:
 constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
 static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
 
+#ifdef KOVI_SCENE_SINK
+constexpr int kSink[] = {KOVI_SCENE_SINK};
+static_assert(std::size(kSink) == 4, "the sink's rectangle");
+
+// The sink pets drink at: a fixture of the scene, so it neither falls nor is saved with the scene's toys, the hand
+// cannot take it and it is too big for a pet to carry off. It stands on its ledge from the start and has no picture
+// of its own.
+class SceneSink : public ToySprite {
+public:
+    void InitToyResources() override {}
+    void InitToyExtraCode(bool, Host*) override
+    {
+        SetPhysical(false);
+        SetSaveable(false);
+        SetGrabable(false);
+        SetAdjValue(eAdjSize, 100);
+    }
+    void StandOn(Ledge* ledge) { mCurrentLedge = ledge; }
+};
+#endif
+
 // A plain scene whose furniture has ledges: they are the scene's for as long as it lasts.
 class LedgeScene : public DownloadArea {
 public:
@@ -297,9 +324,30 @@ public:
     {
         for (const auto& ledge : mOwnLedges) RemoveLedge(ledge.get());
     }
+#ifdef KOVI_SCENE_SINK
+    void InitTempVrel() override
+    {
+        const XRect at(kSink[0], kSink[1], kSink[2], kSink[3]);
+        mSink = std::make_unique<SceneSink>();
+        mSink->InitDownload(LoadInfo(GetNewSessionID(4950), "Sink"), nullptr);
+        mSink->SetDrawRect(at);
+        mSink->InitToy(false, this);
+        for (const auto& ledge : mOwnLedges) {
+            const XRect& top = ledge->GetBounds();
+            const int middle = (at.left + at.right) / 2;
+            if (middle >= top.left && middle <= top.right && at.bottom >= top.top && at.bottom <= top.bottom)
+                mSink->StandOn(ledge.get());
+        }
+        g_Oberon.MoveVrelToHost(*mSink, *this, -1);
+    }
+    void KillTempVrel() override { mSink.reset(); }
+#endif
 
 private:
     std::vector<std::unique_ptr<Ledge>> mOwnLedges;
+#ifdef KOVI_SCENE_SINK
+    std::unique_ptr<SceneSink> mSink;
+#endif
 };
 #endif
 

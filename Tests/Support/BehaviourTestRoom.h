@@ -1,5 +1,6 @@
 // The room the behaviour tests run the program in: a content root of the test's own that holds the build's
-// content and the test scene "Behaviour Test", and the settings that start the program in that room.
+// content and the test scene "Behaviour Test" (or the play room beside it), and the settings that start the
+// program in that room.
 #pragma once
 #include "Engine/files/CDataFile.h"
 #include "Kovi/world/Host.h"
@@ -20,16 +21,18 @@
 namespace behaviourroom {
 
 constexpr const char* kRoomName = "Behaviour Test";
+// The same room with a dig region over its earth patch (region 0) and the sink on the table.
+constexpr const char* kPlayRoomName = "Play Test";
 
 // `folder`/root: the build's content root (hard links where the file system allows, else copies: the program
-// refuses files whose real place lies outside its roots) with the test scene beside our scenes. Answers the root,
-// or an empty path when it could not be made.
-inline std::filesystem::path MakeRoomContentRoot(const std::filesystem::path& folder)
+// refuses files whose real place lies outside its roots) with the test scene `room` beside our scenes. Answers the
+// root, or an empty path when it could not be made.
+inline std::filesystem::path MakeRoomContentRoot(const std::filesystem::path& folder, const char* room = kRoomName)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path root = folder / "root";
-    const std::string scene = std::string(kRoomName) + ".env";
+    const std::string scene = std::string(room) + ".env";
     for (fs::copy_options how : {fs::copy_options::create_hard_links, fs::copy_options::none}) {
         fs::remove_all(root, ec);
         ec.clear();
@@ -42,14 +45,14 @@ inline std::filesystem::path MakeRoomContentRoot(const std::filesystem::path& fo
 
 // Writes into the settings file `settings` (made if missing) that the program starts in the room. Answers
 // whether it was written.
-inline bool LeaveTheRoomReady(const std::filesystem::path& settings)
+inline bool LeaveTheRoomReady(const std::filesystem::path& settings, const char* room = kRoomName)
 {
     std::filesystem::create_directories(settings.parent_path());
     platform::SettingsStore store(settings);
     const char* key = g_DataFile.GetFullKey();
-    const std::string room(kRoomName);
+    const std::string name(room);
     return store.CreateKey(key) == platform::SettingsStatus::kOk &&
-           store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, kRoomName, room.size() + 1) ==
+           store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, room, name.size() + 1) ==
                platform::SettingsStatus::kOk;
 }
 
@@ -118,7 +121,7 @@ inline std::vector<RoomToy> StandardRoomToys()
 // of more than two records is too long for one setting and lives in a file of the user root's keys folder, named
 // by the setting, as the program itself keeps it. Answers whether all was written.
 inline bool PlaceToysInTheRoom(const std::filesystem::path& settings, const std::filesystem::path& userRoot,
-                               const std::vector<RoomToy>& toys)
+                               const std::vector<RoomToy>& toys, const char* room = kRoomName)
 {
     namespace fs = std::filesystem;
     std::vector<uint8_t> bytes(toys.size() * VrelInfo::kSize);
@@ -138,7 +141,7 @@ inline bool PlaceToysInTheRoom(const std::filesystem::path& settings, const std:
     fs::create_directories(settings.parent_path());
     platform::SettingsStore store(settings);
     const char* key = g_DataFile.GetFullKey();
-    const std::string host = std::string("Host ") + kRoomName + "'s ";
+    const std::string host = std::string("Host ") + room + "'s ";
     const std::string listName = host + "VrelInfo";
     const uint32_t n = uint32_t(toys.size());
     const uint8_t count[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
@@ -183,14 +186,16 @@ inline std::filesystem::path RoomRunSettings(const std::filesystem::path& folder
 // in the room, and the toys of `table` (as ReadRoomToys reads it) placed in the room of `userRoot`. Answers the
 // content root, or an empty path when any of it could not be made.
 inline std::filesystem::path PrepareRoomRun(const std::filesystem::path& folder,
-                                            const std::filesystem::path& userRoot, const char* table)
+                                            const std::filesystem::path& userRoot, const char* table,
+                                            const char* room = kRoomName)
 {
     std::istringstream in(table);
     std::string error;
     const std::vector<RoomToy> toys = ReadRoomToys(in, error);
-    const std::filesystem::path root = MakeRoomContentRoot(folder);
+    const std::filesystem::path root = MakeRoomContentRoot(folder, room);
     const std::filesystem::path settings = RoomRunSettings(folder);
-    if (!error.empty() || root.empty() || !LeaveTheRoomReady(settings) || !PlaceToysInTheRoom(settings, userRoot, toys))
+    if (!error.empty() || root.empty() || !LeaveTheRoomReady(settings, room) ||
+        !PlaceToysInTheRoom(settings, userRoot, toys, room))
         return {};
     return root;
 }

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,75 @@ TEST(HeadlessPlayRun, ADogDigsUpTheBuriedBallAndFillsTheHoleTheSameWayTwice)
                        << programrun::SeedsTried(seeds);
 
     const PlayRun again = RunPlay(temp.Path() / "again", seed);
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.trace, found.trace) << "seed " << seed;
+}
+
+// The play room, whose only place to dig is its dig region (region 0): a dog fond of burying things (goal 9) and of
+// playing with toys (goal 70), a ball and a block to bury.
+PlayRun RunInThePlayRoom(const fs::path& folder, int seed)
+{
+    PlayRun run;
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                 "--name", "Rex", "--seed", "5", "--attitude", "9=100", "--attitude", "70=100",
+                                 "--trait", "2=100"}) != 0)
+        return run;
+    const char* toys = "toys 1 \"Block\"  740 470 770 500  Chew=90 Size=20\n"
+                       "toys 0 \"Ball\"   400 620 430 650  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10\n";
+    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, toys, behaviourroom::kPlayRoomName);
+    if (root.empty()) return run;
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", std::to_string(seed),
+         "--frames", "2400", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::FolderEnvironment(folder), folder / "output.txt");
+    run.status = finished.status;
+    run.output = finished.output;
+    run.trace = ReadWholeFile(trace);
+    return run;
+}
+
+// Whether the trace has a line of `plan` at step index `stepIndex` while the pet's last started goal was `goal`.
+bool ReachedUnderGoal(const std::string& trace, int goal, int plan, int stepIndex)
+{
+    std::map<std::string, int> lastGoal;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string pet, what, verb;
+        int a = -1, b = -1;
+        if (!(f >> frame >> pet >> what)) continue;
+        if (what == "goal" && f >> verb >> a >> b && a == 0 && (verb == "start" || verb == "resume")) lastGoal[pet] = b;
+        else if (what == "plan" && f >> a >> b && a == plan && b == stepIndex && lastGoal[pet] == goal) return true;
+    }
+    return false;
+}
+
+// The dog takes a toy up and buries it: the dig plan (21) under the bury goal (9) finishes a dig (step index 14)
+// into a hole it makes in the dig region, the room having no other, and fills it again (34).
+TEST(HeadlessPlayRun, ADogInThePlayRoomBuriesAToyInTheDigRegionTheSameWayTwice)
+{
+    testfiles::TempFolder temp;
+    const std::vector<int> seeds = {61, 62, 63};
+    const auto run = [&temp](int seed) {
+        return RunInThePlayRoom(temp.Path() / ("first" + std::to_string(seed)), seed);
+    };
+    const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [](const PlayRun& r) {
+        return r.status == 0 && r.output.find("behaviour check:") == std::string::npos &&
+               r.trace.find(" cmd PickUpSprite ") != std::string::npos && ReachedUnderGoal(r.trace, 9, 21, 14) &&
+               ReachedUnderGoal(r.trace, 9, 21, 34);
+    });
+    if (const char* keep = std::getenv("KOVI_KEEP_PLAY_ROOM_TRACE")) testfiles::WriteFile(keep, found.trace);
+    ASSERT_GE(seed, 0) << "the dog did not bury a toy, keeping every rule, on " << programrun::SeedsTried(seeds);
+    const PlayRun again = RunInThePlayRoom(temp.Path() / "again", seed);
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.trace, found.trace) << "seed " << seed;
 }

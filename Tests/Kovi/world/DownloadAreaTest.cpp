@@ -402,6 +402,64 @@ TEST_F(DownloadAreaTest, TheBehaviourRoomHasAFlaggedLedgeOnItsTable)
     room->GetLedgeList(forPets, false, false);
     EXPECT_EQ(all.GetCount(), 1) << "toys land on it";
     EXPECT_EQ(forPets.GetCount(), 0);
+    EXPECT_EQ(room->GetAdjRegion(0).GetCount(), 0) << "no dog here is offered a place to bury things";
+}
+
+// The play room is the same room with a dig region (region 0) on its earth patch and the sink on the table.
+TEST_F(DownloadAreaTest, ThePlayRoomDigsOnlyWhereAHoleCanBeMadeAndHasTheSinkStandingOnItsTable)
+{
+    const fs::path areas = m_temp / "content" / "Resource" / "Area";
+    fs::create_directories(areas);
+    for (const char* folder : {"content", "content/Resource", "content/Resource/Area"})
+        fs::permissions(m_temp / folder, fs::perms(0755));
+    fs::copy_file(fs::path(KOVI_TEST_MODULES) / "Play Test.env", areas / "Play Test.env");
+    fs::permissions(areas / "Play Test.env", fs::perms(0755));
+    const char* path = "\\Resource\\Area\\Play Test.env";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, path);
+    ASSERT_EQ(DownloadInfo::s_DownloadedArea.GetCount(), 1);
+    std::unique_ptr<XDownload> built(XDownload::DLLNew(kLoadTypeArea, path, 0));
+    auto* room = dynamic_cast<DownloadArea*>(built.get());
+    ASSERT_NE(room, nullptr);
+    EXPECT_STREQ(room->GetName(), "Play Test");
+
+    // A hole can be dug at every corner of the region (holes take earth, grass or sand only).
+    const XRegion& dig = room->GetAdjRegion(0);
+    ASSERT_GT(dig.GetCount(), 0);
+    for (int i = 0; i < dig.GetCount(); ++i) {
+        const auto& r = dig.GetRect(i);
+        for (const XPoint p : {XPoint(int(r.left), int(r.top)), XPoint(int(r.right) - 1, int(r.top)),
+                               XPoint(int(r.left), int(r.bottom) - 1), XPoint(int(r.right) - 1, int(r.bottom) - 1)}) {
+            char hole[8] = {};
+            EXPECT_TRUE(room->GetHoleTypeName(p, hole)) << p.x << "," << p.y;
+        }
+    }
+    char hole[8] = {};
+    EXPECT_FALSE(room->GetHoleTypeName(XPoint(300, 650), hole)) << "not in the floorboards";
+
+    ASSERT_EQ(room->GetLedges().GetCount(), 1);
+    Ledge* top = room->GetLedges()[0];
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->GetFirstFlag());
+
+    // The sink comes with the scene and goes with it; it stands on the table and is never saved as a toy.
+    const auto sinks = [] {
+        std::vector<VrelSprite*> found;
+        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+            if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Sink") == 0) found.push_back(sprite);
+        return found;
+    };
+    ASSERT_TRUE(sinks().empty());
+    room->InitTempVrel();
+    const std::vector<VrelSprite*> sink = sinks();
+    ASSERT_EQ(sink.size(), 1u);
+    EXPECT_EQ(sink[0]->GetCurrentLedge(), top);
+    EXPECT_EQ(sink[0]->GetDrawRect().bottom, top->GetBounds().top);
+    EXPECT_EQ(sink[0]->GetInHost(), room);
+    EXPECT_FALSE(sink[0]->GetSaveable());
+    EXPECT_FALSE(sink[0]->GetGrabable());
+    EXPECT_EQ(sink[0]->GetAdjValue(eAdjSize), 100) << "too big to carry off or bury";
+    room->KillTempVrel();
+    EXPECT_TRUE(sinks().empty());
 }
 
 TEST_F(DownloadAreaTest, ATransitionWithoutATargetStaysAndSaysSoOnce)

@@ -326,6 +326,12 @@ void PlanAmbushPet::Step(PetSprite& pet, PlanToken& token)
 namespace {
 bool Paired(const PlanToken& token) { return token.parameters[0] == 1; }
 bool Starter(const PlanToken& token) { return Paired(token) && token.parameters[1] == 1; }
+// The partner is at the batting or waiting for it: past its walk up and its room-making.
+bool PartnerAtTheBatting(PetSprite* other)
+{
+    const GoalToken* theirs = RunningGoalOf(other);
+    return theirs && theirs->plan.kind == ePlanBattEyes && theirs->plan.stepIndex > 7;
+}
 } // namespace
 
 void PlanBattEyes::Start(PetSprite& pet, PlanToken& token)
@@ -381,19 +387,18 @@ void PlanBattEyes::Step(PetSprite& pet, PlanToken& token)
         pet.WaitAndWatchSprite3(other, UAction(27), true);
         break;
     case At(5, eStepRun):
-        if (RunningPlanOf(other) == ePlanBattEyes) GoToStep(pet, token, 2);
+        // A partner still walking up may never come: after eight seconds the starter ends without it.
+        if (PartnerAtTheBatting(other)) GoToStep(pet, token, 2);
         else if (token.stepSeconds > 8) GoToStep(pet, token, 4);
         break;
     case Enter(6):
         token.goToStep = Enter(6);
         pet.WaitAndWatchSprite3(other, UAction(27), true);
         break;
-    case At(6, eStepRun): {
-        const GoalToken* theirs = RunningGoalOf(other);
-        if (theirs && theirs->plan.kind == ePlanBattEyes && theirs->plan.stepIndex > 7) GoToStep(pet, token, 2);
+    case At(6, eStepRun):
+        if (PartnerAtTheBatting(other)) GoToStep(pet, token, 2);
         else if (token.stepSeconds > 10) GoToStep(pet, token, 4);
         break;
-    }
     case At(6, eStepSuccess): GoToStep(pet, token, 6); break;
     default: break;
     }

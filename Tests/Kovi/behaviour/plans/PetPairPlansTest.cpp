@@ -29,8 +29,14 @@ public:
         mCurAction = -1;
     }
     void Standing() { Neutral(1); }
+    void ResetStack(ResetType type, int n) override
+    {
+        ++resets;
+        MeetPet::ResetStack(type, n);
+    }
 
     VrelSprite* boxed = nullptr;
+    int resets = 0;
     bool newborn = false;
     bool offscreen = false;
 };
@@ -334,6 +340,83 @@ TEST_F(PetPairPlansTest, AnAnswererWhosePartnerNeverArrivesEndsWellAfterTenSecon
     // The wait counts the plan's own step ticks (each fresh wait adds one): a little under ten seconds of frames.
     EXPECT_GT(took, 8 * 20);
     EXPECT_LE(took, 12 * 20);
+}
+
+// The partner held where it is on `plan` at `step` (it is not stepped), on top of its goals.
+void HoldOnPlan(PairPet& partner, PairPet& pet, int goal, int plan, int step, int p1, int p2, int priority = 80)
+{
+    partner.Goals().AddGoal(GoalToken(goal, priority, Get_EmptySprite(), &pet, p1, p2, -1));
+    GoalToken& top = partner.Goals().GetGoal(0);
+    top.status = eGoalRunning;
+    top.plan.kind = plan;
+    top.plan.stepIndex = step * 4;
+}
+
+TEST_F(PetPairPlansTest, AStarterWhosePartnerNeverGetsToTheBattingEndsWellAfterEightSeconds)
+{
+    PairPet pet(1), other(2);
+    // The partner bats eyes on its own and never gets past its walk up; the starter's side stays below it.
+    beforeRun = [&] { HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, 0, 0, -1); };
+    // The starter's watching outlasts its wait.
+    scripts["Act"] = {400, ePlanStepSucceeded};
+    RunPlan(pet, ePlanBattEyes, Get_EmptySprite(), &other, 1, 1, 0, 400);
+    scripts.clear();
+    beforeRun = {};
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_EQ(Count(pet, "Act(471)"), 0) << "no batting at a partner still on its way";
+    EXPECT_EQ(Count(pet, "Act(27)"), 1) << "waited for it";
+    EXPECT_EQ(other.resets, 1) << "the partner's stack is reset as the starter gives up";
+    // Walk and room take a frame each, then the wait of eight seconds.
+    EXPECT_GT(took, 8 * 20);
+    EXPECT_LE(took, 10 * 20);
+}
+
+// In the paired form each side watches that its partner still runs the batting plan; unpaired, nobody does.
+TEST_F(PetPairPlansTest, APairedBatterWhosePartnerTurnsToAnotherPlanResetsItAndGivesUp)
+{
+    struct Case {
+        const char* what;
+        int paired, starts;
+        int partnerStep;    // where the partner is held on the batting plan first (its own side), or -1: nowhere
+        const char* moment; // the pet's command at which the partner turns to the face-off
+        int ended;
+        long battings;
+        int partnerResets;
+    };
+    const Case cases[] = {
+        // The partner waits to answer while the starter walks up.
+        {"starter walking up", 1, 1, 6, "Loco(Cy)", eGoalPlanFailed, 0, 1},
+        // The partner is still walking up on its own while the starter waits for it.
+        {"starter waiting", 1, 1, 0, "Act(27)", eGoalPlanFailed, 0, 1},
+        {"answerer waiting", 1, 0, 0, "Act(27)", eGoalPlanFailed, 0, 1},
+        {"unpaired", 0, 0, -1, "Loco(Cy)", eGoalPlanSucceeded, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PairPet pet(1), other(2);
+        beforeRun = [&] {
+            if (c.partnerStep == 6) HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, 6, 1, 0);
+            else if (c.partnerStep >= 0) HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, c.partnerStep, 0, -1);
+        };
+        bool turned = false;
+        onCommand = [&](const std::string& said) {
+            if (turned || said != c.moment) return;
+            turned = true;
+            HoldOnPlan(other, pet, eGoalAdoptionKitFaceoff, ePlanAdoptionKitFaceoff, 0, -1, -1, 99);
+        };
+        scripts["Act"] = {10, ePlanStepSucceeded};
+        RunPlan(pet, ePlanBattEyes, Get_EmptySprite(), &other, c.paired, c.starts, 0, 400);
+        scripts.clear();
+        beforeRun = {};
+        onCommand = {};
+        EXPECT_TRUE(turned);
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(Count(pet, "Act(471)"), c.battings);
+        EXPECT_EQ(other.resets, c.partnerResets);
+        if (c.ended == eGoalPlanFailed) {
+            EXPECT_LT(took, 3 * 20) << "at the next look";
+        }
+    }
 }
 
 // ---- The cat fight ----
