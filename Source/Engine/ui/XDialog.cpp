@@ -729,6 +729,17 @@ int XDialog::MeasureText(const std::string& text, int width)
     return static_cast<int>(WrapText(text, std::max(width, 1), font).size()) * LineHeight(font);
 }
 
+std::string XDialog::WrapLines(const std::string& text, int width, const char* lineEnd)
+{
+    const std::vector<std::string> lines = WrapText(text, std::max(width, 1), DialogFont());
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += lineEnd;
+        out += lines[i];
+    }
+    return out;
+}
+
 XPoint XDialog::MeasureTextBlock(const std::string& text, int maxWidth)
 {
     const platform::FontSpec font = DialogFont();
@@ -758,6 +769,10 @@ void XDialog::End(int result)
     if (m_ended) return;
     m_ended = true;
     m_result = result;
+    // A modeless box is kept until its owner lets go of it, often not before it is asked for again: ended, it
+    // leaves the screen now.
+    if (m_modeless && m_ownWindow)
+        if (platform::WindowSystem* windows = platform::Windows()) windows->ShowWindow(m_host, platform::ShowCommand::kHide);
 }
 
 bool XDialog::Press(int id)

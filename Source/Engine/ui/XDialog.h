@@ -264,6 +264,8 @@ public:
     static int MeasureText(const std::string& text, int width);
     // The widest line and the height of `text` word-wrapped at `maxWidth`.
     static XPoint MeasureTextBlock(const std::string& text, int maxWidth);
+    // `text` word-wrapped at `width` pixels in the dialog font, its lines ended by `lineEnd`.
+    static std::string WrapLines(const std::string& text, int width, const char* lineEnd);
     // The width of one line of text in the dialog font.
     static int MeasureLine(const std::string& text, bool bold = false);
     // The dialog font, and one line of text in any font: its size, and drawn into a 24-bit port at (x, y)

@@ -76,7 +76,8 @@ void DoHelpThing(int close)
     viewer = XDialog::CreateModeless(layout, [text](XDialog& d, XDialogEvent e, int id) {
         if (e == XDialogEvent::kInit) {
             d.SetEditLimit(kHelpText, XDialog::kEditMaxLimit);
-            d.SetItemText(kHelpText, text);
+            // The edit does not wrap: the paragraphs are broken to its width here, inside its frame and margin.
+            d.SetItemText(kHelpText, XDialog::WrapLines(text, d.ItemRect(kHelpText).Width() - 6, "\r\n"));
             return true;
         }
         if (e == XDialogEvent::kClose || (e == XDialogEvent::kCommand && (id == 1 || id == 2))) {

@@ -11,6 +11,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/RecordTimes.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
@@ -64,7 +65,10 @@ void PetSprite::GenerateNewGoal()
                                      -1));
     }
 
-    if (shell && shell->mShlMode == 0 && percentChance(3) && shell->mModalBoxCount == 0)
+    // The trip ends in the backyard, where a candidate is deleted: the counter keeps a candidate until it is
+    // adopted or put away, so the pet the user picked does not wander off before they can adopt it.
+    const bool candidate = (GetLoadInfo().flags & Sprite_Adpt::kCandidateFlag) != 0;
+    if (shell && shell->mShlMode == 0 && percentChance(3) && shell->mModalBoxCount == 0 && !candidate)
         goals->AddGoal(GoalToken(eGoalEnterPetDoor, 98, empty, empty, -1, -1, -1));
 
     if (GetDependentID() != -1 && GetControlSprite() && GetFrameCounter() < 100) {

@@ -21,6 +21,7 @@
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
+#include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
@@ -43,6 +44,8 @@ constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
+// The load flag by which the naming box calls the pet female.
+constexpr uint32_t kFemaleNameFlag = 0x2;
 
 constexpr int kAdoptNameTagTitle = 5510;
 constexpr int kNoCandidateTitle = 5511;
@@ -346,6 +349,8 @@ void Sprite_Adpt::RunAdoptCertificate()
         if (!candidate || candidate->GetShouldIBeDeleted()) continue;
         KoviInfo* info = candidate->GetKoviInfo();
         LoadInfo record = candidate->GetLoadInfo();
+        // The naming box names the sex by this flag of its copy: it is the one drawn for this pet.
+        if (info) record.flags = info->isFemale ? record.flags | kFemaleNameFlag : record.flags & ~kFemaleNameFlag;
         // The world runs on while the boxes are up: a candidate gone meanwhile is not adopted.
         if (!DoNameAndAdoptPetDialog(record, info, false) || !candidate || candidate->GetShouldIBeDeleted()) continue;
         PetSprite* pet = candidate.get();
@@ -365,6 +370,8 @@ void Sprite_Adpt::RunAdoptCertificate()
         SafeStringCopy(own.name, record.name, sizeof own.name);
         pet->CreateHeadShot(ColorTypes(243));
         if (info) {
+            // The day of adoption, which the pet's profile shows.
+            if (info->ancestry) info->ancestry->secondValue = int32_t(platform::LocalTime().seconds);
             info->biorhythms[KoviInfo::kAge].SetVal(KoviInfo::GetJuvenileAge());
             if (info->instanceStamp == 0) info->instanceStamp = 1;
         }

@@ -333,6 +333,41 @@ TEST_F(ModelessDialogTest, OpensHiddenWhereTheTemplateSaysAndShowsWithoutTakingT
     EXPECT_FALSE(m_windows.IsWindow(host));
 }
 
+// A viewer that ends itself on its Close button or its window's close, as the help and family tree boxes do.
+TEST_F(ModelessDialogTest, ABoxThatEndsItselfLeavesTheScreenThoughItsOwnerStillHoldsIt)
+{
+    XDialogTemplate t;
+    t.id = 962;
+    t.title = "Viewer";
+    t.width = 200;
+    t.height = 80;
+    t.origin = XPoint(100, 100);
+    t.controls = {{1, XControlKind::kButton, {120, 50, 190, 74}, "Close"}};
+    const auto endsItself = [](XDialog& d, XDialogEvent e, int id) {
+        if (e == XDialogEvent::kClose || (e == XDialogEvent::kCommand && id == 1)) {
+            d.End(0);
+            return true;
+        }
+        return false;
+    };
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Close button" : "window close");
+        auto box = XDialog::CreateModeless(t, endsItself);
+        const WindowHandle host = box->HostWindow();
+        box->Show(false);
+        ASSERT_TRUE(m_windows.IsVisible(host));
+        if (byButton)
+            m_windows.Click(MouseButton::kLeft, m_windows.ClientToScreen(host, {155, XDialog::kTitleHeight + 62}));
+        else
+            m_windows.ClickCloseButton(host);
+        Pump();
+        EXPECT_TRUE(box->HasEnded());
+        EXPECT_FALSE(m_windows.IsVisible(host)) << "gone from the screen at once";
+        box.reset();
+        EXPECT_FALSE(m_windows.IsWindow(host));
+    }
+}
+
 TEST_F(ModelessDialogTest, EachPartOfTheScrollBarAsksForItsOwnMove)
 {
     auto box = MakeBox();
@@ -382,6 +417,33 @@ TEST(DialogText, WrapsAtTheWidthAndBreaksOverlongWords)
     const XPoint block = XDialog::MeasureTextBlock(std::string(200, 'w'), 100);
     EXPECT_LE(block.x, 100);
     EXPECT_GT(block.y, 3 * line);
+}
+
+// What a read-only edit is given to show a long text: each paragraph broken to lines that fit, the text kept.
+TEST(DialogText, WrappedLinesFitTheWidthAndKeepEveryWordAndParagraph)
+{
+    const std::string text = "Every pet needs food, water and play every day, and a pet left alone too long may run away."
+                             "\r\n\r\nShort one.\r\n";
+    const int width = XDialog::MeasureLine("Every pet needs food, water");
+    const std::string wrapped = XDialog::WrapLines(text, width, "\r\n");
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        const size_t end = wrapped.find("\r\n", start);
+        lines.push_back(wrapped.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    ASSERT_GT(lines.size(), 5u) << wrapped;
+    std::string words;
+    for (const std::string& l : lines) {
+        EXPECT_LE(XDialog::MeasureLine(l), width) << l;
+        words += l.empty() ? "|" : l + " ";
+    }
+    EXPECT_EQ(lines.back(), "") << "the closing line end stays";
+    EXPECT_NE(words.find("every day, and"), std::string::npos) << "broken only at blanks: " << words;
+    EXPECT_NE(words.find("run away. |Short one. |"), std::string::npos) << "the blank line between paragraphs stays: "
+                                                                        << words;
+    EXPECT_EQ(wrapped.find('\n', 0), wrapped.find("\r\n") + 1) << "no bare line feed";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Kovi/heredity/GoalTokenLink.h"
 #include "Kovi/heredity/VeterinaryHistory.h"
 #include "Kovi/pet/MouseSprite.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "PerceptionTestSupport.h"
 #include "Platform/Random.h"
 
@@ -208,6 +209,10 @@ TEST_F(GoalGenerationTest, ThePetDoorTripAndCarryingTheYoungAreForcedOnlyWhenAll
     Get_ShlGlobals()->mModalBoxCount = 1;
     EXPECT_TRUE(Forced(pet, 1000).empty()) << "never while a dialog is open";
     Get_ShlGlobals()->mModalBoxCount = 0;
+    // The trip would delete a candidate of the adoption counter before the user could adopt it.
+    pet.GetLoadInfo().flags |= Sprite_Adpt::kCandidateFlag;
+    EXPECT_EQ(Forced(pet, 1000).count(eGoalEnterPetDoor), 0u) << "a candidate stays";
+    pet.GetLoadInfo().flags &= ~Sprite_Adpt::kCandidateFlag;
     Get_ShlGlobals()->mShlMode = eShlNormal;
 
     VrelSprite& carried = Thing(300, {});

@@ -33,13 +33,14 @@ protected:
                                         "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
     }
     programrun::Finished Run(const fs::path& input, int frames, const fs::path& picture,
-                             const fs::path& trace = {})
+                             const fs::path& trace = {}, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> command = {KOVI_PROGRAM, "--headless", "--seed", "5", "--frames",
                                             std::to_string(frames), "--root", KOVI_BUILD_ROOT, "--user",
                                             (m_temp / "user").string(), "--input", input.string(), "--dump",
                                             picture.string()};
         if (!trace.empty()) command.insert(command.end(), {"--trace-behaviour", trace.string()});
+        command.insert(command.end(), more.begin(), more.end());
         return programrun::Run(command, Environment(), m_temp / "run.txt");
     }
     fs::path Input(const std::string& name, const std::string& extra = "", const std::string& fixture = "adopt.txt")
@@ -88,6 +89,31 @@ TEST_F(AdoptionRun, ANewUserAdoptsPipWithTheMouseAndGoesHome)
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "home.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/adopt_home.png", shown);
+}
+
+// What the boxes said at adoption is what the pet's profile says afterwards: its sex, and the day it was adopted.
+// Disabled: the headless box text leaves out read-only edits, so the profile's info text is not seen yet.
+TEST_F(AdoptionRun, DISABLED_TheNewPetsProfileShowsTheSexItWasNamedAsAndTheDayOfItsAdoption)
+{
+    // Noon (UTC) of 14 November 2023: that day wherever the run's clock is.
+    const programrun::Finished run = Run(Input("profile.txt", "", "adopt_profile.txt"), 450, m_temp / "profile.png",
+                                         {}, {"--start-time", "1699963200"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t naming = run.output.find("box \"Name Your Kovi\"");
+    const size_t profile = run.output.find("box \"Kovi Profile\"");
+    ASSERT_NE(naming, std::string::npos) << run.output;
+    ASSERT_NE(profile, std::string::npos) << "the paw button opens the profile: " << run.output;
+    // A box's text may run over several lines of the output.
+    const std::string named = run.output.substr(naming, 400);
+    const std::string shown = run.output.substr(profile, 1200);
+    const bool female = named.find("Your Female Dapple") != std::string::npos;
+    ASSERT_TRUE(female || named.find("Your Male Dapple") != std::string::npos) << named;
+    const size_t gender = shown.find("Gender:");
+    ASSERT_NE(gender, std::string::npos) << shown;
+    const size_t word = shown.find_first_not_of(" \t", gender + 7);
+    EXPECT_EQ(shown.substr(word, shown.find_first_of("\r\n", word) - word), female ? "Female" : "Male")
+        << named << "\n" << shown;
+    EXPECT_NE(shown.find("November 14, 2023"), std::string::npos) << shown;
 }
 
 TEST_F(AdoptionRun, ANameThatIsTakenIsRefusedAndThatPetKept)
