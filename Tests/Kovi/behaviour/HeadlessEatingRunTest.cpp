@@ -215,6 +215,8 @@ TEST(HeadlessEatingRun, WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
     for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
         fetches = fetches || (std::stol(line) >= kFlungAt && std::stol(line) < kFlungAt + 100);
     EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
+    EXPECT_FALSE(LinesWith(run.trace, " cmd Loco Food Bowl").empty()) << "it goes after the bowl";
+    EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Food Bowl").empty()) << "and brings the bowl back";
 }
 
 // The dog plays fetch with the hand: it fetches the block and drops it at the hand, then pounces on the ball lying
