@@ -151,9 +151,24 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// The hand takes up the food bowl after the dog has eaten (frame 762, while the dog comes to greet the hand), holds
-// it out above the floor, flings it (the button comes up while the hand still moves fast) and rests.
+// The hand takes up the food bowl after the dog has eaten (frame 762, where the dog dropped it after carrying it off
+// from where it ate), holds it out above the floor, flings it (the button comes up while the hand still moves fast)
+// and rests.
 constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
+760 move 287 668
+762 press left
+770 move 292 640
+780 move 302 620
+846 move 312 610
+847 move 357 600
+848 move 407 590
+848 release left
+)";
+constexpr long kFlungAt = 848;
+
+// The hand passes over the floor where the bowl stood before the dog carried it off (it takes nothing up) and rests
+// by the back wall, where the dog brings the ball.
+constexpr const char* kHandOverTheFloorInput = R"(# the hand over the floor
 760 move 430 645
 762 press left
 770 move 435 620
@@ -163,14 +178,13 @@ constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
 848 move 550 570
 848 release left
 )";
-constexpr long kFlungAt = 848;
 
 // The same dog and cat in a room whose only food is the bowl (the cheese left out: a dog that sees the cheese
 // first takes it as a treat, and never turns to the bowl) and without the mouse-like block, starting ten minutes
 // after the pets were made so the dog is still hungry; the hand flings the bowl later.
-EatingRun RunBowlAndFetch(const fs::path& folder)
+EatingRun RunBowlAndFetch(const fs::path& folder, const char* input = kFetchInput)
 {
-    return RunEating(folder, EatingSetup{true, kFetchInput, true, true});
+    return RunEating(folder, EatingSetup{true, input, true, true});
 }
 
 TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSameWayTwice)
@@ -191,10 +205,7 @@ TEST(HeadlessEatingRun, AHungryDogEatsFromTheBowlAndItsHealthHistoryKeepsItTheSa
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// Waits: the fling at 848 starts no fetch. The dog keeps following the hand until its investigation of the bowl
-// begins at 858, which begins there without any input too; its urgent fetches (of the block at 1210, of the ball
-// at 2386) are not the throw's.
-TEST(HeadlessEatingRun, DISABLED_WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
+TEST(HeadlessEatingRun, WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
 {
     testfiles::TempFolder first;
     const EatingRun run = RunBowlAndFetch(first.Path());
@@ -204,18 +215,17 @@ TEST(HeadlessEatingRun, DISABLED_WhatTheHandFlingsTheHungryDogWantsToFetchUrgent
     for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
         fetches = fetches || (std::stol(line) >= kFlungAt && std::stol(line) < kFlungAt + 100);
     EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
+    EXPECT_FALSE(LinesWith(run.trace, " cmd Loco Food Bowl").empty()) << "it goes after the bowl";
+    EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Food Bowl").empty()) << "and brings the bowl back";
 }
 
-// The dog plays fetch with the hand with the ball (from 2386) and drops it at the hand (2975, 3421).
-// Waits: the dog now plays fetch with the block and drops it at the hand (1295, 1711, 2406), but not with the ball.
-// The ball lies by the back wall, its bottom on the floor and its middle just above the horizon; the pounce now
-// takes such a ball, but the bounce dock of the pick-up (from 1951, 20 docks in a row) still refuses it, as its dock
-// point is the ball's middle, above the horizon; and the investigation's pounces at it (325 to 798) still miss.
-TEST(HeadlessEatingRun, DISABLED_AHungryDogFetchesForTheHandAndDropsTheBallThere)
+// The dog plays fetch with the hand: it fetches the block and drops it at the hand, then pounces on the ball lying
+// by the back wall, picks it up and drops it at the hand too.
+TEST(HeadlessEatingRun, AHungryDogFetchesForTheHandAndDropsTheBallThere)
 {
     testfiles::TempFolder first;
-    const EatingRun run = RunBowlAndFetch(first.Path());
-    if (const char* keep = std::getenv("KOVI_KEEP_BOWL_TRACE")) testfiles::WriteFile(keep, run.trace);
+    const EatingRun run = RunBowlAndFetch(first.Path(), kHandOverTheFloorInput);
+    if (const char* keep = std::getenv("KOVI_KEEP_BALL_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
     // Fetch with the hand: the dog hands the ball over by dropping it at the hand.
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 0 0 ").empty()) << "the dog plays fetch";
