@@ -16,17 +16,33 @@ alignas(8) const uint8_t kPack[] = {
 };
 
 constexpr int kToyzFood = 14;
+constexpr int kFlavorKibble = 2;
 constexpr int kFlavorWater = 14;
 
+// A pet looks for food by these adjectives: a bowl without them is only a toy to it.
 class FoodBowl : public Sprite_Bowl {
 public:
-    FoodBowl() : Sprite_Bowl(5, false) {}
+    FoodBowl()
+        : Sprite_Bowl(5, false)
+    {
+        SetAdjValue(eAdjFlavor, kFlavorKibble);
+        SetAdjValue(eAdjEdible, 100);
+        SetAdjValue(eAdjTasty, 60);
+        SetAdjValue(eAdjSize, 30);
+    }
     void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Food Bowl"); }
 };
 
 class WaterBowl : public SpriteDrinkable {
 public:
-    WaterBowl() : SpriteDrinkable(5) { SetAdjValue(eAdjFlavor, kFlavorWater); }
+    WaterBowl()
+        : SpriteDrinkable(5)
+    {
+        SetAdjValue(eAdjFlavor, kFlavorWater);
+        SetAdjValue(eAdjEdible, 100);
+        SetAdjValue(eAdjLiquid, 100);
+        SetAdjValue(eAdjSize, 30);
+    }
     void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Water Bowl"); }
 };
 

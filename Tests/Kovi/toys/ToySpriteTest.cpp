@@ -276,6 +276,11 @@ TEST_F(ToySpriteTest, OurFoodModuleOffersTwoBowlsOfSixPicturesAndCheeseThatCrumb
     }
     EXPECT_FALSE(food->GetRefills());
     EXPECT_TRUE(water->GetRefills());
+    // A hungry pet finds food by these: edible, and for the food bowl not of water's flavour.
+    EXPECT_GE(food->GetAdjValue(eAdjEdible), 50);
+    EXPECT_NE(food->GetAdjValue(eAdjFlavor), 14);
+    EXPECT_GE(water->GetAdjValue(eAdjEdible), 50);
+    EXPECT_EQ(water->GetAdjValue(eAdjFlavor), 14);
     EXPECT_EQ(cheese->GetAdjValue(eAdjToyz), 14) << "the mice take crumbs of it";
     std::unique_ptr<VrelSprite> crumb(cheese->GetNewCrum());
     auto* crum = dynamic_cast<Sprite_Crum*>(crumb.get());
