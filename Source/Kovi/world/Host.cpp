@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -527,17 +528,51 @@ bool Host::SaveToyz(bool save)
     if (!HostKey(sizeKey, "ListSize") || !HostKey(listKey, "VrelInfo")) return true;
     std::vector<uint8_t> bytes;
     int32_t count = 0;
+    auto append = [&](const VrelInfo& record) {
+        bytes.resize(bytes.size() + VrelInfo::kSize);
+        record.Write(bytes.data() + bytes.size() - VrelInfo::kSize);
+        ++count;
+    };
+    // Toys are what a host keeps.
+    auto kept = [](VrelSprite* sprite) {
+        return sprite && sprite->GetIsToyz() && sprite->GetSaveable() && !(sprite->GetLoadInfo().flags & 0x200);
+    };
     if (save) {
         for (VrelSprite* sprite : mSprites) {
-            // Toys are what a host keeps.
-            if (!sprite || !sprite->GetIsToyz() || !sprite->GetSaveable()) continue;
-            if (sprite->GetLoadInfo().flags & 0x200) continue;
+            if (!kept(sprite)) continue;
             VrelInfo record;
             record.CopyVrelInfo(*sprite);
-            bytes.resize(bytes.size() + VrelInfo::kSize);
-            record.Write(bytes.data() + bytes.size() - VrelInfo::kSize);
-            ++count;
+            append(record);
         }
+        // A hole is made anew at each start, so a toy buried in one would be lost with it: a hole that holds toys
+        // is listed after everything on the ground, as a "Hole" record centred on its place and wide enough to
+        // take in its toys, and its toys after it, which is how they come back buried.
+        if (dynamic_cast<Area*>(this))
+            for (VrelSprite* sprite : mSprites) {
+                auto* hole = dynamic_cast<Sprite_Hole*>(sprite);
+                if (!hole) continue;
+                std::vector<VrelSprite*> buried;
+                for (VrelSprite* toy : hole->GetHostSprites())
+                    if (kept(toy)) buried.push_back(toy);
+                if (buried.empty()) continue;
+                const XPoint place = hole->GetPlace();
+                int64_t reachX = 1, reachY = 1;
+                for (VrelSprite* toy : buried) {
+                    const XRect& r = toy->GetDrawRect();
+                    reachX = std::max(reachX, std::abs((int64_t(r.left) + r.right) / 2 - place.x) + 1);
+                    reachY = std::max(reachY, std::abs((int64_t(r.top) + r.bottom) / 2 - place.y) + 1);
+                }
+                VrelInfo record;
+                std::strcpy(record.name, "Hole");
+                record.drawRect = XRect(int(place.x - reachX), int(place.y - reachY), int(place.x + reachX),
+                                        int(place.y + reachY));
+                append(record);
+                for (VrelSprite* toy : buried) {
+                    VrelInfo buriedRecord;
+                    buriedRecord.CopyVrelInfo(*toy);
+                    append(buriedRecord);
+                }
+            }
     }
     if (count == 0) {
         g_DataFile.DelInstData(sizeKey);

@@ -305,5 +305,40 @@ TEST_F(HostRestartTest, AToySavedInsideAHoleComesBackBuriedInIt)
     area.reset();
 }
 
+// A toy buried in a hole outlives the hole: saved with it, it comes back buried in a hole at the same place, and a
+// dig brings it up; a toy lying on the ground over the hole stays on the ground.
+TEST_F(HostRestartTest, AToyBuriedInAHoleIsStillBuriedThereAfterARestart)
+{
+    auto dig = [this]() -> DiggableArea& {
+        auto area = std::make_unique<DiggableArea>("Yard");
+        DiggableArea& yard = *area;
+        m_area = std::move(area);
+        m_area->InitArea();
+        return yard;
+    };
+    DiggableArea& yard = dig();
+    Sprite_Hole* hole = yard.MakeHoleHere(XPoint(320, 415));
+    ASSERT_NE(hole, nullptr);
+    NewToy(kOurToys, 1, *hole, XRect(290, 395, 330, 420));
+    NewToy(kOurToys, 0, yard, XRect(305, 405, 335, 425));
+
+    EndWorld();
+    StartAgain();
+    DiggableArea& again = dig();
+    ASSERT_EQ(again.made.size(), 1u);
+    Sprite_Hole& made = *again.made[0];
+    EXPECT_EQ(made.GetPlace(), XPoint(320, 415));
+    std::vector<std::string> inHole, onGround;
+    for (VrelSprite* sprite : made.GetHostSprites()) inHole.push_back(sprite->GetLoadInfo().name);
+    for (VrelSprite* sprite : again.GetHostSprites())
+        if (sprite != &made) onGround.push_back(sprite->GetLoadInfo().name);
+    EXPECT_EQ(inHole, std::vector<std::string>({"Block"}));
+    EXPECT_EQ(onGround, std::vector<std::string>({"Ball"}));
+
+    made.Dig(true);
+    EXPECT_EQ(made.GetHostSize(0), 0);
+    EXPECT_EQ(again.GetHostSize(0), 3);
+}
+
 } // namespace
 } // namespace worldtest
