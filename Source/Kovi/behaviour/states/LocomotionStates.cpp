@@ -167,8 +167,9 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
                 w.raisedToHorizon = !w.horizonWaitSuppressed;
             }
         }
-        // Standing in for the target, the marker lies where the walk can end.
-        if (to != at) to = PointWellInside(pet, to);
+        // Standing in for the target, the marker lies where the walk can end. The hand may be held where no pet
+        // stands wholly in the room (in a corner): a pet that walked up to it there never passed the arrival test.
+        if (to != at || target == VrelSprite::s_CursorSprite.get()) to = PointWellInside(pet, to);
         if (outOfReach) *outOfReach = to != at;
         if (to != at && marker && target != marker) {
             marker->SetDrawPoint(to);
