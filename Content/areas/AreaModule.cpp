@@ -284,6 +284,32 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_FAMILY_ROOM
+// The Family Room: the pets' food and water bowls stand on the open floor right of the rug.
+class FamilyRoomScene : public DownloadArea {
+public:
+    // Stocked when first shown, as the Kitchen is: the food bowl draws from the game's random stream as it is made,
+    // and a run that starts in another scene must not depend on it.
+    void InitFillOnce() override {}
+    void RealFillOnce(ERunMode mode, bool refill) override
+    {
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        InitFillToyz("Kovi Food", 0, XPoint(780, 610));
+        InitFillToyz("Kovi Food", 1, XPoint(870, 560));
+    }
+    void InitTempVrel() override
+    {
+        if (mStocked) return;
+        mStocked = true;
+        DownloadArea::InitFillOnce();
+    }
+
+private:
+    bool mStocked = false;
+};
+#endif
+
 #ifdef KOVI_SCENE_LEDGES
 constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
 static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
@@ -393,6 +419,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     auto* area = new KitchenScene;
 #elif defined(KOVI_SCENE_SALON)
     auto* area = new SalonScene;
+#elif defined(KOVI_SCENE_FAMILY_ROOM)
+    auto* area = new FamilyRoomScene;
 #elif defined(KOVI_SCENE_LEDGES)
     auto* area = new LedgeScene;
 #else
