@@ -33,6 +33,10 @@
 #endif
 
 // The Salon: the clothes closet comes with the scene and goes with it.
+#ifdef KOVI_SCENE_FAMILY_ROOM
+#include "Platform/Random.h"
+#endif
+
 #ifdef KOVI_SCENE_SALON
 #include "Kovi/toys/Sprite_CClo.h"
 #include "Kovi/toys/ToySprite.h"
@@ -288,15 +292,18 @@ private:
 // The Family Room: the pets' food and water bowls stand on the open floor right of the rug.
 class FamilyRoomScene : public DownloadArea {
 public:
-    // Stocked when first shown, as the Kitchen is: the food bowl draws from the game's random stream as it is made,
-    // and a run that starts in another scene must not depend on it.
+    // Stocked when first shown, as the Kitchen is. The bowls draw from the game's random stream as they are made;
+    // the stream is put back afterwards, so that a user's first start and every later one go on from the same
+    // numbers.
     void InitFillOnce() override {}
     void RealFillOnce(ERunMode mode, bool refill) override
     {
         DownloadArea::RealFillOnce(mode, refill);
         if (refill) return;
+        const platform::Random stream = platform::GlobalRandom();
         InitFillToyz("Kovi Food", 0, XPoint(780, 610));
         InitFillToyz("Kovi Food", 1, XPoint(870, 560));
+        platform::GlobalRandom() = stream;
     }
     void InitTempVrel() override
     {
