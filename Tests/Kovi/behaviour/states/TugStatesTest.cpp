@@ -44,12 +44,13 @@ protected:
         a->NewState(eStateTugger);
         b->NewState(eStateTuggee);
     }
-    // b pulls on the toy the cursor holds.
+    // b pulls on the toy the cursor holds, as the user's press on it starts it.
     void StartCursorTug()
     {
         VrelSprite::s_CursorSprite = &cursorStandIn;
         b->held = &toy;
         b->Perception().target = &cursorStandIn;
+        b->Perception().userTugging = true;
         Buttons(true);
         b->NewState(eStateTuggee);
     }
@@ -100,6 +101,7 @@ TEST_F(TugStatesTest, ATuggeeWhosePartnerLetsGoEndsByDistanceAndAction)
             EXPECT_EQ(b->GetCurrentState(), eStateTuggee);
             EXPECT_TRUE(b->switches.empty());
             EXPECT_FALSE(b->mBouts.tugging);
+            EXPECT_FALSE(b->Perception().userTugging) << "the hand may tug or pet again";
             EXPECT_TRUE(GoalsOn(*b));
         } else {
             EXPECT_EQ(b->GetCurrentState(), r.endState);
@@ -144,6 +146,7 @@ TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
             b->UpdateState();
         }
         EXPECT_EQ(b->mBouts.tugging, r.stillTugging);
+        EXPECT_EQ(b->Perception().userTugging, r.stillTugging);
         EXPECT_EQ(b->detaches.empty(), r.stillTugging) << "a pet that lets go gives the toy up";
         if (r.stillTugging) {
             EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
@@ -204,18 +207,34 @@ TEST_F(TugStatesTest, ADogLyingDownGetsUpBeforeItPulls)
 
 TEST_F(TugStatesTest, ATugEndsWithTheEndActionAndGoalsBackOn)
 {
-    StartPetTug();
-    b->finished = a->finished = false;
-    a->NewState(0);
-    PlaceToy(XPoint(340, 300));
-    Frame();
-    ASSERT_EQ(b->GetCurrentState(), eStateTugEnd);
-    EXPECT_FALSE(GoalsOn(*b));
-    b->finished = true;
-    Frame();
-    EXPECT_TRUE(GoalsOn(*b));
-    EXPECT_FALSE(b->mBouts.tugging);
-    EXPECT_EQ(b->GetCurrentState(), eStateTugEnd) << "the plan moves it on";
+    // Against a pet that lets go, and against the hand that lets go of the button.
+    for (const bool cursor : {false, true}) {
+        SCOPED_TRACE(cursor ? "cursor" : "pet");
+        a->NewState(0);
+        b->NewState(0);
+        PlaceToy(XPoint(300, 300));
+        if (cursor)
+            StartCursorTug();
+        else
+            StartPetTug();
+        b->finished = a->finished = false;
+        if (cursor)
+            Buttons(false);
+        else
+            a->NewState(0);
+        PlaceToy(XPoint(340, 300));
+        Frame();
+        ASSERT_EQ(b->GetCurrentState(), eStateTugEnd);
+        EXPECT_EQ(b->pushed.back(), cursor ? 213 : 212);
+        EXPECT_FALSE(GoalsOn(*b));
+        b->finished = true;
+        Frame();
+        EXPECT_TRUE(GoalsOn(*b));
+        EXPECT_FALSE(b->mBouts.tugging);
+        EXPECT_FALSE(b->Perception().userTugging) << "the hand may tug or pet again";
+        EXPECT_EQ(b->GetCurrentState(), eStateTugEnd) << "the plan moves it on";
+        VrelSprite::s_CursorSprite = nullptr;
+    }
 }
 
 TEST_F(TugStatesTest, StealingTakesThePartnersToyOrFails)
