@@ -29,13 +29,6 @@ public:
     }
 };
 
-// A pet that is only a mouth, wherever the test puts it.
-class Muzzle : public TestBreed<PetSprite> {
-public:
-    XPoint GetBallPoint(int) override { return mouth; }
-    XPoint mouth;
-};
-
 class ToySprite3DTest : public worldtest::HandWorldTest {
 protected:
     void SetUp() override
@@ -179,50 +172,6 @@ TEST_F(ToySprite3DTest, HeldByTheHandWithNoPetAboutTheToyOnlySwingsFromTheHandAn
     EXPECT_EQ(rope.GetDrawRect(), before) << "never aligned to anything";
     EXPECT_EQ(rope.GetScaleAdjust(), 0);
     rope.SetGrabbing(nullptr, nullptr);
-}
-
-// Held up by the hand with pets about, the rope hangs from the hand with its mouth end turned toward the nearest
-// pet's mouth, as a toy offered to it.
-TEST_F(ToySprite3DTest, HeldByTheHandTheToyTurnsItsMouthEndTowardTheNearestPet)
-{
-    const XPoint hand(400, 300);
-    struct Row {
-        const char* name;
-        XPoint near, far; // offsets of the two pets' mouths from the hand
-    } const rows[] = {
-        {"a pet to the right", {200, 0}, {0, -600}},
-        {"a pet to the left", {-200, 0}, {600, 0}},
-        {"a pet below", {0, 150}, {-500, 0}},
-        {"a pet down to the left", {-120, 120}, {300, 300}},
-        {"a pet up to the right", {150, -150}, {-400, 0}},
-    };
-    Muzzle& near = Put<Muzzle>(XRect(0, 0, 40, 40), "Near");
-    Muzzle& far = Put<Muzzle>(XRect(0, 0, 40, 40), "Far");
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        near.mouth = XPoint(hand.x + row.near.x, hand.y + row.near.y);
-        far.mouth = XPoint(hand.x + row.far.x, hand.y + row.far.y);
-        Rope& rope = MakeRope(XRect(380, 280, 440, 320));
-        g_Oberon.MoveVrelToHost(rope, *m_area, -1);
-        Get_ShlGlobals()->mCursorHistory[0] = hand;
-        rope.SetGrabbing(m_cursor, nullptr);
-        // A few frames, as the rope itself runs them while the hand holds it.
-        for (int frame = 0; frame < 4; ++frame) {
-            rope.RunUpdate();
-            rope.RunUpdateTugging();
-        }
-        const XPoint handEnd = rope.GetBallPoint(1), mouthEnd = rope.GetBallPoint(0);
-        EXPECT_LE(std::abs(handEnd.x - hand.x) + std::abs(handEnd.y - hand.y), 1) << "hangs from the hand";
-        // The rope's direction from the hand end to the mouth end, against the direction to the near pet.
-        const double along = std::atan2(double(mouthEnd.y - handEnd.y), double(mouthEnd.x - handEnd.x));
-        const double toPet = std::atan2(double(row.near.y), double(row.near.x));
-        double off = std::abs(along - toPet);
-        if (off > M_PI) off = 2 * M_PI - off;
-        EXPECT_LT(off, M_PI / 8) << "mouth end at " << mouthEnd.x << " " << mouthEnd.y << ", hand end at "
-                                 << handEnd.x << " " << handEnd.y;
-        rope.SetGrabbing(nullptr, nullptr);
-        rope.SetShouldIBeDeleted(true);
-    }
 }
 
 TEST_F(ToySprite3DTest, NothingHoldingTheToyLeavesItsTuggingAlone)

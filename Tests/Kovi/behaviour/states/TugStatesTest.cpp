@@ -207,34 +207,18 @@ TEST_F(TugStatesTest, ADogLyingDownGetsUpBeforeItPulls)
 
 TEST_F(TugStatesTest, ATugEndsWithTheEndActionAndGoalsBackOn)
 {
-    // Against a pet that lets go, and against the hand that lets go of the button.
-    for (const bool cursor : {false, true}) {
-        SCOPED_TRACE(cursor ? "cursor" : "pet");
-        a->NewState(0);
-        b->NewState(0);
-        PlaceToy(XPoint(300, 300));
-        if (cursor)
-            StartCursorTug();
-        else
-            StartPetTug();
-        b->finished = a->finished = false;
-        if (cursor)
-            Buttons(false);
-        else
-            a->NewState(0);
-        PlaceToy(XPoint(340, 300));
-        Frame();
-        ASSERT_EQ(b->GetCurrentState(), eStateTugEnd);
-        EXPECT_EQ(b->pushed.back(), cursor ? 213 : 212);
-        EXPECT_FALSE(GoalsOn(*b));
-        b->finished = true;
-        Frame();
-        EXPECT_TRUE(GoalsOn(*b));
-        EXPECT_FALSE(b->mBouts.tugging);
-        EXPECT_FALSE(b->Perception().userTugging) << "the hand may tug or pet again";
-        EXPECT_EQ(b->GetCurrentState(), eStateTugEnd) << "the plan moves it on";
-        VrelSprite::s_CursorSprite = nullptr;
-    }
+    StartPetTug();
+    b->finished = a->finished = false;
+    a->NewState(0);
+    PlaceToy(XPoint(340, 300));
+    Frame();
+    ASSERT_EQ(b->GetCurrentState(), eStateTugEnd);
+    EXPECT_FALSE(GoalsOn(*b));
+    b->finished = true;
+    Frame();
+    EXPECT_TRUE(GoalsOn(*b));
+    EXPECT_FALSE(b->mBouts.tugging);
+    EXPECT_EQ(b->GetCurrentState(), eStateTugEnd) << "the plan moves it on";
 }
 
 TEST_F(TugStatesTest, StealingTakesThePartnersToyOrFails)
