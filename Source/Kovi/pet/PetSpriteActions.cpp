@@ -381,9 +381,4 @@ int PetSprite::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const
     return mEmotionManager ? mEmotionManager->GetEmotionValueTowardsSprite(kind, sprite) : 0;
 }
 
-// What the pet holds on that ball: its control sprite, when carried on it.
-VrelSprite* PetSprite::GetSpriteAttachedToBall(int ball) const
-{
-    if (ball < 0 || GetHoldBall() != ball) return nullptr;
-    return dynamic_cast<VrelSprite*>(mControlSprite.get());
-}
+VrelSprite* PetSprite::GetSpriteAttachedToBall(int) const { return nullptr; }

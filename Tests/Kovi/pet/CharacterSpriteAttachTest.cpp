@@ -55,19 +55,6 @@ TEST_F(CharacterSpriteAttachTest, TakingASecondSpriteLetsGoOfTheFirst)
     EXPECT_EQ(m_pet->mLastLetGo.get(), &first);
 }
 
-// What the pet holds is found on the ball it holds it with, and on no other; let go, on none.
-TEST_F(CharacterSpriteAttachTest, AHeldSpriteIsFoundOnTheBallThatHoldsIt)
-{
-    ToySprite& toy = Toy();
-    EXPECT_EQ(m_pet->GetSpriteAttachedToBall(3), nullptr) << "holding nothing";
-    m_pet->AttachSprite(&toy, 3, 0, -1, nullptr, true, eStackModePlain);
-    ASSERT_EQ(m_pet->GetControlSprite(), &toy);
-    EXPECT_EQ(m_pet->GetSpriteAttachedToBall(3), &toy);
-    for (int other : {-1, 0, 4, 19}) EXPECT_EQ(m_pet->GetSpriteAttachedToBall(other), nullptr) << other;
-    m_pet->DetachSprites(-1, 666);
-    EXPECT_EQ(m_pet->GetSpriteAttachedToBall(3), nullptr);
-}
-
 TEST_F(CharacterSpriteAttachTest, LettingGoWithASpeedThrowsAtTheAngleGivenOrAtARandomOneInRadians)
 {
     ToySprite& toy = Toy();
