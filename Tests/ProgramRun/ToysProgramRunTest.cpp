@@ -2,7 +2,8 @@
 // that comes out of the carrying case through its pet door. A goal of the test's own sends the dog to the bowls.
 // Watched every frame: the door opens for the dog and shuts, the dog empties the food bowl step by step, the water
 // bowl it drank from fills itself again, the tug toy the hand picks up hangs from the hand and follows it, and the
-// dog tugs it against the hand until the hand lets go. The dog's paws leave prints on the floor that fade.
+// dog tugs it against the hand until the hand lets go. The dog's paws leave prints on the floor that fade. A second
+// run has the hand press on the rope in the dog's mouth.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
@@ -239,6 +240,7 @@ TEST(ToysProgramRun, DISABLED_RunsTheProgramInThisProcess)
     const char* folderText = std::getenv("KOVI_TOYS_FOLDER");
     if (!folderText) GTEST_SKIP() << "started by TheDoorSwingsForTheDog...";
     const fs::path folder(folderText);
+    const char* framesText = std::getenv("KOVI_TOYS_FRAMES");
     ToysWatcher watcher;
     GetKoviApp().mCallbacks.Append(&watcher);
     std::vector<std::string> args = {"kovi5",
@@ -250,9 +252,9 @@ TEST(ToysProgramRun, DISABLED_RunsTheProgramInThisProcess)
                                      "--seed",
                                      "11",
                                      "--frames",
-                                     "1500",
+                                     framesText ? framesText : "1500",
                                      "--input",
-                                     std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/toys.txt",
+                                     (folder / "input.txt").string(),
                                      "--dump",
                                      (folder / "toys.png").string(),
                                      "--trace-behaviour",
@@ -278,26 +280,35 @@ struct ToysRun {
     std::string trace;
 };
 
-ToysRun RunToys(const fs::path& folder)
+// `input` names the hand's input file beside this test; `makeUp` adds to the dog's make-up.
+ToysRun RunToys(const fs::path& folder, const std::string& input = "toys.txt",
+                const std::vector<std::string>& makeUp = {}, int frames = 1500)
 {
     ToysRun run;
+    fs::create_directories(folder);
+    std::error_code copied;
+    fs::copy_file(fs::path(KOVI_TEST_FIXTURES) / "ProgramRun" / input, folder / "input.txt", copied);
+    if (copied) return run;
     const fs::path user = folder / "user";
     const fs::path adopted = user / "Adopted Kovi";
     fs::create_directories(adopted);
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // Hungry, and confident enough (trait 3) not to run from the rope the hand offers.
-    if (testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
-                               "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"}) != 0)
-        return run;
+    std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                     "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"};
+    make.insert(make.end(), makeUp.begin(), makeUp.end());
+    if (testfiles::RunProgram(make) != 0) return run;
     if (behaviourroom::PrepareRoomRun(folder, user, kRoomToys).empty()) return run;
     const programrun::Finished finished = programrun::Run(
         {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=ToysProgramRun.DISABLED_RunsTheProgramInThisProcess",
          "--gtest_also_run_disabled_tests"},
-        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TOYS_FOLDER", "KOVI_TRACE"},
+        programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TOYS_FOLDER", "KOVI_TOYS_FRAMES",
+                                 "KOVI_TRACE"},
                                 {"XDG_CONFIG_HOME=" + (folder / "config").string(),
                                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-                                 "KOVI_TOYS_FOLDER=" + folder.string()}),
+                                 "KOVI_TOYS_FOLDER=" + folder.string(),
+                                 "KOVI_TOYS_FRAMES=" + std::to_string(frames)}),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
@@ -394,6 +405,73 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     const long letGo = FrameOf(run.seen, "tug let go", held);
     EXPECT_GE(closed, letGo) << run.trace;
     EXPECT_GE(finished, closed) << run.trace;
+}
+
+// The trace lines of one kind ("state", "goals" ...) as (frame, rest of the line).
+std::vector<std::pair<long, std::string>> TraceLines(const std::string& trace, const std::string& kind)
+{
+    std::vector<std::pair<long, std::string>> lines;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string pet, what, rest;
+        if (!(f >> frame >> pet >> what) || what != kind) continue;
+        std::getline(f >> std::ws, rest);
+        lines.emplace_back(frame, rest);
+    }
+    return lines;
+}
+
+// The first frame at or after `after` at which the pet switches into `state`; -1 when it never does.
+long EnteredAt(const std::string& trace, int state, long after = 0)
+{
+    for (const auto& [frame, rest] : TraceLines(trace, "state")) {
+        std::istringstream f(rest);
+        int from = 0, to = 0;
+        if (frame >= after && f >> from >> to && to == state) return frame;
+    }
+    return -1;
+}
+
+// A naughty dog (trait 4) keeps what it has: when the hand, after the first tug, presses on the rope the dog is
+// chewing, the dog pulls against the hand instead of giving the rope up; the hand drags the rope a little away
+// and lets go, and the tug plays its end and is over: goals back on, and the dog goes on with something else.
+TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilTheHandLetsGo)
+{
+    testfiles::TempFolder folder;
+    const ToysRun run = RunToys(folder.Path(), "toys_press.txt", {"--trait", "4=100"});
+    if (const char* keep = std::getenv("KOVI_KEEP_TOYS_RUN")) {
+        std::error_code ec;
+        fs::copy(folder.Path(), keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+
+    // First the tug the hand offers: the dog holds one end while the hand holds the other, until the hand lets go.
+    const long handTug = EnteredAt(run.trace, eStateUserTugToyTugging);
+    const long letGo = FrameOf(run.seen, "tug let go", std::max(handTug, 0L));
+    ASSERT_GT(handTug, 0) << run.trace;
+    ASSERT_GT(letGo, handTug);
+    // The press (input frame 625): the dog pulls against the hand.
+    const long pulls = EnteredAt(run.trace, eStateTuggee, letGo);
+    ASSERT_GE(pulls, 625) << run.trace;
+    EXPECT_LE(pulls, 627) << "the press starts the tug at once";
+    // Let go (input frame 628) with the rope dragged away: the end is played, then goals come back on.
+    const long ends = EnteredAt(run.trace, eStateTugEnd, pulls);
+    EXPECT_GE(ends, 628) << run.trace;
+    EXPECT_LE(ends, 630) << run.trace;
+    long goalsOn = -1;
+    for (const auto& [frame, rest] : TraceLines(run.trace, "goals"))
+        if (frame >= ends && rest.rfind("on", 0) == 0 && goalsOn < 0) goalsOn = frame;
+    EXPECT_GT(goalsOn, ends) << run.trace;
+    EXPECT_LT(goalsOn, ends + 100) << "the end is played in a few seconds";
+    // Nothing is left stuck: the dog starts goals and changes state afterwards.
+    long nextGoal = -1;
+    for (const auto& [frame, rest] : TraceLines(run.trace, "goal"))
+        if (frame >= goalsOn && rest.rfind("start", 0) == 0 && nextGoal < 0) nextGoal = frame;
+    EXPECT_GE(nextGoal, goalsOn) << run.trace;
+    EXPECT_GT(EnteredAt(run.trace, eStateLocomote, goalsOn), goalsOn) << run.trace;
 }
 
 } // namespace

@@ -129,6 +129,8 @@ int PetSprite::MapNipperMasterToSlave(PetSprite* master)
 void PetSprite::CleanUpAfterTugging(bool endPlanStep)
 {
     const bool wasTugging = mBouts.tugging;
+    // The user's tug is over too: left set, the pet would never be petted or tugged by the hand again.
+    mPerception.userTugging = false;
     if (wasTugging) {
         mBouts.tugging = false;
         mBouts.heldToyBall = -1;

@@ -112,7 +112,8 @@ TEST_F(HandlersTest, TheUsersTugStartsATugOfWarOnlyWithAWillingDog)
             area->AddVrel(pet, -1);
         }
     }
-    // A stubborn dog (independent and naughty) lets go now and then.
+    // Stubbornness comes with low independence and low naughtiness: such a dog often lets the hand have the toy
+    // instead of pulling (a fully independent dog never does, above).
     std::set<bool> tugged;
     for (int seed = 1; seed <= 30; ++seed) {
         platform::GlobalRandom().Seed(seed);

@@ -44,12 +44,13 @@ protected:
         a->NewState(eStateTugger);
         b->NewState(eStateTuggee);
     }
-    // b pulls on the toy the cursor holds.
+    // b pulls on the toy the cursor holds, as the user's press on it starts it.
     void StartCursorTug()
     {
         VrelSprite::s_CursorSprite = &cursorStandIn;
         b->held = &toy;
         b->Perception().target = &cursorStandIn;
+        b->Perception().userTugging = true;
         Buttons(true);
         b->NewState(eStateTuggee);
     }
@@ -100,6 +101,7 @@ TEST_F(TugStatesTest, ATuggeeWhosePartnerLetsGoEndsByDistanceAndAction)
             EXPECT_EQ(b->GetCurrentState(), eStateTuggee);
             EXPECT_TRUE(b->switches.empty());
             EXPECT_FALSE(b->mBouts.tugging);
+            EXPECT_FALSE(b->Perception().userTugging) << "the hand may tug or pet again";
             EXPECT_TRUE(GoalsOn(*b));
         } else {
             EXPECT_EQ(b->GetCurrentState(), r.endState);
@@ -144,6 +146,7 @@ TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
             b->UpdateState();
         }
         EXPECT_EQ(b->mBouts.tugging, r.stillTugging);
+        EXPECT_EQ(b->Perception().userTugging, r.stillTugging);
         EXPECT_EQ(b->detaches.empty(), r.stillTugging) << "a pet that lets go gives the toy up";
         if (r.stillTugging) {
             EXPECT_EQ(b->mBouts.referenceAngle, r.referenceAngle);
