@@ -1,9 +1,9 @@
 # Our furniture module: one module per item name in \Resource\Toyz ("Basket.toy", "Paint Can.toy" ...), so that
 # scenes and cabinets can stock them by name. All art is drawn by household-art; each pack holds its item's
-# art, a sound list and its strings. Entry: name|kind (HouseholdToy.cpp)|Toyz|mist flavour|item 1|flags.
+# art, a sound list and its strings. Entry: name|kind (HouseholdToy.cpp)|Toyz|mist or treat flavour|item 1|flags.
 set(KOVI_HOUSEHOLD_ITEMS "Basket|1|-1|-1||2" "Paint Can|2|-1|-1|Paint Brush|2" "Water Spray Bottle|3|-1|-1|Mist|2"
     "Flea Spray Bottle|3|-1|23|Mist|2" "Balloon|4|-1|-1||0" "School Clock|5|-1|-1||2" "Plate of Leftovers|6|14|-1||2"
-    "Bone|6|-1|-1||2" "Fish Treat Box|6|-1|-1||2" "Chicken Treat Box|6|-1|-1||2"
+    "Bone|6|-1|-1||2" "Fish Treat Box|12|-1|3|Fish Treat|2" "Chicken Treat Box|12|-1|3|Chicken Treat|2"
     "Blue Carpet|7|-1|-1||2" "Yellow Cat Dancer|8|-1|-1|Pom-Pom|2" "Tall Stool|9|-1|-1||2" "Red Boomerang|10|-1|-1||2"
     "Stick|6|-1|-1||2" "Hoop|6|-1|-1||2"
     "Picture Frame|11|-1|-1||2")
@@ -40,9 +40,10 @@ foreach(entry IN LISTS KOVI_HOUSEHOLD_ITEMS)
   set(item_entry)
   if(item)
     list(APPEND arts "${item}")
-    # The mist and the pom-pom never go into a container on their own: no drawer or cabinet offers them.
+    # The mist, the pom-pom and a box's treats never go into a container on their own: no drawer or cabinet
+    # offers them.
     set(item_flags ${flags})
-    if(item STREQUAL "Mist" OR item STREQUAL "Pom-Pom")
+    if(item STREQUAL "Mist" OR item STREQUAL "Pom-Pom" OR kind EQUAL 12)
       set(item_flags 0)
     endif()
     set(item_entry "${item}" ${household_item_id} ${item_flags})

@@ -24,11 +24,19 @@ class DrawerToy : public ToySprite {
 public:
     explicit DrawerToy(int kind) : mKind(kind) {}
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
-    // A box's item says what it is; a plain toy keeps its own adjectives.
+    // A box's item says what it is; a plain toy keeps its own adjectives. A treat is tasty and fully edible, so a
+    // dog offered one from the hand takes it as the start of a training.
     void InitToyExtraCode(bool, Host*) override
     {
         if (mKind) SetAdjValue(eAdjToyz, mKind);
+        if (mKind == Sprite_TBox::kItemKind) {
+            SetAdjValue(eAdjFlavor, kTreatFlavour);
+            SetAdjValue(eAdjEdible, 100);
+            SetAdjValue(eAdjTasty, 95);
+            SetAdjValue(eAdjSize, 5);
+        }
     }
+    static constexpr int kTreatFlavour = 3;
     int mKind;
 };
 

@@ -10,6 +10,7 @@
 #include "Kovi/toys/Sprite_PBru.h"
 #include "Kovi/toys/Sprite_PCan.h"
 #include "Kovi/toys/Sprite_Pict.h"
+#include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/toys/Sprite_Spra.h"
 #include "Kovi/toys/Sprite_Crpt.h"
 #include "Kovi/toys/Sprite_Danc.h"
@@ -20,14 +21,14 @@
 #include <string>
 
 // 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ,
-// 7 carpet, 8 dancer, 9 stool, 10 toss toy, 11 picture frame.
+// 7 carpet, 8 dancer, 9 stool, 10 toss toy, 11 picture frame, 12 treat box.
 #ifndef KOVI_HOUSEHOLD_KIND
 #define KOVI_HOUSEHOLD_KIND 6
 #endif
 #ifndef KOVI_HOUSEHOLD_TOYZ
 #define KOVI_HOUSEHOLD_TOYZ -1
 #endif
-// The mist's flavour: 23 for the flea spray.
+// The mist's flavour (23 for the flea spray), or the flavour of a box's treats.
 #ifndef KOVI_HOUSEHOLD_FLAVOR
 #define KOVI_HOUSEHOLD_FLAVOR -1
 #endif
@@ -131,6 +132,27 @@ public:
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };
 
+// Tasty and fully edible: a dog offered one from the hand takes it as the start of a training, and any hungry pet
+// eats one it finds.
+class Treat : public ToySprite {
+public:
+    Treat()
+    {
+        SetAdjValue(eAdjToyz, Sprite_TBox::kItemKind);
+        SetAdjValue(eAdjFlavor, KOVI_HOUSEHOLD_FLAVOR);
+        SetAdjValue(eAdjEdible, 100);
+        SetAdjValue(eAdjTasty, 95);
+        SetAdjValue(eAdjSize, 5);
+    }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+};
+
+class TreatBox : public Sprite_TBox {
+public:
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    ToySprite* NewTrea() override { return Companion<ToySprite>(mLoadInfo); }
+};
+
 ToySprite* Build(int item)
 {
 #if KOVI_HOUSEHOLD_KIND == 1
@@ -163,6 +185,9 @@ ToySprite* Build(int item)
 #elif KOVI_HOUSEHOLD_KIND == 11
     (void)item;
     return new PictureFrame;
+#elif KOVI_HOUSEHOLD_KIND == 12
+    if (item == 1) return new Treat;
+    return new TreatBox;
 #else
     (void)item;
     return new Plain;

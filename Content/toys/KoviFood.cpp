@@ -18,6 +18,7 @@ alignas(8) const uint8_t kPack[] = {
 constexpr int kToyzFood = 14;
 constexpr int kFlavorKibble = 2;
 constexpr int kFlavorWater = 14;
+constexpr int kFlavorCheese = 3;
 
 // A pet looks for food by these adjectives: a bowl without them is only a toy to it.
 class FoodBowl : public Sprite_Bowl {
@@ -54,7 +55,15 @@ public:
 
 class Cheese : public Sprite_Food {
 public:
-    Cheese() { SetAdjValue(eAdjToyz, kToyzFood); }
+    // Eaten by a hungry pet; tasty enough that a dog offered it from the hand is trained with it.
+    Cheese()
+    {
+        SetAdjValue(eAdjToyz, kToyzFood);
+        SetAdjValue(eAdjFlavor, kFlavorCheese);
+        SetAdjValue(eAdjEdible, 100);
+        SetAdjValue(eAdjTasty, 95);
+        SetAdjValue(eAdjSize, 5);
+    }
     void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Cheese"); }
     // A crumb of one of three shapes, from this module.
     Sprite_Crum* NewCrum() override

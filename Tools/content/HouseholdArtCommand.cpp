@@ -412,13 +412,32 @@ Canvas Hoop()
     return c;
 }
 
+constexpr int kBoxOpening = 14;
+
 Canvas Box(Rgb colour)
 {
     Canvas c(40, 48);
     Fill(c, [&](double x, double y, Rgb& out) {
+        // Open at the top, so the treat it holds shows there and the hand reaches it.
+        if (y < kBoxOpening && x >= 2 && x <= 38) return false;
         const bool edge = x < 2 || x > 38 || y < 2 || y > 46;
         out = edge ? Shade(colour, 0.5) : Shade(colour, y < 12 ? 1.15 : 1.0);
         if (!edge && y > 20 && y < 30 && x > 8 && x < 32) out = {250, 245, 230};
+        return true;
+    });
+    return c;
+}
+
+// A treat: a small round biscuit of the box's colour with a paler rim and three crumbs baked in.
+Canvas Treat(Rgb colour)
+{
+    Canvas c(16, 12);
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double r = std::hypot((x - 8) / 7.5, (y - 6) / 5.5);
+        if (r > 1) return false;
+        out = r > 0.75 ? Shade(colour, 1.2) : Shade(colour, 0.85);
+        if (std::hypot(x - 5, y - 5) < 1 || std::hypot(x - 10, y - 4) < 1 || std::hypot(x - 8, y - 8) < 1)
+            out = Shade(colour, 0.55);
         return true;
     });
     return c;
@@ -513,6 +532,8 @@ int Run(const std::vector<std::string>& args)
                                                                {"Bone", Bone()},
                                                                {"Fish Treat Box", Box({80, 130, 200})},
                                                                {"Chicken Treat Box", Box({220, 150, 50})},
+                                                               {"Fish Treat", Treat({150, 170, 200})},
+                                                               {"Chicken Treat", Treat({200, 150, 90})},
                                                                {"Stick", Stick()},
                                                                {"Hoop", Hoop()}};
     for (const auto& [name, picture] : stock)

@@ -4,6 +4,7 @@
 #include "Kovi/shell/ShellFixture.h"
 
 #include "Engine/core/KoviStrings.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/HelpViewer.h"
 #include "Kovi/dialogs/NoticeDialogs.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <set>
 
 using namespace pet_test;
@@ -362,6 +365,44 @@ TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
     DoHelpThing(1);
     EXPECT_FALSE(HelpViewerIsOpen());
     EXPECT_EQ(ReadHelpText("\\Help\\missing.txt"), "");
+}
+
+// A caption as the user reads it: no mnemonic marks, no trailing dots.
+std::string Shown(std::string caption)
+{
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    while (!caption.empty() && caption.back() == '.') caption.pop_back();
+    return caption;
+}
+
+// A new user follows the help to the menu bar: every menu it names ("the Pets menu") is a title of the bar, and
+// every "Menu > Item" is an item of that menu. Help that sends the user to a menu that is not there is a dead end.
+TEST_F(ProfileAndOptionsTest, EveryMenuAndItemTheHelpNamesIsOnTheMenuBar)
+{
+    StartWith({});
+    const XMenu* bar = XMenu::Find(Get_ShlGlobals()->mMainMenu);
+    ASSERT_NE(bar, nullptr);
+    std::map<std::string, std::set<std::string>> menus;
+    for (const XMenuItem& title : bar->Items()) {
+        std::set<std::string>& items = menus[Shown(title.caption)];
+        if (const XMenu* popup = XMenu::Find(title.submenu))
+            for (const XMenuItem& item : popup->Items()) items.insert(Shown(item.caption));
+    }
+    ASSERT_TRUE(menus.count("Help")) << "the bar has the menu the help comes from";
+
+    const std::string text = ReadHelpText(HelpFileName(2));
+    ASSERT_FALSE(text.empty());
+    int named = 0;
+    const std::regex menuWord(R"(\b([A-Z][A-Za-z]*) menu\b)");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), menuWord); m != std::sregex_iterator(); ++m, ++named)
+        EXPECT_TRUE(menus.count((*m)[1])) << "the help names the " << (*m)[1] << " menu, which the bar lacks";
+    const std::regex path(R"(\b([A-Z][A-Za-z]*) > ([A-Z][A-Za-z]*(?: [A-Z][A-Za-z]*)*))");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), path); m != std::sregex_iterator(); ++m, ++named) {
+        const auto menu = menus.find((*m)[1]);
+        ASSERT_NE(menu, menus.end()) << "the help names the " << (*m)[1] << " menu, which the bar lacks";
+        EXPECT_TRUE(menu->second.count((*m)[2])) << (*m)[1] << " has no item " << (*m)[2];
+    }
+    EXPECT_GT(named, 0) << "the help sends the user to the menu bar somewhere";
 }
 
 TEST_F(ProfileAndOptionsTest, AnOpenHelpViewerClosesWithTheProgram)

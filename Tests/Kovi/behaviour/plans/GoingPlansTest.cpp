@@ -466,6 +466,24 @@ TEST_F(GoingPlansTest, ASwattedToyThatRollsAwayIsWalkedToAgainAndAPlantedSeedIsN
     }
 }
 
+// The walk ends with the pet's side within reach of the sprite's side. Standing there, beside a sprite wide enough
+// that their centres lie farther apart than the reach (a basket), the pet swats on; it walks again only once the
+// sprite is knocked away. Measured centre to centre, it walked and swatted by turns every third frame.
+TEST_F(GoingPlansTest, APetBesideAWideSpriteSwatsOnAndWalksAgainOnlyOnceItIsKnockedAway)
+{
+    Script("Swatting", {100000, ePlanStepSucceeded});
+    WalkPet pet;
+    toy.SetDrawRect(XRect(300, 420, 560, 500));
+    const int reach = pet.GetInternals().edgeMarginX;
+    RunPlan(pet, ePlanSwatSprite, &toy, nullptr, -1, -1, -1, 60, [&](int f) {
+        const int sides = toy.GetDrawRect().Width() / 2 + pet.GetDrawRect().Width() / 2;
+        // Knocked away at frame 40, and walked up to again.
+        pet.distance = sides + (f == 40 ? 3 * reach : reach / 2);
+        ASSERT_GT(sides + reach / 2, reach) << "the centres lie beyond the reach";
+    });
+    EXPECT_EQ(Said(pet), (std::vector<std::string>{"Loco(toy)", "Swatting(toy)", "Loco(toy)", "Swatting(toy)"}));
+}
+
 // ---- Asking for attention ----
 
 TEST_F(GoingPlansTest, ThePetAsksForAttentionThreeTimesAtMost)
