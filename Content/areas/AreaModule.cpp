@@ -32,11 +32,11 @@
 #include "Platform/Random.h"
 #endif
 
+// The Salon: the clothes closet comes with the scene and goes with it.
 #ifdef KOVI_SCENE_FAMILY_ROOM
 #include "Platform/Random.h"
 #endif
 
-// The Salon: the clothes closet comes with the scene and goes with it.
 #ifdef KOVI_SCENE_SALON
 #include "Kovi/toys/Sprite_CClo.h"
 #include "Kovi/toys/ToySprite.h"
