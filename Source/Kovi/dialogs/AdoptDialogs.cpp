@@ -178,7 +178,7 @@ bool NamingBox(const LoadInfo& record)
                 d.SetEditFilter(edit, NameEditFilter);
                 d.SetEditLimit(edit, int(kMostPetNameLength));
             }
-            const std::string sex = Text((record.flags & 0x2) ? 7140 : 7141, (record.flags & 0x2) ? "Female" : "Male");
+            const std::string sex = Text((record.flags & kFemaleNameFlag) ? 7140 : 7141, (record.flags & kFemaleNameFlag) ? "Female" : "Male");
             d.SetItemText(kNameTitle, Format(d.ItemText(kNameTitle), {sex.c_str(), names.breedName.c_str()}));
             d.SetItemText(kPetEdit, names.petName);
             PushEventToAllKovi(kNamingEvent, Get_g_CursorSprite(), Get_EmptySprite(), nullptr);

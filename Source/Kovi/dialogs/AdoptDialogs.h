@@ -44,6 +44,8 @@ std::string PledgeDateLine(const std::tm& local);
 // Runs the care alert (with more than two pets adopted), the naming box and the pledge for a candidate; true
 // when it was adopted, with its name in `record`.
 bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel);
+// The flag of the record's load flags by which the naming box calls the pet female.
+constexpr uint32_t kFemaleNameFlag = 0x2;
 
 // The care alert's names, each cut with "..." to fit its label; and its layout, which takes out the portrait
 // rows that are not used.

@@ -235,6 +235,8 @@ public:
     virtual bool CanWeClimbInThisDirection(int direction);
     // 1 well inside the play area, 2 inside it, 3 outside.
     virtual int GetSpriteScreenArea(VrelSprite* sprite);
+    // How far apart this pet and `sprite` stand side to side: centre distance less half of each one's width.
+    int GetGapToSprite1(VrelSprite* sprite);
     virtual bool IsLocomotionTargetReached(VrelSprite* sprite);
     virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
     virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);

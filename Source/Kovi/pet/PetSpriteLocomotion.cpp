@@ -55,6 +55,11 @@ int PetSprite::WalkAngleTo(XPoint point)
 
 int PetSprite::WalkFacingOff(XPoint point) { return NormalizeAngleFunc(GetFacing() - WalkAngleTo(point)); }
 
+int PetSprite::GetGapToSprite1(VrelSprite* sprite)
+{
+    return GetDistanceToSprite1(sprite) - (GetSpriteDrawRect1(sprite).Width() / 2 + GetDrawRect().Width() / 2);
+}
+
 bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
 {
     if (!sprite || sprite == Get_EmptySprite()) return false;
@@ -65,8 +70,7 @@ bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
     const int tolerance = detour ? 128 : l.angles[2];
     const bool centre = detour ? false : mWalk.centreDistance;
 
-    int distance = GetDistanceToSprite1(sprite);
-    if (!centre) distance -= GetSpriteDrawRect1(sprite).Width() / 2 + GetDrawRect().Width() / 2;
+    const int distance = centre ? GetDistanceToSprite1(sprite) : GetGapToSprite1(sprite);
     if (distance > reach) return false;
 
     const int rotation = NormalizeAngleFunc(GetFacing());

@@ -44,8 +44,6 @@ constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
-// The load flag by which the naming box calls the pet female.
-constexpr uint32_t kFemaleNameFlag = 0x2;
 
 constexpr int kAdoptNameTagTitle = 5510;
 constexpr int kNoCandidateTitle = 5511;

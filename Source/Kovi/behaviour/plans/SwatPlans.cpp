@@ -37,15 +37,6 @@ XPoint ShelfSwatPoint(PetSprite& pet, const Sprite_Case& shelf, VrelSprite& targ
     return XPoint(x, c.bottom - pet.GetInternals().edgeMarginY / 2);
 }
 
-// How far apart the pet and the sprite stand, side to side, as the walk measures its arrival. Measured from
-// centre to centre, a pet standing right at a wide sprite (a basket) or a long dog at any sprite stays "far": the
-// pet walked again at once, arrived at once and swatted again, every third frame, without a swat ever landing.
-int GapBetween(PetSprite& pet, VrelSprite& target)
-{
-    return pet.GetDistanceToSprite1(&target) - pet.GetSpriteDrawRect1(&target).Width() / 2 -
-           pet.GetDrawRect().Width() / 2;
-}
-
 } // namespace
 
 void PlanSwatSprite::Start(PetSprite& pet, PlanToken& token)
@@ -126,7 +117,9 @@ void PlanSwatSprite::Step(PetSprite& pet, PlanToken& token)
         pet.SwatSprite1(target);
         break;
     case MakePlanStepIndex(1, eStepRun):
-        if (!pet.IsSpriteInContainer1(target) && GapBetween(pet, *target) > CloseDistance(pet)) {
+        // Measured as the walk measures its arrival: centre to centre, a pet right at a wide sprite (a basket) or a
+        // long dog at any sprite stays "far" and walks again every third frame without a swat ever landing.
+        if (!pet.IsSpriteInContainer1(target) && pet.GetGapToSprite1(target) > CloseDistance(pet)) {
             WalkAgain(token) = true;
             GoToStep(pet, token, 0);
         }
