@@ -8,10 +8,11 @@ set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|
                "Salon|5007|0|1|0|0")
 # Sniffing spots (left top right bottom, four numbers each) on the floors that have them.
 set(KOVI_SNIFF_SPOTS_FamilyRoom "90 480 150 500 470 560 530 580 760 450 830 470 300 660 370 690")
-# Further regions (region left top right bottom, five numbers each): 4 running boxes, 8 rolling spots, 9
-# scratching spots (the left top corner is the spot), 7 the floor the window's sun falls on, 6 the sky seen through
-# the window.
-set(KOVI_ADJ_REGIONS_FamilyRoom "4 80 640 480 720 8 600 640 760 700 9 440 420 470 440 7 620 470 860 560 6 600 100 900 310")
+# Further regions (region left top right bottom, five numbers each): 0 where a hole can be dug (the planter's earth,
+# scene.txt), 4 running boxes, 8 rolling spots, 9 scratching spots (the left top corner is the spot), 7 the floor
+# the window's sun falls on, 6 the sky seen through the window.
+set(KOVI_ADJ_REGIONS_FamilyRoom
+    "0 896 656 992 712 4 80 640 480 720 8 600 640 760 700 9 440 420 470 440 7 620 470 860 560 6 600 100 900 310")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
@@ -70,6 +71,9 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   endif()
   if(name STREQUAL "Kitchen")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_KITCHEN=1)
+  endif()
+  if(name STREQUAL "Family Room")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_FAMILY_ROOM=1)
   endif()
   if(name STREQUAL "Salon")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SALON=1)

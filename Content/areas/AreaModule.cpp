@@ -32,6 +32,10 @@
 #include "Platform/Random.h"
 #endif
 
+#ifdef KOVI_SCENE_FAMILY_ROOM
+#include "Platform/Random.h"
+#endif
+
 // The Salon: the clothes closet comes with the scene and goes with it.
 #ifdef KOVI_SCENE_SALON
 #include "Kovi/toys/Sprite_CClo.h"
@@ -284,6 +288,35 @@ private:
 };
 #endif
 
+#ifdef KOVI_SCENE_FAMILY_ROOM
+// The Family Room: the pets' food and water bowls stand on the open floor right of the rug.
+class FamilyRoomScene : public DownloadArea {
+public:
+    // Stocked when first shown, as the Kitchen is. The bowls draw from the game's random stream as they are made;
+    // the stream is put back afterwards, so that a user's first start and every later one go on from the same
+    // numbers.
+    void InitFillOnce() override {}
+    void RealFillOnce(ERunMode mode, bool refill) override
+    {
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        const platform::Random stream = platform::GlobalRandom();
+        InitFillToyz("Kovi Food", 0, XPoint(780, 610));
+        InitFillToyz("Kovi Food", 1, XPoint(870, 560));
+        platform::GlobalRandom() = stream;
+    }
+    void InitTempVrel() override
+    {
+        if (mStocked) return;
+        mStocked = true;
+        DownloadArea::InitFillOnce();
+    }
+
+private:
+    bool mStocked = false;
+};
+#endif
+
 #ifdef KOVI_SCENE_LEDGES
 constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
 static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
@@ -393,6 +426,8 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     auto* area = new KitchenScene;
 #elif defined(KOVI_SCENE_SALON)
     auto* area = new SalonScene;
+#elif defined(KOVI_SCENE_FAMILY_ROOM)
+    auto* area = new FamilyRoomScene;
 #elif defined(KOVI_SCENE_LEDGES)
     auto* area = new LedgeScene;
 #else

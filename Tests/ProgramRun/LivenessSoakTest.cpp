@@ -502,7 +502,7 @@ std::string Named(const SoakSetup& setup)
 TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
 {
     TempFolder temp;
-    const SoakSetup setup{3, 1200, "Family Room", 3};
+    const SoakSetup setup{5, 1200, "Family Room", 3};
     const Finished first = RunOne(temp.Path() / "first", setup);
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(first.output.find("behaviour check:"), std::string::npos) << first.output;

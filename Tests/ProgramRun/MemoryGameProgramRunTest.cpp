@@ -294,7 +294,7 @@ TEST(MemoryGameProgramRun, DISABLED_PlaysInThisProcess)
     GetKoviApp().mCallbacks.Append(&player);
     std::ofstream(folder / "input.txt") << "60 goto Bone Tiles\n";
     std::vector<std::string> args = {"kovi5",    "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(),
-                                     "--headless", "--seed", "23",          "--frames", "24000",
+                                     "--headless", "--seed", "21",          "--frames", "24000",
                                      "--input", (folder / "input.txt").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -21,6 +21,7 @@
 //   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
 //   blocks X Y SIZE LETTERS             toy blocks standing on the floor, one letter each
 //   slab RAMP L T R B KIND              a flat square slab set in the floor over that rectangle
+//   planter RAMP L T R B                a low wooden box of loose earth on the floor, where a dog can dig
 //   mousehole X Y W H                   the mice's hole at the foot of the wall (the scene's hole rectangle)
 //   about STRING...                     the string numbers of the About text, one a line
 //   event STRING                        the string number of the event caption
@@ -620,6 +621,33 @@ void DrawSlab(Canvas& c, Scene& s, const Item& it)
         }
 }
 
+// A low box of the ramp's wood, open on top, full of dark earth with a few sprouts. Pets walk over its low rim, so
+// it does not move their ground line; its earth is ground kind 1, which takes a hole.
+void DrawPlanter(Canvas& c, Scene& s, const Item& it)
+{
+    const int ramp = it.Ramp(1), l = it.Int(2), t = it.Int(3), r = it.Int(4), b = it.Int(5);
+    if (l < 0 || t < 0 || r > kWidth || b > kHeight || r - l < 48 || b - t < 48) it.Fail("a planter lies on the stage, 48 pixels or more");
+    constexpr int rim = 8, front = 14;
+    c.Shadow((l + r) / 2.0 + 8, b, (r - l) / 2.0 + 10, 14, 2.4);
+    c.Fill(l, t, r, b - front, ramp, [&](int px, int) { return 1.4 + 0.8 * (px - l) / double(r - l); });
+    c.Fill(l, b - front, r, b, ramp, [&](int, int py) { return 3.6 + 0.12 * (py - b + front) + ((py - b + front) % 7 == 0 ? 1.2 : 0.0); });
+    const int el = l + rim, et = t + rim, er = r - rim, eb = b - front - rim / 2;
+    c.Fill(el, et, er, eb, 7, [&](int px, int py) { return 6.2 + 0.8 * (py - et) / double(eb - et) + (Noise(px / 2, py / 2) - 0.5) * 1.4; });
+    c.Fill(el, et, er, et + 3, 7, 8.4);
+    const int count = (er - el) * (eb - et) / 700;
+    for (int i = 0; i < count; ++i) {
+        const int sx = el + 6 + int(Noise(i, 51) * (er - el - 12)), sy = et + 10 + int(Noise(i, 52) * (eb - et - 14));
+        c.Fill(sx, sy - 8, sx + 2, sy, 11, 4.2);
+        c.Oval(sx - 2, sy - 8, 3.5, 2, 11, 2.6);
+        c.Oval(sx + 4, sy - 9, 3.5, 2, 11, 3.2);
+    }
+    for (int row = 0; row < kHeight / kCell; ++row)
+        for (int col = 0; col < kWidth / kCell; ++col) {
+            const int x = col * kCell + kCell / 2, y = row * kCell + kCell / 2;
+            if (x >= el && x < er && y >= et && y < eb) s.kinds[size_t(row) * (kWidth / kCell) + col] = 1;
+        }
+}
+
 void DrawBlocks(Canvas& c, const Item& it)
 {
     const int x = it.Int(1), y = it.Int(2), size = it.Int(3);
@@ -774,6 +802,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
         else if (what == "fence") DrawFence(c, s, it);
         else if (what == "mousehole") DrawMouseHole(c, it);
         else if (what == "slab") DrawSlab(c, s, it);
+        else if (what == "planter") DrawPlanter(c, s, it);
         else {
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");

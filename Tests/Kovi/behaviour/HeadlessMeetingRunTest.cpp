@@ -42,7 +42,7 @@ MeetingRun RunMeeting(const fs::path& folder)
     if (testfiles::MakePetOnce(dog) != 0 || testfiles::MakePetOnce(cat) != 0) return run;
     const fs::path trace = folder / "trace.txt";
     const programrun::Finished finished = programrun::Run(
-        {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "21",
+        {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "22",
          "--frames", "3000", "--trace-behaviour", trace.string(), "--check-behaviour"},
         programrun::FolderEnvironment(folder),
         folder / "output.txt");

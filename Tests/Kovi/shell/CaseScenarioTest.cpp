@@ -69,11 +69,11 @@ TEST(CaseScenario, ANameTagBringsTheChosenDogOutAndTheDrawerHandsOutAToy)
     EXPECT_NE(trace.find(" " + id + " state 14 16"), std::string::npos);
     EXPECT_TRUE(fs::exists(work / "case.png"));
 
-    // The settings the run left: the case back at its open size, and the toy it handed out kept in the room (the
-    // room's mouse hole is part of the scene, not a toy the room keeps).
+    // The settings the run left: the case back at its open size, and the toy it handed out kept in the room beside
+    // the room's food and water bowls (the room's mouse hole is part of the scene, not a toy the room keeps).
     const std::string settings = ReadWholeFile(work / "config" / "kovi5" / "settings");
     EXPECT_NE(settings.find("\"Case Size\" = binary 01000000"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("Family Room's ListSize\" = binary 01000000"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Family Room's ListSize\" = binary 03000000"), std::string::npos) << settings;
 }
 
 } // namespace

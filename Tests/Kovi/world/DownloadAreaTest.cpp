@@ -505,8 +505,9 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         const char* aboutStart;
         bool weather = false;
         bool mice = false;
+        bool dig = false; // a place where dogs dig (region 0)
     } scenes[] = {
-        {"Family Room", true, "The Family Room\r\n", false, true},
+        {"Family Room", true, "The Family Room\r\n", false, true, true},
         {"Adoption Center", false, "The Adoption Center\r\n"},
         {"Editor", false, "The Scene Editor\r\n"},
         {"Nursery", true, "The Nursery\r\n"},
@@ -546,6 +547,17 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         EXPECT_GT(area->GetHorizonAt(XPoint(512, 700)), 300);
         EXPECT_EQ(area->GetSurfaceAt(XPoint(1000, 750)), 12);
         EXPECT_EQ(area->GetSurfaceAt(XPoint(512, 10)), 0) << "the wall is no ground";
+        // A dog offered a place to dig can make a hole at every corner of it.
+        const XRegion& dig = area->GetAdjRegion(0);
+        EXPECT_EQ(dig.GetCount() > 0, scene.dig);
+        for (int i = 0; i < dig.GetCount(); ++i) {
+            const auto& r = dig.GetRect(i);
+            for (const XPoint p : {XPoint(int(r.left), int(r.top)), XPoint(int(r.right), int(r.top)),
+                                   XPoint(int(r.left), int(r.bottom)), XPoint(int(r.right), int(r.bottom))}) {
+                char hole[8] = {};
+                EXPECT_TRUE(area->GetHoleTypeName(p, hole)) << p.x << "," << p.y;
+            }
+        }
 
         // Every footstep index is in the list.
         EXPECT_EQ(area->GetSoundCount(), 260);
