@@ -167,9 +167,10 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
                 w.raisedToHorizon = !w.horizonWaitSuppressed;
             }
         }
-        // Standing in for the target, the marker lies where the walk can end. The hand may be held where no pet
-        // stands wholly in the room (in a corner): a pet that walked up to it there never passed the arrival test.
-        if (to != at || target == VrelSprite::s_CursorSprite.get()) to = PointWellInside(pet, to);
+        // Standing in for the target, the marker lies where the walk can end. The hand may be held, and a toy may
+        // lie, where no pet stands wholly in the room (against an edge, in a corner): a pet that walked right up to
+        // it there never passed the arrival test.
+        to = PointWellInside(pet, to);
         if (outOfReach) *outOfReach = to != at;
         if (to != at && marker && target != marker) {
             marker->SetDrawPoint(to);
