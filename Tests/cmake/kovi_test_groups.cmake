@@ -13,8 +13,8 @@ set(KOVI_TESTS_ALONE_GROUP 3)
 set(KOVI_TESTS_HEAVY "^(ShellTest|DialogProtocolTest|MenuBarTest|ShellFrameTest|ShellRequestTest|WinMenuTest|WarnErrTest|FolderRefresh|AdoptDialogsTest|TruthfulMessagesTest|HandOffTest|ProgramStartTest|SeededRun|ProfileAndOptionsTest|PetFileDialogsTest|PhotoTest|PictureFrameTest|SceneListTest|SplashTest|AdoptedPetStore|Import|ImportFirstEdition|AdoptionRun|KitchenRun|PictureFrameRun|SalonRun)$")
 set(KOVI_TESTS_HEAVY_WEIGHT 4)
 # The address checker keeps freed blocks out of use for a while to catch late uses; by default up to 256 MB of
-# them, which a long program run (a whole sprite freed at each footprint) cycles through in fresh pages: half the
-# process's memory and a tenth of its time in page faults. 16 MB still holds thousands of freed sprites.
+# them, which a long program run (a whole sprite freed at each footprint) cycles through in fresh pages: two thirds of
+# the process's memory and a tenth of its time in page faults. 16 MB still holds thousands of freed sprites.
 set(KOVI_TEST_ASAN_OPTIONS "quarantine_size_mb=16")
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
 
