@@ -12,6 +12,10 @@ set(KOVI_TESTS_ALONE_GROUP 3)
 # count four times towards a group and their groups start early.
 set(KOVI_TESTS_HEAVY "^(ShellTest|DialogProtocolTest|MenuBarTest|ShellFrameTest|ShellRequestTest|WinMenuTest|WarnErrTest|FolderRefresh|AdoptDialogsTest|TruthfulMessagesTest|HandOffTest|ProgramStartTest|SeededRun|ProfileAndOptionsTest|PetFileDialogsTest|PhotoTest|PictureFrameTest|SceneListTest|SplashTest|AdoptedPetStore|Import|ImportFirstEdition|AdoptionRun|KitchenRun|PictureFrameRun|SalonRun)$")
 set(KOVI_TESTS_HEAVY_WEIGHT 4)
+# The address checker keeps freed blocks out of use for a while to catch late uses; by default up to 256 MB of
+# them, which a long program run (a whole sprite freed at each footprint) cycles through in fresh pages: two thirds of
+# the process's memory and a tenth of its time in page faults. 16 MB still holds thousands of freed sprites.
+set(KOVI_TEST_ASAN_OPTIONS "quarantine_size_mb=16")
 set(KOVI_TEST_GROUP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_test_groups.cmake)
 
 function(kovi_test_groups exe)
@@ -21,6 +25,7 @@ function(kovi_test_groups exe)
                              -D GROUP=${KOVI_TEST_GROUP_SIZE} -D ALONE=${KOVI_TESTS_ALONE}
                              -D ALONE_GROUP=${KOVI_TESTS_ALONE_GROUP} -D HEAVY=${KOVI_TESTS_HEAVY}
                              -D HEAVY_WEIGHT=${KOVI_TESTS_HEAVY_WEIGHT} -D TIMEOUT=300
+                             -D ASAN_OPTIONS=${KOVI_TEST_ASAN_OPTIONS}
                              -P ${KOVI_TEST_GROUP_SCRIPT}
                      BYPRODUCTS ${groups} VERBATIM)
   # Before the first build there is nothing to list: ctest says so instead of finding no tests.

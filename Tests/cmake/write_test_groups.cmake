@@ -13,6 +13,8 @@
 #            before the light ones, so that no core is left with one of them at the end
 #   HEAVY_WEIGHT  what one of those tests counts for
 #   TIMEOUT  seconds one test may take; a group may take that times the number of its tests, up to 1800
+#   ASAN_OPTIONS  the address checker's options for the group's process and the programs it starts, put before
+#            any the caller's environment gives (which win)
 execute_process(COMMAND "${EXE}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${status})")
@@ -48,7 +50,11 @@ macro(kovi_add_group name filter count)
     set(cost " COST 50")
   endif()
   string(APPEND script "add_test([==[${name}]==] \"${EXE}\" [==[--gtest_filter=${filter}]==])\n")
-  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${seconds} LABELS gtest${cost})\n")
+  set(environment "")
+  if(ASAN_OPTIONS)
+    set(environment " ENVIRONMENT_MODIFICATION [==[ASAN_OPTIONS=string_prepend:${ASAN_OPTIONS}:]==]")
+  endif()
+  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${seconds} LABELS gtest${cost}${environment})\n")
 endmacro()
 
 # The long tests gathered in `alone` as one group, named after each of them.
