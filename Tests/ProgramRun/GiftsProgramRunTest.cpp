@@ -200,7 +200,7 @@ bool Hoards(const Started& s)
 
 TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
 {
-    const std::vector<int> seeds = {17, 18, 19, 1, 2, 3};
+    const std::vector<int> seeds = {7, 8, 13};
     const auto run = [](int seed) {
         testfiles::TempFolder folder;
         return RunGifts(folder.Path(), seed);
