@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -268,10 +269,10 @@ TEST_F(CaseFoodSceneTest, AHungryDogGivesUpOnFoodThatStaysOnTheShelfAfterFourSwa
 // What a new user has to feed and train with: the Kitchen Shelf's treat boxes and the drawer's treat box are boxes
 // that deal out treats, and each treat, like our cheese, is food a dog offered it from the hand takes as the start
 // of a training (tasty, fully edible, not a bowl).
-// Disabled: in this fixture the first item built through a module comes back null, whichever module comes first;
-// every later row passes. To be found before it runs.
-TEST_F(CaseFoodSceneTest, DISABLED_OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
+TEST_F(CaseFoodSceneTest, OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
 {
+    // The modules are found under the program's root, as the program's start sets it.
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
     HungryDog& dog = MakeDog(XPoint(560, 680));
     struct Row {
         const char* module;
