@@ -303,4 +303,28 @@ TEST_F(CaseFoodSceneTest, OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
     DownloadInfo::s_DownloadedToyz.Clear();
 }
 
+// The Kitchen Cupboard's plate of leftovers is a meal: a hungry dog with the plate on the floor before it goes and
+// eats it up, and is fed.
+TEST_F(CaseFoodSceneTest, AHungryDogEatsUpThePlateOfLeftovers)
+{
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    platform::GlobalRandom().Seed(5);
+    const char* module = "\\Resource\\Toyz\\Plate of Leftovers.toy";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module);
+    auto* plate = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
+    ASSERT_NE(plate, nullptr);
+    plate->InitToy(true, nullptr);
+    g_Oberon.MoveVrelToHere(*plate, -1);
+    plate->SetDrawPoint(XPoint(300, 660));
+    XTSmartPtr<VrelSprite> alive(plate);
+    HungryDog& dog = MakeDog(XPoint(700, 680));
+    EXPECT_FALSE(dog.IsThisATrainableTreat(plate)) << "a meal, not a treat";
+    const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
+    for (int frame = 0; frame < 3000 && alive && !alive->GetShouldIBeDeleted(); ++frame) Frame();
+    EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
+    EXPECT_TRUE(!alive || alive->GetShouldIBeDeleted()) << "eaten up\n" << Trace();
+    EXPECT_GT(PetSprite::GetPetBiorhythm2(&dog, eBioFullness), fullness) << "and fed the dog";
+    DownloadInfo::s_DownloadedToyz.Clear();
+}
+
 } // namespace
