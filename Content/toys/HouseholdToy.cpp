@@ -50,9 +50,23 @@ T* Companion(const LoadInfo& owner)
     return item;
 }
 
+// Toyz 14 is food: the plate of leftovers, a meal a hungry pet finds and eats up (not tasty enough to train with).
+constexpr int kToyzFood = 14;
+constexpr int kFlavorLeftovers = 2;
+
 class Plain : public ToySprite {
 public:
-    Plain() { SetAdjValue(eAdjToyz, KOVI_HOUSEHOLD_TOYZ); }
+    Plain()
+    {
+        SetAdjValue(eAdjToyz, KOVI_HOUSEHOLD_TOYZ);
+        if (KOVI_HOUSEHOLD_TOYZ == kToyzFood) {
+            SetAdjValue(eAdjFlavor, kFlavorLeftovers);
+            SetAdjValue(eAdjEdible, 100);
+            SetAdjValue(eAdjTasty, 70);
+            SetAdjValue(eAdjFatty, 40);
+            SetAdjValue(eAdjSize, 20);
+        }
+    }
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };
 

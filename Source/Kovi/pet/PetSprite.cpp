@@ -351,7 +351,9 @@ void PetSprite::RunClicks()
         const bool newLeft = g->mLeftButtonHistory[0] && !g->mLeftButtonHistory[1];
         const bool newRight = g->mRightButtonHistory[0] && !g->mRightButtonHistory[1];
         const bool clothingClick = newLeft && !newRight && InArea("Salon") && !mBehindPetDoor;
-        if ((clothingClick || newRight) && rect.Contains(cursor)) RunClickHits(rect, clothingClick, newRight, cursor);
+        // The pet under the hand claims the click whatever the button, so nothing behind it (the case's drawer, a
+        // toy) takes a press meant for the pet.
+        if (rect.Contains(cursor)) RunClickHits(rect, clothingClick, newRight, cursor);
     }
     // A curled-up pet in the hand stays curled up: its own state lets it fly when the hand lets go.
     if (GetGrabbing() && GetGrabbing() == VrelSprite::s_CursorSprite.get() && GetCurrentState() != eStateHeld &&

@@ -114,6 +114,8 @@ void Sprite_Cabn::PlaceInSpot(VrelSprite& sprite, int spot)
     r.Offset(s.GetCenter().x + offset.x - r.GetCenter().x, s.bottom + offset.y - r.bottom);
     if (r != sprite.GetDrawRect()) sprite.SetDrawRect(r);
     sprite.SetGrabRect(s);
+    // What stands in a cabinet gets no update of its own: a box lays its treat into its opening here.
+    sprite.FixRects(false);
 }
 
 void Sprite_Cabn::FixRects(bool force)

@@ -57,6 +57,17 @@ void ItemBox<Box, ItemKind>::RemVrelExtraCode(VrelSprite& sprite)
 }
 
 template <class Box, int ItemKind>
+void ItemBox<Box, ItemKind>::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
+{
+    ToySprite::Draw(clip, where, port, e);
+    for (VrelSprite* item : GetHostSprites())
+        if (item) {
+            XRect at = item->GetDrawRect();
+            item->Draw(clip, &at, port, e);
+        }
+}
+
+template <class Box, int ItemKind>
 void ItemBox<Box, ItemKind>::FixRects(bool force)
 {
     tlvector<VrelSprite*> held;

@@ -21,6 +21,8 @@ public:
     bool CanBeBasketLike() override { return true; }
     bool MoveVrelInside(VrelSprite& sprite, VrelSprite* from) override;
     void RemVrelExtraCode(VrelSprite& sprite) override;
+    // The item lies in the opening, in front of the box: nothing else draws what a box holds.
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
 
     // Where the item lies: left and top inclusive, right and bottom exclusive.
     const XRect& GetOpening() const { return mOpening; }

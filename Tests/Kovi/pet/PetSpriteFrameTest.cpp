@@ -276,25 +276,31 @@ TEST_F(PetFrameTest, AnAdoptedPetTakesTheListedRecordWithItsBodies)
     EXPECT_GT(dog.GetDrawRect().Height(), 20);
 }
 
-// Who may take a click before the pet: a sprite above it, a sprite in the hand, a holder of the pet.
+// Who may take a click before the pet: a sprite above it, a sprite in the hand, a holder of the pet. A pet under
+// the hand claims the click with either button or none (a left press on a pet standing over the case's drawer
+// took a toy out of the drawer), but only the right press picks it up.
 TEST_F(PetFrameTest, AClickTakenAboveThePetOrWhileSomethingIsHeldDoesNothing)
 {
     struct Case {
         const char* name;
+        bool left, right;
         bool stoppedAbove, somethingHeld, heldByOther;
         bool claims, picksUp;
     };
     const Case cases[] = {
-        {"free", false, false, false, true, true},
-        {"stopped above", true, false, false, false, false},
-        {"user holds a sprite", false, true, false, false, false},
-        {"a sprite grabs the pet", false, false, true, false, false},
+        {"free", false, true, false, false, false, true, true},
+        {"a left press", true, false, false, false, false, true, false},
+        {"the hand over the pet, no press", false, false, false, false, false, true, false},
+        {"stopped above", false, true, true, false, false, false, false},
+        {"a left press stopped above", true, false, true, false, false, false, false},
+        {"user holds a sprite", false, true, false, true, false, false, false},
+        {"a sprite grabs the pet", false, true, false, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dog& dog = MakeDog();
         VrelSprite& other = MakeSprite("Ball", 300 + int16_t(mPets.size()));
-        Mouse(BallPoint(dog, 2), false, true);
+        Mouse(BallPoint(dog, 2), c.left, c.right);
         VrelSprite::s_UserStop = c.stoppedAbove ? &other : nullptr;
         VrelSprite::s_UserGrab = c.somethingHeld ? &other : nullptr;
         if (c.heldByOther) dog.SetGrabbing(&other, &other);

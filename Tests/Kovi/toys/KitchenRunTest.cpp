@@ -3,7 +3,7 @@
 // brings the adopted pet out of the case and brushes it with the can's colour; a second run on the same user finds
 // the carpet unrolled, the clock free, the cupboard open, the colour kept and the pet still painted. And the
 // Kitchen at half past three in the night, as its clock shows; the dancer's pom-pom swinging; a toy resting on
-// the stool's seat.
+// the stool's seat; a treat taken out of the shelf's box and held out to the dog starting its training.
 #include "Support/GoldenPicture.h"
 #include "Support/PalettePng.h"
 #include "Support/ProgramRun.h"
@@ -175,6 +175,31 @@ TEST_F(KitchenRun, ABoomerangLetGoOverTheStoolComesToRestOnItsSeat)
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "stool.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_stool_toy.png", shown);
+}
+
+TEST_F(KitchenRun, ATreatTakenOutOfTheShelfsBoxAndHeldOutStartsTheDogsTraining)
+{
+    // An adopted dog (a dog is a dog all through: dogginess 100) waits in the case.
+    const fs::path pet = m_temp / "user" / "Adopted Kovi" / "Rex.pet";
+    fs::create_directories(pet.parent_path());
+    const programrun::Finished made =
+        programrun::Run({KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--dog", "--name", "Rex", "--seed",
+                         "3", "--trait", "16=100"},
+                        Environment(), m_temp / "make.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const fs::path trace = m_temp / "trace.txt";
+    const programrun::Finished run = Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen-treat.txt", 240,
+                                         m_temp / "treat.png", {"--trace-behaviour", trace.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The press at frame 211 took a treat out (the box is no treat: taken, it would start no training), and the
+    // dog took it up as a training there and then, coming to the hand to wait for a gesture.
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("\\n([0-9]+) [0-9]+ goal start [0-9]+ 102 ")))
+        << "no training started";
+    EXPECT_EQ(std::stoi(m[1]), 211);
+    EXPECT_NE(text.find("plan 103 0 0 # trickPreWait", size_t(m.position(0))), std::string::npos);
 }
 
 TEST_F(KitchenRun, TheKitchenIsStockedWhenFirstShownAndNotAtAStartThatNeverGoesThere)

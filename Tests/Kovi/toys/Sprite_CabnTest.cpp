@@ -1,6 +1,9 @@
 #include "Kovi/toys/Sprite_Cabn.h"
+#include "Kovi/toys/Sprite_SBox.h"
+#include "Kovi/world/Match.h"
 
 #include "FurnitureFixture.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/CDataFile.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,34 @@ class SpurtToy : public SmallToy {
 public:
     void SpurtFromShelf(int speed, int angle) override { spurts.emplace_back(speed, angle); }
     std::vector<std::pair<int, int>> spurts;
+};
+
+// A treat that notes where it was last drawn.
+class Treat : public SmallToy {
+public:
+    Treat() { mLoadInfo.flags = 0; }
+    void InitToyExtraCode(bool, Host*) override { SetAdjValue(eAdjToyz, Sprite_TBox::kItemKind); }
+    void Draw(XRect*, XRect* where, XDrawPort*, EStackDraw) override { drawnAt = where ? *where : XRect(); }
+    XRect drawnAt;
+};
+
+// A treat box of 40 x 48 that deals out 16 x 12 treats.
+class TreatBox : public Sprite_TBox {
+public:
+    TreatBox() { mCaseable = true; }
+    void InitToyResources() override { SetDrawRect(XRect(0, 0, 40, 48)); }
+    ToySprite* NewTrea() override
+    {
+        auto* treat = new Treat;
+        treat->SetDrawRect(XRect(0, 0, 16, 12));
+        return treat;
+    }
+    Treat* Held() const
+    {
+        tlvector<VrelSprite*> held;
+        GetHostList(held, Match(), kHostClearFirst);
+        return held.GetCount() == 1 ? dynamic_cast<Treat*>(held[0]) : nullptr;
+    }
 };
 
 class CabinetTest : public FurnitureTest {
@@ -206,6 +237,57 @@ TEST_F(CabinetTest, EachKindStocksItsOwnItemsForTheEdition)
         SCOPED_TRACE(testing::Message() << "kind " << row.kind << " mode " << row.mode << " refill " << row.refill);
         EXPECT_EQ(stock(row.kind, row.mode, row.refill), row.expected);
     }
+}
+
+// The shelf's treat boxes: the treat lies in the box's opening wherever the cabinet puts the box, it is drawn
+// there, and the hand takes the treat out of the box (not the box out of the cabinet), which deals out the next.
+TEST_F(CabinetTest, TheHandTakesATreatOutOfABoxStandingInTheCabinet)
+{
+    Cabinet& c = PutCabinet();
+    Click(XPoint(360, 250));
+    ASSERT_TRUE(c.IsOpen());
+    auto* made = new TreatBox;
+    made->InitToy(true, nullptr);
+    TreatBox& box = *made;
+    box.SetDrawPoint(XPoint(360, 220));
+    ASSERT_TRUE(c.MoveVrelInside(box, m_cursor));
+    ASSERT_EQ(box.GetInHost(), static_cast<Host*>(&c));
+    Treat* first = box.Held();
+    ASSERT_NE(first, nullptr);
+    const XRect opening = box.GetOpening();
+    EXPECT_EQ(opening, XRect(box.GetDrawRect().left, box.GetDrawRect().top, box.GetDrawRect().right,
+                             box.GetDrawRect().top + 20));
+    EXPECT_EQ(first->GetDrawPoint(), opening.GetCenter());
+    EXPECT_EQ(first->GetGrabRect(), opening);
+
+    // Drawn with the cabinet, over the box, in the opening.
+    XDrawPort port;
+    const XRect all(0, 0, 1024, 768);
+    port.XInitPort(&all, 8, false, true, false);
+    XRect clip = all, where = c.GetDrawRect();
+    c.Draw(&clip, &where, &port, eStackDrawPlain);
+    EXPECT_EQ(first->drawnAt, first->GetDrawRect());
+
+    // Pressed in the opening and dragged off: the hand holds the treat, the box stays with a new one.
+    const XPoint at = opening.GetCenter();
+    Frame(at);
+    Frame(at, true);
+    Frame(XPoint(at.x + 200, at.y + 300), true);
+    EXPECT_EQ(first->GetGrabbing(), static_cast<VrelSprite*>(m_cursor));
+    EXPECT_EQ(first->GetInHost(), static_cast<Host*>(m_area));
+    EXPECT_EQ(box.GetGrabbing(), nullptr);
+    EXPECT_EQ(box.GetInHost(), static_cast<Host*>(&c));
+    Treat* next = box.Held();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next->GetDrawPoint(), opening.GetCenter());
+    Frame(XPoint(at.x + 200, at.y + 300));
+
+    // Pressed on the box below its opening: the hand takes the box.
+    Frame(XPoint(at.x, box.GetDrawRect().bottom - 8));
+    Frame(XPoint(at.x, box.GetDrawRect().bottom - 8), true);
+    EXPECT_EQ(box.GetGrabbing(), static_cast<VrelSprite*>(m_cursor));
+    EXPECT_EQ(next->GetInHost(), static_cast<Host*>(&box));
 }
 
 } // namespace

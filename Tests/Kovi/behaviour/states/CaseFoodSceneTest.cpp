@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -268,10 +269,10 @@ TEST_F(CaseFoodSceneTest, AHungryDogGivesUpOnFoodThatStaysOnTheShelfAfterFourSwa
 // What a new user has to feed and train with: the Kitchen Shelf's treat boxes and the drawer's treat box are boxes
 // that deal out treats, and each treat, like our cheese, is food a dog offered it from the hand takes as the start
 // of a training (tasty, fully edible, not a bowl).
-// Disabled: in this fixture the first item built through a module comes back null, whichever module comes first;
-// every later row passes. To be found before it runs.
-TEST_F(CaseFoodSceneTest, DISABLED_OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
+TEST_F(CaseFoodSceneTest, OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
 {
+    // The modules are found under the program's root, as the program's start sets it.
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
     HungryDog& dog = MakeDog(XPoint(560, 680));
     struct Row {
         const char* module;
@@ -299,6 +300,30 @@ TEST_F(CaseFoodSceneTest, DISABLED_OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
         EXPECT_EQ(food->GetAdjValue(eAdjEdible), 100);
         g_Oberon.RemVrel(*food);
     }
+    DownloadInfo::s_DownloadedToyz.Clear();
+}
+
+// The Kitchen Cupboard's plate of leftovers is a meal: a hungry dog with the plate on the floor before it goes and
+// eats it up, and is fed.
+TEST_F(CaseFoodSceneTest, AHungryDogEatsUpThePlateOfLeftovers)
+{
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    platform::GlobalRandom().Seed(5);
+    const char* module = "\\Resource\\Toyz\\Plate of Leftovers.toy";
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module);
+    auto* plate = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
+    ASSERT_NE(plate, nullptr);
+    plate->InitToy(true, nullptr);
+    g_Oberon.MoveVrelToHere(*plate, -1);
+    plate->SetDrawPoint(XPoint(300, 660));
+    XTSmartPtr<VrelSprite> alive(plate);
+    HungryDog& dog = MakeDog(XPoint(700, 680));
+    EXPECT_FALSE(dog.IsThisATrainableTreat(plate)) << "a meal, not a treat";
+    const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
+    for (int frame = 0; frame < 3000 && alive && !alive->GetShouldIBeDeleted(); ++frame) Frame();
+    EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
+    EXPECT_TRUE(!alive || alive->GetShouldIBeDeleted()) << "eaten up\n" << Trace();
+    EXPECT_GT(PetSprite::GetPetBiorhythm2(&dog, eBioFullness), fullness) << "and fed the dog";
     DownloadInfo::s_DownloadedToyz.Clear();
 }
 
