@@ -6,6 +6,7 @@
 #include "Engine/files/xdownload.h"
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/toys/ToySprite.h"
+#include "TreatAdjectives.h"
 
 #include <cstdint>
 #include <string>
@@ -24,17 +25,11 @@ class DrawerToy : public ToySprite {
 public:
     explicit DrawerToy(int kind) : mKind(kind) {}
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
-    // A box's item says what it is; a plain toy keeps its own adjectives. A treat is tasty and fully edible, so a
-    // dog offered one from the hand takes it as the start of a training.
+    // A box's item says what it is; a plain toy keeps its own adjectives.
     void InitToyExtraCode(bool, Host*) override
     {
         if (mKind) SetAdjValue(eAdjToyz, mKind);
-        if (mKind == Sprite_TBox::kItemKind) {
-            SetAdjValue(eAdjFlavor, kTreatFlavour);
-            SetAdjValue(eAdjEdible, 100);
-            SetAdjValue(eAdjTasty, 95);
-            SetAdjValue(eAdjSize, 5);
-        }
+        if (mKind == Sprite_TBox::kItemKind) MakeTreat(*this, kTreatFlavour);
     }
     static constexpr int kTreatFlavour = 3;
     int mKind;

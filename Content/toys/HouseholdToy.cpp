@@ -13,6 +13,7 @@
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/toys/Sprite_Spra.h"
 #include "Kovi/toys/Sprite_Crpt.h"
+#include "TreatAdjectives.h"
 #include "Kovi/toys/Sprite_Danc.h"
 #include "Kovi/toys/Sprite_Stol.h"
 #include "Kovi/toys/Sprite_Toss.h"
@@ -146,17 +147,13 @@ public:
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };
 
-// Tasty and fully edible: a dog offered one from the hand takes it as the start of a training, and any hungry pet
-// eats one it finds.
+// A treat box's treat.
 class Treat : public ToySprite {
 public:
     Treat()
     {
         SetAdjValue(eAdjToyz, Sprite_TBox::kItemKind);
-        SetAdjValue(eAdjFlavor, KOVI_HOUSEHOLD_FLAVOR);
-        SetAdjValue(eAdjEdible, 100);
-        SetAdjValue(eAdjTasty, 95);
-        SetAdjValue(eAdjSize, 5);
+        MakeTreat(*this, KOVI_HOUSEHOLD_FLAVOR);
     }
     void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
 };

@@ -6,6 +6,7 @@
 #include "Kovi/toys/SpriteDrinkable.h"
 #include "Kovi/toys/Sprite_Food.h"
 #include "Platform/Random.h"
+#include "TreatAdjectives.h"
 
 #include <cstdint>
 
@@ -55,14 +56,11 @@ public:
 
 class Cheese : public Sprite_Food {
 public:
-    // Eaten by a hungry pet; tasty enough that a dog offered it from the hand is trained with it.
+    // A treat: eaten by a hungry pet, and a dog offered it from the hand is trained with it.
     Cheese()
     {
         SetAdjValue(eAdjToyz, kToyzFood);
-        SetAdjValue(eAdjFlavor, kFlavorCheese);
-        SetAdjValue(eAdjEdible, 100);
-        SetAdjValue(eAdjTasty, 95);
-        SetAdjValue(eAdjSize, 5);
+        MakeTreat(*this, kFlavorCheese);
     }
     void InitToyResources() override { LoadToyResources(GetToyFileName().c_str(), "Cheese"); }
     // A crumb of one of three shapes, from this module.

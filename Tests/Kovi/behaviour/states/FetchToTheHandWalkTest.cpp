@@ -5,7 +5,6 @@
 // room and never ended its walk.
 #include "WalkTestSupport.h"
 
-#include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/toys/ToySprite.h"
 
@@ -69,14 +68,7 @@ TEST_F(FetchToTheHandWalkTest, TheDogBringsTheToyToTheHandInEveryCornerWhichever
             platform::GlobalRandom().Seed(5);
             trace.clear();
             cursor->SetDrawPointForSpriteOnly(corner.hand);
-            WalkDog& dog = MakeDog(corner.start);
-            tlvector<XBrain>& drives = *dog.GetBiorhythms();
-            drives[eBioAge].SetVal(40);
-            drives[eBioEnergy].SetVal(100);
-            drives[eBioFullness].SetVal(50);
-            drives[eBioFatness].SetVal(10);
-            dog.GetFudger(kFudgerRotation).SetAimTarget(facing);
-            dog.GetFudger(kFudgerRotation).SetFudgerNow(facing);
+            WalkDog& dog = MakeGrownDog(corner.start, facing);
             // Out of the pet door first: coming out, the dog lets go of what it holds.
             Frame();
             auto& toy = MakeSprite<ToySprite>("Ball", toyID++, XRect(0, 0, 16, 16));

@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/CursorSprite.h"
@@ -120,6 +121,20 @@ protected:
 
     // An adopted dog (item 3001 on) standing at `at`, its goals on and nothing on its stack.
     WalkDog& MakeDog(XPoint at) { return MakePet(pets, "Rex", at); }
+    // A grown, rested and half-fed dog at `at`, facing `facing`: it walks as an adult does, with no need pulling
+    // it elsewhere.
+    WalkDog& MakeGrownDog(XPoint at, int facing)
+    {
+        WalkDog& dog = MakeDog(at);
+        tlvector<XBrain>& drives = *dog.GetBiorhythms();
+        drives[eBioAge].SetVal(40);
+        drives[eBioEnergy].SetVal(100);
+        drives[eBioFullness].SetVal(50);
+        drives[eBioFatness].SetVal(10);
+        dog.GetFudger(kFudgerRotation).SetAimTarget(facing);
+        dog.GetFudger(kFudgerRotation).SetFudgerNow(facing);
+        return dog;
+    }
     // An adopted cat the same way.
     WalkCat& MakeCat(XPoint at) { return MakePet(cats, "Tibby", at); }
     template <class Pet>

@@ -4,7 +4,6 @@
 // went on walking at the bowl for minutes and never ate again.
 #include "WalkTestSupport.h"
 
-#include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/pet/KoviInternals.h"
 
 #include <algorithm>
@@ -40,14 +39,7 @@ TEST_F(WalkToTheEdgeTest, TheWalkToAToyLyingAtTheEdgeEndsWithTheDogInTheRoomAndW
             SCOPED_TRACE(std::string(place.name) + (facing > 0 ? ", facing left" : ", facing right"));
             platform::GlobalRandom().Seed(5);
             trace.clear();
-            WalkDog& dog = MakeDog(place.start);
-            tlvector<XBrain>& drives = *dog.GetBiorhythms();
-            drives[eBioAge].SetVal(40);
-            drives[eBioEnergy].SetVal(100);
-            drives[eBioFullness].SetVal(50);
-            drives[eBioFatness].SetVal(10);
-            dog.GetFudger(kFudgerRotation).SetAimTarget(facing);
-            dog.GetFudger(kFudgerRotation).SetFudgerNow(facing);
+            WalkDog& dog = MakeGrownDog(place.start, facing);
             VrelSprite& toy = MakeToy(toyID++, place.toy);
             bool arrived = false;
             Drive(dog, {[&toy](PetSprite& p) {
