@@ -29,6 +29,9 @@ public:
         mMouthBall = 0;
         mHandBall = 8;
         mTugStretchOn = true;
+        // The rope lies along x from its mouth knot: a quarter turn this way stands the mouth knot where the
+        // pull's roll aims, toward the pet, with the hand knot toward the hand.
+        mPreRoll[kHoldTugging] = -64;
     }
 
     // Held by the hand, the rope swings from it or stretches to the pet pulling the other end.
