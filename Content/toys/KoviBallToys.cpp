@@ -24,8 +24,12 @@ public:
 
 class TugToy : public BallToy {
 public:
+    // Adjective 2 of 35: pets take it for a tug toy, to pull against the hand or another pet.
+    static constexpr int kTugToy = 35;
+
     TugToy()
     {
+        SetAdjValue(eAdjToyz, kTugToy);
         mMouthBall = 0;
         mHandBall = 8;
         mTugStretchOn = true;
