@@ -24,11 +24,18 @@ public:
 
 class TugToy : public BallToy {
 public:
+    // Adjective 2 of 35: pets take it for a tug toy, to pull against the hand or another pet.
+    static constexpr int kTugToy = 35;
+
     TugToy()
     {
+        SetAdjValue(eAdjToyz, kTugToy);
         mMouthBall = 0;
         mHandBall = 8;
         mTugStretchOn = true;
+        // The rope lies along x from its mouth knot: a quarter turn this way stands the mouth knot where the
+        // pull's roll aims, toward the pet, with the hand knot toward the hand.
+        mPreRoll[kHoldTugging] = -64;
     }
 
     // Held by the hand, the rope swings from it or stretches to the pet pulling the other end.

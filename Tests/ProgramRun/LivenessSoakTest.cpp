@@ -16,13 +16,17 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Engine/files/xdownload.h"
+#include "Kovi/toys/ToySprite3D.h"
 #include "Kovi/shell/ProgramMain.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Engine/files/CDataFile.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
+#include "Platform/HeadlessWindows.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/WindowSystem.h"
 #include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
@@ -33,6 +37,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -201,6 +206,194 @@ private:
     fs::path mDrives;
 };
 
+// The user's hand, through the headless mouse: now and then it picks up the rope lying in the scene (the scene is
+// given one when it has none), holds it out beside a grown dog's mouth, brings it closer after a while, and lets
+// go some time after the dog took the other end, or when no dog came for it.
+class SoakHand : public ShellCallback {
+public:
+    static constexpr long kFirst = 100;
+    static constexpr long kEvery = 1500;
+    static constexpr long kRetry = 50;
+    static constexpr long kCloserAfter = 250;
+    static constexpr long kMostHold = 900;
+    static constexpr long kTugFrames = 160;
+    static constexpr int kStep = 24; // pixels a frame
+
+    // What the hand does goes to `log`, a line each, to tell a run without a tug from one whose hand never tried.
+    explicit SoakHand(fs::path log) : mLog(std::move(log)) {}
+
+    void OnFrameDrawn() override
+    {
+        ++mFrame;
+        if (!platform::Windows()) return;
+        switch (mPhase) {
+        case Phase::kIdle:
+            if (mFrame >= mNext) Begin();
+            break;
+        case Phase::kPress:
+            Press();
+            mPhase = Phase::kTake;
+            break;
+        case Phase::kTake: {
+            auto* rope = dynamic_cast<ToySprite3D*>(VrelSprite::s_UserGrab.get());
+            if (!rope || rope->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
+                Finish();
+                break;
+            }
+            mHeldSince = mFrame;
+            mTugSince = -1;
+            Note("holds the rope out");
+            mPhase = Phase::kHold;
+            break;
+        }
+        case Phase::kHold: Hold(); break;
+        }
+    }
+
+private:
+    enum class Phase { kIdle, kPress, kTake, kHold };
+
+    static platform::HeadlessWindowSystem& Windows()
+    {
+        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
+    }
+    static XPoint Screen(XPoint stage)
+    {
+        const CShlGlobals* shl = Get_ShlGlobals();
+        XPoint origin;
+        if (shl) {
+            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
+            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
+        }
+        return XPoint(origin.x + stage.x, origin.y + stage.y);
+    }
+    void MoveTo(XPoint stage)
+    {
+        mAt = stage;
+        Windows().MoveMouse(Screen(stage));
+    }
+    void Press() { Windows().PressButton(platform::MouseButton::kLeft, Screen(mAt)); }
+    void Release() { Windows().ReleaseButton(platform::MouseButton::kLeft, Screen(mAt)); }
+
+    static bool IsRope(VrelSprite* sprite)
+    {
+        return sprite && dynamic_cast<ToySprite3D*>(sprite) && std::string(sprite->GetLoadInfo().name) == "Tug Toy";
+    }
+
+    // A grown dog out in the scene, not held.
+    static PetSprite* FindDog(Area& area)
+    {
+        for (VrelSprite* sprite : area.GetHostSprites()) {
+            auto* dog = dynamic_cast<PetSprite*>(sprite);
+            if (dog && dog->GetIsRuvo() && !dog->GetShouldIBeDeleted() && !dog->GetIsNewborn() && !dog->GetGrabbing())
+                return dog;
+        }
+        return nullptr;
+    }
+
+    // Where to press for a rope lying free in the scene.
+    static bool FindRope(Area& area, XPoint& press)
+    {
+        for (VrelSprite* sprite : area.GetHostSprites())
+            if (IsRope(sprite) && !sprite->GetGrabbing() && !sprite->GetShouldIBeDeleted()) {
+                press = static_cast<ToySprite3D*>(sprite)->GetGrabBallPoint();
+                return true;
+            }
+        return false;
+    }
+
+    // Our rope, as the scene would be stocked with it, on the floor a little to the side of the dog.
+    static void PutRope(PetSprite& dog)
+    {
+        const char* module = "\\Resource\\Toyz\\Kovi Ball Toys.toy";
+        auto* rope = dynamic_cast<ToySprite3D*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
+        if (!rope) return;
+        rope->InitToy(true, nullptr);
+        const XRect body = dog.GetDrawRect();
+        const CShlGlobals* shl = Get_ShlGlobals();
+        const int middle = shl ? shl->mShlRect.GetCenter().x : 512;
+        const int side = body.GetCenter().x < middle ? 1 : -1;
+        rope->SetDrawPoint(XPoint(body.GetCenter().x + side * (body.Width() / 2 + 80), body.bottom - 10));
+        g_Oberon.MoveVrelToHere(*rope, -1);
+    }
+
+    void Begin()
+    {
+        // Nothing to do yet: look again a little later.
+        mNext = mFrame + kRetry;
+        Area* area = g_Oberon.GetCurrentArea();
+        XPoint press;
+        if (!area || VrelSprite::s_UserGrab) return;
+        if (!(mDog = FindDog(*area))) return Note("no dog out");
+        if (!FindRope(*area, press)) {
+            PutRope(*static_cast<PetSprite*>(mDog.get()));
+            return Note("no rope about: one is put on the floor");
+        }
+        mNext = mFrame + kEvery;
+        MoveTo(press);
+        Note("press at " + std::to_string(press.x) + " " + std::to_string(press.y));
+        mPhase = Phase::kPress;
+    }
+
+    void Note(const std::string& what) const
+    {
+        std::ofstream(mLog, std::ios::app) << mFrame << " " << what << "\n";
+    }
+
+    void Finish()
+    {
+        Note("let go at " + std::to_string(mAt.x) + " " + std::to_string(mAt.y));
+        Release();
+        mPhase = Phase::kIdle;
+        mDog = nullptr;
+    }
+
+    // Beside the dog's mouth on the side of the screen's middle, high at first, then lower and nearer.
+    XPoint HoldPoint(PetSprite& dog, bool closer) const
+    {
+        const XPoint mouth = dog.GetBallPoint(dog.MapFromUBall(UBall(3)));
+        const CShlGlobals* shl = Get_ShlGlobals();
+        const int middle = shl ? shl->mShlRect.GetCenter().x : 512;
+        const int side = mouth.x < middle ? 1 : -1;
+        return closer ? XPoint(mouth.x + side * 50, mouth.y - 10) : XPoint(mouth.x + side * 110, mouth.y - 50);
+    }
+
+    void Hold()
+    {
+        auto* rope = dynamic_cast<ToySprite3D*>(VrelSprite::s_UserGrab.get());
+        auto* dog = dynamic_cast<PetSprite*>(mDog.get());
+        // The rope went from the hand (a pet took it, the program put it away) or the dog left.
+        if (!rope || !dog || dog->GetShouldIBeDeleted() || rope->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
+            Finish();
+            return;
+        }
+        if (rope->GetTuggingPet()) {
+            if (mTugSince < 0) mTugSince = mFrame, Note("the dog pulls");
+            // The hand holds still while the dog pulls, then lets go.
+            if (mFrame - mTugSince >= kTugFrames) Finish();
+            return;
+        }
+        if (mFrame - mHeldSince >= kMostHold) {
+            Finish();
+            return;
+        }
+        const XPoint aim = HoldPoint(*dog, mFrame - mHeldSince >= kCloserAfter);
+        const double dx = aim.x - mAt.x, dy = aim.y - mAt.y, d = std::hypot(dx, dy);
+        if (d < 1) return;
+        const double k = std::min(1.0, kStep / d);
+        MoveTo(XPoint(mAt.x + int(std::lround(dx * k)), mAt.y + int(std::lround(dy * k))));
+    }
+
+    long mFrame = 0;
+    long mNext = kFirst;
+    long mHeldSince = 0;
+    long mTugSince = -1;
+    Phase mPhase = Phase::kIdle;
+    XPoint mAt;
+    XTSmartPtr<VrelSprite> mDog;
+    fs::path mLog;
+};
+
 // Run only by RunSoak, in a process of its own: the program's arguments are the lines of args.txt in the folder.
 TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
 {
@@ -213,6 +406,8 @@ TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
     const char* offset = std::getenv("KOVI_SOAK_OFFSET");
     SoakDriver driver(ReadWanted(folder / "wanted.txt"), offset ? std::atol(offset) : 0, folder / "drives.txt");
     GetKoviApp().mCallbacks.Append(&driver);
+    SoakHand hand(folder / "hand-log.txt");
+    if (fs::exists(folder / "hand.txt")) GetKoviApp().mCallbacks.Append(&hand);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -240,6 +435,8 @@ struct SoakSetup {
     // program's own choice for a seeded run).
     std::vector<std::string> makeUp = {};
     long startTime = -1;
+    // The user's hand holds the rope out to a dog now and then.
+    bool hand = false;
 };
 
 // The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
@@ -281,6 +478,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
         store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, setup.scene.c_str(), setup.scene.size() + 1) !=
             platform::SettingsStatus::kOk)
         return false;
+    if (setup.hand) testfiles::WriteFile(folder / "hand.txt", std::string_view());
     // An empty list: the driver queues nothing.
     if (!setup.driver) testfiles::WriteFile(folder / "wanted.txt", std::string_view());
     std::ofstream args(folder / "args.txt");
@@ -466,7 +664,8 @@ struct Finished {
     std::string output, trace, drives;
 };
 
-// With KOVI_SOAK_KEEP=DIR the run's trace and its pets' drives outlive its folder, as NAME.txt and NAME-drives.txt.
+// With KOVI_SOAK_KEEP=DIR the run's trace, its pets' drives and what the hand did outlive its folder, as NAME.txt,
+// NAME-drives.txt and NAME-hand.txt.
 void Keep(const fs::path& folder, const std::string& name)
 {
     const char* keep = std::getenv("KOVI_SOAK_KEEP");
@@ -475,6 +674,8 @@ void Keep(const fs::path& folder, const std::string& name)
     fs::create_directories(keep, ec);
     fs::copy_file(folder / "trace.txt", fs::path(keep) / (name + ".txt"), fs::copy_options::overwrite_existing, ec);
     fs::copy_file(folder / "drives.txt", fs::path(keep) / (name + "-drives.txt"), fs::copy_options::overwrite_existing,
+                  ec);
+    fs::copy_file(folder / "hand-log.txt", fs::path(keep) / (name + "-hand.txt"), fs::copy_options::overwrite_existing,
                   ec);
 }
 
@@ -497,12 +698,36 @@ std::string Named(const SoakSetup& setup)
            std::to_string(setup.pets) + " pets";
 }
 
-// A short soak in the Family Room with a dog, a cat and a newborn dog, run twice on one seed: the same trace both
-// times, the checker quiet, the driver's goals and test goals started, and every start ended within its bound.
+// Whether a pet of the trace went into its tug against the hand (state 61) and out of it again.
+bool TuggedTheHandAndStopped(const std::string& trace)
+{
+    std::set<std::string> tugging;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long frame = 0;
+        std::string who, kind;
+        int from = 0, to = 0;
+        if (!(words >> frame >> who >> kind >> from >> to) || kind != "state") continue;
+        if (to == 61) tugging.insert(who);
+        else if (from == 61 && tugging.count(who)) return true;
+    }
+    return false;
+}
+
+// A short soak in the Family Room with a grown dog and a cat, run twice on one seed: the same trace both times, the
+// checker quiet, the driver's goals and test goals started, and every start ended within its bound. The hand holds
+// the rope out to the dog, who tugs it until the hand lets go. (With a third pet the case lets out only the cat and
+// the newborn, who may not tug; the screen saver's short soak keeps a newborn.)
 TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
 {
     TempFolder temp;
-    const SoakSetup setup{5, 1200, "Family Room", 3};
+    SoakSetup setup{5, 1200, "Family Room", 2};
+    setup.newborn = false;
+    setup.hand = true;
+    // Confident, sociable and playful pets, rested and fed: ones that come for a rope held out.
+    setup.makeUp = {"--trait", "2=100", "--trait", "3=70", "--trait", "5=100", "--drive", "energy=100", "--drive",
+                    "fullness=90"};
     const Finished first = RunOne(temp.Path() / "first", setup);
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(first.output.find("behaviour check:"), std::string::npos) << first.output;
@@ -520,6 +745,7 @@ TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
     int goalsStarted = 0;
     for (const auto& [goal, row] : coverage.goals) goalsStarted += goal < kBuiltInGoals && row.starts > 0;
     EXPECT_GE(goalsStarted, 10) << coverage.Table();
+    EXPECT_TRUE(TuggedTheHandAndStopped(first.trace)) << "the dog tugged the rope the hand held out";
 }
 
 // The same as the screen saver, with a dog and a newborn.
@@ -551,7 +777,7 @@ std::vector<int> ReadSeeds(const std::string& text)
 }
 
 // The whole soak (opt-in, see the top of the file): seed S runs on scene S mod 7 (the screen saver among them)
-// with 2 + S mod 3 pets. Runs start in batches of KOVI_SOAK_JOBS; each batch's driver asks only for what the
+// with 2 + S mod 3 pets, and the hand offers the rope in the odd seeds. Runs start in batches of KOVI_SOAK_JOBS; each batch's driver asks only for what the
 // batches before it have not started.
 TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
 {
@@ -570,7 +796,8 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
         std::vector<std::pair<SoakSetup, pid_t>> batch;
         for (size_t i = first; i < std::min(seeds.size(), first + jobs); ++i) {
             const int seed = seeds[i];
-            const SoakSetup setup{seed, frames, kScenes[size_t(seed) % kScenes.size()], 2 + seed % 3};
+            SoakSetup setup{seed, frames, kScenes[size_t(seed) % kScenes.size()], 2 + seed % 3};
+            setup.hand = seed % 2 == 1;
             const fs::path folder = temp.Path() / std::to_string(seed);
             ASSERT_TRUE(PrepareSoak(folder, setup)) << Named(setup);
             if (!wanted.empty()) testfiles::WriteFile(folder / "wanted.txt", wanted);

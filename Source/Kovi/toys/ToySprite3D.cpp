@@ -231,7 +231,10 @@ void ToySprite3D::AlignToPoints(const BallState*, const XPoint& a, const XPoint&
     GetFudger(kFudgerPreRoll).SetAimTarget(angles[1]);
     GetFudger(kFudgerPreTilt).SetAimTarget(angles[2]);
     mScaleAdjust = 0;
-    GetFudger(kFudgerRoll).SetFudgerNow(TurnAngle(double(b.x) - a.x, double(b.y) - a.y));
+    // The pose below is made from the ball state: the roll goes there at once, not at the next step.
+    const int roll = TurnAngle(double(b.x) - a.x, double(b.y) - a.y);
+    GetFudger(kFudgerRoll).SetFudgerNow(roll);
+    GetNextBallState().rotationZ = roll;
     XGlomz* model = GetGlomz();
     auto pose = [&] {
         ApplyScale();
