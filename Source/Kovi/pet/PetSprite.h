@@ -690,7 +690,7 @@ public:
     tlvector<XBrain>* GetBiorhythms() const;
     // The emotion of a kind towards a sprite (0 none, until the emotions are kept).
     virtual int GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const;
-    // What hangs at a ball of the pet; nothing until the pet holds sprites.
+    // What the pet carries on a ball of its own (null for none).
     virtual VrelSprite* GetSpriteAttachedToBall(int ball) const;
     // The picked state of the pet's attitude towards a sprite kind (-1 when it has none). Last of the virtual
     // operations, so the slots before it stay where they were.

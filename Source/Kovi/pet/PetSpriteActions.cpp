@@ -381,4 +381,11 @@ int PetSprite::GetEmotionValueTowardsSprite(int kind, VrelSprite* sprite) const
     return mEmotionManager ? mEmotionManager->GetEmotionValueTowardsSprite(kind, sprite) : 0;
 }
 
-VrelSprite* PetSprite::GetSpriteAttachedToBall(int) const { return nullptr; }
+// What the pet carries on that ball: its control sprite, when the pet is the one carrying it. A sprite the pet
+// only stacks (a bowl it eats from) or one that carries the pet hangs on none of its balls.
+VrelSprite* PetSprite::GetSpriteAttachedToBall(int ball) const
+{
+    if (ball < 0 || GetHoldBall() != ball || !mControlSprite || mShiftSprite.get() != mControlSprite.get())
+        return nullptr;
+    return dynamic_cast<VrelSprite*>(mControlSprite.get());
+}

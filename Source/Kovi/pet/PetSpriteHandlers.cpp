@@ -117,9 +117,7 @@ void PetSprite::HandleUserTugging()
     const bool inBasket = host && host->IsBasketLike();
     const bool stubborn = percentChance(MapTraitToRange(eTraitIndependence, 80, 0)) &&
                           percentChance(MapTraitToRange(eTraitNaughtiness, 100, 0));
-    // Hanging from the mouth: carried on the mouth ball as the control sprite.
-    const int mouth = MapFromUBall(UBall(3));
-    const bool inMouth = GetSpriteAttachedToBall(mouth) == held || (GetControlSprite() == held && GetHoldBall() == mouth);
+    const bool inMouth = GetSpriteAttachedToBall(MapFromUBall(UBall(3))) == held;
     if (inMouth && !AmICatlike() && !inBasket && !stubborn) {
         mPerception.userTugging = true;
         mPerception.target = cursor;
