@@ -291,7 +291,7 @@ private:
         return nullptr;
     }
 
-    // Where to press for a rope lying free in the scene.
+    // Where to press for a rope lying free in the scene. A pet under the hand would take the press itself.
     static bool FindRope(Area& area, XPoint& press)
     {
         for (VrelSprite* sprite : area.GetHostSprites())
@@ -299,6 +299,12 @@ private:
                 press = static_cast<ToySprite3D*>(sprite)->GetGrabBallPoint();
                 return true;
             }
+        return false;
+    }
+    static bool PetAt(Area& area, XPoint at)
+    {
+        for (VrelSprite* sprite : area.GetHostSprites())
+            if (dynamic_cast<PetSprite*>(sprite) && sprite->GetDrawRect().Contains(at)) return true;
         return false;
     }
 
@@ -329,6 +335,7 @@ private:
             PutRope(*static_cast<PetSprite*>(mDog.get()));
             return Note("no rope about: one is put on the floor");
         }
+        if (PetAt(*area, press)) return Note("a pet stands on the rope");
         mNext = mFrame + kEvery;
         MoveTo(press);
         Note("press at " + std::to_string(press.x) + " " + std::to_string(press.y));

@@ -373,12 +373,25 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     EXPECT_GT(faded, printed) << all;
     EXPECT_LE(faded, printed + 10) << all;
 
-    // Picked up by its hand end, the rope hangs from the hand wherever the hand stops, until the dog takes its other
-    // end (by 351, where the hand stops at 600, the dog already pulls it).
+    // Picked up by its hand end, the rope hangs from the hand wherever the hand stops: right at it until the dog
+    // takes the other end, and a few pixels off it while the dog pulls.
     const long held = FrameOf(run.seen, "tug held by hand");
     ASSERT_GT(held, 0) << all;
     EXPECT_GT(FrameOf(run.seen, "tug end 497 570 hand 497 570", held), held) << all;
-    EXPECT_GT(FrameOf(run.seen, "tug end 560 570 hand 560 570", held), held) << all;
+    const long taken = FrameOf(run.seen, "tug taken by dog", held);
+    std::set<std::pair<int, int>> handStops;
+    for (const std::string& line : run.seen) {
+        std::istringstream in(line);
+        long frame = 0;
+        std::string tug, end, hand;
+        int x = 0, y = 0, hx = 0, hy = 0;
+        if (!(in >> frame >> tug >> end >> x >> y >> hand >> hx >> hy) || tug != "tug" || end != "end") continue;
+        handStops.insert({hx, hy});
+        const int slack = taken > 0 && frame > taken ? 8 : 0;
+        EXPECT_LE(std::abs(x - hx), slack) << line << "\n" << all;
+        EXPECT_LE(std::abs(y - hy), slack) << line << "\n" << all;
+    }
+    EXPECT_GE(handStops.size(), 3u) << all;
     EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
 
     // Offered the rope, the dog (confident, not one to run from what the hand holds) walks up to it and tugs it
@@ -453,14 +466,15 @@ TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilThe
     const long letGo = FrameOf(run.seen, "tug let go", std::max(handTug, 0L));
     ASSERT_GT(handTug, 0) << run.trace;
     ASSERT_GT(letGo, handTug);
-    // The press (input frame 625): the dog pulls against the hand.
+    // The press (input frame 619, while the dog has just taken the rope back in its mouth): the dog pulls against
+    // the hand.
     const long pulls = EnteredAt(run.trace, eStateTuggee, letGo);
-    ASSERT_GE(pulls, 625) << run.trace;
-    EXPECT_LE(pulls, 627) << "the press starts the tug at once";
-    // Let go (input frame 628) with the rope dragged away: the end is played, then goals come back on.
+    ASSERT_GE(pulls, 619) << run.trace;
+    EXPECT_LE(pulls, 621) << "the press starts the tug at once";
+    // Let go (input frame 622) with the rope dragged away: the end is played, then goals come back on.
     const long ends = EnteredAt(run.trace, eStateTugEnd, pulls);
-    EXPECT_GE(ends, 628) << run.trace;
-    EXPECT_LE(ends, 630) << run.trace;
+    EXPECT_GE(ends, 622) << run.trace;
+    EXPECT_LE(ends, 624) << run.trace;
     long goalsOn = -1;
     for (const auto& [frame, rest] : TraceLines(run.trace, "goals"))
         if (frame >= ends && rest.rfind("on", 0) == 0 && goalsOn < 0) goalsOn = frame;

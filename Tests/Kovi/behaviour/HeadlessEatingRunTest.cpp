@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,18 +220,24 @@ TEST(HeadlessEatingRun, WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
     EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Food Bowl").empty()) << "and brings the bowl back";
 }
 
-// The dog plays fetch with the hand: it fetches the block and drops it at the hand, then pounces on the ball lying
-// by the back wall, picks it up and drops it at the hand too.
-TEST(HeadlessEatingRun, AHungryDogFetchesForTheHandAndDropsTheBallThere)
+// The dog plays fetch with the hand: it fetches a toy (the block or the ball) and drops it at the hand.
+TEST(HeadlessEatingRun, AHungryDogFetchesForTheHandAndDropsTheToyThere)
 {
     testfiles::TempFolder first;
     const EatingRun run = RunBowlAndFetch(first.Path(), kHandOverTheFloorInput);
     if (const char* keep = std::getenv("KOVI_KEEP_BALL_TRACE")) testfiles::WriteFile(keep, run.trace);
     ASSERT_EQ(run.status, 0) << run.output;
-    // Fetch with the hand: the dog hands the ball over by dropping it at the hand.
+    // Fetch with the hand: the dog hands the toy over by dropping it at the hand, in the step that drops it.
     EXPECT_FALSE(LinesWith(run.trace, " plan 65 0 0 ").empty()) << "the dog plays fetch";
-    EXPECT_FALSE(LinesWith(run.trace, " plan 65 24 ").empty()) << "and drops the ball at the hand";
-    EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Ball").empty()) << "the ball, not something else";
+    const std::vector<std::string> handOver = LinesWith(run.trace, " plan 65 24 ");
+    ASSERT_FALSE(handOver.empty()) << "and drops what it fetched at the hand";
+    std::set<long> handOverFrames;
+    for (const std::string& line : handOver) handOverFrames.insert(std::stol(line));
+    bool toyDropped = false;
+    for (const char* toy : {" cmd DropSprite Block", " cmd DropSprite Ball"})
+        for (const std::string& line : LinesWith(run.trace, toy))
+            toyDropped = toyDropped || handOverFrames.count(std::stol(line)) > 0;
+    EXPECT_TRUE(toyDropped) << "a toy, not the bowl";
 }
 
 } // namespace

@@ -215,6 +215,10 @@ void StateTuggee::Execute(CharacterSprite& character, bool entering, bool leavin
             b.tugToy = partner ? dynamic_cast<VrelSprite*>(partner->GetControlSprite()) : nullptr;
             b.cursorTug = false;
         }
+        // A toy the hand pulls is measured once it sits in the mouth, as each step puts it, so settling it there
+        // is no pull.
+        if (b.cursorTug && b.tugToy && pet->GetCurrentPosition() != pet->MapFromUNeutral(15))
+            b.tugToy->SetDrawPoint(pet->GetBallPoint(pet->MapFromUBall(UBall(3))));
         if (b.tugToy) b.toyPointNow = b.toyReferencePoint = pet->GetSpriteLocation1(b.tugToy.get());
         b.referenceAngle = pet->GetSpriteRotation1(pet);
         pet->LookForward();

@@ -44,9 +44,13 @@ protected:
         a->NewState(eStateTugger);
         b->NewState(eStateTuggee);
     }
-    // b pulls on the toy the cursor holds, as the user's press on it starts it.
+    // b pulls on the toy the cursor holds, as the user's press on it starts it. b holds it in its mouth, which
+    // stands where the toy is.
     void StartCursorTug()
     {
+        const XPoint mouth = b->GetBallPoint(b->MapFromUBall(UBall(3)));
+        b->location.x += toy.GetDrawPoint().x - mouth.x;
+        b->location.y += toy.GetDrawPoint().y - mouth.y;
         VrelSprite::s_CursorSprite = &cursorStandIn;
         b->held = &toy;
         b->Perception().target = &cursorStandIn;
@@ -153,6 +157,25 @@ TEST_F(TugStatesTest, ACursorTugHoldsOnThroughAPullAwayAndLetsGoWhenPushed)
         }
         VrelSprite::s_CursorSprite = nullptr;
     }
+}
+
+// The toy the hand grabs may hang a little off the mouth when the press comes; the pet takes it back into its
+// mouth at once, and that is no pull of the hand's.
+TEST_F(TugStatesTest, ACursorTugStartedOnAToyOffTheMouthIsNoPull)
+{
+    StartCursorTug();
+    b->NewState(0);
+    b->ClearRecords();
+    PlaceToy(XPoint(340, 300));
+    b->NewState(eStateTuggee);
+    const XPoint mouth = b->GetBallPoint(b->MapFromUBall(UBall(3)));
+    EXPECT_EQ(toy.GetDrawPoint(), mouth);
+    for (int i = 0; i < 3; ++i) {
+        SetFrame(++frame);
+        b->UpdateState();
+    }
+    EXPECT_TRUE(b->mBouts.tugging);
+    EXPECT_TRUE(b->detaches.empty()) << "the pet keeps the toy";
 }
 
 TEST_F(TugStatesTest, LeavingATugForAnyOtherStateTurnsGoalsBackOn)
