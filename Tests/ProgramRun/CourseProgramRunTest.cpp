@@ -22,6 +22,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowSystem.h"
 #include "Support/AdoptedDogs.h"
+#include "Support/HeadlessHand.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 
@@ -40,6 +41,9 @@
 #include <vector>
 
 namespace {
+
+using headlesshand::Screen;
+using headlesshand::Windows;
 
 constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
 
@@ -348,20 +352,6 @@ private:
         mWaitUntil = mNow + 60;
     }
 
-    static platform::HeadlessWindowSystem& Windows()
-    {
-        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
-    }
-    static XPoint Screen(XPoint stage)
-    {
-        const CShlGlobals* shl = Get_ShlGlobals();
-        XPoint origin;
-        if (shl) {
-            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
-            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
-        }
-        return XPoint(origin.x + stage.x, origin.y + stage.y);
-    }
     void MoveTo(XPoint stage)
     {
         mCursor = stage;

@@ -27,6 +27,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WindowSystem.h"
+#include "Support/HeadlessHand.h"
 #include "Support/PetMaking.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
@@ -48,6 +49,9 @@
 #include <vector>
 
 namespace {
+
+using headlesshand::Screen;
+using headlesshand::Windows;
 
 namespace fs = std::filesystem;
 
@@ -253,20 +257,6 @@ public:
 private:
     enum class Phase { kIdle, kPress, kTake, kHold };
 
-    static platform::HeadlessWindowSystem& Windows()
-    {
-        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
-    }
-    static XPoint Screen(XPoint stage)
-    {
-        const CShlGlobals* shl = Get_ShlGlobals();
-        XPoint origin;
-        if (shl) {
-            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
-            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
-        }
-        return XPoint(origin.x + stage.x, origin.y + stage.y);
-    }
     void MoveTo(XPoint stage)
     {
         mAt = stage;

@@ -13,6 +13,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowSystem.h"
 #include "Support/AdoptedDogs.h"
+#include "Support/HeadlessHand.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+using headlesshand::Screen;
+using headlesshand::Windows;
 
 constexpr int kJudged = 4, kWon = 6, kLost = 7, kLast = 9;
 
@@ -114,20 +118,6 @@ private:
         if ((mAim == 0 && win) || (mAim == 1 && !win)) ++mAim;
     }
 
-    static platform::HeadlessWindowSystem& Windows()
-    {
-        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
-    }
-    static XPoint Screen(XPoint stage)
-    {
-        const CShlGlobals* shl = Get_ShlGlobals();
-        XPoint origin;
-        if (shl) {
-            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
-            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
-        }
-        return XPoint(origin.x + stage.x, origin.y + stage.y);
-    }
     void MoveTo(XPoint stage)
     {
         mCursor = stage;

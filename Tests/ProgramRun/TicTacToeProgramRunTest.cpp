@@ -15,6 +15,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowSystem.h"
 #include "Support/AdoptedDogs.h"
+#include "Support/HeadlessHand.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
 
@@ -34,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+using headlesshand::Screen;
+using headlesshand::Windows;
 
 // Cells as the game keeps them.
 constexpr int kGopher = 0, kPet = 1, kEmpty = 2;
@@ -300,21 +304,6 @@ private:
         return toys;
     }
 
-    static platform::HeadlessWindowSystem& Windows()
-    {
-        return *static_cast<platform::HeadlessWindowSystem*>(platform::Windows());
-    }
-    // Stage points to the screen, as the headless input does.
-    static XPoint Screen(XPoint stage)
-    {
-        const CShlGlobals* shl = Get_ShlGlobals();
-        XPoint origin;
-        if (shl) {
-            const XPoint client = Windows().ClientToScreen(shl->mHwndCurrent, {0, 0});
-            origin = XPoint(client.x + shl->mStageOrigin.x, client.y + shl->mStageOrigin.y);
-        }
-        return XPoint(origin.x + stage.x, origin.y + stage.y);
-    }
     void MoveTo(XPoint stage)
     {
         mCursor = stage;
