@@ -212,7 +212,8 @@ private:
 
 // The user's hand, through the headless mouse: now and then it picks up the rope lying in the scene (the scene is
 // given one when it has none), holds it out beside a grown dog's mouth, brings it closer after a while, and lets
-// go some time after the dog took the other end, or when no dog came for it.
+// go some time after the dog took the other end, or when no dog came for it. Playing fetch instead, it picks up a
+// ball, shows it beside the dog's mouth for a while and throws it away from the dog.
 class SoakHand : public ShellCallback {
 public:
     static constexpr long kFirst = 100;
@@ -222,9 +223,14 @@ public:
     static constexpr long kMostHold = 900;
     static constexpr long kTugFrames = 160;
     static constexpr int kStep = 24; // pixels a frame
+    static constexpr long kShowBall = 60;
+    static constexpr int kThrowStep = 50; // pixels a frame, three frames long
 
     // What the hand does goes to `log`, a line each, to tell a run without a tug from one whose hand never tried.
-    explicit SoakHand(fs::path log) : mLog(std::move(log)) {}
+    // A ball is thrown for a dog that has had time to eat first.
+    static constexpr long kFirstThrow = 900;
+
+    SoakHand(fs::path log, bool fetch) : mFetch(fetch), mNext(fetch ? kFirstThrow : kFirst), mLog(std::move(log)) {}
 
     void OnFrameDrawn() override
     {
@@ -239,23 +245,25 @@ public:
             mPhase = Phase::kTake;
             break;
         case Phase::kTake: {
-            auto* rope = dynamic_cast<ToySprite3D*>(VrelSprite::s_UserGrab.get());
-            if (!rope || rope->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
+            VrelSprite* held = VrelSprite::s_UserGrab.get();
+            if (!(mFetch ? IsBall(held) : IsRope(held)) || held->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
                 Finish();
                 break;
             }
             mHeldSince = mFrame;
             mTugSince = -1;
-            Note("holds the rope out");
-            mPhase = Phase::kHold;
+            Note(mFetch ? "shows the ball" : "holds the rope out");
+            mPhase = mFetch ? Phase::kShow : Phase::kHold;
             break;
         }
         case Phase::kHold: Hold(); break;
+        case Phase::kShow: Show(); break;
+        case Phase::kThrow: Throw(); break;
         }
     }
 
 private:
-    enum class Phase { kIdle, kPress, kTake, kHold };
+    enum class Phase { kIdle, kPress, kTake, kHold, kShow, kThrow };
 
     void MoveTo(XPoint stage)
     {
@@ -269,6 +277,10 @@ private:
     {
         return sprite && dynamic_cast<ToySprite3D*>(sprite) && std::string(sprite->GetLoadInfo().name) == "Tug Toy";
     }
+    static bool IsBall(VrelSprite* sprite)
+    {
+        return sprite && dynamic_cast<ToySprite*>(sprite) && std::string(sprite->GetLoadInfo().name) == "Ball";
+    }
 
     // A grown dog out in the scene, not held.
     static PetSprite* FindDog(Area& area)
@@ -281,14 +293,20 @@ private:
         return nullptr;
     }
 
-    // Where to press for a rope lying free in the scene. A pet under the hand would take the press itself.
-    static bool FindRope(Area& area, XPoint& press)
+    // Where to press for the toy lying free in the scene. A pet under the hand would take the press itself.
+    bool FindToy(Area& area, XPoint& press) const
     {
-        for (VrelSprite* sprite : area.GetHostSprites())
-            if (IsRope(sprite) && !sprite->GetGrabbing() && !sprite->GetShouldIBeDeleted()) {
+        for (VrelSprite* sprite : area.GetHostSprites()) {
+            if (!sprite || sprite->GetGrabbing() || sprite->GetShouldIBeDeleted()) continue;
+            if (!mFetch && IsRope(sprite)) {
                 press = static_cast<ToySprite3D*>(sprite)->GetGrabBallPoint();
                 return true;
             }
+            if (mFetch && IsBall(sprite)) {
+                press = sprite->GetGrabRect().GetCenter();
+                return true;
+            }
+        }
         return false;
     }
     static bool PetAt(Area& area, XPoint at)
@@ -298,11 +316,11 @@ private:
         return false;
     }
 
-    // Our rope, as the scene would be stocked with it, on the floor a little to the side of the dog.
-    static void PutRope(PetSprite& dog)
+    // Our rope (or ball), as the scene would be stocked with it, on the floor a little to the side of the dog.
+    void PutToy(PetSprite& dog) const
     {
-        const char* module = "\\Resource\\Toyz\\Kovi Ball Toys.toy";
-        auto* rope = dynamic_cast<ToySprite3D*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
+        const char* module = mFetch ? "\\Resource\\Toyz\\Kovi Toys.toy" : "\\Resource\\Toyz\\Kovi Ball Toys.toy";
+        auto* rope = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
         if (!rope) return;
         rope->InitToy(true, nullptr);
         const XRect body = dog.GetDrawRect();
@@ -321,11 +339,11 @@ private:
         XPoint press;
         if (!area || VrelSprite::s_UserGrab) return;
         if (!(mDog = FindDog(*area))) return Note("no dog out");
-        if (!FindRope(*area, press)) {
-            PutRope(*static_cast<PetSprite*>(mDog.get()));
-            return Note("no rope about: one is put on the floor");
+        if (!FindToy(*area, press)) {
+            PutToy(*static_cast<PetSprite*>(mDog.get()));
+            return Note(mFetch ? "no ball about: one is put on the floor" : "no rope about: one is put on the floor");
         }
-        if (PetAt(*area, press)) return Note("a pet stands on the rope");
+        if (PetAt(*area, press)) return Note("a pet stands on the toy");
         mNext = mFrame + kEvery;
         MoveTo(press);
         Note("press at " + std::to_string(press.x) + " " + std::to_string(press.y));
@@ -381,8 +399,44 @@ private:
         MoveTo(XPoint(mAt.x + int(std::lround(dx * k)), mAt.y + int(std::lround(dy * k))));
     }
 
+    // Fetch: the ball held up beside the dog's mouth for a while, then thrown.
+    void Show()
+    {
+        auto* dog = dynamic_cast<PetSprite*>(mDog.get());
+        VrelSprite* ball = VrelSprite::s_UserGrab.get();
+        if (!IsBall(ball) || !dog || dog->GetShouldIBeDeleted() || ball->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
+            Finish();
+            return;
+        }
+        if (mFrame - mHeldSince >= kShowBall) {
+            // Away from the dog, towards the screen's middle.
+            const CShlGlobals* shl = Get_ShlGlobals();
+            const int middle = shl ? shl->mShlRect.GetCenter().x : 512;
+            mThrowX = mAt.x < middle ? kThrowStep : -kThrowStep;
+            mThrown = 0;
+            mPhase = Phase::kThrow;
+            return;
+        }
+        const XPoint aim = HoldPoint(*dog, true);
+        const double dx = aim.x - mAt.x, dy = aim.y - mAt.y, d = std::hypot(dx, dy);
+        if (d < 1) return;
+        const double k = std::min(1.0, kStep / d);
+        MoveTo(XPoint(mAt.x + int(std::lround(dx * k)), mAt.y + int(std::lround(dy * k))));
+    }
+    // A fast swing of three frames, let go in the last: the ball flies on.
+    void Throw()
+    {
+        MoveTo(XPoint(mAt.x + mThrowX, mAt.y - 10));
+        if (++mThrown < 3) return;
+        Note("throws the ball");
+        Finish();
+    }
+
+    bool mFetch = false;
+    int mThrowX = 0;
+    int mThrown = 0;
     long mFrame = 0;
-    long mNext = kFirst;
+    long mNext;
     long mHeldSince = 0;
     long mTugSince = -1;
     Phase mPhase = Phase::kIdle;
@@ -403,7 +457,9 @@ TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
     const char* offset = std::getenv("KOVI_SOAK_OFFSET");
     SoakDriver driver(ReadWanted(folder / "wanted.txt"), offset ? std::atol(offset) : 0, folder / "drives.txt");
     GetKoviApp().mCallbacks.Append(&driver);
-    SoakHand hand(folder / "hand-log.txt");
+    std::string handKind;
+    std::getline(std::ifstream(folder / "hand.txt"), handKind);
+    SoakHand hand(folder / "hand-log.txt", handKind == "fetch");
     if (fs::exists(folder / "hand.txt")) GetKoviApp().mCallbacks.Append(&hand);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -421,6 +477,14 @@ TEST(LivenessSoak, DISABLED_RunsTheProgramInThisProcess)
 const std::vector<std::string> kScenes = {"Family Room", "Kitchen", "Back Garden", "Nursery", "Salon",
                                           "Adoption Center", ""};
 
+// A hungry, tired, doggy make-up: a pet that goes to eat first and fetches what the hand throws. Saved ten minutes
+// before the run starts (see kHungryRunStart), it is still as hungry as made.
+constexpr long kHungrySavedAt = 1700000000;
+constexpr long kHungryRunStart = kHungrySavedAt + 10 * 60;
+const std::vector<std::string> kHungryAndPlayful = {"--drive",    "fullness=5", "--drive",
+                                                    "energy=50",  "--trait",    "16=80",
+                                                    "--saved-at", std::to_string(kHungrySavedAt)};
+
 struct SoakSetup {
     int seed = 1;
     long frames = 1000;
@@ -432,8 +496,9 @@ struct SoakSetup {
     // program's own choice for a seeded run).
     std::vector<std::string> makeUp = {};
     long startTime = -1;
-    // The user's hand holds the rope out to a dog now and then.
+    // The user's hand holds the rope out to a dog now and then, or throws a ball for it to fetch.
     bool hand = false;
+    bool fetch = false;
 };
 
 // The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
@@ -475,7 +540,7 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
         store.SetValue(key, "Oberon's Area", CDataFile::kTypeString, setup.scene.c_str(), setup.scene.size() + 1) !=
             platform::SettingsStatus::kOk)
         return false;
-    if (setup.hand) testfiles::WriteFile(folder / "hand.txt", std::string_view());
+    if (setup.hand) testfiles::WriteFile(folder / "hand.txt", setup.fetch ? "fetch" : "");
     // An empty list: the driver queues nothing.
     if (!setup.driver) testfiles::WriteFile(folder / "wanted.txt", std::string_view());
     std::ofstream args(folder / "args.txt");
@@ -745,6 +810,28 @@ TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
     EXPECT_TRUE(TuggedTheHandAndStopped(first.trace)) << "the dog tugged the rope the hand held out";
 }
 
+// A hungry, doggy dog and cat in the Family Room while the hand, once they have had time to eat, throws a ball
+// beside the dog: every start ends within its bound and the checker is quiet; the hungry pets go to eat, and a pet
+// fetches the ball and drops it at the hand.
+TEST(LivenessSoak, ShortSoakWithHungryPetsThatFetchTheBallTheHandThrows)
+{
+    TempFolder temp;
+    SoakSetup setup{1, 2400, "Family Room", 2};
+    setup.newborn = false;
+    setup.hand = true;
+    setup.fetch = true;
+    setup.makeUp = kHungryAndPlayful;
+    setup.startTime = kHungryRunStart;
+    const Finished run = RunOne(temp.Path() / "fetch", setup);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    Coverage coverage;
+    coverage.Add(run.trace, Named(setup));
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
+    EXPECT_NE(run.trace.find(" goal start 0 23 "), std::string::npos) << "a hungry pet wants to eat";
+    EXPECT_NE(run.trace.find(" plan 65 24 "), std::string::npos) << "a pet drops the ball at the hand";
+}
+
 // The same as the screen saver, with a dog and a newborn.
 TEST(LivenessSoak, ShortSoakAsTheScreenSaverEndsEveryStartInTime)
 {
@@ -795,6 +882,9 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
             const int seed = seeds[i];
             SoakSetup setup{seed, frames, kScenes[size_t(seed) % kScenes.size()], 2 + seed % 3};
             setup.hand = seed % 2 == 1;
+            // Every other hand throws a ball for pets that start hungry.
+            setup.fetch = seed % 4 == 3;
+            if (setup.fetch) setup.makeUp = kHungryAndPlayful, setup.startTime = kHungryRunStart;
             const fs::path folder = temp.Path() / std::to_string(seed);
             ASSERT_TRUE(PrepareSoak(folder, setup)) << Named(setup);
             if (!wanted.empty()) testfiles::WriteFile(folder / "wanted.txt", wanted);
