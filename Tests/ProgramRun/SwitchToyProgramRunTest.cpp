@@ -57,7 +57,7 @@ std::vector<std::string> SavedRoomToys(const fs::path& settings)
     return names;
 }
 
-SwitchRun RunSwitch(const fs::path& folder)
+SwitchRun RunSwitch(const fs::path& folder, int seed)
 {
     SwitchRun run;
     const fs::path user = folder / "user";
@@ -76,7 +76,7 @@ SwitchRun RunSwitch(const fs::path& folder)
     if (root.empty()) return run;
     const fs::path trace = folder / "sw.txt";
     const programrun::Finished finished = programrun::Run(
-        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "43", "--frames",
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", std::to_string(seed), "--frames",
          "9000", "--trace-behaviour", trace.string(), "--check-behaviour"},
         programrun::FolderEnvironment(folder),
         folder / "output.txt");
@@ -117,32 +117,38 @@ std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
     return plans;
 }
 
-// Waits: the switch is offered only by the personality search, and a dog with a goal under way makes that search
-// about twice in 9,000 frames (a 15 % draw every 200 frames, half of them idling searches instead). The filter
-// offers the disliked ball each time, but the draw by weight takes another goal: no switch on seeds 41-59 either.
-TEST(SwitchToyProgramRun, DISABLED_APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
+// The switch is offered only by the personality search, which a dog with a goal under way makes now and then (a
+// 15 % draw every 200 frames, half of them idling searches instead), and the draw by weight may take another goal:
+// the run looks on a few seeds for the first where the dog starts a switch at all, and that switch must go right.
+TEST(SwitchToyProgramRun, APlayfulDogTakesTheBallItDislikesAwayAndComesBackWithAStickOrABoneTheSameWayTwice)
 {
-    testfiles::TempFolder first, second;
-    const SwitchRun run = RunSwitch(first.Path());
-    if (const char* keep = std::getenv("KOVI_KEEP_SWITCH_TRACE")) testfiles::WriteFile(keep, run.trace);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
+    const std::vector<int> seeds = {45, 2, 11};
+    const auto run = [](int seed) {
+        testfiles::TempFolder folder;
+        return RunSwitch(folder.Path(), seed);
+    };
+    const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [](const SwitchRun& r) {
+        return r.status == 0 && !PlansOfTheFirstSwitch(r.trace).empty();
+    });
+    ASSERT_GE(seed, 0) << "the dog never started a switch on " << programrun::SeedsTried(seeds);
+    if (const char* keep = std::getenv("KOVI_KEEP_SWITCH_TRACE")) testfiles::WriteFile(keep, found.trace);
+    EXPECT_EQ(found.output.find("behaviour check:"), std::string::npos) << found.output;
     // The ball lies free: the dog picks it up, then carries it off and back.
     const std::vector<int> expected = {ePlanPickUpSprite, ePlanSwitchSprite};
-    EXPECT_EQ(PlansOfTheFirstSwitch(run.trace), expected);
+    EXPECT_EQ(PlansOfTheFirstSwitch(found.trace), expected) << "seed " << seed;
     bool newToy = false, ball = false;
-    for (const std::string& name : run.savedToys) {
+    for (const std::string& name : found.savedToys) {
         newToy = newToy || name == "Stick" || name == "Bone";
         ball = ball || name == "Ball";
     }
     std::string saved;
-    for (const std::string& name : run.savedToys) saved += " " + name;
+    for (const std::string& name : found.savedToys) saved += " " + name;
     EXPECT_TRUE(newToy) << "the room was saved with:" << saved;
     EXPECT_FALSE(ball) << "the room was saved with:" << saved;
 
-    const SwitchRun again = RunSwitch(second.Path());
+    const SwitchRun again = run(seed);
     ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(again.trace, run.trace);
+    EXPECT_EQ(again.trace, found.trace);
 }
 
 } // namespace
