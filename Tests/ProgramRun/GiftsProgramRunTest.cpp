@@ -167,9 +167,10 @@ bool CourtsAndGivesGiftsInTurns(const Started& s)
     return true;
 }
 
+// Seed 5 shows the courting, the gifts and the hoarding in one run; the two tests look there first.
 TEST(GiftsProgramRun, TwoFriendlyDogsCourtTheHandAndGiveEachOtherGiftsTheSameWayTwice)
 {
-    const std::vector<int> seeds = {1, 2, 3};
+    const std::vector<int> seeds = {5, 1, 2, 3};
     const auto run = [](int seed) {
         testfiles::TempFolder folder;
         return RunGifts(folder.Path(), seed);
@@ -200,7 +201,7 @@ bool Hoards(const Started& s)
 
 TEST(GiftsProgramRun, ADogGivenToHoardingCarriesAToyToItsHoardTheSameWayTwice)
 {
-    const std::vector<int> seeds = {7, 8, 13};
+    const std::vector<int> seeds = {5, 7, 8, 13};
     const auto run = [](int seed) {
         testfiles::TempFolder folder;
         return RunGifts(folder.Path(), seed);
