@@ -223,13 +223,12 @@ public:
     static constexpr long kMostHold = 900;
     static constexpr long kTugFrames = 160;
     static constexpr int kStep = 24; // pixels a frame
+    // A ball is thrown for a dog that has had time to eat first.
+    static constexpr long kFirstThrow = 900;
     static constexpr long kShowBall = 60;
     static constexpr int kThrowStep = 50; // pixels a frame, three frames long
 
     // What the hand does goes to `log`, a line each, to tell a run without a tug from one whose hand never tried.
-    // A ball is thrown for a dog that has had time to eat first.
-    static constexpr long kFirstThrow = 900;
-
     SoakHand(fs::path log, bool fetch) : mFetch(fetch), mNext(fetch ? kFirstThrow : kFirst), mLog(std::move(log)) {}
 
     void OnFrameDrawn() override
@@ -320,15 +319,15 @@ private:
     void PutToy(PetSprite& dog) const
     {
         const char* module = mFetch ? "\\Resource\\Toyz\\Kovi Toys.toy" : "\\Resource\\Toyz\\Kovi Ball Toys.toy";
-        auto* rope = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
-        if (!rope) return;
-        rope->InitToy(true, nullptr);
+        auto* toy = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module, 0));
+        if (!toy) return;
+        toy->InitToy(true, nullptr);
         const XRect body = dog.GetDrawRect();
         const CShlGlobals* shl = Get_ShlGlobals();
         const int middle = shl ? shl->mShlRect.GetCenter().x : 512;
         const int side = body.GetCenter().x < middle ? 1 : -1;
-        rope->SetDrawPoint(XPoint(body.GetCenter().x + side * (body.Width() / 2 + 80), body.bottom - 10));
-        g_Oberon.MoveVrelToHere(*rope, -1);
+        toy->SetDrawPoint(XPoint(body.GetCenter().x + side * (body.Width() / 2 + 80), body.bottom - 10));
+        g_Oberon.MoveVrelToHere(*toy, -1);
     }
 
     void Begin()
@@ -392,7 +391,10 @@ private:
             Finish();
             return;
         }
-        const XPoint aim = HoldPoint(*dog, mFrame - mHeldSince >= kCloserAfter);
+        StepTowards(HoldPoint(*dog, mFrame - mHeldSince >= kCloserAfter));
+    }
+    void StepTowards(XPoint aim)
+    {
         const double dx = aim.x - mAt.x, dy = aim.y - mAt.y, d = std::hypot(dx, dy);
         if (d < 1) return;
         const double k = std::min(1.0, kStep / d);
@@ -404,7 +406,8 @@ private:
     {
         auto* dog = dynamic_cast<PetSprite*>(mDog.get());
         VrelSprite* ball = VrelSprite::s_UserGrab.get();
-        if (!IsBall(ball) || !dog || dog->GetShouldIBeDeleted() || ball->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
+        if (!IsBall(ball) || !dog || dog->GetShouldIBeDeleted() ||
+            ball->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
             Finish();
             return;
         }
@@ -417,11 +420,7 @@ private:
             mPhase = Phase::kThrow;
             return;
         }
-        const XPoint aim = HoldPoint(*dog, true);
-        const double dx = aim.x - mAt.x, dy = aim.y - mAt.y, d = std::hypot(dx, dy);
-        if (d < 1) return;
-        const double k = std::min(1.0, kStep / d);
-        MoveTo(XPoint(mAt.x + int(std::lround(dx * k)), mAt.y + int(std::lround(dy * k))));
+        StepTowards(HoldPoint(*dog, true));
     }
     // A fast swing of three frames, let go in the last: the ball flies on.
     void Throw()
