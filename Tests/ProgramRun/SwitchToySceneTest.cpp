@@ -112,11 +112,7 @@ protected:
         mDog = std::make_unique<PlayfulDog>();
         mDog->SetUpBreed(info, false);
         mDog->SetKoviInfo(mRecord.get());
-        mDog->SetDrawPoint(at);
-        mDog->PushUAction(1);
-        mDog->PopScript();
-        mDog->AdvanceToNextBallState(true);
-        mDog->SetBehindPetDoor(false);
+        scenariotest::StandAt(*mDog, at);
         g_Oberon.MoveVrelToHere(*mDog, -1);
         mDog->GetGoalManager()->SetGoalProcessing(true);
         return *mDog;

@@ -97,11 +97,7 @@ protected:
         info.guid.bytes[0] = uint8_t(mPets.size());
         info.guid.bytes[1] = 0x5A;
         dog.SetUpBreed(info, false);
-        dog.SetDrawPoint(at);
-        dog.PushUAction(1);
-        dog.PopScript();
-        dog.AdvanceToNextBallState(true);
-        dog.SetBehindPetDoor(false);
+        scenariotest::StandAt(dog, at);
         return dog;
     }
     // The pet's ball `ball` (a species-neutral number) on the screen.

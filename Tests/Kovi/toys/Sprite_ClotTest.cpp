@@ -155,11 +155,7 @@ protected:
         info.loadType = std::is_same_v<T, Dog> ? kLoadTypeDog : kLoadTypeCat;
         info.guid.bytes[0] = uint8_t(mPets.size() + 1);
         p.SetUpBreed(info, false);
-        p.SetDrawPoint(at);
-        p.PushUAction(1);
-        p.PopScript();
-        p.AdvanceToNextBallState(true);
-        p.SetBehindPetDoor(false);
+        scenariotest::StandAt(p, at);
         if (!p.GetInHost()) g_Oberon.MoveVrelToHost(p, *g_Oberon.GetCurrentArea(), -1);
         mPets.emplace_back(std::move(pet));
         return p;

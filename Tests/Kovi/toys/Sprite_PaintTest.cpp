@@ -239,11 +239,7 @@ protected:
         info.loadType = kLoadTypeDog;
         info.guid.bytes[0] = uint8_t(m_pets.size());
         dog.SetUpBreed(info, false);
-        dog.SetDrawPoint(at);
-        dog.PushUAction(1);
-        dog.PopScript();
-        dog.AdvanceToNextBallState(true);
-        dog.SetBehindPetDoor(false);
+        scenariotest::StandAt(dog, at);
         if (!dog.GetInHost()) g_Oberon.MoveVrelToHost(dog, *g_Oberon.GetCurrentArea(), -1);
         return dog;
     }

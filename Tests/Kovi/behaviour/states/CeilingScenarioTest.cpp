@@ -80,11 +80,7 @@ protected:
         pet.SetGoalManager(new scenariotest::ReportingGoalManager(&pet, [this, &pet](PlanStatus status) {
             reports.push_back({pet.GetCurrentState(), status});
         }));
-        pet.SetDrawPoint(at);
-        pet.PushUAction(1);
-        pet.PopScript();
-        pet.AdvanceToNextBallState(true);
-        pet.SetBehindPetDoor(false);
+        scenariotest::StandAt(pet, at);
         pet.GetGoalManager()->SetGoalProcessing(true);
         pet.pushed.clear();
         mOurPets.push_back(std::move(owned));

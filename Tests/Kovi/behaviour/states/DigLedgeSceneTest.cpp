@@ -124,11 +124,7 @@ protected:
         LoadInfo info(int16_t(201), name);
         info.guid.bytes[0] = 1;
         pet->SetUpBreed(info, false);
-        pet->SetDrawPoint(at);
-        pet->PushUAction(1);
-        pet->PopScript();
-        pet->AdvanceToNextBallState(true);
-        pet->SetBehindPetDoor(false);
+        scenariotest::StandAt(*pet, at);
         g_Oberon.MoveVrelToHere(*pet, -1);
         (*pet->GetBiorhythms())[eBioAge].SetVal(age);
         pet->GetGoalManager()->SetGoalProcessing(true);

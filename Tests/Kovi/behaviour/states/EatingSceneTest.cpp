@@ -60,11 +60,7 @@ protected:
         LoadInfo info(int16_t(201), "Rex");
         info.guid.bytes[0] = 1;
         mDog->SetUpBreed(info, false);
-        mDog->SetDrawPoint(XPoint(300, 400));
-        mDog->PushUAction(1);
-        mDog->PopScript();
-        mDog->AdvanceToNextBallState(true);
-        mDog->SetBehindPetDoor(false);
+        scenariotest::StandAt(*mDog, XPoint(300, 400));
         auto* goals = new RecordingGoalManager(mDog.get());
         mDog->SetGoalManager(goals);
         mDog->GetBiorhythms()->operator[](eBioFullness).SetVal(10);

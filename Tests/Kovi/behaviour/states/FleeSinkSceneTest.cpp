@@ -77,11 +77,7 @@ protected:
         info.guid.bytes[0] = 1;
         mCat->SetUpBreed(info, false);
         mCat->SetKoviInfo(mRecord.get());
-        mCat->SetDrawPoint(at);
-        mCat->PushUAction(1);
-        mCat->PopScript();
-        mCat->AdvanceToNextBallState(true);
-        mCat->SetBehindPetDoor(false);
+        scenariotest::StandAt(*mCat, at);
         g_Oberon.MoveVrelToHere(*mCat, -1);
         mCat->GetGoalManager()->SetGoalProcessing(true);
         return *mCat;

@@ -81,11 +81,7 @@ protected:
         LoadInfo info(int16_t(201), "Rex");
         info.guid.bytes[0] = 1;
         mDog->SetUpBreed(info, false);
-        mDog->SetDrawPoint(at);
-        mDog->PushUAction(1);
-        mDog->PopScript();
-        mDog->AdvanceToNextBallState(true);
-        mDog->SetBehindPetDoor(false);
+        scenariotest::StandAt(*mDog, at);
         g_Oberon.MoveVrelToHere(*mDog, -1);
         mDog->GetGoalManager()->SetGoalProcessing(true);
         return *mDog;

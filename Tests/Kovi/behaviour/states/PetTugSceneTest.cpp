@@ -66,11 +66,7 @@ protected:
         info.guid.bytes[0] = uint8_t(id);
         dog.SetUpBreed(info, false);
         dog.SetKoviInfo(mRecords.back().get());
-        dog.SetDrawPoint(at);
-        dog.PushUAction(1);
-        dog.PopScript();
-        dog.AdvanceToNextBallState(true);
-        dog.SetBehindPetDoor(false);
+        scenariotest::StandAt(dog, at);
         g_Oberon.MoveVrelToHere(dog, -1);
         dog.GetGoalManager()->SetGoalProcessing(true);
         // Rested and fed: a tired or hungry dog may not be up to a game.

@@ -123,6 +123,16 @@ private:
 };
 
 // The hand into the shell's input history as the frame driver records it: the newest of ten frames first.
+// A pet set up on its body, standing at `at` in its first pose and out from behind the pet door.
+inline void StandAt(PetSprite& pet, XPoint at)
+{
+    pet.SetDrawPoint(at);
+    pet.PushUAction(1);
+    pet.PopScript();
+    pet.AdvanceToNextBallState(true);
+    pet.SetBehindPetDoor(false);
+}
+
 inline void PushHand(XPoint at, bool left)
 {
     CShlGlobals* g = Get_ShlGlobals();

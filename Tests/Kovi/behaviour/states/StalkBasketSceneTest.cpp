@@ -96,11 +96,7 @@ private:
         LoadInfo info(int16_t(201), name);
         info.guid.bytes[0] = 1;
         pet.SetUpBreed(info, false);
-        pet.SetDrawPoint(at);
-        pet.PushUAction(1);
-        pet.PopScript();
-        pet.AdvanceToNextBallState(true);
-        pet.SetBehindPetDoor(false);
+        scenariotest::StandAt(pet, at);
         g_Oberon.MoveVrelToHere(pet, -1);
         auto* goals = new RecordingGoalManager(&pet);
         pet.SetGoalManager(goals);

@@ -150,11 +150,7 @@ protected:
         pet.SetUpBreed(info, false);
         KoviInfo::s_AdoptedPetLoadInfo.Append(pet.GetLoadInfo());
         KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(pet.GetKoviInfo()));
-        pet.SetDrawPoint(at);
-        pet.PushUAction(1);
-        pet.PopScript();
-        pet.AdvanceToNextBallState(true);
-        pet.SetBehindPetDoor(false);
+        scenariotest::StandAt(pet, at);
         pet.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
         pet.GetGoalManager()->SetGoalProcessing(true);
         return pet;
