@@ -36,6 +36,27 @@
 #include "Platform/Random.h"
 #endif
 
+#if defined(KOVI_SCENE_KITCHEN) || defined(KOVI_SCENE_FAMILY_ROOM)
+// A scene whose first stock goes in when it is first shown, not when every scene is built at start: its toys draw
+// from the game's random stream as they are made, and a scene nobody visits must not move the runs of the others.
+class StockedWhenShown : public DownloadArea {
+public:
+    void InitFillOnce() override {}
+    void InitTempVrel() override { StockOnce(); }
+
+protected:
+    void StockOnce()
+    {
+        if (mStocked) return;
+        mStocked = true;
+        DownloadArea::InitFillOnce();
+    }
+
+private:
+    bool mStocked = false;
+};
+#endif
+
 // The Salon: the clothes closet comes with the scene and goes with it.
 #ifdef KOVI_SCENE_SALON
 #include "Kovi/toys/Sprite_CClo.h"
@@ -175,7 +196,7 @@ private:
     int mWait = 0;
 };
 
-class KitchenScene : public DownloadArea {
+class KitchenScene : public StockedWhenShown {
 public:
     void SetAdjRegion() override
     {
@@ -186,10 +207,6 @@ public:
         wall.RealAppend(XRect(420, 90, 1024, 300));
         mAdjRegions[3] = wall;
     }
-    // The first stock goes in when the Kitchen is first shown, not when every scene is built at start: its food
-    // bowl draws from the game's random stream as it is made, and a scene nobody visits must not move the runs of
-    // the others.
-    void InitFillOnce() override {}
     void RealFillOnce(ERunMode mode, bool refill) override
     {
         DownloadArea::RealFillOnce(mode, refill);
@@ -207,10 +224,7 @@ public:
     }
     void InitTempVrel() override
     {
-        if (!mStocked) {
-            mStocked = true;
-            DownloadArea::InitFillOnce();
-        }
+        StockOnce();
         const XLibraryList* libs = GetLibraryList();
         MakeCabinet(mLow, 4801, "Kitchen Cupboard", 0, XPoint(40, 310), libs);
         MakeCabinet(mHigh, 4802, "Kitchen Shelf", 4, XPoint(120, 100), libs);
@@ -284,18 +298,15 @@ private:
     std::unique_ptr<Sprite_Prop> mSteam, mCurtain, mFlier;
     int mPropWait = 0;
     std::unique_ptr<BalloonMachine> mMachine;
-    bool mStocked = false;
 };
 #endif
 
 #ifdef KOVI_SCENE_FAMILY_ROOM
 // The Family Room: the pets' food and water bowls stand on the open floor right of the rug.
-class FamilyRoomScene : public DownloadArea {
+class FamilyRoomScene : public StockedWhenShown {
 public:
-    // Stocked when first shown, as the Kitchen is. The bowls draw from the game's random stream as they are made;
-    // the stream is put back afterwards, so that a user's first start and every later one go on from the same
-    // numbers.
-    void InitFillOnce() override {}
+    // The bowls draw from the game's random stream as they are made; the stream is put back afterwards, so that a
+    // user's first start and every later one go on from the same numbers.
     void RealFillOnce(ERunMode mode, bool refill) override
     {
         DownloadArea::RealFillOnce(mode, refill);
@@ -305,15 +316,6 @@ public:
         InitFillToyz("Kovi Food", 1, XPoint(870, 560));
         platform::GlobalRandom() = stream;
     }
-    void InitTempVrel() override
-    {
-        if (mStocked) return;
-        mStocked = true;
-        DownloadArea::InitFillOnce();
-    }
-
-private:
-    bool mStocked = false;
 };
 #endif
 

@@ -13,10 +13,10 @@
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/toys/Sprite_Spra.h"
 #include "Kovi/toys/Sprite_Crpt.h"
-#include "TreatAdjectives.h"
 #include "Kovi/toys/Sprite_Danc.h"
 #include "Kovi/toys/Sprite_Stol.h"
 #include "Kovi/toys/Sprite_Toss.h"
+#include "TreatAdjectives.h"
 
 #include <cstdint>
 #include <string>

@@ -626,17 +626,24 @@ void DrawSlab(Canvas& c, Scene& s, const Item& it)
 void DrawPlanter(Canvas& c, Scene& s, const Item& it)
 {
     const int ramp = it.Ramp(1), l = it.Int(2), t = it.Int(3), r = it.Int(4), b = it.Int(5);
-    if (l < 0 || t < 0 || r > kWidth || b > kHeight || r - l < 48 || b - t < 48) it.Fail("a planter lies on the stage, 48 pixels or more");
+    if (l < 0 || t < 0 || r > kWidth || b > kHeight || r - l < 48 || b - t < 48)
+        it.Fail("a planter lies on the stage, 48 pixels or more");
     constexpr int rim = 8, front = 14;
     c.Shadow((l + r) / 2.0 + 8, b, (r - l) / 2.0 + 10, 14, 2.4);
     c.Fill(l, t, r, b - front, ramp, [&](int px, int) { return 1.4 + 0.8 * (px - l) / double(r - l); });
-    c.Fill(l, b - front, r, b, ramp, [&](int, int py) { return 3.6 + 0.12 * (py - b + front) + ((py - b + front) % 7 == 0 ? 1.2 : 0.0); });
+    c.Fill(l, b - front, r, b, ramp, [&](int, int py) {
+        const int down = py - b + front;
+        return 3.6 + 0.12 * down + (down % 7 == 0 ? 1.2 : 0.0);
+    });
     const int el = l + rim, et = t + rim, er = r - rim, eb = b - front - rim / 2;
-    c.Fill(el, et, er, eb, 7, [&](int px, int py) { return 6.2 + 0.8 * (py - et) / double(eb - et) + (Noise(px / 2, py / 2) - 0.5) * 1.4; });
+    c.Fill(el, et, er, eb, 7, [&](int px, int py) {
+        return 6.2 + 0.8 * (py - et) / double(eb - et) + (Noise(px / 2, py / 2) - 0.5) * 1.4;
+    });
     c.Fill(el, et, er, et + 3, 7, 8.4);
     const int count = (er - el) * (eb - et) / 700;
     for (int i = 0; i < count; ++i) {
-        const int sx = el + 6 + int(Noise(i, 51) * (er - el - 12)), sy = et + 10 + int(Noise(i, 52) * (eb - et - 14));
+        const int sx = el + 6 + int(Noise(i, 51) * (er - el - 12));
+        const int sy = et + 10 + int(Noise(i, 52) * (eb - et - 14));
         c.Fill(sx, sy - 8, sx + 2, sy, 11, 4.2);
         c.Oval(sx - 2, sy - 8, 3.5, 2, 11, 2.6);
         c.Oval(sx + 4, sy - 9, 3.5, 2, 11, 3.2);
