@@ -6,7 +6,7 @@ set(KOVI_TEST_GROUP_SIZE 200)
 # The long sweeps and the long program runs (each a run of thousands of frames, or several runs) run in small
 # groups of their own, so that they spread over the cores; they are started first, so that no core is left with
 # one of them at the end. Three to a group keep the entries under about two minutes.
-set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep|TheSameWayTwice|PetSafetyRunTest\\.")
+set(KOVI_TESTS_ALONE "PetFilePrefix\\.|PetFile\\.AnyFlipped|Soak|Sweep|TheSameWayTwice|PetSafetyRunTest\\.|ProgramRun\\.|ForTenMinutes")
 set(KOVI_TESTS_ALONE_GROUP 3)
 # Each test of these suites starts the whole program (its own process, or the application in the test's): they
 # count four times towards a group and their groups start early.
