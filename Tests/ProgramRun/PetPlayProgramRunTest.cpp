@@ -246,7 +246,7 @@ TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherOpenACatFightWithAnAmbushTheS
 TEST(PetPlayProgramRun, TwoCatsThatDislikeEachOtherBothFightAfterTheAmbush)
 {
     // The fight's closing steps: the attacker's (1) and the attacked cat's (11).
-    const std::string trace = FirstRunShowing(Enemies(), {1, 2, 3}, [](const std::string& t) {
+    const std::string trace = FirstRunShowing(Enemies(), {2, 1, 3}, [](const std::string& t) {
         return FightsAnsweredByTheOther(t, 4, 44) > 0;
     });
     if (trace.empty()) return;

@@ -140,7 +140,7 @@ bool Entered(const Seen& s, int pet, int goal, int state)
 // Both dogs toss: goal 101 runs plan 98 on each, one throwing and the other catching.
 TEST(TugProgramRun, TwoDogsTossAToyToEachOtherTheSameWayTwice)
 {
-    const std::vector<int> seeds = {1, 2, 3};
+    const std::vector<int> seeds = {3, 1, 2};
     const auto run = [](int seed) {
         testfiles::TempFolder folder;
         return RunTug(folder.Path(), false, seed);

@@ -102,7 +102,8 @@ inline std::vector<std::pair<int, int>> GamePairs(const std::filesystem::path& p
 }
 
 // A seeded run robust to unrelated changes of course: `run(seed)` for each of `seeds` in order until `shows` finds
-// the behaviour in what it returned. The seed and that run; seed -1 when no seed showed it.
+// the behaviour in what it returned. The seed and that run; seed -1 when no seed showed it. Each seed tried is a
+// whole run: the seed that shows the behaviour today goes first, the others stay behind it for when runs change.
 template <class Run, class Shows>
 auto FirstSeedShowing(const std::vector<int>& seeds, Run run, Shows shows) -> std::pair<int, decltype(run(0))>
 {

@@ -212,7 +212,7 @@ TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTh
         return RunInRoom(temp.Path() / folder, pets, Fixture("treat.txt"), more);
     };
     const auto run = [&](int seed) { return runIn("first" + std::to_string(seed), seed); };
-    const std::vector<int> seeds = {41, 42, 43, 44};
+    const std::vector<int> seeds = {43, 41, 42, 44};
     std::string faults;
     const auto [seed, found] = programrun::FirstSeedShowing(seeds, run, [&faults](const RoomRun& r) {
         const std::string fault = TrainingFault(r);
