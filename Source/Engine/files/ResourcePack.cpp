@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -81,6 +83,11 @@ ResourcePack ResourcePack::OpenFile(const std::filesystem::path& path)
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "rb"), std::fclose);
     if (!file) KoviRaiseText(errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrReadingFile, name.c_str());
     std::vector<uint8_t> bytes;
+    // Room for the whole file at once: every program start opens its packs, and a buffer grown block by block is
+    // copied over and over.
+    std::error_code sizeError;
+    const uintmax_t expected = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && expected <= UINT32_MAX) bytes.reserve(static_cast<size_t>(expected));
     uint8_t block[65536];
     for (;;) {
         size_t got = std::fread(block, 1, sizeof block, file.get());

@@ -123,6 +123,7 @@ void XSound::FreeSound()
     mSoundFile = nullptr;
     delete mSoundList;
     mSoundList = nullptr;
+    mSoundNames.clear();
     delete mManager;
     mManager = nullptr;
     mInitialized = false;
@@ -174,6 +175,7 @@ void XSound::LoadSoundList(const char* listName)
     mRootPath[0] = 0;
     delete mSoundList;
     mSoundList = nullptr;
+    mSoundNames.clear();
     const char* name = listName ? listName : "";
     try {
         mSoundList = new XMemory(mLibraryList);
@@ -243,6 +245,15 @@ const char* XSound::MakeSoundName(XMemory& list, const char* rootPath, int32_t c
 const char* XSound::GetSoundName(int32_t index)
 {
     if (!mSoundList) SOUND_RAISE("Sound list not initialized?!");
+    // Every footstep plays a sound by number, and finding a number reads the list from its start.
+    if (index >= 0 && index < mNumSounds) {
+        const size_t count = static_cast<size_t>(mNumSounds);
+        if (mSoundNames.size() != count) mSoundNames.assign(count, {});
+        std::string& known = mSoundNames[static_cast<size_t>(index)];
+        if (known.empty()) known = MakeSoundName(*mSoundList, mRootPath, mNumSounds, index);
+        std::memcpy(s_szSoundName, known.c_str(), known.size() + 1);
+        return s_szSoundName;
+    }
     return MakeSoundName(*mSoundList, mRootPath, mNumSounds, index);
 }
 

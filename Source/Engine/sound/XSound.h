@@ -8,6 +8,8 @@
 #include "Engine/sound/DxSound.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class XMemory;
 
@@ -92,6 +94,8 @@ private:
     bool mInitialized = false;
     int32_t mNumSounds = 0;
     XMemory* mSoundList = nullptr;
+    // Names already read from the list, by number (empty: not read yet); the list is read line by line.
+    std::vector<std::string> mSoundNames;
     XMemory* mSoundFile = nullptr;
     XSoundManager* mManager = nullptr;
     char mRootPath[kPathSize] = {};

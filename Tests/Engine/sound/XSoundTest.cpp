@@ -281,6 +281,24 @@ TEST_F(XSoundTest, ListHeaderGivesTheFolderOfItsSounds)
     }
 }
 
+// A name asked again comes from what was read the first time; a list loaded anew gives its own names.
+TEST_F(XSoundTest, NamesAskedAgainFollowTheListLoadedLast)
+{
+    Get_ShlGlobals()->mFilesFirst = false;
+    WriteContent("Art/Sounds_Test.txt", "Sounds root path=A\nfirst.wav\nsecond.wav\n");
+    XSound sound;
+    ASSERT_TRUE(sound.XSoundInit(kList));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_STREQ(sound.GetSoundName(1), "\\A\\second.wav");
+        EXPECT_STREQ(sound.GetSoundName(0), "\\A\\first.wav");
+    }
+    WriteContent("Art/Sounds_Test.txt", "Sounds root path=B\nnew.wav\nother.wav\n");
+    ASSERT_TRUE(sound.XSoundInit(kList));
+    EXPECT_STREQ(sound.GetSoundName(0), "\\B\\new.wav");
+    EXPECT_STREQ(sound.GetSoundName(1), "\\B\\other.wav");
+    EXPECT_THROW(sound.GetSoundName(2), SoundMessage);
+}
+
 TEST_F(XSoundTest, IndexPastTheListPlaysNothing)
 {
     auto sound = MakeSound();
