@@ -122,7 +122,6 @@ private:
     std::function<void(PlanStatus)> mHeard;
 };
 
-// The hand into the shell's input history as the frame driver records it: the newest of ten frames first.
 // A pet set up on its body, standing at `at` in its first pose and out from behind the pet door.
 inline void StandAt(PetSprite& pet, XPoint at)
 {
@@ -133,6 +132,7 @@ inline void StandAt(PetSprite& pet, XPoint at)
     pet.SetBehindPetDoor(false);
 }
 
+// The hand into the shell's input history as the frame driver records it: the newest of ten frames first.
 inline void PushHand(XPoint at, bool left)
 {
     CShlGlobals* g = Get_ShlGlobals();
