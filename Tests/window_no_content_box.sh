@@ -8,16 +8,14 @@ rm -rf "$work" && mkdir -p "$work/empty"
 "$program" --root "$work/empty" --user "$work/user" 2>"$work/stderr" &
 pid=$!
 shown=1
-i=0
-# Up to a minute: a sanitized start among eight busy test processes can take half of that.
-while [ $i -lt 600 ]; do
+# Until the box is on the display or the program has ended: a busy machine makes this slower, never wrong
+# (ctest's time-out still ends a program that hangs).
+while kill -0 $pid 2>/dev/null; do
     if xwininfo -root -tree 2>/dev/null | grep -q '"Kovi 5"'; then
         shown=0
         break
     fi
-    kill -0 $pid 2>/dev/null || break
     sleep 0.1
-    i=$((i + 1))
 done
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
