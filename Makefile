@@ -8,7 +8,7 @@ DESTDIR ?=
 .PHONY: run test build build-program build-test deps bench install fuzz clean
 
 deps:
-	@scripts/install-deps
+	@scripts/phase install scripts/install-deps
 
 # What `make run` and `make install` need: the program, its content and the content tool; the tests,
 # benchmarks and fuzz replays are built by `make test` and `make bench`.
@@ -27,12 +27,14 @@ run: build-program
 	build/kovi5 --root build/root $(ARGS)
 
 build-test: deps
-	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVI_SANITIZE=ON >/dev/null
-	@cmake --build build-test -j $(JOBS)
+	@scripts/phase configure cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVI_SANITIZE=ON >/dev/null
+	@scripts/phase build cmake --build build-test -j $(JOBS)
 
-# The ten slowest tests are listed at the end, whether or not every test passed.
+# The ten slowest tests and the time of each phase are listed at the end, whether or not every test passed.
+test: export KOVI_PHASE_LOG := $(CURDIR)/build-test/phase-times
 test: build-test
-	@cd build-test && { ctest --output-on-failure -j $(JOBS); status=$$?; ../scripts/slowest-tests .; exit $$status; }
+	@cd build-test && { ../scripts/phase tests ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  ../scripts/slowest-tests .; echo "The phases:"; ../scripts/phase --summary; exit $$status; }
 
 # The program, its content, a menu entry and an icon under $(PREFIX) (staged under $(DESTDIR) when given).
 install: build-program
