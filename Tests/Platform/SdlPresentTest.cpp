@@ -15,8 +15,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int kWidth = 61;
-constexpr int kHeight = 37;
+constexpr int kSdlPresentWidth = 61;
+constexpr int kSdlPresentHeight = 37;
 
 std::unique_ptr<WindowSystem> StartSdl(std::string& error)
 {
@@ -28,7 +28,7 @@ WindowHandle OpenWindow(WindowSystem& sys)
 {
     WindowDesc desc;
     desc.title = "Kovi 5";
-    desc.rect = {0, 0, kWidth, kHeight};
+    desc.rect = {0, 0, kSdlPresentWidth, kSdlPresentHeight};
     desc.procedure = [&sys](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) {
         return sys.DefaultProcedure(w, id, first, second);
     };
@@ -38,14 +38,14 @@ WindowHandle OpenWindow(WindowSystem& sys)
 }
 
 // A bottom-up picture of the given depth whose every pixel has a colour of its own; depth 8 with a palette.
-struct Picture {
-    explicit Picture(int depth) : depth(depth), rowBytes(((kWidth * depth / 8) + 3) & ~3)
+struct SdlPresentPicture {
+    explicit SdlPresentPicture(int depth) : depth(depth), rowBytes(((kSdlPresentWidth * depth / 8) + 3) & ~3)
     {
-        bits.assign(size_t(rowBytes) * kHeight, 0);
+        bits.assign(size_t(rowBytes) * kSdlPresentHeight, 0);
         for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(255 - i), uint8_t(i * 3), uint8_t(i ^ 0x5A)};
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                uint8_t* p = bits.data() + size_t(kHeight - 1 - y) * rowBytes + size_t(x) * (depth / 8);
+        for (int y = 0; y < kSdlPresentHeight; ++y)
+            for (int x = 0; x < kSdlPresentWidth; ++x) {
+                uint8_t* p = bits.data() + size_t(kSdlPresentHeight - 1 - y) * rowBytes + size_t(x) * (depth / 8);
                 const uint8_t index = uint8_t(x * 7 + y * 13);
                 const Rgb c = depth == 8 ? palette[index] : Rgb{uint8_t(x * 4), uint8_t(y * 6), uint8_t(x ^ y)};
                 if (depth == 8) p[0] = index;
@@ -54,13 +54,13 @@ struct Picture {
                 expected[y][x] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
             }
     }
-    PixelView View() const { return {bits.data(), kWidth, kHeight, rowBytes, depth, palette}; }
+    PixelView View() const { return {bits.data(), kSdlPresentWidth, kSdlPresentHeight, rowBytes, depth, palette}; }
 
     int depth;
     int rowBytes;
     std::vector<uint8_t> bits;
     Rgb palette[256];
-    uint32_t expected[kHeight][kWidth];
+    uint32_t expected[kSdlPresentHeight][kSdlPresentWidth];
 };
 
 } // namespace
@@ -79,33 +79,33 @@ TEST(SdlWindowPresenter, EveryDepthLandsInTheWindowExactlyInsideItsRectangles)
         presenter.SetWindow(w);
         // One pixel wide, the first and last columns, the last row, and one that runs out of the frame.
         const Rect rects[] = {{0, 0, 1, 1},
-                              {kWidth - 1, 0, kWidth, 5},
+                              {kSdlPresentWidth - 1, 0, kSdlPresentWidth, 5},
                               {9, 3, 30, 11},
-                              {0, kHeight - 1, kWidth, kHeight},
-                              {kWidth - 4, kHeight - 6, kWidth + 20, kHeight + 9}};
-        const int64_t inside = 1 + 5 + 21 * 8 + kWidth + 4 * 6; // the last two share four pixels, sent twice
-        const std::vector<uint8_t> grey(size_t(kWidth) * 4 * kHeight, 0x40);
-        const Rect all{0, 0, kWidth, kHeight};
+                              {0, kSdlPresentHeight - 1, kSdlPresentWidth, kSdlPresentHeight},
+                              {kSdlPresentWidth - 4, kSdlPresentHeight - 6, kSdlPresentWidth + 20, kSdlPresentHeight + 9}};
+        const int64_t inside = 1 + 5 + 21 * 8 + kSdlPresentWidth + 4 * 6; // the last two share four pixels, sent twice
+        const std::vector<uint8_t> grey(size_t(kSdlPresentWidth) * 4 * kSdlPresentHeight, 0x40);
+        const Rect all{0, 0, kSdlPresentWidth, kSdlPresentHeight};
         for (int depth : {8, 24, 32}) {
             SCOPED_TRACE(depth);
-            const Picture picture(depth);
-            presenter.Present({grey.data(), kWidth, kHeight, kWidth * 4, 32, nullptr}, &all, 1);
+            const SdlPresentPicture picture(depth);
+            presenter.Present({grey.data(), kSdlPresentWidth, kSdlPresentHeight, kSdlPresentWidth * 4, 32, nullptr}, &all, 1);
             const int64_t before = sys->PresentedPixels();
             presenter.Present(picture.View(), rects, int(std::size(rects)));
             EXPECT_EQ(sys->PresentedPixels() - before, inside);
             Framebuffer shown;
             ASSERT_TRUE(sys->ReadPixels(w, shown));
-            ASSERT_EQ(shown.width, kWidth);
-            ASSERT_EQ(shown.height, kHeight);
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(shown.width, kSdlPresentWidth);
+            ASSERT_EQ(shown.height, kSdlPresentHeight);
+            for (int y = 0; y < kSdlPresentHeight; ++y)
+                for (int x = 0; x < kSdlPresentWidth; ++x) {
                     bool in = false;
                     for (const Rect& r : rects) in |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
                     ASSERT_EQ(shown.Pixel(x, y), in ? picture.expected[y][x] : 0x404040u) << x << "," << y;
                 }
         }
         // A box laid over the window stays over the next frame, and the frame shows again where it was.
-        const Picture frame(8);
+        const SdlPresentPicture frame(8);
         const std::vector<uint8_t> box(size_t(4 * 3) * 3, 0xEE);
         presenter.SetOverlay(1, XRect(20, 10, 24, 13), box.data(), 4 * 3);
         presenter.Present(frame.View(), &all, 1);
@@ -134,8 +134,8 @@ TEST(SdlWindowPresenter, FramesCopiedStraightIntoTheWindowShowAroundAndAfterABox
     {
         WindowPresenter presenter(*sys);
         presenter.SetWindow(w);
-        const Picture first(32), second(8);
-        const Rect all{0, 0, kWidth, kHeight}, moved{5, 4, 17, 12};
+        const SdlPresentPicture first(32), second(8);
+        const Rect all{0, 0, kSdlPresentWidth, kSdlPresentHeight}, moved{5, 4, 17, 12};
         presenter.Present(first.View(), &all, 1);
         presenter.Present(second.View(), &moved, 1);
         auto want = [&](int x, int y) {
@@ -150,13 +150,13 @@ TEST(SdlWindowPresenter, FramesCopiedStraightIntoTheWindowShowAroundAndAfterABox
         presenter.SetOverlay(1, where, box.data(), 20 * 3);
         Framebuffer shown;
         ASSERT_TRUE(sys->ReadPixels(w, shown));
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kSdlPresentHeight; ++y)
+            for (int x = 0; x < kSdlPresentWidth; ++x)
                 ASSERT_EQ(shown.Pixel(x, y), where.Contains({x, y}) ? 0xEEEEEEu : want(x, y)) << x << "," << y;
         presenter.RemoveOverlay(1);
         ASSERT_TRUE(sys->ReadPixels(w, shown));
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kSdlPresentHeight; ++y)
+            for (int x = 0; x < kSdlPresentWidth; ++x) {
                 ASSERT_EQ(shown.Pixel(x, y), want(x, y)) << x << "," << y;
                 ASSERT_EQ(presenter.ShownPixel(x, y), want(x, y)) << x << "," << y;
             }
@@ -204,13 +204,13 @@ TEST(SdlWindowPresenter, FramesUnderStandingBoxesKeepTheBoxesOnTopAndShowWhereAB
     {
         WindowPresenter presenter(*sys);
         presenter.SetWindow(w);
-        const Picture first(32), second(8);
-        const Rect all{0, 0, kWidth, kHeight}, moved{5, 1, 40, 25};
-        const XRect bar(0, 0, kWidth, 4), boxAt(10, 2, 30, 20), boxMovedTo(35, 20, 50, 30);
-        const std::vector<uint8_t> barBits(size_t(kWidth) * 3 * 4, 0xB0);
+        const SdlPresentPicture first(32), second(8);
+        const Rect all{0, 0, kSdlPresentWidth, kSdlPresentHeight}, moved{5, 1, 40, 25};
+        const XRect bar(0, 0, kSdlPresentWidth, 4), boxAt(10, 2, 30, 20), boxMovedTo(35, 20, 50, 30);
+        const std::vector<uint8_t> barBits(size_t(kSdlPresentWidth) * 3 * 4, 0xB0);
         const std::vector<uint8_t> boxBits(size_t(20 * 3) * 18, 0xEE), movedBits(size_t(15 * 3) * 10, 0xEE);
         presenter.Present(first.View(), &all, 1);
-        presenter.SetOverlay(1, bar, barBits.data(), kWidth * 3);
+        presenter.SetOverlay(1, bar, barBits.data(), kSdlPresentWidth * 3);
         presenter.SetOverlay(2, boxAt, boxBits.data(), 20 * 3);
         presenter.Present(second.View(), &moved, 1);
 
@@ -222,8 +222,8 @@ TEST(SdlWindowPresenter, FramesUnderStandingBoxesKeepTheBoxesOnTopAndShowWhereAB
             SCOPED_TRACE(step);
             Framebuffer shown;
             ASSERT_TRUE(sys->ReadPixels(w, shown));
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
+            for (int y = 0; y < kSdlPresentHeight; ++y)
+                for (int x = 0; x < kSdlPresentWidth; ++x) {
                     const uint32_t want = box && box->Contains({x, y}) ? 0xEEEEEEu
                                           : barUp && bar.Contains({x, y}) ? 0xB0B0B0u
                                                                           : frame(x, y);

@@ -45,7 +45,7 @@ namespace {
 using headlesshand::Screen;
 using headlesshand::Windows;
 
-constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr uint32_t kCourseProgramRunTestOwnerTag = 0x54455354; // 'TEST'
 
 // One move of the dog's route over a piece.
 struct Move {
@@ -72,7 +72,7 @@ std::vector<std::string> theMoves;
 
 class CourseGoal : public Goal {
 public:
-    CourseGoal() : Goal(29921, "course", true, kTestOwnerTag) {}
+    CourseGoal() : Goal(29921, "course", true, kCourseProgramRunTestOwnerTag) {}
     Goal* Clone() const override { return new CourseGoal(*this); }
     int Filter(CharacterSprite& pet, GoalSearchContext, EventName, int& priority, XTSmartPtr<VrelSprite>&,
                XTSmartPtr<VrelSprite>&, int&, int&, int&) override
@@ -101,7 +101,7 @@ public:
 // short of it is started again, a few times at most.
 class CoursePlan : public SteppedPlan {
 public:
-    CoursePlan() : SteppedPlan(eNoPlan, "course", kTestOwnerTag) {}
+    CoursePlan() : SteppedPlan(eNoPlan, "course", kCourseProgramRunTestOwnerTag) {}
     Plan* Clone() const override { return new CoursePlan(*this); }
 
 protected:

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The seeded run's clock starts at midnight; pets saved ten minutes before keep the drives they were made with.
-constexpr const char* kSavedBeforeTheRun = "1767225000";
+constexpr const char* kFamilyProgramRunSavedBeforeTheRun = "1767225000";
 
 struct FamilyRun {
     int status = -1;
@@ -28,7 +28,7 @@ struct FamilyRun {
     std::string trace;
 };
 
-bool MakePet(const fs::path& file, const char* kind, std::vector<std::string> makeUp)
+bool FamilyProgramRunMakePet(const fs::path& file, const char* kind, std::vector<std::string> makeUp)
 {
     std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", kind, file.string()};
     args.insert(args.end(), makeUp.begin(), makeUp.end());
@@ -104,9 +104,9 @@ TEST(FamilyProgramRun, AMotherCatNursesHerNewbornInTheNurseryTheSameWayTwice)
     std::vector<FamilyRun> runs;
     for (const char* name : {"first", "second"}) {
         const fs::path adopted = AdoptedFolder(folder / name);
-        ASSERT_TRUE(MakePet(adopted / "Mia.pet", "young",
+        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
                             {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
-                             kSavedBeforeTheRun}));
+                             kFamilyProgramRunSavedBeforeTheRun}));
         runs.push_back(RunFamily(folder / name, "3000"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
@@ -177,9 +177,9 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
     testfiles::TempFolder folder;
     auto run = [&](const std::string& name, const char* seed) {
         const fs::path adopted = AdoptedFolder(folder / name);
-        EXPECT_TRUE(MakePet(adopted / "Mia.pet", "young",
+        EXPECT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
                             {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
-                             kSavedBeforeTheRun}));
+                             kFamilyProgramRunSavedBeforeTheRun}));
         return RunFamily(folder / name, "160", seed);
     };
     const char* chosen = nullptr;
@@ -210,13 +210,13 @@ TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
     for (const char* name : {"first", "second"}) {
         const fs::path adopted = AdoptedFolder(folder / name);
         const std::vector<std::string> rested = {"--drive", "energy=100", "--drive", "fullness=90", "--saved-at",
-                                                 kSavedBeforeTheRun};
+                                                 kFamilyProgramRunSavedBeforeTheRun};
         std::vector<std::string> rex = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "4=100"};
         std::vector<std::string> pal = {"--cat", "--name", "Pal", "--seed", "7"};
         rex.insert(rex.end(), rested.begin(), rested.end());
         pal.insert(pal.end(), rested.begin(), rested.end());
-        ASSERT_TRUE(MakePet(adopted / "Rex.pet", "adult", rex));
-        ASSERT_TRUE(MakePet(adopted / "Pal.pet", "adult", pal));
+        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Rex.pet", "adult", rex));
+        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Pal.pet", "adult", pal));
         runs.push_back(RunFamily(folder / name, "3000"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pet is saved ten minutes before the run's clock starts, so it is as hungry as it was made.
-constexpr long kRunStart = 1767225600;
+constexpr long kFamilyRoomProgramRunRunStart = 1767225600;
 
 struct RoomRun {
     int status = -1;
@@ -40,11 +40,11 @@ fs::path UserFolder(const fs::path& folder)
     return folder / "user";
 }
 
-programrun::Finished RunProgram(const fs::path& folder, int seed, int frames)
+programrun::Finished RunFamilyRoom(const fs::path& folder, int seed, int frames)
 {
     return programrun::Run({KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user",
                             UserFolder(folder).string(), "--seed", std::to_string(seed), "--frames",
-                            std::to_string(frames), "--start-time", std::to_string(kRunStart), "--trace-behaviour",
+                            std::to_string(frames), "--start-time", std::to_string(kFamilyRoomProgramRunRunStart), "--trace-behaviour",
                             (folder / "trace.txt").string(), "--check-behaviour"},
                            programrun::FolderEnvironment(folder), folder / "output.txt");
 }
@@ -56,9 +56,9 @@ RoomRun RunHungryDog(const fs::path& folder, int seed, int frames)
     const fs::path dog = UserFolder(folder) / "Adopted Kovi" / "Rex.pet";
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", dog.string(), "--dog", "--name", "Rex",
                                 "--seed", "5", "--drive", "fullness=5", "--saved-at",
-                                std::to_string(kRunStart - 10 * 60)}) != 0)
+                                std::to_string(kFamilyRoomProgramRunRunStart - 10 * 60)}) != 0)
         return run;
-    const programrun::Finished finished = RunProgram(folder, seed, frames);
+    const programrun::Finished finished = RunFamilyRoom(folder, seed, frames);
     run.status = finished.status;
     run.output = finished.output;
     run.trace = ReadWholeFile(folder / "trace.txt");
@@ -106,7 +106,7 @@ TEST(FamilyRoomProgramRun, TheFirstStockPutsBothBowlsOnTheOpenFloor)
 {
     testfiles::TempFolder folder;
     UserFolder(folder.Path());
-    const programrun::Finished run = RunProgram(folder.Path(), 7, 40);
+    const programrun::Finished run = RunFamilyRoom(folder.Path(), 7, 40);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<VrelInfo> room = RoomAtExit(folder.Path());
     // The room's furniture, as the scene draws it: the sofa, the table with its legs, the planter, the mouse hole.

@@ -55,7 +55,7 @@ using headlesshand::Windows;
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr uint32_t kLivenessSoakTestOwnerTag = 0x54455354; // 'TEST'
 constexpr int kFramesPerSecond = 20;
 constexpr long kLongestRun = 2 * 60 * kFramesPerSecond;
 constexpr long kLongestSleep = 10 * 60 * kFramesPerSecond;
@@ -72,7 +72,7 @@ constexpr int kPlanGoalClass = 29000;
 // Runs one plan once and finishes, whatever the plan reports. No search proposes it (the base filter's 0).
 class PlanGoal : public Goal {
 public:
-    explicit PlanGoal(int plan) : Goal(short(kPlanGoalClass + plan), "soakPlan", true, kTestOwnerTag), mPlan(plan)
+    explicit PlanGoal(int plan) : Goal(short(kPlanGoalClass + plan), "soakPlan", true, kLivenessSoakTestOwnerTag), mPlan(plan)
     {
         SetFlagMask(kKeep | kAllowNewborn);
     }

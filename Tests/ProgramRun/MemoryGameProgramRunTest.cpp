@@ -43,7 +43,7 @@ namespace {
 using headlesshand::Screen;
 using headlesshand::Windows;
 
-constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr uint32_t kMemoryGameProgramRunTestOwnerTag = 0x54455354; // 'TEST'
 constexpr int kYellow = 5;
 constexpr int kPhaseSteps = 3, kPhaseEnd = 9;
 // Off every tile, between them all.
@@ -62,7 +62,7 @@ Errand theErrand;
 // on until the dog's draw point is within reach of the spot, and a new spot sends it there from wherever it is.
 class TilesPlan : public SteppedPlan {
 public:
-    TilesPlan() : SteppedPlan(eNoPlan, "tiles", kTestOwnerTag) {}
+    TilesPlan() : SteppedPlan(eNoPlan, "tiles", kMemoryGameProgramRunTestOwnerTag) {}
     Plan* Clone() const override { return new TilesPlan(*this); }
 
 protected:
@@ -92,7 +92,7 @@ private:
 // the pet's own search.
 class TilesGoal : public Goal {
 public:
-    explicit TilesGoal(const int* plan) : Goal(29921, "tiles", true, kTestOwnerTag), mPlan(plan) {}
+    explicit TilesGoal(const int* plan) : Goal(29921, "tiles", true, kMemoryGameProgramRunTestOwnerTag), mPlan(plan) {}
     Goal* Clone() const override { return new TilesGoal(*this); }
     int Filter(CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPtr<VrelSprite>&, XTSmartPtr<VrelSprite>&,
                int&, int&, int&) override
@@ -302,7 +302,7 @@ TEST(MemoryGameProgramRun, DISABLED_PlaysInThisProcess)
     std::_Exit(code);
 }
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> MemoryGameProgramRunLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -332,7 +332,7 @@ TEST(MemoryGameProgramRun, TheDogStepsOnYellowToALossThenRepeatsTheTilesToAWinAn
          "--gtest_also_run_disabled_tests"},
         environment, folder / "output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::vector<std::string> report = Lines(ReadWholeFile(folder / "report.txt"));
+    const std::vector<std::string> report = MemoryGameProgramRunLines(ReadWholeFile(folder / "report.txt"));
     // The report, and for each game where the dog stood as each step counted, to read when a line fails.
     const std::string reportText = ReadWholeFile(folder / "report.txt") + ReadWholeFile(folder / "debug.txt");
     ASSERT_GE(report.size(), 3u) << reportText << run.output;

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The second a seeded run's clock starts at; the pets were saved ten minutes before, so they keep their drives.
-constexpr long kRunStart = 1767225600;
+constexpr long kPetPlayProgramRunRunStart = 1767225600;
 
 // One pet's make-up for `pet make adult`, beside its file name; `likes` names the other pet's file and the
 // affinity towards it (T/M), empty for none.
@@ -37,12 +37,12 @@ struct PlayRun {
     std::string trace;
 };
 
-bool MakePet(const fs::path& adopted, const Pet& pet, const std::string& otherFile)
+bool PetPlayProgramRunMakePet(const fs::path& adopted, const Pet& pet, const std::string& otherFile)
 {
     std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / pet.file).string()};
     args.insert(args.end(), pet.makeUp.begin(), pet.makeUp.end());
     args.insert(args.end(), {"--drive", "fullness=100", "--drive", "energy=100", "--saved-at",
-                             std::to_string(kRunStart - 10 * 60)});
+                             std::to_string(kPetPlayProgramRunRunStart - 10 * 60)});
     if (!pet.likes.empty()) args.insert(args.end(), {"--affinity", (adopted / otherFile).string() + "=" + pet.likes});
     return testfiles::MakePetOnce(args) == 0;
 }
@@ -56,15 +56,15 @@ PlayRun RunPair(const fs::path& folder, const Pet& first, const Pet& second, con
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // A pet's identifier comes from its seed: the first made again knows the second, who knows it.
-    if (!MakePet(adopted, {first.file, first.makeUp, ""}, "") || !MakePet(adopted, second, first.file) ||
-        !MakePet(adopted, first, second.file))
+    if (!PetPlayProgramRunMakePet(adopted, {first.file, first.makeUp, ""}, "") || !PetPlayProgramRunMakePet(adopted, second, first.file) ||
+        !PetPlayProgramRunMakePet(adopted, first, second.file))
         return run;
     const fs::path root = behaviourroom::PrepareRoomRun(folder, user, toys.c_str());
     if (root.empty()) return run;
     const fs::path trace = folder / "play.txt";
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", std::to_string(seed),
-         "--frames", "6000", "--start-time", std::to_string(kRunStart), "--trace-behaviour", trace.string(),
+         "--frames", "6000", "--start-time", std::to_string(kPetPlayProgramRunRunStart), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
         programrun::FolderEnvironment(folder),
         folder / "output.txt");

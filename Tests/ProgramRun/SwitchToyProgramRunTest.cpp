@@ -22,10 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The ball of our toy module is catalogue item 4101.
-constexpr int kBallClass = 4101;
+constexpr int kSwitchToyProgramRunBallClass = 4101;
 // The second a seeded run's clock starts at.
-constexpr long kRunStart = 1767225600;
-constexpr const char* kRoomToys = R"(toys 0 "Ball"        300 520 330 550  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10
+constexpr long kSwitchToyProgramRunRunStart = 1767225600;
+constexpr const char* kSwitchToyProgramRunRoomToys = R"(toys 0 "Ball"        300 520 330 550  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10
 )";
 
 struct SwitchRun {
@@ -69,10 +69,10 @@ SwitchRun RunSwitch(const fs::path& folder, int seed)
     // ten minutes before the run's clock starts, so that hunger does not hold the dog back.
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                  "--name", "Rex", "--seed", "5", "--trait", "10=99", "--attitude", "100=100", "--toy",
-                                 std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
-                                 "--saved-at", std::to_string(kRunStart - 10 * 60)}) != 0)
+                                 std::to_string(kSwitchToyProgramRunBallClass) + "=0", "--drive", "fullness=100", "--drive", "energy=100",
+                                 "--saved-at", std::to_string(kSwitchToyProgramRunRunStart - 10 * 60)}) != 0)
         return run;
-    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kRoomToys);
+    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kSwitchToyProgramRunRoomToys);
     if (root.empty()) return run;
     const fs::path trace = folder / "sw.txt";
     const programrun::Finished finished = programrun::Run(

@@ -26,7 +26,7 @@
 namespace {
 
 // Our ball in the catalogue.
-constexpr int kBallClass = 4101;
+constexpr int kSwitchToySceneBallClass = 4101;
 
 // The dog wants only what the switch goal's own filter proposes, so that no other goal of the search leads it off;
 // it proposes it while asked to.
@@ -101,7 +101,7 @@ protected:
         const std::filesystem::path file = m_temp / "Rex.pet";
         EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), "--dog", "--seed",
                                          "5", "--trait", "10=99", "--attitude", "100=100", "--toy",
-                                         std::to_string(kBallClass) + "=0", "--drive", "fullness=100", "--drive",
+                                         std::to_string(kSwitchToySceneBallClass) + "=0", "--drive", "fullness=100", "--drive",
                                          "energy=100"}),
                   0);
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
@@ -193,9 +193,9 @@ private:
 TEST_F(SwitchToySceneTest, APlayfulDogTakesTheBallItDislikesOffTheScreenAndComesBackWithAStickOrABone)
 {
     platform::GlobalRandom().Seed(5);
-    ToySprite* made = CatalogueToy(kBallClass, XPoint(470, 600));
+    ToySprite* made = CatalogueToy(kSwitchToySceneBallClass, XPoint(470, 600));
     ASSERT_NE(made, nullptr) << "our ball is in the catalogue";
-    ASSERT_EQ(int(made->GetClassID()), kBallClass);
+    ASSERT_EQ(int(made->GetClassID()), kSwitchToySceneBallClass);
     XTSmartPtr<VrelSprite> ball(made);
     PlayfulDog& dog = MakeDog(XPoint(400, 600));
 

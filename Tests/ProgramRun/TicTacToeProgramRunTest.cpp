@@ -363,7 +363,7 @@ TEST(TicTacToeProgramRun, DISABLED_PlaysInThisProcess)
     std::_Exit(code);
 }
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> TicTacToeProgramRunLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -393,7 +393,7 @@ TEST(TicTacToeProgramRun, TheUserPlaysTheGopherToAWinALossAndADrawAndThePetFileK
         environment, folder / "output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string reportText = ReadWholeFile(folder / "report.txt");
-    const std::vector<std::string> report = Lines(reportText);
+    const std::vector<std::string> report = TicTacToeProgramRunLines(reportText);
     ASSERT_FALSE(report.empty()) << run.output;
 
     // Each aim reached in turn, each game's end the one its board shows.

@@ -41,10 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTestOwnerTag = 0x54455354; // 'TEST'
+constexpr uint32_t kToysProgramRunTestOwnerTag = 0x54455354; // 'TEST'
 
 // The room's toys on the open floor, clear of the carrying case; the rope is a tug toy (toy kind 35).
-constexpr const char* kRoomToys = R"(food 0 "Food Bowl"   180 560 240 590  Toyz=5 Flavor=2 Edible=100 Tasty=60 Size=30
+constexpr const char* kToysProgramRunRoomToys = R"(food 0 "Food Bowl"   180 560 240 590  Toyz=5 Flavor=2 Edible=100 Tasty=60 Size=30
 food 1 "Water Bowl"  280 560 340 590  Toyz=5 Flavor=14 Edible=100 Liquid=100 Size=30
 balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
 )";
@@ -66,7 +66,7 @@ Watch* theWatch = nullptr;
 // program's own plan for bowls.
 class ToysGoal : public Goal {
 public:
-    ToysGoal() : Goal(29911, "toys", true, kTestOwnerTag) {}
+    ToysGoal() : Goal(29911, "toys", true, kToysProgramRunTestOwnerTag) {}
     Goal* Clone() const override { return new ToysGoal(*this); }
     int Filter(CharacterSprite& pet, GoalSearchContext, EventName, int& priority, XTSmartPtr<VrelSprite>& target1,
                XTSmartPtr<VrelSprite>&, int&, int&, int&) override
@@ -299,7 +299,7 @@ ToysRun RunToys(const fs::path& folder, const std::string& input = "toys.txt",
                                      "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"};
     make.insert(make.end(), makeUp.begin(), makeUp.end());
     if (testfiles::RunProgram(make) != 0) return run;
-    if (behaviourroom::PrepareRoomRun(folder, user, kRoomToys).empty()) return run;
+    if (behaviourroom::PrepareRoomRun(folder, user, kToysProgramRunRoomToys).empty()) return run;
     const programrun::Finished finished = programrun::Run(
         {KOVI_TEST_PROGRAM_LINK, "--gtest_filter=ToysProgramRun.DISABLED_RunsTheProgramInThisProcess",
          "--gtest_also_run_disabled_tests"},

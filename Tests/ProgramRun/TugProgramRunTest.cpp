@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRoomToys = R"(balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
+constexpr const char* kTugProgramRunRoomToys = R"(balltoys 0 "Tug Toy" 420 560 480 620  Toyz=35 Chew=60 Size=20
 toys 0 "Ball"        300 520 330 550  Round=100 Bounce=90 Swatty=90 Chew=40 Size=10
 toys 1 "Block"       760 680 800 720  Toyz=36 Size=20
 toys 1 "Block"       560 640 660 720  Rideable=95 Size=100
@@ -35,7 +35,7 @@ struct TugRun {
 };
 
 // The seeded run's clock starts at midnight; pets saved ten minutes before keep the drives they were made with.
-constexpr const char* kSavedBeforeTheRun = "1767225000";
+constexpr const char* kTugProgramRunSavedBeforeTheRun = "1767225000";
 
 // Two pets: the first a dog, the second a dog or a cat; both confident, sociable and acrobatic (the toss wants
 // it), rested and fed, and friends: lovers would flirt each time they meet instead of playing.
@@ -44,7 +44,7 @@ bool MakePets(const fs::path& adopted, bool cat)
     const std::string rex = (adopted / "Rex.pet").string(), other = (adopted / "Max.pet").string();
     const std::vector<std::string> shared = {"--trait", "2=100", "--trait", "3=70", "--trait", "5=100",
                                              "--drive", "energy=100", "--drive", "fullness=90",
-                                             "--saved-at", kSavedBeforeTheRun};
+                                             "--saved-at", kTugProgramRunSavedBeforeTheRun};
     std::vector<std::string> rexMakeUp = {"--dog", "--name", "Rex", "--seed", "5"};
     std::vector<std::string> otherMakeUp = {cat ? "--cat" : "--dog", "--name", cat ? "Tansy" : "Max", "--seed", "7"};
     rexMakeUp.insert(rexMakeUp.end(), shared.begin(), shared.end());
@@ -72,7 +72,7 @@ TugRun RunTug(const fs::path& folder, bool cat, int seed, const std::string& inp
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     if (!MakePets(adopted, cat)) return run;
-    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kRoomToys);
+    const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kTugProgramRunRoomToys);
     if (root.empty()) return run;
     const fs::path trace = folder / "t.txt";
     const programrun::Finished finished = programrun::Run(

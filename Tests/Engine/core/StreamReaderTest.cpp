@@ -20,9 +20,9 @@ std::string I32(int32_t v)
 }
 
 // A stream that cannot seek or tell its size, like a pipe.
-class OneWayBuffer : public std::streambuf {
+class StreamReaderOneWayBuffer : public std::streambuf {
 public:
-    explicit OneWayBuffer(std::string bytes) : mBytes(std::move(bytes))
+    explicit StreamReaderOneWayBuffer(std::string bytes) : mBytes(std::move(bytes))
     {
         setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
     }
@@ -82,7 +82,7 @@ TEST(StreamReader, TextsComeWholeFromEitherKindOfStream)
     const std::string text(200000, 'k');
     const std::string bytes = I32(int32_t(text.size())) + text + I32(0);
     for (bool oneWay : {false, true}) {
-        OneWayBuffer buffer(bytes);
+        StreamReaderOneWayBuffer buffer(bytes);
         std::istringstream seekable(bytes);
         std::istream piped(&buffer);
         std::istream& in = oneWay ? piped : seekable;
@@ -93,7 +93,7 @@ TEST(StreamReader, TextsComeWholeFromEitherKindOfStream)
         EXPECT_EQ(reader.Text(INT32_MAX), nullptr);
     }
     // A length the pipe cannot supply fails once the data runs out.
-    OneWayBuffer shortBuffer(I32(1 << 30) + "abc");
+    StreamReaderOneWayBuffer shortBuffer(I32(1 << 30) + "abc");
     std::istream shortPipe(&shortBuffer);
     StreamReader reader(shortPipe);
     EXPECT_TRUE(Fails([&] { reader.Text(INT32_MAX); }));

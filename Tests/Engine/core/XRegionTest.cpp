@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<XRect> Rects(const XRegion& region)
+std::vector<XRect> XRegionRects(const XRegion& region)
 {
     std::vector<XRect> out;
     for (int i = 0; i < region.GetCount(); ++i) out.push_back(region.GetRect(i));
@@ -53,7 +53,7 @@ TEST(XRegionTest, MergeRule)
     for (const Case& c : cases) {
         XRegion region;
         for (const XRect& r : c.appended) region.RealAppend(r);
-        EXPECT_EQ(Rects(region), c.expected) << c.name;
+        EXPECT_EQ(XRegionRects(region), c.expected) << c.name;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(XRegionTest, RandomAppendsStayCoveredAndNonEmpty)
                     std::max(r.top, r.bottom));
             if (!n.IsEmpty()) appended.push_back(n);
 
-            std::vector<XRect> stored = Rects(region);
+            std::vector<XRect> stored = XRegionRects(region);
             for (size_t i = 0; i < stored.size(); ++i) {
                 ASSERT_FALSE(stored[i].IsEmpty());
                 ASSERT_TRUE(Inside(stored[i], region.GetBounds()));

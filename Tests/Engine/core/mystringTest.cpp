@@ -13,9 +13,9 @@
 namespace {
 
 // A stream over bytes that cannot seek or tell its size, as a pipe or a decompressor would be.
-class OneWayBuffer : public std::streambuf {
+class mystringOneWayBuffer : public std::streambuf {
 public:
-    explicit OneWayBuffer(std::string bytes) : mBytes(std::move(bytes))
+    explicit mystringOneWayBuffer(std::string bytes) : mBytes(std::move(bytes))
     {
         setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
     }
@@ -24,7 +24,7 @@ private:
     std::string mBytes;
 };
 
-std::string Text(const mystring& s) { return static_cast<const char*>(s) ? static_cast<const char*>(s) : ""; }
+std::string mystringText(const mystring& s) { return static_cast<const char*>(s) ? static_cast<const char*>(s) : ""; }
 
 std::string Record(uint32_t length, const std::string& body)
 {
@@ -57,14 +57,14 @@ TEST(MyString, StreamRoundTrip)
         mystring in("previous");
         bytes.seekg(0);
         in.StreamIn(bytes);
-        EXPECT_EQ(Text(in), text);
+        EXPECT_EQ(mystringText(in), text);
         ASSERT_NE(static_cast<const char*>(in), nullptr);
 
-        OneWayBuffer oneWay(bytes.str());
+        mystringOneWayBuffer oneWay(bytes.str());
         std::istream piped(&oneWay);
         mystring fromPipe;
         fromPipe.StreamIn(piped);
-        EXPECT_EQ(Text(fromPipe), text);
+        EXPECT_EQ(mystringText(fromPipe), text);
     }
 
     // The default string holds no buffer and streams as the empty text.
@@ -87,12 +87,12 @@ TEST(MyString, BadStoredLengthIsDataCorruption)
     for (const std::string& bytes : cases) {
         for (bool seekable : {true, false}) {
             std::istringstream seekStream(bytes);
-            OneWayBuffer oneWay(bytes);
+            mystringOneWayBuffer oneWay(bytes);
             std::istream pipeStream(&oneWay);
             std::istream& in = seekable ? static_cast<std::istream&>(seekStream) : pipeStream;
             mystring s("kept");
             EXPECT_EQ(StreamInError(s, in), kErrDataCorruption) << bytes.size() << " bytes, seekable " << seekable;
-            EXPECT_EQ(Text(s), "kept");
+            EXPECT_EQ(mystringText(s), "kept");
         }
     }
 }
@@ -105,31 +105,31 @@ TEST(MyString, FormattedFormsStayInsideTheirBuffers)
     EXPECT_EQ(std::strlen(s), 2095u);
 
     s.sprintf_unsafe("%d pets, %s", 3, "two out");
-    EXPECT_EQ(Text(s), "3 pets, two out");
+    EXPECT_EQ(mystringText(s), "3 pets, two out");
 
     mystring fromTable(5600, "4096");
-    EXPECT_NE(Text(fromTable).find("Trying to allocate 4096 bytes."), std::string::npos);
+    EXPECT_NE(mystringText(fromTable).find("Trying to allocate 4096 bytes."), std::string::npos);
     mystring cut(5600, longText.c_str());
     EXPECT_EQ(std::strlen(cut), 1023u);
-    EXPECT_EQ(Text(mystring(-1)), "");
+    EXPECT_EQ(mystringText(mystring(-1)), "");
 }
 
 TEST(MyString, AssignAndAppendMayUseTheirOwnText)
 {
     mystring s("abc");
     s += s;
-    EXPECT_EQ(Text(s), "abcabc");
+    EXPECT_EQ(mystringText(s), "abcabc");
     s = static_cast<const char*>(s) + 3;
-    EXPECT_EQ(Text(s), "abc");
+    EXPECT_EQ(mystringText(s), "abc");
     s = s;
-    EXPECT_EQ(Text(s), "abc");
+    EXPECT_EQ(mystringText(s), "abc");
     mystring copy(s);
     copy += "d";
-    EXPECT_EQ(Text(s), "abc");
-    EXPECT_EQ(Text(copy), "abcd");
+    EXPECT_EQ(mystringText(s), "abc");
+    EXPECT_EQ(mystringText(copy), "abcd");
     mystring empty;
     empty += nullptr;
-    EXPECT_EQ(Text(empty), "");
+    EXPECT_EQ(mystringText(empty), "");
 }
 
 TEST(Mystring, LoadTakesTheProgramsEntryAndKeepsTheTextWhenMissing)

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t kBackByte = 0x40;
-constexpr uint32_t kBack = 0x404040;
+constexpr uint8_t kFilmstripPictureBackByte = 0x40;
+constexpr uint32_t kFilmstripPictureBack = 0x404040;
 
 // An 8-bit BMP whose colour table is the game palette; pixels given top row first.
 std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint8_t>& indices)
@@ -97,7 +97,7 @@ TEST_F(FilmstripPicture, EightBitPicturesAreCroppedToWhatIsNotKeyColour)
     XDrawPort wide, narrow;
     rendertest::MakePort(wide, 10, 10, 24);
     rendertest::MakePort(narrow, 10, 10, 8);
-    std::memset(wide.GetBits(), kBackByte, size_t(wide.GetByteSize()));
+    std::memset(wide.GetBits(), kFilmstripPictureBackByte, size_t(wide.GetByteSize()));
     const XRect where(3, 2, 9, 6);
     strip.DrawFilmstripImage(0, &wide, &where, nullptr);
     strip.DrawFilmstripImage(0, &narrow, &where, nullptr);
@@ -105,7 +105,7 @@ TEST_F(FilmstripPicture, EightBitPicturesAreCroppedToWhatIsNotKeyColour)
         for (int x = 0; x < 10; ++x) {
             const bool inside = where.Contains(XPoint(x, y));
             const uint8_t index = inside ? bits[(y - 2) * 6 + (x - 3)] : 0;
-            const uint32_t want = !inside || index == 250 ? kBack : rendertest::PaletteBGR(index);
+            const uint32_t want = !inside || index == 250 ? kFilmstripPictureBack : rendertest::PaletteBGR(index);
             EXPECT_EQ(rendertest::Pixel24(wide, x, y), want) << x << "," << y;
             EXPECT_EQ(rendertest::Pixel8(narrow, x, y), index) << x << "," << y;
         }
@@ -126,13 +126,13 @@ TEST_F(FilmstripPicture, TrueColourPicturesDrawClipped)
     EXPECT_EQ(strip.GetBounds(), XRect(0, 0, 7, 5));
     XDrawPort port;
     rendertest::MakePort(port, 8, 8, 24);
-    std::memset(port.GetBits(), kBackByte, size_t(port.GetByteSize()));
+    std::memset(port.GetBits(), kFilmstripPictureBackByte, size_t(port.GetByteSize()));
     const XRect where(-2, 4, 5, 9), clip(0, 0, 4, 8);
     strip.DrawFilmstripImage(0, &port, &where, &clip);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool shown = x < 4 && y >= 4;
-            EXPECT_EQ(rendertest::Pixel24(port, x, y), shown ? colour(x + 2, y - 4) : kBack) << x << "," << y;
+            EXPECT_EQ(rendertest::Pixel24(port, x, y), shown ? colour(x + 2, y - 4) : kFilmstripPictureBack) << x << "," << y;
         }
 
     // Through the memory-block form, as a module's resource would come.
@@ -232,13 +232,13 @@ TEST_F(FilmstripPicture, SkinsAreCutIntoTheirGroups)
     for (const auto& f : frames) {
         XDrawPort port;
         rendertest::MakePort(port, f.cut.Width(), f.cut.Height(), 24);
-        std::memset(port.GetBits(), kBackByte, size_t(port.GetByteSize()));
+        std::memset(port.GetBits(), kFilmstripPictureBackByte, size_t(port.GetByteSize()));
         const XRect at(0, 0, f.cut.Width(), f.cut.Height());
         strip.DrawFilmstripImage(f.frame, &port, &at, nullptr);
         for (int y = 0; y < f.cut.Height(); ++y)
             for (int x = 0; x < f.cut.Width(); ++x) {
                 const uint32_t c = skin(f.cut.left + x, f.cut.top + y);
-                ASSERT_EQ(rendertest::Pixel24(port, x, y), c == 0 || c == magenta ? kBack : c)
+                ASSERT_EQ(rendertest::Pixel24(port, x, y), c == 0 || c == magenta ? kFilmstripPictureBack : c)
                     << "frame " << f.frame << " at " << x << "," << y;
             }
     }

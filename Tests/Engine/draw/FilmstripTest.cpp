@@ -16,8 +16,8 @@ using namespace sprtest;
 
 namespace {
 
-constexpr uint8_t kBackByte = 0x40;
-constexpr uint32_t kBack = 0x404040;
+constexpr uint8_t kFilmstripBackByte = 0x40;
+constexpr uint32_t kFilmstripBack = 0x404040;
 
 uint32_t P(int index) { return rendertest::PaletteBGR(index); }
 
@@ -41,7 +41,7 @@ protected:
     {
         auto port = std::make_unique<XDrawPort>();
         rendertest::MakePort(*port, width, height, 24);
-        std::memset(port->GetBits(), kBackByte, size_t(port->GetByteSize()));
+        std::memset(port->GetBits(), kFilmstripBackByte, size_t(port->GetByteSize()));
         return port;
     }
 
@@ -93,24 +93,24 @@ TEST_F(FilmstripTest, RunsDecodeToTheirPixels)
     };
     std::vector<Case> cases = {
         {"encoding 1: a skip, then a literal run on across the row end", 1, 8, 3, 2, {0x82, 0x03, 12, 13, 14},
-         {kBack, kBack, P(12), P(13), P(14), kBack}},
+         {kFilmstripBack, kFilmstripBack, P(12), P(13), P(14), kFilmstripBack}},
         {"encoding 1: control 0 copies 128 indices", 1, 8, 128, 1, {0x00}, {}},
         {"encoding 1: control 128 skips 128 pixels", 1, 8, 130, 1, {0x80, 0x02, 30, 31}, {}},
         {"encoding 2: colours as they stand, and skips", 2, 24, 3, 1, {0x01, 0x70, 0x10, 0xF0, 0x81, 0x01, 1, 2, 3},
-         {colour, kBack, 0x030201}},
+         {colour, kFilmstripBack, 0x030201}},
         {"encoding 3: blend a third, blend two thirds, copy, skip", 3, 24, 4, 1,
-         {0x41, 0x70, 0x10, 0xF0, 0x81, 0x70, 0x10, 0xF0, 0xC1, 0x70, 0x10, 0xF0, 0x01}, {light, heavy, colour, kBack}},
+         {0x41, 0x70, 0x10, 0xF0, 0x81, 0x70, 0x10, 0xF0, 0xC1, 0x70, 0x10, 0xF0, 0x01}, {light, heavy, colour, kFilmstripBack}},
         {"encoding 3: count 0 means 64", 3, 24, 64, 1, {}, std::vector<uint32_t>(64, colour)},
         {"encoding 4: 253 in a literal leaves its pixel, a fill, a fill of 253 skips", 4, 8, 7, 1,
-         {0x03, 12, 253, 14, 0x82, 13, 0x82, 253}, {P(12), kBack, P(14), P(13), P(13), kBack, kBack}},
+         {0x03, 12, 253, 14, 0x82, 13, 0x82, 253}, {P(12), kFilmstripBack, P(14), P(13), P(13), kFilmstripBack, kFilmstripBack}},
         {"encoding 4: control 128 fills 128 pixels", 4, 8, 128, 1, {0x80, 40}, std::vector<uint32_t>(128, P(40))},
-        {"an unknown encoding draws nothing", 5, 8, 2, 1, {0x02, 1, 2}, {kBack, kBack}},
+        {"an unknown encoding draws nothing", 5, 8, 2, 1, {0x02, 1, 2}, {kFilmstripBack, kFilmstripBack}},
     };
     for (int i = 0; i < 128; ++i) {
         cases[1].coded.push_back(uint8_t(20 + i % 5));
         cases[1].expected.push_back(P(20 + i % 5));
     }
-    cases[2].expected.assign(128, kBack);
+    cases[2].expected.assign(128, kFilmstripBack);
     cases[2].expected.insert(cases[2].expected.end(), {P(30), P(31)});
     cases[5].coded = repeat({0x70, 0x10, 0xF0}, 64);
     cases[5].coded.insert(cases[5].coded.begin(), 0xC0);
@@ -185,7 +185,7 @@ TEST_F(FilmstripTest, EachEncodingDrawsTheFramesOurToolPacked)
     EXPECT_EQ(strip.GetDepth(short(3)), 8);
 
     std::vector<uint32_t> palette;
-    for (int i : indices) palette.push_back(i < 0 ? kBack : P(i));
+    for (int i : indices) palette.push_back(i < 0 ? kFilmstripBack : P(i));
     EXPECT_EQ(Drawn(strip, 0), palette);
     EXPECT_EQ(Drawn(strip, 3), palette);
     std::vector<uint32_t> two, three;
@@ -194,9 +194,9 @@ TEST_F(FilmstripTest, EachEncodingDrawsTheFramesOurToolPacked)
         const uint8_t a = soft[p + 3];
         uint32_t t = 0, s = 0;
         for (int k = 0; k < 3; ++k) {
-            const int blended = a == 85 ? (2 * kBackByte + bgr[k]) / 3 : a == 170 ? (kBackByte + 2 * bgr[k]) / 3 : bgr[k];
-            t |= uint32_t(a >= 128 ? bgr[k] : kBackByte) << (8 * k);
-            s |= uint32_t(a == 0 ? kBackByte : blended) << (8 * k);
+            const int blended = a == 85 ? (2 * kFilmstripBackByte + bgr[k]) / 3 : a == 170 ? (kFilmstripBackByte + 2 * bgr[k]) / 3 : bgr[k];
+            t |= uint32_t(a >= 128 ? bgr[k] : kFilmstripBackByte) << (8 * k);
+            s |= uint32_t(a == 0 ? kFilmstripBackByte : blended) << (8 * k);
         }
         two.push_back(t);
         three.push_back(s);
@@ -255,7 +255,7 @@ TEST_F(FilmstripTest, DrawingKeepsToWhereClipAndPort)
                 const XPoint at(x - c.origin.x, y - c.origin.y);
                 const uint32_t want = visible.Contains(at)
                                           ? whole[size_t((at.y - c.where.top) * 9 + (at.x - c.where.left))]
-                                          : kBack;
+                                          : kFilmstripBack;
                 ASSERT_EQ(rendertest::Pixel24(*port, x, y), want) << c.what << " at " << x << "," << y;
             }
     }
@@ -448,16 +448,16 @@ TEST_F(FilmstripTest, RemapColorMovesLiteralIndicesOfEncodingOne)
     const std::vector<uint32_t> four = Drawn(strip, 1), colour = Drawn(strip, 2);
 
     strip.RemapColor(12, 100, 3);
-    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kBack, P(10), P(11), P(100), P(101), P(102)}));
+    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kFilmstripBack, P(10), P(11), P(100), P(101), P(102)}));
     EXPECT_EQ(Drawn(twin, 0), Drawn(strip, 0)) << "the data is shared";
     EXPECT_EQ(Drawn(strip, 1), four) << "other encodings stay";
     EXPECT_EQ(Drawn(strip, 2), colour);
 
     // Each call starts from the pixels as loaded; the sum wraps at 256.
     strip.RemapColor(10, 250, 2);
-    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kBack, P(250), P(251), P(12), P(13), P(14)}));
+    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kFilmstripBack, P(250), P(251), P(12), P(13), P(14)}));
     strip.RemapColor(13, 255, 2);
-    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kBack, P(10), P(11), P(12), P(255), P(0)}));
+    EXPECT_EQ(Drawn(strip, 0), (std::vector<uint32_t>{kFilmstripBack, P(10), P(11), P(12), P(255), P(0)}));
 }
 
 TEST_F(FilmstripTest, DamagedFilesAreRefused)

@@ -163,7 +163,7 @@ TEST(Texture, ReadyPixelsFollowTheShadeRuleAndThePalette)
 namespace {
 
 // The pixel at (x, y), counted from the top, of rows stored bottom-up.
-uint8_t At(const uint8_t* bits, int rowBytes, int height, int x, int y)
+uint8_t TextureAt(const uint8_t* bits, int rowBytes, int height, int x, int y)
 {
     return bits[static_cast<size_t>(height - 1 - y) * rowBytes + x];
 }
@@ -187,7 +187,7 @@ TEST(Texture, TilingClipsToPictureAndTexture)
         const uint8_t* bits = t.GetBits();
         for (int y = 0; y < c.th; ++y)
             for (int x = 0; x < c.tw; ++x)
-                ASSERT_EQ(At(bits, t.GetRowBytes(), c.th, x, y), 10 + (x % c.pw + 13 * (y % c.ph)) % 140)
+                ASSERT_EQ(TextureAt(bits, t.GetRowBytes(), c.th, x, y), 10 + (x % c.pw + 13 * (y % c.ph)) % 140)
                     << name << " at " << x << "," << y;
     }
 }

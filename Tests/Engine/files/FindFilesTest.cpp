@@ -57,7 +57,7 @@ TEST(FindFilesPattern, WildcardsFollowTheOriginalRules)
         EXPECT_EQ(FindFiles::NameMatches(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-class Recorder : public FindFiles {
+class FindFilesRecorder : public FindFiles {
 public:
     bool FoundFileProgress(const char* folder) override
     {
@@ -127,28 +127,28 @@ TEST_F(FindFilesTest, DepthDecidesHowFarDownTheSearchGoes)
         {9, {"a.pet", "B.PET", "Other\\h.pet", "sub\\c.pet", "sub\\deep\\d.pet", "sub\\deep\\deeper\\e.pet"}},
     };
     for (const Case& c : cases) {
-        Recorder r;
+        FindFilesRecorder r;
         EXPECT_TRUE(r.Find(m_dir.c_str(), "*.pet", c.depth));
         EXPECT_EQ(r.Found(), c.found) << "depth " << c.depth;
         for (const std::string& f : r.folders) EXPECT_EQ(f.find("/."), std::string::npos) << f;
         EXPECT_EQ(fs::current_path(), m_cwd);
     }
 
-    Recorder all;
+    FindFilesRecorder all;
     EXPECT_TRUE(all.Find(m_dir.c_str(), "*.*", 0));
     EXPECT_EQ(all.Found(), (std::vector<std::string>{"a.pet", "B.PET", "notes.txt"}));
 }
 
 TEST_F(FindFilesTest, HooksRefuseFilesOrStopTheSearch)
 {
-    Recorder refusing;
+    FindFilesRecorder refusing;
     refusing.accept = false;
     EXPECT_TRUE(refusing.Find(m_dir.c_str(), "*.pet", 9));
     EXPECT_EQ(refusing.m_FoundCount, 0);
     EXPECT_EQ(refusing.offered.size(), 6u);
     EXPECT_EQ(refusing.folders.size(), 6u); // the folder, Other, folder.pet, sub, deep, deeper
 
-    Recorder stopping;
+    FindFilesRecorder stopping;
     stopping.stopAt = 2;
     EXPECT_FALSE(stopping.Find(m_dir.c_str(), "*.pet", 9));
     EXPECT_EQ(stopping.m_FoundCount, 0);
@@ -157,7 +157,7 @@ TEST_F(FindFilesTest, HooksRefuseFilesOrStopTheSearch)
 
     // A hook that moves the current folder does not move the search.
     fs::current_path(m_dir / "sub");
-    Recorder moving;
+    FindFilesRecorder moving;
     moving.moveCurrentFolder = true;
     EXPECT_TRUE(moving.Find((m_dir / "sub").c_str(), "*.pet", 1));
     EXPECT_EQ(moving.Found(), (std::vector<std::string>{"c.pet", "deep\\d.pet"}));
@@ -187,18 +187,18 @@ TEST_F(FindFilesTest, ProgramPathsAreFoundUnderTheirRootWhateverTheCurrentFolder
         {"\\Adopted Kovi", "*.pet", {"Rex.pet"}},
     };
     for (const Case& c : cases) {
-        Recorder r;
+        FindFilesRecorder r;
         EXPECT_TRUE(r.Find(c.folder, c.pattern, 0)) << c.folder;
         EXPECT_EQ(r.Found(), c.found) << c.folder;
     }
 
-    Recorder missing;
+    FindFilesRecorder missing;
     EXPECT_TRUE(missing.Find("\\No Such Folder", "*.*", 3));
     EXPECT_EQ(missing.m_FoundCount, 0);
     EXPECT_EQ(missing.folders.size(), 1u);
 
     // A name that climbs out of the roots is never listed.
-    Recorder climbing;
+    FindFilesRecorder climbing;
     EXPECT_TRUE(climbing.Find("..\\..", "*.*", 0));
     EXPECT_EQ(climbing.m_FoundCount, 0);
     EXPECT_TRUE(climbing.offered.empty());
@@ -206,7 +206,7 @@ TEST_F(FindFilesTest, ProgramPathsAreFoundUnderTheirRootWhateverTheCurrentFolder
 
 TEST_F(FindFilesTest, ResultsCopyOutSafely)
 {
-    Recorder r;
+    FindFilesRecorder r;
     ASSERT_TRUE(r.Find(m_dir.c_str(), "d.pet", 2));
     ASSERT_EQ(r.m_FoundCount, 1);
     char out[32];

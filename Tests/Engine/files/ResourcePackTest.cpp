@@ -11,7 +11,6 @@
 
 namespace fs = std::filesystem;
 using testfiles::ReadFile;
-using testfiles::TempFolder;
 using testfiles::WriteFile;
 using L = ResourcePackLayout;
 
@@ -22,7 +21,7 @@ int Pack(const fs::path& folder, const fs::path& out)
     return testfiles::RunProgram({KOVI_CONTENT_TOOL, "pack", folder.string(), out.string()});
 }
 
-std::string Text(ResourcePack::Bytes bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string ResourcePackText(ResourcePack::Bytes bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 const std::string kStrings = "1004\tsecond name\r\n\r\n1000\tTab\\there\\nnew\\\\line\\r\r\n1001\t\n65535\tlast";
 
@@ -41,7 +40,7 @@ void WriteSample(const fs::path& folder, bool reversed)
 
 TEST(ResourcePackTool, RoundTripFindsEveryEntryWithCaseIgnored)
 {
-    TempFolder temp;
+    testfiles::TempFolder temp;
     WriteSample(temp / "src", false);
     ASSERT_EQ(Pack(temp / "src", temp / "out.pak"), 0);
     ResourcePack pack = ResourcePack::OpenFile(temp / "out.pak");
@@ -69,7 +68,7 @@ TEST(ResourcePackTool, RoundTripFindsEveryEntryWithCaseIgnored)
         auto found = pack.Find(c.name, c.type);
         ASSERT_EQ(found.has_value(), c.bytes != nullptr) << c.name << "." << c.type;
         if (c.bytes) {
-            EXPECT_EQ(Text(*found), c.bytes) << c.name << "." << c.type;
+            EXPECT_EQ(ResourcePackText(*found), c.bytes) << c.name << "." << c.type;
         }
     }
 
@@ -89,7 +88,7 @@ TEST(ResourcePackTool, RoundTripFindsEveryEntryWithCaseIgnored)
         auto found = pack.Find(c.number, c.type);
         ASSERT_EQ(found.has_value(), c.bytes != nullptr) << c.number << "." << c.type;
         if (c.bytes) {
-            EXPECT_EQ(Text(*found), c.bytes);
+            EXPECT_EQ(ResourcePackText(*found), c.bytes);
         }
     }
 
@@ -115,7 +114,7 @@ TEST(ResourcePackTool, RoundTripFindsEveryEntryWithCaseIgnored)
 
 TEST(ResourcePackTool, SameFilesGiveIdenticalBytes)
 {
-    TempFolder temp;
+    testfiles::TempFolder temp;
     WriteSample(temp / "one", false);
     WriteSample(temp / "two", true);
     ASSERT_EQ(Pack(temp / "one", temp / "one.pak"), 0);
@@ -151,7 +150,7 @@ TEST(ResourcePackTool, BadFolderIsRefusedAndOldOutputKept)
         {"dialog layout the program refuses", {{"#111.dialog", "title no size\n"}}},
     };
     for (const Case& c : cases) {
-        TempFolder temp;
+        testfiles::TempFolder temp;
         fs::create_directory(temp / "src");
         for (auto& [name, bytes] : c.files) WriteFile(temp / "src" / name, bytes);
         WriteFile(temp / "out.pak", "old");
@@ -203,7 +202,7 @@ protected:
         XApex::ClearError();
     }
 
-    TempFolder m_temp;
+    testfiles::TempFolder m_temp;
     std::vector<uint8_t> m_good;
 };
 
@@ -266,7 +265,7 @@ TEST_F(ResourcePackDamage, DamagedFieldsAreRefused)
 
 TEST(ResourcePackFile, MissingFileIsErrorSix)
 {
-    TempFolder temp;
+    testfiles::TempFolder temp;
     try {
         ResourcePack::OpenFile(temp / "none.pak");
         FAIL();

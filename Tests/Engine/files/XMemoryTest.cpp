@@ -421,9 +421,9 @@ TEST_F(XMemoryTest, StdioReadsStayInsideTheBlock)
 }
 
 // A stream buffer that cannot seek, like a pipe.
-class OneWayBuffer : public std::streambuf {
+class XMemoryOneWayBuffer : public std::streambuf {
 public:
-    explicit OneWayBuffer(std::string bytes) : m_bytes(std::move(bytes))
+    explicit XMemoryOneWayBuffer(std::string bytes) : m_bytes(std::move(bytes))
     {
         setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
     }
@@ -450,7 +450,7 @@ TEST_F(XMemoryTest, StreamFormRoundTripsAndRefusesBadData)
                 std::istringstream in(bytes);
                 m.StreamIn(in);
             } else {
-                OneWayBuffer buffer(bytes);
+                XMemoryOneWayBuffer buffer(bytes);
                 std::istream in(&buffer);
                 m.StreamIn(in);
             }

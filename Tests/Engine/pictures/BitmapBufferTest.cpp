@@ -16,10 +16,10 @@ using namespace rendertest;
 
 namespace {
 
-constexpr uint8_t kBack = 0x40;
+constexpr uint8_t kBitmapBufferBack = 0x40;
 
 // A picture whose every pixel is told apart: 24-bit colour (x, y, 0x80) or 8-bit index 20 + x + 10 y.
-XBitmapBuffer Pattern(int width, int height, int depth)
+XBitmapBuffer BitmapBufferPattern(int width, int height, int depth)
 {
     XBitmapBuffer b;
     b.Create(uint32_t(width), uint32_t(height), uint32_t(depth));
@@ -41,11 +41,11 @@ uint32_t PatternBGR(int x, int y, int depth)
     return depth == 8 ? PaletteBGR(20 + x + 10 * y) : uint32_t(x) | uint32_t(y) << 8 | 0x800000u;
 }
 
-void Clear(XDrawPort& port) { std::memset(port.GetBits(), kBack, size_t(port.GetByteSize())); }
+void Clear(XDrawPort& port) { std::memset(port.GetBits(), kBitmapBufferBack, size_t(port.GetByteSize())); }
 
-uint32_t Back(XDrawPort& port) { return port.GetDepth() == 8 ? kBack : 0x404040u; }
+uint32_t Back(XDrawPort& port) { return port.GetDepth() == 8 ? kBitmapBufferBack : 0x404040u; }
 
-uint32_t At(XDrawPort& port, int x, int y)
+uint32_t BitmapBufferAt(XDrawPort& port, int x, int y)
 {
     if (port.GetDepth() == 8) return Pixel8(port, x, y);
     const int step = port.GetDepth() / 8;
@@ -71,7 +71,7 @@ TEST_F(BitmapBufferTest, CopiesAreClippedAtEveryEdge)
         {{0, 0, 2, 2}, {2, 1}},   {{3, 2, 9, 9}, {1, 1}},   {{-1, -1, 3, 2}, {3, 2}}, {{0, 0, 6, 5}, {0, 0}},
     };
     for (int depth : {8, 24, 32}) {
-        const XBitmapBuffer picture = Pattern(4, 3, depth);
+        const XBitmapBuffer picture = BitmapBufferPattern(4, 3, depth);
         for (int portDepth : {8, 24, 32}) {
             const bool eightBitCopy = depth == 8 && portDepth == 8;
             if (!eightBitCopy && portDepth == 8) continue;
@@ -92,7 +92,7 @@ TEST_F(BitmapBufferTest, CopiesAreClippedAtEveryEdge)
                         any = any || shown;
                         const uint32_t want = !shown ? Back(port) : eightBitCopy ? uint32_t(20 + px + 10 * py)
                                                                                   : PatternBGR(px, py, depth);
-                        ASSERT_EQ(At(port, x, y), want) << depth << " into " << portDepth << " at " << x << ","
+                        ASSERT_EQ(BitmapBufferAt(port, x, y), want) << depth << " into " << portDepth << " at " << x << ","
                                                         << y << " placed " << p.r.left << "," << p.r.top;
                     }
                 EXPECT_EQ(drawn, any);
@@ -101,7 +101,7 @@ TEST_F(BitmapBufferTest, CopiesAreClippedAtEveryEdge)
     }
 
     // Without a rectangle the first stored row lies on the bottom row, going up.
-    const XBitmapBuffer picture = Pattern(4, 3, 24);
+    const XBitmapBuffer picture = BitmapBufferPattern(4, 3, 24);
     XDrawPort port;
     MakePort(port, 3, 5, 24);
     Clear(port);
@@ -111,12 +111,12 @@ TEST_F(BitmapBufferTest, CopiesAreClippedAtEveryEdge)
             EXPECT_EQ(Pixel24(port, x, y), y < 2 ? 0x404040u : PatternBGR(x, 4 - y, 24)) << x << "," << y;
     XBitmapBuffer empty;
     EXPECT_FALSE(empty.DrawToPort(&port, nullptr, nullptr));
-    EXPECT_FALSE(Pattern(4, 3, 24).Draw8BitToPort(&port, &places[0].r, nullptr)) << "not an 8-bit picture";
+    EXPECT_FALSE(BitmapBufferPattern(4, 3, 24).Draw8BitToPort(&port, &places[0].r, nullptr)) << "not an 8-bit picture";
 }
 
 TEST_F(BitmapBufferTest, CopyCenteredKeepsInsideTheBuffer)
 {
-    XBitmapBuffer source = Pattern(3, 2, 24);
+    XBitmapBuffer source = BitmapBufferPattern(3, 2, 24);
     for (const XPoint shift : {XPoint(0, 0), XPoint(-4, 0), XPoint(3, 2), XPoint(9, 9), XPoint(-1, -2)}) {
         XBitmapBuffer canvas;
         canvas.Create(5, 4, 24);
@@ -130,7 +130,7 @@ TEST_F(BitmapBufferTest, CopyCenteredKeepsInsideTheBuffer)
                 EXPECT_EQ(got, inside ? PatternBGR(x - left, y - top, 24) : 0u) << shift.x << "," << shift.y;
             }
     }
-    XBitmapBuffer small, eight = Pattern(3, 2, 8);
+    XBitmapBuffer small, eight = BitmapBufferPattern(3, 2, 8);
     small.Create(2, 2, 24);
     EXPECT_FALSE(small.CopyCentered(&source, 0, 0)) << "a larger source";
     XBitmapBuffer canvas;
@@ -174,14 +174,14 @@ TEST_F(BitmapBufferTest, DepthConversions)
     EXPECT_EQ(e.pixels, (std::vector<uint8_t>{clear.blue, clear.green, clear.red, 0, uint8_t(c30), uint8_t(c30 >> 8),
                                               uint8_t(c30 >> 16), 255}));
 
-    XBitmapBuffer rows = Pattern(2, 3, 8);
+    XBitmapBuffer rows = BitmapBufferPattern(2, 3, 8);
     rows.FlipRows();
     EXPECT_EQ(rows.pixels, (std::vector<uint8_t>{40, 41, 30, 31, 20, 21}));
 }
 
 TEST_F(BitmapBufferTest, PackedBitmapsRoundTripAndDamagedOnesAreRefused)
 {
-    const XBitmapBuffer b = Pattern(3, 2, 24);
+    const XBitmapBuffer b = BitmapBufferPattern(3, 2, 24);
     const std::vector<uint8_t> dib = b.CreateDIB();
     ASSERT_EQ(dib.size(), 40u + 2 * 12);
     for (int row = 0; row < 2; ++row) {
@@ -244,8 +244,8 @@ TEST_F(BitmapBufferTest, ScaledDrawing)
     };
     const Case cases[] = {
         {-1, false, {{250, 250, 40, 40}, {250, 250, 40, 40}, {0, 0, 30, 30}, {0, 0, 30, 30}}},
-        {-5, false, {{250, 250, 40, 40}, {250, 250, 40, 40}, {kBack, kBack, 30, 30}, {kBack, kBack, 30, 30}}},
-        {250, true, {{0, 0, 30, 30}, {0, 0, 30, 30}, {kBack, kBack, 40, 40}, {kBack, kBack, 40, 40}}},
+        {-5, false, {{250, 250, 40, 40}, {250, 250, 40, 40}, {kBitmapBufferBack, kBitmapBufferBack, 30, 30}, {kBitmapBufferBack, kBitmapBufferBack, 30, 30}}},
+        {250, true, {{0, 0, 30, 30}, {0, 0, 30, 30}, {kBitmapBufferBack, kBitmapBufferBack, 40, 40}, {kBitmapBufferBack, kBitmapBufferBack, 40, 40}}},
     };
     for (const Case& c : cases) {
         XDrawPort port;
@@ -256,7 +256,7 @@ TEST_F(BitmapBufferTest, ScaledDrawing)
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x) {
                 const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
-                EXPECT_EQ(Pixel8(port, x, y), inside ? c.want[y - 1][x - 1] : kBack) << c.key << " " << x << "," << y;
+                EXPECT_EQ(Pixel8(port, x, y), inside ? c.want[y - 1][x - 1] : kBitmapBufferBack) << c.key << " " << x << "," << y;
             }
     }
     EXPECT_EQ(strip.GetPicture().pixels, (std::vector<uint8_t>{0, 30, 250, 40})) << "flipped back";

@@ -41,7 +41,7 @@ XBitmapInfoHeader HeaderOf(const DibBlock& dib)
     return h;
 }
 
-std::vector<uint8_t> Bytes(const XMemory& block)
+std::vector<uint8_t> XdibBytes(const XMemory& block)
 {
     const auto* p = static_cast<const uint8_t*>(const_cast<XMemory&>(block).XLock());
     std::vector<uint8_t> v(p, p + block.size);
@@ -311,7 +311,7 @@ TEST(Dib, BmpIsReadFromTheBlocksPosition)
     EXPECT_EQ(why, kErrNone);
     DibBlock expected;
     ASSERT_EQ(ReadBmpBytes(file.data(), file.size(), expected), kErrNone);
-    EXPECT_EQ(Bytes(*dib), expected);
+    EXPECT_EQ(XdibBytes(*dib), expected);
     source->rewind();
     EXPECT_EQ(XReadBMP(source.get(), &why), nullptr);
     EXPECT_EQ(XReadBMP(nullptr, &why), nullptr);
@@ -330,7 +330,7 @@ TEST(Jpeg, ColourAndGreyDecodeBottomUpWithinTolerance)
         const std::vector<uint8_t> jpeg = EncodeJpeg(c.width, c.height, c.grey, c.grey ? std::function<uint32_t(int, int)>(grey) : colour);
         XMemory block;
         ASSERT_TRUE(XReadJPEG(jpeg.data(), jpeg.size(), block));
-        const std::vector<uint8_t> dib = Bytes(block);
+        const std::vector<uint8_t> dib = XdibBytes(block);
         const XBitmapInfoHeader h = HeaderOf(dib);
         const size_t row = (static_cast<size_t>(c.width) * 3 + 3) & ~size_t{3};
         EXPECT_EQ(h.biSize, 40u);
@@ -463,7 +463,7 @@ TEST(Dib, RemapChangesTheKeyPixelsAndTheTargetEntryOnly)
     const DibBlock original = IndexedDib(5, {{253, 1, 2, 253, 231}, {0, 253, 252, 254, 253}});
     std::unique_ptr<XMemory> block = Block(original);
     ASSERT_TRUE(XRemapDibColor(block.get(), 253, 231));
-    const std::vector<uint8_t> after = Bytes(*block);
+    const std::vector<uint8_t> after = XdibBytes(*block);
     const XRGBQuad& menu = XAbstractDraw::theirIdealBitmap.colors[231];
     EXPECT_EQ(std::vector<uint8_t>(&after[40 + 4 * 231], &after[40 + 4 * 231 + 3]),
               (std::vector<uint8_t>{menu.blue, menu.green, menu.red}));
@@ -491,7 +491,7 @@ TEST(Dib, RemapChangesTheKeyPixelsAndTheTargetEntryOnly)
     ASSERT_EQ(ReadBmpBytes(file.data(), file.size(), truecolour), kErrNone);
     block = Block(truecolour);
     ASSERT_TRUE(XRemapDibColor(block.get(), 253, 231));
-    EXPECT_EQ(Bytes(*block), truecolour);
+    EXPECT_EQ(XdibBytes(*block), truecolour);
 }
 
 TEST(Dib, ResizeTakesTheNearestPixel)
@@ -499,7 +499,7 @@ TEST(Dib, ResizeTakesTheNearestPixel)
     const DibBlock small = IndexedDib(3, {{1, 2, 3}, {4, 5, 6}});
     std::unique_ptr<XMemory> block = Block(small);
     ASSERT_TRUE(XResizeDib(block.get(), XRect(10, 20, 16, 24)));
-    DibBlock grown = Bytes(*block);
+    DibBlock grown = XdibBytes(*block);
     XBitmapInfoHeader h = HeaderOf(grown);
     EXPECT_EQ(h.biWidth, 6);
     EXPECT_EQ(h.biHeight, 4);
@@ -534,7 +534,7 @@ TEST(Dib, ResizeTakesTheNearestPixel)
     block = Block(colour);
     EXPECT_FALSE(XResizeDib(block.get(), XRect(0, 0, 0, 5)));
     EXPECT_FALSE(XResizeDib(block.get(), XRect(4, 4, 2, 8)));
-    EXPECT_EQ(Bytes(*block), colour);
+    EXPECT_EQ(XdibBytes(*block), colour);
     block = Block(DibBlock(20, 0));
     EXPECT_FALSE(XResizeDib(block.get(), XRect(0, 0, 4, 4)));
 }

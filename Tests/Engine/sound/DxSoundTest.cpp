@@ -27,7 +27,7 @@ constexpr uint32_t kBlockFrames = 11025; // half a second of 22050 Hz mono: one 
 std::vector<int16_t> Constant(size_t n, int16_t level) { return std::vector<int16_t>(n, level); }
 
 // Never zero, and different from frame to frame, so a misplaced block shows.
-std::vector<int16_t> Pattern(size_t n)
+std::vector<int16_t> DxSoundPattern(size_t n)
 {
     std::vector<int16_t> s(n);
     for (size_t i = 0; i < n; ++i) s[i] = int16_t(1000 + i % 20000);
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(DxSoundTest, PlayedSoundReachesTheMixWholeAndOnce)
 {
-    const auto samples = Pattern(1000);
+    const auto samples = DxSoundPattern(1000);
     DxSHandle h = Play("one", samples);
     ASSERT_TRUE(h.IsValid());
     EXPECT_STREQ(h.GetName(), "one");
@@ -106,7 +106,7 @@ TEST_F(DxSoundTest, SameRequestReusesSlotAndSerialAnyDifferenceTakesAnother)
 {
     int group = 0, other = 0;
     const CDxSoundFX base(-300, 500, 0, false);
-    DxSHandle first = Play("cached", Pattern(50), base, &group);
+    DxSHandle first = Play("cached", DxSoundPattern(50), base, &group);
     ASSERT_TRUE(first.IsValid());
 
     DxSHandle again = sound->PlayCachedSound("cached", CDxSoundFX(-300, 500, 0, true), &group);
@@ -127,14 +127,14 @@ TEST_F(DxSoundTest, SameRequestReusesSlotAndSerialAnyDifferenceTakesAnother)
     }
     EXPECT_FALSE(sound->PlayCachedSound("Cached", base, &group).IsValid()) << "names match exactly";
     const uint32_t used = CDxSound::GetBuffersUsed();
-    DxSHandle second = Play("cached", Pattern(50), CDxSoundFX(-301, 500, 0, false), &group);
+    DxSHandle second = Play("cached", DxSoundPattern(50), CDxSoundFX(-301, 500, 0, false), &group);
     EXPECT_NE(second.m_nSlot, first.m_nSlot);
     EXPECT_EQ(CDxSound::GetBuffersUsed(), used + 1);
 }
 
 TEST_F(DxSoundTest, LoopedReplayOfACachedSoundLeavesItsStoredLoopFlagAlone)
 {
-    const auto samples = Pattern(100);
+    const auto samples = DxSoundPattern(100);
     DxSHandle h = Play("once", samples);
     ASSERT_TRUE(h.IsValid());
     DxSHandle looped = sound->PlayCachedSound("once", CDxSoundFX(0, 0, 0, true), nullptr);
@@ -367,7 +367,7 @@ TEST_F(DxSoundTest, StreamEndsOneBlockAfterItsData)
                           Case{"paused and replayed", 5 * kBlockFrames + kBlockFrames / 2, true}}) {
         SCOPED_TRACE(c.what);
         device->ClearOutput();
-        const auto samples = Pattern(c.frames);
+        const auto samples = DxSoundPattern(c.frames);
         CWave wave = MakeWave(c.what, samples);
         DxSHandle h = sound->CreateStreamSound(wave, {}, nullptr, nullptr);
         ASSERT_TRUE(h.IsValid());
@@ -399,14 +399,14 @@ TEST_F(DxSoundTest, StreamEndsOneBlockAfterItsData)
         EXPECT_FALSE(h.IsValid()) << "the ended stream's thread lets go of its handle";
     }
 
-    CWave shortWave = MakeWave("short", Pattern(4 * kBlockFrames - 1));
+    CWave shortWave = MakeWave("short", DxSoundPattern(4 * kBlockFrames - 1));
     EXPECT_FALSE(sound->CreateStreamSound(shortWave, {}, nullptr, nullptr).IsValid());
 }
 
 TEST_F(DxSoundTest, LoopingStreamWrapsUntilStopped)
 {
     const size_t frames = 4 * kBlockFrames + 3000;
-    const auto samples = Pattern(frames);
+    const auto samples = DxSoundPattern(frames);
     DxSHandle h = sound->CreateStreamSound(MakeWave("loop", samples), CDxSoundFX(0, 0, 0, true), nullptr, nullptr);
     ASSERT_TRUE(h.IsValid());
     device->AdvanceFrames(uint32_t(2 * frames + 500));
@@ -433,7 +433,7 @@ TEST_F(DxSoundTest, LoopingStreamWrapsUntilStopped)
 TEST_F(DxSoundTest, RecycledStreamSlotIsLeftAloneByItsOldThread)
 {
     const CDxSoundFX loop(0, 0, 0, true);
-    DxSHandle stream = sound->CreateStreamSound(MakeWave("stream", Pattern(5 * kBlockFrames)), loop, nullptr, nullptr);
+    DxSHandle stream = sound->CreateStreamSound(MakeWave("stream", DxSoundPattern(5 * kBlockFrames)), loop, nullptr, nullptr);
     ASSERT_TRUE(stream.IsValid());
     std::vector<DxSHandle> h;
     for (int i = 1; i < CDxSound::eMaxSounds; ++i) h.push_back(Play(SoundName(i), Constant(64, 0), loop));
@@ -453,7 +453,7 @@ TEST_F(DxSoundTest, RecycledStreamSlotIsLeftAloneByItsOldThread)
 
     // Its thread index is free again: streams can still start (and the old one was joined, not killed).
     for (int i = 0; i < 3; ++i) {
-        DxSHandle s = sound->CreateStreamSound(MakeWave("again" + std::to_string(i), Pattern(5 * kBlockFrames)), loop,
+        DxSHandle s = sound->CreateStreamSound(MakeWave("again" + std::to_string(i), DxSoundPattern(5 * kBlockFrames)), loop,
                                                nullptr, nullptr);
         EXPECT_TRUE(s.IsValid());
     }

@@ -18,10 +18,10 @@ struct Call {
 };
 
 // Records every control call; answers the capability word and refuses calls when told to.
-struct Recorder : platform::ControlDevice {
+struct MMouseDeviceRecorder : platform::ControlDevice {
     std::vector<Call>* calls;
     bool* fail;
-    Recorder(std::vector<Call>* c, bool* f) : calls(c), fail(f) {}
+    MMouseDeviceRecorder(std::vector<Call>* c, bool* f) : calls(c), fail(f) {}
     bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                  uint32_t* returned) override
     {
@@ -52,7 +52,7 @@ protected:
     {
         platform::SetControlDeviceOpener([this](const char* name, platform::ControlDeviceError*) {
             opened.push_back(name);
-            return std::make_unique<Recorder>(&calls, &fail);
+            return std::make_unique<MMouseDeviceRecorder>(&calls, &fail);
         });
     }
     uint32_t SentStrength(size_t i) const

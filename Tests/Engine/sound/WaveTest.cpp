@@ -19,7 +19,7 @@ bool Load(CWave& w, const std::vector<uint8_t>& image)
     return w.Create("test.wav", image.data(), uint32_t(image.size()));
 }
 
-std::vector<uint8_t> Bytes(const CWave& w) { return {w.GetData(), w.GetData() + w.GetDataSize()}; }
+std::vector<uint8_t> WaveBytes(const CWave& w) { return {w.GetData(), w.GetData() + w.GetDataSize()}; }
 
 std::vector<int16_t> Ramp(size_t n, int from = -3000, int by = 7)
 {
@@ -28,14 +28,14 @@ std::vector<int16_t> Ramp(size_t n, int from = -3000, int by = 7)
     return s;
 }
 
-struct TempDir {
+struct WaveTempDir {
     std::filesystem::path path;
-    TempDir()
+    WaveTempDir()
     {
         char tmpl[] = "/tmp/kovi-wave-XXXXXX";
         path = mkdtemp(tmpl);
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~WaveTempDir() { std::filesystem::remove_all(path); }
     std::string Write(const char* name, const std::vector<uint8_t>& bytes)
     {
         auto p = path / name;
@@ -64,7 +64,7 @@ TEST(Wave, PcmKeepsItsOwnFormatInAnyChunkOrder)
         EXPECT_EQ(w.GetFormat().nChannels, 2);
         EXPECT_EQ(w.GetFormat().nSamplesPerSec, 11025u);
         EXPECT_EQ(w.GetFormat().nBlockAlign, 4);
-        EXPECT_EQ(Bytes(w), samples);
+        EXPECT_EQ(WaveBytes(w), samples);
         EXPECT_EQ(w.GetLength(), 600u * 1000 / 11025);
         EXPECT_STREQ(w.GetName(), "test.wav");
     }
@@ -87,7 +87,7 @@ TEST(Wave, ImaAdpcmBecomesMono22050PcmOfExactlyTheConvertedSamples)
     EXPECT_EQ(w.GetFormat().nBlockAlign, 2);
     EXPECT_TRUE(w.GetFormatExtra().empty());
     // The last block is short: the data is what was decoded, not an estimate of a full block.
-    EXPECT_EQ(Bytes(w), Samples16(e.decoded));
+    EXPECT_EQ(WaveBytes(w), Samples16(e.decoded));
 
     // Stereo at half the rate: mixed down and stretched to twice the frames.
     std::vector<int16_t> stereo(2 * (65 * 4 + 1));
@@ -124,7 +124,7 @@ TEST(Wave, ImaAdpcmEndsAtTheSampleCountOfItsFactChunk)
     };
     CWave w;
     ASSERT_TRUE(Load(w, Riff({fmt, fact(uint32_t(signal.size())), DataChunk(padded)})));
-    EXPECT_EQ(Bytes(w), Samples16(e.decoded));
+    EXPECT_EQ(WaveBytes(w), Samples16(e.decoded));
     EXPECT_EQ(w.GetLength(), signal.size() * 2 * 1000 / 22050); // of the bytes, as for every wave
 
     // A count beyond the data, or none at all, keeps every decoded sample.
@@ -193,7 +193,7 @@ TEST(Wave, LenientWhereNothingIsLost)
     auto longRiff = Riff({PcmFmt(1, 22050, 16), DataChunk(data)});
     longRiff[7] = 0x7F;
     ASSERT_TRUE(Load(w, longRiff));
-    EXPECT_EQ(Bytes(w), data);
+    EXPECT_EQ(WaveBytes(w), data);
 
     // A format without data loads empty; a wrong block alignment is recomputed; a ragged last frame goes.
     ASSERT_TRUE(Load(w, Riff({PcmFmt(1, 22050, 16)})));
@@ -203,12 +203,12 @@ TEST(Wave, LenientWhereNothingIsLost)
     ASSERT_TRUE(Load(w, Riff({FmtChunk(1, 1, 22050, 16, 7), DataChunk(ragged)})));
     EXPECT_EQ(w.GetFormat().nBlockAlign, 2);
     EXPECT_EQ(w.GetFormat().nAvgBytesPerSec, 44100u);
-    EXPECT_EQ(Bytes(w), data);
+    EXPECT_EQ(WaveBytes(w), data);
 }
 
 TEST(Wave, FilesNamesAndCopies)
 {
-    TempDir dir;
+    WaveTempDir dir;
     const auto image = PcmMono16(Ramp(40));
     const std::string good = dir.Write("good.wav", image);
     const std::string eleven = dir.Write("eleven.wav", std::vector<uint8_t>(image.begin(), image.begin() + 11));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kTile = XStageRegion::kTileSize;
 
-std::vector<XRect> Rects(const XStageRegion& region)
+std::vector<XRect> XStageRegionRects(const XStageRegion& region)
 {
     std::vector<XRect> out;
     for (int i = 0; i < region.GetCount(); ++i) out.push_back(region.GetRect(i));
@@ -19,7 +19,7 @@ std::vector<XRect> Rects(const XStageRegion& region)
 
 bool Covered(const XStageRegion& region, int x, int y)
 {
-    for (const XRect& r : Rects(region))
+    for (const XRect& r : XStageRegionRects(region))
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
 }
@@ -61,7 +61,7 @@ TEST(XStageRegionTest, SmallAreasFarApartStayApartAndOnlyNeighboursMerge)
         SCOPED_TRACE(c.name);
         XStageRegion region;
         for (const XRect& r : c.appended) region.RealAppend(r);
-        EXPECT_EQ(Rects(region), c.expected);
+        EXPECT_EQ(XStageRegionRects(region), c.expected);
         region.Clear();
         EXPECT_EQ(region.GetCount(), 0);
         EXPECT_TRUE(region.GetBounds().IsNull());
@@ -94,7 +94,7 @@ TEST(XStageRegionTest, RandomAppendsStayCoveredAndApart)
                 region.RealAppend(r);
         }
         ASSERT_EQ(region.GetBounds(), bounds) << round;
-        const std::vector<XRect> rects = Rects(region);
+        const std::vector<XRect> rects = XStageRegionRects(region);
         for (size_t i = 0; i < rects.size(); ++i) {
             const XRect& r = rects[i];
             ASSERT_FALSE(r.IsEmpty());
@@ -130,7 +130,7 @@ TEST(XStageRegionTest, OverlappingAreasComeInStoredOrderAndStopWhenAsked)
             const int x = random.Next() % spread - spread / 4, y = random.Next() % spread - spread / 4;
             const XRect probe(x, y, x + 1 + random.Next() % big, y + 1 + random.Next() % big);
             std::vector<XRect> expected, visited, first;
-            for (const XRect& r : Rects(region))
+            for (const XRect& r : XStageRegionRects(region))
                 if (r.Intersects(probe)) expected.push_back(r);
             region.ForEachOverlapping(probe, [&](const XRect& r) {
                 visited.push_back(r);

@@ -142,10 +142,10 @@ std::string BehaviourInput(const char* name)
 std::string HeldInput() { return BehaviourInput("held.txt"); }
 
 // The content tool stamps a pet as saved at this time.
-constexpr long long kPetMadeAt = 1700000000;
+constexpr long long kHeadlessBehaviourRunPetMadeAt = 1700000000;
 
 // The lines of one pet's trace, without their frame and pet numbers.
-std::vector<std::string> PetLines(const fs::path& trace, const std::string& pet)
+std::vector<std::string> HeadlessBehaviourRunPetLines(const fs::path& trace, const std::string& pet)
 {
     const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
     std::vector<std::string> lines;
@@ -181,8 +181,8 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
     const auto isHeld = [](const std::string& line) {
         return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
     };
-    std::vector<std::string> lines = PetLines(run.Path("trace.txt"), "201");
-    if (std::find_if(lines.begin(), lines.end(), isHeld) == lines.end()) lines = PetLines(run.Path("trace.txt"), "202");
+    std::vector<std::string> lines = HeadlessBehaviourRunPetLines(run.Path("trace.txt"), "201");
+    if (std::find_if(lines.begin(), lines.end(), isHeld) == lines.end()) lines = HeadlessBehaviourRunPetLines(run.Path("trace.txt"), "202");
     const auto held = std::find_if(lines.begin(), lines.end(), isHeld);
     ASSERT_NE(held, lines.end()) << "no pet was picked up";
     // Goals the pet's perception adds meanwhile are not part of the sequence.
@@ -343,7 +343,7 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     testfiles::TempFolder temp;
     const fs::path root = behaviourroom::MakeRoomContentRoot(temp.Path());
     ASSERT_FALSE(root.empty());
-    const std::vector<std::string> clock = {"--check-behaviour", "--start-time", std::to_string(kPetMadeAt + 600)};
+    const std::vector<std::string> clock = {"--check-behaviour", "--start-time", std::to_string(kHeadlessBehaviourRunPetMadeAt + 600)};
     // Short runs with the hand waiting below the door find a seed on which a pet stays at the door step long
     // enough to be picked up there; the soak runs that seed with the same start.
     testfiles::WriteFile(temp / "door.txt", std::string(kHandAtTheDoor));
@@ -378,8 +378,8 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     args.insert(args.end(), clock.begin(), clock.end());
     EXPECT_EQ(run.Run(args), 0) << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    const std::vector<std::string> dog = PetLines(run.Path("trace.txt"), "201");
-    const std::vector<std::string> cat = PetLines(run.Path("trace.txt"), "202");
+    const std::vector<std::string> dog = HeadlessBehaviourRunPetLines(run.Path("trace.txt"), "201");
+    const std::vector<std::string> cat = HeadlessBehaviourRunPetLines(run.Path("trace.txt"), "202");
     EXPECT_FALSE(dog.empty()) << "the dog came out";
     EXPECT_FALSE(cat.empty()) << "the cat came out";
     const auto starts = [](const std::vector<std::string>& lines, const std::string& goal) {
@@ -418,7 +418,7 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
 }
 
 // The second a seeded run starts at.
-constexpr int64_t kSeededRunStart = 1767225600;
+constexpr int64_t kHeadlessBehaviourRunSeededRunStart = 1767225600;
 
 // Our adult dog, as the content tool makes it, neglected past its threshold with its last attention two days
 // before the run starts, and left out in the playpen so that it comes out at start-up.
@@ -432,7 +432,7 @@ void MakeNeglectedDog(ProgramRun& run)
     ASSERT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, record), PetFileStatus::Ok);
     record.header[5] = 40;
     record.biorhythms[KoviInfoPOD::kNeglect].SetVal(90);
-    const int32_t twoDaysBack = int32_t(kSeededRunStart - 2 * 86400 - 600);
+    const int32_t twoDaysBack = int32_t(kHeadlessBehaviourRunSeededRunStart - 2 * 86400 - 600);
     record.times[KoviInfoPOD::kLastPlayedTime] = twoDaysBack;
     record.times[5] = twoDaysBack;
     std::string out;

@@ -38,7 +38,7 @@ struct EatingSetup {
 };
 
 // The content tool stamps a pet as saved at this time.
-constexpr long long kPetMadeAt = 1700000000;
+constexpr long long kHeadlessEatingRunPetMadeAt = 1700000000;
 
 EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
 {
@@ -81,7 +81,7 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
     std::vector<std::string> args = {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(),
                                      "--seed", "31", "--frames", "4000", "--input", (folder / "input.txt").string(),
                                      "--trace-behaviour", trace.string(), "--check-behaviour"};
-    if (setup.soonAfterMaking) args.insert(args.end(), {"--start-time", std::to_string(kPetMadeAt + 600)});
+    if (setup.soonAfterMaking) args.insert(args.end(), {"--start-time", std::to_string(kHeadlessEatingRunPetMadeAt + 600)});
     const programrun::Finished finished = programrun::Run(
         args,
         programrun::FolderEnvironment(folder),

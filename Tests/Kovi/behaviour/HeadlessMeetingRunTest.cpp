@@ -66,7 +66,7 @@ std::vector<std::string> Lines(const std::string& trace, const std::string& kind
     return found;
 }
 
-bool Has(const std::vector<std::string>& lines, const std::string& part)
+bool HeadlessMeetingRunHas(const std::vector<std::string>& lines, const std::string& part)
 {
     for (const std::string& line : lines)
         if (line.find(part) != std::string::npos) return true;
@@ -89,19 +89,19 @@ TEST(HeadlessMeetingRun, ADogAndACatGreetTheUserAndMeetFaceToFaceTheSameWayTwice
         if (line.ends_with("# greetUser") || line.ends_with("# affectionToCursor"))
             greeted.insert(line.substr(0, line.find(' ')));
     EXPECT_EQ(greeted.size(), 2u);
-    EXPECT_TRUE(Has(commands, "cmd Act 398"));
+    EXPECT_TRUE(HeadlessMeetingRunHas(commands, "cmd Act 398"));
     // A meeting: one pet leads the approach (step 1, the wait), the other answers (step 13, contacted), then the pair.
-    EXPECT_TRUE(Has(plans, "plan 30 4 1 "));
-    EXPECT_TRUE(Has(plans, "plan 30 52 1 "));
-    EXPECT_TRUE(Has(commands, "cmd Contactee"));
-    EXPECT_TRUE(Has(commands, "cmd Maltoscript"));
-    EXPECT_TRUE(Has(plans, "plan 50 4 1 ")) << "a pair played to its end";
+    EXPECT_TRUE(HeadlessMeetingRunHas(plans, "plan 30 4 1 "));
+    EXPECT_TRUE(HeadlessMeetingRunHas(plans, "plan 30 52 1 "));
+    EXPECT_TRUE(HeadlessMeetingRunHas(commands, "cmd Contactee"));
+    EXPECT_TRUE(HeadlessMeetingRunHas(commands, "cmd Maltoscript"));
+    EXPECT_TRUE(HeadlessMeetingRunHas(plans, "plan 50 4 1 ")) << "a pair played to its end";
     // A pet the search leaves with nothing better idles: the idle action, or a cat's moment.
     bool idled = false;
     for (const std::string& line : Lines(run.trace, "goal start"))
         if (line.ends_with("# idle")) {
             const std::string pet = line.substr(0, line.find(' '));
-            idled = idled || Has(commands, pet + " cmd Act 390") || Has(plans, pet + " plan 12 0 0 ");
+            idled = idled || HeadlessMeetingRunHas(commands, pet + " cmd Act 390") || HeadlessMeetingRunHas(plans, pet + " plan 12 0 0 ");
         }
     EXPECT_TRUE(idled);
 

@@ -59,7 +59,7 @@ PlayRun RunPlay(const fs::path& folder, int seed)
 }
 
 // One pet's trace lines from `from` on, without their frame and pet numbers.
-std::vector<std::string> PetLines(const std::string& trace, const std::string& pet, size_t from = 0)
+std::vector<std::string> HeadlessPlayRunPetLines(const std::string& trace, const std::string& pet, size_t from = 0)
 {
     std::vector<std::string> lines;
     std::istringstream in(trace.substr(from));
@@ -88,7 +88,7 @@ std::vector<std::string> DigCommands(const std::string& trace)
     // hole back to 0.
     std::vector<std::string> actions;
     bool waiting = false;
-    for (const std::string& line : PetLines(trace, dog, lineStart)) {
+    for (const std::string& line : HeadlessPlayRunPetLines(trace, dog, lineStart)) {
         if (line.rfind("goal finish 0 22 ", 0) == 0) break;
         if (line.rfind("goal interrupt 0 22 ", 0) == 0) waiting = true;
         if (line.rfind("goal resume 0 22 ", 0) == 0) waiting = false;

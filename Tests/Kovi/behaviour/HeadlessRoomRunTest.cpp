@@ -119,7 +119,7 @@ size_t Find(const std::vector<std::string>& lines, const std::string& part, size
     return lines.size();
 }
 
-std::string Shown(const std::vector<std::string>& lines, size_t from, size_t count = 60)
+std::string HeadlessRoomRunShown(const std::vector<std::string>& lines, size_t from, size_t count = 60)
 {
     std::string text;
     for (size_t i = from; i < lines.size() && i < from + count; ++i) text += lines[i] + "\n";
@@ -157,9 +157,9 @@ std::string TrainingFault(const RoomRun& run)
         const std::vector<std::string> lines = LinesOf(run.trace, cat);
         const size_t start = Find(lines, "goal start 0 86 99 # sleep");
         const size_t asleep = Find(lines, "cmd Act 44", start);
-        if (asleep >= lines.size()) return "the cat never settles into its sleep\n" + Shown(lines, start);
+        if (asleep >= lines.size()) return "the cat never settles into its sleep\n" + HeadlessRoomRunShown(lines, start);
         const size_t woke = Find(lines, "cmd Act 455", asleep);
-        if (woke >= lines.size()) return "the cat does not wake\n" + Shown(lines, asleep);
+        if (woke >= lines.size()) return "the cat does not wake\n" + HeadlessRoomRunShown(lines, asleep);
         if (Find(lines, "goal finish 0 86 99 # sleep", woke) >= lines.size()) return "the cat's sleep never ends";
     } else {
         const std::vector<std::string> lines = LinesOf(run.trace, napper);
@@ -171,16 +171,16 @@ std::string TrainingFault(const RoomRun& run)
     const std::vector<std::string> lines = LinesOf(run.trace, dog);
     const size_t start = Find(lines, "goal start 0 102 ");
     const size_t wait = Find(lines, "plan 103 ", start);
-    if (wait >= lines.size()) return "the dog never waits\n" + Shown(lines, start);
+    if (wait >= lines.size()) return "the dog never waits\n" + HeadlessRoomRunShown(lines, start);
     size_t trick = lines.size();
     for (const char* plan : {"plan 99 ", "plan 100 ", "plan 101 ", "plan 102 ", "plan 104 ", "plan 105 "})
         trick = std::min(trick, Find(lines, plan, wait));
-    if (trick >= lines.size()) return "no trick is set up\n" + Shown(lines, wait);
+    if (trick >= lines.size()) return "no trick is set up\n" + HeadlessRoomRunShown(lines, wait);
     const std::string number = lines[trick].substr(5, lines[trick].find(' ', 5) - 5);
     const size_t performed = Find(lines, "plan " + number + " ", Find(lines, "goal ", trick));
-    if (performed >= lines.size()) return "the trick is not performed\n" + Shown(lines, trick);
+    if (performed >= lines.size()) return "the trick is not performed\n" + HeadlessRoomRunShown(lines, trick);
     const size_t again = Find(lines, "plan 103 ", trick);
-    if (again >= lines.size()) return "the dog does not wait again\n" + Shown(lines, trick);
+    if (again >= lines.size()) return "the dog does not wait again\n" + HeadlessRoomRunShown(lines, trick);
     // A set-up ends in its first step; only a performance goes further (a fetched ball carried to the hand).
     bool pastSetUp = false;
     for (size_t i = performed; i < again && !pastSetUp; ++i) {
@@ -189,10 +189,10 @@ std::string TrainingFault(const RoomRun& run)
         int step = 0;
         pastSetUp = words >> what >> plan >> step && what == "plan" && plan == number && step >= 4;
     }
-    if (!pastSetUp) return "the trick is only set up again, not performed\n" + Shown(lines, trick);
+    if (!pastSetUp) return "the trick is only set up again, not performed\n" + HeadlessRoomRunShown(lines, trick);
     const size_t eats = Find(lines, "cmd EatFromHand", again);
-    if (eats >= lines.size()) return "the cheese is not eaten from the hand\n" + Shown(lines, again);
-    if (Find(lines, "goal finish 0 102 ", eats) >= lines.size()) return "the training never ends\n" + Shown(lines, eats);
+    if (eats >= lines.size()) return "the cheese is not eaten from the hand\n" + HeadlessRoomRunShown(lines, again);
+    if (Find(lines, "goal finish 0 102 ", eats) >= lines.size()) return "the training never ends\n" + HeadlessRoomRunShown(lines, eats);
     return {};
 }
 

@@ -54,7 +54,7 @@ uint32_t ColourAt(const DibBlock& dib, int x, int y)
 }
 
 // A BMP file written by hand: 8 bits with a grey colour table, or 24 bits; `compression` marks it run-length coded.
-std::string Bmp(int width, int height, int bits, uint32_t compression = 0)
+std::string PhotoDialogBmp(int width, int height, int bits, uint32_t compression = 0)
 {
     const size_t rowBytes = (size_t(width) * size_t(bits / 8) + 3) & ~size_t(3);
     const size_t table = bits == 8 ? 1024 : 0;
@@ -418,19 +418,19 @@ protected:
 TEST_F(PictureFrameTest, AChosenPictureIsCopiedUnderASafeNameAndNeverOverAnotherFile)
 {
     const fs::path pictures = m_temp / "home" / "pictures";
-    testfiles::WriteFile(pictures / "..beach:day.bmp", Bmp(100, 70, 8));
+    testfiles::WriteFile(pictures / "..beach:day.bmp", PhotoDialogBmp(100, 70, 8));
     Sprite_Pict& frame = Frame();
     ASSERT_TRUE(frame.LoadPicture((pictures / "..beach:day.bmp").c_str(), true)) << LastBoxText();
     EXPECT_STREQ(frame.GetPictName(), "\\KoviPix\\Frames\\beachday.bmp");
-    EXPECT_EQ(FileBytes(Frames() / "beachday.bmp"), Bmp(100, 70, 8));
+    EXPECT_EQ(FileBytes(Frames() / "beachday.bmp"), PhotoDialogBmp(100, 70, 8));
     ASSERT_TRUE(frame.GetPicture());
 
     // Another picture of the same name takes the next free name; the same picture again is the copy there.
-    testfiles::WriteFile(pictures / "other" / "beachday.bmp", Bmp(50, 30, 8));
+    testfiles::WriteFile(pictures / "other" / "beachday.bmp", PhotoDialogBmp(50, 30, 8));
     Sprite_Pict& second = Frame();
     ASSERT_TRUE(second.LoadPicture((pictures / "other" / "beachday.bmp").c_str(), true));
     EXPECT_STREQ(second.GetPictName(), "\\KoviPix\\Frames\\beachday2.bmp");
-    EXPECT_EQ(FileBytes(Frames() / "beachday.bmp"), Bmp(100, 70, 8)) << "the first copy stays";
+    EXPECT_EQ(FileBytes(Frames() / "beachday.bmp"), PhotoDialogBmp(100, 70, 8)) << "the first copy stays";
     EXPECT_NE(LastBoxText().find("is not 100 pixels x 70 pixels"), std::string::npos) << LastBoxText();
     Sprite_Pict& third = Frame();
     ASSERT_TRUE(third.LoadPicture((pictures / "..beach:day.bmp").c_str(), true));
@@ -450,10 +450,10 @@ TEST_F(PictureFrameTest, PicturesThatCannotBeUsedAreRefusedAndNothingIsCopied)
         std::string bytes;
         int error;
     };
-    for (const Case& c : {Case{"24 bits", Bmp(100, 70, 24), kErrNot8BitBmp},
-                          Case{"run-length coded", Bmp(100, 70, 8, 1), kErrRleBmp},
+    for (const Case& c : {Case{"24 bits", PhotoDialogBmp(100, 70, 24), kErrNot8BitBmp},
+                          Case{"run-length coded", PhotoDialogBmp(100, 70, 8, 1), kErrRleBmp},
                           Case{"not a picture", "BM and then nothing useful", kErrInvalidBmp},
-                          Case{"too short", Bmp(100, 70, 8).substr(0, 500), kErrInvalidBmp}}) {
+                          Case{"too short", PhotoDialogBmp(100, 70, 8).substr(0, 500), kErrInvalidBmp}}) {
         const fs::path file = m_temp / "home" / "bad.bmp";
         testfiles::WriteFile(file, c.bytes);
         m_script.Shown().clear();
@@ -468,9 +468,9 @@ TEST_F(PictureFrameTest, PicturesThatCannotBeUsedAreRefusedAndNothingIsCopied)
 
 TEST_F(PictureFrameTest, AKeptNameOutsideTheProgramsFoldersShowsOurPicture)
 {
-    testfiles::WriteFile(m_temp / "secret.bmp", Bmp(100, 70, 8));
+    testfiles::WriteFile(m_temp / "secret.bmp", PhotoDialogBmp(100, 70, 8));
     fs::create_directories(Frames());
-    testfiles::WriteFile(Frames() / "mine.bmp", Bmp(100, 70, 8));
+    testfiles::WriteFile(Frames() / "mine.bmp", PhotoDialogBmp(100, 70, 8));
     const std::string outside = (m_temp / "secret.bmp").string();
     for (const char* kept : {outside.c_str(), "..\\..\\secret.bmp", "C:\\secret.bmp", "\\KoviPix\\Frames\\gone.bmp",
                              "\\KoviPix\\Frames\\mine.bmp"}) {
@@ -485,7 +485,7 @@ TEST_F(PictureFrameTest, AKeptNameOutsideTheProgramsFoldersShowsOurPicture)
 TEST_F(PictureFrameTest, TheFrameKeepsItsPictureForTheNextStart)
 {
     const fs::path file = m_temp / "home" / "dog.bmp";
-    testfiles::WriteFile(file, Bmp(100, 70, 8));
+    testfiles::WriteFile(file, PhotoDialogBmp(100, 70, 8));
     {
         Sprite_Pict& frame = Frame();
         ASSERT_TRUE(frame.LoadPicture(file.c_str(), true));

@@ -293,7 +293,7 @@ TEST_F(ProfileAndOptionsTest, TheAutostartEntryQuotesAnyProgramPath)
 }
 
 // A BMP made here: the file header, a 40-byte info header, a grey palette when indexed, rows padded to 4 bytes.
-std::string Bmp(int bits, int width = 4, int height = 2, int planes = 1)
+std::string ProfileAndOptionsBmp(int bits, int width = 4, int height = 2, int planes = 1)
 {
     const int colours = bits <= 8 ? 1 << bits : 0;
     const int row = ((width * bits + 31) / 32) * 4;
@@ -316,8 +316,8 @@ TEST_F(ProfileAndOptionsTest, AWallpaperMustBeAnEightOrTwentyFourBitPicture)
         std::string bytes;
         bool usable;
     } cases[] = {
-        {Bmp(8), true},       {Bmp(24), true},         {Bmp(4), false}, {Bmp(1), false},
-        {Bmp(32), false},     {Bmp(8).substr(0, 60), false}, {"", false}, {"BMnot a picture", false},
+        {ProfileAndOptionsBmp(8), true},       {ProfileAndOptionsBmp(24), true},         {ProfileAndOptionsBmp(4), false}, {ProfileAndOptionsBmp(1), false},
+        {ProfileAndOptionsBmp(32), false},     {ProfileAndOptionsBmp(8).substr(0, 60), false}, {"", false}, {"BMnot a picture", false},
     };
     int i = 0;
     for (const auto& c : cases)
@@ -332,7 +332,7 @@ TEST_F(ProfileAndOptionsTest, WallpapersAreTheFoldersPicturesByNameThenTheLogo)
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* name : {"zebra.bmp", "Apple.BMP", "banana.bmp", "notes.txt", ".hidden.bmp"})
-        testfiles::WriteFile(folder / name, Bmp(8));
+        testfiles::WriteFile(folder / name, ProfileAndOptionsBmp(8));
     fs::create_directories(folder / "dir.bmp");
     EXPECT_EQ(WallpaperChoices(), (std::vector<std::string>{"Apple", "banana", "zebra", "Logo"}));
 }
@@ -368,7 +368,7 @@ TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
 }
 
 // A caption as the user reads it: no mnemonic marks, no trailing dots.
-std::string Shown(std::string caption)
+std::string ProfileAndOptionsShown(std::string caption)
 {
     caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
     while (!caption.empty() && caption.back() == '.') caption.pop_back();
@@ -384,9 +384,9 @@ TEST_F(ProfileAndOptionsTest, EveryMenuAndItemTheHelpNamesIsOnTheMenuBar)
     ASSERT_NE(bar, nullptr);
     std::map<std::string, std::set<std::string>> menus;
     for (const XMenuItem& title : bar->Items()) {
-        std::set<std::string>& items = menus[Shown(title.caption)];
+        std::set<std::string>& items = menus[ProfileAndOptionsShown(title.caption)];
         if (const XMenu* popup = XMenu::Find(title.submenu))
-            for (const XMenuItem& item : popup->Items()) items.insert(Shown(item.caption));
+            for (const XMenuItem& item : popup->Items()) items.insert(ProfileAndOptionsShown(item.caption));
     }
     ASSERT_TRUE(menus.count("Help")) << "the bar has the menu the help comes from";
 

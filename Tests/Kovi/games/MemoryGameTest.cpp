@@ -62,7 +62,7 @@ TEST(MemoryTiles, APointIsOnATileFromItsLeftTopToBeforeItsRightBottom)
 }
 
 // The game with its sounds recorded.
-class HeardGame : public MG_MrBonez {
+class MemoryGameHeardGame : public MG_MrBonez {
 public:
     using MG_MrBonez::MG_MrBonez;
     DxSHandle PlaySoundIndex(int index, bool, int, int, int) const override
@@ -86,9 +86,9 @@ protected:
         GameWorldTest::TearDown();
         platform::SetClockSource(m_previousClock);
     }
-    HeardGame& Start()
+    MemoryGameHeardGame& Start()
     {
-        auto* game = new HeardGame(&Controller(), m_scene.get());
+        auto* game = new MemoryGameHeardGame(&Controller(), m_scene.get());
         EXPECT_TRUE(Controller().StartGame(game, eMiniGameMemory));
         return *game;
     }
@@ -104,7 +104,7 @@ protected:
         return lit;
     }
     // Frames 50 ms apart until the pet is to step; answers the colours as they lit, in order.
-    std::vector<int> WatchTheShow(HeardGame& game)
+    std::vector<int> WatchTheShow(MemoryGameHeardGame& game)
     {
         std::vector<int> shown;
         int before = -1;
@@ -142,7 +142,7 @@ protected:
 TEST_F(MemoryGameTest, FourRightRoundsOfOneToFourColoursWinThePrizeAndCountAWonGame)
 {
     GamePet& pet = AddPet();
-    HeardGame& game = Start();
+    MemoryGameHeardGame& game = Start();
     EXPECT_EQ(game.heard, std::vector<int>({23})) << "the start sound";
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -196,7 +196,7 @@ TEST_F(MemoryGameTest, AWrongColourAnywhereLosesTheRoundOnceAsManyStepsAreTakenA
         m_pets.clear();
         m_scene->prizes.clear();
         GamePet& pet = AddPet();
-        HeardGame& game = Start();
+        MemoryGameHeardGame& game = Start();
         WatchTheShow(game);
         tlvector<int> sequence;
         for (int colour : c.sequence) sequence.Append(colour);
@@ -239,7 +239,7 @@ TEST_F(MemoryGameTest, ATileStaysLitTwoSecondsOfTheMonotonicClockAndGoesOutAfter
         SCOPED_TRACE(c.what);
         m_pets.clear();
         AddPet();
-        HeardGame& game = Start();
+        MemoryGameHeardGame& game = Start();
         ASSERT_TRUE(RunUntil([&] { return game.GetPhase() == 2 && LitTile(game) >= 0; }));
         const int lit = LitTile(game);
         int outAt = -1;
@@ -260,7 +260,7 @@ TEST_F(MemoryGameTest, TheClockWrappingWhileATileIsLitStillGivesItTwoSeconds)
 {
     m_clock.Set(0xFFFFFFFFu - 1000, 1'700'000'000);
     AddPet();
-    HeardGame& game = Start();
+    MemoryGameHeardGame& game = Start();
     ASSERT_TRUE(RunUntil([&] { return LitTile(game) >= 0; }));
     const int lit = LitTile(game);
     m_clock.Advance(1500);
@@ -274,7 +274,7 @@ TEST_F(MemoryGameTest, TheClockWrappingWhileATileIsLitStillGivesItTwoSeconds)
 TEST_F(MemoryGameTest, StandingOnATileOrComingBackToItFromTheFloorCountsOneStep)
 {
     GamePet& pet = AddPet();
-    HeardGame& game = Start();
+    MemoryGameHeardGame& game = Start();
     // Two rounds right, so that the third asks for three colours.
     for (int round = 0; round < 2; ++round) Step(pet, WatchTheShow(game));
     WatchTheShow(game);
@@ -306,7 +306,7 @@ TEST_F(MemoryGameTest, EachTileShowsItsOwnNoteAndPlaysItsOwnSound)
     GamePet& pet = AddPet();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour);
-        HeardGame& game = Start();
+        MemoryGameHeardGame& game = Start();
         WatchTheShow(game);
         game.heard.clear();
         pet.SetDrawPoint(Sprite_SimonTile::kTable[c.colour].floor.GetCenter());
@@ -325,7 +325,7 @@ TEST_F(MemoryGameTest, WithoutExactlyOnePetWhileItIsToStepTheGameEndsCountingNot
         m_pets.clear();
         m_scene->prizes.clear();
         GamePet& pet = AddPet();
-        HeardGame& game = Start();
+        MemoryGameHeardGame& game = Start();
         WatchTheShow(game);
         ASSERT_EQ(game.GetPhase(), kPhaseSteps);
         if (pets == 0)
@@ -345,7 +345,7 @@ TEST_F(MemoryGameTest, WithoutExactlyOnePetWhileItIsToStepTheGameEndsCountingNot
 TEST_F(MemoryGameTest, TheGameBuildsSixDarkTilesTheNoteAndTheHostAndTheBaseSoundTableIsItsOwn)
 {
     AddPet();
-    HeardGame& game = Start();
+    MemoryGameHeardGame& game = Start();
     for (int colour = 0; colour < MG_MrBonez::kTiles; ++colour) {
         ASSERT_NE(game.GetTile(colour), nullptr);
         EXPECT_EQ(game.GetTile(colour)->GetColour(), colour);

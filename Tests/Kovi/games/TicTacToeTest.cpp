@@ -95,7 +95,7 @@ TEST(TicTacToeCells, APointIsInsideACellFromItsLeftTopToBeforeItsRightBottom)
 }
 
 // The game with its sounds recorded.
-class HeardGame : public MG_PrarieDog {
+class TicTacToeHeardGame : public MG_PrarieDog {
 public:
     using MG_PrarieDog::MG_PrarieDog;
     DxSHandle PlaySoundIndex(int index, bool, int, int, int) const override
@@ -115,14 +115,14 @@ protected:
         m_cursor = &MakeSprite("Cursor", 950);
         VrelSprite::s_CursorSprite = m_cursor;
     }
-    HeardGame& Start()
+    TicTacToeHeardGame& Start()
     {
-        auto* game = new HeardGame(&Controller(), m_scene.get());
+        auto* game = new TicTacToeHeardGame(&Controller(), m_scene.get());
         EXPECT_TRUE(Controller().StartGame(game, eMiniGameTicTacToe));
         return *game;
     }
     // Runs the game to the pet's turn; false when it ended or the gopher keeps it.
-    bool ToPetTurn(HeardGame& game)
+    bool ToPetTurn(TicTacToeHeardGame& game)
     {
         return RunUntil([&] { return !Controller().GetGame() || game.GetPhase() == 3; }) && Controller().GetGame();
     }
@@ -142,7 +142,7 @@ protected:
 TEST_F(TicTacToeTest, APetDroppedOffTheBoardHearsSoundFiveAndOnATakenCellNothingAndKeepsItsTurn)
 {
     GamePet& pet = AddPet();
-    HeardGame& game = Start();
+    TicTacToeHeardGame& game = Start();
     ASSERT_TRUE(ToPetTurn(game));
     const int gopherCell = game.GetGopherCell();
     game.heard.clear();
@@ -190,7 +190,7 @@ TEST_F(TicTacToeTest, AWinALossAndADrawEndTheGameWithTheirCountsAndOnlyAWinGives
         m_pets.clear();
         m_scene->prizes.clear();
         GamePet& pet = AddPet();
-        HeardGame& game = Start();
+        TicTacToeHeardGame& game = Start();
         ASSERT_TRUE(ToPetTurn(game));
         game.SetCells(c.cells);
         Drop(pet, MG_PrarieDog::kCellRects[c.drop].GetCenter());
@@ -215,7 +215,7 @@ TEST_F(TicTacToeTest, AWinALossAndADrawEndTheGameWithTheirCountsAndOnlyAWinGives
 TEST_F(TicTacToeTest, TwoPetsOnThePetsTurnEndTheGameAsADrawPlayedByTheFirst)
 {
     GamePet& pet = AddPet();
-    HeardGame& game = Start();
+    TicTacToeHeardGame& game = Start();
     ASSERT_TRUE(ToPetTurn(game));
     GamePet& other = AddPet("Tip");
     Controller().RunGame();
@@ -228,7 +228,7 @@ TEST_F(TicTacToeTest, TwoPetsOnThePetsTurnEndTheGameAsADrawPlayedByTheFirst)
 TEST_F(TicTacToeTest, TheGameBuildsItsThirtyEightPiecesAndHidesItsMarksUntilPlayed)
 {
     AddPet();
-    HeardGame& game = Start();
+    TicTacToeHeardGame& game = Start();
     for (int i = 0; i < 9; ++i) {
         ASSERT_NE(game.GetMark(i), nullptr);
         EXPECT_FALSE(game.GetMark(i)->GetVisible());

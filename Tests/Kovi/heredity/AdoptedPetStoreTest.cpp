@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kDay = 86400;
+constexpr int64_t kAdoptedPetStoreDay = 86400;
 
 class AdoptedPetStore : public shelltest::ShellTest {
 protected:
@@ -137,16 +137,16 @@ TEST_F(AdoptedPetStore, ADayWithoutFoodRaisesNeglectButTheUnstoredPlayLimitKeeps
 {
     PutChanged("Hungry", "adult", [](KoviInfo& r) {
         r.biorhythms[KoviInfoPOD::kNeglect].SetVal(10);
-        r.times[KoviInfoPOD::kLastFedTime] = int32_t(kMadeAt - 3 * kDay);
-        r.times[KoviInfoPOD::kFeedAbsenceNoted] = int32_t(kMadeAt - 2 * kDay);
-        r.times[KoviInfoPOD::kLastPlayedTime] = int32_t(kMadeAt - 3 * kDay);
-        r.times[KoviInfoPOD::kPlayAbsenceNoted] = int32_t(kMadeAt - 2 * kDay);
+        r.times[KoviInfoPOD::kLastFedTime] = int32_t(kMadeAt - 3 * kAdoptedPetStoreDay);
+        r.times[KoviInfoPOD::kFeedAbsenceNoted] = int32_t(kMadeAt - 2 * kAdoptedPetStoreDay);
+        r.times[KoviInfoPOD::kLastPlayedTime] = int32_t(kMadeAt - 3 * kAdoptedPetStoreDay);
+        r.times[KoviInfoPOD::kPlayAbsenceNoted] = int32_t(kMadeAt - 2 * kAdoptedPetStoreDay);
     });
     KoviInfo::LoadAdoptedPets();
     ASSERT_EQ(Count(), 1);
     EXPECT_EQ(Record(0).biorhythms[KoviInfoPOD::kNeglect].GetVal(), 20) << "one feed step, no play step";
-    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastFedTime], int32_t(kMadeAt - 2 * kDay));
-    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastPlayedTime], int32_t(kMadeAt - 2 * kDay));
+    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastFedTime], int32_t(kMadeAt - 2 * kAdoptedPetStoreDay));
+    EXPECT_EQ(Record(0).times[KoviInfoPOD::kLastPlayedTime], int32_t(kMadeAt - 2 * kAdoptedPetStoreDay));
 }
 
 TEST_F(AdoptedPetStore, YoungAreListedOfTheirOwnButSavedOnlyInsideTheirParent)

@@ -20,7 +20,7 @@ AncestryInfo* Node(const char* name, bool female = false)
 }
 
 // A line of n generations: each node's mother is the next.
-AncestryInfo* Line(int n)
+AncestryInfo* AncestryInfoLine(int n)
 {
     AncestryInfo* root = Node("0");
     AncestryInfo* at = root;
@@ -78,7 +78,7 @@ TEST(AncestryInfo, DepthFollowsTheDeeperParentWhenParentsAreReplaced)
     root.AdoptMother(nullptr); // refused: the mother stays
     EXPECT_STREQ(root.mother->name, "Step");
 
-    std::unique_ptr<AncestryInfo> tree(Line(3));
+    std::unique_ptr<AncestryInfo> tree(AncestryInfoLine(3));
     tree->depth = 77;
     std::unique_ptr<AncestryInfo> copy(AncestryInfo::CloneAncestry(*tree));
     EXPECT_EQ(copy->depth, 3);
@@ -115,7 +115,7 @@ TEST(AncestryInfo, TreesRoundTripWithTheirTexts)
 TEST(AncestryInfo, TreesKeepAtMost64GenerationsSoEveryTreeKeptReadsBack)
 {
     AncestryInfo root;
-    root.AdoptMother(Line(100));
+    root.AdoptMother(AncestryInfoLine(100));
     EXPECT_EQ(Generations(&root), AncestryInfo::kMostGenerations);
     EXPECT_EQ(root.depth, AncestryInfo::kMostGenerations);
     AncestryInfo back;
@@ -124,7 +124,7 @@ TEST(AncestryInfo, TreesKeepAtMost64GenerationsSoEveryTreeKeptReadsBack)
     EXPECT_EQ(Generations(&back), AncestryInfo::kMostGenerations);
 
     // A stored tree one generation deeper is not ours.
-    std::unique_ptr<AncestryInfo> deep(Line(AncestryInfo::kMostGenerations + 1));
+    std::unique_ptr<AncestryInfo> deep(AncestryInfoLine(AncestryInfo::kMostGenerations + 1));
     AncestryInfo kept;
     kept.SetName("kept");
     std::istringstream deepIn(Bytes(*deep));
@@ -134,7 +134,7 @@ TEST(AncestryInfo, TreesKeepAtMost64GenerationsSoEveryTreeKeptReadsBack)
 
 TEST(AncestryInfo, BadStreamsRaiseNineAndLeaveTheNodeAsItWas)
 {
-    std::unique_ptr<AncestryInfo> tree(Line(3));
+    std::unique_ptr<AncestryInfo> tree(AncestryInfoLine(3));
     const std::string good = Bytes(*tree);
     const std::string guid(16, '\0');
     const std::string cases[] = {

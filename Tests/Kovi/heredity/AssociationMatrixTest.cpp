@@ -10,7 +10,7 @@ using namespace heredity_test;
 
 namespace {
 
-SpriteIdentifier Toy(int16_t classId)
+SpriteIdentifier AssociationMatrixToy(int16_t classId)
 {
     SpriteIdentifier id;
     id.classId = classId;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AssociationMatrixTest, RewardsBuildOneAssociationOwnedByTheSpriteAndTheGoalUpTo100)
 {
-    const SpriteIdentifier ball = Toy(1234);
+    const SpriteIdentifier ball = AssociationMatrixToy(1234);
     m_matrix.ReinforceAssociation(ball, 20047, 3);
     ASSERT_EQ(m_matrix.values.GetCount(), 1);
     EXPECT_EQ(m_matrix.values[0], 3);
@@ -70,9 +70,9 @@ TEST_F(AssociationMatrixTest, RewardsBuildOneAssociationOwnedByTheSpriteAndTheGo
 
 TEST_F(AssociationMatrixTest, OnlyNegativeAssociationsRelaxAndNeverPastZero)
 {
-    m_matrix.ReinforceAssociation(Toy(1), 20001, -40);
-    m_matrix.ReinforceAssociation(Toy(2), 20001, 40);
-    m_matrix.ReinforceAssociation(Toy(3), 20001, -1);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(1), 20001, -40);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(2), 20001, 40);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(3), 20001, -1);
     m_matrix.RelaxAssociations();
     EXPECT_EQ(m_matrix.values[0], -39);
     EXPECT_EQ(m_matrix.values[1], 40);
@@ -83,7 +83,7 @@ TEST_F(AssociationMatrixTest, OnlyNegativeAssociationsRelaxAndNeverPastZero)
 
 TEST_F(AssociationMatrixTest, ASpritesAssociationIsTheMeanOverItsGoalsWithTheLatestTime)
 {
-    const SpriteIdentifier bowl = Toy(77);
+    const SpriteIdentifier bowl = AssociationMatrixToy(77);
     m_matrix.ReinforceAssociation(bowl, 20001, -1);
     m_clock.clock.Advance(5000);
     m_matrix.ReinforceAssociation(bowl, 20002, 2);
@@ -94,19 +94,19 @@ TEST_F(AssociationMatrixTest, ASpritesAssociationIsTheMeanOverItsGoalsWithTheLat
     EXPECT_EQ(Association(m_matrix, bowl), 3);
 
     // Unknown sprites and empty keys mean nothing either way.
-    EXPECT_EQ(m_matrix.GetAssociation(Toy(78), ts), 0);
+    EXPECT_EQ(m_matrix.GetAssociation(AssociationMatrixToy(78), ts), 0);
     EXPECT_EQ(ts.GetTime(), 0);
-    m_matrix.spriteKeys.Append().id = Toy(79);
-    EXPECT_EQ(Association(m_matrix, Toy(79)), 0);
+    m_matrix.spriteKeys.Append().id = AssociationMatrixToy(79);
+    EXPECT_EQ(Association(m_matrix, AssociationMatrixToy(79)), 0);
 }
 
 TEST_F(AssociationMatrixTest, AGoalsAssociationIsTheMeanOrTheTargetsOwn)
 {
-    m_matrix.ReinforceAssociation(Toy(10), 20030, 10);
-    m_matrix.ReinforceAssociation(Toy(11), 20030, 31);
-    m_matrix.ReinforceAssociation(Toy(11), 20031, -50);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(10), 20030, 10);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(11), 20030, 31);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(11), 20031, -50);
     EXPECT_EQ(GoalAssociation(m_matrix, 20030), 20);
-    const SpriteIdentifier eleven = Toy(11), twelve = Toy(12);
+    const SpriteIdentifier eleven = AssociationMatrixToy(11), twelve = AssociationMatrixToy(12);
     EXPECT_EQ(GoalAssociation(m_matrix, 20030, &eleven), 31);
     EXPECT_EQ(GoalAssociation(m_matrix, 20031, &eleven), -50);
     EXPECT_EQ(GoalAssociation(m_matrix, 20030, &twelve), 0);
@@ -118,12 +118,12 @@ TEST_F(AssociationMatrixTest, AGoalsAssociationIsTheMeanOrTheTargetsOwn)
 
 TEST_F(AssociationMatrixTest, ToysOfOneClassShareAKeyWhilePetsKeepTheirOwn)
 {
-    m_matrix.ReinforceAssociation(Toy(500), 20001, 4);
-    m_matrix.ReinforceAssociation(Toy(500), 20001, 4);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(500), 20001, 4);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(500), 20001, 4);
     m_matrix.ReinforceAssociation(Pet(1), 20001, 4);
     m_matrix.ReinforceAssociation(Pet(2), 20001, 4);
     EXPECT_EQ(m_matrix.spriteKeys.GetCount(), 3);
-    EXPECT_EQ(Association(m_matrix, Toy(500)), 8);
+    EXPECT_EQ(Association(m_matrix, AssociationMatrixToy(500)), 8);
     EXPECT_EQ(Association(m_matrix, Pet(2)), 4);
 }
 
@@ -154,17 +154,17 @@ TEST_F(AssociationMatrixTest, AffinitiesKeepLastingAndTemporaryRelations)
 
 TEST_F(AssociationMatrixTest, CleanupRemovesZerosRenumbersAndDropsEmptyKeys)
 {
-    m_matrix.ReinforceAssociation(Toy(1), 20001, 5);  // 0
-    m_matrix.ReinforceAssociation(Toy(2), 20002, 0);  // 1
-    m_matrix.ReinforceAssociation(Toy(1), 20003, -7); // 2
-    m_matrix.ReinforceAssociation(Toy(3), 20001, 0);  // 3
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(1), 20001, 5);  // 0
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(2), 20002, 0);  // 1
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(1), 20003, -7); // 2
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(3), 20001, 0);  // 3
     m_matrix.Cleanup();
     ASSERT_EQ(m_matrix.values.GetCount(), 2);
     EXPECT_EQ(m_matrix.times.GetCount(), 2);
-    EXPECT_EQ(m_matrix.LookUpSpriteKey(Toy(2)), -1);
-    EXPECT_EQ(m_matrix.LookUpSpriteKey(Toy(3)), -1);
+    EXPECT_EQ(m_matrix.LookUpSpriteKey(AssociationMatrixToy(2)), -1);
+    EXPECT_EQ(m_matrix.LookUpSpriteKey(AssociationMatrixToy(3)), -1);
     EXPECT_EQ(m_matrix.LookUpGoalKey(20002), -1);
-    const SpriteIdentifier one = Toy(1);
+    const SpriteIdentifier one = AssociationMatrixToy(1);
     EXPECT_EQ(GoalAssociation(m_matrix, 20003, &one), -7);
     EXPECT_EQ(GoalAssociation(m_matrix, 20001, &one), 5);
 }
@@ -192,8 +192,8 @@ TEST_F(AssociationMatrixTest, ForgettingASpritePassesItsAssociationsToTheAnonymo
 
     // With no anonymous key yet, one is made.
     AssociationMatrix fresh;
-    fresh.ReinforceAssociation(Toy(3), 20001, 9);
-    fresh.DeleteSpriteKey(Toy(3));
+    fresh.ReinforceAssociation(AssociationMatrixToy(3), 20001, 9);
+    fresh.DeleteSpriteKey(AssociationMatrixToy(3));
     EXPECT_EQ(Association(fresh, anonymous), 9);
 
     // Forgetting the anonymous sprite itself leaves nobody to take its associations.
@@ -204,7 +204,7 @@ TEST_F(AssociationMatrixTest, ForgettingASpritePassesItsAssociationsToTheAnonymo
 
 TEST_F(AssociationMatrixTest, StreamRoundTripsEveryList)
 {
-    m_matrix.ReinforceAssociation(Toy(7), 20001, 12);
+    m_matrix.ReinforceAssociation(AssociationMatrixToy(7), 20001, 12);
     m_matrix.ReinforceAssociation(Pet(3), 20002, -8);
     m_matrix.SetAffinity(Pet(3).guid, {2, 30});
     m_matrix.SetTemporaryAffinity(Pet(3).guid, {6, 1});
@@ -237,15 +237,15 @@ TEST_F(AssociationMatrixTest, BadStreamsRaiseNineAndLeaveTheMatrixAsItWas)
     };
     for (const std::string& bytes : cases) {
         AssociationMatrix m;
-        m.ReinforceAssociation(Toy(1), 20001, 42);
+        m.ReinforceAssociation(AssociationMatrixToy(1), 20001, 42);
         std::istringstream in(bytes);
         EXPECT_EQ(Raised([&] { m.StreamIn(in); }), kErrDataCorruption) << bytes.size();
-        EXPECT_EQ(Association(m, Toy(1)), 42);
+        EXPECT_EQ(Association(m, AssociationMatrixToy(1)), 42);
         EXPECT_EQ(m.spriteKeys.GetCount(), 1);
     }
     // The same record with its index inside the values reads.
     AssociationMatrix m;
     std::istringstream good(I32(1) + key + noGoals + oneValue + oneTime + none);
     m.StreamIn(good);
-    EXPECT_EQ(Association(m, Toy(7)), 5);
+    EXPECT_EQ(Association(m, AssociationMatrixToy(7)), 5);
 }

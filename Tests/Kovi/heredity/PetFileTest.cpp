@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kBodyStart = 816;
 
-void Put32(std::string& bytes, size_t at, int32_t v)
+void PetFilePut32(std::string& bytes, size_t at, int32_t v)
 {
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(uint32_t(v) >> (8 * i));
 }
@@ -204,7 +204,7 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
          [] {
              std::string b = Fixture("adult");
              const size_t end = BodyEnd(b);
-             Put32(b, end - 4, 0x7FFFFFFF);
+             PetFilePut32(b, end - 4, 0x7FFFFFFF);
              Resum(b, end);
              return b;
          }},
@@ -214,7 +214,7 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
              const size_t end = BodyEnd(b);
              const size_t at = b.find(std::string("\5\0\0\0Quill", 9), kBodyStart);
              EXPECT_LT(at, end);
-             Put32(b, at, 0x7FFFFFFF);
+             PetFilePut32(b, at, 0x7FFFFFFF);
              Resum(b, end);
              return b;
          }},
@@ -321,14 +321,14 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
         {"load type 2 (a toy)",
          [] {
              return Damaged("adult", [](std::string& b) {
-                 Put32(b, 784, 2);
+                 PetFilePut32(b, 784, 2);
                  return 0L;
              });
          }},
         {"load type 7",
          [] {
              return Damaged("adult", [](std::string& b) {
-                 Put32(b, 784, 7);
+                 PetFilePut32(b, 784, 7);
                  return 0L;
              });
          }},
@@ -336,7 +336,7 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
          [] {
              return Damaged("adult", [](std::string& b) {
                  EXPECT_EQ(b[784], kLoadTypeDog);
-                 Put32(b, 784, kLoadTypeCat);
+                 PetFilePut32(b, 784, kLoadTypeCat);
                  return 0L;
              });
          }},
@@ -374,7 +374,7 @@ TEST(PetFile, AnUnknownStampIsIncompatibleEvenWithRightSums)
     std::string bytes = Fixture("adult");
     const size_t end = BodyEnd(bytes);
     for (int32_t stamp : {0x0ACB0004, 0x0ACB0001, 0, -1, 1234}) {
-        Put32(bytes, 792, stamp);
+        PetFilePut32(bytes, 792, stamp);
         Resum(bytes, end);
         EXPECT_EQ(PetFileError(ReadBytes(bytes).status), kErrIncompatibleVersion) << stamp;
     }
@@ -664,17 +664,17 @@ TEST(PetFile, ColourCountsOtherThanTheRecordsAreReadAsTheNearestRecord)
     };
     const Case cases[] = {
         {"511 ball colours", [](std::string& b) {
-             Put32(b, kBallColourCount, 511);
+             PetFilePut32(b, kBallColourCount, 511);
              b.erase(kPlaceholder - 4, 4);
              return -4L;
          }, 1, -1},
         {"513 ball colours", [](std::string& b) {
-             Put32(b, kBallColourCount, 513);
+             PetFilePut32(b, kBallColourCount, 513);
              b.insert(kPlaceholder, "\x07\0\0\0", 4);
              return 4L;
          }, 1, 44},
         {"511 marks", [](std::string& b) {
-             Put32(b, kMarkCount, 511);
+             PetFilePut32(b, kMarkCount, 511);
              b.erase(kGroupCount - 1, 1);
              return -1L;
          }, 0, 44},

@@ -11,7 +11,7 @@
 namespace pet_test {
 namespace {
 
-std::string MakePet(const testfiles::TempFolder& folder, const std::vector<std::string>& options, int* status)
+std::string PetMakeUpMakePet(const testfiles::TempFolder& folder, const std::vector<std::string>& options, int* status)
 {
     const std::string path = (folder / "made.pet").string();
     std::vector<std::string> args = {KOVI_CONTENT_TOOL, "pet", "make", "adult", path, "--seed", "4"};
@@ -26,7 +26,7 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
 {
     testfiles::TempFolder folder;
     int status = -1;
-    const std::string bytes = MakePet(folder,
+    const std::string bytes = PetMakeUpMakePet(folder,
                                       {"--drive", "energy=8", "--drive", "neglect=95", "--trait", "3=77", "--attitude",
                                        "43=90", "--attitude", "70=10", "--age", "7"},
                                       &status);
@@ -54,7 +54,7 @@ TEST(PetMakeUp, ThePetWasLastSavedAtTheSecondAskedFor)
 {
     testfiles::TempFolder folder;
     int status = -1;
-    const std::string bytes = MakePet(folder, {"--drive", "fullness=100", "--saved-at", "1767225600"}, &status);
+    const std::string bytes = PetMakeUpMakePet(folder, {"--drive", "fullness=100", "--saved-at", "1767225600"}, &status);
     ASSERT_EQ(status, 0);
     Read read = ReadBytes(bytes);
     ASSERT_EQ(read.status, PetFileStatus::Ok);
@@ -192,7 +192,7 @@ TEST(PetMakeUp, AMakeUpOutOfRangeIsRefusedAndWritesNothing)
         SCOPED_TRACE(options[0] + " " + (options.size() > 1 ? options[1] : ""));
         testfiles::TempFolder folder;
         int status = -1;
-        const std::string bytes = MakePet(folder, options, &status);
+        const std::string bytes = PetMakeUpMakePet(folder, options, &status);
         EXPECT_EQ(status, 2);
         EXPECT_TRUE(bytes.empty());
     }
@@ -204,7 +204,7 @@ TEST(PetMakeUp, ThePetKnowsTheToyClassesAskedForWithTheAttitudeAskedFor)
 {
     testfiles::TempFolder folder;
     int status = -1;
-    const std::string bytes = MakePet(folder, {"--toy", "310=10", "--toy", "315=90"}, &status);
+    const std::string bytes = PetMakeUpMakePet(folder, {"--toy", "310=10", "--toy", "315=90"}, &status);
     ASSERT_EQ(status, 0);
     Read read = ReadBytes(bytes);
     ASSERT_EQ(read.status, PetFileStatus::Ok);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kPlay = FourCharCode("PLAY");
 constexpr uint32_t kMate = FourCharCode("MATE");
-constexpr int64_t kDay = 86400;
+constexpr int64_t kVeterinaryHistoryDay = 86400;
 
 const int32_t kRhythms[BiorhythmInfo::kCount] = {50, 50, 50, 0, 0, 0, 10, 3, 40};
 
@@ -59,7 +59,7 @@ TEST_F(VeterinaryHistoryTest, SnapshotsAreDailyAndTheLastTenAreKept)
     EXPECT_EQ(m_history.snapshots.GetCount(), 1);
     const time_t first = m_history.snapshots[0]->time.GetTime();
     for (int day = 1; day <= 10; ++day) {
-        Advance(kDay);
+        Advance(kVeterinaryHistoryDay);
         int32_t values[BiorhythmInfo::kCount] = {};
         values[8] = day;
         m_history.RecordBiorhythms(values);
@@ -82,7 +82,7 @@ TEST_F(VeterinaryHistoryTest, SnapshotsAreDailyAndTheLastTenAreKept)
     // A year on, the same day of the year counts as the same day.
     VeterinaryHistory yearly;
     yearly.RecordBiorhythms(kRhythms);
-    Advance(365 * kDay);
+    Advance(365 * kVeterinaryHistoryDay);
     yearly.RecordBiorhythms(kRhythms);
     EXPECT_EQ(yearly.snapshots.GetCount(), 1);
 }
@@ -93,8 +93,8 @@ TEST_F(VeterinaryHistoryTest, SynchTimeMovesTheSeriesButNotTheSnapshots)
     m_history.RecordBiorhythms(kRhythms);
     const time_t series = m_history.series[0]->timestamps[0].GetTime();
     const time_t snapshot = m_history.snapshots[0]->time.GetTime();
-    m_history.SynchTime(9 * kDay);
-    EXPECT_EQ(m_history.series[0]->timestamps[0].GetTime(), series + 9 * kDay);
+    m_history.SynchTime(9 * kVeterinaryHistoryDay);
+    EXPECT_EQ(m_history.series[0]->timestamps[0].GetTime(), series + 9 * kVeterinaryHistoryDay);
     EXPECT_EQ(m_history.snapshots[0]->time.GetTime(), snapshot);
 }
 

@@ -30,7 +30,7 @@ using namespace looks_test;
 
 namespace {
 
-std::string Text(Zavev& z)
+std::string XSexText(Zavev& z)
 {
     std::ostringstream out;
     z.StreamOut(out);
@@ -92,7 +92,7 @@ protected:
         reloaded.LoadZavevFile("Kid", model, body.GetRandSeed());
         model->InitGlomz("\\KviFiles\\Cat\\", &reloaded, "Cat");
         ExpectSameTables(body, reloaded);
-        EXPECT_EQ(Text(body), Text(reloaded)) << "the description reads back as it was written";
+        EXPECT_EQ(XSexText(body), XSexText(reloaded)) << "the description reads back as it was written";
         const std::vector<std::pair<int, int>> cells = {{0, 64}, {0, 20}, {0, -96}, {5, 40}, {17, 64}};
         return pettest::PoseSheet(*model, cells.size(), [&](size_t i) {
             return pettest::DefaultPose(reloaded, cells[i].first, cells[i].second);
@@ -114,9 +114,9 @@ TEST_F(XSexTest, ChildOfTansyAndBrambleIsTheSameEveryRunAndReadsBackToBeDrawn)
         ASSERT_TRUE(adult.IsValid());
         ASSERT_TRUE(young.IsValid());
         EXPECT_STREQ(adult.GetFileName(), "Kid");
-        EXPECT_EQ(adult.GetCachedText(), Text(adult)) << "the pet file keeps what was made";
-        texts[run][0] = Text(adult);
-        texts[run][1] = Text(young);
+        EXPECT_EQ(adult.GetCachedText(), XSexText(adult)) << "the pet file keeps what was made";
+        texts[run][0] = XSexText(adult);
+        texts[run][1] = XSexText(young);
         if (run == 0) {
             palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/looks_child_adult.png",
                                      Draw(adult));

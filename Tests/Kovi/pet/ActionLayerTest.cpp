@@ -4,7 +4,7 @@
 namespace pettest {
 namespace {
 
-using Push = TestPet::Push;
+using ActionLayerPush = TestPet::Push;
 using ActionLayerTest = PetFixture;
 
 TEST_F(ActionLayerTest, AnUnmappedActionIsTracedAndTheSpeciesStandInPlays)
@@ -20,7 +20,7 @@ TEST_F(ActionLayerTest, AnUnmappedActionIsTracedAndTheSpeciesStandInPlays)
         TestPet& pet = MakePet(c.kind);
         traced.clear();
         pet.PushUAction(c.u);
-        EXPECT_EQ(pet.pushes, std::vector<Push>({{c.plays, 0, -1}}));
+        EXPECT_EQ(pet.pushes, std::vector<ActionLayerPush>({{c.plays, 0, -1}}));
         EXPECT_FALSE(traced.empty());
     }
     TestPet& cat = MakePet(0);
@@ -56,7 +56,7 @@ TEST_F(ActionLayerTest, ALayeredActionWithoutAMappingIsTracedAndSkipped)
 
     TestPet& dog = MakePet(1);
     dog.PushLayeredUAction(109, 1, 1);
-    EXPECT_EQ(dog.pushes, std::vector<Push>({{294, 1, 1}}));
+    EXPECT_EQ(dog.pushes, std::vector<ActionLayerPush>({{294, 1, 1}}));
     EXPECT_GT(dog.GetLayeredFramesRemaining(1), 0);
 }
 
@@ -74,12 +74,12 @@ TEST_F(ActionLayerTest, ASpeciesActionOutsideTheLoadedScriptsPlaysTheSpeciesIdle
         cat.PushCatAction(c.action);
         // Transitions to the action's start position may follow it onto the stack.
         ASSERT_FALSE(cat.pushes.empty()) << c.action;
-        EXPECT_EQ(cat.pushes.front(), (Push{c.plays, 0, -1})) << c.action;
+        EXPECT_EQ(cat.pushes.front(), (ActionLayerPush{c.plays, 0, -1})) << c.action;
     }
     TestPet& dog = MakePet(1);
     dog.PushDogAction(100000);
     dog.PushDogAction(dog.GetTables().GetTableSize());
-    EXPECT_EQ(dog.pushes, std::vector<Push>({{305, 0, -1}, {305, 0, -1}}));
+    EXPECT_EQ(dog.pushes, std::vector<ActionLayerPush>({{305, 0, -1}, {305, 0, -1}}));
 }
 
 TEST_F(ActionLayerTest, APushMeantForTheOtherSpeciesIsIgnored)
@@ -99,8 +99,8 @@ TEST_F(ActionLayerTest, APushMeantForTheOtherSpeciesIsIgnored)
     EXPECT_TRUE(other.pushes.empty());
     cat.PushCatLayeredAction(1740, 1, 0);
     dog.PushDogLayeredAction(1697, 1, 2);
-    EXPECT_EQ(cat.pushes, std::vector<Push>({{1740, 1, 0}}));
-    EXPECT_EQ(dog.pushes, std::vector<Push>({{1697, 1, 2}}));
+    EXPECT_EQ(cat.pushes, std::vector<ActionLayerPush>({{1740, 1, 0}}));
+    EXPECT_EQ(dog.pushes, std::vector<ActionLayerPush>({{1697, 1, 2}}));
     EXPECT_EQ(other.MapFromUAction(1), 305);
 }
 

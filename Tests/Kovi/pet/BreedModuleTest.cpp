@@ -53,7 +53,7 @@ protected:
     fs::path m_savedContent, m_savedUser;
 };
 
-std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string BreedModuleText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 TEST_F(BreedModuleTest, TheCatalogueListsOurBreedsOfEachEditionDogsFirst)
 {
@@ -74,9 +74,9 @@ TEST_F(BreedModuleTest, TheCatalogueListsOurBreedsOfEachEditionDogsFirst)
         for (size_t i = 0; i < c.listed.size(); ++i) {
             const DefaultBreed& breed = *c.listed[i];
             const LoadInfo& record = breeds[int(i)];
-            EXPECT_EQ(Text(record.BName, sizeof record.BName), breed.name);
-            EXPECT_EQ(Text(record.name, sizeof record.name), breed.name);
-            EXPECT_EQ(Text(record.DName, sizeof record.DName), breed.module);
+            EXPECT_EQ(BreedModuleText(record.BName, sizeof record.BName), breed.name);
+            EXPECT_EQ(BreedModuleText(record.name, sizeof record.name), breed.name);
+            EXPECT_EQ(BreedModuleText(record.DName, sizeof record.DName), breed.module);
             EXPECT_EQ(record.loadType, breed.loadType);
             EXPECT_EQ(record.id, breed.classID);
             EXPECT_EQ(record.itemNumber, 0);
@@ -119,8 +119,8 @@ TEST_F(BreedModuleTest, PetFilesOfOurToolNameTheModuleOfTheirBreed)
         const LoadInfo* breed = DownloadInfo::FindLoadInfo(
             info.loadType, DownloadInfo::_MatchByDLL(info.DName, info.itemNumber));
         ASSERT_NE(breed, nullptr) << info.DName;
-        EXPECT_EQ(Text(breed->BName, sizeof breed->BName), c.breed.name);
-        EXPECT_EQ(Text(info.BName, sizeof info.BName), c.breed.name);
+        EXPECT_EQ(BreedModuleText(breed->BName, sizeof breed->BName), c.breed.name);
+        EXPECT_EQ(BreedModuleText(info.BName, sizeof info.BName), c.breed.name);
         ASSERT_NE(record.ancestry, nullptr);
         EXPECT_STREQ(record.ancestry->breed, c.breed.name);
     }
@@ -139,7 +139,7 @@ TEST_F(BreedModuleTest, EachModuleBuildsAPetOfItsSpecies)
         EXPECT_EQ(dynamic_cast<CatSprite*>(pet) != nullptr, !dog);
         EXPECT_EQ(pet->GetIsRuvo(), dog);
         EXPECT_EQ(pet->GetIsMauk(), !dog);
-        EXPECT_EQ(Text(pet->GetLoadInfo().BName, sizeof pet->GetLoadInfo().BName), breed->name);
+        EXPECT_EQ(BreedModuleText(pet->GetLoadInfo().BName, sizeof pet->GetLoadInfo().BName), breed->name);
         EXPECT_NE(pet->GetLibraryList(), nullptr) << "the pet keeps its module loaded";
     }
 }

@@ -32,7 +32,7 @@ namespace {
 // A 10 x 10 rectangle whose centre (the sprite's location) is p.
 XRect At(XPoint p) { return XRect(p.x - 5, p.y - 5, p.x + 5, p.y + 5); }
 
-class Basket : public VrelSprite {
+class CharacterSpriteBasket : public VrelSprite {
 public:
     bool IsBasketLike() override { return true; }
 };
@@ -48,7 +48,7 @@ public:
 };
 
 // A toy whose grabbing, activity, rooting and container number the test sets.
-class Thing : public VrelSprite {
+class CharacterSpriteThing : public VrelSprite {
 public:
     bool GetRooted() override { return rooted; }
     bool GetActive() const override { return active; }
@@ -57,7 +57,7 @@ public:
 };
 
 // A mouse runs its own state machine (state 1: in its hole); `byClass` leaves it to its class number.
-class Mouse : public CharacterSprite, public StateMachine {
+class CharacterSpriteMouse : public CharacterSprite, public StateMachine {
 public:
     bool GetIsMice() const override { return !byClass; }
     void Enter(int state)
@@ -323,7 +323,7 @@ TEST_F(CharacterSpriteTest, ABasketIsNearbyWhenTheCharacterIsJustAboveItsRectang
     int16_t id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(id);
-        Basket& basket = MakeSprite<Basket>("Basket", id++, c.rect);
+        CharacterSpriteBasket& basket = MakeSprite<CharacterSpriteBasket>("Basket", id++, c.rect);
         area.AddVrel(basket, -1);
         EXPECT_EQ(me.GetBasketNearby(), c.found ? &basket : nullptr);
         area.RemVrel(basket);
@@ -386,8 +386,8 @@ TEST_F(CharacterSpriteTest, StrongContainersHoldWhatAPetCannotSimplyTake)
     CharacterSprite& me = Character({0, 0}, 100);
     CharacterSprite& digger = Character({0, 0}, 101);
     digger.SetAdjValue(eAdjToyz, 16);
-    Thing& box = MakeSprite<Thing>("Box", 102);
-    Thing& safe = MakeSprite<Thing>("Safe", 103);
+    CharacterSpriteThing& box = MakeSprite<CharacterSpriteThing>("Box", 102);
+    CharacterSpriteThing& safe = MakeSprite<CharacterSpriteThing>("Safe", 103);
     safe.SetContainerValue(7);
     area.AddVrel(box, -1);
     area.AddVrel(safe, -1);
@@ -396,24 +396,24 @@ TEST_F(CharacterSpriteTest, StrongContainersHoldWhatAPetCannotSimplyTake)
 
     struct Case {
         const char* name;
-        std::function<void(Thing&)> set;
+        std::function<void(CharacterSpriteThing&)> set;
         bool strong, strongForDigger, inContainer;
     };
     const Case cases[] = {
-        {"loose grabbable", [](Thing&) {}, false, false, false},
-        {"not grabbable, not active", [](Thing& t) { t.SetGrabable(false); }, true, true, false},
-        {"not grabbable, active", [](Thing& t) { t.SetGrabable(false), t.active = true; }, false, false, false},
-        {"rooted", [](Thing& t) { t.rooted = true; }, true, true, true},
-        {"Toyz 10 unmoved", [](Thing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(false); }, true, true, false},
-        {"Toyz 10 moved", [](Thing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(true); }, false, false, false},
-        {"in a box", [&](Thing& t) { area.RemVrel(t), box.AddVrel(t, -1); }, true, true, true},
-        {"in a container with a number", [&](Thing& t) { area.RemVrel(t), safe.AddVrel(t, -1); }, false, true,
+        {"loose grabbable", [](CharacterSpriteThing&) {}, false, false, false},
+        {"not grabbable, not active", [](CharacterSpriteThing& t) { t.SetGrabable(false); }, true, true, false},
+        {"not grabbable, active", [](CharacterSpriteThing& t) { t.SetGrabable(false), t.active = true; }, false, false, false},
+        {"rooted", [](CharacterSpriteThing& t) { t.rooted = true; }, true, true, true},
+        {"Toyz 10 unmoved", [](CharacterSpriteThing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(false); }, true, true, false},
+        {"Toyz 10 moved", [](CharacterSpriteThing& t) { t.SetAdjValue(eAdjToyz, 10), t.SetMoved(true); }, false, false, false},
+        {"in a box", [&](CharacterSpriteThing& t) { area.RemVrel(t), box.AddVrel(t, -1); }, true, true, true},
+        {"in a container with a number", [&](CharacterSpriteThing& t) { area.RemVrel(t), safe.AddVrel(t, -1); }, false, true,
          true},
     };
     int16_t id = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Thing& t = MakeSprite<Thing>("T", id++);
+        CharacterSpriteThing& t = MakeSprite<CharacterSpriteThing>("T", id++);
         t.SetGrabable(true);
         area.AddVrel(t, -1);
         c.set(t);
@@ -429,7 +429,7 @@ TEST_F(CharacterSpriteTest, StrongContainersHoldWhatAPetCannotSimplyTake)
     // Whatever a pet carries is in no container.
     Holder& pet = MakeSprite<Holder>("Pet", 300);
     area.AddVrel(pet, -1);
-    Thing& fixed = MakeSprite<Thing>("Fixed", 301);
+    CharacterSpriteThing& fixed = MakeSprite<CharacterSpriteThing>("Fixed", 301);
     fixed.rooted = true;
     area.AddVrel(fixed, -1);
     pet.held = &fixed;
@@ -476,7 +476,7 @@ TEST_F(CharacterSpriteTest, WhatLiesOnTheOpenShelfIsInAContainerButHeldStronglyO
     g_Case = &shelf;
     shelf.InitHost(eOpenAll, false, 0);
     area.AddVrel(shelf, -1);
-    Thing& food = MakeSprite<Thing>("Food", 103, At({150, 120}));
+    CharacterSpriteThing& food = MakeSprite<CharacterSpriteThing>("Food", 103, At({150, 120}));
     food.SetGrabable(true);
     shelf.AddVrel(food, -1);
     Get_ShlGlobals()->mShlMode = eShlNormal;
@@ -562,7 +562,7 @@ TEST_F(CharacterSpriteTest, ScreenSaverPropsAreNeverClothingAndAClothesOnlyCatal
 
 // The item names of the sprites, in order.
 template <class List>
-std::string Names(const List& list)
+std::string CharacterSpriteNames(const List& list)
 {
     std::string out;
     for (const auto& sprite : list) out += sprite ? sprite->GetLoadInfo().name : "-";
@@ -606,7 +606,7 @@ TEST_F(CharacterSpriteTest, ToysAreGatheredOnceFromTheSceneAndFromWhatItsPetsHol
         tlvector<XTSmartPtr<VrelSprite>> out;
         out.Append() = &pet;
         EXPECT_EQ(me.GetAllToys(c.deep, c.host, out, c.wider, false), int(std::strlen(c.names)));
-        EXPECT_EQ(Names(out), c.names);
+        EXPECT_EQ(CharacterSpriteNames(out), c.names);
         EXPECT_EQ(me.GetAllToys(c.deep, c.host, out, c.wider, true), 2 * int(std::strlen(c.names)));
     }
 
@@ -638,9 +638,9 @@ TEST_F(CharacterSpriteTest, TheOtherSuitablePetIsThePartnerElseTheFirstIndepende
     for (Holder* h : {&me, &baby, &cat, &partner, &notPet}) area.AddVrel(*h, -1);
     tlvector<XTSmartPtr<CharacterSprite>> others;
     EXPECT_TRUE(me.GetOtherPetSprites(others, -1));
-    EXPECT_EQ(Names(others), "BabyCatPartner");
+    EXPECT_EQ(CharacterSpriteNames(others), "BabyCatPartner");
     EXPECT_TRUE(me.GetOtherPetSprites(others, 2)); // appends the mice
-    EXPECT_EQ(Names(others), "BabyCatPartnerMouse");
+    EXPECT_EQ(CharacterSpriteNames(others), "BabyCatPartnerMouse");
 
     EXPECT_TRUE(me.GetOtherSuitablePet(out, 1));
     EXPECT_EQ(out.get(), &cat);
@@ -867,11 +867,11 @@ TEST_F(CharacterSpriteTest, AMouseIsShelvedAndStronglyHeldOnlyWhileInItsHole)
 {
     TestArea& area = MakeArea("Yard", true);
     CharacterSprite& me = Character({0, 0}, 100);
-    Mouse& mouse = MakeSprite<Mouse>("Mouse", 101);
-    Mouse& roach = MakeSprite<Mouse>("Roach", 102);
+    CharacterSpriteMouse& mouse = MakeSprite<CharacterSpriteMouse>("Mouse", 101);
+    CharacterSpriteMouse& roach = MakeSprite<CharacterSpriteMouse>("Roach", 102);
     roach.byClass = true;
     roach.SetClass(300);
-    for (Mouse* m : {&mouse, &roach}) {
+    for (CharacterSpriteMouse* m : {&mouse, &roach}) {
         SCOPED_TRACE(m->GetLoadInfo().name);
         area.AddVrel(*m, -1);
         // No carrying case anywhere: a mouse's shelf is its hole.

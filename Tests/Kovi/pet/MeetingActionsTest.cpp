@@ -8,20 +8,20 @@ namespace pettest {
 namespace {
 
 // A pet of ours whose partner in a dialog is the one the test names.
-class PairPet : public TestPet {
+class MeetingActionsPairPet : public TestPet {
 public:
     XSprite* GetSpritePtrFromGenericType(EScriptSpriteToken token) override
     {
         return token == 3 ? partner : TestPet::GetSpritePtrFromGenericType(token);
     }
-    PairPet* partner = nullptr;
+    MeetingActionsPairPet* partner = nullptr;
 };
 
 class MeetingActionsTest : public PetFixture {
 protected:
-    PairPet& MakePairPet(int kind)
+    MeetingActionsPairPet& MakePairPet(int kind)
     {
-        auto pet = std::make_unique<PairPet>();
+        auto pet = std::make_unique<MeetingActionsPairPet>();
         pet->SetAdjValue(eAdjChrz, kind);
         pet->InitScriptSprite(nullptr, 0, eScriptSpriteFull);
         const std::string file = std::string("\\KviFiles\\") + SpeciesName(kind) + "\\" + SpeciesName(kind) + ".scp";
@@ -34,7 +34,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<KoviInfo>> records;
-    std::vector<std::unique_ptr<PairPet>> pets;
+    std::vector<std::unique_ptr<MeetingActionsPairPet>> pets;
 };
 
 int FramesAlone(TestPet& pet, int action, int most)
@@ -52,8 +52,8 @@ TEST_F(MeetingActionsTest, BothHalvesOfEachMeetingPairWaitForEachOtherAndEndToge
     const int pairs[][2] = {{307, 308}, {311, 312}, {313, 314}, {315, 316}, {317, 318},
                             {321, 322}, {323, 324}, {339, 340}, {349, 350}};
     for (int kind : {0, 1}) {
-        PairPet& a = MakePairPet(kind);
-        PairPet& b = MakePairPet(kind);
+        MeetingActionsPairPet& a = MakePairPet(kind);
+        MeetingActionsPairPet& b = MakePairPet(kind);
         a.partner = &b;
         b.partner = &a;
         for (const auto& pair : pairs) {
@@ -63,12 +63,12 @@ TEST_F(MeetingActionsTest, BothHalvesOfEachMeetingPairWaitForEachOtherAndEndToge
                 const int first = a.MapFromUAction(pair[0]), second = b.MapFromUAction(pair[1]);
                 ASSERT_NE(a.GetTables().GetAction(first), nullptr);
                 ASSERT_NE(b.GetTables().GetAction(second), nullptr);
-                for (PairPet* pet : {&a, &b}) {
+                for (MeetingActionsPairPet* pet : {&a, &b}) {
                     pet->ResetStack(eResetHard, 5);
                     pet->PopScript();
                 }
-                PairPet& leader = firstLeads ? a : b;
-                PairPet& follower = firstLeads ? b : a;
+                MeetingActionsPairPet& leader = firstLeads ? a : b;
+                MeetingActionsPairPet& follower = firstLeads ? b : a;
                 leader.PushStoredAction(firstLeads ? first : second, 0, false);
                 // The leader waits for its partner as long as it takes.
                 for (int i = 0; i < 30; ++i) EXPECT_FALSE(leader.PopScript() & kStepStackRanOut);

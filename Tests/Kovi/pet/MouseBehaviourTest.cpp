@@ -15,8 +15,8 @@
 namespace worldtest {
 namespace {
 
-constexpr int64_t kDay = 86400;
-constexpr int64_t kFirstStart = 1700000000;
+constexpr int64_t kMouseBehaviourDay = 86400;
+constexpr int64_t kMouseBehaviourFirstStart = 1700000000;
 
 // A scene that may or may not have mice and cockroaches.
 class Warren : public FloorArea {
@@ -61,10 +61,10 @@ protected:
         HandWorldTest::SetUp();
         m_resources = std::make_unique<ProgramResources>();
         ASSERT_TRUE(m_resources->Loaded());
-        m_clock.Set(0, kFirstStart + 30 * kDay);
+        m_clock.Set(0, kMouseBehaviourFirstStart + 30 * kMouseBehaviourDay);
         m_savedClock = platform::SetClockSource(&m_clock);
         CShlGlobals* g = Get_ShlGlobals();
-        g->mTimeFirstLaunched = int32_t(kFirstStart);
+        g->mTimeFirstLaunched = int32_t(kMouseBehaviourFirstStart);
         g->mFrameCount = MouseSprite::kCockroachFrames;
         g->mShlRect = XRect(0, 0, 1024, 768);
         m_areas.push_back(std::make_unique<Warren>("Warren"));
@@ -174,7 +174,7 @@ TEST_F(MouseBehaviourTest, TheGateLetsMiceAndCockroachesOutOnlyWhereAndWhenTheyM
         g->mRunMode = c.runMode;
         g->mFrameCount = c.frames;
         // A few seconds short of the whole days, which count as the days before.
-        m_clock.Set(0, kFirstStart + c.days * kDay + (c.days == 6 ? kDay - 5 : 0));
+        m_clock.Set(0, kMouseBehaviourFirstStart + c.days * kMouseBehaviourDay + (c.days == 6 ? kMouseBehaviourDay - 5 : 0));
         Mouse(3).SetBusy(c.busy);
         EXPECT_EQ(Mouse(c.index).TechnicalConstraintsOkay(), c.expected);
     }

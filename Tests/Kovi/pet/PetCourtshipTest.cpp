@@ -9,7 +9,7 @@ namespace perceptiontest {
 namespace {
 
 constexpr int kLoveDestiny = 17, kFertility = 18, kLoveLoyalty = 19;
-constexpr int64_t kDay = 86400;
+constexpr int64_t kPetCourtshipDay = 86400;
 
 class CourtingPet : public OurPet {
 public:
@@ -116,9 +116,9 @@ TEST_F(CourtshipTest, LoyaltyHoldsForWholeDaysAfterTheLastMatingButNeverAgainstT
         bool lastIsOther, noHistory;
         bool loyal;
     } cases[] = {
-        {0, 0, false, false, false},           {100, 10000 * kDay, false, false, true},
-        {100, 0, true, false, false},          {5, 5 * kDay - 5, false, false, true},
-        {5, 5 * kDay, false, false, false},    {50, 0, false, true, false},
+        {0, 0, false, false, false},           {100, 10000 * kPetCourtshipDay, false, false, true},
+        {100, 0, true, false, false},          {5, 5 * kPetCourtshipDay - 5, false, false, true},
+        {5, 5 * kPetCourtshipDay, false, false, false},    {50, 0, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.loyalty << " " << c.secondsAgo << " s");
@@ -173,7 +173,7 @@ TEST_F(CourtshipTest, FreeLoveLastsForTwoConceptionsThenReturnsAfterDaysAndEndsA
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.conceptions << " conceptions, " << c.days << " days");
         shell->mNumberConceptions = c.conceptions;
-        shell->mTimeFirstLaunched = int32_t(Now() - c.days * kDay);
+        shell->mTimeFirstLaunched = int32_t(Now() - c.days * kPetCourtshipDay);
         EXPECT_EQ(pet.GetFreeLoveMode(&other) != 0, c.free);
         if (c.free) {
             EXPECT_EQ(pet.GetCourtshipRate(&other), 1);

@@ -45,7 +45,7 @@ public:
 };
 
 // A mouse that stays in whatever state it is put.
-class StillMouse : public MouseSprite {
+class PetGoalGenerationStillMouse : public MouseSprite {
 public:
     void Dispatch(bool, bool) override {}
 };
@@ -425,7 +425,7 @@ TEST_F(GoalGenerationTest, DiagnosticsTraceEverySituationAndChangeNothing)
     frisbee.SetSpeed(0.25);
     car.SetSpeed(3.5);
     g_MouseSprite.SetSize(5);
-    MouseSprite& mouse = MakeSprite<StillMouse>("Mouse", 400, XRect(50, 50, 60, 60));
+    MouseSprite& mouse = MakeSprite<PetGoalGenerationStillMouse>("Mouse", 400, XRect(50, 50, 60, 60));
     g_MouseSprite[0] = &mouse;
     mouse.NewState(eMouseLocomote);
     const int mouseState = mouse.GetCurState();

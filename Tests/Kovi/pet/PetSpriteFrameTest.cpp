@@ -38,7 +38,7 @@
 namespace {
 
 // Our dog as a breed module builds it: its description, scripts and door flag.
-class Dog : public scenariotest::OurBreed<DogSprite> {
+class PetSpriteFrameDog : public scenariotest::OurBreed<DogSprite> {
 public:
     void HandleMiscEnvironment() override { ++handled; }
     using PetSprite::GetGrabSquare;
@@ -88,10 +88,10 @@ protected:
     }
 
     // A dog out in the current area, standing at `at` and posed.
-    Dog& MakeDog(XPoint at = XPoint(200, 150), const char* name = "Rex")
+    PetSpriteFrameDog& MakeDog(XPoint at = XPoint(200, 150), const char* name = "Rex")
     {
-        mPets.push_back(std::make_unique<Dog>());
-        Dog& dog = *mPets.back();
+        mPets.push_back(std::make_unique<PetSpriteFrameDog>());
+        PetSpriteFrameDog& dog = *mPets.back();
         LoadInfo info(int16_t(3200 + mPets.size()), name);
         info.loadType = kLoadTypeDog; // its file must read back as a pet's
         info.guid.bytes[0] = uint8_t(mPets.size());
@@ -101,7 +101,7 @@ protected:
         return dog;
     }
     // The pet's ball `ball` (a species-neutral number) on the screen.
-    static XPoint BallPoint(Dog& dog, int ball) { return dog.GetBallPoint(dog.MapFromUBall(UBall(ball))); }
+    static XPoint BallPoint(PetSpriteFrameDog& dog, int ball) { return dog.GetBallPoint(dog.MapFromUBall(UBall(ball))); }
     // This frame's mouse: a new press is down now and up in the frame before.
     void Mouse(XPoint at, bool left, bool right)
     {
@@ -111,7 +111,7 @@ protected:
         g->mLeftButtonHistory[0] = left;
         g->mRightButtonHistory[0] = right;
     }
-    void Click(Dog& dog, XPoint at, bool left, bool right)
+    void Click(PetSpriteFrameDog& dog, XPoint at, bool left, bool right)
     {
         VrelSprite::s_UserStop = nullptr;
         VrelSprite::s_UserGrab = nullptr;
@@ -131,7 +131,7 @@ protected:
 
     CursorSprite* cursor = nullptr;
     platform::VirtualClock mClock{0, 1'700'000'000};
-    std::vector<std::unique_ptr<Dog>> mPets;
+    std::vector<std::unique_ptr<PetSpriteFrameDog>> mPets;
     std::vector<std::unique_ptr<KoviInfo>> mRecords;
 
 private:
@@ -140,7 +140,7 @@ private:
 
 TEST_F(PetFrameTest, InitialisationBringsThePetOutThroughItsDoorFullyInitialised)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     EXPECT_TRUE(dog.GetIsFullyInitialized());
     EXPECT_EQ(dog.GetInHost(), g_Oberon.GetCurrentArea());
     EXPECT_EQ(dog.GetCurrentState(), eStatePreExitPetDoor);
@@ -173,13 +173,13 @@ TEST_F(PetFrameTest, TheDeveloperSettingsOpenThePetsWatchAndSliderWindows)
     platform::HeadlessWindowSystem windows;
     ASSERT_TRUE(GiveBuiltEditionModule());
     CShlGlobals* g = Get_ShlGlobals();
-    Dog& plain = MakeDog(XPoint(100, 150), "Plain");
+    PetSpriteFrameDog& plain = MakeDog(XPoint(100, 150), "Plain");
     EXPECT_EQ(plain.GetGoalWatchWindow(), nullptr);
     EXPECT_EQ(plain.GetSliderWindow(), nullptr);
     EXPECT_EQ(plain.GetDramaManager().GetCount(), 3);
 
     g->mShowGoals = g->mShowEmotions = g->mShowSliderBrain = true;
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     g->mShowGoals = g->mShowEmotions = g->mShowSliderBrain = false;
     const WatchWindow* goals = dog.GetGoalWatchWindow();
     const WatchWindow* emotions = dog.GetEmotionWatchWindow();
@@ -203,9 +203,9 @@ TEST_F(PetFrameTest, TheEmotionViewNamesThePetAndFollowsItsTable)
     ASSERT_TRUE(GiveBuiltEditionModule());
     CShlGlobals* g = Get_ShlGlobals();
     g->mShowEmotions = true;
-    Dog& dog = MakeDog(XPoint(100, 150), "Rusty");
+    PetSpriteFrameDog& dog = MakeDog(XPoint(100, 150), "Rusty");
     g->mShowEmotions = false;
-    Dog& other = MakeDog(XPoint(300, 150), "Bess");
+    PetSpriteFrameDog& other = MakeDog(XPoint(300, 150), "Bess");
     ASSERT_EQ(other.GetEmotionWatchWindow(), nullptr);
     const WatchWindow* view = dog.GetEmotionWatchWindow();
     ASSERT_TRUE(view && view->GetDialog());
@@ -237,7 +237,7 @@ TEST_F(PetFrameTest, TheFirstPetOfABreedAddsItsCyclingCaptionsOnce)
     BannerSprite::s_BCycle.Free();
     BannerSprite::s_BCycleSources.clear();
     for (const char* name : {"Rex", "Bess"}) {
-        mPets.push_back(std::make_unique<Dog>());
+        mPets.push_back(std::make_unique<PetSpriteFrameDog>());
         LoadInfo info(int16_t(300 + mPets.size()), name);
         info.loadType = kLoadTypeDog;
         std::snprintf(info.BName, sizeof info.BName, "Dapple");
@@ -261,8 +261,8 @@ TEST_F(PetFrameTest, AnAdoptedPetTakesTheListedRecordWithItsBodies)
     mRecords.push_back(std::move(record));
     KoviInfo* listed = mRecords.back().get();
 
-    mPets.push_back(std::make_unique<Dog>());
-    Dog& dog = *mPets.back();
+    mPets.push_back(std::make_unique<PetSpriteFrameDog>());
+    PetSpriteFrameDog& dog = *mPets.back();
     dog.SetUpBreed(entry, false);
     EXPECT_EQ(dog.GetKoviInfo(), listed);
     EXPECT_EQ(dog.GetMyAdoptedPetIndex(true), 0);
@@ -294,7 +294,7 @@ TEST_F(PetFrameTest, AClickTakenAboveThePetOrWhileSomethingIsHeldDoesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Dog& dog = MakeDog();
+        PetSpriteFrameDog& dog = MakeDog();
         VrelSprite& other = MakeSprite("Ball", 300 + int16_t(mPets.size()));
         Mouse(BallPoint(dog, 2), c.left, c.right);
         VrelSprite::s_UserStop = c.stoppedAbove ? &other : nullptr;
@@ -312,7 +312,7 @@ TEST_F(PetFrameTest, AClickTakenAboveThePetOrWhileSomethingIsHeldDoesNothing)
 // The square is 150 pixels for a pet shown at its description's own size and shrinks and grows with it.
 TEST_F(PetFrameTest, TheGrabSquareIsCentredOnBallTwoAndScalesWithThePet)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     const int own = dog.GetShownBallState().commonScale;
     for (const auto& [percent, side] : {std::pair{100, 150}, std::pair{50, 75}, std::pair{200, 300}}) {
         SCOPED_TRACE(percent);
@@ -353,7 +353,7 @@ TEST_F(PetFrameTest, SalonClothingClicksNeverPickThePetUpAndBothButtonsLeaveTheR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Dog& dog = MakeDog();
+        PetSpriteFrameDog& dog = MakeDog();
         dog.SetBehindPetDoor(c.behindDoor);
         const int before = dog.GetCurrentState();
         Click(dog, BallPoint(dog, 2), c.left, c.right);
@@ -368,7 +368,7 @@ TEST_F(PetFrameTest, SalonClothingClicksNeverPickThePetUpAndBothButtonsLeaveTheR
 
 TEST_F(PetFrameTest, APetHeldByTheUserEntersTheHeldStateEvenWithoutAClick)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     dog.SetGrabbing(cursor, cursor);
     Mouse(XPoint(0, 0), false, false);
     dog.RunClicks();
@@ -380,7 +380,7 @@ TEST_F(PetFrameTest, TheCarryBabyCountdownHoldsTheFrameAndThenQueuesTheCarry)
 {
     for (bool withYoung : {false, true}) {
         SCOPED_TRACE(withYoung ? "with its young" : "without young");
-        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         auto* goals = new RecordingGoals;
         mother.SetGoalManager(goals);
         goals->InitGoalManager(&mother);
@@ -407,10 +407,10 @@ TEST_F(PetFrameTest, TheCarryBabyCountdownHoldsTheFrameAndThenQueuesTheCarry)
 TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
 {
     MakeArea("Nursery");
-    static std::vector<std::unique_ptr<Dog>>* built;
+    static std::vector<std::unique_ptr<PetSpriteFrameDog>>* built;
     built = &mPets;
     PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
-        built->push_back(std::make_unique<Dog>());
+        built->push_back(std::make_unique<PetSpriteFrameDog>());
         return built->back().get();
     });
     struct Case {
@@ -419,7 +419,7 @@ TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
     };
     for (const Case c : {Case{11, false}, Case{12, true}}) {
         SCOPED_TRACE(c.age);
-        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         KoviInfo* record = mother.GetKoviInfo();
         record->isFemale = 1;
         record->offspring[0] = std::make_unique<KoviInfo>();
@@ -488,7 +488,7 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         KoviInfo* record = mother.GetKoviInfo();
         record->isFemale = 1;
         record->litterCount = 1;
@@ -498,7 +498,7 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
         young.biorhythms.SetSize(eBioCount);
         young.biorhythms[eBioAge].SetVal(c.age);
         young.ancestry = std::make_unique<AncestryInfo>(true, true);
-        Dog* pup = nullptr;
+        PetSpriteFrameDog* pup = nullptr;
         if (c.out) {
             pup = &MakeDog(XPoint(300, 150), "Pup");
             young.ancestry->guid = pup->GetLoadInfo().guid;
@@ -524,7 +524,7 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
 TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsTheCountAgain)
 {
     MakeArea("Nursery", true);
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     for (int frame = 1; frame <= 20; ++frame) dog.RunUpdate();
     EXPECT_EQ(dog.GetNurseryFrames(), 20);
     EXPECT_FALSE(Get_ShlGlobals()->mNurserySettled);
@@ -539,7 +539,7 @@ TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsThe
 // A new state drops the old state's turn toward its target, except where the hand or a fall keeps the pet.
 TEST_F(PetFrameTest, ANewStateSettlesAnAlignmentWhereItIsUnlessThePetIsHeldOrFalling)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     struct Case {
         int state;
         bool keepsTurning;
@@ -560,7 +560,7 @@ TEST_F(PetFrameTest, ANewStateSettlesAnAlignmentWhereItIsUnlessThePetIsHeldOrFal
 
 TEST_F(PetFrameTest, TheScreenSaverStartIsAlwaysOutsideThePlayRectangle)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     auto* goals = new RecordingGoals;
     dog.SetGoalManager(goals);
     goals->InitGoalManager(&dog);
@@ -604,7 +604,7 @@ TEST_F(PetFrameTest, ThePerfectHappinessDialogIsAskedForAtMostOncePerRecord)
         if (!g_Oberon.GetArea(c.area)) MakeArea(c.area);
         g_Oberon.SetNextArea(c.area);
         g_Oberon.RunTransitions();
-        Dog& dog = MakeDog();
+        PetSpriteFrameDog& dog = MakeDog();
         tlvector<XBrain>& drives = dog.GetKoviInfo()->biorhythms;
         drives[eBioNeglect].SetVal(c.neglect);
         drives[eBioAge].SetVal(c.age);
@@ -623,7 +623,7 @@ TEST_F(PetFrameTest, ThePerfectHappinessDialogIsAskedForAtMostOncePerRecord)
 
 TEST_F(PetFrameTest, AScriptIsPoppedAtMostOncePerFrame)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     dog.PushUAction(1);
     CShlGlobals* g = Get_ShlGlobals();
     g->mFrameCount = 10;
@@ -640,7 +640,7 @@ TEST_F(PetFrameTest, AScriptIsPoppedAtMostOncePerFrame)
 
 TEST_F(PetFrameTest, ThePetIsNotDrawnBeforeItComesOutWhileItsShowFlagIsClear)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     XDrawPort port;
     const XRect bounds(0, 0, 640, 480);
     port.XInitPort(&bounds, 24, true, true, false);
@@ -671,7 +671,7 @@ TEST_F(PetFrameTest, ThePetIsNotDrawnBeforeItComesOutWhileItsShowFlagIsClear)
 // Saving belongs to the world's deletion pass: a pet deleted outright writes nothing.
 TEST_F(PetFrameTest, TheDeletionPassSavesThePetAndItsDestructionSavesNothing)
 {
-    Dog& kept = MakeDog(XPoint(100, 150), "Keeper");
+    PetSpriteFrameDog& kept = MakeDog(XPoint(100, 150), "Keeper");
     Adopt(kept);
     const int32_t before = kept.GetKoviInfo()->times[KoviInfoPOD::kLastSaved];
     mClock.Set(0, 1'700'005'000);
@@ -686,7 +686,7 @@ TEST_F(PetFrameTest, TheDeletionPassSavesThePetAndItsDestructionSavesNothing)
     EXPECT_GT(read.times[KoviInfoPOD::kLastSaved], before);
     EXPECT_NE(read.thumbnail, nullptr) << "its head shot goes with it";
 
-    Dog& dropped = MakeDog(XPoint(300, 150), "Dropped");
+    PetSpriteFrameDog& dropped = MakeDog(XPoint(300, 150), "Dropped");
     Adopt(dropped);
     mPets.pop_back();
     EXPECT_FALSE(std::filesystem::exists(PetFile("Dropped")));
@@ -694,7 +694,7 @@ TEST_F(PetFrameTest, TheDeletionPassSavesThePetAndItsDestructionSavesNothing)
 
 TEST_F(PetFrameTest, TheHeadShotIsOneHundredEightByEighty)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     dog.CreateHeadShot(kColorHighlight);
     XDib* shot = dog.GetAdptIcon();
     ASSERT_NE(shot, nullptr);
@@ -721,7 +721,7 @@ TEST_F(PetFrameTest, ADueBirthGoesToTheNurseryAndClearsThePregnancyButKeepsTheLi
     };
     for (const Case c : {Case{1, false}, Case{2, true}}) {
         SCOPED_TRACE(c.daysPregnant);
-        Dog& mother = MakeDog(XPoint(100, 150), "Mum");
+        PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         KoviInfo* record = mother.GetKoviInfo();
         record->isFemale = 1;
         record->litterCount = 3;
@@ -762,7 +762,7 @@ TEST_F(PetFrameTest, InTheScreenSaverADeletedPetMovesToTheCribInstead)
     };
     for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.screenSaver << c.dontSave);
-        Dog& dog = MakeDog();
+        PetSpriteFrameDog& dog = MakeDog();
         Get_ShlGlobals()->mScreenSaverRunning = c.screenSaver;
         if (c.dontSave) dog.mPetFlags |= PetSprite::kDontSaveInDestructor;
         dog.SetShouldIBeDeleted(true);
@@ -779,7 +779,7 @@ TEST_F(PetFrameTest, InTheScreenSaverADeletedPetMovesToTheCribInstead)
 
 TEST_F(PetFrameTest, APetWhoseStateDoesNotStepItsScriptStillPlaysWhatItWasGiven)
 {
-    Dog& dog = MakeDog();
+    PetSpriteFrameDog& dog = MakeDog();
     dog.SetGoalManager(new RecordingGoals);
     CShlGlobals* g = Get_ShlGlobals();
     g->mFrameCount = 100;

@@ -76,7 +76,7 @@ public:
 };
 
 // A banner sprite whose event captions are fifteen numbered ones.
-class NumberedBanner : public BannerSprite {
+class PetTricksNumberedBanner : public BannerSprite {
 public:
     bool GetBannerDataFromFile(const char*, tlvector<Banner>& out) const override
     {
@@ -109,9 +109,9 @@ uint32_t SeedFor(const std::function<bool()>& probe)
     return 0;
 }
 
-using Row = std::tuple<int, int, int, int>;
-Row RowOf(const TrickMemoryType& t) { return {t.plan, t.parameter, t.altParameter, t.third}; }
-Row P(int plan, int parameter, int third = -1) { return {plan, parameter, -1, third}; }
+using PetTricksRow = std::tuple<int, int, int, int>;
+PetTricksRow RowOf(const TrickMemoryType& t) { return {t.plan, t.parameter, t.altParameter, t.third}; }
+PetTricksRow P(int plan, int parameter, int third = -1) { return {plan, parameter, -1, third}; }
 
 class TrickTest : public PerceptionTest {
 protected:
@@ -135,9 +135,9 @@ protected:
         return pet;
     }
     // The rows a pet draws for a gesture, over enough draws to meet every row of its cell.
-    static std::set<Row> RowsDrawn(TrickPet& pet, int gesture)
+    static std::set<PetTricksRow> RowsDrawn(TrickPet& pet, int gesture)
     {
-        std::set<Row> rows;
+        std::set<PetTricksRow> rows;
         for (int i = 0; i < 600; ++i) rows.insert(RowOf(*pet.GetRandomNewTrickForThisGesture(gesture)));
         return rows;
     }
@@ -160,19 +160,19 @@ TEST_F(TrickTest, TheGestureFollowsTheAngleFromTheCursorToThePet)
 
 TEST_F(TrickTest, FreshTricksComeFromTheTableOfTheGestureSpeciesAndAcrobatics)
 {
-    const std::set<Row> dogAcrobatic[5] = {
+    const std::set<PetTricksRow> dogAcrobatic[5] = {
         {P(99, 561), {105, 562, 563, -1}},
         {P(102, 535), P(102, 532), P(102, 536), P(102, 537), P(102, 538), P(102, 539), P(102, 540),
          {102, 541, 542, -1}, {102, 543, 544, -1}, P(104, 1), P(102, 545)},
         {P(102, 550), P(102, 551)},
         {P(101, 558, 64), P(101, 559, 64), P(104, 3)},
         {P(101, 558, -64), P(101, 559, -64), P(104, 4)}};
-    const std::set<Row> dog[5] = {{P(99, 560), P(100, -1)},
+    const std::set<PetTricksRow> dog[5] = {{P(99, 560), P(100, -1)},
                                   {P(102, 531), P(102, 533), P(102, 534)},
                                   {P(102, 546), P(102, 547), P(102, 548), P(102, 549)},
                                   {P(101, 553, 0), P(101, 555, 0), P(101, 557, 0)},
                                   {P(101, 552, 0), P(101, 554, 0), P(101, 556, 0)}};
-    const std::set<Row> cat[5] = {{P(100, -1)},
+    const std::set<PetTricksRow> cat[5] = {{P(100, -1)},
                                   {P(102, 564), P(102, 565), P(102, 567), P(102, 568), P(102, 569)},
                                   {P(102, 573), P(102, 566), P(102, 570)},
                                   {P(101, 574, 64), P(101, 571, 64), P(101, 572, 64)},
@@ -200,7 +200,7 @@ TEST_F(TrickTest, FreshTricksComeFromTheTableOfTheGestureSpeciesAndAcrobatics)
         pet.record.biorhythms[eBioAge].SetVal(c.age);
         Get_ShlGlobals()->mShlMode = c.mode;
         for (int gesture = 0; gesture < 5; ++gesture) {
-            std::set<Row> expected = c.kind == Cat ? cat[gesture] : dog[gesture];
+            std::set<PetTricksRow> expected = c.kind == Cat ? cat[gesture] : dog[gesture];
             if (c.kind == Both) expected.insert(dogAcrobatic[gesture].begin(), dogAcrobatic[gesture].end());
             EXPECT_EQ(RowsDrawn(pet, gesture), expected) << "gesture " << gesture;
         }
@@ -371,7 +371,7 @@ TEST_F(TrickTest, AGestureOutsideZeroToFourChoosesNothingAndNothingIsLearned)
 
 TEST_F(TrickTest, ARewardRaisesTheRewardBanner)
 {
-    NumberedBanner banner;
+    PetTricksNumberedBanner banner;
     banner.InitBannerSprite(150);
     TrickPet& dog = Trickster(false);
     dog.InitTrickMemory();

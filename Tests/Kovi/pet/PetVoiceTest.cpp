@@ -4,7 +4,7 @@
 namespace pettest {
 namespace {
 
-using Push = TestPet::Push;
+using PetVoicePush = TestPet::Push;
 using PetVoiceTest = PetFixture;
 
 // Ages at which each species certainly sounds grown up, and certainly young.
@@ -36,7 +36,7 @@ TEST_F(PetVoiceTest, AVoiceStillPlayingDropsASoundUnlessItInterrupts)
     TestPet& cat = MakePet(0);
     cat.SetAge(kGrownAge[0]);
     cat.MapAndPlayPetSound(3);
-    ASSERT_EQ(cat.pushes, std::vector<Push>({{cat.MapFromUAction(621), 1, 0}}));
+    ASSERT_EQ(cat.pushes, std::vector<PetVoicePush>({{cat.MapFromUAction(621), 1, 0}}));
     ASSERT_GT(cat.GetLayeredFramesRemaining(0), 0);
     cat.pushes.clear();
     cat.MapAndPlayPetSound(3);
@@ -45,7 +45,7 @@ TEST_F(PetVoiceTest, AVoiceStillPlayingDropsASoundUnlessItInterrupts)
     EXPECT_TRUE(cat.resets.empty());
     cat.MapAndPlayPetSound(17);
     EXPECT_EQ(cat.resets, std::vector<int>({0}));
-    EXPECT_EQ(cat.pushes, std::vector<Push>({{cat.MapFromUAction(635), 1, 0}}));
+    EXPECT_EQ(cat.pushes, std::vector<PetVoicePush>({{cat.MapFromUAction(635), 1, 0}}));
 }
 
 TEST_F(PetVoiceTest, ASoundOutsideTheTableIsTracedAndNothingPlays)
@@ -82,11 +82,11 @@ TEST_F(PetVoiceTest, ACatPurrStartsAndEndsOnceAndADogNeverPurrs)
     TestPet& cat = MakePet(0);
     cat.SetPurring(2);
     cat.SetPurring(3);
-    EXPECT_EQ(cat.pushes, std::vector<Push>({{1740, 1, 0}}));
+    EXPECT_EQ(cat.pushes, std::vector<PetVoicePush>({{1740, 1, 0}}));
     EXPECT_EQ(cat.GetPurrLevel(), 3);
     cat.SetPurring(0);
     cat.SetPurring(0);
-    EXPECT_EQ(cat.pushes, std::vector<Push>({{1740, 1, 0}, {1741, 1, 0}}));
+    EXPECT_EQ(cat.pushes, std::vector<PetVoicePush>({{1740, 1, 0}, {1741, 1, 0}}));
     EXPECT_EQ(cat.GetPurrLevel(), 0);
 
     TestPet& dog = MakePet(1);

@@ -156,7 +156,7 @@ TEST_F(DialogProtocolTest, AdoptFontsStandOurFacesForTheNamedOnes)
 }
 
 // The colour of a pixel of a 24-bit port, 0xRRGGBB.
-uint32_t PixelAt(XDrawPort& port, int x, int y)
+uint32_t DialogProtocolPixelAt(XDrawPort& port, int x, int y)
 {
     const uint8_t* p = port.GetBits() + size_t(port.GetSize().y - 1 - y) * port.GetRowBytes() + size_t(x) * 3;
     return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -179,25 +179,25 @@ TEST_F(DialogProtocolTest, PicturesAndTextGoIntoTheirItemsRectangle)
     red.XFillRect(size, CXRGBColor(255, 0, 0));
     const XRect r = box->ItemPortRect(7); // 50 x 30; shrunk by 2: 46 x 26
     PaintBitmapToDlgItem(&red, *box, port.get(), 7, true, eStretchNone);
-    EXPECT_EQ(PixelAt(*port, r.left + 2, r.top + 2), 0xFFFFFFu) << "erased inside the shrunk rectangle";
-    EXPECT_NE(PixelAt(*port, r.left + 1, r.top + 1), 0xFFFFFFu) << "the 2-pixel rim is left";
-    EXPECT_EQ(PixelAt(*port, r.left + 2 + 21, r.top + 2 + 11), 0xFF0000u) << "centred at its size";
-    EXPECT_EQ(PixelAt(*port, r.left + 2 + 20, r.top + 2 + 11), 0xFFFFFFu);
+    EXPECT_EQ(DialogProtocolPixelAt(*port, r.left + 2, r.top + 2), 0xFFFFFFu) << "erased inside the shrunk rectangle";
+    EXPECT_NE(DialogProtocolPixelAt(*port, r.left + 1, r.top + 1), 0xFFFFFFu) << "the 2-pixel rim is left";
+    EXPECT_EQ(DialogProtocolPixelAt(*port, r.left + 2 + 21, r.top + 2 + 11), 0xFF0000u) << "centred at its size";
+    EXPECT_EQ(DialogProtocolPixelAt(*port, r.left + 2 + 20, r.top + 2 + 11), 0xFFFFFFu);
     PaintBitmapToDlgItem(&red, *box, port.get(), 7, false, eStretchKeepShape);
-    EXPECT_EQ(PixelAt(*port, r.left + 2 + 10, r.top + 2), 0xFF0000u) << "grown to the height";
-    EXPECT_EQ(PixelAt(*port, r.left + 2 + 2, r.top + 2), 0xFFFFFFu) << "and centred across";
+    EXPECT_EQ(DialogProtocolPixelAt(*port, r.left + 2 + 10, r.top + 2), 0xFF0000u) << "grown to the height";
+    EXPECT_EQ(DialogProtocolPixelAt(*port, r.left + 2 + 2, r.top + 2), 0xFFFFFFu) << "and centred across";
     PaintBitmapToDlgItem(nullptr, *box, port.get(), 7, true, eStretchFill);
 
     // Opaque text on white, centred; no font, no text.
     std::unique_ptr<XDrawPort> clean = box->Picture();
     DrawTextInDlgItem(nullptr, "Rex", *box, clean.get(), 7, 1, 2);
-    EXPECT_EQ(PixelAt(*clean, r.left + 25, r.top + 15), PixelAt(*port, r.left - 5, r.top)) << "nothing drawn";
+    EXPECT_EQ(DialogProtocolPixelAt(*clean, r.left + 25, r.top + 15), DialogProtocolPixelAt(*port, r.left - 5, r.top)) << "nothing drawn";
     const platform::FontSpec font = XDialog::Font();
     DrawTextInDlgItem(&font, "Rex", *box, clean.get(), 7, 1, 2);
     const XPoint extent = XDialog::TextExtent(font, "Rex");
     const int x = r.left + (r.Width() - extent.x) / 2, y = r.top + (r.Height() - extent.y) / 2;
-    EXPECT_EQ(PixelAt(*clean, x, y), 0xFFFFFFu) << "the text's box is opaque";
-    EXPECT_NE(PixelAt(*clean, x - 1, y), 0xFFFFFFu) << "and no wider than the text";
+    EXPECT_EQ(DialogProtocolPixelAt(*clean, x, y), 0xFFFFFFu) << "the text's box is opaque";
+    EXPECT_NE(DialogProtocolPixelAt(*clean, x - 1, y), 0xFFFFFFu) << "and no wider than the text";
 }
 
 TEST_F(DialogProtocolTest, MissingBitmapResourcesRaiseOnlyWhenTheyMustExist)

@@ -245,7 +245,7 @@ TEST(DirSpyTaskPetPath, ATakenNameIsNumberedFromTwo)
 
 namespace {
 
-LoadInfo Record(int16_t id, const char* path, ELoadType type)
+LoadInfo DirSpyTaskRecord(int16_t id, const char* path, ELoadType type)
 {
     LoadInfo info(-1, "item");
     info.id = id;
@@ -267,9 +267,9 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesDropVanishedModulesOfTheirKindOnly)
 {
     DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
     toys.Clear();
-    toys.Append(Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
-    toys.Append(Record(101, "\\Resource\\Toyz\\Gone.toy", kLoadTypeToy));
-    toys.Append(Record(15001, "\\Resource\\Clothes\\Hat.clo", kLoadTypeToy));
+    toys.Append(DirSpyTaskRecord(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
+    toys.Append(DirSpyTaskRecord(101, "\\Resource\\Toyz\\Gone.toy", kLoadTypeToy));
+    toys.Append(DirSpyTaskRecord(15001, "\\Resource\\Clothes\\Hat.clo", kLoadTypeToy));
     m_root.Write("Resource/Toyz/BALL.toy", "kept; letter case ignored");
     m_root.Write("Resource/Toyz/Junk.toy", "not a module: the loader refuses it and nothing is added");
 
@@ -285,8 +285,8 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesDropVanishedModulesOfTheirKindOnly)
 
     DownloadInfo& pets = DownloadInfo::s_DownloadedKovi;
     pets.Clear();
-    pets.Append(Record(1, "\\Resource\\Ruvo\\Hound.dog", kLoadTypeDog));
-    pets.Append(Record(2, "\\Resource\\Mauk\\Tabby.cat", kLoadTypeCat));
+    pets.Append(DirSpyTaskRecord(1, "\\Resource\\Ruvo\\Hound.dog", kLoadTypeDog));
+    pets.Append(DirSpyTaskRecord(2, "\\Resource\\Mauk\\Tabby.cat", kLoadTypeCat));
     m_root.Write("Resource/Ruvo/Hound.dog", "listed already: not loaded again");
     DirSpyTask::UpdateDownloadedPets("\\Resource\\Ruvo", kLoadTypeDog);
     EXPECT_EQ(Paths(pets), (std::vector<std::string>{"\\Resource\\Ruvo\\Hound.dog", "\\Resource\\Mauk\\Tabby.cat"}));
@@ -309,7 +309,7 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesKeepTheRecordsFlagsAndPassOverRefusedModul
 
     DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
     toys.Clear();
-    LoadInfo ball = Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy);
+    LoadInfo ball = DirSpyTaskRecord(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy);
     ball.flags = 0x101; // the module's own bits
     toys.Append(ball);
     m_root.Write("Resource/Toyz/Ball.toy", "kept");
@@ -322,7 +322,7 @@ TEST_F(DirSpyTaskTest, ModuleRefreshesKeepTheRecordsFlagsAndPassOverRefusedModul
     // A scene listed before its file became a user-made scene goes; the scene file is not read as a module.
     DownloadInfo& areas = DownloadInfo::s_DownloadedArea;
     areas.Clear();
-    areas.Append(Record(5001, "\\Resource\\Area\\Mine.env", kLoadTypeArea));
+    areas.Append(DirSpyTaskRecord(5001, "\\Resource\\Area\\Mine.env", kLoadTypeArea));
     std::ostringstream scene;
     StreamOutUserAreaHead(scene);
     m_root.Write("Resource/Area/Mine.env", scene.str());
@@ -342,10 +342,10 @@ TEST_F(DirSpyTaskTest, AModuleFolderChangeRefreshesItsListAndSortsTheLists)
     m_root.Write("Resource/Toyz/Cube.toy", "listed");
     DownloadInfo& toys = DownloadInfo::s_DownloadedToyz;
     toys.Clear();
-    toys.Append(Record(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
-    toys.Append(Record(200, "\\Resource\\Toyz\\Cube.toy", kLoadTypeToy));
+    toys.Append(DirSpyTaskRecord(100, "\\Resource\\Toyz\\Ball.toy", kLoadTypeToy));
+    toys.Append(DirSpyTaskRecord(200, "\\Resource\\Toyz\\Cube.toy", kLoadTypeToy));
     DownloadInfo::s_DownloadedKovi.Clear();
-    DownloadInfo::s_DownloadedKovi.Append(Record(1, "\\Resource\\Ruvo\\Gone.dog", kLoadTypeDog));
+    DownloadInfo::s_DownloadedKovi.Append(DirSpyTaskRecord(1, "\\Resource\\Ruvo\\Gone.dog", kLoadTypeDog));
     Start();
     m_root.Write("Resource/Toyz/Junk.toy", "not a module");
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using programrun::Finished;
 
 // Runs the program with our environment, the given variables replacing ours of the same name.
-Finished RunKovi(const std::vector<std::string>& args, const std::vector<std::string>& variables, const fs::path& outputFile)
+Finished HandOffRunKovi(const std::vector<std::string>& args, const std::vector<std::string>& variables, const fs::path& outputFile)
 {
     std::vector<std::string> drop;
     for (const std::string& v : variables) drop.push_back(v.substr(0, v.find('=')));
@@ -67,7 +67,7 @@ TEST_F(HandOffTest, AHeadlessRunBesideARunningCopyDoesItsOwnRunAndAsksTheCopyNot
           std::vector<std::string>{"--headless", "--screen-saver", "--frames", "3", "--dump", dump.string()}}) {
         SCOPED_TRACE(args[1]);
         fs::remove(dump);
-        const Finished run = RunKovi(args, Folders(), temp.Path() / "output.txt");
+        const Finished run = HandOffRunKovi(args, Folders(), temp.Path() / "output.txt");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(fs::exists(dump)) << "the run drew its frames itself";
         EXPECT_FALSE(RunningCopyAsked());
@@ -80,7 +80,7 @@ TEST_F(HandOffTest, AStartThatTheRunningCopyNeverAnswersFailsAndSaysWhy)
     std::vector<std::string> variables = Folders();
     variables.insert(variables.end(),
                      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    const Finished run = RunKovi({"--frames", "3"}, variables, temp.Path() / "output.txt");
+    const Finished run = HandOffRunKovi({"--frames", "3"}, variables, temp.Path() / "output.txt");
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("kovi5: a copy of the program is running but did not answer"), std::string::npos)
         << run.output;

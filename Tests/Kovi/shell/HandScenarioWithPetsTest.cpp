@@ -27,11 +27,11 @@
 namespace shelltest {
 namespace {
 
-constexpr uint32_t kSeed = 7;
+constexpr uint32_t kHandScenarioWithPetsSeed = 7;
 constexpr long kFrames = 900;
 constexpr long kDropAt = 120, kThrowAt = 170, kWiggleAt = 240, kStrokeAt = 300, kStrokeFrames = 40;
 constexpr long kReleaseAt = kStrokeAt + 2 + kStrokeFrames;
-constexpr int64_t kSeededRunStart = 1767225600;
+constexpr int64_t kHandScenarioWithPetsSeededRunStart = 1767225600;
 constexpr const char* kToyModule = "\\Resource\\Toyz\\HandToys.toy";
 enum HandItem { kBall = 0, kBox = 1, kShelf = 2 };
 
@@ -46,7 +46,7 @@ constexpr PlacedToy kToys[] = {{kBox, XRect(600, 560, 700, 640)},
                                {kBall, XRect(800, 600, 824, 624)}};
 
 // An adopted pet as the content tool makes it; answers its session identifier.
-int16_t MakePet(const fs::path& file, const char* kind, const char* seed)
+int16_t HandScenarioWithPetsMakePet(const fs::path& file, const char* kind, const char* seed)
 {
     fs::create_directories(file.parent_path());
     EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", kind, file.string(), "--seed", seed}), 0);
@@ -128,7 +128,7 @@ std::vector<VrelSprite*> Toys(int item)
     return found;
 }
 
-PetSprite* FindPet(int16_t id)
+PetSprite* HandScenarioWithPetsFindPet(int16_t id)
 {
     for (VrelSprite* sprite : g_Oberon.GetAllSprites())
         if (auto* pet = dynamic_cast<PetSprite*>(sprite);
@@ -210,7 +210,7 @@ private:
     // Shakes the hand from side to side between the two pets.
     void Wiggle()
     {
-        PetSprite *dog = FindPet(mDog), *cat = FindPet(mCat);
+        PetSprite *dog = HandScenarioWithPetsFindPet(mDog), *cat = HandScenarioWithPetsFindPet(mCat);
         ASSERT_TRUE(dog && cat) << "both pets are out";
         const XPoint a = Centre(dog->GetDrawRect()), b = Centre(cat->GetDrawRect());
         const XPoint mid((a.x + b.x) / 2, std::min(a.y, b.y));
@@ -220,7 +220,7 @@ private:
     // Presses on a ball of the dog's back or side and strokes it to and fro, then lets go and moves away.
     void Stroke()
     {
-        PetSprite* dog = FindPet(mDog);
+        PetSprite* dog = HandScenarioWithPetsFindPet(mDog);
         ASSERT_TRUE(dog);
         const XRect body = dog->GetDrawRect();
         stroked = Centre(body);
@@ -257,8 +257,8 @@ protected:
     {
         ShellTest::SetUp();
         fs::copy_file(fs::path(KOVI_TEST_MODULES) / "HandToys.toy", m_content / "Resource" / "Toyz" / "HandToys.toy");
-        mDog = MakePet(m_temp / "user" / "Adopted Kovi" / "Biscuit.pet", "adult", "1");
-        mCat = MakePet(m_temp / "user" / "Adopted Kovi" / "Marmalade.pet", "pregnant", "2");
+        mDog = HandScenarioWithPetsMakePet(m_temp / "user" / "Adopted Kovi" / "Biscuit.pet", "adult", "1");
+        mCat = HandScenarioWithPetsMakePet(m_temp / "user" / "Adopted Kovi" / "Marmalade.pet", "pregnant", "2");
         LeaveOut(*m_store, m_temp / "user" / "Resource" / "Keys", mDog, mCat);
         CDataFile::SetStore(m_store.get());
         CDataFile::SetKeysFolder(m_temp / "user" / "Resource" / "Keys");
@@ -272,7 +272,7 @@ protected:
 
     void RunWatched(Hand& hand)
     {
-        SeedAsTheProgram(kSeed, kSeededRunStart);
+        SeedAsTheProgram(kHandScenarioWithPetsSeed, kHandScenarioWithPetsSeededRunStart);
         theEvents = &mEvents;
         SetKoviEventWatcher([](int e, VrelSprite* a, VrelSprite*) { theEvents->push_back({e, a}); });
         ProgramResources resources;
@@ -293,7 +293,7 @@ protected:
         mThrownOnShelf = balls[1]->GetCurrentLedge() && balls[1]->GetCurrentLedge() == shelves[0]->GetLedge();
         mDropped = balls[0];
         mThrown = balls[1];
-        if (PetSprite* dog = FindPet(mDog)) mDogModeAtEnd = dog->GetPettingModeHistory(0);
+        if (PetSprite* dog = HandScenarioWithPetsFindPet(mDog)) mDogModeAtEnd = dog->GetPettingModeHistory(0);
         m_app.mCallbacks.Clear();
         m_app.Cleanup();
         BehaviorTrace::SetSink({});
@@ -313,8 +313,8 @@ protected:
     {
         const fs::path folder = m_temp / "as-user";
         const fs::path user = folder / "user";
-        EXPECT_EQ(MakePet(user / "Adopted Kovi" / "Biscuit.pet", "adult", "1"), mDog);
-        EXPECT_EQ(MakePet(user / "Adopted Kovi" / "Marmalade.pet", "pregnant", "2"), mCat);
+        EXPECT_EQ(HandScenarioWithPetsMakePet(user / "Adopted Kovi" / "Biscuit.pet", "adult", "1"), mDog);
+        EXPECT_EQ(HandScenarioWithPetsMakePet(user / "Adopted Kovi" / "Marmalade.pet", "pregnant", "2"), mCat);
         {
             platform::SettingsStore store(folder / "config" / "kovi5" / "settings");
             LeaveOut(store, user / "Resource" / "Keys", mDog, mCat);
@@ -326,7 +326,7 @@ protected:
         testfiles::WriteFile(folder / "hand.txt", input);
         const int status = testfiles::RunProgram(
             {KOVI_PROGRAM, "--headless", "--root", m_content.string(), "--user", user.string(), "--seed",
-             std::to_string(kSeed), "--input", (folder / "hand.txt").string(), "--frames", std::to_string(kFrames),
+             std::to_string(kHandScenarioWithPetsSeed), "--input", (folder / "hand.txt").string(), "--frames", std::to_string(kFrames),
              "--trace-behaviour", (folder / "t.txt").string()},
             {"XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_RUNTIME_DIR=" + (folder / "run").string()});
         std::ifstream trace(folder / "t.txt");

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // 2026-01-01 00:00 UTC: every run here starts at a second of our choosing.
-constexpr int64_t kFirstStart = 1767225600;
+constexpr int64_t kPetSafetyRunFirstStart = 1767225600;
 constexpr int64_t kHour = 3600, kDay = 86400;
 // The content tool makes its pets as saved at this second, the litter conceived two hours before.
 constexpr int64_t kMadeAt = 1700000000;
@@ -132,17 +132,17 @@ TEST_F(PetSafetyRunTest, ALitterIsBornOnceAndEachYoungIsItsOwnPetAfterEveryResta
     MakePet("pregnant", "Marmalade.pet", {"--seed", "2"});
     // Five short starts within a day of the first: the litter is not due yet.
     for (int run = 0; run < 5; ++run) {
-        const Finished r = Run(kFirstStart + run * kHour, 1);
+        const Finished r = Run(kPetSafetyRunFirstStart + run * kHour, 1);
         ASSERT_EQ(r.status, 0) << r.output;
     }
-    const Read waiting = ReadPet(Adopted() / "Marmalade.pet", kFirstStart + 5 * kHour);
+    const Read waiting = ReadPet(Adopted() / "Marmalade.pet", kPetSafetyRunFirstStart + 5 * kHour);
     ASSERT_EQ(waiting.status, PetFileStatus::Ok);
     ASSERT_TRUE(waiting.record->GetIsPregnant()) << "two days from conception have not passed";
     EXPECT_EQ(waiting.record->offspring[0], nullptr);
     const XGUID litterGuid = waiting.record->litterAncestry->guid;
 
     // Two days after the first start the litter is due, and is born during the run.
-    const int64_t birthRun = kFirstStart + 2 * kDay;
+    const int64_t birthRun = kPetSafetyRunFirstStart + 2 * kDay;
     const Finished birth = Run(birthRun, 600);
     ASSERT_EQ(birth.status, 0) << birth.output;
     const Read mother = ReadPet(Adopted() / "Marmalade.pet", birthRun + kHour);
@@ -194,7 +194,7 @@ TEST_F(PetSafetyRunTest, DatesMovedForTheTimeAwayAreMovedOnceOverEightStarts)
 {
     MakePet("pregnant", "Marmalade.pet", {"--seed", "4"});
     // Time away counts as one day at most: the first start moves the dates by all the days away but one.
-    const int64_t away = (kFirstStart - kMadeAt) / kDay;
+    const int64_t away = (kPetSafetyRunFirstStart - kMadeAt) / kDay;
     const int64_t moved = (away - 1) * kDay;
     const Read made = ReadPet(Adopted() / "Marmalade.pet", kMadeAt);
     ASSERT_EQ(made.status, PetFileStatus::Ok);
@@ -214,7 +214,7 @@ TEST_F(PetSafetyRunTest, DatesMovedForTheTimeAwayAreMovedOnceOverEightStarts)
     // Eight starts two hours apart: the litter stays due later than every one of them.
     for (int run = 0; run < 8; ++run) {
         SCOPED_TRACE("start " + std::to_string(run + 1));
-        const int64_t start = kFirstStart + run * 2 * kHour;
+        const int64_t start = kPetSafetyRunFirstStart + run * 2 * kHour;
         const Finished r = Run(start, 1);
         ASSERT_EQ(r.status, 0) << r.output;
         const Read read = ReadPet(Adopted() / "Marmalade.pet", start + kHour);
@@ -239,16 +239,16 @@ TEST_F(PetSafetyRunTest, APetIsSavedToTheFileItWasReadFrom)
         MakePet("adult", files[i], {"--seed", std::to_string(10 + i)});
     std::set<std::string> expected(std::begin(files), std::end(files));
     for (int run = 0; run < 2; ++run) {
-        const Finished r = Run(kFirstStart + run * kDay, 2);
+        const Finished r = Run(kPetSafetyRunFirstStart + run * kDay, 2);
         ASSERT_EQ(r.status, 0) << r.output;
         if (run == 0)
             for (const std::string& f : files) expected.insert(f + ".bak");
         EXPECT_EQ(Files(), expected) << "no second file for any pet";
     }
     for (const std::string& f : files) {
-        const Read read = ReadPet(Adopted() / f, kFirstStart + kDay + kHour);
+        const Read read = ReadPet(Adopted() / f, kPetSafetyRunFirstStart + kDay + kHour);
         EXPECT_EQ(read.status, PetFileStatus::Ok) << f;
-        EXPECT_EQ(read.record->times[KoviInfoPOD::kLastSaved], int32_t(kFirstStart + kDay)) << f << " written again";
+        EXPECT_EQ(read.record->times[KoviInfoPOD::kLastSaved], int32_t(kPetSafetyRunFirstStart + kDay)) << f << " written again";
     }
 }
 
@@ -256,11 +256,11 @@ TEST_F(PetSafetyRunTest, AnExitWritesEachPetOnceAndTheBackupIsTheFileFromBefore)
 {
     MakePet("adult", "Biscuit.pet", {"--seed", "5"});
     MakePet("adult", "Saffron.pet", {"--seed", "6", "--cat"});
-    ASSERT_EQ(Run(kFirstStart, 30).status, 0);
+    ASSERT_EQ(Run(kPetSafetyRunFirstStart, 30).status, 0);
     const std::vector<uint8_t> before = testfiles::ReadFile(Adopted() / "Biscuit.pet");
     const std::vector<uint8_t> catBefore = testfiles::ReadFile(Adopted() / "Saffron.pet");
     // Both pets are out in this run; file tracing shows every pet file written.
-    const Finished r = Run(kFirstStart + kDay, 60, "16");
+    const Finished r = Run(kPetSafetyRunFirstStart + kDay, 60, "16");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Count(r.output, "Biscuit.pet"), 1u) << r.output;
     EXPECT_EQ(Count(r.output, "Saffron.pet"), 1u) << r.output;
@@ -276,7 +276,7 @@ TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsW
     bool grew = false;
     for (int day = 0; day < 4 && !grew; ++day) {
         SCOPED_TRACE("day " + std::to_string(day));
-        const Finished r = Run(kFirstStart + day * kDay, 30, "16");
+        const Finished r = Run(kPetSafetyRunFirstStart + day * kDay, 30, "16");
         ASSERT_EQ(r.status, 0) << r.output;
         const size_t mother = r.output.find("Pepper.pet");
         for (const char* young : {"Pip.pet", "Dot.pet"}) {
@@ -291,11 +291,11 @@ TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsW
     for (const std::string& f : Files())
         if (f.ends_with(".pet")) pets.insert(f);
     EXPECT_EQ(pets, (std::set<std::string>{"Pepper.pet", "Pip.pet", "Dot.pet"}));
-    const Read mother = ReadPet(Adopted() / "Pepper.pet", kFirstStart + 4 * kDay);
+    const Read mother = ReadPet(Adopted() / "Pepper.pet", kPetSafetyRunFirstStart + 4 * kDay);
     ASSERT_EQ(mother.status, PetFileStatus::Ok);
     EXPECT_EQ(mother.record->offspring[0], nullptr);
     for (const char* young : {"Pip.pet", "Dot.pet"}) {
-        const Read own = ReadPet(Adopted() / young, kFirstStart + 4 * kDay);
+        const Read own = ReadPet(Adopted() / young, kPetSafetyRunFirstStart + 4 * kDay);
         ASSERT_EQ(own.status, PetFileStatus::Ok) << young;
         EXPECT_FALSE(own.record->GetIsDependent()) << young;
     }
@@ -313,7 +313,7 @@ TEST_F(PetSafetyRunTest, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart)
                              settings / ".settings.old"};
     for (const fs::path& p : left) testfiles::WriteFile(p, "cut short");
     for (const fs::path& p : kept) testfiles::WriteFile(p, "mine");
-    const Finished r = Run(kFirstStart, 2);
+    const Finished r = Run(kPetSafetyRunFirstStart, 2);
     ASSERT_EQ(r.status, 0) << r.output;
     for (const fs::path& p : left) EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
@@ -346,7 +346,7 @@ TEST_F(PetSafetyRunTest, ASaveLostAtExitFailsTheRunAndSaysWhyAndWhere)
     const std::vector<uint8_t> before = testfiles::ReadFile(Adopted() / "Biscuit.pet");
     const std::string cause = RefuseNewFiles(Adopted(), true);
     if (cause.empty()) GTEST_SKIP() << "this folder cannot be made to refuse files here";
-    const Finished r = Run(kFirstStart, 2);
+    const Finished r = Run(kPetSafetyRunFirstStart, 2);
     RefuseNewFiles(Adopted(), false);
     EXPECT_NE(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(cause), std::string::npos) << cause << " in " << r.output;
@@ -365,7 +365,7 @@ TEST_F(PetSafetyRunTest, TheEndOfTheSessionSavesThePetsAsAnExitDoes)
         SCOPED_TRACE(signal);
         fs::remove_all(Adopted());
         MakePet("adult", "Biscuit.pet", {"--seed", "5"});
-        const Started run = Start(kFirstStart, 1000000, "24");
+        const Started run = Start(kPetSafetyRunFirstStart, 1000000, "24");
         if (!OutputShows(run, "DoUp")) {
             kill(run.pid, SIGKILL);
             Wait(run);
@@ -376,7 +376,7 @@ TEST_F(PetSafetyRunTest, TheEndOfTheSessionSavesThePetsAsAnExitDoes)
         EXPECT_EQ(done.status, 0) << done.output;
         EXPECT_EQ(Count(done.output, "Writing Pet to Disk file"), 1u) << "the pet was written once: " << done.output;
         EXPECT_TRUE(fs::exists(Adopted() / "Biscuit.pet.bak")) << "the file from before was kept as the backup";
-        EXPECT_EQ(ReadPet(Adopted() / "Biscuit.pet", kFirstStart + kHour).status, PetFileStatus::Ok);
+        EXPECT_EQ(ReadPet(Adopted() / "Biscuit.pet", kPetSafetyRunFirstStart + kHour).status, PetFileStatus::Ok);
     }
 }
 
@@ -384,12 +384,12 @@ TEST_F(PetSafetyRunTest, TwoCopiesOnOneFolderBothEndWellAndEveryPetStillLoads)
 {
     MakePet("adult", "Biscuit.pet", {"--seed", "11"});
     MakePet("adult", "Saffron.pet", {"--seed", "12", "--cat"});
-    const Started first = Start(kFirstStart, 4000, "8", "first");
+    const Started first = Start(kPetSafetyRunFirstStart, 4000, "8", "first");
     // The first copy is held still once its window is up, however fast it runs on this machine: the second copy
     // starts, brings the same pets out and saves them while the first is in the middle of its run.
     ASSERT_TRUE(OutputShows(first, "DoUp")) << "the first copy came up";
     ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
-    const Finished second = Wait(Start(kFirstStart + kHour, 20, "", "second"));
+    const Finished second = Wait(Start(kPetSafetyRunFirstStart + kHour, 20, "", "second"));
     ASSERT_EQ(kill(first.pid, SIGCONT), 0);
     const Finished firstDone = Wait(first);
     EXPECT_EQ(second.status, 0) << second.output;
@@ -397,7 +397,7 @@ TEST_F(PetSafetyRunTest, TwoCopiesOnOneFolderBothEndWellAndEveryPetStillLoads)
     EXPECT_NE(firstDone.output.find("changed, reloaded"), std::string::npos)
         << "the first copy read the pets the second saved: " << firstDone.output;
     for (const char* f : {"Biscuit.pet", "Saffron.pet"})
-        EXPECT_EQ(ReadPet(Adopted() / f, kFirstStart + kDay).status, PetFileStatus::Ok) << f;
+        EXPECT_EQ(ReadPet(Adopted() / f, kPetSafetyRunFirstStart + kDay).status, PetFileStatus::Ok) << f;
     EXPECT_EQ(Files(), (std::set<std::string>{"Biscuit.pet", "Biscuit.pet.bak", "Saffron.pet", "Saffron.pet.bak"}));
 }
 

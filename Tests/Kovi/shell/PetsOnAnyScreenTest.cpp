@@ -18,7 +18,7 @@
 namespace shelltest {
 namespace {
 
-constexpr long kFrames = 700;
+constexpr long kAnyScreenFrames = 700;
 // Ten minutes at twenty frames a second.
 constexpr long kTenMinutes = 12000;
 constexpr int kMostFramesOut = 40;
@@ -28,7 +28,7 @@ constexpr int kStatePreExitPetDoor = 14;
 constexpr int kStateExitPetDoor = 16;
 
 // An adopted pet as the content tool makes it; answers its session identifier.
-int16_t MakePet(const fs::path& file, const char* kind, const char* seed)
+int16_t PetsOnAnyScreenMakePet(const fs::path& file, const char* kind, const char* seed)
 {
     fs::create_directories(file.parent_path());
     EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", kind, file.string(), "--seed", seed}), 0);
@@ -48,7 +48,7 @@ protected:
 
 TEST_P(PetsOnAnyScreenTest, BothPetsComeOutAndStandWithTheirFeetInsideThePlayArea)
 {
-    BothPetsStandInsideThePlayArea(kFrames);
+    BothPetsStandInsideThePlayArea(kAnyScreenFrames);
 }
 
 TEST_P(PetsOnAnyScreenTest, BothPetsStayWithTheirFeetInsideThePlayAreaForTenMinutes)
@@ -60,8 +60,8 @@ void PetsOnAnyScreenTest::BothPetsStandInsideThePlayArea(long frames)
 {
     const XPoint screen = GetParam();
     const fs::path adopted = m_temp / "user" / "Adopted Kovi";
-    const int16_t dog = MakePet(adopted / "Rufus.pet", "adult", "11");
-    const int16_t cat = MakePet(adopted / "Mitten.pet", "adult", "12");
+    const int16_t dog = PetsOnAnyScreenMakePet(adopted / "Rufus.pet", "adult", "11");
+    const int16_t cat = PetsOnAnyScreenMakePet(adopted / "Mitten.pet", "adult", "12");
     // Both asked out at start-up, as a user who left them in the playpen finds them.
     uint8_t ids[16] = {};
     ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);

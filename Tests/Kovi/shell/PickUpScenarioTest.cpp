@@ -24,14 +24,14 @@
 namespace shelltest {
 namespace {
 
-constexpr uint32_t kSeed = 5;
-constexpr long kFrames = 400;
+constexpr uint32_t kPickUpScenarioSeed = 5;
+constexpr long kPickUpFrames = 400;
 // While the dog walks in from its door: the two runs draw the same numbers until the mice come out, after which
 // a walking pet is elsewhere in each.
 constexpr long kPressFrame = 40;
 constexpr long kOutBy = 80;
 // The second at which a seeded run starts, as the program sets it.
-constexpr int64_t kSeededRunStart = 1767225600;
+constexpr int64_t kPickUpScenarioSeededRunStart = 1767225600;
 constexpr const char* kPetFile = "Adopted Kovi/Biscuit.pet";
 constexpr int kHeld = 9;
 
@@ -70,7 +70,7 @@ int32_t SavedAt(const fs::path& file)
     return record.times[KoviInfoPOD::kLastSaved];
 }
 
-PetSprite* FindPet()
+PetSprite* PickUpScenarioFindPet()
 {
     for (VrelSprite* sprite : g_Oberon.GetAllSprites())
         if (auto* pet = dynamic_cast<PetSprite*>(sprite); pet && !pet->GetShouldIBeDeleted()) return pet;
@@ -104,7 +104,7 @@ public:
     {
         const long frame = mApp.GetFramesDrawn();
         const Area* area = g_Oberon.GetCurrentArea();
-        PetSprite* pet = FindPet();
+        PetSprite* pet = PickUpScenarioFindPet();
         if (!pet || !area) return;
         if (firstInRoom < 0 && pet->GetInHost() == area && std::strcmp(area->GetName(), "Family Room") == 0)
             firstInRoom = frame;
@@ -155,12 +155,12 @@ protected:
     // The program here, started as main starts a seeded headless run, on the resources the program carries.
     void RunWatched(Watcher& watcher)
     {
-        SeedAsTheProgram(kSeed, kSeededRunStart);
+        SeedAsTheProgram(kPickUpScenarioSeed, kPickUpScenarioSeededRunStart);
         ProgramResources resources;
         ASSERT_TRUE(resources.Loaded());
         ASSERT_TRUE(Start());
         BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
-        HeadlessRun run(m_windows, m_app, kFrames);
+        HeadlessRun run(m_windows, m_app, kPickUpFrames);
         run.Install();
         m_app.mCallbacks.Append(&watcher);
         m_app.mCallbacks.Append(&run);
@@ -168,7 +168,7 @@ protected:
         m_app.mCallbacks.Clear();
         m_app.Cleanup();
         BehaviorTrace::SetSink({});
-        EXPECT_EQ(run.FramesSeen(), kFrames);
+        EXPECT_EQ(run.FramesSeen(), kPickUpFrames);
     }
 
     // The program as a user runs it, on a user root and settings of its own holding the same pet; answers its
@@ -185,7 +185,7 @@ protected:
         ::chmod((mAsUser / "run").c_str(), 0700);
         testfiles::WriteFile(mAsUser / "pickup.txt", input);
         const int status = testfiles::RunProgram(
-            {KOVI_PROGRAM, "--headless", "--seed", std::to_string(kSeed), "--frames", std::to_string(kFrames),
+            {KOVI_PROGRAM, "--headless", "--seed", std::to_string(kPickUpScenarioSeed), "--frames", std::to_string(kPickUpFrames),
              "--input", (mAsUser / "pickup.txt").string(), "--dump", (mAsUser / "end.png").string(),
              "--trace-behaviour", (mAsUser / "trace.txt").string(), "--root", KOVI_BUILD_ROOT, "--user",
              (mAsUser / "user").string()},

@@ -12,7 +12,7 @@ namespace {
 using programrun::Finished;
 
 // Runs the program with our environment, its folder variables replaced by `settings` (empty values are left out).
-Finished RunKovi(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& settings,
+Finished ProgramStartRunKovi(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& settings,
                  const TempFolder& temp)
 {
     std::vector<std::string> drop, add;
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ProgramStartTest, WithoutAFolderGivenTheProgramRunsOnTheContentTheBuildMade)
 {
-    const Finished run = RunKovi({"--headless", "--frames", "2"}, Folders(""), temp);
+    const Finished run = ProgramStartRunKovi({"--headless", "--frames", "2"}, Folders(""), temp);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Asset not found"), std::string::npos) << run.output;
 }
@@ -50,7 +50,7 @@ TEST_F(ProgramStartTest, AnEmptyContentFolderIsNamedInOneLineWithHowToChooseAnot
     std::filesystem::create_directories(temp.Path() / "empty");
     const std::string empty = (temp.Path() / "empty").string();
     for (const auto& args : {std::vector<std::string>{"--headless"}, std::vector<std::string>{"--root", empty}}) {
-        const Finished run = RunKovi(args, Folders(empty), temp);
+        const Finished run = ProgramStartRunKovi(args, Folders(empty), temp);
         EXPECT_NE(run.status, 0);
         ASSERT_FALSE(run.output.empty());
         EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;

@@ -17,7 +17,7 @@
 namespace shelltest {
 namespace {
 
-const char* CurrentAreaName()
+const char* CoverAreaName()
 {
     const Area* area = g_Oberon.GetCurrentArea();
     return area ? area->GetName() : "";
@@ -64,15 +64,15 @@ TEST_P(ScreenSaverCoverTest, TheSceneCoversTheScreenWithItsShapeKeptAndCentred)
     g_DataFile.SetInstTLBool("First Time Run", false);
     Windows().ChangeDisplay(screen.x, screen.y);
     StartAndRunClock();
-    for (int i = 0; i < 40 && std::strcmp(CurrentAreaName(), "Family Room") != 0; ++i) Tick();
-    ASSERT_STREQ(CurrentAreaName(), "Family Room");
+    for (int i = 0; i < 40 && std::strcmp(CoverAreaName(), "Family Room") != 0; ++i) Tick();
+    ASSERT_STREQ(CoverAreaName(), "Family Room");
     const Picture scene = ScenePicture("Family Room");
     ASSERT_GT(scene.width, 0);
     ASSERT_LT(scene.width, screen.x) << "the picture must be scaled up to cover this screen";
 
     ASSERT_NE(g_Oberon.SetNextArea("Screen Saver"), nullptr);
-    for (int i = 0; i < 40 && std::strcmp(CurrentAreaName(), "Screen Saver") != 0; ++i) Tick();
-    ASSERT_STREQ(CurrentAreaName(), "Screen Saver");
+    for (int i = 0; i < 40 && std::strcmp(CoverAreaName(), "Screen Saver") != 0; ++i) Tick();
+    ASSERT_STREQ(CoverAreaName(), "Screen Saver");
     for (int i = 0; i < 5; ++i) Tick();
     auto* saver = dynamic_cast<Area_ScreenSaver*>(g_Oberon.GetCurrentArea());
     ASSERT_NE(saver, nullptr);

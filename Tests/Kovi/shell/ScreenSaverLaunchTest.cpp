@@ -7,7 +7,7 @@
 namespace shelltest {
 namespace {
 
-const char* CurrentAreaName()
+const char* LaunchAreaName()
 {
     const Area* area = g_Oberon.GetCurrentArea();
     return area ? area->GetName() : "";
@@ -16,7 +16,7 @@ const char* CurrentAreaName()
 // Runs frames until the area changes or enough frames have gone by.
 void TickUntilArea(ShellTest& test, const char* name)
 {
-    for (int i = 0; i < 20 && std::strcmp(CurrentAreaName(), name) != 0; ++i) test.Tick();
+    for (int i = 0; i < 20 && std::strcmp(LaunchAreaName(), name) != 0; ++i) test.Tick();
 }
 
 TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEndsIt)
@@ -24,7 +24,7 @@ TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEnds
     ASSERT_FALSE(m_app.CheckSingleInstance());
     StartAndRunClock();
     Tick();
-    const std::string before = CurrentAreaName();
+    const std::string before = LaunchAreaName();
     ASSERT_FALSE(before.empty());
 
     // The launcher is the program itself, reaching this copy through the same folder: a windowed start (a
@@ -50,7 +50,7 @@ TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEnds
 
     PumpPending();
     TickUntilArea(*this, "Screen Saver");
-    ASSERT_STREQ(CurrentAreaName(), "Screen Saver");
+    ASSERT_STREQ(LaunchAreaName(), "Screen Saver");
     auto* saver = dynamic_cast<Area_ScreenSaver*>(g_Oberon.GetCurrentArea());
     ASSERT_NE(saver, nullptr);
     EXPECT_TRUE(Windows().IsTopMost(saver->GetWindow()));
@@ -59,7 +59,7 @@ TEST_F(ShellTest, ScreenSaverLaunchStartsTheRunningCopysScreenSaverAndAnyKeyEnds
     Windows().PressKey(platform::Key('A'));
     PumpPending();
     TickUntilArea(*this, before.c_str());
-    EXPECT_STREQ(CurrentAreaName(), before.c_str());
+    EXPECT_STREQ(LaunchAreaName(), before.c_str());
     EXPECT_TRUE(Windows().IsVisible(MainWindow()));
     EXPECT_FALSE(Windows().IsWindow(saver->GetWindow()));
     EXPECT_FALSE(m_quitSeen) << "the program goes on in the scene";
@@ -73,7 +73,7 @@ TEST_F(ShellTest, WithoutARunningCopyTheLauncherIsTheScreenSaverAndQuitsOnTheFir
     ASSERT_FALSE(m_app.CheckSingleInstance());
     StartAndRunClock();
     TickUntilArea(*this, "Screen Saver");
-    ASSERT_STREQ(CurrentAreaName(), "Screen Saver");
+    ASSERT_STREQ(LaunchAreaName(), "Screen Saver");
     EXPECT_TRUE(Get_SSvGlobals()->mRunning);
 
     const XRect screen = Windows().ScreenRect();

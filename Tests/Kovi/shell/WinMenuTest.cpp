@@ -577,7 +577,7 @@ TEST_F(WinMenuTest, ChoosingAnItemWithAMenuOpensThatMenu)
 }
 
 // The item's pixel at a point of a 24-bit port, 0xRRGGBB.
-uint32_t PixelAt(XDrawPort& port, int x, int y)
+uint32_t WinMenuPixelAt(XDrawPort& port, int x, int y)
 {
     const uint8_t* p = port.GetBits() + size_t(port.GetSize().y - 1 - y) * port.GetRowBytes() + size_t(3 * x);
     return uint32_t(p[2] << 16 | p[1] << 8 | p[0]);
@@ -631,21 +631,21 @@ TEST_F(WinMenuTest, SpritePopupItemsShowTheirBoxesStampPictureAndGreying)
     const uint32_t menuColour = PaletteRgb(XDrawPort::GetSysColorIndex(eSysMenu));
 
     draw(0, false, false);
-    EXPECT_EQ(PixelAt(port, 5, 5), 0xF09EB7u) << "pink box";
-    EXPECT_EQ(PixelAt(port, 57, 50), menuColour) << "no stamp unless chosen";
+    EXPECT_EQ(WinMenuPixelAt(port, 5, 5), 0xF09EB7u) << "pink box";
+    EXPECT_EQ(WinMenuPixelAt(port, 57, 50), menuColour) << "no stamp unless chosen";
     draw(0, true, false);
-    EXPECT_EQ(PixelAt(port, 57, 50), 0xFF0000u) << "the stamp paints its banner red";
-    EXPECT_EQ(PixelAt(port, 140, 90), highlight);
+    EXPECT_EQ(WinMenuPixelAt(port, 57, 50), 0xFF0000u) << "the stamp paints its banner red";
+    EXPECT_EQ(WinMenuPixelAt(port, 140, 90), highlight);
 
     draw(1, false, false);
-    EXPECT_EQ(PixelAt(port, 5, 5), 0x82CAFFu) << "light-blue box";
+    EXPECT_EQ(WinMenuPixelAt(port, 5, 5), 0x82CAFFu) << "light-blue box";
     draw(1, true, false);
     // Centred across the item under the first line.
-    EXPECT_EQ(PixelAt(port, 75, WinMenu::kMenuHeight + 12), PixelAt(*picture, 12, 12));
+    EXPECT_EQ(WinMenuPixelAt(port, 75, WinMenu::kMenuHeight + 12), WinMenuPixelAt(*picture, 12, 12));
 
     draw(2, true, true);
-    EXPECT_EQ(PixelAt(port, 140, 90), 0u) << "a greyed chosen item is dithered";
-    EXPECT_EQ(PixelAt(port, 141, 90), highlight);
+    EXPECT_EQ(WinMenuPixelAt(port, 140, 90), 0u) << "a greyed chosen item is dithered";
+    EXPECT_EQ(WinMenuPixelAt(port, 141, 90), highlight);
 }
 
 TEST_F(WinMenuTest, ColourItemsShowTheirRampAndMarkTheCurrentColour)
@@ -671,9 +671,9 @@ TEST_F(WinMenuTest, ColourItemsShowTheirRampAndMarkTheCurrentColour)
         g_WinMenu->DoWMDrawItem(record);
         const int inner = 75 - 4;
         for (int j = 0; j < 10; ++j)
-            EXPECT_EQ(PixelAt(port, 2 + j * inner / 10, 9), PaletteRgb(10 * ramp + 10 + j)) << ramp << " " << j;
+            EXPECT_EQ(WinMenuPixelAt(port, 2 + j * inner / 10, 9), PaletteRgb(10 * ramp + 10 + j)) << ramp << " " << j;
         const ESysColor back = ramp == 3 ? eSysHighlightText : eSysMenu;
-        EXPECT_EQ(PixelAt(port, 0, 0), PaletteRgb(XDrawPort::GetSysColorIndex(back))) << ramp;
+        EXPECT_EQ(WinMenuPixelAt(port, 0, 0), PaletteRgb(XDrawPort::GetSysColorIndex(back))) << ramp;
     }
     Get_ShlGlobals()->mPopupTarget = nullptr;
 }

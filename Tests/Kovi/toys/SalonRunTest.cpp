@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& file)
+std::string SalonRunBytes(const fs::path& file)
 {
     const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
     return std::string(bytes.begin(), bytes.end());
@@ -46,7 +46,7 @@ TEST_F(SalonRun, ACollarFromTheClosetLetGoOverThePetDressesItAndItsFileKeepsIt)
         programrun::Run({KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--name", "Rex"}, Environment(),
                         m_temp / "make.txt");
     ASSERT_EQ(made.status, 0) << made.output;
-    const std::string before = Bytes(pet);
+    const std::string before = SalonRunBytes(pet);
     ASSERT_EQ(before.find("KoviCollar.clz"), std::string::npos);
 
     const fs::path picture = m_temp / "salon.png";
@@ -58,7 +58,7 @@ TEST_F(SalonRun, ACollarFromTheClosetLetGoOverThePetDressesItAndItsFileKeepsIt)
     ASSERT_EQ(run.status, 0) << run.output;
 
     // The pet's file names the collar's module and clothing file.
-    const std::string after = Bytes(pet);
+    const std::string after = SalonRunBytes(pet);
     EXPECT_NE(after.find("KoviCollar.clo"), std::string::npos);
     EXPECT_NE(after.find("KoviCollar.clz"), std::string::npos);
 
@@ -75,7 +75,7 @@ TEST_F(SalonRun, AHatFromTheClosetLetGoOnThePetsHeadSitsThereAndItsFileKeepsIt)
         programrun::Run({KOVI_CONTENT_TOOL, "pet", "make", "adult", pet.string(), "--name", "Rex"}, Environment(),
                         m_temp / "make.txt");
     ASSERT_EQ(made.status, 0) << made.output;
-    ASSERT_EQ(Bytes(pet).find("KoviHat.clz"), std::string::npos);
+    ASSERT_EQ(SalonRunBytes(pet).find("KoviHat.clz"), std::string::npos);
 
     const fs::path picture = m_temp / "salon.png";
     const programrun::Finished run = programrun::Run(
@@ -85,7 +85,7 @@ TEST_F(SalonRun, AHatFromTheClosetLetGoOnThePetsHeadSitsThereAndItsFileKeepsIt)
         Environment(), m_temp / "run.txt");
     ASSERT_EQ(run.status, 0) << run.output;
 
-    const std::string after = Bytes(pet);
+    const std::string after = SalonRunBytes(pet);
     EXPECT_NE(after.find("KoviHat.clo"), std::string::npos);
     EXPECT_NE(after.find("KoviHat.clz"), std::string::npos);
 

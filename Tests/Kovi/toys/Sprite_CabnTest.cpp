@@ -36,9 +36,9 @@ public:
 };
 
 // A treat box of 40 x 48 that deals out 16 x 12 treats.
-class TreatBox : public Sprite_TBox {
+class Sprite_CabnTreatBox : public Sprite_TBox {
 public:
-    TreatBox() { mCaseable = true; }
+    Sprite_CabnTreatBox() { mCaseable = true; }
     void InitToyResources() override { SetDrawRect(XRect(0, 0, 40, 48)); }
     ToySprite* NewTrea() override
     {
@@ -246,9 +246,9 @@ TEST_F(CabinetTest, TheHandTakesATreatOutOfABoxStandingInTheCabinet)
     Cabinet& c = PutCabinet();
     Click(XPoint(360, 250));
     ASSERT_TRUE(c.IsOpen());
-    auto* made = new TreatBox;
+    auto* made = new Sprite_CabnTreatBox;
     made->InitToy(true, nullptr);
-    TreatBox& box = *made;
+    Sprite_CabnTreatBox& box = *made;
     box.SetDrawPoint(XPoint(360, 220));
     ASSERT_TRUE(c.MoveVrelInside(box, m_cursor));
     ASSERT_EQ(box.GetInHost(), static_cast<Host*>(&c));

@@ -296,21 +296,21 @@ public:
 };
 
 template <class Base>
-class TestBox : public Base {
+class Sprite_CaseSkinTestBox : public Base {
 public:
-    explicit TestBox(bool factory) : mFactory(factory) {}
+    explicit Sprite_CaseSkinTestBox(bool factory) : mFactory(factory) {}
     ToySprite* Make() { return mFactory ? new BoxItem(Base::kItemKind, true, true) : nullptr; }
     void InitToyResources() override {}
     bool mFactory;
 };
-class SeedBox : public TestBox<Sprite_SBox> {
+class SeedBox : public Sprite_CaseSkinTestBox<Sprite_SBox> {
 public:
-    using TestBox::TestBox;
+    using Sprite_CaseSkinTestBox::Sprite_CaseSkinTestBox;
     ToySprite* NewSeed() override { return Make(); }
 };
-class TreatBox : public TestBox<Sprite_TBox> {
+class Sprite_CaseSkinTreatBox : public Sprite_CaseSkinTestBox<Sprite_TBox> {
 public:
-    using TestBox::TestBox;
+    using Sprite_CaseSkinTestBox::Sprite_CaseSkinTestBox;
     ToySprite* NewTrea() override { return Make(); }
 };
 
@@ -342,7 +342,7 @@ TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
     PutSkinnedCase();
     Case().SetSize(1);
     SeedBox& seeds = PutBox<SeedBox>(true, XRect(600, 300, 660, 350));
-    TreatBox& treats = PutBox<TreatBox>(true, XRect(700, 300, 760, 350));
+    Sprite_CaseSkinTreatBox& treats = PutBox<Sprite_CaseSkinTreatBox>(true, XRect(700, 300, 760, 350));
     ASSERT_EQ(seeds.GetOpening(), XRect(600, 300, 660, 320));
     Shl().mCursorHistory[0] = XPoint(-1000, -1000);
     const XPoint drawer = Case().GetDropRect().GetCenter();
@@ -415,7 +415,7 @@ TEST_F(ContainerDropTest, ABoxAlwaysHoldsOneItemAndDeletesItsOwnKindDroppedBack)
     EXPECT_EQ(treat.GetDrawPoint(), seeds.GetDrawRect().GetCenter());
 
     // A treat box takes its own kind back the same way.
-    TreatBox& treats = PutBox<TreatBox>(true, XRect(700, 300, 760, 350));
+    Sprite_CaseSkinTreatBox& treats = PutBox<Sprite_CaseSkinTreatBox>(true, XRect(700, 300, 760, 350));
     BoxItem& another = Item(33, false, true, XPoint(100, 100));
     EXPECT_TRUE(treats.MoveVrelInside(another, nullptr));
     EXPECT_TRUE(another.GetShouldIBeDeleted());

@@ -43,7 +43,7 @@ struct Seen {
 };
 
 template <class Species>
-class Pet : public scenariotest::OurBreed<Species> {
+class Sprite_ClotPet : public scenariotest::OurBreed<Species> {
 public:
     void PushEvent(EventName event, VrelSprite* subject, VrelSprite* actor) override
     {
@@ -52,8 +52,8 @@ public:
     }
     std::vector<Seen> seen;
 };
-using Dog = Pet<DogSprite>;
-using Cat = Pet<CatSprite>;
+using Sprite_ClotDog = Sprite_ClotPet<DogSprite>;
+using Cat = Sprite_ClotPet<CatSprite>;
 
 // Our collar module built into the test program (a test program lends a loaded module none of its classes): its
 // exports as the module's own source has them, its pack the one the build made.
@@ -152,7 +152,7 @@ protected:
         auto pet = std::make_unique<T>();
         T& p = *pet;
         LoadInfo info(int16_t(3300 + mPets.size()), name);
-        info.loadType = std::is_same_v<T, Dog> ? kLoadTypeDog : kLoadTypeCat;
+        info.loadType = std::is_same_v<T, Sprite_ClotDog> ? kLoadTypeDog : kLoadTypeCat;
         info.guid.bytes[0] = uint8_t(mPets.size() + 1);
         p.SetUpBreed(info, false);
         scenariotest::StandAt(p, at);
@@ -234,8 +234,8 @@ protected:
 
 TEST_F(ClothesTest, OverlappingPetsAreOfferedTheItemInTheScenesListOrder)
 {
-    Dog& a = MakePet<Dog>(XPoint(300, 400), "Ada");
-    Dog& b = MakePet<Dog>(XPoint(300, 400), "Bo");
+    Sprite_ClotDog& a = MakePet<Sprite_ClotDog>(XPoint(300, 400), "Ada");
+    Sprite_ClotDog& b = MakePet<Sprite_ClotDog>(XPoint(300, 400), "Bo");
     tlvector<VrelSprite*> order;
     mSalon->GetHostList(order, KoviMatch(), kHostClearFirst);
     ASSERT_EQ(order.GetCount(), 2);
@@ -287,7 +287,7 @@ TEST_F(ClothesTest, WhereTheItemIsLetGoDecidesWhetherThePetIsDressed)
         SCOPED_TRACE(row.name);
         g_Oberon.SetNextArea(row.inSalon ? "Salon" : "Yard");
         g_Oberon.RunTransitions();
-        Dog& dog = MakePet<Dog>(XPoint(300, 400), "Rex");
+        Sprite_ClotDog& dog = MakePet<Sprite_ClotDog>(XPoint(300, 400), "Rex");
         const XRect r = dog.GetDrawRect();
         const XPoint at(row.dx >= 0 ? r.left + row.dx : r.right + row.dx + 1,
                         row.dy >= 0 ? r.top + row.dy : r.bottom + row.dy + 1);
@@ -330,7 +330,7 @@ TEST_F(ClothesTest, DogsWearTheDogDescriptionAndCatsTheCatOneAndTheWornItemLoads
     const Row rows[] = {{"dog", true, kSpeciesDog, kDogCollarBall}, {"cat", false, kSpeciesCat, kCatCollarBall}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        PetSprite& pet = row.dog ? static_cast<PetSprite&>(MakePet<Dog>(XPoint(300, 400), "Rex"))
+        PetSprite& pet = row.dog ? static_cast<PetSprite&>(MakePet<Sprite_ClotDog>(XPoint(300, 400), "Rex"))
                                  : static_cast<PetSprite&>(MakePet<Cat>(XPoint(300, 400), "Tib"));
         EXPECT_EQ(Clot::SpeciesOf(pet), row.species);
         Sprite_Clot_Flat& collar = MakeCollar();
@@ -363,7 +363,7 @@ TEST_F(ClothesTest, LettingGoOverAPetDressesItAndTheItemLeavesOtherwiseItFalls)
         SCOPED_TRACE(inSalon ? "in the Salon" : "elsewhere");
         g_Oberon.SetNextArea(inSalon ? "Salon" : "Yard");
         g_Oberon.RunTransitions();
-        Dog& dog = MakePet<Dog>(XPoint(300, 400), "Rex");
+        Sprite_ClotDog& dog = MakePet<Sprite_ClotDog>(XPoint(300, 400), "Rex");
         Sprite_Clot_Flat& collar = MakeCollar();
         collar.SetDrawPoint(dog.GetDrawRect().GetCenter());
         collar.RunClicksDropped(nullptr, nullptr);
@@ -740,7 +740,7 @@ TEST_F(ClothesTest, TheHatIsMadeOfBallsOnItsOwnModelAndOnTheHeadOfTheDogOrCatItI
     };
     for (const Row& row : {Row{"dog", true, kDogHead}, Row{"cat", false, kCatHead}}) {
         SCOPED_TRACE(row.name);
-        PetSprite& pet = row.dog ? static_cast<PetSprite&>(MakePet<Dog>(XPoint(300, 400), "Rex"))
+        PetSprite& pet = row.dog ? static_cast<PetSprite&>(MakePet<Sprite_ClotDog>(XPoint(300, 400), "Rex"))
                                  : static_cast<PetSprite&>(MakePet<Cat>(XPoint(300, 400), "Tib"));
         Zavev* body = pet.GetGlomz() ? pet.GetGlomz()->GetZavev() : nullptr;
         ASSERT_NE(body, nullptr);

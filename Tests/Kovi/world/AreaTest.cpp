@@ -26,7 +26,7 @@ public:
     }
 };
 
-class Pet : public TestBreed<> {
+class AreaPet : public TestBreed<> {
 public:
     void ResetPet() override { ++resets; }
     void SwitchToNewEnvironment() override { ++switches; }
@@ -34,7 +34,7 @@ public:
     int switches = 0;
 };
 
-class Mouse : public VrelSprite {
+class AreaMouse : public VrelSprite {
 public:
     bool GetIsMice() const override { return true; }
 };
@@ -195,7 +195,7 @@ TEST_F(AreaTest, LeavingAndReenteringCarriesThePetsAndDeletesThoseLeftWaiting)
     SceneArea& porch = MakeScene("Porch");
     SceneArea& hall = MakeScene("Hall");
     Enter(yard);
-    auto* rex = new Pet;
+    auto* rex = new AreaPet;
     rex->SetLoadInfo(LoadInfo(500, "Rex"));
     g_Oberon.AddVrel(*rex);
     g_Oberon.MoveVrelToHere(*rex, -1);
@@ -216,7 +216,7 @@ TEST_F(AreaTest, LeavingAndReenteringCarriesThePetsAndDeletesThoseLeftWaiting)
     Enter(gate);
     ASSERT_EQ(Area::s_KoviList.GetCount(), 1);
     XTSmartPtr<VrelSprite> waiting(rex);
-    auto* tip = new Pet;
+    auto* tip = new AreaPet;
     tip->SetLoadInfo(LoadInfo(501, "Tip"));
     g_Oberon.AddVrel(*tip);
     g_Oberon.MoveVrelToHere(*tip, -1);
@@ -235,7 +235,7 @@ TEST_F(AreaTest, MiceGoIntoRandomLairsWhenAnAreaWithLairsIsEntered)
     Lair& right = MakeSprite<Lair>("Right", 601);
     cellar.AddLair(&left);
     cellar.AddLair(&right);
-    for (int i = 0; i < 6; ++i) g_Oberon.AddVrel(MakeSprite<Mouse>("Mouse", int16_t(610 + i)));
+    for (int i = 0; i < 6; ++i) g_Oberon.AddVrel(MakeSprite<AreaMouse>("Mouse", int16_t(610 + i)));
     Enter(cellar);
     EXPECT_EQ(left.mice + right.mice, 6);
     EXPECT_GT(left.mice, 0);
@@ -284,8 +284,8 @@ TEST_F(AreaTest, TheMiniGameStartsOnANewLeftPressWithExactlyOnePetOut)
     EXPECT_FALSE(castle.CheckForMiniGameStart(knight));
     EXPECT_EQ(shl.mPendingMessage, 8361) << "a pet is required";
 
-    Pet& rex = MakeSprite<Pet>("Rex", 700);
-    Pet& tip = MakeSprite<Pet>("Tip", 701);
+    AreaPet& rex = MakeSprite<AreaPet>("Rex", 700);
+    AreaPet& tip = MakeSprite<AreaPet>("Tip", 701);
     g_Oberon.AddVrel(rex);
     g_Oberon.AddVrel(tip);
     g_Oberon.MoveVrelToHere(rex, -1);

@@ -29,7 +29,7 @@ const char* Strings(int number, std::string& scratch)
 }
 
 // One table line: string number, source, kind, flag, species, place, values 4 to 10, chance, duration, value 13.
-std::string Line(int number, const std::string& source, int kind, int flag, int species, int place, int chance,
+std::string BannerSpriteLine(int number, const std::string& source, int kind, int flag, int species, int place, int chance,
                  int duration)
 {
     std::string line = std::to_string(number) + "\t" + source;
@@ -88,7 +88,7 @@ protected:
 TEST_F(BannerSpriteTest, ATableLineBecomesACaptionWithItsStringAndEveryNumber)
 {
     tlvector<Banner> list;
-    const std::string text = Line(1234, "Hint", 0, 0, 0, 0, 1, 100) + "\r\n\r\n" + Line(150, "Other", 1, 2, 1, 2, 3, 40);
+    const std::string text = BannerSpriteLine(1234, "Hint", 0, 0, 0, 0, 1, 100) + "\r\n\r\n" + BannerSpriteLine(150, "Other", 1, 2, 1, 2, 3, 40);
     BannerSprite::AddBannerDataToBArray(text, list, Strings);
     ASSERT_EQ(list.GetCount(), 2);
     const Banner& b = list[0];
@@ -109,7 +109,7 @@ TEST_F(BannerSpriteTest, ATableLineBecomesACaptionWithItsStringAndEveryNumber)
 
 TEST_F(BannerSpriteTest, BadLinesAreSkippedAndTheRestOfTheTableStillLoads)
 {
-    const std::string good = Line(100, "Good", 0, 0, 0, 0, 1, 10);
+    const std::string good = BannerSpriteLine(100, "Good", 0, 0, 0, 0, 1, 10);
     std::string shortLine = good.substr(0, good.rfind('\t'));
     std::string extraTab = good + "\tmore";
     const struct {
@@ -119,10 +119,10 @@ TEST_F(BannerSpriteTest, BadLinesAreSkippedAndTheRestOfTheTableStillLoads)
     } cases[] = {
         {"whole", good, true},
         {"fifteen columns", shortLine, false},
-        {"chance 0", Line(100, "Zero", 0, 0, 0, 0, 0, 10), false},
-        {"chance below 0", Line(100, "Neg", 0, 0, 0, 0, -3, 10), false},
-        {"a word for a number", Line(100, "Word", 0, 0, 0, 0, 1, 10).replace(good.find("\t0\t") + 1, 1, 1, 'x'), false},
-        {"a number past 32 bits", Line(100, "Big", 0, 0, 0, 0, 1, 10) + "0000000000", false},
+        {"chance 0", BannerSpriteLine(100, "Zero", 0, 0, 0, 0, 0, 10), false},
+        {"chance below 0", BannerSpriteLine(100, "Neg", 0, 0, 0, 0, -3, 10), false},
+        {"a word for a number", BannerSpriteLine(100, "Word", 0, 0, 0, 0, 1, 10).replace(good.find("\t0\t") + 1, 1, 1, 'x'), false},
+        {"a number past 32 bits", BannerSpriteLine(100, "Big", 0, 0, 0, 0, 1, 10) + "0000000000", false},
         {"empty first column", good.substr(good.find('\t')), false},
         {"empty source", "100\t" + good.substr(good.find('\t', good.find('\t') + 1)), false},
         {"a source that starts with a zero byte", "100\t" + std::string(3, '\0') + good.substr(good.find('\t') + 1),
@@ -143,7 +143,7 @@ TEST_F(BannerSpriteTest, LongColumnsAreCutAndAMissingStringLeavesAnEmptyText)
     std::vector<std::string> trace;
     platform::SetTraceSink([&](unsigned, const char* line) { trace.push_back(line); });
     tlvector<Banner> list;
-    BannerSprite::AddBannerDataToBArray(Line(777, std::string(600, 's'), 0, 0, 0, 0, 1, 10), list, Strings);
+    BannerSprite::AddBannerDataToBArray(BannerSpriteLine(777, std::string(600, 's'), 0, 0, 0, 0, 1, 10), list, Strings);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(std::strlen(list[0].source), 259u);
     EXPECT_STREQ(list[0].text, "");
@@ -153,7 +153,7 @@ TEST_F(BannerSpriteTest, LongColumnsAreCutAndAMissingStringLeavesAnEmptyText)
     const std::string longText(500, 't');
     auto longLookup = [](int, std::string& scratch) -> const char* { return (scratch = std::string(500, 't')).c_str(); };
     list.Clear();
-    BannerSprite::AddBannerDataToBArray(Line(1, "x", 0, 0, 0, 0, 1, 10), list, +longLookup);
+    BannerSprite::AddBannerDataToBArray(BannerSpriteLine(1, "x", 0, 0, 0, 0, 1, 10), list, +longLookup);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(std::string(list[0].text), longText.substr(0, 259));
 }
@@ -202,7 +202,7 @@ TEST_F(BannerSpriteTest, ACyclingCaptionStaysItsDurationAndFlickersIn)
 {
     BannerSprite& banner = MakeBanner();
     tlvector<Banner> list;
-    BannerSprite::AddBannerDataToBArray(Line(1234, "Hint", 0, 0, 0, 0, 1, 100), list, Strings);
+    BannerSprite::AddBannerDataToBArray(BannerSpriteLine(1234, "Hint", 0, 0, 0, 0, 1, 100), list, Strings);
     BannerSprite::s_BCycle = list;
 
     // The first frame chooses it; from then it counts down 100 frames before the next choice.
@@ -366,7 +366,7 @@ TEST_F(BannerSpriteTest, APictureCaptionOpensOnlyACataloguedModule)
 
 TEST_F(BannerSpriteTest, BreedsAndToysAddTheirCyclingCaptionsFromTheirOwnFolders)
 {
-    const std::string table = Line(100, "x", 0, 0, 0, 0, 1, 10) + "\n";
+    const std::string table = BannerSpriteLine(100, "x", 0, 0, 0, 0, 1, 10) + "\n";
     testfiles::WriteFile(m_temp / "content" / "KviFiles" / "Cat" / "Tansy" / "BCycle_Cat_Tansy.txt", table);
     testfiles::WriteFile(m_temp / "content" / "KviFiles" / "Dog" / "Tansy" / "BCycle_Cat_Tansy.txt", table + table);
     testfiles::WriteFile(m_temp / "content" / "KviFiles" / "Dog" / "Dapple" / "BCycle_Dog_Dapple.txt", table);
@@ -401,7 +401,7 @@ TEST_F(BannerSpriteTest, AnEventCaptionIsRaisedFromTheBannersOwnList)
 {
     EXPECT_FALSE(BannerSprite::RaiseEventCaption(0)) << "no banner sprite yet";
     std::string table;
-    for (int i = 0; i < 3; ++i) table += Line(100 + i, "Event" + std::to_string(i), 0, 0, 0, 0, 1, 50) + "\n";
+    for (int i = 0; i < 3; ++i) table += BannerSpriteLine(100 + i, "Event" + std::to_string(i), 0, 0, 0, 0, 1, 50) + "\n";
     testfiles::WriteFile(m_temp / "content" / "Art" / "AutoBuild" / "BEvent_Global.txt", table);
     MakeBanner();
     ASSERT_EQ(Get_g_BannerSprite()->GetBanners().GetCount(), 3);

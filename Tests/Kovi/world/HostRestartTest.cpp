@@ -24,7 +24,7 @@ constexpr const char* kBoxModule = "\\Resource\\Toyz\\TestBox.toy";
 constexpr const char* kOurToys = "\\Resource\\Toyz\\Kovi Toys.toy";
 
 // A toy that holds other toys, as containers do: its host opens once the world has it.
-class TestBox : public ToySprite {
+class HostRestartTestBox : public ToySprite {
 public:
     void InitToyHostStuff() override { InitHost(eOpenAll, false, 0); }
 };
@@ -41,7 +41,7 @@ int BoxGetLoadInfo(tlvector<LoadInfo>& records, ELoadType type, const char* path
 // Item 0 is the box, item 1 a plain toy.
 XDownload* BoxGetSprite(LoadInfo const& info, XLibraryList* list)
 {
-    ToySprite* toy = info.itemNumber == 0 ? new TestBox : new ToySprite;
+    ToySprite* toy = info.itemNumber == 0 ? new HostRestartTestBox : new ToySprite;
     toy->InitDownload(info, list);
     return toy;
 }
@@ -200,7 +200,7 @@ protected:
 TEST_F(HostRestartTest, ToysInAContainerComeBackAfterARestartWithTheirRecordsAndTheSavedHole)
 {
     StartingArea& yard = StartArea();
-    TestBox& box = NewToy<TestBox>(kBoxModule, 0, yard, XRect(100, 200, 180, 260));
+    HostRestartTestBox& box = NewToy<HostRestartTestBox>(kBoxModule, 0, yard, XRect(100, 200, 180, 260));
     NewToy(kBoxModule, 1, yard, XRect(-20, 300, 10, 330));
     ToySprite& ball = NewToy(kOurToys, 0, box, XRect(110, 210, 140, 240));
     NewToy(kOurToys, 1, yard, XRect(400, 350, 460, 410));
@@ -239,7 +239,7 @@ TEST_F(HostRestartTest, ToysInAContainerComeBackAfterARestartWithTheirRecordsAnd
     StartingArea& again = StartArea();
     EXPECT_EQ(again.holes, std::vector<XPoint>({XPoint(320, 415)}));
     ASSERT_EQ(again.GetHostSize(0), 3);
-    auto* restoredBox = dynamic_cast<TestBox*>(again.GetHostSprites()[0]);
+    auto* restoredBox = dynamic_cast<HostRestartTestBox*>(again.GetHostSprites()[0]);
     ASSERT_NE(restoredBox, nullptr);
     EXPECT_EQ(restoredBox->GetHostName(), boxHost);
     ASSERT_EQ(restoredBox->GetHostSize(0), 1);

@@ -108,13 +108,13 @@ protected:
     std::vector<VrelSprite*> m_all;
 };
 
-struct Row {
+struct MatchRow {
     const char* name;
     std::function<std::unique_ptr<Match>()> make;
     const char* passing;
 };
 
-std::vector<Row> KindRows()
+std::vector<MatchRow> KindRows()
 {
     auto one = [](auto* m) { return std::unique_ptr<Match>(m); };
     return {
@@ -172,7 +172,7 @@ std::vector<Row> KindRows()
 
 TEST_F(MatchTest, EachKindAndTestPassesItsSpritesAndClonesAnswerAlike)
 {
-    for (const Row& row : KindRows()) {
+    for (const MatchRow& row : KindRows()) {
         const std::unique_ptr<Match> match = row.make();
         EXPECT_EQ(Passing(*match), row.passing) << row.name;
         EXPECT_EQ(match->ScreenVrel(nullptr), nullptr) << row.name;
@@ -188,7 +188,7 @@ TEST_F(MatchTest, EachKindAndTestPassesItsSpritesAndClonesAnswerAlike)
 TEST_F(MatchTest, ASpriteMarkedForDeletionNeverPasses)
 {
     for (VrelSprite* s : m_all) s->SetShouldIBeDeleted(true);
-    for (const Row& row : KindRows()) EXPECT_EQ(Passing(*row.make()), "") << row.name;
+    for (const MatchRow& row : KindRows()) EXPECT_EQ(Passing(*row.make()), "") << row.name;
 }
 
 TEST_F(MatchTest, AdjectiveComparisons)
@@ -221,13 +221,13 @@ TEST_F(MatchTest, AdjectiveComparisons)
 
 namespace {
 
-std::string Names(const tlvector<VrelSprite*>& list)
+std::string MatchNames(const tlvector<VrelSprite*>& list)
 {
     std::string out;
     for (VrelSprite* s : list) out += s ? s->GetLoadInfo().name : "-";
     return out;
 }
-std::string Names(const tlvector<XTSmartPtr<VrelSprite>>& list)
+std::string MatchNames(const tlvector<XTSmartPtr<VrelSprite>>& list)
 {
     std::string out;
     for (const XTSmartPtr<VrelSprite>& s : list) out += s ? s->GetLoadInfo().name : "-";
@@ -256,17 +256,17 @@ TEST_F(MatchTest, ScreeningInPlaceKeepsPlacesOrShrinks)
 
     auto raw = ListOf<tlvector<VrelSprite*>>(input);
     EXPECT_EQ(toys.ScreenList(raw, true), 5);
-    EXPECT_EQ(Names(raw), "--T-T");
+    EXPECT_EQ(MatchNames(raw), "--T-T");
     raw = ListOf<tlvector<VrelSprite*>>(input);
     EXPECT_EQ(toys.ScreenList(raw, false), 2);
-    EXPECT_EQ(Names(raw), "TT");
+    EXPECT_EQ(MatchNames(raw), "TT");
 
     auto weak = ListOf<tlvector<XTSmartPtr<VrelSprite>>>(input);
     EXPECT_EQ(toys.ScreenList(weak, true), 5);
-    EXPECT_EQ(Names(weak), "--T-T");
+    EXPECT_EQ(MatchNames(weak), "--T-T");
     weak = ListOf<tlvector<XTSmartPtr<VrelSprite>>>(input);
     EXPECT_EQ(toys.ScreenList(weak, false), 2);
-    EXPECT_EQ(Names(weak), "TT");
+    EXPECT_EQ(MatchNames(weak), "TT");
 
     tlvector<VrelSprite*> empty;
     EXPECT_EQ(toys.ScreenList(empty, false), 0);
@@ -288,9 +288,9 @@ TEST_F(MatchTest, ScreeningIntoAnotherListAppendsForEveryPairingOfListKinds)
     auto check = [&](const auto& in, auto out, const char* what) {
         out.Append() = pet; // what the output held before stays in front
         EXPECT_EQ(toys.ScreenList(in, out, true), 4) << what;
-        EXPECT_EQ(Names(out), "P--T-") << what;
+        EXPECT_EQ(MatchNames(out), "P--T-") << what;
         EXPECT_EQ(toys.ScreenList(in, out, false), 1) << what;
-        EXPECT_EQ(Names(out), "P--T-T") << what;
+        EXPECT_EQ(MatchNames(out), "P--T-T") << what;
         decltype(out) fresh;
         std::remove_cvref_t<decltype(in)> none;
         EXPECT_EQ(toys.ScreenList(none, fresh, true), 0) << what;
@@ -309,5 +309,5 @@ TEST_F(MatchTest, ScreeningIntoAnotherListAppendsForEveryPairingOfListKinds)
     // A list screened into itself sees only its own entries.
     auto self = ListOf<tlvector<VrelSprite*>>({pet, toy});
     EXPECT_EQ(Match(0).ScreenList(self, self, false), 2);
-    EXPECT_EQ(Names(self), "PTPT");
+    EXPECT_EQ(MatchNames(self), "PTPT");
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void Put32(std::string& out, int32_t v)
+void SurfaceMapPut32(std::string& out, int32_t v)
 {
     for (int i = 0; i < 4; ++i) out.push_back(char(uint32_t(v) >> (8 * i) & 0xFF));
 }
@@ -25,12 +25,12 @@ std::string SrfBytes(int cellSize, int rows, int columns, const std::vector<uint
                      const std::vector<int>& horizon, const std::vector<int>& wall)
 {
     std::string out;
-    Put32(out, cellSize);
-    Put32(out, rows);
-    Put32(out, columns);
+    SurfaceMapPut32(out, cellSize);
+    SurfaceMapPut32(out, rows);
+    SurfaceMapPut32(out, columns);
     out.append(cells.begin(), cells.end());
-    for (int h : horizon) Put32(out, h);
-    for (int w : wall) Put32(out, w);
+    for (int h : horizon) SurfaceMapPut32(out, h);
+    for (int w : wall) SurfaceMapPut32(out, w);
     return out;
 }
 
@@ -227,9 +227,9 @@ TEST_F(SurfaceMapTest, DamagedFilesAreErrorNineAndLeaveTheMapEmpty)
     auto withHeader = [&](int cellSize, int rows, int columns) {
         std::string bytes = good;
         std::string head;
-        Put32(head, cellSize);
-        Put32(head, rows);
-        Put32(head, columns);
+        SurfaceMapPut32(head, cellSize);
+        SurfaceMapPut32(head, rows);
+        SurfaceMapPut32(head, columns);
         bytes.replace(0, 12, head);
         return bytes;
     };

@@ -16,7 +16,7 @@ std::string I32(int32_t v)
     return {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
 }
 
-std::string Bytes(const TextInfo& t)
+std::string TextInfoBytes(const TextInfo& t)
 {
     std::stringstream out;
     t.StreamOut(out);
@@ -63,24 +63,24 @@ TEST(TextInfo, ALengthTakesThatManyCharactersOrTheWholeTextOrNone)
 TEST(TextInfo, EmptyRecordsWriteOnlyTheirLengthAndTime)
 {
     InstalledClock clock;
-    EXPECT_EQ(Bytes(TextInfo()), std::string(4, '\0'));
+    EXPECT_EQ(TextInfoBytes(TextInfo()), std::string(4, '\0'));
     const CommentInfo empty;
-    EXPECT_EQ(Bytes(empty), std::string(4, '\0') + I32(1234567));
+    EXPECT_EQ(TextInfoBytes(empty), std::string(4, '\0') + I32(1234567));
     EXPECT_EQ(empty.GetTime().GetTime(), 1234567);
-    EXPECT_EQ(Bytes(CommentInfo(XTimestamp(99), "hi", -1)), I32(2) + "hi" + I32(99));
+    EXPECT_EQ(TextInfoBytes(CommentInfo(XTimestamp(99), "hi", -1)), I32(2) + "hi" + I32(99));
 }
 
 TEST(TextInfo, StreamRoundTripsAndRefusesLengthsTheDataCannotHold)
 {
     const CommentInfo note(XTimestamp(5000), "Owner's note", -1);
     CommentInfo back;
-    std::istringstream in(Bytes(note));
+    std::istringstream in(TextInfoBytes(note));
     back.StreamIn(in);
     EXPECT_STREQ(back.GetText(), "Owner's note");
     EXPECT_EQ(back.GetTime().GetTime(), 5000);
     CommentInfo assigned;
     assigned = back;
-    EXPECT_EQ(Bytes(assigned), Bytes(note));
+    EXPECT_EQ(TextInfoBytes(assigned), TextInfoBytes(note));
 
     const std::string cases[] = {"", I32(-1), I32(50) + "short", I32(TextInfo::kMostText + 1), I32(2) + "ab"};
     for (size_t i = 0; i < std::size(cases); ++i) {

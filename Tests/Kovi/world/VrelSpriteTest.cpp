@@ -33,7 +33,7 @@ TEST_F(VrelSpriteTest, ConstructionGivesEveryMemberItsDefault)
     EXPECT_STREQ(g_AdjectiveNames[eAdjCount + 7], "HomeRun");
 }
 
-LoadInfo Record(int16_t id, const char* name, int32_t loadType)
+LoadInfo VrelSpriteRecord(int16_t id, const char* name, int32_t loadType)
 {
     LoadInfo info;
     info.id = id;
@@ -64,14 +64,14 @@ TEST_F(VrelSpriteTest, SetLoadInfoTakesNamesOnlyFromRecordsOfSpritesBuiltDirectl
         SCOPED_TRACE(testing::Message() << "download " << c.viaDownload << " pet " << c.pet);
         std::unique_ptr<VrelSprite> sprite = c.pet ? std::unique_ptr<VrelSprite>(new TestBreed<>) : std::make_unique<VrelSprite>();
         if (c.viaDownload) {
-            LoadInfo own = Record(3101, "Original", 2);
+            LoadInfo own = VrelSpriteRecord(3101, "Original", 2);
             std::strcpy(own.BName, "Own Module");
             own.stamp = 5;
             sprite->DoInitDownload(own, nullptr);
             EXPECT_EQ(sprite->GetClassID(), 3101);
             EXPECT_EQ(sprite->GetSessionID(), -1);
         }
-        const LoadInfo given = Record(250, "Given", 3);
+        const LoadInfo given = VrelSpriteRecord(250, "Given", 3);
         const LoadInfo& copy = sprite->SetLoadInfo(given);
         EXPECT_EQ(&copy, &sprite->GetLoadInfo());
         EXPECT_EQ(copy.id, 250);
@@ -86,7 +86,7 @@ TEST_F(VrelSpriteTest, SetLoadInfoTakesNamesOnlyFromRecordsOfSpritesBuiltDirectl
 TEST_F(VrelSpriteTest, InitVrelSpriteMakesTheTypeAnAdjective)
 {
     VrelSprite s;
-    s.InitVrelSprite(Record(400, "Ball", 2), 7);
+    s.InitVrelSprite(VrelSpriteRecord(400, "Ball", 2), 7);
     EXPECT_EQ(s.GetAdjValue(eAdjType), 7);
     EXPECT_EQ(s.GetSessionID(), 400);
 }
@@ -148,8 +148,8 @@ TEST_F(VrelSpriteTest, APetLoadedInTheScreenSaverGetsAnIdentifierFromFourThousan
     Get_ShlGlobals()->mScreenSaverRunning = true;
     TestBreed<> pet;
     VrelSprite toy;
-    pet.SetLoadInfo(Record(120, "Rex", 1));
-    toy.SetLoadInfo(Record(120, "Ball", 2));
+    pet.SetLoadInfo(VrelSpriteRecord(120, "Rex", 1));
+    toy.SetLoadInfo(VrelSpriteRecord(120, "Ball", 2));
     EXPECT_GE(pet.GetSessionID(), 4000);
     EXPECT_EQ(toy.GetSessionID(), 120);
 }

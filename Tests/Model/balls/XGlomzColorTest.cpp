@@ -8,7 +8,7 @@ using namespace balltest;
 
 namespace {
 
-BallState Plain()
+BallState XGlomzColorPlain()
 {
     BallState s;
     s.commonScale = s.sizeScale = 256;
@@ -185,7 +185,7 @@ protected:
         set.frames[0].balls[1] = At(30, 0, -10);
         PutSet(Write(set));
         XGlomz& model = MakeModel(PlainLnz(2, more));
-        BallState state = Plain();
+        BallState state = XGlomzColorPlain();
         model.ZOrder(model.GetCartesianCoordinates(state), 0);
         mRect = XRect(100, 100, 100 + state.frameRect.Width(), 100 + state.frameRect.Height());
         mOrigin = XPoint(100 + 15, 100 + 15);
@@ -198,7 +198,7 @@ protected:
 TEST_F(HitTestTest, APointStrictlyInsideABallsSquareHitsIt)
 {
     XGlomz& model = Model();
-    BallState state = Plain();
+    BallState state = XGlomzColorPlain();
     struct Case {
         int dx, dy, ball;
     };
@@ -216,7 +216,7 @@ TEST_F(HitTestTest, TheNearerOfTwoBallsWins)
     set.frames[0].balls[1] = At(10, 0, -10);
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(2));
-    BallState state = Plain();
+    BallState state = XGlomzColorPlain();
     model.ZOrder(model.GetCartesianCoordinates(state), 0);
     const XRect rect(0, 0, state.frameRect.Width(), state.frameRect.Height());
     EXPECT_EQ(model.HitTest(rect, state, XPoint(25 + 5, 25)), 1);
@@ -226,7 +226,7 @@ TEST_F(HitTestTest, ClothesAreFoundWithinTheMarginBeforeANearerBall)
 {
     // Ball 0 belongs to the extra balls that clothing adds.
     XGlomz& model = Model("[Extra Balls]\n0\n\n");
-    BallState state = Plain();
+    BallState state = XGlomzColorPlain();
     const XPoint between(mOrigin.x + 21, mOrigin.y);
     EXPECT_EQ(model.HitTest(mRect, state, between), 1);
     EXPECT_EQ(model.HitTestForClothes(mRect, state, between, 12), 0);
@@ -238,7 +238,7 @@ TEST_F(HitTestTest, APaintBallAnswersForItsOwnColourGroup)
 {
     // A paint ball on the face of ball 0 (toward the viewer) in group 6; the ball itself is in group 2.
     XGlomz& model = Model("[Glomz Info]\n40 0 0 0 -1 0 2\n40 0 0 0 -1 0 -1\n\n[Paint Glomz]\n0 40 0 0 -1 60 -1 0 -1 6 -1 1\n\n");
-    BallState state = Plain();
+    BallState state = XGlomzColorPlain();
     EXPECT_EQ(model.HitColorGroupTest(mRect, state, mOrigin), 6);
     EXPECT_EQ(model.HitColorGroupTest(mRect, state, XPoint(mOrigin.x + 7, mOrigin.y - 7)), 2);
     EXPECT_EQ(model.HitColorGroupTest(mRect, state, XPoint(mOrigin.x + 30, mOrigin.y)), -1);

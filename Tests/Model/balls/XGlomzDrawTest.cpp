@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBackground = 11;
 
-BallState Plain(int frame = 0)
+BallState XGlomzDrawPlain(int frame = 0)
 {
     BallState s;
     s.frame = frame;
@@ -70,13 +70,13 @@ TEST_F(DrawTest, BallsWithinTheToleranceKeepTheirOrder)
     set.frames[0].balls[1].z = 5;  // ball 1 farther: drawn first
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(2));
-    BallState state = Plain(0);
+    BallState state = XGlomzDrawPlain(0);
     model.ZOrder(model.GetCartesianCoordinates(state), 0);
     EXPECT_EQ(model.GetDrawOrder(0), 1);
-    BallState near3 = Plain(1);
+    BallState near3 = XGlomzDrawPlain(1);
     model.ZOrder(model.GetCartesianCoordinates(near3), 4);
     EXPECT_EQ(model.GetDrawOrder(0), 1);
-    BallState near5 = Plain(2);
+    BallState near5 = XGlomzDrawPlain(2);
     model.ZOrder(model.GetCartesianCoordinates(near5), 4);
     EXPECT_EQ(model.GetDrawOrder(0), 0);
 }
@@ -89,11 +89,11 @@ TEST_F(DrawTest, AnEyeNearerThanTheFocusBallIsDrawnAfterIt)
     set.frames[1].balls[0].z = 0;
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(4, "[Key Balls]\n1\n-1\n-1\n3\n\n[Eyes]\n0 2\n-1 -1\n\n"));
-    BallState level = Plain(1);
+    BallState level = XGlomzDrawPlain(1);
     model.ZOrder(model.GetCartesianCoordinates(level), 4);
     EXPECT_EQ(model.GetDrawOrder(0), 0);
     EXPECT_EQ(model.GetDrawOrder(1), 1);
-    BallState nearer = Plain(0);
+    BallState nearer = XGlomzDrawPlain(0);
     model.ZOrder(model.GetCartesianCoordinates(nearer), 4);
     EXPECT_EQ(model.GetDrawOrder(0), 1);
     EXPECT_EQ(model.GetDrawOrder(1), 0);
@@ -105,7 +105,7 @@ TEST_F(DrawTest, FourKeyBallsOfTheMouthAreDrawnInTheirOwnOrder)
     PutSet(Write(set));
     // Key balls 3, 6, 4, 5 are balls 5, 2, 4, 3: they must come out in that order whatever their depths.
     XGlomz& model = MakeModel(PlainLnz(7, "[Key Balls]\n0\n-1\n-1\n5\n4\n3\n2\n\n[Eyes]\n6 6\n-1 -1\n\n"));
-    BallState state = Plain();
+    BallState state = XGlomzDrawPlain();
     model.ZOrder(model.GetCartesianCoordinates(state), 4);
     std::vector<int> seen;
     for (int i = 0; i < 7; ++i)
@@ -123,7 +123,7 @@ TEST_F(DrawTest, LineWidthsFollowTheEndBallsUpToTheLargestBall)
         MakeModel(PlainLnz(2, "[Glomz Info]\n20 0\n20 0\n\n[Zavev]\n0, 1, 0, 50, -1, -1, " + std::to_string(percent) + ", " +
                                   std::to_string(percent) + "\n\n"));
         XDrawPort port;
-        BallState state = Plain();
+        BallState state = XGlomzDrawPlain();
         Draw(port, state);
         EXPECT_EQ(Run(port, 20 + 5 + 64 + 200, 50), width) << percent;
     }
@@ -143,7 +143,7 @@ TEST_F(DrawTest, EyelidsCoverTheEyeFromTheTop)
     // The iris (colour 20) sits at the eye's centre; the lid (colour 90) comes down over it.
     for (const Case& c : {Case{0, 40, 20, 40}, Case{50, 90, 20, 40}, Case{100, 90, 90, 90}}) {
         XDrawPort port;
-        BallState state = Plain();
+        BallState state = XGlomzDrawPlain();
         state.lid[0] = state.lid[1] = c.lid;
         Draw(port, state);
         const int x = 20 + 35, y = 20 + 35;
@@ -160,7 +160,7 @@ TEST_F(DrawTest, ClippingAfterTheLastBallKeepsOnlyTheClipRectangle)
     PutSet(Write(set));
     MakeModel(PlainLnz(2, "[Glomz Info]\n40 0 0 0 -1\n40 0 0 0 -1\n\n"));
     XDrawPort port;
-    BallState state = Plain();
+    BallState state = XGlomzDrawPlain();
     state.clip = 1;
     state.clipDepth = -1000; // every ball is farther
     state.clipRect = XRect(40, 0, 60, 240);
@@ -178,14 +178,14 @@ TEST_F(DrawTest, HiddenBallsAndVeryFastRenderLeaveThingsOut)
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(2, "[Glomz Info]\n40 0 0 0 -1\n40 0 0 0 -1\n\n[Zavev]\n0, 1, 0, 70, -1, -1, 50, 50\n\n"));
     XDrawPort port;
-    BallState state = Plain();
+    BallState state = XGlomzDrawPlain();
     Draw(port, state);
     const int lineX = 20 + 5 + 10 + 30, ballX = 20 + 5 + 10 + 60;
     EXPECT_GT(Run(port, lineX, 70), 0);
     EXPECT_GT(Run(port, ballX, 40), 0);
 
     model.ShowOrHideBall(1, false);
-    BallState hidden = Plain();
+    BallState hidden = XGlomzDrawPlain();
     Draw(port, hidden);
     EXPECT_EQ(Run(port, ballX, 40), 0);
     EXPECT_EQ(Run(port, lineX, 70), 0);
@@ -193,7 +193,7 @@ TEST_F(DrawTest, HiddenBallsAndVeryFastRenderLeaveThingsOut)
 
     NewGlobals();
     Get_ShlGlobals()->mVeryFastRender = true;
-    BallState fast = Plain();
+    BallState fast = XGlomzDrawPlain();
     Draw(port, fast);
     EXPECT_EQ(Run(port, lineX, 70), 0);
     EXPECT_GT(Run(port, ballX, 40), 0);
@@ -216,13 +216,13 @@ TEST_F(DrawTest, FastRenderDrawsBallsWithoutTheirTextures)
         return seen;
     };
     XDrawPort port;
-    BallState textured = Plain();
+    BallState textured = XGlomzDrawPlain();
     Draw(port, textured);
     EXPECT_GT(colours(port).size(), 3u);
 
     NewGlobals();
     Get_ShlGlobals()->mFastRender = true;
-    BallState fast = Plain();
+    BallState fast = XGlomzDrawPlain();
     Draw(port, fast);
     EXPECT_EQ(colours(port), std::set<uint32_t>{PaletteBGR(40)});
     DeleteGlobals();
@@ -249,7 +249,7 @@ TEST_F(DrawTest, CarriedSpritesAreDrawnWithTheirBallsAndAroundTheHead)
     MakeModel(PlainLnz(4, "[Head Balls]\n1\n2\n\n[Omissions]\n3\n\n"));
     std::vector<std::string> log;
     CarriedSprite onBall(log, "ball"), onHidden(log, "hidden"), onHead(log, "head");
-    BallState state = Plain();
+    BallState state = XGlomzDrawPlain();
     XGlomz::SetStackedSprite(state, &onBall, 0, 0);
     XGlomz::SetStackedSprite(state, &onHidden, 0, 3);
     XGlomz::SetStackedSprite(state, &onHead, 1, 0);

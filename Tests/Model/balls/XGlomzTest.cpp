@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Unscaled and untilted: posed positions equal stored ones.
-BallState Plain(int frame = 0)
+BallState XGlomzPlain(int frame = 0)
 {
     BallState s;
     s.frame = frame;
@@ -23,7 +23,7 @@ TEST_F(PoseTest, APoseIsBuiltOnceAndThenServedWithoutTheFiles)
 {
     PutSet(Write(Row(5, 2, {1, 2})));
     XGlomz& model = MakeModel(PlainLnz(5));
-    BallState state = Plain(1);
+    BallState state = XGlomzPlain(1);
     const BallFrameEx* first = &model.GetCartesianCoordinates(state);
     for (int g = 0; g < 2; ++g) fs::remove(HostPath("\\Frames\\Test" + std::to_string(g) + ".bdt"));
     model.PurgeAllBallData();
@@ -43,7 +43,7 @@ TEST_F(PoseTest, BallsAreScaledTurnedAndBoundedWithAMarginOf5)
     set.sizes = {10, 20, 30};
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(3));
-    BallState state = Plain();
+    BallState state = XGlomzPlain();
     const BallFrameEx& f = model.GetCartesianCoordinates(state);
     EXPECT_EQ(f.radius[0], 5);
     EXPECT_EQ(f.radius[2], 15);
@@ -52,7 +52,7 @@ TEST_F(PoseTest, BallsAreScaledTurnedAndBoundedWithAMarginOf5)
     EXPECT_EQ(state.nearDepth, -15);
     EXPECT_EQ(state.depthRange, 30);
 
-    BallState turned = Plain();
+    BallState turned = XGlomzPlain();
     turned.rotationY = 64;
     turned.commonScale = 512;
     turned.sizeScale = 128;
@@ -68,7 +68,7 @@ TEST_F(PoseTest, RadiiTakeTheFrameSizeChangesTheEyesAndStayWithin64)
     set.frames[0].changes = {{0, 200}, {1, -100}, {3, 4}};
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(4, "[Eyes]\n2 3\n-1 -1\n\n"));
-    BallState state = Plain();
+    BallState state = XGlomzPlain();
     state.eyeSizeAdd[0] = 2; // the second eye
     state.eyeSizeAdd[1] = 1; // the first eye
     const BallFrameEx& f = model.GetCartesianCoordinates(state);
@@ -85,7 +85,7 @@ TEST_F(PoseTest, FatnessAppliesTheThinOrFatChangeInProportion)
     for (auto [fatness, change] : {std::pair{0, -6}, {25, -3}, {50, 0}, {75, 5}, {100, 10}}) {
         model.SetFatness(fatness, false);
         EXPECT_EQ(model.GetSizeChange(1), change) << fatness;
-        BallState state = Plain();
+        BallState state = XGlomzPlain();
         EXPECT_EQ(model.GetCartesianCoordinates(state).radius[1], (10 + change) * 256 >> 9) << fatness;
     }
     EXPECT_EQ(model.GetSizeChange(0), 0);
@@ -103,7 +103,7 @@ TEST_F(PoseTest, ABlendMixesTheSecondFrameWithTheFirst)
     };
     // The first frame has ball 0 at the origin; the second at (40, 60, -20), here moved by (2, 0, 0).
     for (const Case& c : {Case{0, {0, 0, 0}}, Case{100, {0, 0, 0}}, Case{50, {21, 30, -10}}, Case{25, {31, 45, -15}}}) {
-        BallState state = Plain(0);
+        BallState state = XGlomzPlain(0);
         state.blendFrame = 1;
         state.blendPercent = c.percent;
         state.blendOffsetX = c.percent ? 2 : 0;
@@ -131,7 +131,7 @@ TEST_F(PoseTest, ABlendTurnsTheSecondFrameToFaceAsTheFirst)
     PutSet(Write(set));
     XGlomz& model = MakeModel("[Lnz Version]\n2\n\n[Species]\n1\n\n[Num Glomz]\n67\n\n");
     ASSERT_NE(model.CheckAlignment(0, 1), 0);
-    BallState state = Plain(0);
+    BallState state = XGlomzPlain(0);
     state.blendFrame = 1;
     state.blendPercent = 50;
     const BallFrameEx& e = model.GetCartesianCoordinates(state);
@@ -149,20 +149,20 @@ TEST_F(PoseTest, AddedBallsHangOnTheirBaseBallAndMorphWithTheirGroup)
     // Ball 2 hangs 20 along x from ball 1 (which is turned a quarter about y) and is 4 larger; ball 3 is in
     // group 1, which is absent.
     XGlomz& model = MakeModel(PlainLnz(2, "[Add Ball]\n1 20 0 0 40 -1 0 0 -1 -1 4 0 0\n0 5 5 5 40 -1 0 0 -1 -1 0 0 1\n\n"));
-    BallState state = Plain();
+    BallState state = XGlomzPlain();
     const BallFrameEx& f = model.GetCartesianCoordinates(state);
     EXPECT_EQ(Pos(f.balls[2]), Vec(10, 0, -20));
     EXPECT_EQ(f.radius[2], 7);
     EXPECT_EQ(model.GetNumActiveAddedBalls(), 1);
 
     model.MorphAddedGlomz(0, 50, false);
-    BallState half = Plain();
+    BallState half = XGlomzPlain();
     const BallFrameEx& h = model.GetCartesianCoordinates(half);
     EXPECT_EQ(Pos(h.balls[2]), Vec(10, 0, -10));
     EXPECT_EQ(h.radius[2], 7 * 256 >> 9);
 
     model.MorphAddedGlomz(0, 0, false);
-    BallState none = Plain();
+    BallState none = XGlomzPlain();
     model.GetCartesianCoordinates(none);
     EXPECT_EQ(model.GetNumActiveAddedBalls(), 0);
     EXPECT_EQ(none.frameRect, XRect(-5 - 5, -5 - 5, 15 + 5, 5 + 5));
@@ -172,7 +172,7 @@ TEST_F(PoseTest, HeadTrackingTurnsTheHeadBallsAboutTheHeadCentre)
 {
     PutSet(Write(Row(3, 1, {1})));
     XGlomz& model = MakeModel(PlainLnz(3, "[Key Balls]\n-1\n-1\n1\n\n[Head Balls]\n1\n2\n\n"));
-    BallState state = Plain();
+    BallState state = XGlomzPlain();
     state.headYaw = 64;
     const BallFrameEx& f = model.GetCartesianCoordinates(state);
     EXPECT_EQ(Pos(f.balls[2]), Vec(10, 0, -10));
@@ -182,7 +182,7 @@ TEST_F(PoseTest, HeadTrackingTurnsTheHeadBallsAboutTheHeadCentre)
     // Without a head centre nothing turns.
     PutSet(Write(Row(3, 1, {1})), "Other");
     XGlomz& loose = MakeModel(PlainLnz(3, "[Head Balls]\n1\n2\n\n"), "Other");
-    BallState again = Plain();
+    BallState again = XGlomzPlain();
     again.headYaw = 64;
     EXPECT_EQ(Pos(loose.GetCartesianCoordinates(again).balls[2]), Vec(20, 0, 0));
 }
@@ -192,13 +192,13 @@ TEST_F(PoseTest, TheViewTiltsMoreFromTheFrontThanFromTheSide)
     PutSet(Write(Row(3, 1, {1})));
     XGlomz& model = MakeModel(PlainLnz(3, "[Key Balls]\n-1\n1\n\n"));
     for (auto [turn, tilt] : {std::pair{64, -7}, {-64, -7}, {0, -13}, {128, -13}, {32, -10}}) {
-        BallState state = Plain();
+        BallState state = XGlomzPlain();
         state.keepTilt = 0;
         state.rotationY = turn;
         model.GetCartesianCoordinates(state);
         EXPECT_EQ(state.tilt, tilt) << turn;
     }
-    BallState kept = Plain();
+    BallState kept = XGlomzPlain();
     kept.tilt = 3;
     model.GetCartesianCoordinates(kept);
     EXPECT_EQ(kept.tilt, 3);
@@ -213,7 +213,7 @@ TEST_F(PoseTest, ADifferenceFrameAddsTheChangeBetweenTwoFrames)
     set.frames[0].changes = {{2, 1}};
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(3));
-    BallState state = Plain(0);
+    BallState state = XGlomzPlain(0);
     state.diffFrom[0] = 1;
     state.diffTo[0] = 2;
     const BallFrameEx& f = model.GetCartesianCoordinates(state);
@@ -231,7 +231,7 @@ TEST_F(PoseTest, AFollowedBallKeepsItsPlaceOnScreenWhenThePoseChanges)
     set.frames[1].balls = {At(-30, 0, 0), At(0, 40, 0), At(50, 0, 0)};
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(3));
-    BallState before = Plain(0), after = Plain(1);
+    BallState before = XGlomzPlain(0), after = XGlomzPlain(1);
     after.followBall = 1;
     XRect rect(100, 100, 130, 120);
     model.GetCartesianCoordinates(before);
@@ -248,14 +248,14 @@ TEST_F(PoseTest, APoseServedFromTheCacheLeavesTheStateAsPosingItDid)
     set.frames[2].balls = {At(-30, 0, 20), At(0, 40, 0), At(50, 0, -10)};
     PutSet(Write(set));
     XGlomz& model = MakeModel(PlainLnz(3));
-    BallState first = Plain(2);
+    BallState first = XGlomzPlain(2);
     model.GetCartesianCoordinates(first);
     // Other poses in between, then the first asked for by a state whose written fields are stale.
     for (int frame : {0, 1}) {
-        BallState other = Plain(frame);
+        BallState other = XGlomzPlain(frame);
         model.GetCartesianCoordinates(other);
     }
-    BallState again = Plain(2);
+    BallState again = XGlomzPlain(2);
     again.frameRect = XRect(1, 2, 3, 4);
     again.nearDepth = again.farDepth = again.depthRange = 99;
     model.GetCartesianCoordinates(again);
@@ -280,7 +280,7 @@ TEST_F(PoseTest, TheFrameMovesByThePoseChangeSeenUnderTheNewTurn)
     };
     for (const Case& c : {Case{0, 0, 0, false}, Case{0, 0, 1, false}, Case{0, 0, 0, true}, Case{0, 32, 0, false},
                           Case{32, 0, 1, false}, Case{64, 64, 0, true}}) {
-        BallState before = Plain(0), after = Plain(1);
+        BallState before = XGlomzPlain(0), after = XGlomzPlain(1);
         before.keepTilt = c.keepTilt;
         before.rotationY = c.oldTurn;
         model.GetCartesianCoordinates(before);

@@ -61,7 +61,7 @@ const Species kDog{"Dog", "Dapple", 1633, 61, {47, 49},
 void PrintTo(const Species& s, std::ostream* out) { *out << s.name; }
 
 // Frames lined up inside a step are shown too: they are recorded.
-class TracingSprite : public ScriptSprite {
+class DefaultScriptsTracingSprite : public ScriptSprite {
 public:
     void AdvanceToNextBallState(bool step) override
     {
@@ -117,7 +117,7 @@ protected:
     std::vector<std::string> mTraced;
     std::unique_ptr<Zavev> mZavev;
     XTRefCountSmartPtr<XGlomz> mModel;
-    TracingSprite mSprite;
+    DefaultScriptsTracingSprite mSprite;
 };
 
 TEST_P(DefaultScriptsTest, EveryActionNumberPlaysFramesOfTheModel)

@@ -27,7 +27,7 @@ public:
     std::vector<int32_t> aligned;
 };
 
-using Frames = std::vector<int32_t>;
+using ScriptDialogFrames = std::vector<int32_t>;
 
 class ScriptDialogTest : public ::testing::Test {
 protected:
@@ -49,9 +49,9 @@ protected:
     void TearDown() override { platform::SetTraceSink({}); }
 
     // The frames n steps show, those lined up inside a step first; -1 for a step in which the stack ran out.
-    static Frames Steps(DialogSprite& s, int n)
+    static ScriptDialogFrames Steps(DialogSprite& s, int n)
     {
-        Frames frames;
+        ScriptDialogFrames frames;
         for (int i = 0; i < n; ++i) {
             s.aligned.clear();
             const bool ranOut = s.PopScript() & kStepStackRanOut;
@@ -71,21 +71,21 @@ TEST_F(ScriptDialogTest, ListenerWaitsUntilTheTurnEndsThenGoesOnAfterItsBlock)
 {
     listener.PushStoredAction(1, 0, false);
     talker.PushStoredAction(0, 0, false);
-    EXPECT_EQ(Steps(listener, 4), (Frames{10, 11, 12, 11, 12}));
+    EXPECT_EQ(Steps(listener, 4), (ScriptDialogFrames{10, 11, 12, 11, 12}));
     EXPECT_EQ(listener.GetDialogState(), 2);
 
-    EXPECT_EQ(Steps(talker, 2), (Frames{1, 2, 3}));
+    EXPECT_EQ(Steps(talker, 2), (ScriptDialogFrames{1, 2, 3}));
     EXPECT_EQ(talker.GetDialogState(), 3);
-    EXPECT_EQ(Steps(listener, 2), (Frames{11, 12})) << "still waiting";
+    EXPECT_EQ(Steps(listener, 2), (ScriptDialogFrames{11, 12})) << "still waiting";
 
-    EXPECT_EQ(Steps(talker, 1), (Frames{-1}));
+    EXPECT_EQ(Steps(talker, 1), (ScriptDialogFrames{-1}));
     EXPECT_EQ(talker.GetDialogState(), 0);
     EXPECT_EQ(listener.GetDialogState(), 1);
     // The frames the listener had left before its action's end ease it out of the wait.
     ASSERT_EQ(listener.GetWalkBackLength(), 2);
-    EXPECT_EQ(Frames(listener.GetWalkBack(), listener.GetWalkBack() + 2), (Frames{13, 14}));
+    EXPECT_EQ(ScriptDialogFrames(listener.GetWalkBack(), listener.GetWalkBack() + 2), (ScriptDialogFrames{13, 14}));
 
-    EXPECT_EQ(Steps(listener, 3), (Frames{13, 14, -1}));
+    EXPECT_EQ(Steps(listener, 3), (ScriptDialogFrames{13, 14, -1}));
     EXPECT_EQ(listener.GetDialogState(), 0);
     EXPECT_EQ(listener.GetStackListDepth(), 0);
     EXPECT_EQ(listener.GetBlockDepth(), 0);
@@ -95,7 +95,7 @@ TEST_F(ScriptDialogTest, DoneTalkingEndsTheWaitWhereTheScriptPutsIt)
 {
     struct Case {
         long action;
-        Frames untilRelease; // the talker's frames up to the step that releases the listener
+        ScriptDialogFrames untilRelease; // the talker's frames up to the step that releases the listener
         const char* traced;
     };
     const Case cases[] = {
@@ -113,13 +113,13 @@ TEST_F(ScriptDialogTest, DoneTalkingEndsTheWaitWhereTheScriptPutsIt)
         Steps(listener, 2);
         Steps(talker, 2);
         listener.PushStoredAction(1, 0, false);
-        EXPECT_EQ(Steps(listener, 2), (Frames{10, 11, 12}));
+        EXPECT_EQ(Steps(listener, 2), (ScriptDialogFrames{10, 11, 12}));
         ASSERT_EQ(listener.GetDialogState(), 2);
 
         talker.PushStoredAction(c.action, 0, false);
-        Frames shown;
+        ScriptDialogFrames shown;
         for (int i = 0; i < 12 && listener.GetDialogState() == 2; ++i) {
-            const Frames step = Steps(talker, 1);
+            const ScriptDialogFrames step = Steps(talker, 1);
             shown.insert(shown.end(), step.begin(), step.end());
         }
         EXPECT_EQ(listener.GetDialogState(), 1);
@@ -127,19 +127,19 @@ TEST_F(ScriptDialogTest, DoneTalkingEndsTheWaitWhereTheScriptPutsIt)
         if (c.traced) {
             EXPECT_NE(mTrace.find(c.traced), std::string::npos) << mTrace;
         }
-        EXPECT_EQ(Steps(listener, 3), (Frames{13, 14, -1}));
+        EXPECT_EQ(Steps(listener, 3), (ScriptDialogFrames{13, 14, -1}));
     }
 }
 
 TEST_F(ScriptDialogTest, WaitingBlockInsideALoopLeavesTheLoopRunning)
 {
     listener.PushStoredAction(6, 0, false);
-    EXPECT_EQ(Steps(listener, 2), (Frames{50, 51, 51}));
+    EXPECT_EQ(Steps(listener, 2), (ScriptDialogFrames{50, 51, 51}));
     listener.StopWaitingForOtherPet(&talker);
-    EXPECT_EQ(Steps(listener, 4), (Frames{52, 50, 51, 51}));
+    EXPECT_EQ(Steps(listener, 4), (ScriptDialogFrames{52, 50, 51, 51}));
     EXPECT_EQ(listener.GetDialogState(), 2);
     listener.StopWaitingForOtherPet(&talker);
-    EXPECT_EQ(Steps(listener, 3), (Frames{52, 53, -1}));
+    EXPECT_EQ(Steps(listener, 3), (ScriptDialogFrames{52, 53, -1}));
 }
 
 TEST_F(ScriptDialogTest, DialogSynchWaitsForTheOtherTurnUnlessItHasBegun)
@@ -147,19 +147,19 @@ TEST_F(ScriptDialogTest, DialogSynchWaitsForTheOtherTurnUnlessItHasBegun)
     // The other has begun its turn: it stops waiting, this sprite goes straight past the block.
     talker.SetDialogState(3);
     listener.PushStoredAction(7, 0, false);
-    EXPECT_EQ(Steps(listener, 1), (Frames{61, 62}));
+    EXPECT_EQ(Steps(listener, 1), (ScriptDialogFrames{61, 62}));
     EXPECT_EQ(listener.GetDialogState(), 1);
     EXPECT_EQ(talker.GetDialogState(), 1);
-    EXPECT_EQ(Steps(listener, 1), (Frames{-1}));
+    EXPECT_EQ(Steps(listener, 1), (ScriptDialogFrames{-1}));
 
     // Not yet: the block repeats until the other ends the wait.
     talker.SetDialogState(0);
     listener.PushStoredAction(7, 0, false);
-    EXPECT_EQ(Steps(listener, 2), (Frames{60, 60, 60}));
+    EXPECT_EQ(Steps(listener, 2), (ScriptDialogFrames{60, 60, 60}));
     EXPECT_EQ(listener.GetDialogState(), 3);
     listener.StopWaitingForOtherPet(&talker);
     EXPECT_EQ(listener.GetDialogState(), 1);
-    EXPECT_EQ(Steps(listener, 3), (Frames{61, 62, -1}));
+    EXPECT_EQ(Steps(listener, 3), (ScriptDialogFrames{61, 62, -1}));
 }
 
 TEST_F(ScriptDialogTest, TurnTakenFromTheOtherSprite)
@@ -200,7 +200,7 @@ TEST_F(ScriptDialogTest, StoredScriptChoiceIsSharedWithTheOtherSprite)
 TEST_F(ScriptDialogTest, StopWaitingOutsideADialogChangesNothing)
 {
     listener.PushStoredAction(5, 0, false);
-    EXPECT_EQ(Steps(listener, 1), (Frames{40, 41}));
+    EXPECT_EQ(Steps(listener, 1), (ScriptDialogFrames{40, 41}));
     for (int32_t state : {0, 1}) {
         listener.SetDialogState(state);
         listener.StopWaitingForOtherPet(&talker);
@@ -213,7 +213,7 @@ TEST_F(ScriptDialogTest, StopWaitingOutsideADialogChangesNothing)
     listener.StopWaitingForOtherPet(&talker);
     EXPECT_EQ(listener.GetDialogState(), 2);
     EXPECT_EQ(listener.GetStackListDepth(), 0);
-    EXPECT_EQ(Steps(listener, 4), (Frames{42, 43, 44, -1}));
+    EXPECT_EQ(Steps(listener, 4), (ScriptDialogFrames{42, 43, 44, -1}));
 }
 
 } // namespace

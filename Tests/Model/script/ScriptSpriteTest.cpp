@@ -18,7 +18,7 @@
 namespace {
 
 // Records the frames lined up and shown inside a step (alignScripts0) besides the step's own frame.
-class TracingSprite : public ScriptSprite {
+class ScriptSpriteTracingSprite : public ScriptSprite {
 public:
     void RequestRemovingDownloads() { mRemoveDownloadRequest = true; }
     void AdvanceToNextBallState(bool step) override
@@ -82,30 +82,30 @@ protected:
 
     testfiles::TempFolder dir;
     std::vector<uint8_t> bytes;
-    TracingSprite sprite;
+    ScriptSpriteTracingSprite sprite;
 };
 
-using Frames = std::vector<int32_t>;
+using ScriptSpriteFrames = std::vector<int32_t>;
 
 TEST_F(ScriptSpriteTest, ActionsShowTheirFramesStepByStep)
 {
-    EXPECT_EQ(Play(0), (Frames{1, 2, 3, 2, 3, 2, 3, 4}));
-    EXPECT_EQ(Play(1), (Frames{1, 4}));
-    EXPECT_EQ(Play(3), (Frames{10, 13}));
-    EXPECT_EQ(Play(8, 0), (Frames{50}));
-    EXPECT_EQ(Play(8, 1), (Frames{51, 52}));
+    EXPECT_EQ(Play(0), (ScriptSpriteFrames{1, 2, 3, 2, 3, 2, 3, 4}));
+    EXPECT_EQ(Play(1), (ScriptSpriteFrames{1, 4}));
+    EXPECT_EQ(Play(3), (ScriptSpriteFrames{10, 13}));
+    EXPECT_EQ(Play(8, 0), (ScriptSpriteFrames{50}));
+    EXPECT_EQ(Play(8, 1), (ScriptSpriteFrames{51, 52}));
     EXPECT_EQ(Play(8, -1).size() >= 1, true);
     // A transition chain: from position 1 to action 7's start (2) through action 5; sequence2 counts down.
-    EXPECT_EQ(Play(6), (Frames{32}));
+    EXPECT_EQ(Play(6), (ScriptSpriteFrames{32}));
     EXPECT_EQ(sprite.GetPlannedPosition(), 1);
-    EXPECT_EQ(Play(7), (Frames{30, 31, 40, 44, 43, 42, 41}));
+    EXPECT_EQ(Play(7), (ScriptSpriteFrames{30, 31, 40, 44, 43, 42, 41}));
     EXPECT_EQ(sprite.GetCurrentPosition(), 2);
 }
 
 TEST_F(ScriptSpriteTest, RandomChoicesStayInTheirBounds)
 {
     for (int round = 0; round < 20; ++round) {
-        const Frames f = Play(4);
+        const ScriptSpriteFrames f = Play(4);
         ASSERT_GE(f.size(), 5u);
         ASSERT_LE(f.size(), 6u);
         for (size_t i = 0; i < 4; ++i) {
@@ -120,10 +120,10 @@ TEST_F(ScriptSpriteTest, EndlessLoopRunsUntilResetAndRunOutRepeatsTheFrame)
 {
     sprite.PushStoredAction(2, -1, false);
     // The first frame is lined up with the one shown before and the step goes on to the next.
-    EXPECT_EQ(Run(8), (Frames{1, 5, 6, 5, 6, 5, 6, 5, 6}));
+    EXPECT_EQ(Run(8), (ScriptSpriteFrames{1, 5, 6, 5, 6, 5, 6, 5, 6}));
     sprite.ResetStack(eResetHard, 0);
     EXPECT_EQ(sprite.GetCurrentAction(), 2); // current until the pushed actionDone0 runs
-    EXPECT_EQ(Run(1), Frames{});
+    EXPECT_EQ(Run(1), ScriptSpriteFrames{});
     EXPECT_EQ(sprite.GetCurrentAction(), -1);
     EXPECT_EQ(sprite.GetNextBallState().frame, 6);
     // Running out leaves alignScripts0 for the next step.
@@ -133,9 +133,9 @@ TEST_F(ScriptSpriteTest, EndlessLoopRunsUntilResetAndRunOutRepeatsTheFrame)
 TEST_F(ScriptSpriteTest, CuesAndUnknownVerbs)
 {
     sprite.PushStoredAction(9, -1, false);
-    EXPECT_EQ(Run(1), (Frames{60, 61})); // cueCode1 40 is out of range: ignored
+    EXPECT_EQ(Run(1), (ScriptSpriteFrames{60, 61})); // cueCode1 40 is out of range: ignored
     EXPECT_TRUE(sprite.IsCued(3));
-    EXPECT_EQ(Run(1), (Frames{62})); // an unknown verb is skipped without arguments
+    EXPECT_EQ(Run(1), (ScriptSpriteFrames{62})); // an unknown verb is skipped without arguments
     EXPECT_FALSE(sprite.IsCued(3));
 }
 
@@ -155,10 +155,10 @@ TEST_F(ScriptSpriteTest, SoftResetAfterTwoFramesLetsTheActionFinishUnlessItCutsA
 {
     // Action 0 glues to ball 0: two frames in, a soft reset plays the rest of it without looping.
     sprite.PushStoredAction(0, -1, false);
-    EXPECT_EQ(Run(2), (Frames{1, 2, 3}));
+    EXPECT_EQ(Run(2), (ScriptSpriteFrames{1, 2, 3}));
     sprite.ResetStack(eResetSoft, 5);
     EXPECT_EQ(sprite.GetWalkBackLength(), 0);
-    EXPECT_EQ(Run(1), Frames{4});
+    EXPECT_EQ(Run(1), ScriptSpriteFrames{4});
     EXPECT_EQ(sprite.GetCurrentAction(), 0);
     Run(1);
     EXPECT_EQ(sprite.GetCurrentAction(), -1);
@@ -166,17 +166,17 @@ TEST_F(ScriptSpriteTest, SoftResetAfterTwoFramesLetsTheActionFinishUnlessItCutsA
 
     // Action 10 cuts at once: the same reset ends it at once and eases back from the frame it had left.
     sprite.PushStoredAction(10, -1, false);
-    EXPECT_EQ(Run(2), (Frames{70, 71, 72}));
+    EXPECT_EQ(Run(2), (ScriptSpriteFrames{70, 71, 72}));
     sprite.ResetStack(eResetSoft, 5);
     EXPECT_EQ(sprite.GetWalkBackLength(), 1);
-    EXPECT_EQ(Run(2), Frames{});
+    EXPECT_EQ(Run(2), ScriptSpriteFrames{});
     EXPECT_EQ(sprite.GetCurrentAction(), -1);
 
     // The flag follows each action: the one after a cut-at-once action finishes again.
     sprite.PushStoredAction(0, -1, false);
     Run(2);
     sprite.ResetStack(eResetSoft, 5);
-    EXPECT_EQ(Run(1), Frames{4});
+    EXPECT_EQ(Run(1), ScriptSpriteFrames{4});
 }
 
 TEST_F(ScriptSpriteTest, FirstAndLastFramesReachTheActionsEndPastAHundredFrames)
@@ -228,7 +228,7 @@ TEST_F(ScriptSpriteTest, ScriptsAskingTooMuchAreResetNotObeyed)
         Run(3);
     }
     // Still playing afterwards.
-    EXPECT_EQ(Play(1), (Frames{1, 4}));
+    EXPECT_EQ(Play(1), (ScriptSpriteFrames{1, 4}));
 }
 
 TEST_F(ScriptSpriteTest, WalkBackIsBoundedAndKeptOnlyBySoftResets)
@@ -320,7 +320,7 @@ TEST_F(ScriptSpriteTest, AlignRequestsMoveTheRectangleOverTheFramesUpToTheStop)
     sprite.SetDrawRect(XRect(0, 0, 100, 100));
     // Go without a set-up starts nothing.
     Push({eVerbAlignBallToPtGo0, 1, 2, 3, eVerbNull0});
-    EXPECT_EQ(Run(3), (Frames{1, 2, 3}));
+    EXPECT_EQ(Run(3), (ScriptSpriteFrames{1, 2, 3}));
     EXPECT_FALSE(sprite.IsAligning());
     // Pose parameters only: they align, the rectangle stays.
     Push({eVerbAlignFudgeBallToPtSetup2, kFudgerHeadCock, 10, eVerbAlignBallToPtGo0, 1, 2, 3, eVerbNull0});
@@ -333,23 +333,23 @@ TEST_F(ScriptSpriteTest, AlignRequestsMoveTheRectangleOverTheFramesUpToTheStop)
     // it; the steps tried out to find where it would be are not shown.
     Push({eVerbAlignBallToPtSetup3, -11, 500, 300, eVerbAlignBallToPtGo0, 1, 2, 3, 4, eVerbAlignBallToPtStop0, 5,
           eVerbNull0});
-    EXPECT_EQ(Run(1), (Frames{1, 2}));
+    EXPECT_EQ(Run(1), (ScriptSpriteFrames{1, 2}));
     EXPECT_TRUE(sprite.IsAligning());
     EXPECT_EQ(Centre(), XPoint(50, 50));
-    Frames frames;
+    ScriptSpriteFrames frames;
     std::vector<XPoint> centres;
     for (int i = 0; i < 2; ++i) {
         frames.push_back(Run(1).at(0));
         centres.push_back(Centre());
     }
-    EXPECT_EQ(frames, (Frames{3, 4}));
+    EXPECT_EQ(frames, (ScriptSpriteFrames{3, 4}));
     EXPECT_EQ(centres, (std::vector<XPoint>{{275, 175}, {500, 300}}));
     EXPECT_FALSE(sprite.IsAligning());
-    EXPECT_EQ(Run(1), Frames{5});
+    EXPECT_EQ(Run(1), ScriptSpriteFrames{5});
     EXPECT_EQ(Centre(), XPoint(500, 300));
     // A throw asked for in the step that starts an align request starts as well.
     Push({eVerbAlignBallToPtSetup3, -11, 0, 0, eVerbAlignBallToPtGo0, eVerbThrowMe0, 1, 2, 3, eVerbActionDone0});
-    EXPECT_EQ(Run(1), Frames{1});
+    EXPECT_EQ(Run(1), ScriptSpriteFrames{1});
     EXPECT_TRUE(sprite.IsAligning());
     EXPECT_EQ(sprite.GetFudger(kFudgerTilt).GetState(), kFudgeAlign);
 }
@@ -363,7 +363,7 @@ TEST_F(ScriptSpriteTest, SnapshotsBringBackWhatTheStepsChanged)
         sprite.SaveEnvironment(currentOnly);
         ASSERT_TRUE(sprite.HoldsEnvironment());
         sprite.GetFudger(kFudgerXTrans).SetDriftTarget(7);
-        const Frames tried = Run(3);
+        const ScriptSpriteFrames tried = Run(3);
         EXPECT_NE(sprite.GetDrawRect(), rect);
         sprite.RestoreEnvironment();
         EXPECT_FALSE(sprite.HoldsEnvironment());
@@ -389,8 +389,8 @@ TEST_F(ScriptSpriteTest, DownloadedActionsGoAfterTwoOwnActionsInARow)
     resolver.SetRoots(savedContent, savedUser);
     sprite.RequestRemovingDownloads();
 
-    EXPECT_EQ(Play(kDownloadedActionBase), (Frames{80, 81}));
-    EXPECT_EQ(Play(1), (Frames{1, 4})); // the first own action after a downloaded one
+    EXPECT_EQ(Play(kDownloadedActionBase), (ScriptSpriteFrames{80, 81}));
+    EXPECT_EQ(Play(1), (ScriptSpriteFrames{1, 4})); // the first own action after a downloaded one
     EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 1);
     EXPECT_TRUE(sprite.GetHasRemoveDownloadActionReqest());
     // Under a snapshot nothing is unloaded.
@@ -398,7 +398,7 @@ TEST_F(ScriptSpriteTest, DownloadedActionsGoAfterTwoOwnActionsInARow)
     Play(1);
     sprite.RestoreEnvironment();
     EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 1);
-    EXPECT_EQ(Play(1), (Frames{1, 4}));
+    EXPECT_EQ(Play(1), (ScriptSpriteFrames{1, 4}));
     EXPECT_EQ(sprite.GetTables().GetDownloadedCount(), 0);
     EXPECT_FALSE(sprite.GetHasRemoveDownloadActionReqest());
 }

@@ -33,7 +33,7 @@ public:
     }
 };
 
-bool Has(const std::vector<std::string>& lines, const std::string& part)
+bool ProbeGoalScenarioHas(const std::vector<std::string>& lines, const std::string& part)
 {
     return std::any_of(lines.begin(), lines.end(),
                        [&part](const std::string& line) { return line.find(part) != std::string::npos; });
@@ -102,14 +102,14 @@ TEST_F(ProbeGoalScenarioTest, TheSearchRunsTheProbeThroughItsPlanAndAPauseOrLook
 {
     const std::vector<std::string> first = Run(1200);
     const std::string goal = " " + std::to_string(mGoal) + " ";
-    EXPECT_TRUE(Has(first, "goal add 0" + goal + "75 # probe"));
-    EXPECT_TRUE(Has(first, "goal start 0" + goal + "75 # probe"));
-    EXPECT_TRUE(Has(first, "cmd Act " + std::to_string(kProbeAction)));
-    EXPECT_TRUE(Has(first, "plan " + std::to_string(mPlanNumber) + " 4 1 # probe")) << "step 1 entered";
-    EXPECT_TRUE(Has(first, "goal finish 0" + goal + "75 # probe"));
-    EXPECT_TRUE(Has(first, "goal add 0 68 99 # pause"));
-    EXPECT_TRUE(Has(first, "goal add 0 51 75 # lookAroundAtToys"));
-    EXPECT_FALSE(Has(first, "FAILED"));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "goal add 0" + goal + "75 # probe"));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "goal start 0" + goal + "75 # probe"));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "cmd Act " + std::to_string(kProbeAction)));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "plan " + std::to_string(mPlanNumber) + " 4 1 # probe")) << "step 1 entered";
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "goal finish 0" + goal + "75 # probe"));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "goal add 0 68 99 # pause"));
+    EXPECT_TRUE(ProbeGoalScenarioHas(first, "goal add 0 51 75 # lookAroundAtToys"));
+    EXPECT_FALSE(ProbeGoalScenarioHas(first, "FAILED"));
     EXPECT_EQ(Run(1200), first);
     std::ostringstream excerpt;
     for (size_t i = 0; i < first.size() && i < 24; ++i) excerpt << first[i] << "\n";

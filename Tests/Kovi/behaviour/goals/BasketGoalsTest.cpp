@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class BasketPet : public GoalPet {
+class BasketGoalsBasketPet : public GoalPet {
 public:
-    BasketPet() { record.biorhythms[KoviInfoPOD::kAge].SetVal(40); }
+    BasketGoalsBasketPet() { record.biorhythms[KoviInfoPOD::kAge].SetVal(40); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool AmIOKToDoStuff() override { return ok; }
@@ -29,9 +29,9 @@ public:
     bool inBox = false;
 };
 
-class Basket : public GoalToy {
+class BasketGoalsBasket : public GoalToy {
 public:
-    explicit Basket(bool basketLike = true, int kind = 2) : GoalToy(310, "basket"), mBasketLike(basketLike)
+    explicit BasketGoalsBasket(bool basketLike = true, int kind = 2) : GoalToy(310, "basket"), mBasketLike(basketLike)
     {
         SetAdjValue(eAdjType, kind);
     }
@@ -56,7 +56,7 @@ protected:
                 else goals->PlanSuccess();
             });
     }
-    int Ask(BasketPet& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context, int* priority = nullptr,
+    int Ask(BasketGoalsBasketPet& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context, int* priority = nullptr,
             VrelSprite** target2 = nullptr)
     {
         int p = 0, p1 = -1, p2 = -1, p3 = -1;
@@ -67,7 +67,7 @@ protected:
         if (target2) *target2 = b.get();
         return weight;
     }
-    void RunGoal(BasketPet& pet, VrelSprite* basket, int parameter1 = -1, int frames = 200)
+    void RunGoal(BasketGoalsBasketPet& pet, VrelSprite* basket, int parameter1 = -1, int frames = 200)
     {
         runs.clear();
         targets.clear();
@@ -88,34 +88,34 @@ protected:
 
 TEST_F(BasketGoalsTest, APetIsOfferedOnlyABasketItLikesThatItCanGetAtAfterAnEvent)
 {
-    Basket basket, notABasket(false), aPet(true, 4), aPart(true, 5);
+    BasketGoalsBasket basket, notABasket(false), aPet(true, 4), aPart(true, 5);
     GoalToy other(301, "other");
     struct Row {
         const char* what;
-        std::function<void(BasketPet&)> setUp;
+        std::function<void(BasketGoalsBasketPet&)> setUp;
         VrelSprite* target1;
         VrelSprite* target2;
         GoalSearchContext context;
         bool offered;
     };
     const Row rows[] = {
-        {"a basket it likes", [](BasketPet&) {}, &basket, nullptr, eSearchEvent, true},
-        {"no target", [](BasketPet&) {}, nullptr, nullptr, eSearchEvent, false},
-        {"the empty sprite", [](BasketPet&) {}, Get_EmptySprite(), nullptr, eSearchEvent, false},
-        {"when idle", [](BasketPet&) {}, &basket, nullptr, eSearchIdling, false},
-        {"not a basket", [](BasketPet&) {}, &notABasket, nullptr, eSearchEvent, false},
-        {"a pet", [](BasketPet&) {}, &aPet, nullptr, eSearchEvent, false},
-        {"a pet's part", [](BasketPet&) {}, &aPart, nullptr, eSearchEvent, false},
-        {"in a strong box", [](BasketPet& p) { p.strongBox = true; }, &basket, nullptr, eSearchEvent, false},
-        {"not fit to act", [](BasketPet& p) { p.ok = false; }, &basket, nullptr, eSearchEvent, false},
-        {"not fine about it", [](BasketPet& p) { p.feelOK = false; }, &basket, nullptr, eSearchEvent, false},
-        {"finicky about it", [](BasketPet& p) { p.finicky = true; }, &basket, nullptr, eSearchEvent, false},
-        {"with a second target", [](BasketPet&) {}, &basket, &other, eSearchEvent, false},
-        {"a paired pet", [](BasketPet& p) { p.SetDependentID(4242); }, &basket, nullptr, eSearchEvent, false},
+        {"a basket it likes", [](BasketGoalsBasketPet&) {}, &basket, nullptr, eSearchEvent, true},
+        {"no target", [](BasketGoalsBasketPet&) {}, nullptr, nullptr, eSearchEvent, false},
+        {"the empty sprite", [](BasketGoalsBasketPet&) {}, Get_EmptySprite(), nullptr, eSearchEvent, false},
+        {"when idle", [](BasketGoalsBasketPet&) {}, &basket, nullptr, eSearchIdling, false},
+        {"not a basket", [](BasketGoalsBasketPet&) {}, &notABasket, nullptr, eSearchEvent, false},
+        {"a pet", [](BasketGoalsBasketPet&) {}, &aPet, nullptr, eSearchEvent, false},
+        {"a pet's part", [](BasketGoalsBasketPet&) {}, &aPart, nullptr, eSearchEvent, false},
+        {"in a strong box", [](BasketGoalsBasketPet& p) { p.strongBox = true; }, &basket, nullptr, eSearchEvent, false},
+        {"not fit to act", [](BasketGoalsBasketPet& p) { p.ok = false; }, &basket, nullptr, eSearchEvent, false},
+        {"not fine about it", [](BasketGoalsBasketPet& p) { p.feelOK = false; }, &basket, nullptr, eSearchEvent, false},
+        {"finicky about it", [](BasketGoalsBasketPet& p) { p.finicky = true; }, &basket, nullptr, eSearchEvent, false},
+        {"with a second target", [](BasketGoalsBasketPet&) {}, &basket, &other, eSearchEvent, false},
+        {"a paired pet", [](BasketGoalsBasketPet& p) { p.SetDependentID(4242); }, &basket, nullptr, eSearchEvent, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        BasketPet pet;
+        BasketGoalsBasketPet pet;
         r.setUp(pet);
         int priority = 0;
         VrelSprite* target2 = nullptr;
@@ -142,9 +142,9 @@ TEST_F(BasketGoalsTest, ABoxedBasketIsSwattedOutFirstThenEnteredWithTheStayFlagP
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        BasketPet pet;
+        BasketGoalsBasketPet pet;
         pet.inBox = r.boxed;
-        Basket basket;
+        BasketGoalsBasket basket;
         // The first swat knocks the basket out of its box.
         onRun = [&pet](int plan) {
             if (plan == ePlanSwatSprite) pet.inBox = false;
@@ -165,14 +165,14 @@ TEST_F(BasketGoalsTest, ABoxedBasketIsSwattedOutFirstThenEnteredWithTheStayFlagP
 
 TEST_F(BasketGoalsTest, AShutBasketEndsTheGoalAtOnceAndABasketThatNeverComesOutAfterFourSwats)
 {
-    Basket basket;
-    BasketPet shut;
+    BasketGoalsBasket basket;
+    BasketGoalsBasketPet shut;
     shut.strongBox = true;
     RunGoal(shut, &basket);
     EXPECT_TRUE(runs.empty());
     EXPECT_EQ(shut.Goals().GetGoal(0).kind, -1);
 
-    BasketPet stuck;
+    BasketGoalsBasketPet stuck;
     stuck.inBox = true;
     RunGoal(stuck, &basket);
     EXPECT_EQ(runs.size(), size_t(acquire::kMostSwats));
@@ -181,7 +181,7 @@ TEST_F(BasketGoalsTest, AShutBasketEndsTheGoalAtOnceAndABasketThatNeverComesOutA
 
     // A failed plan ends the goal too.
     failing = {ePlanInBasket};
-    BasketPet clumsy;
+    BasketGoalsBasketPet clumsy;
     RunGoal(clumsy, &basket);
     EXPECT_EQ(runs.size(), 1u);
     EXPECT_EQ(clumsy.Goals().GetGoal(0).kind, -1);

@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class ContactPet : public GoalPet {
+class ContactGoalsContactPet : public GoalPet {
 public:
-    explicit ContactPet(int16_t id = 7) : GoalPet(id) {}
+    explicit ContactGoalsContactPet(int16_t id = 7) : GoalPet(id) {}
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsInfant() const override { return false; }
     int GetOverallEmotionValue(int kind) const override
@@ -33,13 +33,13 @@ public:
     std::vector<int> resets;
 };
 
-struct PlanRun {
+struct ContactPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const ContactPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const ContactPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -59,7 +59,7 @@ protected:
     }
 
     // Runs the goal until the stack is empty (or the frames run out); answers the plans it ran.
-    std::vector<PlanRun> RunGoal(ContactPet& pet, const GoalToken& token, int frames = 100)
+    std::vector<ContactPlanRun> RunGoal(ContactGoalsContactPet& pet, const GoalToken& token, int frames = 100)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -70,7 +70,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<ContactPlanRun> runs;
     std::set<int> failing;
     int ended = 0;
     uint32_t mFrame = 10;
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(ContactGoalsTest, TheGoalSearchProposesOnlyTheNipAndOnlyForADog)
 {
-    ContactPet cat(1), other(2);
+    ContactGoalsContactPet cat(1), other(2);
     cat.Dog(false);
     for (int goal : {eGoalNipAtPet, eGoalNudged, eGoalPainted, eGoalPause, eGoalPostMating}) {
         SCOPED_TRACE(goal);
@@ -125,11 +125,11 @@ TEST_F(ContactGoalsTest, ThePausePicksItsActionFromThePetsMood)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ContactPet pet;
+        ContactGoalsContactPet pet;
         pet.emotions = c.emotions;
         const auto ran = RunGoal(pet, GoalToken(eGoalPause, 99, nullptr, nullptr, -1, -1, -1));
         ASSERT_EQ(ran.size(), 1u);
-        EXPECT_EQ(ran[0], (PlanRun{ePlanMetascript, c.action, 1, 0}));
+        EXPECT_EQ(ran[0], (ContactPlanRun{ePlanMetascript, c.action, 1, 0}));
         EXPECT_EQ(pet.resets, std::vector<int>{eResetSoft});
     }
 }
@@ -138,14 +138,14 @@ TEST_F(ContactGoalsTest, APauseQueuedWithNPlaysItsActionNPlusOneTimes)
 {
     for (const auto& [n, plays] : {std::pair{-1, 1}, {0, 1}, {1, 2}, {3, 4}, {5, 6}}) {
         SCOPED_TRACE(n);
-        ContactPet pet;
+        ContactGoalsContactPet pet;
         const auto ran = RunGoal(pet, GoalToken(eGoalPause, 99, nullptr, nullptr, n, -1, -1));
         EXPECT_EQ(int(ran.size()), plays);
         EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
     }
     // A failed play ends the pause at once.
     failing.insert(ePlanMetascript);
-    ContactPet pet;
+    ContactGoalsContactPet pet;
     EXPECT_EQ(RunGoal(pet, GoalToken(eGoalPause, 99, nullptr, nullptr, 4, -1, -1)).size(), 1u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(ContactGoalsTest, TheReactionGoalsRunTheirPlanOnceAndEndWhateverItsOutcom
         for (const auto& [goal, plan] : {std::pair{eGoalNudged, ePlanNudged}, {eGoalPainted, ePlanPainted}}) {
             SCOPED_TRACE(std::to_string(goal) + (fails ? " failing" : ""));
             if (fails) failing.insert(plan);
-            ContactPet pet, other(2);
+            ContactGoalsContactPet pet, other(2);
             const auto ran = RunGoal(pet, GoalToken(goal, 99, &other, &other, -1, -1, -1));
             ASSERT_EQ(ran.size(), 1u);
             EXPECT_EQ(ran[0].plan, plan);
@@ -166,7 +166,7 @@ TEST_F(ContactGoalsTest, TheReactionGoalsRunTheirPlanOnceAndEndWhateverItsOutcom
 
 TEST_F(ContactGoalsTest, ANewbornDropsThePaintedGoalAtOnce)
 {
-    ContactPet pet, painter(2);
+    ContactGoalsContactPet pet, painter(2);
     pet.newborn = true;
     EXPECT_TRUE(RunGoal(pet, GoalToken(eGoalPainted, 99, &painter, nullptr, -1, -1, -1), 5).empty());
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
@@ -174,7 +174,7 @@ TEST_F(ContactGoalsTest, ANewbornDropsThePaintedGoalAtOnce)
 
 TEST_F(ContactGoalsTest, TheRestAfterMatingEndsOnItsFirstUpdateInsteadOfBlockingTheSearch)
 {
-    ContactPet pet;
+    ContactGoalsContactPet pet;
     int searches = 0;
     pet.generate = [&searches](GoalPet&) { ++searches; };
     RunGoal(pet, GoalToken(eGoalPostMating, 99, nullptr, nullptr, -1, -1, -1), 5);
@@ -187,7 +187,7 @@ TEST_F(ContactGoalsTest, TheNipMeetsFaceToFaceThenNipsWithTheGoalsRole)
 {
     for (int role : {1, 0}) {
         SCOPED_TRACE(role);
-        ContactPet dog(1), other(2);
+        ContactGoalsContactPet dog(1), other(2);
         dog.Dog(true);
         const auto ran = RunGoal(dog, GoalToken(eGoalNipAtPet, 75, Get_EmptySprite(), &other, role, -1, -1));
         ASSERT_EQ(ran.size(), 2u);
@@ -202,7 +202,7 @@ TEST_F(ContactGoalsTest, TheNipMeetsFaceToFaceThenNipsWithTheGoalsRole)
     }
     // No meeting, no nip.
     failing.insert(ePlanGetFaceToFace);
-    ContactPet dog(1), other(2);
+    ContactGoalsContactPet dog(1), other(2);
     const auto ran = RunGoal(dog, GoalToken(eGoalNipAtPet, 75, Get_EmptySprite(), &other, 1, -1, -1));
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(dog.Goals().GetGoal(0).kind, -1);

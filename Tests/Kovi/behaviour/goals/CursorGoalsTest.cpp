@@ -14,9 +14,9 @@
 namespace behaviourtest {
 namespace {
 
-class Carrier : public GoalPet {
+class CursorGoalsCarrier : public GoalPet {
 public:
-    explicit Carrier(int16_t id = 7) : GoalPet(id)
+    explicit CursorGoalsCarrier(int16_t id = 7) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
@@ -39,9 +39,9 @@ public:
     VrelSprite* buryToy = nullptr;
 };
 
-class Yard : public Area {
+class CursorGoalsYard : public Area {
 public:
-    Yard() : Area("Yard") {}
+    CursorGoalsYard() : Area("Yard") {}
     void RealInitArea() override {}
     void AdjustNormalOrigin() const override {}
     Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
@@ -62,7 +62,7 @@ protected:
     }
     void EnterYard(bool ground)
     {
-        yard = std::make_unique<Yard>();
+        yard = std::make_unique<CursorGoalsYard>();
         if (ground) yard->AddAdjRegionRect(0, XRect(0, 500, 1024, 768));
         g_Oberon.AddArea(*yard);
         yard->InitHost(eOpenAll, false, 0);
@@ -76,7 +76,7 @@ protected:
         VrelSprite* target1;
         VrelSprite* target2;
     };
-    Proposal Ask(int goal, Carrier& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context, int event = -1)
+    Proposal Ask(int goal, CursorGoalsCarrier& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context, int event = -1)
     {
         int priority = 0, p1 = -1, p2 = -1, p3 = -1;
         XTSmartPtr<VrelSprite> a = t1, b = t2;
@@ -86,7 +86,7 @@ protected:
     }
 
     CursorSprite cursor;
-    std::unique_ptr<Yard> yard;
+    std::unique_ptr<CursorGoalsYard> yard;
 };
 
 // One table for the three goals that carry something: which plan each starts (eNoPlan: the goal ends at once).
@@ -111,7 +111,7 @@ TEST_F(CursorGoalsTest, TheCarryingGoalsGetHoldOfTheirObjectTheWayItLies)
                                               std::pair{int(eGoalBringToyInShame), r.shame},
                                               std::pair{int(eGoalBurySprite), r.bury}}) {
             SCOPED_TRACE(testing::Message() << r.what << ", goal " << goal);
-            Carrier pet;
+            CursorGoalsCarrier pet;
             pet.strongBox = r.where == kStrongBox;
             pet.box = r.where == kBox;
             pet.holding = r.where == kHeldByPet ? &bone : nullptr;
@@ -144,7 +144,7 @@ TEST_F(CursorGoalsTest, AToyThatStaysInItsBoxIsSwattedAtFourTimesAndThenLeft)
     GoalToy bone(300, "bone");
     for (const int goal : {int(eGoalBringSpriteToSprite), int(eGoalBurySprite)}) {
         SCOPED_TRACE(goal);
-        Carrier pet;
+        CursorGoalsCarrier pet;
         pet.box = true;
         int swats = 0;
         InstallPlan(ePlanSwatSprite, [&](CharacterSprite&, PlanToken&) {
@@ -172,7 +172,7 @@ TEST_F(CursorGoalsTest, APickedUpObjectIsThenCarriedByTheGoalsOwnPlan)
                       {eGoalBurySprite, ePlanDig}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.goal);
-        Carrier pet;
+        CursorGoalsCarrier pet;
         std::vector<int> plans;
         for (int plan : {int(ePlanPickUpSprite), r.carry})
             InstallPlan(plan, [&](CharacterSprite&, PlanToken& token) {
@@ -192,7 +192,7 @@ TEST_F(CursorGoalsTest, APickedUpObjectIsThenCarriedByTheGoalsOwnPlan)
 
 TEST_F(CursorGoalsTest, AFriendlyPetShowsTheHandAffection)
 {
-    Carrier pet;
+    CursorGoalsCarrier pet;
     const int weight = (pet.Attitude(0, 150, 2) + pet.Attitude(100, 75, 7)) / 2 +
                        (pet.Attitude(100, 50, 3) + pet.Attitude(100, 50, 9)) / 6;
     GoalToy ball(300, "ball");
@@ -232,7 +232,7 @@ TEST_F(CursorGoalsTest, ALedgePlanThatFailsAtOnceEndsTheGoalALaterFailureIsTried
 {
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce ? "fails at its first step" : "fails later");
-        Carrier pet;
+        CursorGoalsCarrier pet;
         int runs = 0;
         InstallPlan(ePlanBeOnLedge, [&](CharacterSprite&, PlanToken& token) {
             ++runs;
@@ -253,7 +253,7 @@ TEST_F(CursorGoalsTest, ALedgePlanThatFailsAtOnceEndsTheGoalALaterFailureIsTried
 TEST_F(CursorGoalsTest, ADogBuriesOnlyWhereThereIsGroundAndTheHandAtAQuarterOfTheWish)
 {
     GoalToy bone(300, "bone");
-    Carrier dog;
+    CursorGoalsCarrier dog;
     dog.buryToy = &bone;
     // A dog keen on burying, so that a quarter of its wish is still a wish.
     dog.record.goalAttitudes = std::make_unique<GoalDescriptor>();
@@ -288,7 +288,7 @@ TEST_F(CursorGoalsTest, ADogBuriesOnlyWhereThereIsGroundAndTheHandAtAQuarterOfTh
     bone.SetAdjValue(eAdjSize, 100);
     EXPECT_EQ(Ask(eGoalBurySprite, dog, &bone, nullptr, eSearchIdling).weight, 0) << "too big";
     bone.SetAdjValue(eAdjSize, 10);
-    Carrier cat(8);
+    CursorGoalsCarrier cat(8);
     cat.SetAdjValue(eAdjChrz, 0);
     cat.buryToy = &bone;
     EXPECT_EQ(Ask(eGoalBurySprite, cat, nullptr, nullptr, eSearchIdling).weight, 0) << "a cat";

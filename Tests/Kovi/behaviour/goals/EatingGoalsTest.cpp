@@ -63,13 +63,13 @@ public:
     bool rooted = false;
 };
 
-struct PlanRun {
+struct EatingPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const EatingPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const EatingPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -125,7 +125,7 @@ protected:
 
     CursorSprite cursor;
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<EatingPlanRun> runs;
     std::vector<VrelSprite*> targets;
     std::set<int> failing;
     uint32_t mFrame = 1;
@@ -274,13 +274,13 @@ TEST_F(EatingGoalTest, FoodThePetIsAlreadyAfterIsNotProposedAgainUnlessItGrewMor
 
 TEST_F(EatingGoalTest, TheRouteToTheFoodDecidesThePlan)
 {
-    const PlanRun swat{ePlanSwatSprite, -1, -1, -1}, snag{ePlanSnagHangFromSprite, 0, 1, -1},
+    const EatingPlanRun swat{ePlanSwatSprite, -1, -1, -1}, snag{ePlanSnagHangFromSprite, 0, 1, -1},
         pickUp{ePlanPickUpSprite, 0, 1, -1}, stalk{ePlanStalkAttackSprite, 0, 1, -1},
         eatCatch{ePlanEatCapturedSprite, -1, -1, -1}, bowl{ePlanEatDrinkFromBowl, -1, -1, -1};
     struct Case {
         const char* what;
         std::function<void(HungryPet&, Food&)> set;
-        std::vector<PlanRun> expected;
+        std::vector<EatingPlanRun> expected;
     } const cases[] = {
         {"strong box: ends", [](HungryPet& p, Food&) { p.strongBox = true; }, {}},
         {"in the case: swatted out", [](HungryPet& p, Food&) { p.inContainer = true; }, {swat}},
@@ -332,7 +332,7 @@ TEST_F(EatingGoalTest, FoodThatNeverComesOutOfItsBoxIsSwattedFourTimesThenLeft)
     pet.inContainer = true;
     Food food;
     RunGoal(pet, &food, 200);
-    EXPECT_EQ(runs, std::vector<PlanRun>(acquire::kMostSwats, PlanRun{ePlanSwatSprite, -1, -1, -1}));
+    EXPECT_EQ(runs, std::vector<EatingPlanRun>(acquire::kMostSwats, EatingPlanRun{ePlanSwatSprite, -1, -1, -1}));
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
     EXPECT_TRUE(Traced("gives up after 4 swats"));
 }
@@ -344,8 +344,8 @@ TEST_F(EatingGoalTest, FailedAttemptsTurnIntoTheGiveUpActionAndEndAfterEightRest
     failing = {ePlanPickUpSprite, ePlanMetascript};
     Food food;
     const int took = RunGoal(pet, &food, 200);
-    const PlanRun pickUp{ePlanPickUpSprite, 0, 1, -1}, giveUp{ePlanMetascript, 499, 1, 0};
-    std::vector<PlanRun> expected(3, pickUp);
+    const EatingPlanRun pickUp{ePlanPickUpSprite, 0, 1, -1}, giveUp{ePlanMetascript, 499, 1, 0};
+    std::vector<EatingPlanRun> expected(3, pickUp);
     expected.insert(expected.end(), 6, giveUp);
     EXPECT_EQ(runs, expected);
     EXPECT_GE(took, 8) << "one start a frame";
@@ -369,7 +369,7 @@ TEST_F(EatingGoalTest, APickUpEndsTheGoalAndAStalkStartsItOver)
         Food food;
         RunGoal(cat, &food, 5);
         EXPECT_GE(runs.size(), 3u);
-        for (const PlanRun& r : runs) EXPECT_EQ(r.plan, ePlanStalkAttackSprite);
+        for (const EatingPlanRun& r : runs) EXPECT_EQ(r.plan, ePlanStalkAttackSprite);
     }
 }
 

@@ -40,9 +40,9 @@ public:
     int speed = 0;
 };
 
-class FleeRoom : public Area {
+class FleeGoalsFleeRoom : public Area {
 public:
-    FleeRoom() : Area("Flee Goal Room") {}
+    FleeGoalsFleeRoom() : Area("Flee Goal Room") {}
     void RealInitArea() override {}
     void AdjustNormalOrigin() const override {}
     Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
@@ -74,7 +74,7 @@ protected:
     }
     void EnterRoom(std::initializer_list<std::pair<int, XRect>> regions)
     {
-        room = std::make_unique<FleeRoom>();
+        room = std::make_unique<FleeGoalsFleeRoom>();
         for (const auto& [adj, rect] : regions) room->AddAdjRegionRect(adj, rect);
         g_Oberon.AddArea(*room);
         room->InitHost(eOpenAll, false, 0);
@@ -113,7 +113,7 @@ protected:
     }
 
     CursorSprite cursor;
-    std::unique_ptr<FleeRoom> room;
+    std::unique_ptr<FleeGoalsFleeRoom> room;
     std::vector<int> runs, params;
     std::vector<VrelSprite*> planTargets;
     std::set<int> failing;

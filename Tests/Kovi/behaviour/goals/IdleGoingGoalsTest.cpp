@@ -16,13 +16,13 @@
 namespace behaviourtest {
 namespace {
 
-struct PlanRun {
+struct IdleGoingPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const IdleGoingPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const IdleGoingPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -40,7 +40,7 @@ public:
     bool strongBox = false;
 };
 
-class SeedToy : public GoalToy {
+class IdleGoingGoalsSeedToy : public GoalToy {
 public:
     using GoalToy::GoalToy;
     bool GetRooted() override { return rooted; }
@@ -81,7 +81,7 @@ protected:
 
     CursorSprite cursor;
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<IdleGoingPlanRun> runs;
     std::vector<VrelSprite*> targets;
     std::set<int> failing;
     uint32_t mFrame = 1;
@@ -89,12 +89,12 @@ protected:
 
 TEST_F(GoingGoalsTest, IdleRunsItsActionAsManyTimesAsAskedAndADogLooksOrSits)
 {
-    const PlanRun sit{ePlanMetascript, 390, 0, 0}, look{ePlanMetascript, 389, 1, 0};
+    const IdleGoingPlanRun sit{ePlanMetascript, 390, 0, 0}, look{ePlanMetascript, 389, 1, 0};
     struct Case {
         const char* what;
         int param1;
         bool planFails;
-        std::vector<PlanRun> expected;
+        std::vector<IdleGoingPlanRun> expected;
     } const cases[] = {
         {"searched (param1 -1): one sit", -1, false, {sit}},
         {"param1 0: one look", 0, false, {look}},
@@ -153,7 +153,7 @@ TEST_F(GoingGoalsTest, IdleIsProposedOnlyWhenIdlingWithNoTargetAndThenPlaysTheSi
                                    request.parameters[0], request.parameters[1], request.parameters[2]));
         }
     ASSERT_TRUE(found);
-    EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanMetascript, 390, 0, 0}}));
+    EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanMetascript, 390, 0, 0}}));
 }
 
 TEST_F(GoingGoalsTest, HalfOfACatsIdlesAreItsOwnMoment)
@@ -166,7 +166,7 @@ TEST_F(GoingGoalsTest, HalfOfACatsIdlesAreItsOwnMoment)
         RunGoal(cat, GoalToken(eGoalIdle, 75, nullptr, nullptr, -1, -1, -1));
         ASSERT_EQ(runs.size(), 1u);
         if (runs[0].plan == ePlanCatMoment) ++moments;
-        else if (runs[0] == PlanRun{ePlanMetascript, 390, 0, 0}) ++sits;
+        else if (runs[0] == IdleGoingPlanRun{ePlanMetascript, 390, 0, 0}) ++sits;
     }
     EXPECT_EQ(moments + sits, goals);
     EXPECT_NEAR(moments, goals / 2, goals / 10);
@@ -176,11 +176,11 @@ TEST_F(GoingGoalsTest, TheHostWalksThroughByEitherRouteAndAlwaysLeavesOffTheEdge
 {
     FreePet host;
     GoalToy gift(300, "gift"), prop(301, "prop");
-    const std::vector<PlanRun> longWay = {{ePlanGoToOpenArea, -1, -1, -1},
+    const std::vector<IdleGoingPlanRun> longWay = {{ePlanGoToOpenArea, -1, -1, -1},
                                           {ePlanDropZone, 1, -1, -1},
                                           {ePlanMetascript, 398, 1, 0},
                                           {ePlanGoToSprite, 130, -1, -1}};
-    const std::vector<PlanRun> shortWay = {longWay.front(), longWay.back()};
+    const std::vector<IdleGoingPlanRun> shortWay = {longWay.front(), longWay.back()};
     int longWays = 0, shortWays = 0;
     for (int i = 0; i < 60; ++i) {
         host.mExitFlag = false;
@@ -205,7 +205,7 @@ TEST_F(GoingGoalsTest, TheHostWalksThroughByEitherRouteAndAlwaysLeavesOffTheEdge
     failing = {ePlanDropZone};
     for (int i = 0; i < 20; ++i) {
         RunGoal(host, GoalToken(eGoalHostPassThrough, 75, &gift, &prop, -1, -1, -1));
-        EXPECT_TRUE(runs == shortWay || runs == (std::vector<PlanRun>{longWay[0], longWay[1]})) << runs.size();
+        EXPECT_TRUE(runs == shortWay || runs == (std::vector<IdleGoingPlanRun>{longWay[0], longWay[1]})) << runs.size();
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(GoingGoalsTest, LonelyMopesThenFollowsTheCompanyItFound)
     struct Case {
         const char* what;
         std::set<int> fail;
-        std::vector<PlanRun> expected;
+        std::vector<IdleGoingPlanRun> expected;
     } const cases[] = {
         {"both succeed", {}, {{ePlanLonely, -1, -1, -1}, {ePlanFollowSprite, 130, 505, 0}}},
         {"the moping fails", {ePlanLonely}, {{ePlanLonely, -1, -1, -1}}},
@@ -239,9 +239,9 @@ TEST_F(GoingGoalsTest, TheLookAboutAndTheOneActionGoalsRunTheirPlanOnce)
     for (bool fails : {false, true}) {
         failing = fails ? std::set<int>{ePlanLookAroundAtToys, ePlanMetascript} : std::set<int>{};
         RunGoal(pet, GoalToken(eGoalLookAroundAtToys, 75, nullptr, nullptr, -1, -1, -1));
-        EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanLookAroundAtToys, -1, -1, -1}}));
+        EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanLookAroundAtToys, -1, -1, -1}}));
         RunGoal(pet, GoalToken(eGoalMetascript, 99, nullptr, nullptr, 274, 1, 0));
-        EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanMetascript, 274, 1, 0}}));
+        EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanMetascript, 274, 1, 0}}));
     }
 }
 
@@ -253,11 +253,11 @@ TEST_F(GoingGoalsTest, GoingUpToASpriteStopsAtHalfTheApproachDistanceUnlessAsked
     for (auto [asked, stop] : {std::pair{0, half}, std::pair{-1, half}, std::pair{40, 40}}) {
         SCOPED_TRACE(asked);
         RunGoal(pet, GoalToken(eGoalGoToSprite, 99, &toy, nullptr, asked, -1, -1));
-        EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanGoToSprite, 1, stop, 1}}));
+        EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanGoToSprite, 1, stop, 1}}));
         EXPECT_EQ(targets, std::vector<VrelSprite*>{&toy});
     }
     RunGoal(pet, GoalToken(eGoalGoToOpenFullscreenArea, 99, nullptr, nullptr, 320, 410, -1));
-    EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanGoToOpenFullscreenArea, 320, 410, -1}}));
+    EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanGoToOpenFullscreenArea, 320, 410, -1}}));
 }
 
 TEST_F(GoingGoalsTest, AHostGivenTheDoorGoalNeverWalksToTheDoor)
@@ -267,8 +267,8 @@ TEST_F(GoingGoalsTest, AHostGivenTheDoorGoalNeverWalksToTheDoor)
         FreePet pet;
         pet.SetHostCharacter(host);
         RunGoal(pet, GoalToken(eGoalEnterPetDoor, 99, nullptr, nullptr, -1, -1, -1));
-        const std::vector<PlanRun> expected =
-            host ? std::vector<PlanRun>{} : std::vector<PlanRun>{{ePlanEnterPetDoor, -1, -1, -1}};
+        const std::vector<IdleGoingPlanRun> expected =
+            host ? std::vector<IdleGoingPlanRun>{} : std::vector<IdleGoingPlanRun>{{ePlanEnterPetDoor, -1, -1, -1}};
         EXPECT_EQ(runs, expected);
         EXPECT_EQ(pet.pauses, std::vector<int>{eGoalEnterPetDoor}) << "the goal ends either way";
     }
@@ -357,7 +357,7 @@ TEST_F(FollowFilterTest, AQuickOrLikedTargetWeighsThreeTimesAndIsFollowedFromTwi
     FreePet dog;
     dog.SetAdjValue(eAdjChrz, 1);
     const int near = cat.GetInternals().edgeMarginX;
-    SeedToy still(300, "still"), rolling(301, "rolling"), flying(302, "flying");
+    IdleGoingGoalsSeedToy still(300, "still"), rolling(301, "rolling"), flying(302, "flying");
     rolling.SetSpeed(3);
     flying.SetAdjValue(eAdjFlies, 60);
     flying.SetSpeed(4);
@@ -392,7 +392,7 @@ TEST_F(FollowFilterTest, ItFollowsWhatItIsOfferedOrTheHandAndNothingShutAway)
 {
     FreePet pet;
     GoalToy toy(300, "toy"), hidden(301, "hidden");
-    SeedToy seed(302, "seed");
+    IdleGoingGoalsSeedToy seed(302, "seed");
     seed.rooted = true;
     hidden.SetAdjValue(eAdjType, 4);
     ASSERT_NE(Get_g_CursorSprite(), nullptr);
@@ -410,7 +410,7 @@ TEST_F(FollowFilterTest, ItFollowsWhatItIsOfferedOrTheHandAndNothingShutAway)
 TEST_F(FollowFilterTest, ARootedSeedFollowedRecentlyIsRefusedNineteenTimesInTwenty)
 {
     FreePet pet;
-    SeedToy seed(302, "seed");
+    IdleGoingGoalsSeedToy seed(302, "seed");
     seed.rooted = true;
     ASSERT_GT(Ask(pet, &seed, nullptr).weight, 0);
     pet.Goals().SetGoalHistory(eGoalFollowSprite, XTimestamp::Now());
@@ -429,7 +429,7 @@ TEST_F(GoingGoalsTest, TheFollowGoalFollowsItsSecondTargetWhenItHasOne)
     FreePet pet;
     GoalToy toy(300, "toy"), friendToy(301, "friend");
     RunGoal(pet, GoalToken(eGoalFollowSprite, 75, &toy, &friendToy, 260, 27, 0));
-    EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanFollowSprite, 260, 27, 0}}));
+    EXPECT_EQ(runs, (std::vector<IdleGoingPlanRun>{{ePlanFollowSprite, 260, 27, 0}}));
     EXPECT_EQ(targets, std::vector<VrelSprite*>{&friendToy});
     RunGoal(pet, GoalToken(eGoalFollowSprite, 75, &toy, Get_EmptySprite(), 130, 1, 0));
     EXPECT_EQ(targets, std::vector<VrelSprite*>{&toy});

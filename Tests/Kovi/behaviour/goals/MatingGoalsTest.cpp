@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class MatePet : public MeetPet {
+class MatingGoalsMatePet : public MeetPet {
 public:
-    explicit MatePet(int16_t id) : MeetPet(id) {}
+    explicit MatingGoalsMatePet(int16_t id) : MeetPet(id) {}
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool GetIsMauk() const override { return cat; }
@@ -40,28 +40,28 @@ TEST_F(MatingGoalsTest, MatingIsProposedOnlyToAFreeFertileCatOrDogWithTheUserAro
 {
     struct Row {
         const char* what;
-        std::function<void(MatePet&)> setUp;
+        std::function<void(MatingGoalsMatePet&)> setUp;
         int handStill;
         int affinity;
         bool wanted;
     };
     const Row rows[] = {
-        {"a fond cat", [](MatePet&) {}, 0, 4, true},
-        {"a dog", [](MatePet& p) { p.cat = false, p.dog = true; }, 0, 4, true},
-        {"the hand still for ten minutes", [](MatePet&) {}, mating::kMostHandStillFrames, 4, true},
-        {"the hand still for longer", [](MatePet&) {}, mating::kMostHandStillFrames + 1, 4, false},
-        {"neutered", [](MatePet& p) { p.record.isNeutered = 1; }, 0, 4, false},
-        {"paired", [](MatePet& p) { p.SetDependentID(9); }, 0, 4, false},
-        {"the host", [](MatePet& p) { p.SetHostCharacter(true); }, 0, 4, false},
-        {"neither cat nor dog", [](MatePet& p) { p.cat = false; }, 0, 4, false},
-        {"only fond", [](MatePet&) {}, 0, 3, false},
+        {"a fond cat", [](MatingGoalsMatePet&) {}, 0, 4, true},
+        {"a dog", [](MatingGoalsMatePet& p) { p.cat = false, p.dog = true; }, 0, 4, true},
+        {"the hand still for ten minutes", [](MatingGoalsMatePet&) {}, mating::kMostHandStillFrames, 4, true},
+        {"the hand still for longer", [](MatingGoalsMatePet&) {}, mating::kMostHandStillFrames + 1, 4, false},
+        {"neutered", [](MatingGoalsMatePet& p) { p.record.isNeutered = 1; }, 0, 4, false},
+        {"paired", [](MatingGoalsMatePet& p) { p.SetDependentID(9); }, 0, 4, false},
+        {"the host", [](MatingGoalsMatePet& p) { p.SetHostCharacter(true); }, 0, 4, false},
+        {"neither cat nor dog", [](MatingGoalsMatePet& p) { p.cat = false; }, 0, 4, false},
+        {"only fond", [](MatingGoalsMatePet&) {}, 0, 3, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         CursorSprite hand;
         hand.InitCursorSprite(60);
         hand.mStillFrames = r.handStill;
-        MatePet pet(1), other(2);
+        MatingGoalsMatePet pet(1), other(2);
         pet.Know(other, 2, r.affinity);
         other.Know(pet, 2, r.affinity);
         r.setUp(pet);
@@ -89,7 +89,7 @@ TEST_F(MatingGoalsTest, TheGreetingsAcceptFondPetsAndTheGazeSharesTheEyeBattersR
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.goal << " at level " << r.level);
-        MatePet pet(1), other(2);
+        MatingGoalsMatePet pet(1), other(2);
         pet.Know(other, 2, r.level);
         other.Know(pet, 2, r.level);
         EXPECT_EQ(Ask(r.goal, pet, &other, 19) > 0, r.wanted);
@@ -105,7 +105,7 @@ TEST_F(MatingGoalsTest, TwoPetsRunningTheSamePairGoalAsLeadersEndInOppositeRoles
     } const rows[] = {{eGoalMate, ePlanMate, false}, {eGoalLookAtLover, ePlanLookAtLover, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.goal);
-        MatePet a(1), b(2);
+        MatingGoalsMatePet a(1), b(2);
         a.Goals().AddGoal(GoalToken(r.goal, 98, nullptr, &b, 1, 0, 0));
         GoalToken& first = a.Goals().GetGoal(0);
         SBehaviorRegistry::DispatchGoal(a, first, r.goal);
@@ -139,7 +139,7 @@ TEST_F(MatingGoalsTest, TheGreetingsMeetAtTheirOwnDistanceAndPlayTheirOwnPair)
     } const rows[] = {{eGoalLickNoses, 0, 309, 310}, {eGoalLoveEyes, 20, 329, 330}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.goal);
-        MatePet a(1), b(2);
+        MatingGoalsMatePet a(1), b(2);
         GoalToken approach(r.goal, 98, nullptr, &b, 1, -1, -1);
         SBehaviorRegistry::DispatchGoal(a, approach, r.goal);
         EXPECT_EQ(approach.plan.kind, ePlanGetFaceToFace);
@@ -173,7 +173,7 @@ TEST_F(MatingGoalsTest, TendingIsRefusedWithoutAYoungPetToTend)
     for (int goal : {int(eGoalMothering), int(eGoalMotheringGroom)})
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << goal << ": " << r.what);
-            MatePet mother(1), young(2);
+            MatingGoalsMatePet mother(1), young(2);
             mother.SetDependentID(r.paired);
             EXPECT_EQ(Ask(goal, mother, nullptr, 0, r.context, r.firstTarget ? &bone : nullptr), 0);
         }
@@ -181,7 +181,7 @@ TEST_F(MatingGoalsTest, TendingIsRefusedWithoutAYoungPetToTend)
 
 TEST_F(MatingGoalsTest, TendingNuzzlesAtTheNoseOrFlankAndGroomingAlwaysAtTheFlank)
 {
-    MatePet mother(1), young(2);
+    MatingGoalsMatePet mother(1), young(2);
     std::map<int, int> placements;
     for (int i = 0; i < 1000; ++i) {
         GoalToken token(eGoalMothering, 98, nullptr, &young, -1, -1, -1);

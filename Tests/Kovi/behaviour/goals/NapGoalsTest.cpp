@@ -21,13 +21,13 @@ public:
     bool IsShelfHere0() const override { return false; }
 };
 
-struct PlanRun {
+struct NapPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const NapPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const NapPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -54,7 +54,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<NapPlanRun> runs;
 };
 
 TEST_F(NapGoalTest, ATiredCatWithNothingProposedNapsAndADogOrAProposedSpriteIsRefused)
@@ -100,7 +100,7 @@ TEST_F(NapGoalTest, WithNowhereToSleepThePetActsInPlaceNapsOnTheSpotAndEnds)
     SetFrame(1);
     pet.Goals().AddGoal(GoalToken(eGoalCatNap, 75, nullptr, nullptr, -1, -1, -1));
     RunFrames({&pet}, commands, 40, 2, [&pet] { return pet.Goals().GetGoal(0).kind == -1; });
-    EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanCatNap, 36, GoalCatNap::kNapAction, 0},
+    EXPECT_EQ(runs, (std::vector<NapPlanRun>{{ePlanCatNap, 36, GoalCatNap::kNapAction, 0},
                                           {ePlanCatNap, 8, 0, 1},
                                           {ePlanMetascript, GoalCatNap::kClosingAction, 0, 0}}));
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);

@@ -12,9 +12,9 @@
 namespace behaviourtest {
 namespace {
 
-class FamilyPet : public GoalPet {
+class NewbornGoalsFamilyPet : public GoalPet {
 public:
-    explicit FamilyPet(int16_t id = 7) : GoalPet(id)
+    explicit NewbornGoalsFamilyPet(int16_t id = 7) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         Age(40);
@@ -44,17 +44,17 @@ public:
     }
 };
 
-struct PlanRun {
+struct NewbornPlanRun {
     int plan;
     int p1, p2, p3;
     VrelSprite* target1;
-    bool operator==(const PlanRun& o) const
+    bool operator==(const NewbornPlanRun& o) const
     {
         return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3 && target1 == o.target1;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const NewbornPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ") on " << r.target1;
 }
@@ -82,7 +82,7 @@ protected:
         VrelSprite* target1;
         VrelSprite* target2;
     };
-    Proposal Ask(int goal, FamilyPet& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context)
+    Proposal Ask(int goal, NewbornGoalsFamilyPet& pet, VrelSprite* t1, VrelSprite* t2, GoalSearchContext context)
     {
         int priority = 0, p1 = -1, p2 = -1, p3 = -1;
         XTSmartPtr<VrelSprite> a = t1, b = t2;
@@ -91,7 +91,7 @@ protected:
         return {weight, priority, p1, a.get(), b.get()};
     }
 
-    std::vector<PlanRun> RunGoal(FamilyPet& pet, const GoalToken& token, int frames = 200)
+    std::vector<NewbornPlanRun> RunGoal(NewbornGoalsFamilyPet& pet, const GoalToken& token, int frames = 200)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -103,7 +103,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<NewbornPlanRun> runs;
     std::set<int> failing;
     uint32_t mFrame = 1;
 };
@@ -113,10 +113,10 @@ protected:
 TEST_F(NewbornGoalsTest, NeitherNestingNorNursingIsOfferedWithoutAPartnerOnTheStage)
 {
     Nest nest;
-    FamilyPet nobody(1), offStage(2);
+    NewbornGoalsFamilyPet nobody(1), offStage(2);
     // A pairing that names no pet out here is no partner either: nobody to sleep beside, nobody to nurse.
     offStage.SetDependentID(4242);
-    for (FamilyPet* pet : {&nobody, &offStage})
+    for (NewbornGoalsFamilyPet* pet : {&nobody, &offStage})
         for (int goal : {int(eGoalNesting), int(eGoalNurse)})
             for (VrelSprite* given : {static_cast<VrelSprite*>(nullptr), static_cast<VrelSprite*>(&nest)}) {
                 SCOPED_TRACE(testing::Message() << goal << (pet == &nobody ? " unpaired" : " partner off the stage")
@@ -149,7 +149,7 @@ TEST_F(NewbornGoalsTest, NursingAndNestingRefuseTheWrongSearchTargetsAndTheScree
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        FamilyPet pet;
+        NewbornGoalsFamilyPet pet;
         pet.SetDependentID(4242);
         Get_ShlGlobals()->mShlMode = r.screenSaver ? eShlScreenSaver : EShlMode(0);
         EXPECT_EQ(Ask(r.goal, pet, r.target1, r.target2, r.context).weight, 0);
@@ -175,7 +175,7 @@ TEST_F(NewbornGoalsTest, OnlyANewbornWriggles)
     GoalToy toy(301, "toy");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        FamilyPet pet;
+        NewbornGoalsFamilyPet pet;
         pet.newborn = r.newborn;
         const Proposal p = Ask(eGoalNewbornWriggle, pet, r.target ? &toy : nullptr, nullptr, r.context);
         EXPECT_EQ(p.weight, r.weight);
@@ -191,7 +191,7 @@ TEST_F(NewbornGoalsTest, OnlyANewbornWriggles)
 
 TEST_F(NewbornGoalsTest, NestingSwatsTheNestOutSleepsOnItThenSleepsBesideThePartner)
 {
-    FamilyPet parent(1), partner(2);
+    NewbornGoalsFamilyPet parent(1), partner(2);
     Nest nest;
     parent.inBox = true;
     // The nest comes out of its box with the first swat.
@@ -200,11 +200,11 @@ TEST_F(NewbornGoalsTest, NestingSwatsTheNestOutSleepsOnItThenSleepsBesideThePart
         parent.inBox = false;
         parent.Goals().PlanSuccess();
     });
-    const std::vector<PlanRun> ran = RunGoal(parent, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1));
+    const std::vector<NewbornPlanRun> ran = RunGoal(parent, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1));
     ASSERT_EQ(ran.size(), 3u);
     EXPECT_EQ(ran[0].plan, ePlanSwatSprite);
     EXPECT_EQ(ran[0].target1, &nest);
-    EXPECT_EQ(ran[1], (PlanRun{ePlanSleepOnSprite, 0, 1, 0, &nest}));
+    EXPECT_EQ(ran[1], (NewbornPlanRun{ePlanSleepOnSprite, 0, 1, 0, &nest}));
     EXPECT_EQ(ran[2].plan, ePlanSleepTogether);
     EXPECT_EQ(ran[2].p1, 1);
     EXPECT_EQ(ran[2].p3, 1);
@@ -213,11 +213,11 @@ TEST_F(NewbornGoalsTest, NestingSwatsTheNestOutSleepsOnItThenSleepsBesideThePart
 
 TEST_F(NewbornGoalsTest, NestingSleepsCloseSevenTimesInTenAndEndsOnAFailureOrAShutNest)
 {
-    FamilyPet partner(2);
+    NewbornGoalsFamilyPet partner(2);
     Nest nest;
     std::map<int, int> close;
     for (int i = 0; i < 400; ++i) {
-        FamilyPet parent(1);
+        NewbornGoalsFamilyPet parent(1);
         GoalToken token(eGoalNesting, 98, &nest, &partner, -1, -1, -1);
         newborn::NestStageOf(token) = newborn::kSleepTogether;
         SBehaviorRegistry::DispatchGoal(parent, token, eGoalNesting);
@@ -230,22 +230,22 @@ TEST_F(NewbornGoalsTest, NestingSleepsCloseSevenTimesInTenAndEndsOnAFailureOrASh
 
     // A failed plan ends the goal; so does a nest locked in a strong box, before any plan.
     failing = {ePlanSleepOnSprite};
-    FamilyPet tired(3);
+    NewbornGoalsFamilyPet tired(3);
     EXPECT_EQ(RunGoal(tired, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1)).size(), 1u);
     EXPECT_EQ(tired.Goals().GetGoal(0).kind, -1);
-    FamilyPet shut(4);
+    NewbornGoalsFamilyPet shut(4);
     shut.strongBox = true;
     EXPECT_TRUE(RunGoal(shut, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1)).empty());
 }
 
 TEST_F(NewbornGoalsTest, ANestThatNeverComesOutOfItsBoxIsSwattedAtMostFourTimes)
 {
-    FamilyPet parent(1), partner(2);
+    NewbornGoalsFamilyPet parent(1), partner(2);
     Nest nest;
     parent.inBox = true;
-    const std::vector<PlanRun> ran = RunGoal(parent, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1));
+    const std::vector<NewbornPlanRun> ran = RunGoal(parent, GoalToken(eGoalNesting, 98, &nest, &partner, -1, -1, -1));
     EXPECT_EQ(ran.size(), size_t(acquire::kMostSwats));
-    for (const PlanRun& r : ran) EXPECT_EQ(r.plan, ePlanSwatSprite);
+    for (const NewbornPlanRun& r : ran) EXPECT_EQ(r.plan, ePlanSwatSprite);
     EXPECT_EQ(parent.Goals().GetGoal(0).kind, -1);
 }
 
@@ -263,7 +263,7 @@ TEST_F(NewbornGoalsTest, ANewbornOnItsFirstDayOnlyWrigglesAndAnOlderOneSometimes
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.age);
-        FamilyPet baby;
+        NewbornGoalsFamilyPet baby;
         baby.newborn = true;
         baby.Age(r.age);
         std::map<std::pair<int, int>, int> seen;
@@ -287,7 +287,7 @@ TEST_F(NewbornGoalsTest, ANewbornOnItsFirstDayOnlyWrigglesAndAnOlderOneSometimes
     }
     // A plan's end, either way, ends the goal.
     for (GoalStatus status : {eGoalPlanSucceeded, eGoalPlanFailed}) {
-        FamilyPet baby;
+        NewbornGoalsFamilyPet baby;
         GoalToken token(eGoalNewbornWriggle, 99, nullptr, nullptr, -1, -1, -1);
         token.status = status;
         SBehaviorRegistry::DispatchGoal(baby, token, eGoalNewbornWriggle);
@@ -304,15 +304,15 @@ TEST_F(NewbornGoalsTest, NursingHoldsAtTheTopPriorityAndGivesEachSideItsRole)
     } const rows[] = {{"the mother", false, 1}, {"the newborn", true, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        FamilyPet pet(1), other(2);
+        NewbornGoalsFamilyPet pet(1), other(2);
         pet.newborn = r.newborn;
-        const std::vector<PlanRun> ran = RunGoal(pet, GoalToken(eGoalNurse, 98, nullptr, &other, 1, -1, -1), 1);
+        const std::vector<NewbornPlanRun> ran = RunGoal(pet, GoalToken(eGoalNurse, 98, nullptr, &other, 1, -1, -1), 1);
         ASSERT_EQ(ran.size(), 1u);
         EXPECT_EQ(ran[0].plan, ePlanNurse);
         EXPECT_EQ(ran[0].p1, r.role);
     }
     // Started, the goal is raised to 100, is not replaced by the next goal and is not kept when interrupted.
-    FamilyPet mother(1), baby(2);
+    NewbornGoalsFamilyPet mother(1), baby(2);
     GoalToken token(eGoalNurse, 98, nullptr, &baby, 1, -1, -1);
     mother.Goals().AddGoal(token);
     GoalToken& running = mother.Goals().GetGoal(0);

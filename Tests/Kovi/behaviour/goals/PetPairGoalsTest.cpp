@@ -12,9 +12,9 @@
 namespace behaviourtest {
 namespace {
 
-class PairPet : public MeetPet {
+class PetPairGoalsPairPet : public MeetPet {
 public:
-    explicit PairPet(int16_t id, int kind = 0) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
+    explicit PetPairGoalsPairPet(int16_t id, int kind = 0) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
 };
@@ -49,7 +49,7 @@ protected:
         return {weight, p1};
     }
 
-    void RunGoal(int goal, PairPet& pet, VrelSprite* t2, int p1 = -1, int p2 = -1, int frames = 60)
+    void RunGoal(int goal, PetPairGoalsPairPet& pet, VrelSprite* t2, int p1 = -1, int p2 = -1, int frames = 60)
     {
         runs.clear();
         plans.clear();
@@ -91,7 +91,7 @@ TEST_F(PetPairGoalsTest, EachPairGoalAcceptsItsOwnRangeOfRelationships)
         EXPECT_EQ(c.range.adultRule, c.adultRule);
     }
     // The ranges reach the meeting filter: a buddy (kind 2, level 0) is bonded with, not batted at.
-    PairPet pet(1), other(2);
+    PetPairGoalsPairPet pet(1), other(2);
     pet.Know(other, 2, 0);
     other.Know(pet, 2, 0);
     EXPECT_GT(Ask(eGoalBondWithBuddy, pet, &other, 19).weight, 0);
@@ -119,7 +119,7 @@ TEST_F(PetPairGoalsTest, OnlyACatStartsACatFightAndOnlyWithACatNeverAsAnAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PairPet pet(1, c.mine), other(2, c.theirs);
+        PetPairGoalsPairPet pet(1, c.mine), other(2, c.theirs);
         pet.Know(other, 0);
         other.Know(pet, 0);
         const Proposal p = Ask(eGoalCatFight, pet, &other, c.event);
@@ -128,7 +128,7 @@ TEST_F(PetPairGoalsTest, OnlyACatStartsACatFightAndOnlyWithACatNeverAsAnAnswer)
             EXPECT_EQ(p.p1, 1) << "the cat that starts attacks";
         }
     }
-    PairPet pet(1);
+    PetPairGoalsPairPet pet(1);
     GoalToy toy(300);
     EXPECT_EQ(Ask(eGoalCatFight, pet, &toy, 19).weight, 0) << "not a pet";
     EXPECT_EQ(Ask(eGoalCatFight, pet, nullptr, 19).weight, 0) << "nobody";
@@ -149,7 +149,7 @@ TEST_F(PetPairGoalsTest, ACatFightAmbushesThenFightsAtTopPriorityThenShakesOffCl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PairPet pet(1), other(2);
+        PetPairGoalsPairPet pet(1), other(2);
         std::vector<int> priorities;
         onPlan = [&](PlanToken& token) {
             if (token.kind == ePlanAmbushPet) token.parameters[1] = c.ambushEnds;
@@ -176,7 +176,7 @@ TEST_F(PetPairGoalsTest, ACatFightAmbushesThenFightsAtTopPriorityThenShakesOffCl
 
 TEST_F(PetPairGoalsTest, OfTwoCatsAboutToAmbushEachOtherTheSecondGivesUp)
 {
-    PairPet pet(1), other(2);
+    PetPairGoalsPairPet pet(1), other(2);
     other.Goals().SetGoalProcessingFlag(false);
     other.Goals().AddGoal(GoalToken(eGoalCatFight, 75, Get_EmptySprite(), &pet, 1, -1, -1));
     RunGoal(eGoalCatFight, pet, &other, 1, -1);
@@ -197,7 +197,7 @@ TEST_F(PetPairGoalsTest, BattingEyesTakesTheOtherRoleThanThePartnerAndPassesItsP
     for (const Case& c : {Case{-1, 1, 1}, Case{-1, 0, 0}, Case{1, 1, 0}, Case{0, 0, 1}, Case{0, 1, 1}, Case{1, 5, 5},
                           Case{-1, -1, 1}, Case{1, -1, 0}, Case{0, -1, 1}}) {
         SCOPED_TRACE(std::to_string(c.theirs) + "/" + std::to_string(c.mine));
-        PairPet pet(1), other(2);
+        PetPairGoalsPairPet pet(1), other(2);
         other.Goals().SetGoalProcessingFlag(false);
         if (c.theirs >= 0) other.Goals().AddGoal(GoalToken(eGoalBattEyes, 75, Get_EmptySprite(), &pet, 1, c.theirs, 0));
         const GoalToken& top = other.Goals().GetGoal(0);
@@ -223,7 +223,7 @@ TEST_F(PetPairGoalsTest, AGrownUpPlaysTheFirstActionOfItsGameAndAYoungPetTheSeco
         std::set<int> seen;
         for (int seed = 0; seed < 30; ++seed) {
             platform::GlobalRandom().Seed(uint32_t(seed));
-            PairPet pet(1, c.kind), other(2, c.kind);
+            PetPairGoalsPairPet pet(1, c.kind), other(2, c.kind);
             if (c.adult) pet.adultTo.insert(&other);
             RunGoal(eGoalAdultAndChildTogether, pet, &other, 1);
             ASSERT_EQ(runs, (std::vector<int>{ePlanGetFaceToFace, ePlanMaltoscript}));
@@ -240,7 +240,7 @@ TEST_F(PetPairGoalsTest, AGrownUpPlaysTheFirstActionOfItsGameAndAYoungPetTheSeco
 
 TEST_F(PetPairGoalsTest, CarryingAndTheFaceOffRunTheirPlansOnce)
 {
-    PairPet pet(1), other(2);
+    PetPairGoalsPairPet pet(1), other(2);
     RunGoal(eGoalCarryPet, pet, &other, 1, 1);
     ASSERT_EQ(runs, std::vector<int>{ePlanCarryPet});
     EXPECT_EQ(plans[0].parameters[0], 1);
@@ -256,7 +256,7 @@ TEST_F(PetPairGoalsTest, CarryingAndTheFaceOffRunTheirPlansOnce)
 
 TEST_F(PetPairGoalsTest, BondingPlaysItsPairOfActions)
 {
-    PairPet pet(1), other(2);
+    PetPairGoalsPairPet pet(1), other(2);
     RunGoal(eGoalBondWithBuddy, pet, &other, 1);
     ASSERT_EQ(runs, (std::vector<int>{ePlanGetFaceToFace, ePlanMaltoscript}));
     EXPECT_EQ(plans[0].parameters[2], 20) << "meets close";

@@ -14,9 +14,9 @@
 namespace behaviourtest {
 namespace {
 
-class PlayPet : public GoalPet {
+class PlayGoalsPlayPet : public GoalPet {
 public:
-    explicit PlayPet(int16_t id = 7) : GoalPet(id)
+    explicit PlayGoalsPlayPet(int16_t id = 7) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
@@ -54,9 +54,9 @@ public:
     VrelSprite* partner = nullptr;
 };
 
-class Toy : public GoalToy {
+class PlayGoalsToy : public GoalToy {
 public:
-    explicit Toy(const char* name = "ball") : GoalToy(300, name) {}
+    explicit PlayGoalsToy(const char* name = "ball") : GoalToy(300, name) {}
     bool GetRooted() override { return rooted; }
     void PutOnLedge(Ledge* ledge) { mCurrentLedge = ledge; }
     bool rooted = false;
@@ -92,7 +92,7 @@ protected:
         VrelSprite* target1;
         VrelSprite* target2;
     };
-    Proposal Ask(int goal, PlayPet& pet, VrelSprite* t1, VrelSprite* t2 = nullptr,
+    Proposal Ask(int goal, PlayGoalsPlayPet& pet, VrelSprite* t1, VrelSprite* t2 = nullptr,
                  GoalSearchContext context = eSearchIdling, int event = 0)
     {
         int priority = 0, p1 = -1, p2 = -1, p3 = -1;
@@ -102,13 +102,13 @@ protected:
         return {weight, priority, a.get(), b.get()};
     }
     // The play weight before its factor.
-    static int PlayBase(PlayPet& pet, VrelSprite* toy)
+    static int PlayBase(PlayGoalsPlayPet& pet, VrelSprite* toy)
     {
         return (pet.Attitude(100, 75, 1) + pet.Attitude(100, 75, 0)) / 2 + pet.Attitude(0, 50, 2) / 3 +
                pet.Attitude(toy) / 3;
     }
 
-    void RunGoal(int goal, PlayPet& pet, VrelSprite* t1, VrelSprite* t2 = nullptr, int frames = 60)
+    void RunGoal(int goal, PlayGoalsPlayPet& pet, VrelSprite* t1, VrelSprite* t2 = nullptr, int frames = 60)
     {
         runs.clear();
         params.clear();
@@ -140,7 +140,7 @@ TEST_F(PlayGoalsTest, PlayIsKeenerForSwattyMouseLikeAndTastyToysAndHalfAsKeenFro
         double factor;
         int priority;
     };
-    Toy other("other");
+    PlayGoalsToy other("other");
     const Case cases[] = {
         {"a plain toy", false, 0, 0, nullptr, 1.0, 25},
         {"a swatty toy, a cat", true, 27, 50, nullptr, 2.5, 25},
@@ -153,9 +153,9 @@ TEST_F(PlayGoalsTest, PlayIsKeenerForSwattyMouseLikeAndTastyToysAndHalfAsKeenFro
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         pet.SetAdjValue(eAdjChrz, c.cat ? 0 : 1);
-        Toy toy;
+        PlayGoalsToy toy;
         toy.SetAdjValue(EAdj(c.adj), c.value);
         toy.SetAdjValue(eAdjEdible, 50);
         const Proposal p = Ask(eGoalPlayWithSprite, pet, &toy, c.second, eSearchEvent, 0);
@@ -171,8 +171,8 @@ TEST_F(PlayGoalsTest, PlayIsKeenerForSwattyMouseLikeAndTastyToysAndHalfAsKeenFro
 
 TEST_F(PlayGoalsTest, PlayPriorityFollowsTheEventAndTheScreenSaver)
 {
-    PlayPet pet;
-    Toy toy, mouse("mouse");
+    PlayGoalsPlayPet pet;
+    PlayGoalsToy toy, mouse("mouse");
     mouse.SetAdjValue(eAdjMouselike, 95);
     EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &toy, nullptr, eSearchEvent, 0).priority, 25);
     for (int event : {4, 5, 6, 20, 21}) EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &toy, nullptr, eSearchEvent, event).priority, 75);
@@ -185,14 +185,14 @@ TEST_F(PlayGoalsTest, PlayThePetIsAlreadyAtIsNotProposedAgainUnlessItGrewMoreUrg
 {
     // A mouse out of its hole is reported every few frames; proposing the same play again would replace the one
     // under way with a fresh copy and cut its pounce short.
-    PlayPet pet;
-    Toy mouse("mouse"), toy, other("other");
+    PlayGoalsPlayPet pet;
+    PlayGoalsToy mouse("mouse"), toy, other("other");
     mouse.SetAdjValue(eAdjMouselike, 95);
     pet.Goals().AddGoal(GoalToken(eGoalPlayWithSprite, 99, &mouse, Get_EmptySprite(), -1, -1, -1));
     EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &mouse, nullptr, eSearchEvent, 20).weight, 0) << "the mouse seen again";
     EXPECT_GT(Ask(eGoalPlayWithSprite, pet, &toy, nullptr, eSearchEvent, 20).weight, 0) << "another toy";
 
-    PlayPet calm;
+    PlayGoalsPlayPet calm;
     calm.Goals().AddGoal(GoalToken(eGoalPlayWithSprite, 25, &other, Get_EmptySprite(), -1, -1, -1));
     ASSERT_EQ(Ask(eGoalPlayWithSprite, calm, &other, nullptr, eSearchEvent, 0).weight, 0) << "the same urgency";
     const Proposal keener = Ask(eGoalPlayWithSprite, calm, &other, nullptr, eSearchEvent, 20);
@@ -202,9 +202,9 @@ TEST_F(PlayGoalsTest, PlayThePetIsAlreadyAtIsNotProposedAgainUnlessItGrewMoreUrg
 
 TEST_F(PlayGoalsTest, PlayIsNotProposedForToysThePetCannotOrWillNotHave)
 {
-    Toy toy;
+    PlayGoalsToy toy;
     {
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, nullptr).weight, 0) << "nothing to play with";
         pet.found = &toy;
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, nullptr).target1, &toy);
@@ -213,13 +213,13 @@ TEST_F(PlayGoalsTest, PlayIsNotProposedForToysThePetCannotOrWillNotHave)
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &toy).weight, 0) << "strong box";
     }
     {
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         pet.dislikes = &toy;
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &toy).weight, 0) << "finicky about it";
     }
     {
-        PlayPet pet;
-        Toy part("part");
+        PlayGoalsPlayPet pet;
+        PlayGoalsToy part("part");
         part.SetAdjValue(eAdjType, 4);
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &part).weight, 0) << "a pet's part";
     }
@@ -227,9 +227,9 @@ TEST_F(PlayGoalsTest, PlayIsNotProposedForToysThePetCannotOrWillNotHave)
 
 TEST_F(PlayGoalsTest, FetchNeedsAPlayfulPetAToyAndAPartner)
 {
-    Toy ball, heavy("heavy");
+    PlayGoalsToy ball, heavy("heavy");
     heavy.SetAdjValue(eAdjSize, 100);
-    PlayPet other(8);
+    PlayGoalsPlayPet other(8);
     struct Case {
         const char* what;
         int playful;
@@ -252,7 +252,7 @@ TEST_F(PlayGoalsTest, FetchNeedsAPlayfulPetAToyAndAPartner)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         pet.playful = c.playful;
         pet.partner = c.partner;
         const Proposal p = Ask(eGoalPlayFetch, pet, c.toy, nullptr, GoalSearchContext(c.context), c.event);
@@ -266,16 +266,16 @@ TEST_F(PlayGoalsTest, FetchNeedsAPlayfulPetAToyAndAPartner)
                          pet.Attitude(c.partner) / 3 + pet.Attitude(c.toy) / 3;
         EXPECT_EQ(p.weight, int(c.factor * base));
     }
-    PlayPet pet;
+    PlayGoalsPlayPet pet;
     EXPECT_EQ(Ask(eGoalPlayFetch, pet, nullptr).weight, 0) << "no toy found";
 }
 
 TEST_F(PlayGoalsTest, OnlyYoungPetsNudgeToysAndPropsDrawPetsOnlyWhenUsed)
 {
-    Toy toy, big("big");
+    PlayGoalsToy toy, big("big");
     big.SetAdjValue(eAdjSize, 81);
     {
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         EXPECT_EQ(Ask(eGoalPushWithNose, pet, &toy).weight, 0) << "adult";
         pet.adult = false;
         const Proposal p = Ask(eGoalPushWithNose, pet, &toy);
@@ -290,7 +290,7 @@ TEST_F(PlayGoalsTest, OnlyYoungPetsNudgeToysAndPropsDrawPetsOnlyWhenUsed)
         EXPECT_EQ(Ask(eGoalPushWithNose, pet, &toy).weight, 0) << "screen saver";
     }
     {
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         for (int event : {16, 17, 18, 19}) {
             SCOPED_TRACE(event);
             const Proposal p = Ask(eGoalPropUsed, pet, &toy, nullptr, eSearchEvent, event);
@@ -312,28 +312,28 @@ TEST_F(PlayGoalsTest, HowThePetGetsAtTheToyDecidesTheRound)
 {
     struct Case {
         const char* what;
-        std::function<void(PlayPet&, Toy&)> set;
+        std::function<void(PlayGoalsPlayPet&, PlayGoalsToy&)> set;
         std::set<int> plans;
     };
     const Case cases[] = {
-        {"in the case: knocked out", [](PlayPet& p, Toy&) { p.inContainer = true; }, {ePlanSwatSprite}},
-        {"rooted: swatted", [](PlayPet&, Toy& t) { t.rooted = true; }, {ePlanSwatSprite}},
-        {"too big to carry", [](PlayPet&, Toy& t) { t.SetAdjValue(eAdjSize, 100); }, {ePlanSwatSprite}},
-        {"in the hand, a dog snags it", [](PlayPet& p, Toy& t) { p.inHand = &t; }, {ePlanSnagHangFromSprite}},
+        {"in the case: knocked out", [](PlayGoalsPlayPet& p, PlayGoalsToy&) { p.inContainer = true; }, {ePlanSwatSprite}},
+        {"rooted: swatted", [](PlayGoalsPlayPet&, PlayGoalsToy& t) { t.rooted = true; }, {ePlanSwatSprite}},
+        {"too big to carry", [](PlayGoalsPlayPet&, PlayGoalsToy& t) { t.SetAdjValue(eAdjSize, 100); }, {ePlanSwatSprite}},
+        {"in the hand, a dog snags it", [](PlayGoalsPlayPet& p, PlayGoalsToy& t) { p.inHand = &t; }, {ePlanSnagHangFromSprite}},
         {"in the hand, a cat swats or snags",
-         [](PlayPet& p, Toy& t) { p.inHand = &t; p.SetAdjValue(eAdjChrz, 0); },
+         [](PlayGoalsPlayPet& p, PlayGoalsToy& t) { p.inHand = &t; p.SetAdjValue(eAdjChrz, 0); },
          {ePlanSwatSprite, ePlanSnagHangFromSprite}},
-        {"loose, a cat swats or stalks", [](PlayPet& p, Toy&) { p.SetAdjValue(eAdjChrz, 0); },
+        {"loose, a cat swats or stalks", [](PlayGoalsPlayPet& p, PlayGoalsToy&) { p.SetAdjValue(eAdjChrz, 0); },
          {ePlanSwatSprite, ePlanStalkAttackSprite}},
-        {"on a ledge, a dog captures it", [](PlayPet&, Toy& t) { t.PutOnLedge(nullptr); }, {ePlanCaptureSprite, ePlanSwatSprite}},
+        {"on a ledge, a dog captures it", [](PlayGoalsPlayPet&, PlayGoalsToy& t) { t.PutOnLedge(nullptr); }, {ePlanCaptureSprite, ePlanSwatSprite}},
         {"held: plays with it or brings it to the hand",
-         [](PlayPet& p, Toy& t) { p.carried = &t; }, {ePlanPlayWithCapturedSprite, ePlanBringSpriteToSprite}},
+         [](PlayGoalsPlayPet& p, PlayGoalsToy& t) { p.carried = &t; }, {ePlanPlayWithCapturedSprite, ePlanBringSpriteToSprite}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < 12; ++i) {
-            PlayPet pet;
-            Toy toy;
+            PlayGoalsPlayPet pet;
+            PlayGoalsToy toy;
             c.set(pet, toy);
             RunGoal(eGoalPlayWithSprite, pet, &toy, nullptr, 1);
             ASSERT_FALSE(runs.empty());
@@ -353,8 +353,8 @@ TEST_F(PlayGoalsTest, ADogWithAToyOnALedgeAlwaysGoesToCaptureIt)
 {
     Ledge ledge(XRect(0, 0, 100, 10));
     for (int i = 0; i < 20; ++i) {
-        PlayPet pet;
-        Toy toy;
+        PlayGoalsPlayPet pet;
+        PlayGoalsToy toy;
         toy.PutOnLedge(&ledge);
         RunGoal(eGoalPlayWithSprite, pet, &toy, nullptr, 1);
         ASSERT_FALSE(runs.empty());
@@ -365,8 +365,8 @@ TEST_F(PlayGoalsTest, ADogWithAToyOnALedgeAlwaysGoesToCaptureIt)
 TEST_F(PlayGoalsTest, HeldPlayEndsTheGoalAndFailedPlayEndsAfterFourTries)
 {
     {
-        PlayPet pet;
-        Toy toy;
+        PlayGoalsPlayPet pet;
+        PlayGoalsToy toy;
         pet.carried = &toy;
         RunGoal(eGoalPlayWithSprite, pet, &toy);
         EXPECT_EQ(runs.size(), 1u);
@@ -374,9 +374,9 @@ TEST_F(PlayGoalsTest, HeldPlayEndsTheGoalAndFailedPlayEndsAfterFourTries)
     }
     {
         // A dog's capture keeps failing with the toy in reach: four tries.
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         Ledge ledge(XRect(0, 0, 100, 10));
-        Toy toy;
+        PlayGoalsToy toy;
         toy.PutOnLedge(&ledge);
         failing = {ePlanCaptureSprite};
         RunGoal(eGoalPlayWithSprite, pet, &toy);
@@ -385,10 +385,10 @@ TEST_F(PlayGoalsTest, HeldPlayEndsTheGoalAndFailedPlayEndsAfterFourTries)
     }
     {
         // Out of reach above the horizon: the first failure ends play.
-        PlayPet pet;
+        PlayGoalsPlayPet pet;
         pet.aboveHorizon = true;
         Ledge ledge(XRect(0, 0, 100, 10));
-        Toy toy;
+        PlayGoalsToy toy;
         toy.PutOnLedge(&ledge);
         failing = {ePlanCaptureSprite};
         RunGoal(eGoalPlayWithSprite, pet, &toy);
@@ -400,8 +400,8 @@ TEST_F(PlayGoalsTest, ARootedOrTooBigToyIsSwattedFourTimesThenLeft)
 {
     for (bool rooted : {true, false}) {
         SCOPED_TRACE(rooted ? "rooted" : "too big");
-        PlayPet pet;
-        Toy toy;
+        PlayGoalsPlayPet pet;
+        PlayGoalsToy toy;
         toy.rooted = rooted;
         if (!rooted) toy.SetAdjValue(eAdjSize, 100);
         traced.clear();
@@ -414,8 +414,8 @@ TEST_F(PlayGoalsTest, ARootedOrTooBigToyIsSwattedFourTimesThenLeft)
 
 TEST_F(PlayGoalsTest, AFetchToyInTheCaseIsKnockedOutFirstThenFetched)
 {
-    PlayPet pet;
-    Toy ball;
+    PlayGoalsPlayPet pet;
+    PlayGoalsToy ball;
     pet.inContainer = true;
     InstallPlan(ePlanSwatSprite, [&](CharacterSprite&, PlanToken& token) {
         runs.push_back(token.kind);
@@ -433,8 +433,8 @@ TEST_F(PlayGoalsTest, AFetchToyInTheCaseIsKnockedOutFirstThenFetched)
 
 TEST_F(PlayGoalsTest, NudgingAndPropsRunTheirPlans)
 {
-    PlayPet pet;
-    Toy toy, prop("prop");
+    PlayGoalsPlayPet pet;
+    PlayGoalsToy toy, prop("prop");
     RunGoal(eGoalPushWithNose, pet, &toy);
     EXPECT_EQ(runs, std::vector<int>{ePlanPushWithNose});
     EXPECT_EQ(planTargets.front().first, &toy);

@@ -8,9 +8,9 @@
 namespace behaviourtest {
 namespace {
 
-class ListeningPet : public GoalPet {
+class ReactGoalsListeningPet : public GoalPet {
 public:
-    explicit ListeningPet(int16_t id = 7) : GoalPet(id) {}
+    explicit ReactGoalsListeningPet(int16_t id = 7) : GoalPet(id) {}
     int MapTraitToRange(BehaviorTrait trait, int a, int b) const override
     {
         traits.push_back({trait, a, b});
@@ -29,13 +29,13 @@ public:
     std::vector<VrelSprite*> looked;
 };
 
-struct PlanRun {
+struct ReactPlanRun {
     int plan;
     int p1, p2;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2; }
+    bool operator==(const ReactPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const ReactPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ")";
 }
@@ -54,7 +54,7 @@ protected:
             });
     }
 
-    std::vector<PlanRun> RunGoal(ListeningPet& pet, const GoalToken& token, int frames = 50)
+    std::vector<ReactPlanRun> RunGoal(ReactGoalsListeningPet& pet, const GoalToken& token, int frames = 50)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -66,7 +66,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<ReactPlanRun> runs;
     std::set<int> failing;
     uint32_t mFrame = 10;
 };
@@ -91,10 +91,10 @@ TEST_F(ReactGoalsTest, ASoundWithNoSourceOrNoFollowUpOnlyCocksAnEar)
     for (const Case& c : cases) {
         for (int chance : {0, 100}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(chance));
-            ListeningPet pet;
+            ReactGoalsListeningPet pet;
             pet.turnChance = chance;
             const auto ran = RunGoal(pet, GoalToken(eGoalReactToSound, 99, c.source, nullptr, c.p1, c.p2, 3));
-            EXPECT_EQ(ran, (std::vector<PlanRun>{{ePlanReactToSound, c.earAction, -1}}));
+            EXPECT_EQ(ran, (std::vector<ReactPlanRun>{{ePlanReactToSound, c.earAction, -1}}));
             EXPECT_TRUE(pet.looked.empty());
             EXPECT_EQ(pet.detached, 2);
         }
@@ -106,26 +106,26 @@ TEST_F(ReactGoalsTest, ASoundWithAFollowUpAndASourceEndsWithTheFollowUpTowardIt)
     GoalToy radio(300, "radio");
     {
         SCOPED_TRACE("the ear first");
-        ListeningPet pet;
+        ReactGoalsListeningPet pet;
         pet.turnChance = 0;
         const auto ran = RunGoal(pet, GoalToken(eGoalReactToSound, 99, &radio, nullptr, ePlanGoToSprite, 7, 3));
-        EXPECT_EQ(ran, (std::vector<PlanRun>{{ePlanReactToSound, 401, -1}, {ePlanGoToSprite, 7, 3}}));
+        EXPECT_EQ(ran, (std::vector<ReactPlanRun>{{ePlanReactToSound, 401, -1}, {ePlanGoToSprite, 7, 3}}));
         EXPECT_EQ(pet.looked, std::vector<VrelSprite*>{&radio});
         ASSERT_FALSE(pet.traits.empty());
         EXPECT_EQ(pet.traits[0], std::make_tuple(10, 10, 50));
     }
     {
         SCOPED_TRACE("straight toward the source");
-        ListeningPet pet;
+        ReactGoalsListeningPet pet;
         pet.turnChance = 100;
         const auto ran = RunGoal(pet, GoalToken(eGoalReactToSound, 99, &radio, nullptr, ePlanGoToSprite, 7, 3));
-        EXPECT_EQ(ran, (std::vector<PlanRun>{{ePlanGoToSprite, 7, 3}}));
+        EXPECT_EQ(ran, (std::vector<ReactPlanRun>{{ePlanGoToSprite, 7, 3}}));
         EXPECT_EQ(pet.detached, 1);
     }
     {
         SCOPED_TRACE("a failed ear reaction ends the goal");
         failing.insert(ePlanReactToSound);
-        ListeningPet pet;
+        ReactGoalsListeningPet pet;
         const auto ran = RunGoal(pet, GoalToken(eGoalReactToSound, 99, &radio, nullptr, ePlanGoToSprite, 7, 3));
         EXPECT_EQ(ran.size(), 1u);
     }
@@ -137,7 +137,7 @@ TEST_F(ReactGoalsTest, AYesPleasesThenShowsFeelingsAndANoFlinches)
         const char* name;
         int answer;
         std::set<int> failing;
-        std::vector<PlanRun> runs;
+        std::vector<ReactPlanRun> runs;
         int detached;
     };
     const Case cases[] = {
@@ -150,7 +150,7 @@ TEST_F(ReactGoalsTest, AYesPleasesThenShowsFeelingsAndANoFlinches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         failing = c.failing;
-        ListeningPet pet;
+        ReactGoalsListeningPet pet;
         EXPECT_EQ(RunGoal(pet, GoalToken(eGoalReactToYesNo, 99, nullptr, nullptr, c.answer, -1, -1)), c.runs);
         EXPECT_EQ(pet.detached, c.detached);
     }
@@ -158,7 +158,7 @@ TEST_F(ReactGoalsTest, AYesPleasesThenShowsFeelingsAndANoFlinches)
 
 TEST_F(ReactGoalsTest, TheReactionsAreNeverProposedAndShowingOffNeedsAPet)
 {
-    ListeningPet pet;
+    ReactGoalsListeningPet pet;
     GoalToy ball(300, "ball");
     for (int goal : {eGoalReactToSound, eGoalReactToYesNo, eGoalShowOff}) {
         for (int event : {0, 19, 26}) {

@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class SaverPet : public GoalPet {
+class ScreenSaverGoalsSaverPet : public GoalPet {
 public:
-    SaverPet() { InitPetSprite_SetUtilitySprites(); }
+    ScreenSaverGoalsSaverPet() { InitPetSprite_SetUtilitySprites(); }
     using PetSprite::StartOutsidePlayRect;
     VrelSprite* MyGet1VrelByAdj(bool, VrelSprite*, ...) const override { return onScreen; }
     VrelSprite* GetWhatThisSpriteIsHolding1(VrelSprite* sprite) const override
@@ -25,22 +25,22 @@ public:
     VrelSprite* holding = nullptr;
 };
 
-class Prop : public GoalToy {
+class ScreenSaverGoalsProp : public GoalToy {
 public:
-    Prop() : GoalToy(310, "prop") { SetAdjValue(eAdjType, 6); }
+    ScreenSaverGoalsProp() : GoalToy(310, "prop") { SetAdjValue(eAdjType, 6); }
 };
 
-struct PlanRun {
+struct ScreenSaverPlanRun {
     int plan;
     int p1, p2;
     VrelSprite* target1;
-    bool operator==(const PlanRun& o) const
+    bool operator==(const ScreenSaverPlanRun& o) const
     {
         return plan == o.plan && p1 == o.p1 && p2 == o.p2 && target1 == o.target1;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const ScreenSaverPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ") on " << r.target1;
 }
@@ -52,7 +52,7 @@ protected:
         GoalTest::SetUp();
         for (int plan : {ePlanPickUpSprite, ePlanSSBringProp, ePlanSSIdle})
             InstallPlan(plan, [this](CharacterSprite& character, PlanToken& token) {
-                auto& pet = dynamic_cast<SaverPet&>(character);
+                auto& pet = dynamic_cast<ScreenSaverGoalsSaverPet&>(character);
                 runs.push_back({token.kind, token.parameters[0], token.parameters[1], token.target1.get()});
                 if (token.kind == ePlanPickUpSprite) pet.holding = token.target1.get();
                 GoalManager* goals = pet.GetGoalManager();
@@ -61,7 +61,7 @@ protected:
             });
     }
 
-    std::vector<PlanRun> RunGoal(SaverPet& pet, const GoalToken& token, int frames = 50)
+    std::vector<ScreenSaverPlanRun> RunGoal(ScreenSaverGoalsSaverPet& pet, const GoalToken& token, int frames = 50)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -73,7 +73,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<ScreenSaverPlanRun> runs;
     std::set<int> failing;
     uint32_t mFrame = 1;
 };
@@ -85,14 +85,14 @@ GoalToken SaverGoal(int goal, int parameter1)
 
 TEST_F(ScreenSaverGoalTest, EachRequestRunsItsPlansAndEnds)
 {
-    Prop prop;
+    ScreenSaverGoalsProp prop;
     struct Case {
         const char* what;
         int goal;
         int parameter1;
         bool propOnScreen;
         bool held;
-        std::vector<PlanRun> expected;
+        std::vector<ScreenSaverPlanRun> expected;
     };
     const std::vector<Case> cases = {
         {"idle", eGoalSSIdle, -1, false, false, {{ePlanSSIdle, -1, -1, nullptr}}},
@@ -109,7 +109,7 @@ TEST_F(ScreenSaverGoalTest, EachRequestRunsItsPlansAndEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SaverPet pet;
+        ScreenSaverGoalsSaverPet pet;
         pet.onScreen = c.propOnScreen ? &prop : nullptr;
         pet.holding = c.held ? &prop : nullptr;
         EXPECT_EQ(RunGoal(pet, SaverGoal(c.goal, c.parameter1)), c.expected);
@@ -120,13 +120,13 @@ TEST_F(ScreenSaverGoalTest, EachRequestRunsItsPlansAndEnds)
 
 TEST_F(ScreenSaverGoalTest, AFailedPickUpOrCarryEndsTheGoalWithoutAnotherTry)
 {
-    Prop prop;
+    ScreenSaverGoalsProp prop;
     for (int plan : {ePlanPickUpSprite, ePlanSSBringProp}) {
         SCOPED_TRACE(plan);
         failing = {plan};
-        SaverPet pet;
+        ScreenSaverGoalsSaverPet pet;
         pet.onScreen = &prop;
-        const std::vector<PlanRun> ran = RunGoal(pet, SaverGoal(eGoalSSBringProp, 0));
+        const std::vector<ScreenSaverPlanRun> ran = RunGoal(pet, SaverGoal(eGoalSSBringProp, 0));
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back().plan, plan);
         EXPECT_EQ(ran.size(), plan == ePlanPickUpSprite ? 1u : 2u);
@@ -154,7 +154,7 @@ TEST_F(ScreenSaverGoalTest, APetSetUpForTheScreenSaverStartsOffScreenAndIdlesAtO
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
-        SaverPet pet;
+        ScreenSaverGoalsSaverPet pet;
         pet.StartOutsidePlayRect();
         const XPoint at = pet.GetDrawPoint();
         EXPECT_TRUE(at.x <= -10000 || at.x >= 11000 || at.y <= -10000 || at.y >= 10600) << at.x << "," << at.y;
@@ -164,7 +164,7 @@ TEST_F(ScreenSaverGoalTest, APetSetUpForTheScreenSaverStartsOffScreenAndIdlesAtO
         SetFrame(mFrame);
         RunFrames({&pet}, commands, 1, mFrame + 1);
         mFrame += 3;
-        EXPECT_EQ(runs, (std::vector<PlanRun>{{ePlanSSIdle, -1, -1, nullptr}}));
+        EXPECT_EQ(runs, (std::vector<ScreenSaverPlanRun>{{ePlanSSIdle, -1, -1, nullptr}}));
     }
 }
 

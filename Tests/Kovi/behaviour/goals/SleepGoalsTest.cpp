@@ -60,28 +60,28 @@ public:
     PetSprite* carrying = nullptr;
 };
 
-class Bed : public GoalToy {
+class SleepGoalsBed : public GoalToy {
 public:
-    explicit Bed(int size = 80, int soft = 80) : GoalToy(300, "bed")
+    explicit SleepGoalsBed(int size = 80, int soft = 80) : GoalToy(300, "bed")
     {
         SetAdjValue(eAdjSize, size);
         SetAdjValue(eAdjSoft, soft);
     }
 };
 
-class Mouse : public GoalToy {
+class SleepGoalsMouse : public GoalToy {
 public:
-    Mouse() : GoalToy(301, "mouse") {}
+    SleepGoalsMouse() : GoalToy(301, "mouse") {}
     bool GetIsMice() const override { return true; }
 };
 
-struct PlanRun {
+struct SleepPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const SleepPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const SleepPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -118,7 +118,7 @@ protected:
     }
 
     // Runs the goal until it ends (or the frames run out); answers the plans it ran.
-    std::vector<PlanRun> RunGoal(SleepyPet& pet, const GoalToken& token, int frames = 200)
+    std::vector<SleepPlanRun> RunGoal(SleepyPet& pet, const GoalToken& token, int frames = 200)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -138,7 +138,7 @@ protected:
     }
 
     ScriptedCommands commands;
-    std::vector<PlanRun> runs;
+    std::vector<SleepPlanRun> runs;
     std::set<int> failing;
     uint32_t mFrame = 1;
 };
@@ -186,7 +186,7 @@ TEST_F(SleepGoalTest, TirednessABedAndThePartnerDecideWhetherAndHowUrgentlyThePe
         pet.strongBox = c.strongBox;
         pet.feelOK = c.feelOK;
         pet.mapped = c.mapped;
-        Bed bed(c.bedSize, c.bedSoft);
+        SleepGoalsBed bed(c.bedSize, c.bedSoft);
         const Proposal p = Ask(eGoalSleep, pet, c.bed ? &bed : nullptr, c.context, c.event);
         if (c.priority == 0) {
             EXPECT_EQ(p.weight, 0);
@@ -210,7 +210,7 @@ TEST_F(SleepGoalTest, ASleepIsNotProposedWhileThePetIsAlreadyAfterOneUnlessItGre
 {
     // Every mouse out of its hole is reported every few frames; proposing the same sleep again would replace the
     // one under way with a fresh copy, and a tired pet would never settle.
-    Mouse mouse, other;
+    SleepGoalsMouse mouse, other;
     SleepyPet tired;
     tired.Energy(20);
     tired.Goals().AddGoal(GoalToken(eGoalSleep, 75, &mouse, Get_EmptySprite(), 0, -1, -1));
@@ -222,7 +222,7 @@ TEST_F(SleepGoalTest, ASleepIsNotProposedWhileThePetIsAlreadyAfterOneUnlessItGre
     EXPECT_EQ(exhausted.priority, 99);
     EXPECT_GT(exhausted.weight, 0) << "now exhausted, the pet wants it more urgently";
 
-    Bed bed;
+    SleepGoalsBed bed;
     SleepyPet drowsy;
     drowsy.Energy(60);
     drowsy.mapped = 100;
@@ -248,11 +248,11 @@ TEST_F(SleepGoalTest, APairedPetWhosePartnerIsOffTheStageSettlesWhereItIsAndSlee
     young.SetCarerID(4243);
     for (SleepyPet* sleeper : {&pet, &young}) {
         sleeper->Energy(5);
-        const std::vector<PlanRun> ran =
+        const std::vector<SleepPlanRun> ran =
             RunGoal(*sleeper, GoalToken(eGoalSleep, 99, nullptr, nullptr, 1, 0, 0), 3);
         ASSERT_FALSE(ran.empty());
-        EXPECT_EQ(ran.front(), (PlanRun{ePlanMetascript, GoalSleep::kSettleAction, 0, 0}));
-        for (const PlanRun& r : ran) EXPECT_NE(r.plan, ePlanGoToSprite);
+        EXPECT_EQ(ran.front(), (SleepPlanRun{ePlanMetascript, GoalSleep::kSettleAction, 0, 0}));
+        for (const SleepPlanRun& r : ran) EXPECT_NE(r.plan, ePlanGoToSprite);
     }
 }
 
@@ -262,24 +262,24 @@ TEST_F(SleepGoalTest, AnUnpairedPetSettlesSleepsOnTheFloorInCyclesAndWakes)
 {
     SleepyPet pet;
     pet.Energy(95); // rested: the first cycle ends the sleep
-    const std::vector<PlanRun> ran = RunGoal(pet, GoalToken(eGoalSleep, 99, nullptr, nullptr, 1, 0, 0));
+    const std::vector<SleepPlanRun> ran = RunGoal(pet, GoalToken(eGoalSleep, 99, nullptr, nullptr, 1, 0, 0));
     ASSERT_GE(ran.size(), 3u);
-    EXPECT_EQ(ran.front(), (PlanRun{ePlanMetascript, 442, 0, 0}));
+    EXPECT_EQ(ran.front(), (SleepPlanRun{ePlanMetascript, 442, 0, 0}));
     size_t i = 0;
     while (i < ran.size() && ran[i].p1 == 442) ++i;
     ASSERT_LT(i + 1, ran.size());
-    EXPECT_EQ(ran[i], (PlanRun{ePlanMetascript, 448, 0, 0}));
-    EXPECT_EQ(ran[i + 1], (PlanRun{ePlanMetascript, GoalSleep::kWakeAction, 0, 0}));
+    EXPECT_EQ(ran[i], (SleepPlanRun{ePlanMetascript, 448, 0, 0}));
+    EXPECT_EQ(ran[i + 1], (SleepPlanRun{ePlanMetascript, GoalSleep::kWakeAction, 0, 0}));
     EXPECT_EQ(ran.size(), i + 2);
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
 
     // Not exhausted: the floor sleep of the lighter kind.
     SleepyPet light;
     light.Energy(95);
-    const std::vector<PlanRun> lighter = RunGoal(light, GoalToken(eGoalSleep, 75, nullptr, nullptr, 0, 1, 0));
+    const std::vector<SleepPlanRun> lighter = RunGoal(light, GoalToken(eGoalSleep, 75, nullptr, nullptr, 0, 1, 0));
     ASSERT_GE(lighter.size(), 3u);
-    EXPECT_EQ(lighter.front(), (PlanRun{ePlanMetascript, 442, 0, 0}));
-    EXPECT_EQ(lighter[lighter.size() - 2], (PlanRun{ePlanMetascript, 445, 0, 0}));
+    EXPECT_EQ(lighter.front(), (SleepPlanRun{ePlanMetascript, 442, 0, 0}));
+    EXPECT_EQ(lighter[lighter.size() - 2], (SleepPlanRun{ePlanMetascript, 445, 0, 0}));
 }
 
 TEST_F(SleepGoalTest, SettlingEndsNineTimesInTenForACatAndSixForADog)
@@ -379,7 +379,7 @@ TEST_F(SleepGoalTest, ASleepwalkingDogQueuesItsWalkAfterACycle)
 TEST_F(SleepGoalTest, APetHoldingAMouseLetsGoWhenItsSleepStarts)
 {
     SleepyPet pet;
-    Mouse mouse;
+    SleepGoalsMouse mouse;
     GoalToy ball(302, "ball");
     for (VrelSprite* held : {static_cast<VrelSprite*>(&mouse), static_cast<VrelSprite*>(&ball)}) {
         pet.holding = held;
@@ -396,14 +396,14 @@ TEST_F(SleepGoalTest, APetHoldingAMouseLetsGoWhenItsSleepStarts)
 TEST_F(SleepGoalTest, PutToBedIsProposedOnlyInTheIdleSearchToAPairedPetWithItsNewbornOnStage)
 {
     SleepyPet parent;
-    Bed bed;
+    SleepGoalsBed bed;
     // Not paired, another search, or a newborn who is not on the stage: never.
     EXPECT_EQ(Ask(eGoalPutToBed, parent, &bed, eSearchIdling).weight, 0);
     parent.SetDependentID(4242);
     EXPECT_EQ(Ask(eGoalPutToBed, parent, &bed, eSearchBiorhythm).weight, 0);
     EXPECT_EQ(Ask(eGoalPutToBed, parent, &bed, eSearchIdling).weight, 0);
     EXPECT_TRUE(GoalPutToBed::IsBed(&bed));
-    Bed small(74, 90), hard(90, 74);
+    SleepGoalsBed small(74, 90), hard(90, 74);
     EXPECT_FALSE(GoalPutToBed::IsBed(&small));
     EXPECT_FALSE(GoalPutToBed::IsBed(&hard));
 }
@@ -411,24 +411,24 @@ TEST_F(SleepGoalTest, PutToBedIsProposedOnlyInTheIdleSearchToAPairedPetWithItsNe
 TEST_F(SleepGoalTest, ACarrierWithItsNewbornGoesToBedAndOneWithoutPicksItUpFirst)
 {
     SleepyPet parent, newborn(8);
-    Bed bed;
+    SleepGoalsBed bed;
     parent.carrying = &newborn;
-    std::vector<PlanRun> ran = RunGoal(parent, GoalToken(eGoalPutToBed, 98, &bed, &newborn, -1, -1, -1), 5);
+    std::vector<SleepPlanRun> ran = RunGoal(parent, GoalToken(eGoalPutToBed, 98, &bed, &newborn, -1, -1, -1), 5);
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran[0], (PlanRun{ePlanPutToBed, -1, -1, -1}));
+    EXPECT_EQ(ran[0], (SleepPlanRun{ePlanPutToBed, -1, -1, -1}));
     EXPECT_EQ(parent.eyesNormal, 1);
 
     // The newborn's side goes to the bed plan at once.
     ran = RunGoal(newborn, GoalToken(eGoalPutToBed, 98, &parent, &parent, 0, 0, 0), 5);
     ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran[0], (PlanRun{ePlanPutToBed, 0, 0, 0}));
+    EXPECT_EQ(ran[0], (SleepPlanRun{ePlanPutToBed, 0, 0, 0}));
 
     // Not carrying yet: the pick-up runs first, then the carry to bed.
     SleepyPet other(9);
     other.carrying = nullptr;
     ran = RunGoal(other, GoalToken(eGoalPutToBed, 98, &bed, &newborn, -1, -1, -1), 5);
     ASSERT_GE(ran.size(), 1u);
-    EXPECT_EQ(ran[0], (PlanRun{ePlanCarryPet, 0, 1, 0}));
+    EXPECT_EQ(ran[0], (SleepPlanRun{ePlanCarryPet, 0, 1, 0}));
 
     // A failed pick-up ends the goal with normal eyes and nothing held.
     failing = {ePlanCarryPet};
@@ -445,10 +445,10 @@ TEST_F(SleepGoalTest, ABedThatNeverComesOutOfItsBoxIsSwattedAtMostFourTimes)
 {
     SleepyPet parent, newborn(8);
     parent.inBox = true;
-    Bed bed;
-    const std::vector<PlanRun> ran = RunGoal(parent, GoalToken(eGoalPutToBed, 98, &bed, &newborn, -1, -1, -1));
+    SleepGoalsBed bed;
+    const std::vector<SleepPlanRun> ran = RunGoal(parent, GoalToken(eGoalPutToBed, 98, &bed, &newborn, -1, -1, -1));
     int swats = 0;
-    for (const PlanRun& r : ran) swats += r.plan == ePlanSwatSprite;
+    for (const SleepPlanRun& r : ran) swats += r.plan == ePlanSwatSprite;
     EXPECT_EQ(swats, acquire::kMostSwats);
     EXPECT_EQ(parent.Goals().GetGoal(0).kind, -1);
 

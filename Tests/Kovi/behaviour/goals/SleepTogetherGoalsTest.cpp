@@ -13,9 +13,9 @@
 namespace behaviourtest {
 namespace {
 
-class RestPet : public MeetPet {
+class SleepTogetherGoalsRestPet : public MeetPet {
 public:
-    explicit RestPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
+    explicit SleepTogetherGoalsRestPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     VrelSprite* GetCloseToy(VrelSprite*) override
@@ -52,7 +52,7 @@ protected:
                 dynamic_cast<PetSprite&>(character).GetGoalManager()->PlanSuccess();
             });
     }
-    void RunGoal(int goal, RestPet& pet, VrelSprite* t1, int frames = 100)
+    void RunGoal(int goal, SleepTogetherGoalsRestPet& pet, VrelSprite* t1, int frames = 100)
     {
         ran.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(SleepTogetherGoalsTest, OnlyADogSleepWalks)
 {
-    RestPet cat(1, 0);
+    SleepTogetherGoalsRestPet cat(1, 0);
     RunGoal(eGoalSleepWalk, cat, Get_EmptySprite());
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(cat.Goals().GetGoal(0).kind, -1);
@@ -86,7 +86,7 @@ TEST_F(SleepTogetherGoalsTest, ASleepWalkerWithNoToyNearStirsWandersAndGoesBackT
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
-        RestPet dog(1);
+        SleepTogetherGoalsRestPet dog(1);
         RunGoal(eGoalSleepWalk, dog, Get_EmptySprite());
         const std::vector<int> actions = Actions();
         ASSERT_GE(actions.size(), 3u);
@@ -108,7 +108,7 @@ TEST_F(SleepTogetherGoalsTest, ASleepWalkerSometimesCarriesANearbyToyToTheMiddle
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(seed);
-        RestPet dog(1);
+        SleepTogetherGoalsRestPet dog(1);
         dog.close = &slipper;
         RunGoal(eGoalSleepWalk, dog, Get_EmptySprite());
         ASSERT_GE(ran.size(), 2u);
@@ -131,7 +131,7 @@ TEST_F(SleepTogetherGoalsTest, ASleepWalkerSometimesCarriesANearbyToyToTheMiddle
 
 TEST_F(SleepTogetherGoalsTest, AYoungPetWantsToSuckleFromABottleButNotInTheScreenSaver)
 {
-    RestPet pup(1);
+    SleepTogetherGoalsRestPet pup(1);
     pup.record.biorhythms[KoviInfoPOD::kAge].SetVal(10);
     GoalToy bottle(300, "bottle");
     bottle.SetAdjValue(eAdjToyz, 18);

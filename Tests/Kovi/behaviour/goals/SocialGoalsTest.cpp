@@ -13,9 +13,9 @@
 namespace behaviourtest {
 namespace {
 
-class SocialPet : public MeetPet {
+class SocialGoalsSocialPet : public MeetPet {
 public:
-    explicit SocialPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
+    explicit SocialGoalsSocialPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsInfant() const override { return false; }
     int GetTraitValue2(const CharacterSprite* character, BehaviorTrait trait) const override
@@ -87,7 +87,7 @@ protected:
             SBehaviorRegistry::GetGoal(goal)->Filter(pet, context, EventName(event), priority, a, b, p1, p2, p3);
         return {weight, priority, p1};
     }
-    void RunGoal(int goal, SocialPet& pet, VrelSprite* t1, VrelSprite* t2, int p1 = -1, int p2 = -1)
+    void RunGoal(int goal, SocialGoalsSocialPet& pet, VrelSprite* t1, VrelSprite* t2, int p1 = -1, int p2 = -1)
     {
         runs.clear();
         plans.clear();
@@ -110,7 +110,7 @@ TEST_F(SocialGoalsTest, ADogDefendsItsToyOnlyWhenAnotherPetWantsItAndThenAlwaysA
 {
     GoalToy toy(300, "toy"), sweater(301, "sweater");
     sweater.SetAdjValue(eAdjType, 5);
-    SocialPet rival(2);
+    SocialGoalsSocialPet rival(2);
     struct Row {
         const char* what;
         int kind;
@@ -131,7 +131,7 @@ TEST_F(SocialGoalsTest, ADogDefendsItsToyOnlyWhenAnotherPetWantsItAndThenAlwaysA
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        SocialPet pet(1, r.kind);
+        SocialGoalsSocialPet pet(1, r.kind);
         const Proposal p = Ask(eGoalDefendToy, pet, r.target1, r.target2, r.context, r.event);
         EXPECT_EQ(p.weight, r.wanted ? 10000 : 0);
         if (r.wanted) {
@@ -140,11 +140,11 @@ TEST_F(SocialGoalsTest, ADogDefendsItsToyOnlyWhenAnotherPetWantsItAndThenAlwaysA
     }
     // Whatever the two pets think of each other.
     for (int type : {0, 1, 2}) {
-        SocialPet pet(1);
+        SocialGoalsSocialPet pet(1);
         pet.Know(rival, type, 3);
         EXPECT_EQ(Ask(eGoalDefendToy, pet, &toy, &rival, eSearchEvent, 42).weight, 10000) << type;
     }
-    SocialPet pet(1);
+    SocialGoalsSocialPet pet(1);
     RunGoal(eGoalDefendToy, pet, &toy, &rival);
     EXPECT_EQ(runs, std::vector<int>{ePlanDefendToy});
 }
@@ -165,7 +165,7 @@ TEST_F(SocialGoalsTest, OnlyAGrownUpAndAYoungPetComfortEachOther)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        SocialPet pet(1), other(2);
+        SocialGoalsSocialPet pet(1), other(2);
         if (r.iAmAdult) pet.adultTo.insert(&other);
         if (r.theyAreAdult) other.adultTo.insert(&pet);
         RunGoal(eGoalComfortPet, pet, Get_EmptySprite(), &other);
@@ -175,14 +175,14 @@ TEST_F(SocialGoalsTest, OnlyAGrownUpAndAYoungPetComfortEachOther)
         }
         EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
     }
-    SocialPet pet(1);
+    SocialGoalsSocialPet pet(1);
     RunGoal(eGoalComfortPet, pet, Get_EmptySprite(), Get_EmptySprite());
     EXPECT_TRUE(runs.empty()) << "nobody to comfort";
 }
 
 TEST_F(SocialGoalsTest, ACatClimbsOnlyWhereTheWallsCanBeClimbed)
 {
-    SocialPet cat(1, 0), dog(2, 1);
+    SocialGoalsSocialPet cat(1, 0), dog(2, 1);
     const int weight = (cat.Match(5) + cat.Match(0)) / 2;
     EXPECT_EQ(Ask(eGoalClimbWall, cat, nullptr, nullptr, eSearchIdling, -1).weight, 0) << "no scene";
     EnterRoom(false);
@@ -190,7 +190,7 @@ TEST_F(SocialGoalsTest, ACatClimbsOnlyWhereTheWallsCanBeClimbed)
     EnterRoom(true);
     struct Row {
         const char* what;
-        SocialPet* pet;
+        SocialGoalsSocialPet* pet;
         GoalSearchContext context;
         bool wanted;
     };
@@ -218,7 +218,7 @@ TEST_F(SocialGoalsTest, ACatClimbsOnlyWhereTheWallsCanBeClimbed)
 
 TEST_F(SocialGoalsTest, AFailedClimbIsTriedFourTimesInAllUnlessTheClosestEdgeWasAsked)
 {
-    SocialPet cat(1, 0);
+    SocialGoalsSocialPet cat(1, 0);
     failing.insert(ePlanClimbWall);
     RunGoal(eGoalClimbWall, cat, Get_EmptySprite(), Get_EmptySprite(), 0);
     EXPECT_EQ(runs, std::vector<int>(social::kClimbTries, ePlanClimbWall));
@@ -251,7 +251,7 @@ TEST_F(SocialGoalsTest, ADressedPetIsPleasedShyOrCrossAndANewbornDoesNotReact)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        SocialPet pet(1);
+        SocialGoalsSocialPet pet(1);
         pet.feelOK = r.likes;
         pet.traits = {{9, r.t9}, {6, r.t6}, {7, r.t7}};
         pet.newborn = r.newborn;
@@ -269,7 +269,7 @@ TEST_F(SocialGoalsTest, ADressedPetIsPleasedShyOrCrossAndANewbornDoesNotReact)
     // A pet that likes its clothes but is very shy (t6 below 10) is put out a quarter of the time.
     int putOut = 0;
     for (int i = 0; i < 400; ++i) {
-        SocialPet pet(1);
+        SocialGoalsSocialPet pet(1);
         pet.traits = {{9, 50}, {6, 5}, {7, 80}};
         RunGoal(eGoalClothed, pet, &hat, Get_EmptySprite());
         if (!plans.empty() && plans[0].parameters[0] == 382) ++putOut;
@@ -279,7 +279,7 @@ TEST_F(SocialGoalsTest, ADressedPetIsPleasedShyOrCrossAndANewbornDoesNotReact)
 
 TEST_F(SocialGoalsTest, CirclingWithoutAGivenLengthGoesRoundEightToTwelveTimes)
 {
-    SocialPet pet(1), other(2);
+    SocialGoalsSocialPet pet(1), other(2);
     std::set<int> lengths;
     for (int i = 0; i < 100; ++i) {
         RunGoal(eGoalCircleTogether, pet, Get_EmptySprite(), &other, 1, -1);
@@ -301,13 +301,13 @@ TEST_F(SocialGoalsTest, CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedP
         const char* what;
         int goal;
         int mine, myLevel, theirs, theirLevel;
-        std::function<void(SocialPet& me, SocialPet& other)> setUp;
+        std::function<void(SocialGoalsSocialPet& me, SocialGoalsSocialPet& other)> setUp;
         int event;
         int param1; // -2: not proposed
     };
-    const auto none = [](SocialPet&, SocialPet&) {};
+    const auto none = [](SocialGoalsSocialPet&, SocialGoalsSocialPet&) {};
     const auto otherRuns = [](int goal) {
-        return [goal](SocialPet&, SocialPet& o) { o.Goals().AddGoal(GoalToken(goal, 98, nullptr, nullptr, 1, -1, -1)); };
+        return [goal](SocialGoalsSocialPet&, SocialGoalsSocialPet& o) { o.Goals().AddGoal(GoalToken(goal, 98, nullptr, nullptr, 1, -1, -1)); };
     };
     const Row rows[] = {
         {"circle: friends of levels 1 and 2, a pet near", eGoalCircleTogether, 2, 1, 2, 2, none, 19, 1},
@@ -316,15 +316,15 @@ TEST_F(SocialGoalsTest, CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedP
         {"circle: they know me only as neutral", eGoalCircleTogether, 2, 1, 1, 1, none, 19, -2},
         {"circle: level 0 friends", eGoalCircleTogether, 2, 0, 2, 0, none, 19, -2},
         {"circle: a grown-up and a young pet", eGoalCircleTogether, 2, 1, 2, 1,
-         [](SocialPet& m, SocialPet& o) { m.adultTo.insert(&o); }, 19, -2},
-        {"circle: paired", eGoalCircleTogether, 2, 1, 2, 1, [](SocialPet& m, SocialPet&) { m.SetDependentID(12); }, 19,
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet& o) { m.adultTo.insert(&o); }, 19, -2},
+        {"circle: paired", eGoalCircleTogether, 2, 1, 2, 1, [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.SetDependentID(12); }, 19,
          -2},
-        {"circle: a newborn", eGoalCircleTogether, 2, 1, 2, 1, [](SocialPet& m, SocialPet&) { m.newborn = true; }, 19,
+        {"circle: a newborn", eGoalCircleTogether, 2, 1, 2, 1, [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.newborn = true; }, 19,
          -2},
         {"circle: not OK to do stuff", eGoalCircleTogether, 2, 1, 2, 1,
-         [](SocialPet& m, SocialPet&) { m.okToDoStuff = false; }, 19, -2},
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.okToDoStuff = false; }, 19, -2},
         {"circle: the chance of joining lost", eGoalCircleTogether, 2, 1, 2, 1,
-         [](SocialPet& m, SocialPet&) { m.chance = 0; }, 19, -2},
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.chance = 0; }, 19, -2},
         {"circle: answering the other's circling", eGoalCircleTogether, 2, 1, 2, 1, otherRuns(eGoalCircleTogether),
          26, 0},
         {"circle: an invitation to something else", eGoalCircleTogether, 2, 1, 2, 1, otherRuns(eGoalSniffPet), 26,
@@ -335,17 +335,17 @@ TEST_F(SocialGoalsTest, CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedP
         {"enemy: I like it", eGoalDealWithEnemy, 2, 2, 0, 0, none, 19, -2},
         {"enemy: answering whatever I feel", eGoalDealWithEnemy, 2, 2, 0, 0, otherRuns(eGoalDealWithEnemy), 30, 0},
         {"enemy: paired, still proposed", eGoalDealWithEnemy, 0, 0, 0, 0,
-         [](SocialPet& m, SocialPet&) { m.SetDependentID(12); }, 19, 1},
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.SetDependentID(12); }, 19, 1},
         {"enemy: the other pet is a grown-up to me", eGoalDealWithEnemy, 0, 0, 0, 0,
-         [](SocialPet& m, SocialPet& o) { o.adultTo.insert(&m); }, 19, -2},
-        {"enemy: a newborn", eGoalDealWithEnemy, 0, 0, 0, 0, [](SocialPet& m, SocialPet&) { m.newborn = true; }, 19,
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet& o) { o.adultTo.insert(&m); }, 19, -2},
+        {"enemy: a newborn", eGoalDealWithEnemy, 0, 0, 0, 0, [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.newborn = true; }, 19,
          -2},
         {"enemy: already involved with it", eGoalDealWithEnemy, 0, 0, 0, 0,
-         [](SocialPet& m, SocialPet&) { m.involved = true; }, 19, -2},
+         [](SocialGoalsSocialPet& m, SocialGoalsSocialPet&) { m.involved = true; }, 19, -2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        SocialPet pet(1), other(2);
+        SocialGoalsSocialPet pet(1), other(2);
         other.Goals().SetGoalProcessingFlag(false);
         pet.Know(other, r.mine, r.myLevel);
         other.Know(pet, r.theirs, r.theirLevel);
@@ -378,7 +378,7 @@ TEST_F(SocialGoalsTest, CirclingWantsCloseFriendsAndFacingAnEnemyWantsADislikedP
     bowl.SetAdjValue(eAdjType, 4);
     for (const int goal : {eGoalCircleTogether, eGoalDealWithEnemy})
         for (VrelSprite* target : {static_cast<VrelSprite*>(&bowl), static_cast<VrelSprite*>(&ball)}) {
-            SocialPet pet(1), other(2);
+            SocialGoalsSocialPet pet(1), other(2);
             pet.Know(other, goal == eGoalCircleTogether ? 2 : 0, 1);
             other.Know(pet, 2, 1);
             EXPECT_EQ(Ask(goal, pet, target, &other, eSearchEvent, 19).weight, 0) << goal;

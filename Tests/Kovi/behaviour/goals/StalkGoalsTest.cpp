@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class Hunter : public GoalPet {
+class StalkGoalsHunter : public GoalPet {
 public:
-    explicit Hunter(int16_t id = 7, int kind = 0) : GoalPet(id)
+    explicit StalkGoalsHunter(int16_t id = 7, int kind = 0) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         record.biorhythms[KoviInfoPOD::kAge].SetVal(40);
@@ -59,7 +59,7 @@ protected:
         VrelSprite* target1;
         VrelSprite* target2;
     };
-    Proposal Ask(int goal, Hunter& pet, VrelSprite* t1, VrelSprite* t2 = nullptr,
+    Proposal Ask(int goal, StalkGoalsHunter& pet, VrelSprite* t1, VrelSprite* t2 = nullptr,
                  GoalSearchContext context = eSearchIdling, int event = 0)
     {
         int priority = 0, p1 = -1, p2 = -1, p3 = -1;
@@ -94,7 +94,7 @@ TEST_F(StalkGoalsTest, ACatStalksKeenestForMouseLikeAndMovingToys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Hunter cat;
+        StalkGoalsHunter cat;
         GoalToy toy(300, "toy");
         toy.SetAdjValue(eAdjMouselike, c.mouseLike);
         cat.speed = c.speed;
@@ -116,7 +116,7 @@ TEST_F(StalkGoalsTest, StalkingIsForCatsInTheirContextsAndNotUrgentInTheScreenSa
     GoalToy toy(300, "toy"), big(300, "big");
     toy.SetAdjValue(eAdjMouselike, 95);
     big.SetAdjValue(eAdjSize, 100);
-    Hunter cat, dog(8, 1);
+    StalkGoalsHunter cat, dog(8, 1);
     EXPECT_EQ(Ask(eGoalStalkAttackSprite, dog, &toy).weight, 0) << "a dog";
     EXPECT_EQ(Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchBiorhythm).weight, 0);
     EXPECT_GT(Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchPersonality).weight, 0);
@@ -152,13 +152,13 @@ TEST_F(StalkGoalsTest, ACatAlreadyStalkingAToyIsNotOfferedItAgainUnlessItGrewMor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Hunter cat;
+        StalkGoalsHunter cat;
         cat.Goals().AddGoal(GoalToken(eGoalStalkAttackSprite, c.stalkedAt, c.stalked, Get_EmptySprite(), -1, -1, -1));
         const Proposal p = Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchEvent, c.event);
         EXPECT_EQ(p.weight > 0, c.offered);
     }
     // A very mouse-like toy, stalked urgently, is reported again.
-    Hunter cat;
+    StalkGoalsHunter cat;
     toy.SetAdjValue(eAdjMouselike, 95);
     cat.Goals().AddGoal(GoalToken(eGoalStalkAttackSprite, 99, &toy, Get_EmptySprite(), -1, -1, -1));
     EXPECT_EQ(Ask(eGoalStalkAttackSprite, cat, &toy, nullptr, eSearchEvent, 20).weight, 0);
@@ -185,7 +185,7 @@ TEST_F(StalkGoalsTest, ADogTakesAToyFromADogThatChewsOrTugsOnIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Hunter dog(7, 1), holder(8, 1);
+        StalkGoalsHunter dog(7, 1), holder(8, 1);
         dog.chewed = &bone;
         dog.greedy = c.greedy;
         holder.Goals().AddGoal(GoalToken(c.holderGoal, 75, &bone, nullptr, -1, -1, -1));
@@ -198,11 +198,11 @@ TEST_F(StalkGoalsTest, ADogTakesAToyFromADogThatChewsOrTugsOnIt)
             EXPECT_EQ(p.target1, &bone);
         }
     }
-    Hunter cat(7, 0), holder(8, 1);
+    StalkGoalsHunter cat(7, 0), holder(8, 1);
     cat.chewed = &bone;
     holder.Goals().AddGoal(GoalToken(eGoalChewOnSprite, 75, &bone, nullptr, -1, -1, -1));
     EXPECT_EQ(Ask(eGoalStealToy, cat, nullptr, &holder, eSearchEvent, 19).weight, 0) << "a cat";
-    Hunter dog(7, 1), catHolder(8, 0);
+    StalkGoalsHunter dog(7, 1), catHolder(8, 0);
     dog.chewed = &bone;
     catHolder.Goals().AddGoal(GoalToken(eGoalChewOnSprite, 75, &bone, nullptr, -1, -1, -1));
     EXPECT_EQ(Ask(eGoalStealToy, dog, nullptr, &catHolder, eSearchEvent, 19).weight, 0) << "held by a cat";
@@ -225,7 +225,7 @@ TEST_F(StalkGoalsTest, ADogAlreadyAnsweringAnInvitationToTugIgnoresItsRenewal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Hunter dog(7, 1), holder(8, 1);
+        StalkGoalsHunter dog(7, 1), holder(8, 1);
         dog.chewed = &rope;
         holder.Goals().AddGoal(GoalToken(eGoalTugOnSprite, 98, &rope, &dog, -1, -1, -1));
         if (c.answering) dog.Goals().AddGoal(GoalToken(eGoalStealToy, 98, c.answering, &holder, -1, -1, -1));
@@ -246,7 +246,7 @@ TEST_F(StalkGoalsTest, AFailedTheftTurnsToChewingUnlessTheUserHasTheToy)
     for (bool userHasIt : {false, true}) {
         SCOPED_TRACE(userHasIt ? "in the hand" : "loose");
         chews.clear();
-        Hunter dog(7, 1), holder(8, 1);
+        StalkGoalsHunter dog(7, 1), holder(8, 1);
         GoalToy bone(300, "bone");
         dog.inHand = userHasIt ? &bone : nullptr;
         dog.Goals().SetGoalProcessingFlag(true);

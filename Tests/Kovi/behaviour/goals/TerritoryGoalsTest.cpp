@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class MouseToy : public GoalToy {
+class TerritoryGoalsMouseToy : public GoalToy {
 public:
-    MouseToy() : GoalToy(300, "mousetoy") { SetAdjValue(eAdjFlavor, 7); }
+    TerritoryGoalsMouseToy() : GoalToy(300, "mousetoy") { SetAdjValue(eAdjFlavor, 7); }
 };
 
 class KeenPet : public MeetPet {
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(TerritoryGoalsTest, OnlyAVeryKeenCatFreeToActLuresAndOnlyWithAMouseToy)
 {
-    MouseToy mouse;
+    TerritoryGoalsMouseToy mouse;
     GoalToy ball(301, "ball");
     struct Case {
         const char* name;
@@ -133,7 +133,7 @@ TEST_F(TerritoryGoalsTest, OnlyAVeryKeenCatFreeToActLuresAndOnlyWithAMouseToy)
 
 TEST_F(TerritoryGoalsTest, TheLureFreesTheToyPicksItUpAndCarriesItToTheHole)
 {
-    MouseToy mouse;
+    TerritoryGoalsMouseToy mouse;
     KeenPet pet;
     pet.box.insert(&mouse);
     afterPlan = [&](int plan) {
@@ -147,7 +147,7 @@ TEST_F(TerritoryGoalsTest, TheLureFreesTheToyPicksItUpAndCarriesItToTheHole)
 
 TEST_F(TerritoryGoalsTest, ATakenToyIsSnaggedFromTheHandAndADroppedOneIsPickedUpAgain)
 {
-    MouseToy mouse;
+    TerritoryGoalsMouseToy mouse;
     {
         SCOPED_TRACE("in the hand");
         KeenPet pet;
@@ -197,7 +197,7 @@ TEST_F(TerritoryGoalsTest, ATakenToyIsSnaggedFromTheHandAndADroppedOneIsPickedUp
 
 TEST_F(TerritoryGoalsTest, AToyThatStaysInTheCaseIsSwattedAtOnlySoOften)
 {
-    MouseToy mouse;
+    TerritoryGoalsMouseToy mouse;
     KeenPet pet;
     pet.box.insert(&mouse);
     RunGoal(pet, &mouse, 400);
@@ -207,7 +207,7 @@ TEST_F(TerritoryGoalsTest, AToyThatStaysInTheCaseIsSwattedAtOnlySoOften)
 
 TEST_F(TerritoryGoalsTest, AToyShutInAStrongContainerEndsTheLure)
 {
-    MouseToy mouse;
+    TerritoryGoalsMouseToy mouse;
     KeenPet pet;
     pet.strongBox.insert(&mouse);
     RunGoal(pet, &mouse);

@@ -43,9 +43,9 @@ public:
 };
 
 // A toy that is also food and may be sprayed; rooted as the row says.
-class Thing : public GoalToy {
+class ToyRoutingTableThing : public GoalToy {
 public:
-    Thing() : GoalToy(300, "thing")
+    ToyRoutingTableThing() : GoalToy(300, "thing")
     {
         SetAdjValue(eAdjEdible, 80);
         SetAdjValue(eAdjToyz, 27);
@@ -61,7 +61,7 @@ struct Situation {
     bool dog;
 };
 
-void Place(RoutePet& pet, Thing& thing, Lies lies)
+void Place(RoutePet& pet, ToyRoutingTableThing& thing, Lies lies)
 {
     pet.strongBox = lies == kStrongBox || lies == kStrongBoxRooted;
     pet.inContainer = lies == kBox;
@@ -83,7 +83,7 @@ protected:
     int FirstPlan(int goal, const Situation& s)
     {
         RoutePet pet(s.dog);
-        Thing thing;
+        ToyRoutingTableThing thing;
         Place(pet, thing, s.lies);
         VrelSprite* partner = goal == eGoalPlayFetch ? static_cast<VrelSprite*>(&cursor) : Get_EmptySprite();
         pet.Goals().AddGoal(GoalToken(goal, 80, &thing, partner, -1, -1, -1));
@@ -155,7 +155,7 @@ TEST_F(ToyRoutingTableTest, EveryGoalSwatsAtABoxThatNeverOpensTheSameNumberOfTim
         swats.clear();
         traced.clear();
         RoutePet pet(true);
-        Thing thing;
+        ToyRoutingTableThing thing;
         Place(pet, thing, kBox);
         VrelSprite* partner = goal == eGoalPlayFetch ? static_cast<VrelSprite*>(&cursor) : Get_EmptySprite();
         ScriptedCommands commands;

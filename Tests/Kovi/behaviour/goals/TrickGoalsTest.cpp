@@ -16,13 +16,13 @@ public:
     bool treatHeld = true;
 };
 
-struct PlanRun {
+struct TrickPlanRun {
     int plan;
     int p1, p2, p3;
-    bool operator==(const PlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
+    bool operator==(const TrickPlanRun& o) const { return plan == o.plan && p1 == o.p1 && p2 == o.p2 && p3 == o.p3; }
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRun& r)
+std::ostream& operator<<(std::ostream& out, const TrickPlanRun& r)
 {
     return out << "plan " << r.plan << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << ")";
 }
@@ -57,7 +57,7 @@ protected:
             });
     }
 
-    std::vector<PlanRun> Train(TraineePet& pet, int frames = 100)
+    std::vector<TrickPlanRun> Train(TraineePet& pet, int frames = 100)
     {
         runs.clear();
         pet.Goals().SetGoalProcessingFlag(true);
@@ -72,7 +72,7 @@ protected:
     GoalToy treat{300, "treat"};
     GoalToy hand{301, "hand"};
     GoalToy object{302, "ball"};
-    std::vector<PlanRun> runs;
+    std::vector<TrickPlanRun> runs;
     std::vector<int> reports;
     std::vector<int> choiceAtWait;
     size_t stopAfter = 1000;
@@ -90,8 +90,8 @@ TEST_F(TrickGoalTest, ASetUpReportLeadsToTheSwatThePickUpOrThePerformance)
         TraineePet pet;
         reports = {c.report};
         stopAfter = c.readyPlan == -1 ? 3 : 5;
-        const std::vector<PlanRun> ran = Train(pet);
-        std::vector<PlanRun> expected = {{ePlanTrickPreWait, 0, -1, -1},
+        const std::vector<TrickPlanRun> ran = Train(pet);
+        std::vector<TrickPlanRun> expected = {{ePlanTrickPreWait, 0, -1, -1},
                                          {kTrickPlan, 7, -1, GoalTrainTricks::kSetUpMode}};
         if (c.readyPlan != -1) {
             expected.push_back({c.readyPlan, c.readyPlan == ePlanPickUpSprite ? 0 : ran[2].p1,
@@ -110,9 +110,9 @@ TEST_F(TrickGoalTest, AfterThePerformanceThePetWaitsAgainAndOnlyTheFirstWaitClea
     TraineePet pet;
     pet.mTricks.gesture = 3;
     stopAfter = 5;
-    const std::vector<PlanRun> ran = Train(pet);
+    const std::vector<TrickPlanRun> ran = Train(pet);
     ASSERT_EQ(ran.size(), 5u);
-    EXPECT_EQ(ran[3], (PlanRun{ePlanTrickPreWait, 1, ran[3].p2, ran[3].p3}));
+    EXPECT_EQ(ran[3], (TrickPlanRun{ePlanTrickPreWait, 1, ran[3].p2, ran[3].p3}));
     // The second wait still knows the trick chosen at the first, to credit or weaken it.
     EXPECT_EQ(choiceAtWait, (std::vector<int>{-1, 4}));
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
@@ -156,9 +156,9 @@ TEST_F(TrickGoalTest, AnObjectThatNeverComesFreeIsSwattedAtMostFourTimes)
 {
     TraineePet pet;
     reports = std::vector<int>(20, 1);
-    const std::vector<PlanRun> ran = Train(pet, 200);
+    const std::vector<TrickPlanRun> ran = Train(pet, 200);
     int swats = 0;
-    for (const PlanRun& r : ran) swats += r.plan == ePlanSwatSprite;
+    for (const TrickPlanRun& r : ran) swats += r.plan == ePlanSwatSprite;
     EXPECT_EQ(swats, acquire::kMostSwats);
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
 }

@@ -13,9 +13,9 @@
 namespace behaviourtest {
 namespace {
 
-class TugPet : public MeetPet {
+class TugGoalsTugPet : public MeetPet {
 public:
-    explicit TugPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
+    explicit TugGoalsTugPet(int16_t id, int kind = 1) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool GetIsRuvo() const override { return GetAdjValue(eAdjChrz) == 1; }
@@ -64,7 +64,7 @@ protected:
         int weight, priority, p1;
         VrelSprite* target1;
     };
-    Proposal Ask(int goal, TugPet& who, VrelSprite* t1, VrelSprite* t2, int event,
+    Proposal Ask(int goal, TugGoalsTugPet& who, VrelSprite* t1, VrelSprite* t2, int event,
                  GoalSearchContext context = eSearchEvent)
     {
         int priority = 0, p1 = -1, p2 = -1, p3 = -1;
@@ -74,7 +74,7 @@ protected:
         return {weight, priority, p1, a.get()};
     }
 
-    void RunGoal(int goal, TugPet& who, VrelSprite* t1, VrelSprite* t2, int p1 = -1, int frames = 120)
+    void RunGoal(int goal, TugGoalsTugPet& who, VrelSprite* t1, VrelSprite* t2, int p1 = -1, int frames = 120)
     {
         runs.clear();
         plans.clear();
@@ -86,7 +86,7 @@ protected:
     }
 
     CursorSprite cursor;
-    TugPet pet{1}, other{2};
+    TugGoalsTugPet pet{1}, other{2};
     GoalToy rope{300, "rope"};
     ScriptedCommands commands;
     std::vector<int> runs;
@@ -109,23 +109,23 @@ TEST_F(TugGoalsTest, ADogProposesATugWithANearbyDogAndFindsTheToyItself)
 
     struct Case {
         const char* what;
-        std::function<void(TugPet& me, TugPet& them)> set;
+        std::function<void(TugGoalsTugPet& me, TugGoalsTugPet& them)> set;
     } const refusals[] = {
-        {"a cat partner", [](TugPet&, TugPet& them) { them.SetAdjValue(eAdjChrz, 0); }},
-        {"a cat proposing", [](TugPet& me, TugPet&) { me.SetAdjValue(eAdjChrz, 0); }},
-        {"the draw above the chance", [](TugPet& me, TugPet&) { me.chance = 0; }},
-        {"already involved", [](TugPet& me, TugPet&) { me.involved = true; }},
-        {"not ok to do stuff", [](TugPet& me, TugPet&) { me.okToDoStuff = false; }},
-        {"no tug toy", [](TugPet& me, TugPet&) { me.found = nullptr; }},
-        {"finicky", [](TugPet& me, TugPet&) { me.finicky = true; }},
-        {"strangers", [](TugPet& me, TugPet& them) {
+        {"a cat partner", [](TugGoalsTugPet&, TugGoalsTugPet& them) { them.SetAdjValue(eAdjChrz, 0); }},
+        {"a cat proposing", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.SetAdjValue(eAdjChrz, 0); }},
+        {"the draw above the chance", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.chance = 0; }},
+        {"already involved", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.involved = true; }},
+        {"not ok to do stuff", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.okToDoStuff = false; }},
+        {"no tug toy", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.found = nullptr; }},
+        {"finicky", [](TugGoalsTugPet& me, TugGoalsTugPet&) { me.finicky = true; }},
+        {"strangers", [](TugGoalsTugPet& me, TugGoalsTugPet& them) {
              me.Know(them, 0);
              them.Know(me, 0);
          }},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.what);
-        TugPet me(3), them(4);
+        TugGoalsTugPet me(3), them(4);
         me.Know(them, 1);
         them.Know(me, 1);
         me.found = &rope;
@@ -211,20 +211,20 @@ TEST_F(TugGoalsTest, TheTugGetsTheToyFreeAndIntoTheMouthFirst)
 {
     struct Case {
         const char* what;
-        std::function<void(TugPet&)> set;
+        std::function<void(TugGoalsTugPet&)> set;
         std::vector<int> plans;
         int leads;
     } const cases[] = {
-        {"in a strong box: ends", [this](TugPet& p) { p.strongBox = &rope; }, {}, -1},
-        {"held by the partner: tugs", [this](TugPet& p) { p.holders[&rope] = &other; }, {ePlanTugOnSprite}, 0},
-        {"in its own mouth: tugs", [this](TugPet& p) { p.holders[&rope] = &p; }, {ePlanTugOnSprite}, 1},
-        {"loose: picks it up, then tugs", [](TugPet&) {}, {ePlanPickUpSprite, ePlanTugOnSprite}, 1},
-        {"in a box: swats, picks up, tugs", [this](TugPet& p) { p.box = &rope; },
+        {"in a strong box: ends", [this](TugGoalsTugPet& p) { p.strongBox = &rope; }, {}, -1},
+        {"held by the partner: tugs", [this](TugGoalsTugPet& p) { p.holders[&rope] = &other; }, {ePlanTugOnSprite}, 0},
+        {"in its own mouth: tugs", [this](TugGoalsTugPet& p) { p.holders[&rope] = &p; }, {ePlanTugOnSprite}, 1},
+        {"loose: picks it up, then tugs", [](TugGoalsTugPet&) {}, {ePlanPickUpSprite, ePlanTugOnSprite}, 1},
+        {"in a box: swats, picks up, tugs", [this](TugGoalsTugPet& p) { p.box = &rope; },
          {ePlanSwatSprite, ePlanPickUpSprite, ePlanTugOnSprite}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TugPet dog(5);
+        TugGoalsTugPet dog(5);
         c.set(dog);
         onPlan = [&dog](PlanToken& token) {
             if (token.kind == ePlanSwatSprite) dog.box = nullptr;
@@ -263,7 +263,7 @@ TEST_F(TugGoalsTest, AToyThatNeverComesOutOfItsBoxIsSwattedAFewTimesThenLeft)
 {
     for (int goal : {eGoalTugOnSprite, eGoalTossSpriteWithPet}) {
         SCOPED_TRACE(goal);
-        TugPet dog(5);
+        TugGoalsTugPet dog(5);
         dog.box = &rope;
         RunGoal(goal, dog, &rope, &other, 1, 300);
         EXPECT_EQ(runs, std::vector<int>(acquire::kMostSwats, ePlanSwatSprite));
@@ -276,19 +276,19 @@ TEST_F(TugGoalsTest, TheTossLeaderFetchesTheToyTheAnswererGoesStraightToTheCatch
     struct Case {
         const char* what;
         int p1;
-        std::function<void(TugPet&)> set;
+        std::function<void(TugGoalsTugPet&)> set;
         std::vector<int> plans;
     } const cases[] = {
-        {"answers", 0, [](TugPet&) {}, {ePlanTossSpriteWithPet}},
-        {"carries it", 1, [this](TugPet& p) { p.carried = &rope; }, {ePlanTossSpriteWithPet}},
-        {"loose", 1, [](TugPet&) {}, {ePlanPickUpSprite, ePlanTossSpriteWithPet}},
-        {"in the hand", 1, [this](TugPet& p) { p.held.insert(&rope); },
+        {"answers", 0, [](TugGoalsTugPet&) {}, {ePlanTossSpriteWithPet}},
+        {"carries it", 1, [this](TugGoalsTugPet& p) { p.carried = &rope; }, {ePlanTossSpriteWithPet}},
+        {"loose", 1, [](TugGoalsTugPet&) {}, {ePlanPickUpSprite, ePlanTossSpriteWithPet}},
+        {"in the hand", 1, [this](TugGoalsTugPet& p) { p.held.insert(&rope); },
          {ePlanSnagHangFromSprite, ePlanTossSpriteWithPet}},
-        {"in a strong box", 1, [this](TugPet& p) { p.strongBox = &rope; }, {}},
+        {"in a strong box", 1, [this](TugGoalsTugPet& p) { p.strongBox = &rope; }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TugPet dog(5);
+        TugGoalsTugPet dog(5);
         c.set(dog);
         onPlan = [&dog, this](PlanToken& token) {
             if (token.kind != ePlanTossSpriteWithPet) dog.carried = &rope;

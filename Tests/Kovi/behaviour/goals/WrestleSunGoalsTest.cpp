@@ -30,7 +30,7 @@ public:
     std::set<const VrelSprite*> strongBoxed;
 };
 
-class SeedToy : public GoalToy {
+class WrestleSunGoalsSeedToy : public GoalToy {
 public:
     using GoalToy::GoalToy;
     bool GetRooted() override { return rooted; }
@@ -280,7 +280,7 @@ TEST_F(WrestleSunGoalsTest, SunningAndCloudWatchingRunTheirOnePlanAndEndWithIt)
 TEST_F(WrestleSunGoalsTest, APrettyObjectIsWatchedOnlyAfterAPetNearbyOrAnObjectEventWhenNotWatchingAlready)
 {
     QuietPet pet(1);
-    SeedToy seed(300, "seed");
+    WrestleSunGoalsSeedToy seed(300, "seed");
     seed.SetAdjValue(eAdjPretty, 70);
     seed.SetAdjValue(eAdjSize, 10);
     DataValue pretty;
@@ -347,7 +347,7 @@ TEST_F(WrestleSunGoalsTest, WithoutATargetTheFoundObjectMustStandAboveTheHorizon
 TEST_F(WrestleSunGoalsTest, ARootedObjectWatchedAMomentAgoIsProposedAgainOnlyFiveTimesInAHundred)
 {
     QuietPet pet(1);
-    SeedToy seed(300, "seed");
+    WrestleSunGoalsSeedToy seed(300, "seed");
     seed.rooted = true;
     seed.SetAdjValue(eAdjPretty, 70);
     seed.SetAdjValue(eAdjSize, 10);

@@ -10,9 +10,9 @@
 namespace behaviourtest {
 namespace {
 
-class BasketPet : public MeetPet {
+class BasketPlansBasketPet : public MeetPet {
 public:
-    BasketPet() : MeetPet(1) {}
+    BasketPlansBasketPet() : MeetPet(1) {}
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     VrelSprite* GetSpriteHoldingSprite1(VrelSprite*) const override { return holder ? holder() : nullptr; }
@@ -24,7 +24,7 @@ public:
     bool boxed = false;
 };
 
-constexpr int kFps = 20;
+constexpr int kBasketFps = 20;
 
 class BasketPlansTest : public MeetingTest {
 protected:
@@ -43,7 +43,7 @@ protected:
         basket.SetDrawPoint(XPoint(300, 500));
     }
     // Runs the plan on the basket to its end; answers the frames it took.
-    int Run(BasketPet& pet, int stay = 0)
+    int Run(BasketPlansBasketPet& pet, int stay = 0)
     {
         // The seam goes with its owner: the old one first, so it does not take the new one away. A command given
         // leaves the state of the one before, which then reports nothing: a walk cut short by the basket being
@@ -56,13 +56,13 @@ protected:
         SetFrame(1);
         commands->BeginFrame(1);
         pet.Goals().AddGoal(GoalToken(eGoalInBasket, 98, &basket, nullptr, stay, -1, -1));
-        return RunMeeting({&pet}, *commands, 60 * kFps, 2, [&] {
+        return RunMeeting({&pet}, *commands, 60 * kBasketFps, 2, [&] {
             ++tick;
             if (during) during();
             return pet.Goals().GetGoal(0).kind == -1;
         });
     }
-    std::vector<std::string>& Said(BasketPet& pet) { return commands->records[&pet]; }
+    std::vector<std::string>& Said(BasketPlansBasketPet& pet) { return commands->records[&pet]; }
 
     GoalToy basket{310, "basket"};
     GoalToy hand{311, "hand"};
@@ -88,7 +88,7 @@ TEST_F(BasketPlansTest, APetWalksUpAboveAFreeBasketAndJumpsInOrSettlesInTheOneIt
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        BasketPet pet;
+        BasketPlansBasketPet pet;
         pet.inIt = r.inIt;
         Run(pet, r.stay);
         EXPECT_EQ(Said(pet), r.said);
@@ -107,25 +107,25 @@ TEST_F(BasketPlansTest, APetWaitsWhileTheBasketIsHeldAndGivesUpWhenItIsHeldTooLo
         GoalStatus end;
         int atLeastSeconds, atMostSeconds;
     } const rows[] = {
-        {"let go after three seconds", 3 * kFps, -1, eGoalPlanSucceeded, 5, 7},
+        {"let go after three seconds", 3 * kBasketFps, -1, eGoalPlanSucceeded, 5, 7},
         {"never let go", 100000, -1, eGoalPlanFailed, 11, 12},
-        {"picked up on the way", -1, kFps, eGoalPlanSucceeded, 4, 7},
+        {"picked up on the way", -1, kBasketFps, eGoalPlanSucceeded, 4, 7},
     };
-    scripts["Act"] = {kFps / 2, ePlanStepSucceeded};
-    scripts["Loco"] = {2 * kFps, ePlanStepSucceeded};
+    scripts["Act"] = {kBasketFps / 2, ePlanStepSucceeded};
+    scripts["Loco"] = {2 * kBasketFps, ePlanStepSucceeded};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        BasketPet pet;
+        BasketPlansBasketPet pet;
         tick = 0;
         pet.holder = [&]() -> VrelSprite* {
-            const bool held = tick < r.heldUntil || (r.pickedUpAt >= 0 && tick >= r.pickedUpAt && tick < r.pickedUpAt + 2 * kFps);
+            const bool held = tick < r.heldUntil || (r.pickedUpAt >= 0 && tick >= r.pickedUpAt && tick < r.pickedUpAt + 2 * kBasketFps);
             return held ? &hand : nullptr;
         };
         const int took = Run(pet);
         SCOPED_TRACE(testing::PrintToString(Said(pet)));
         EXPECT_EQ(ended, r.end);
-        EXPECT_GE(took, r.atLeastSeconds * kFps);
-        EXPECT_LE(took, r.atMostSeconds * kFps);
+        EXPECT_GE(took, r.atLeastSeconds * kBasketFps);
+        EXPECT_LE(took, r.atMostSeconds * kBasketFps);
         const long jumps = std::count(Said(pet).begin(), Said(pet).end(), "JumpIntoBasket(basket)");
         EXPECT_EQ(jumps, r.end == eGoalPlanSucceeded ? 1 : 0);
         if (r.pickedUpAt >= 0) {
@@ -136,15 +136,15 @@ TEST_F(BasketPlansTest, APetWaitsWhileTheBasketIsHeldAndGivesUpWhenItIsHeldTooLo
 
 TEST_F(BasketPlansTest, ABasketPutInABoxFailsThePlan)
 {
-    scripts["Loco"] = {2 * kFps, ePlanStepSucceeded};
-    BasketPet pet;
+    scripts["Loco"] = {2 * kBasketFps, ePlanStepSucceeded};
+    BasketPlansBasketPet pet;
     during = [&] {
-        if (tick == kFps) pet.boxed = true;
+        if (tick == kBasketFps) pet.boxed = true;
     };
     const int took = Run(pet);
     during = {};
     EXPECT_EQ(ended, eGoalPlanFailed);
-    EXPECT_LE(took, kFps + 1);
+    EXPECT_LE(took, kBasketFps + 1);
     EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "JumpIntoBasket(basket)"), 0);
 }
 

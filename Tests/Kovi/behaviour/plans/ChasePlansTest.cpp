@@ -13,9 +13,9 @@
 namespace behaviourtest {
 namespace {
 
-class PlayPet : public MeetPet {
+class ChasePlansPlayPet : public MeetPet {
 public:
-    explicit PlayPet(int16_t id = 7) : MeetPet(id)
+    explicit ChasePlansPlayPet(int16_t id = 7) : MeetPet(id)
     {
         SetAdjValue(eAdjChrz, 1);
         PetSprite::SetPetBiorhythm3(this, eBioAge, 40);
@@ -64,7 +64,7 @@ public:
 
 class ChasePlansTest : public GoalTest, protected PlanRunner {
 protected:
-    void RunPlan(PlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int parameter1, int frames = 600,
+    void RunPlan(ChasePlansPlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int parameter1, int frames = 600,
                  std::vector<GoalPet*> also = {})
     {
         RunPlanOn(pet, plan, target1, target2, {parameter1, -1, -1}, frames, also);
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(ChasePlansTest, AToyIsChasedAtOnceWithoutAnInvitation)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     GoalToy toy(300, "toy");
     RunPlan(pet, ePlanChaseSprite, &toy, Get_EmptySprite(), 0);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -91,7 +91,7 @@ TEST_F(ChasePlansTest, AToyIsChasedAtOnceWithoutAnInvitation)
 
 TEST_F(ChasePlansTest, AnInvitedPetThatNeverRunsAwayEndsTheChaseAfterFiveSeconds)
 {
-    PlayPet pet(1), other(2);
+    ChasePlansPlayPet pet(1), other(2);
     scripts["Act"] = {10, ePlanStepSucceeded};
     RunPlan(pet, ePlanChaseSprite, &other, Get_EmptySprite(), 1, 400);
     scripts.clear();
@@ -108,7 +108,7 @@ TEST_F(ChasePlansTest, AnInvitedPetThatNeverRunsAwayEndsTheChaseAfterFiveSeconds
 TEST_F(ChasePlansTest, AnInvitedPetThatRunsAwayIsChasedAndOneBoxedOrGoneEndsTheChase)
 {
     {
-        PlayPet pet(1), other(2);
+        ChasePlansPlayPet pet(1), other(2);
         other.Goals().SetGoalProcessingFlag(true);
         InstallGoal(eGoalRunAwayFromSprite, RunsPlan(ePlanRunAwayFromSprite));
         InstallPlan(ePlanRunAwayFromSprite, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
@@ -124,13 +124,13 @@ TEST_F(ChasePlansTest, AnInvitedPetThatRunsAwayIsChasedAndOneBoxedOrGoneEndsTheC
         EXPECT_EQ(Count(pet, "Loco(Cy)"), 1);
     }
     {
-        PlayPet pet(1), other(2);
+        ChasePlansPlayPet pet(1), other(2);
         pet.boxed = &other;
         RunPlan(pet, ePlanChaseSprite, &other, Get_EmptySprite(), 0, 100);
         EXPECT_EQ(ended, eGoalPlanFailed) << "a boxed pet is not chased";
     }
     {
-        PlayPet pet(1);
+        ChasePlansPlayPet pet(1);
         RunPlan(pet, ePlanChaseSprite, nullptr, Get_EmptySprite(), 0, 100);
         EXPECT_EQ(ended, eGoalPlanFailed) << "nobody to chase";
     }
@@ -141,7 +141,7 @@ TEST_F(ChasePlansTest, TheEndOfTheRunFailsOnlyAtDistanceZero)
     // The goal's 0/1 pet flag stands where a distance would: only a distance below 1 fails.
     for (int distance : {0, 1, 50}) {
         SCOPED_TRACE(distance);
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
         pet.distance = distance;
         scripts["Act"] = {5, ePlanStepSucceeded};
@@ -158,7 +158,7 @@ TEST_F(ChasePlansTest, ChewingPicksTheToyUpUnlessInTheMouthThenChewsTwoToFourTim
     for (int seed = 0; seed < 12; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(uint32_t(seed));
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
         RunPlan(pet, ePlanChewOnSprite, &toy, Get_EmptySprite(), 0, 200);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -168,7 +168,7 @@ TEST_F(ChasePlansTest, ChewingPicksTheToyUpUnlessInTheMouthThenChewsTwoToFourTim
         EXPECT_GE(chews, PlanChewOnSprite::kFewestChews);
         EXPECT_LE(chews, PlanChewOnSprite::kMostChews);
     }
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     GoalToy toy(300, "toy");
     pet.holding = &toy;
     pet.mAttachBall = pet.MapFromUBall(UBall(20));
@@ -180,7 +180,7 @@ TEST_F(ChasePlansTest, ChewingPicksTheToyUpUnlessInTheMouthThenChewsTwoToFourTim
 
 TEST_F(ChasePlansTest, AChewToyTakenAwayEndsTheChewing)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     GoalToy toy(300, "toy");
     scripts["Act"] = {10, ePlanStepSucceeded};
     onCommand = [&](const std::string& said) {
@@ -197,7 +197,7 @@ TEST_F(ChasePlansTest, AChewToyTakenAwayEndsTheChewing)
 
 TEST_F(ChasePlansTest, DiggingUpDigsToFullDepthTakesWhatLiesThereAndFillsTheHole)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     Hole hole;
     GoalToy bone(301, "bone");
     pet.inHoleOf = &hole;
@@ -218,7 +218,7 @@ TEST_F(ChasePlansTest, DiggingUpDigsToFullDepthTakesWhatLiesThereAndFillsTheHole
 
 TEST_F(ChasePlansTest, AnEmptyHoleGoesStraightFromDiggingToFilling)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     Hole hole;
     RunPlan(pet, ePlanDig, Get_EmptySprite(), &hole, 0);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -229,13 +229,13 @@ TEST_F(ChasePlansTest, AnEmptyHoleGoesStraightFromDiggingToFilling)
 
 TEST_F(ChasePlansTest, WithNoHoleAndNoDigRegionTheDigFailsAtOnce)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     RunPlan(pet, ePlanDig, Get_EmptySprite(), nullptr, 0, 50);
     EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_TRUE(Said(pet).empty());
 
     // A hole to bury into is taken when none is given.
-    PlayPet other;
+    ChasePlansPlayPet other;
     Hole hole;
     other.buryHole = &hole;
     RunPlan(other, ePlanDig, Get_EmptySprite(), nullptr, 0);
@@ -246,7 +246,7 @@ TEST_F(ChasePlansTest, WithNoHoleAndNoDigRegionTheDigFailsAtOnce)
 TEST_F(ChasePlansTest, BuryingDropsTheObjectInTheHoleAndFailsWhenTheObjectIsDroppedOnTheWay)
 {
     {
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         Hole hole;
         GoalToy bone(301, "bone");
         pet.holding = &bone;
@@ -257,7 +257,7 @@ TEST_F(ChasePlansTest, BuryingDropsTheObjectInTheHoleAndFailsWhenTheObjectIsDrop
     }
     for (const char* when : {"Loco(hole)", "Dock(hole,", "Act(274)"}) {
         SCOPED_TRACE(when);
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         Hole hole;
         GoalToy bone(301, "bone");
         pet.holding = &bone;
@@ -277,7 +277,7 @@ TEST_F(ChasePlansTest, BuryingDropsTheObjectInTheHoleAndFailsWhenTheObjectIsDrop
 
 TEST_F(ChasePlansTest, AHoleWhoseDepthNeverMovesIsDugAndFilledEightTimesEach)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     Hole hole;
     hole.GoalToy::SetAdjValue(eAdjSize, 50);
     hole.stuck = true;
@@ -291,7 +291,7 @@ TEST_F(ChasePlansTest, AHoleWhoseDepthNeverMovesIsDugAndFilledEightTimesEach)
 
 TEST_F(ChasePlansTest, DockingAtTheHoleIsRetriedForElevenSecondsThenGivenUp)
 {
-    PlayPet pet;
+    ChasePlansPlayPet pet;
     Hole hole;
     scripts["Dock"] = {20, ePlanStepFailed};
     RunPlan(pet, ePlanDig, Get_EmptySprite(), &hole, 0, 600);
@@ -326,7 +326,7 @@ void RunAwayRuns()
 TEST_F(ChasePlansTest, TheFlirtChaserFlirtsThenRunsAfterItsPartnerWhileThePartnerRunsAway)
 {
     RunAwayRuns();
-    PlayPet pet(1), other(2);
+    ChasePlansPlayPet pet(1), other(2);
     other.Goals().SetGoalProcessingFlag(true);
     other.Goals().AddGoal(GoalToken(eGoalRunAwayFlirt, 80, Get_EmptySprite(), &pet, 0, -1, -1));
     scripts["Act"] = {10, ePlanStepSucceeded};
@@ -345,7 +345,7 @@ TEST_F(ChasePlansTest, TheFlirtChaseFailsWhenThePartnerIsNotRunningAwayOrIsGone)
 {
     for (bool gone : {false, true}) {
         SCOPED_TRACE(gone);
-        PlayPet pet(1), other(2);
+        ChasePlansPlayPet pet(1), other(2);
         RunPlan(pet, ePlanChaseFlirt, Get_EmptySprite(), gone ? nullptr : &other, 1, 100);
         EXPECT_EQ(ended, eGoalPlanFailed);
         EXPECT_EQ(Count(pet, "Loco(Cy)"), 0) << ::testing::PrintToString(Said(pet));
@@ -370,7 +370,7 @@ TEST_F(ChasePlansTest, TwoPetsCircleEachOtherAtMostThreeTimesEachWalkCutAtItsSec
     for (int seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(uint32_t(seed));
-        PlayPet pet(1), other(2);
+        ChasePlansPlayPet pet(1), other(2);
         other.Goals().SetGoalProcessingFlag(true);
         scripts["Loco"] = {100000, ePlanStepSucceeded};
         RunPlan(pet, ePlanCircleTogether, Get_EmptySprite(), &other, 1, 2000, {&other});
@@ -393,7 +393,7 @@ TEST_F(ChasePlansTest, TwoPetsCircleEachOtherAtMostThreeTimesEachWalkCutAtItsSec
 
 TEST_F(ChasePlansTest, CirclingEndsWellWhenThePartnerDoesNotJoinIn)
 {
-    PlayPet pet(1), other(2);
+    ChasePlansPlayPet pet(1), other(2);
     other.Goals().SetGoalProcessingFlag(true);
     RunPlan(pet, ePlanCircleTogether, Get_EmptySprite(), &other, 1, 100, {&other});
     EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -405,7 +405,7 @@ TEST_F(ChasePlansTest, CirclingEndsWellWhenThePartnerDoesNotJoinIn)
 TEST_F(ChasePlansTest, ACaptureRunsAtTheToyAndPouncesAndGivesUpAfterFivePounces)
 {
     {
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
         RunPlan(pet, ePlanCaptureSprite, &toy, Get_EmptySprite(), -1, 100);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -414,7 +414,7 @@ TEST_F(ChasePlansTest, ACaptureRunsAtTheToyAndPouncesAndGivesUpAfterFivePounces)
         EXPECT_EQ(Said(pet)[1].rfind("Pouncing", 0), 0u) << Said(pet)[1];
     }
     {
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
         toy.SetAdjValue(eAdjSize, 100);
         RunPlan(pet, ePlanCaptureSprite, &toy, Get_EmptySprite(), -1, 100);
@@ -422,7 +422,7 @@ TEST_F(ChasePlansTest, ACaptureRunsAtTheToyAndPouncesAndGivesUpAfterFivePounces)
         EXPECT_TRUE(Said(pet).empty()) << "too big to catch";
     }
     {
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
         scripts["Pouncing"] = {1, ePlanStepFailed};
         RunPlan(pet, ePlanCaptureSprite, &toy, Get_EmptySprite(), -1, 400);
@@ -432,9 +432,9 @@ TEST_F(ChasePlansTest, ACaptureRunsAtTheToyAndPouncesAndGivesUpAfterFivePounces)
         EXPECT_TRUE(Traced("after 5 pounces"));
     }
     {
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         GoalToy toy(300, "toy");
-        PlayPet thief(3);
+        ChasePlansPlayPet thief(3);
         scripts["Loco"] = {5, ePlanStepSucceeded};
         onCommand = [&](const std::string& said) {
             if (said == "Loco(toy)") pet.holder = &thief;
@@ -465,7 +465,7 @@ TEST_F(ChasePlansTest, OnlyADogOfJuvenileAgeCapturesAToyOnAFlaggedShelfByLeaning
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Ledge shelf(XRect(0, 0, 200, 10), c.flagged);
-        PlayPet pet;
+        ChasePlansPlayPet pet;
         pet.InitPetSprite_SetUtilitySprites();
         pet.SetAdjValue(eAdjChrz, c.cat ? 0 : 1);
         pet.Age(c.age);

@@ -12,9 +12,9 @@
 namespace behaviourtest {
 namespace {
 
-class ContactPet : public GoalPet {
+class ContactPlansContactPet : public GoalPet {
 public:
-    explicit ContactPet(int16_t id = 7, const char* name = "pet") : GoalPet(id)
+    explicit ContactPlansContactPet(int16_t id = 7, const char* name = "pet") : GoalPet(id)
     {
         SetLoadInfo(LoadInfo(-1, name));
     }
@@ -49,7 +49,7 @@ public:
 class ContactPlansTest : public GoalTest {
 protected:
     // Goal 44 stood in by one that runs the plan and notes how it ended; answers what the pet was told to do.
-    std::vector<std::string> RunPlan(ContactPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1,
+    std::vector<std::string> RunPlan(ContactPlansContactPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1,
                                      int frames = 400, const std::function<void(int)>& during = {})
     {
         outcome = -1;
@@ -97,7 +97,7 @@ TEST_F(ContactPlansTest, TheNudgeReactionFollowsTheNudgersHeadingAndTheSpecies)
     for (bool dog : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.nudger) + " - " + std::to_string(c.pet) + (dog ? " dog" : " cat"));
-            ContactPet pet(1), nudger(2, "nudger");
+            ContactPlansContactPet pet(1), nudger(2, "nudger");
             pet.Dog(dog);
             pet.rotations[&nudger] = c.nudger;
             pet.rotations[&pet] = c.pet;
@@ -124,7 +124,7 @@ TEST_F(ContactPlansTest, APaintedPetTurnsSideOnUnlessItAlreadyStandsSo)
     for (const Case& c : {Case{0, true}, Case{-10, true}, Case{100, true}, Case{-128, true}, Case{60, false},
                           Case{-60, false}, Case{74, false}, Case{-46, false}}) {
         SCOPED_TRACE(c.rotation);
-        ContactPet pet(1), painter(2, "painter");
+        ContactPlansContactPet pet(1), painter(2, "painter");
         pet.rotations[&pet] = c.rotation;
         const auto said = RunPlan(pet, ePlanPainted, &painter, nullptr, 0);
         EXPECT_EQ(outcome, eGoalPlanSucceeded);
@@ -138,7 +138,7 @@ TEST_F(ContactPlansTest, APaintedPetThatCannotTurnGivesUpAfterFiveRetriesOrEleve
     {
         SCOPED_TRACE("quick failures");
         commands.Script("BounceToRotation", {1, ePlanStepFailed});
-        ContactPet pet(1), painter(2, "painter");
+        ContactPlansContactPet pet(1), painter(2, "painter");
         const auto said = RunPlan(pet, ePlanPainted, &painter, nullptr, 0);
         EXPECT_EQ(outcome, eGoalPlanFailed);
         EXPECT_EQ(said, std::vector<std::string>(1 + PlanPainted::kMostTurnRetries, "BounceToRotation(-)"));
@@ -147,7 +147,7 @@ TEST_F(ContactPlansTest, APaintedPetThatCannotTurnGivesUpAfterFiveRetriesOrEleve
         SCOPED_TRACE("slow failures");
         // Each turn fails after a while: retries go on only while the step is younger than eleven seconds.
         commands.Script("BounceToRotation", {120, ePlanStepFailed});
-        ContactPet pet(1), painter(2, "painter");
+        ContactPlansContactPet pet(1), painter(2, "painter");
         int lastSeconds = 0;
         const auto said = RunPlan(pet, ePlanPainted, &painter, nullptr, 0, 4000, [&](int) {
             const GoalToken& top = pet.Goals().GetGoal(0);
@@ -164,7 +164,7 @@ TEST_F(ContactPlansTest, TheNipperAndTheNippedEnterTheirBoutAndSucceedWhenItEnds
 {
     for (const auto& [role, command] : {std::pair{1, "Nipper(other)"}, {0, "Nippee(other)"}}) {
         SCOPED_TRACE(role);
-        ContactPet dog(1), other(2, "other");
+        ContactPlansContactPet dog(1), other(2, "other");
         const auto said = RunPlan(dog, ePlanNipAtPet, Get_EmptySprite(), &other, role);
         EXPECT_EQ(outcome, eGoalPlanSucceeded);
         EXPECT_EQ(said, std::vector<std::string>{command});
@@ -176,7 +176,7 @@ TEST_F(ContactPlansTest, TheNipperAndTheNippedEnterTheirBoutAndSucceedWhenItEnds
 TEST_F(ContactPlansTest, TheNipFailsWhenThePartnerIsTakenUpByTheHand)
 {
     commands.Script("Nipper", {100, ePlanStepSucceeded});
-    ContactPet dog(1), other(2, "other");
+    ContactPlansContactPet dog(1), other(2, "other");
     RunPlan(dog, ePlanNipAtPet, Get_EmptySprite(), &other, 1, 400, [&](int frame) {
         if (frame == 10) dog.heldByHand = &other;
     });
@@ -186,7 +186,7 @@ TEST_F(ContactPlansTest, TheNipFailsWhenThePartnerIsTakenUpByTheHand)
 TEST_F(ContactPlansTest, ANipResumedAfterTheBoutEndedSucceedsAtOnce)
 {
     commands.Script("Nipper", {100, ePlanStepSucceeded});
-    ContactPet dog(1), other(2, "other");
+    ContactPlansContactPet dog(1), other(2, "other");
     bool interrupted = false;
     const auto said = RunPlan(dog, ePlanNipAtPet, Get_EmptySprite(), &other, 1, 400, [&](int frame) {
         if (frame != 5) return;
@@ -208,7 +208,7 @@ TEST_F(ContactPlansTest, ACurledPetRollsUnlessTheRollWouldLeaveThePlayArea)
         int rolled = 0;
         const int runs = 200;
         for (int i = 0; i < runs; ++i) {
-            ContactPet pet(1);
+            ContactPlansContactPet pet(1);
             pet.GetInternals().edgeMarginX = 50;
             const auto said = RunPlan(pet, ePlanPotatoBug, nullptr, nullptr, 0);
             ASSERT_EQ(outcome, eGoalPlanSucceeded);
@@ -229,7 +229,7 @@ TEST_F(ContactPlansTest, ACurledPetRollsUnlessTheRollWouldLeaveThePlayArea)
     for (const Case& c : {Case{{400, 495}, 0}, Case{{400, 105}, -128}, Case{{105, 300}, 64}, Case{{695, 300}, -64}}) {
         SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
         for (int i = 0; i < 20; ++i) {
-            ContactPet pet(1);
+            ContactPlansContactPet pet(1);
             pet.GetInternals().edgeMarginX = 50;
             pet.at = c.at;
             pet.rotations[&pet] = c.rotation;

@@ -12,9 +12,9 @@
 namespace behaviourtest {
 namespace {
 
-class HandPet : public MeetPet {
+class CursorPlansHandPet : public MeetPet {
 public:
-    explicit HandPet(int16_t id = 1) : MeetPet(id) {}
+    explicit CursorPlansHandPet(int16_t id = 1) : MeetPet(id) {}
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return boxed.count(sprite) != 0; }
     ScriptSprite* GetControlSprite() override { return holding; }
     bool AmIAttachedToSprite1(VrelSprite* sprite) const override { return sprite && sprite == holding; }
@@ -52,7 +52,7 @@ protected:
         MeetingTest::TearDown();
     }
     // Goal 44 stood in by a goal that runs the plan; `during` is called after every frame with its number.
-    int RunPlan(HandPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1 = 0, int frames = 3000,
+    int RunPlan(CursorPlansHandPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1 = 0, int frames = 3000,
                 const std::function<void(int)>& during = {})
     {
         ended = eGoalNew;
@@ -79,7 +79,7 @@ protected:
             return pet.Goals().GetGoal(0).kind == -1;
         });
     }
-    std::vector<std::string>& Said(HandPet& pet) { return commands->records[&pet]; }
+    std::vector<std::string>& Said(CursorPlansHandPet& pet) { return commands->records[&pet]; }
 
     CursorSprite cursor;
     std::unique_ptr<MeetCommands> commands;
@@ -97,7 +97,7 @@ TEST_F(CursorPlansTest, ANeglectedPetTurnsToTheUserOnlyWhenFacingAway)
     } const rows[] = {{0, false}, {95, false}, {-95, false}, {96, true}, {-128, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.facing);
-        HandPet pet;
+        CursorPlansHandPet pet;
         pet.facing = r.facing;
         RunPlan(pet, ePlanActNeglected, &cursor, &cursor);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -115,7 +115,7 @@ TEST_F(CursorPlansTest, ANeglectedPetWhoseNeglectFallsBelowItsLimitStopsAtOnceWi
     scripts["Act"] = {200, ePlanStepSucceeded};
     for (const bool over : {true, false}) {
         SCOPED_TRACE(over ? "neglect below the limit" : "still neglected");
-        HandPet pet;
+        CursorPlansHandPet pet;
         pet.facing = 128;
         pet.record.header[KoviInfoPOD::kPlayNeglectLimit] = 50;
         PetSprite::SetPetBiorhythm3(&pet, PetBiorhythm(7), over ? 40 : 60);
@@ -132,7 +132,7 @@ TEST_F(CursorPlansTest, AHandThatMovesAwayGetsTheGoodbyeAndTheAffectionEnds)
 {
     scripts["Loco"] = {5, ePlanStepSucceeded};
     scripts["Dock"] = {30, ePlanStepSucceeded};
-    HandPet pet;
+    CursorPlansHandPet pet;
     RunPlan(pet, ePlanAffectionToCursor, &cursor, nullptr, 0, 3000, [&](int frame) {
         if (frame == 15) pet.handAt = XPoint(700, 200);
     });
@@ -145,7 +145,7 @@ TEST_F(CursorPlansTest, TheAffectionPlaysForTheHandAtMostTwiceThenCloses)
 {
     scripts["Loco"] = {5, ePlanStepSucceeded};
     scripts["Act"] = {5, ePlanStepSucceeded};
-    HandPet pet;
+    CursorPlansHandPet pet;
     RunPlan(pet, ePlanAffectionToCursor, &cursor, nullptr);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     const std::vector<std::string>& said = Said(pet);
@@ -160,7 +160,7 @@ TEST_F(CursorPlansTest, NuzzlesThatKeepFailingAreTriedFiveTimesMoreAndTheAffecti
         SCOPED_TRACE("failing nuzzles");
         scripts["Loco"] = {2, ePlanStepSucceeded};
         scripts["Dock"] = {1, ePlanStepFailed};
-        HandPet pet;
+        CursorPlansHandPet pet;
         RunPlan(pet, ePlanAffectionToCursor, &cursor, nullptr);
         EXPECT_EQ(ended, eGoalPlanFailed);
         EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Dock(H,-1)"), 6);
@@ -169,7 +169,7 @@ TEST_F(CursorPlansTest, NuzzlesThatKeepFailingAreTriedFiveTimesMoreAndTheAffecti
         SCOPED_TRACE("a walk that never arrives");
         scripts.clear();
         scripts["Loco"] = {5000, ePlanStepSucceeded};
-        HandPet pet;
+        CursorPlansHandPet pet;
         const int frames = RunPlan(pet, ePlanAffectionToCursor, &cursor, nullptr);
         EXPECT_EQ(ended, eGoalPlanFailed);
         EXPECT_LE(frames, 31 * kUpdatesPerSecond + 2);
@@ -182,7 +182,7 @@ TEST_F(CursorPlansTest, AShameToyPutAwayOnTheWayFailsAndADroppedOneResumesAtTheA
     {
         SCOPED_TRACE("put away");
         scripts["Loco"] = {40, ePlanStepSucceeded};
-        HandPet pet;
+        CursorPlansHandPet pet;
         pet.holding = &toy;
         RunPlan(pet, ePlanBringToyInShame, &toy, nullptr, 0, 3000, [&](int frame) {
             if (frame == 10) pet.boxed.insert(&toy);
@@ -194,7 +194,7 @@ TEST_F(CursorPlansTest, AShameToyPutAwayOnTheWayFailsAndADroppedOneResumesAtTheA
         SCOPED_TRACE("brought back");
         scripts["Loco"] = {5, ePlanStepSucceeded};
         scripts["DropSprite"] = {5, ePlanStepSucceeded};
-        HandPet pet;
+        CursorPlansHandPet pet;
         pet.holding = &toy;
         int resumeAfterDrop = -2;
         RunPlan(pet, ePlanBringToyInShame, &toy, nullptr, 0, 3000, [&](int) {
@@ -214,7 +214,7 @@ TEST_F(CursorPlansTest, ACarriedObjectIsTakenStraightToItsPlaceAndWatchedThere)
     scripts["Loco"] = {5, ePlanStepSucceeded};
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "already in the mouth" : "picked up first");
-        HandPet pet;
+        CursorPlansHandPet pet;
         if (held) pet.holding = &toy;
         RunPlan(pet, ePlanBringSpriteToSprite, &toy, &place, 1);
         const std::vector<std::string>& said = Said(pet);

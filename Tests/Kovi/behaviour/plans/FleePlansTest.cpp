@@ -52,9 +52,9 @@ public:
     int detached = 0;
 };
 
-class FleeRoom : public Area {
+class FleePlansFleeRoom : public Area {
 public:
-    FleeRoom() : Area("Flee Room") {}
+    FleePlansFleeRoom() : Area("Flee Room") {}
     void RealInitArea() override {}
     void AdjustNormalOrigin() const override {}
     Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
@@ -72,7 +72,7 @@ protected:
     // The pet stands in a scene with these rectangles in the given region.
     void EnterRoom(std::initializer_list<std::pair<int, XRect>> regions)
     {
-        room = std::make_unique<FleeRoom>();
+        room = std::make_unique<FleePlansFleeRoom>();
         for (const auto& [adj, rect] : regions) room->AddAdjRegionRect(adj, rect);
         g_Oberon.AddArea(*room);
         room->InitHost(eOpenAll, false, 0);
@@ -101,7 +101,7 @@ protected:
     }
 
     std::function<void()> eachFrame;
-    std::unique_ptr<FleeRoom> room;
+    std::unique_ptr<FleePlansFleeRoom> room;
     // The plan's age in seconds when last seen running.
     int lastSeconds = 0;
 };

@@ -38,7 +38,7 @@ public:
     VrelSprite* mouse = nullptr;
 };
 
-class SeedToy : public GoalToy {
+class GoingPlansSeedToy : public GoalToy {
 public:
     using GoalToy::GoalToy;
     bool GetRooted() override { return rooted; }
@@ -448,7 +448,7 @@ TEST_F(GoingPlansTest, ASwattedToyThatRollsAwayIsWalkedToAgainAndAPlantedSeedIsN
     }
     {
         WalkPet pet;
-        SeedToy seed(301, "seed");
+        GoingPlansSeedToy seed(301, "seed");
         seed.rooted = true;
         RunPlan(pet, ePlanSwatSprite, &seed, nullptr, -1, -1, -1, 30);
         EXPECT_TRUE(Said(pet).empty());

@@ -23,7 +23,7 @@ private:
     int mKind;
 };
 
-class MouseToy : public GoalToy {
+class InvestigatePlansMouseToy : public GoalToy {
 public:
     using GoalToy::GoalToy;
     bool GetIsMice() const override { return true; }
@@ -131,7 +131,7 @@ TEST_F(InvestigatePlanTest, AToyGoneOrPutAwayOnTheWayFailsThePlanAndStaysUnknown
 TEST_F(InvestigatePlanTest, AMouseOutOfReachIsGivenUpAndStillLearntAbout)
 {
     scripts["Loco"] = {5000, ePlanStepSucceeded};
-    MouseToy mouse(303, "mouse");
+    InvestigatePlansMouseToy mouse(303, "mouse");
     GoalPet pet;
     const std::vector<std::string> said = RunInvestigate(pet, &mouse, 3000);
     EXPECT_EQ(said, (std::vector<std::string>{"Loco(mouse)"}));

@@ -11,22 +11,22 @@
 namespace behaviourtest {
 namespace {
 
-class MatePet : public MeetPet {
+class MatingPlansMatePet : public MeetPet {
 public:
-    explicit MatePet(int16_t id) : MeetPet(id) {}
+    explicit MatingPlansMatePet(int16_t id) : MeetPet(id) {}
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool GetIsMauk() const override { return true; }
 };
 
-constexpr int kFps = 20;
+constexpr int kMatingFps = 20;
 
 class MatingPlansTest : public MeetingTest {
 protected:
     // The first pet leads (or runs the plan given in its place); both step together until both stacks are empty.
     // The seam of the meeting tests: a command a pet is given leaves the state of the one before, which then
     // reports nothing (a wait cut short by the partner's step must not end the step that follows it).
-    void RunPair(MatePet& leader, MatePet& partner, int goal, int frames)
+    void RunPair(MatingPlansMatePet& leader, MatingPlansMatePet& partner, int goal, int frames)
     {
         commands.reset();
         commands = std::make_unique<MeetCommands>();
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
 {
-    MatePet leader(1), partner(2);
+    MatingPlansMatePet leader(1), partner(2);
     scripts["Act"] = {5, ePlanStepSucceeded};
     // The greeting is played by both: it lasts long enough for the waiting leader to join in.
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
@@ -75,7 +75,7 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
     during = [&] {
         if (!commands->records[&partner].empty() && commands->records[&partner].back().rfind("Dock", 0) == 0)
             dockTolerance = partner.Perception().docking.phase;
-        MatePet* pets[2] = {&leader, &partner};
+        MatingPlansMatePet* pets[2] = {&leader, &partner};
         for (int i = 0; i < 2; ++i) {
             GoalToken& top = pets[i]->Goals().GetGoal(0);
             if (top.kind != eGoalMate || top.plan.kind != ePlanMate) continue;
@@ -83,10 +83,10 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
             if (SteppedPlan::StepOf(top.plan.stepIndex) == 11) seen[i].role = mating::ConceiveRoleOf(top.plan);
         }
     };
-    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
     during = {};
     SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
-    EXPECT_LT(took, 60 * kFps) << "both end";
+    EXPECT_LT(took, 60 * kMatingFps) << "both end";
     EXPECT_EQ(Count(leader, "Conceive"), 1);
     EXPECT_EQ(Count(partner, "Conceive"), 1) << "the follower gets past the greeting";
     EXPECT_EQ(seen[0].role, 1);
@@ -108,7 +108,7 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
 // within the walk's reach of the leader, and the pair conceives; it used to wait out its 21 seconds and fail the pair.
 TEST_F(MatingPlansTest, AFollowerWhoseWalkToTheLeaderNeverReportsGoesOnOnceWithinReach)
 {
-    MatePet leader(1), partner(2);
+    MatingPlansMatePet leader(1), partner(2);
     partner.SetDrawRect(XRect(900, 400, 980, 460));
     scripts["Act"] = {5, ePlanStepSucceeded};
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
@@ -117,7 +117,7 @@ TEST_F(MatingPlansTest, AFollowerWhoseWalkToTheLeaderNeverReportsGoesOnOnceWithi
             return MeetCommands::Outcome{100000, ePlanStepSucceeded};
         return std::nullopt;
     };
-    constexpr int kClosesInAfter = 2 * kFps;
+    constexpr int kClosesInAfter = 2 * kMatingFps;
     int frame = 0, approachFrom = -1, closedAt = -1, wentOnAt = -1;
     during = [&] {
         ++frame;
@@ -130,7 +130,7 @@ TEST_F(MatingPlansTest, AFollowerWhoseWalkToTheLeaderNeverReportsGoesOnOnceWithi
         }
         if (closedAt >= 0 && wentOnAt < 0 && step > 15) wentOnAt = frame;
     };
-    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
     during = {};
     outcomeFor = {};
     SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
@@ -140,21 +140,21 @@ TEST_F(MatingPlansTest, AFollowerWhoseWalkToTheLeaderNeverReportsGoesOnOnceWithi
     EXPECT_EQ(Count(partner, "Dock"), 1);
     EXPECT_EQ(Count(leader, "Conceive"), 1);
     EXPECT_EQ(Count(partner, "Conceive"), 1);
-    EXPECT_LT(took, 60 * kFps) << "both end";
+    EXPECT_LT(took, 60 * kMatingFps) << "both end";
 }
 
 // A follower whose dock at the leader's nose is refused walks back and docks again from where it stands; the third
 // refusal ends the pair for both, long before the leader's wait would have run out.
 TEST_F(MatingPlansTest, AFollowerWhoseDockIsRefusedThreeTimesEndsThePair)
 {
-    MatePet leader(1), partner(2);
+    MatingPlansMatePet leader(1), partner(2);
     scripts["Act"] = {5, ePlanStepSucceeded};
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
     scripts["Dock"] = {5, ePlanStepFailed};
-    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
     SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
     EXPECT_EQ(Count(partner, "Dock"), mating::kMostDockMisses);
-    EXPECT_LT(took, mating::kLeaderWaitSeconds * kFps) << "both end";
+    EXPECT_LT(took, mating::kLeaderWaitSeconds * kMatingFps) << "both end";
     EXPECT_EQ(leader.Goals().GetGoal(0).kind, -1);
     EXPECT_EQ(partner.Goals().GetGoal(0).kind, -1);
     EXPECT_EQ(Count(leader, "Conceive") + Count(partner, "Conceive"), 0);
@@ -164,9 +164,9 @@ TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
 {
     for (bool leaderLeaves : {false, true}) {
         SCOPED_TRACE(leaderLeaves ? "the leader leaves" : "the follower leaves");
-        MatePet leader(1), partner(2);
-        MatePet& leaving = leaderLeaves ? leader : partner;
-        MatePet& staying = leaderLeaves ? partner : leader;
+        MatingPlansMatePet leader(1), partner(2);
+        MatingPlansMatePet& leaving = leaderLeaves ? leader : partner;
+        MatingPlansMatePet& staying = leaderLeaves ? partner : leader;
         bool left = false;
         int leftAt = 0, frame = 0;
         int stayingEndedAt = -1;
@@ -181,7 +181,7 @@ TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
             }
             if (left && stayingEndedAt < 0 && staying.Goals().GetGoal(0).kind == -1) stayingEndedAt = frame;
         };
-        RunPair(leader, partner, eGoalMate, 60 * kFps);
+        RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
         during = {};
         ASSERT_TRUE(left);
         EXPECT_GE(stayingEndedAt, leftAt);
@@ -195,7 +195,7 @@ TEST_F(MatingPlansTest, EitherPetLeavingFailsTheOtherOnItsNextTick)
 // ended and taken up again every frame, must not hasten that) and never greets or conceives.
 TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwentySeconds)
 {
-    MatePet leader(1), partner(2);
+    MatingPlansMatePet leader(1), partner(2);
     scripts["Act"] = {5, ePlanStepSucceeded};
     int waitedFrom = -1, frame = 0, endedAt = -1;
     during = [&] {
@@ -205,13 +205,13 @@ TEST_F(MatingPlansTest, ALeaderWhosePartnerNeverTakesThePlanUpGivesUpAfterTwenty
         if (waitedFrom < 0 && top.kind == eGoalMate && SteppedPlan::StepOf(top.plan.stepIndex) == 2) waitedFrom = frame;
         if (endedAt < 0 && top.kind == -1) endedAt = frame;
     };
-    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
     during = {};
     SCOPED_TRACE(Said(leader));
     ASSERT_GT(waitedFrom, 0) << "the leader reaches its wait";
     ASSERT_GT(endedAt, 0) << "and gives up";
-    EXPECT_GT(endedAt - waitedFrom, mating::kLeaderWaitSeconds * kFps) << "it waits its twenty seconds";
-    EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kFps + 1);
+    EXPECT_GT(endedAt - waitedFrom, mating::kLeaderWaitSeconds * kMatingFps) << "it waits its twenty seconds";
+    EXPECT_LE(endedAt - waitedFrom, (mating::kLeaderWaitSeconds + 1) * kMatingFps + 1);
     EXPECT_EQ(Count(leader, "Maltoscript"), 0);
     EXPECT_EQ(Count(leader, "Conceive"), 0);
 }
@@ -226,7 +226,7 @@ TEST_F(MatingPlansTest, ALeaderWhoseFirstTurnMissesTurnsAgainUpToThreeTimes)
     } const rows[] = {{1, true}, {2, true}, {3, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.misses);
-        MatePet leader(1), partner(2);
+        MatingPlansMatePet leader(1), partner(2);
         scripts["Act"] = {5, ePlanStepSucceeded};
         scripts["Maltoscript"] = {10, ePlanStepSucceeded};
         scripts["BounceToRotation"] = {3, ePlanStepFailed};
@@ -234,11 +234,11 @@ TEST_F(MatingPlansTest, ALeaderWhoseFirstTurnMissesTurnsAgainUpToThreeTimes)
             if (Count(leader, "BounceToRotation") >= r.misses)
                 commands->Script("BounceToRotation", {3, ePlanStepSucceeded});
         };
-        RunPair(leader, partner, eGoalMate, 90 * kFps);
+        RunPair(leader, partner, eGoalMate, 90 * kMatingFps);
         during = {};
         scripts.erase("BounceToRotation");
         SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
-        EXPECT_LT(took, 90 * kFps) << "both end";
+        EXPECT_LT(took, 90 * kMatingFps) << "both end";
         EXPECT_GE(Count(leader, "BounceToRotation"), r.misses);
         EXPECT_EQ(Count(leader, "Conceive"), r.conceive ? 1 : 0);
         EXPECT_EQ(Count(partner, "Conceive"), r.conceive ? 1 : 0);
@@ -249,10 +249,10 @@ TEST_F(MatingPlansTest, TheHostCharacterNeverMates)
 {
     for (bool hostLeads : {true, false}) {
         SCOPED_TRACE(hostLeads ? "the host leads" : "the host is the partner");
-        MatePet leader(1), partner(2);
+        MatingPlansMatePet leader(1), partner(2);
         (hostLeads ? leader : partner).SetHostCharacter(true);
-        RunPair(leader, partner, eGoalMate, 10 * kFps);
-        EXPECT_LT(took, kFps) << "fails at once";
+        RunPair(leader, partner, eGoalMate, 10 * kMatingFps);
+        EXPECT_LT(took, kMatingFps) << "fails at once";
         EXPECT_EQ(Count(leader, "Loco"), 0);
         EXPECT_EQ(Count(partner, "Loco"), 0);
     }
@@ -262,12 +262,12 @@ TEST_F(MatingPlansTest, TheGazeIsMutual)
 {
     {
         SCOPED_TRACE("both gaze");
-        MatePet leader(1), partner(2);
+        MatingPlansMatePet leader(1), partner(2);
         scripts["Act"] = {10, ePlanStepSucceeded};
-        RunPair(leader, partner, eGoalLookAtLover, 30 * kFps);
+        RunPair(leader, partner, eGoalLookAtLover, 30 * kMatingFps);
         EXPECT_EQ(Count(leader, "Act(470)"), 1) << Said(leader);
         EXPECT_EQ(Count(partner, "Act(470)"), 1) << Said(partner);
-        EXPECT_LT(took, 5 * kFps);
+        EXPECT_LT(took, 5 * kMatingFps);
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(MatingPlansTest, TheGazeIsMutual)
 
 class TendingTest : public MatingPlansTest {
 protected:
-    int RunTending(MatePet& mother, MatePet& young, int placement, int frames = 30 * kFps)
+    int RunTending(MatingPlansMatePet& mother, MatingPlansMatePet& young, int placement, int frames = 30 * kMatingFps)
     {
         ended = -1;
         InstallGoal(eGoalMothering, [this, placement](CharacterSprite&, GoalToken& token) {
@@ -300,7 +300,7 @@ protected:
             return mother.Goals().GetGoal(0).kind == -1;
         });
     }
-    int RunTendingWatched(MatePet& mother, MatePet& young, int placement) { return RunTending(mother, young, placement); }
+    int RunTendingWatched(MatingPlansMatePet& mother, MatingPlansMatePet& young, int placement) { return RunTending(mother, young, placement); }
     int ended = -1;
 };
 
@@ -320,7 +320,7 @@ TEST_F(TendingTest, TheParentWalksUpDocksAndTendsOrIsContentAfterTenSeconds)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        MatePet mother(1), young(2);
+        MatingPlansMatePet mother(1), young(2);
         scripts.clear();
         if (r.stuck) scripts[r.stuck] = {r.frames, r.outcome};
         took = RunTending(mother, young, 0);
@@ -332,8 +332,8 @@ TEST_F(TendingTest, TheParentWalksUpDocksAndTendsOrIsContentAfterTenSeconds)
         } else {
             EXPECT_EQ(Count(mother, "Dock"), r.docks);
         }
-        EXPECT_GE(took, r.atLeastSeconds * kFps);
-        EXPECT_LE(took, r.atMostSeconds * kFps);
+        EXPECT_GE(took, r.atLeastSeconds * kMatingFps);
+        EXPECT_LE(took, r.atMostSeconds * kMatingFps);
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(TendingTest, BesideTheFlankTheParentDocksOnTheSideTheYoungOneFaces)
     } const rows[] = {{0, -40}, {-64, -40}, {1, 40}, {64, 40}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rotation);
-        MatePet mother(1), young(2);
+        MatingPlansMatePet mother(1), young(2);
         young.rotation = r.rotation;
         scripts.clear();
         int turn = 0, tolerance = -1;

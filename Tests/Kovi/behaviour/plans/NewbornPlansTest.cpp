@@ -9,15 +9,15 @@
 namespace behaviourtest {
 namespace {
 
-class FamilyPet : public MeetPet {
+class NewbornPlansFamilyPet : public MeetPet {
 public:
-    FamilyPet(int16_t id, bool isNewborn) : MeetPet(id), newborn(isNewborn) {}
+    NewbornPlansFamilyPet(int16_t id, bool isNewborn) : MeetPet(id), newborn(isNewborn) {}
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsInfant() const override { return false; }
     bool newborn;
 };
 
-constexpr int kFps = 20;
+constexpr int kNewbornFps = 20;
 
 class NewbornPlansTest : public MeetingTest {
 protected:
@@ -57,7 +57,7 @@ protected:
         });
     }
     // One crawl plan run to its end; answers how the plan ended.
-    GoalStatus Crawl(FamilyPet& baby)
+    GoalStatus Crawl(NewbornPlansFamilyPet& baby)
     {
         Begin();
         ended = eGoalNew;
@@ -65,8 +65,8 @@ protected:
         SetFrame(frame);
         commands->BeginFrame(frame);
         baby.Goals().AddGoal(GoalToken(eGoalNewbornWriggle, 99, nullptr, nullptr, -1, -1, -1));
-        RunFrames({&baby}, *commands, 60 * kFps, frame + 1, [&] { return baby.Goals().GetGoal(0).kind == -1; });
-        frame += 60 * kFps + 2;
+        RunFrames({&baby}, *commands, 60 * kNewbornFps, frame + 1, [&] { return baby.Goals().GetGoal(0).kind == -1; });
+        frame += 60 * kNewbornFps + 2;
         return ended;
     }
     GoalStatus ended = eGoalNew;
@@ -101,7 +101,7 @@ TEST_F(CrawlTest, ANewbornNeverCrawlsTowardsAnEdgeWithinTwoCloseDistances)
         scripts.clear();
         int crawls = 0, failures = 0;
         for (int i = 0; i < 30; ++i) {
-            FamilyPet baby(1, true);
+            NewbornPlansFamilyPet baby(1, true);
             baby.rotation = r.rotation;
             baby.SetDrawPoint(r.at);
             const GoalStatus end = Crawl(baby);
@@ -130,7 +130,7 @@ TEST_F(CrawlTest, TurnsAndCrawlsComeInShortRuns)
 {
     int longestTurn = 0, longestCrawl = 0;
     for (int i = 0; i < 200; ++i) {
-        FamilyPet baby(1, true);
+        NewbornPlansFamilyPet baby(1, true);
         baby.SetDrawPoint(XPoint(500, 300));
         Crawl(baby);
         const long turns = Count(baby, "Act(33)") + Count(baby, "Act(34)");
@@ -149,7 +149,7 @@ TEST_F(CrawlTest, ANewbornWithoutItsMotherOutKeepsItsHeadingAndAFailedActionStil
 {
     scripts["Act"] = {1, ePlanStepFailed};
     for (int i = 0; i < 10; ++i) {
-        FamilyPet baby(1, true);
+        NewbornPlansFamilyPet baby(1, true);
         baby.rotation = 37;
         baby.SetCarerID(4242); // no such pet out
         baby.SetDrawPoint(XPoint(500, 300));
@@ -167,7 +167,7 @@ TEST_F(CrawlTest, ANewbornWithoutItsMotherOutKeepsItsHeadingAndAFailedActionStil
 class NurseTest : public NewbornPlansTest {
 protected:
     // The mother starts; both step together until both stacks are empty (or the frames run out).
-    int RunPair(FamilyPet& mother, FamilyPet& baby, int frames = 90 * kFps)
+    int RunPair(NewbornPlansFamilyPet& mother, NewbornPlansFamilyPet& baby, int frames = 90 * kNewbornFps)
     {
         Begin();
         mother.Goals().SetGoalProcessingFlag(true);
@@ -191,12 +191,12 @@ TEST_F(NurseTest, TheMotherLiesDownTheNewbornCrawlsToHerAndBothNurseWithTheSameA
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
     for (int run = 0; run < 8; ++run) {
         SCOPED_TRACE(run);
-        FamilyPet mother(1, false), baby(2, true);
+        NewbornPlansFamilyPet mother(1, false), baby(2, true);
         int malto[2] = {0, 0};
         int babyStepWhileSheWaits = -1;
         std::vector<int> results[2];
         during = [&] {
-            FamilyPet* pets[2] = {&mother, &baby};
+            NewbornPlansFamilyPet* pets[2] = {&mother, &baby};
             for (int i = 0; i < 2; ++i) {
                 const std::vector<std::string>& said = commands->records[pets[i]];
                 if (!said.empty() && said.back().rfind("Maltoscript", 0) == 0)
@@ -211,7 +211,7 @@ TEST_F(NurseTest, TheMotherLiesDownTheNewbornCrawlsToHerAndBothNurseWithTheSameA
         const int took = RunPair(mother, baby);
         during = {};
         SCOPED_TRACE(Said(mother) + "\n" + Said(baby));
-        EXPECT_LT(took, 60 * kFps) << "both end";
+        EXPECT_LT(took, 60 * kNewbornFps) << "both end";
         // Her side: to the newborn, lie beside it, settle, lie down on one side and call.
         EXPECT_EQ(Count(mother, "Loco"), 1);
         EXPECT_EQ(Count(mother, "Dock"), 1);
@@ -247,9 +247,9 @@ TEST_F(NurseTest, EitherSideLeavingMakesTheOtherGiveUp)
         // Frames the staying side may still take.
         int within;
     } const rows[] = {
-        {"the newborn leaves while she waits for it", false, 4, 20 * kFps + 1},
+        {"the newborn leaves while she waits for it", false, 4, 20 * kNewbornFps + 1},
         {"the mother leaves while the newborn waits", true, 1, 1},
-        {"the mother leaves as the newborn sets off towards her", true, 5, 20 * kFps + 1},
+        {"the mother leaves as the newborn sets off towards her", true, 5, 20 * kNewbornFps + 1},
     };
     scripts["Act"] = {5, ePlanStepSucceeded};
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
@@ -257,9 +257,9 @@ TEST_F(NurseTest, EitherSideLeavingMakesTheOtherGiveUp)
     scripts["NewbornCrawl"] = {100, ePlanStepSucceeded};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        FamilyPet mother(1, false), baby(2, true);
-        FamilyPet& leaving = r.motherLeaves ? mother : baby;
-        FamilyPet& staying = r.motherLeaves ? baby : mother;
+        NewbornPlansFamilyPet mother(1, false), baby(2, true);
+        NewbornPlansFamilyPet& leaving = r.motherLeaves ? mother : baby;
+        NewbornPlansFamilyPet& staying = r.motherLeaves ? baby : mother;
         int tick = 0, leftAt = -1, endedAt = -1;
         during = [&] {
             ++tick;
@@ -283,8 +283,8 @@ TEST_F(NurseTest, EitherSideLeavingMakesTheOtherGiveUp)
 TEST_F(NurseTest, ANewbornThatGoesAwayEndsTheMothersPlanWithoutTouchingIt)
 {
     scripts["Act"] = {5, ePlanStepSucceeded};
-    FamilyPet mother(1, false);
-    auto baby = std::make_unique<FamilyPet>(2, true);
+    NewbornPlansFamilyPet mother(1, false);
+    auto baby = std::make_unique<NewbornPlansFamilyPet>(2, true);
     int tick = 0, goneAt = -1, endedAt = -1;
     during = [&] {
         ++tick;
@@ -300,7 +300,7 @@ TEST_F(NurseTest, ANewbornThatGoesAwayEndsTheMothersPlanWithoutTouchingIt)
     SetFrame(frame);
     commands->BeginFrame(frame);
     mother.Goals().AddGoal(GoalToken(eGoalNurse, 98, nullptr, baby.get(), 1, -1, -1));
-    for (int i = 0; i < 60 * kFps && (goneAt < 0 || endedAt < 0); ++i) {
+    for (int i = 0; i < 60 * kNewbornFps && (goneAt < 0 || endedAt < 0); ++i) {
         Get_ShlGlobals()->mFrameCount = frame + 1 + uint32_t(i);
         commands->BeginFrame(frame + 1 + i);
         mother.Goals().UpdateGoals();
@@ -316,12 +316,12 @@ TEST_F(NurseTest, ANewbornThatGoesAwayEndsTheMothersPlanWithoutTouchingIt)
 TEST_F(NurseTest, AMotherWhoCannotReachHerNewbornGivesUpAfterFifteenSecondsAndStopsItToo)
 {
     scripts["Loco"] = {100000, ePlanStepSucceeded};
-    FamilyPet mother(1, false), baby(2, true);
+    NewbornPlansFamilyPet mother(1, false), baby(2, true);
     baby.SetDrawRect(XRect(900, 400, 980, 460));
     const int took = RunPair(mother, baby);
     SCOPED_TRACE(Said(mother) + "\n" + Said(baby));
-    EXPECT_GE(took, 15 * kFps);
-    EXPECT_LE(took, 17 * kFps);
+    EXPECT_GE(took, 15 * kNewbornFps);
+    EXPECT_LE(took, 17 * kNewbornFps);
     EXPECT_EQ(Count(mother, "Dock"), 0);
     EXPECT_EQ(Count(baby, "NewbornCrawl"), 0);
 }
@@ -333,9 +333,9 @@ TEST_F(NurseTest, AMotherWhoseWalkNeverReportsGoesOnOnceWithinReachOfHerNewborn)
     scripts["Act"] = {5, ePlanStepSucceeded};
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
     scripts["Loco"] = {100000, ePlanStepSucceeded};
-    FamilyPet mother(1, false), baby(2, true);
+    NewbornPlansFamilyPet mother(1, false), baby(2, true);
     baby.SetDrawRect(XRect(900, 400, 980, 460));
-    constexpr int kClosesInAfter = 2 * kFps;
+    constexpr int kClosesInAfter = 2 * kNewbornFps;
     int tick = 0, walkFrom = -1, closedAt = -1, wentOnAt = -1;
     during = [&] {
         ++tick;
@@ -357,7 +357,7 @@ TEST_F(NurseTest, AMotherWhoseWalkNeverReportsGoesOnOnceWithinReachOfHerNewborn)
     EXPECT_EQ(Count(mother, "Dock"), 1);
     EXPECT_EQ(Count(mother, "Maltoscript"), 1);
     EXPECT_EQ(Count(baby, "Maltoscript"), 1);
-    EXPECT_LT(took, 60 * kFps) << "both end";
+    EXPECT_LT(took, 60 * kNewbornFps) << "both end";
 }
 
 } // namespace

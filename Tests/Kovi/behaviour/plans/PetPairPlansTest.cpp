@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class PairPet : public MeetPet {
+class PetPairPlansPairPet : public MeetPet {
 public:
-    explicit PairPet(int16_t id, int kind = 0) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
+    explicit PetPairPlansPairPet(int16_t id, int kind = 0) : MeetPet(id) { SetAdjValue(eAdjChrz, kind); }
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsInfant() const override { return false; }
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == boxed; }
@@ -49,7 +49,7 @@ protected:
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1280, 1024);
     }
     // Runs the plan on the first pet (the others step alongside) and answers how the goal saw it end.
-    void RunPlan(PairPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int p1, int p2, int p3,
+    void RunPlan(PetPairPlansPairPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int p1, int p2, int p3,
                  int frames = 600, std::vector<GoalPet*> also = {})
     {
         for (GoalPet* p : also) p->Goals().SetGoalProcessingFlag(true);
@@ -71,7 +71,7 @@ TEST_F(PetPairPlansTest, TheFaceOffStandsOffToTheSideWalksUpAndRepeatsItsActionB
     for (int seed = 0; seed < 10; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(uint32_t(seed));
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         const XPoint at = pet.GetSpriteLocation1(&other);
         RunPlan(pet, ePlanAdoptionKitFaceoff, Get_EmptySprite(), &other, -1, -1, -1);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -88,7 +88,7 @@ TEST_F(PetPairPlansTest, TheFaceOffStandsOffToTheSideWalksUpAndRepeatsItsActionB
 
 TEST_F(PetPairPlansTest, CarryingWalksUpWaitsDocksPicksUpCarriesAndPutsDown)
 {
-    PairPet pet(1, 1), young(2, 1);
+    PetPairPlansPairPet pet(1, 1), young(2, 1);
     RunPlan(pet, ePlanCarryPet, Get_EmptySprite(), &young, 0, 0, 0);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     const std::vector<std::string>& said = Said(pet);
@@ -104,7 +104,7 @@ TEST_F(PetPairPlansTest, CarryingWalksUpWaitsDocksPicksUpCarriesAndPutsDown)
 
 TEST_F(PetPairPlansTest, APetCarriedThroughTheDoorIsPutDownAfterEightSecondsWhereverTheCarrierIs)
 {
-    PairPet pet(1, 1), young(2, 1);
+    PetPairPlansPairPet pet(1, 1), young(2, 1);
     scripts["Loco"] = {1000, ePlanStepSucceeded};
     RunPlan(pet, ePlanCarryPet, Get_EmptySprite(), &young, 1, -1, -1);
     scripts.clear();
@@ -144,7 +144,7 @@ TEST_F(PetPairPlansTest, ASpotNearAnEdgeIsPushedThreeHundredAway)
 TEST_F(PetPairPlansTest, ACarryGivesUpAfterFourFailedDocksAndWhenTheYoungPetIsTakenAway)
 {
     {
-        PairPet pet(1, 1), young(2, 1);
+        PetPairPlansPairPet pet(1, 1), young(2, 1);
         scripts["CarryPetDock"] = {1, ePlanStepFailed};
         RunPlan(pet, ePlanCarryPet, Get_EmptySprite(), &young, 0, 0, 0);
         scripts.clear();
@@ -154,7 +154,7 @@ TEST_F(PetPairPlansTest, ACarryGivesUpAfterFourFailedDocksAndWhenTheYoungPetIsTa
     }
     for (const char* how : {"boxed", "held", "going out"}) {
         SCOPED_TRACE(how);
-        PairPet pet(1, 1), young(2, 1);
+        PetPairPlansPairPet pet(1, 1), young(2, 1);
         scripts["Loco"] = {10, ePlanStepSucceeded};
         onCommand = [&](const std::string& said) {
             if (said != "Loco(Cy)") return;
@@ -172,7 +172,7 @@ TEST_F(PetPairPlansTest, ACarryGivesUpAfterFourFailedDocksAndWhenTheYoungPetIsTa
 
 TEST_F(PetPairPlansTest, ACarrierOffTheScreenComesOnAndCarriesAtOnce)
 {
-    PairPet pet(1, 1), young(2, 1);
+    PetPairPlansPairPet pet(1, 1), young(2, 1);
     pet.offscreen = true;
     scripts["Loco"] = {5, ePlanStepSucceeded};
     RunPlan(pet, ePlanCarryPet, Get_EmptySprite(), &young, 0, 0, 0);
@@ -188,7 +188,7 @@ TEST_F(PetPairPlansTest, ACarrierOffTheScreenComesOnAndCarriesAtOnce)
 
 TEST_F(PetPairPlansTest, AnAmbushWithoutApproachPlaysOneAction)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 0, -1, -1);
     EXPECT_EQ(ended, eGoalPlanSucceeded);
     EXPECT_EQ(Said(pet), std::vector<std::string>{"Act(227)"});
@@ -198,7 +198,7 @@ TEST_F(PetPairPlansTest, AnAmbushCreepsUpBouncesIntoContactAndSometimesPlaysOn)
 {
     // Two cats always end at the contact.
     {
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         pet.Neutral(5);
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -214,7 +214,7 @@ TEST_F(PetPairPlansTest, AnAmbushCreepsUpBouncesIntoContactAndSometimesPlaysOn)
     for (int seed = 0; seed < 30; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(uint32_t(seed));
-        PairPet pet(1, 1), other(2, 1);
+        PetPairPlansPairPet pet(1, 1), other(2, 1);
         pet.Neutral(5);
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -234,7 +234,7 @@ TEST_F(PetPairPlansTest, AnAmbushCreepsUpBouncesIntoContactAndSometimesPlaysOn)
 TEST_F(PetPairPlansTest, AnAmbusherNotYetCrouchedCrouchesFirstAndABoxedTargetEndsTheAmbush)
 {
     {
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         pet.Standing();
         onCommand = [&](const std::string& said) {
             if (said == "Act(41)") pet.Neutral(5);
@@ -246,14 +246,14 @@ TEST_F(PetPairPlansTest, AnAmbusherNotYetCrouchedCrouchesFirstAndABoxedTargetEnd
         EXPECT_EQ(Count(pet, "BounceContactDock"), 1);
     }
     {
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         pet.boxed = &other;
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1, 100);
         EXPECT_EQ(ended, eGoalPlanFailed);
     }
     // A crouch that never leaves the pet crouched is tried three times, then the ambush is given up.
     {
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         pet.Standing();
         RunPlan(pet, ePlanAmbushPet, Get_EmptySprite(), &other, 1, -1, -1, 400);
         EXPECT_EQ(ended, eGoalPlanFailed);
@@ -281,7 +281,7 @@ void BattingRunsItsPlan()
 
 TEST_F(PetPairPlansTest, PairedBattingEyesHandsThePartnerItsSideAndBothBatTheirEyes)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     BattingRunsItsPlan();
     commands.reset();
     commands = std::make_unique<ScriptedCommands>();
@@ -304,7 +304,7 @@ TEST_F(PetPairPlansTest, APetThatChoseToBatItsEyesStartsAndBothBatTheirEyes)
 {
     for (const bool both : {false, true}) {
         SCOPED_TRACE(both ? "both chose it" : "one chose it");
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         commands.reset();
         commands = std::make_unique<ScriptedCommands>();
         commands->Script("Act", {10, ePlanStepSucceeded});
@@ -326,7 +326,7 @@ TEST_F(PetPairPlansTest, APetThatChoseToBatItsEyesStartsAndBothBatTheirEyes)
 
 TEST_F(PetPairPlansTest, AnAnswererWhosePartnerNeverArrivesEndsWellAfterTenSeconds)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     // The partner bats eyes too but never gets there.
     BattingRunsItsPlan();
     beforeRun = [&] { other.Goals().AddGoal(GoalToken(eGoalBattEyes, 80, Get_EmptySprite(), &pet, 0, -1, -1)); };
@@ -343,7 +343,7 @@ TEST_F(PetPairPlansTest, AnAnswererWhosePartnerNeverArrivesEndsWellAfterTenSecon
 }
 
 // The partner held where it is on `plan` at `step` (it is not stepped), on top of its goals.
-void HoldOnPlan(PairPet& partner, PairPet& pet, int goal, int plan, int step, int p1, int p2, int priority = 80)
+void HoldOnPlan(PetPairPlansPairPet& partner, PetPairPlansPairPet& pet, int goal, int plan, int step, int p1, int p2, int priority = 80)
 {
     partner.Goals().AddGoal(GoalToken(goal, priority, Get_EmptySprite(), &pet, p1, p2, -1));
     GoalToken& top = partner.Goals().GetGoal(0);
@@ -354,7 +354,7 @@ void HoldOnPlan(PairPet& partner, PairPet& pet, int goal, int plan, int step, in
 
 TEST_F(PetPairPlansTest, AStarterWhosePartnerNeverGetsToTheBattingEndsWellAfterEightSeconds)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     // The partner bats eyes on its own and never gets past its walk up; the starter's side stays below it.
     beforeRun = [&] { HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, 0, 0, -1); };
     // The starter's watching outlasts its wait.
@@ -393,7 +393,7 @@ TEST_F(PetPairPlansTest, APairedBatterWhosePartnerTurnsToAnotherPlanResetsItAndG
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         beforeRun = [&] {
             if (c.partnerStep == 6) HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, 6, 1, 0);
             else if (c.partnerStep >= 0) HoldOnPlan(other, pet, eGoalBattEyes, ePlanBattEyes, c.partnerStep, 0, -1);
@@ -438,7 +438,7 @@ TEST_F(PetPairPlansTest, TheAttackerStartsTheFightFromItsCrouchAndTheAttackedCat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PairPet pet(1), other(2);
+        PetPairPlansPairPet pet(1), other(2);
         if (c.crouched) pet.Neutral(16);
         else pet.Standing();
         RunPlan(pet, ePlanCatFight, Get_EmptySprite(), &other, c.role, -1, -1, 100);
@@ -457,7 +457,7 @@ TEST_F(PetPairPlansTest, TheAttackerStartsTheFightFromItsCrouchAndTheAttackedCat
 
 TEST_F(PetPairPlansTest, PickingUpTheOtherCatEndsTheFight)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     pet.Neutral(16);
     scripts["CatFighter"] = {100, ePlanStepSucceeded};
     onCommand = [&](const std::string& said) {
@@ -475,7 +475,7 @@ TEST_F(PetPairPlansTest, PickingUpTheOtherCatEndsTheFight)
 // answers. Each fights once in its own role, then shakes it off, and both end in bounded time.
 TEST_F(PetPairPlansTest, TwoCatsInLockstepAmbushThenFightEachInItsRoleAndEachReportsOnce)
 {
-    PairPet pet(1), other(2);
+    PetPairPlansPairPet pet(1), other(2);
     pet.Neutral(5);
     commands.reset();
     commands = std::make_unique<ScriptedCommands>();
@@ -487,7 +487,7 @@ TEST_F(PetPairPlansTest, TwoCatsInLockstepAmbushThenFightEachInItsRoleAndEachRep
     pet.Goals().AddGoal(GoalToken(eGoalCatFight, 75, Get_EmptySprite(), &other, 1, -1, -1));
     std::vector<int> mine, theirs;
     size_t told = 0;
-    const auto note = [](PairPet& p, std::vector<int>& plans) {
+    const auto note = [](PetPairPlansPairPet& p, std::vector<int>& plans) {
         const int kind = p.Goals().GetGoal(0).kind == eGoalCatFight ? p.Goals().GetGoal(0).plan.kind : -1;
         if (kind != -1 && (plans.empty() || plans.back() != kind)) plans.push_back(kind);
     };

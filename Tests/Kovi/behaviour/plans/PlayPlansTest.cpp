@@ -13,9 +13,9 @@
 namespace behaviourtest {
 namespace {
 
-class PlayPet : public GoalPet {
+class PlayPlansPlayPet : public GoalPet {
 public:
-    explicit PlayPet(int16_t id = 7) : GoalPet(id)
+    explicit PlayPlansPlayPet(int16_t id = 7) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         SetAdjValue(eAdjChrz, 1);
@@ -67,7 +67,7 @@ protected:
         GoalTest::SetUp();
         cursor.InitCursorSprite(900);
     }
-    void RunPlan(PlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
+    void RunPlan(PlayPlansPlayPet& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
                  std::function<void(const std::string& said)> eachCommand = {}, int parameter1 = -1,
                  int parameter2 = -1)
     {
@@ -88,7 +88,7 @@ protected:
 };
 
 // The pet picks the toy up when told to and lets go when it drops or throws it.
-std::function<void(const std::string&)> Handles(PlayPet& pet, Ball& ball)
+std::function<void(const std::string&)> Handles(PlayPlansPlayPet& pet, Ball& ball)
 {
     return [&pet, &ball](const std::string& said) {
         if (said.rfind("PickUp", 0) == 0) pet.holding = &ball;
@@ -98,7 +98,7 @@ std::function<void(const std::string&)> Handles(PlayPet& pet, Ball& ball)
 
 TEST_F(PlayPlansTest, FetchWithTheHandEndsEachExchangeWithADropAtTheHand)
 {
-    PlayPet pet;
+    PlayPlansPlayPet pet;
     pet.SetAdjValue(eAdjChrz, 0); // a cat never plays keep-away
     pet.chance = 100;             // the game ends after its second wait
     Ball ball;
@@ -116,7 +116,7 @@ TEST_F(PlayPlansTest, FetchWithTheHandEndsEachExchangeWithADropAtTheHand)
 
 TEST_F(PlayPlansTest, FetchWithAPetThrowsTheToyAndTellsThePartnerEachExchange)
 {
-    PlayPet pet, partner(8);
+    PlayPlansPlayPet pet, partner(8);
     pet.SetAdjValue(eAdjChrz, 0);
     pet.chance = 100;
     Ball ball;
@@ -131,7 +131,7 @@ TEST_F(PlayPlansTest, AfterFifteenSecondsAGoodExchangeCanEndTheGame)
 {
     for (const auto& [walkFrames, endsAtTheDrop] : {std::pair{20, false}, {16 * 20, true}}) {
         SCOPED_TRACE(walkFrames);
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         pet.SetAdjValue(eAdjChrz, 0);
         pet.chance = 100;
         Ball ball;
@@ -147,16 +147,16 @@ TEST_F(PlayPlansTest, AfterFifteenSecondsAGoodExchangeCanEndTheGame)
 TEST_F(PlayPlansTest, FetchFailsWhenItsPartnerIsGoneOrTheToyIsPutAway)
 {
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
-        auto partner = std::make_unique<PlayPet>(8);
+        auto partner = std::make_unique<PlayPlansPlayPet>(8);
         scripts["Loco"] = {100, ePlanStepSucceeded};
         RunPlan(pet, ePlanPlayFetch, &ball, partner.get(), 400, [&](const std::string&) { partner.reset(); });
         scripts.clear();
         EXPECT_EQ(ended, eGoalPlanFailed);
     }
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         scripts["Loco"] = {100, ePlanStepSucceeded};
         RunPlan(pet, ePlanPlayFetch, &ball, &cursor, 400, [&](const std::string&) { pet.inContainer = true; });
@@ -181,7 +181,7 @@ TEST_F(PlayPlansTest, OnlyADogOfJuvenileAgeGoesAfterASpriteOnAShelf)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         pet.SetAdjValue(eAdjChrz, c.cat ? 0 : 1);
         pet.Age(c.age);
         Ball ball;
@@ -195,7 +195,7 @@ TEST_F(PlayPlansTest, OnlyADogOfJuvenileAgeGoesAfterASpriteOnAShelf)
 TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
 {
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         pet.holding = &ball;
         pet.mAttachBall = pet.MapFromUBall(UBall(3));
@@ -205,7 +205,7 @@ TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
     }
     {
         // Held at the play ball: only the pick-up into the mouth.
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         pet.holding = &ball;
         pet.mAttachBall = pet.MapFromUBall(UBall(20));
@@ -216,7 +216,7 @@ TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
     }
     {
         // Loose: walk up, dock, pick up.
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 100, {}, 0, 0);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -231,7 +231,7 @@ TEST_F(PlayPlansTest, FetchGivesUpAToyThePetKeepsMissingButGoesOnAfterAPounceTha
     // to the pounce.
     // Every pounce misses (a toy it cannot land on): the game ends instead of pouncing for ever.
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         pet.pouncer = true;
         Ball ball;
         scripts["Loco"] = {-1, ePlanStepSucceeded};
@@ -245,7 +245,7 @@ TEST_F(PlayPlansTest, FetchGivesUpAToyThePetKeepsMissingButGoesOnAfterAPounceTha
     }
     // One miss fewer, then a pounce that lands: the toy is grabbed and brought back to the hand.
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         pet.pouncer = true;
         pet.SetAdjValue(eAdjChrz, 0);
         pet.chance = 100;
@@ -273,7 +273,7 @@ TEST_F(PlayPlansTest, APickUpWhoseDocksAreRefusedWalksUpAgainButGivesUpAfterFive
     // The walk ends where the pet stands, so each approach goes straight on to the bounce.
     // Every dock refused (a ball at the foot of the wall by the case): the plan ends instead of walking up for ever.
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         scripts["Loco"] = {-1, ePlanStepSucceeded};
         scripts["Dock"] = {1, ePlanStepFailed};
@@ -286,7 +286,7 @@ TEST_F(PlayPlansTest, APickUpWhoseDocksAreRefusedWalksUpAgainButGivesUpAfterFive
     }
     // One refusal fewer, then a dock that holds: the ball is still picked up.
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         scripts["Loco"] = {-1, ePlanStepSucceeded};
         scripts["Dock"] = {1, ePlanStepFailed};
@@ -308,7 +308,7 @@ TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
 {
     for (bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "picked up first");
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         if (held) {
             pet.holding = &ball;
@@ -325,7 +325,7 @@ TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
 TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourNudges)
 {
     {
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         scripts["Dock"] = {1, ePlanStepFailed};
         RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 200);
@@ -338,7 +338,7 @@ TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourN
     for (int seed = 0; seed < 20; ++seed) {
         SCOPED_TRACE(seed);
         platform::GlobalRandom().Seed(uint32_t(seed));
-        PlayPet pet;
+        PlayPlansPlayPet pet;
         Ball ball;
         RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 400);
         EXPECT_EQ(ended, eGoalPlanSucceeded);

@@ -7,9 +7,9 @@
 namespace behaviourtest {
 namespace {
 
-class ListeningPet : public GoalPet {
+class ReactPlansListeningPet : public GoalPet {
 public:
-    explicit ListeningPet(int rotation) : GoalPet(1), rotation(rotation) {}
+    explicit ReactPlansListeningPet(int rotation) : GoalPet(1), rotation(rotation) {}
     int GetSpriteRotation1(VrelSprite*) const override { return rotation; }
     void EyesWideOpen() override { ++eyes; }
     bool LookAtUserEarCock() override
@@ -26,7 +26,7 @@ public:
 
 class ReactPlansTest : public GoalTest {
 protected:
-    std::vector<std::string> Run(ListeningPet& pet, int earAction)
+    std::vector<std::string> Run(ReactPlansListeningPet& pet, int earAction)
     {
         outcome = -1;
         InstallGoal(eGoalIdleWithPet, [this, earAction](CharacterSprite&, GoalToken& token) {
@@ -58,7 +58,7 @@ TEST_F(ReactPlansTest, APetFacingTheUserCocksAnEarAtOnce)
     for (int rotation : {0, 95, -95, 40}) {
         for (int i = 0; i < 20; ++i) {
             SCOPED_TRACE(rotation);
-            ListeningPet pet(rotation);
+            ReactPlansListeningPet pet(rotation);
             EXPECT_EQ(Run(pet, 386), std::vector<std::string>{"Act(386)"});
             EXPECT_EQ(outcome, eGoalPlanSucceeded);
             EXPECT_EQ(pet.eyes, 1);
@@ -74,7 +74,7 @@ TEST_F(ReactPlansTest, MostPetsTurnedAwayLookRoundFirstWithABounceOrAStart)
     const int runs = 400;
     int lookedRound = 0, bounced = 0;
     for (int i = 0; i < runs; ++i) {
-        ListeningPet pet(i % 2 ? 96 : -120);
+        ReactPlansListeningPet pet(i % 2 ? 96 : -120);
         const auto said = Run(pet, 386);
         ASSERT_EQ(outcome, eGoalPlanSucceeded);
         ASSERT_FALSE(said.empty());
@@ -93,7 +93,7 @@ TEST_F(ReactPlansTest, MostPetsTurnedAwayLookRoundFirstWithABounceOrAStart)
 TEST_F(ReactPlansTest, AFailedEarReactionFailsThePlan)
 {
     commands.Script("Act", {1, ePlanStepFailed});
-    ListeningPet pet(0);
+    ReactPlansListeningPet pet(0);
     Run(pet, 386);
     EXPECT_EQ(outcome, eGoalPlanFailed);
     EXPECT_EQ(pet.rewards, 0);

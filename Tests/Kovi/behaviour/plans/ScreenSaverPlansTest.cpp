@@ -14,15 +14,15 @@
 namespace behaviourtest {
 namespace {
 
-class Prop : public GoalToy {
+class ScreenSaverPlansProp : public GoalToy {
 public:
-    Prop() : GoalToy(310, "prop") { SetAdjValue(eAdjType, 6); }
+    ScreenSaverPlansProp() : GoalToy(310, "prop") { SetAdjValue(eAdjType, 6); }
 };
 
 // A pet whose drawn rectangle the test places, and whose screen-saver services it records.
-class SaverPet : public GoalPet {
+class ScreenSaverPlansSaverPet : public GoalPet {
 public:
-    SaverPet() { InitPetSprite_SetUtilitySprites(); }
+    ScreenSaverPlansSaverPet() { InitPetSprite_SetUtilitySprites(); }
     XRect GetSpriteDrawRect1(VrelSprite* sprite) override
     {
         return sprite == this ? drawn : GoalPet::GetSpriteDrawRect1(sprite);
@@ -79,7 +79,7 @@ protected:
         GoalTest::TearDown();
     }
     // Runs the plan under a goal that ends with it; `each` may move the pet each frame.
-    void RunPlan(SaverPet& pet, int plan, int parameter1, VrelSprite* target1, int frames,
+    void RunPlan(ScreenSaverPlansSaverPet& pet, int plan, int parameter1, VrelSprite* target1, int frames,
                  std::function<void(int)> each = {})
     {
         ended = -1;
@@ -104,7 +104,7 @@ protected:
         });
         mFrame += uint32_t(frames) + 2;
     }
-    std::vector<std::string>& Said(SaverPet& pet) { return commands->records[&pet]; }
+    std::vector<std::string>& Said(ScreenSaverPlansSaverPet& pet) { return commands->records[&pet]; }
 
     std::unique_ptr<ScriptedCommands> commands;
     int ended = -1;
@@ -118,7 +118,7 @@ TEST_F(ScreenSaverPlansTest, AnIdlingPetWalksNearTheMiddleLookingAtTheUserAndPla
     std::set<std::string> idles;
     for (int run = 0; run < 20; ++run) {
         commands->records.clear();
-        SaverPet pet;
+        ScreenSaverPlansSaverPet pet;
         RunPlan(pet, ePlanSSIdle, -1, nullptr, 40);
         const std::vector<std::string>& said = Said(pet);
         ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
@@ -140,7 +140,7 @@ TEST_F(ScreenSaverPlansTest, APetOffScreenFetchesANewPropBringsItNearTheMiddleAn
     // The walk off never ends by itself: only leaving the screen ends the step.
     commands->Script("Loco", {1000, ePlanStepSucceeded});
     NewProp prop;
-    SaverPet pet;
+    ScreenSaverPlansSaverPet pet;
     pet.newProp = &prop;
     pet.drawn = kOffLeft;
     RunPlan(pet, ePlanSSBringProp, 1, nullptr, 4000);
@@ -162,7 +162,7 @@ TEST_F(ScreenSaverPlansTest, APetOffScreenFetchesANewPropBringsItNearTheMiddleAn
 TEST_F(ScreenSaverPlansTest, ThreeInTenTimesOffScreenThePetGoesOutToTheBackyardAndStaysInTheStep)
 {
     commands->Script("Loco", {100000, ePlanStepSucceeded});
-    SaverPet pet;
+    ScreenSaverPlansSaverPet pet;
     pet.drawn = kOffLeft;
     // No prop to fetch: each draw that does not send the pet out fails the plan.
     int backyards = 0, fetches = 0;
@@ -185,7 +185,7 @@ TEST_F(ScreenSaverPlansTest, APetOnScreenKeepsWalkingUntilItHasLeft)
 {
     commands->Script("Loco", {1000, ePlanStepSucceeded});
     NewProp prop;
-    SaverPet pet;
+    ScreenSaverPlansSaverPet pet;
     pet.newProp = &prop;
     // Each wholly-outside edge counts; touching the edge from inside does not.
     RunPlan(pet, ePlanSSBringProp, 1, nullptr, 30, [&](int frame) {
@@ -203,8 +203,8 @@ TEST_F(ScreenSaverPlansTest, APetOnScreenKeepsWalkingUntilItHasLeft)
 
 TEST_F(ScreenSaverPlansTest, APropIsCarriedOffScreenAndHandedBack)
 {
-    Prop prop;
-    SaverPet pet;
+    ScreenSaverPlansProp prop;
+    ScreenSaverPlansSaverPet pet;
     pet.holding = &prop;
     // The first walk ends on screen: the pet walks off again; the second takes it off.
     commands->Script("Loco", {5, ePlanStepSucceeded});
@@ -230,8 +230,8 @@ TEST_F(ScreenSaverPlansTest, APropIsCarriedOffScreenAndHandedBack)
 
 TEST_F(ScreenSaverPlansTest, APropThePetDoesNotHoldOrThatIsPartOfTheSceneIsNotCarriedOff)
 {
-    Prop prop;
-    Prop fixed;
+    ScreenSaverPlansProp prop;
+    ScreenSaverPlansProp fixed;
     fixed.SetAdjValue(eAdjPart, 100);
     struct Case {
         const char* what;
@@ -240,7 +240,7 @@ TEST_F(ScreenSaverPlansTest, APropThePetDoesNotHoldOrThatIsPartOfTheSceneIsNotCa
     };
     for (const Case& c : {Case{"not held", &prop, nullptr}, Case{"part of the scene", &fixed, &fixed}}) {
         SCOPED_TRACE(c.what);
-        SaverPet pet;
+        ScreenSaverPlansSaverPet pet;
         pet.holding = c.held;
         RunPlan(pet, ePlanSSBringProp, 0, c.target, 20);
         EXPECT_EQ(ended, eGoalPlanFailed);

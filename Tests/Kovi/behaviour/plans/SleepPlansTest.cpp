@@ -23,16 +23,16 @@ public:
     bool newborn = false;
 };
 
-class Bed : public GoalToy {
+class SleepPlansBed : public GoalToy {
 public:
-    Bed() : GoalToy(300, "bed")
+    SleepPlansBed() : GoalToy(300, "bed")
     {
         SetAdjValue(eAdjSize, 90);
         SetAdjValue(eAdjSoft, 90);
     }
 };
 
-bool Has(const std::vector<std::string>& said, const std::string& what)
+bool SleepPlansHas(const std::vector<std::string>& said, const std::string& what)
 {
     return std::find(said.begin(), said.end(), what) != said.end();
 }
@@ -94,7 +94,7 @@ protected:
 TEST_F(SleepPlansTest, APetWalksToTheBedJumpsOnLiesDownAndSleeps)
 {
     BedPet pet;
-    Bed bed;
+    SleepPlansBed bed;
     RunSleep(pet, &bed, 449, 0, 0, 60);
     const std::vector<std::string>& said = Said(pet);
     ASSERT_GE(said.size(), 4u);
@@ -110,21 +110,21 @@ TEST_F(SleepPlansTest, APetWalksToTheBedJumpsOnLiesDownAndSleeps)
     // With the third int 1 the pet is on the bed already: no walk, no jump.
     BedPet onBed(8);
     RunSleep(onBed, &bed, 446, 0, 1, 60);
-    EXPECT_FALSE(Has(Said(onBed), "Loco(bed)"));
+    EXPECT_FALSE(SleepPlansHas(Said(onBed), "Loco(bed)"));
     EXPECT_EQ(Said(onBed).back(), "Act(446)");
     EXPECT_EQ(ended, eGoalPlanSucceeded);
 
     // A pet whose bed is another pet never plays the lying-down action.
     BedPet partner(9), leaner(10);
     RunSleep(leaner, &partner, 449, -1, 1, 60);
-    EXPECT_FALSE(Has(Said(leaner), "Act(441)"));
+    EXPECT_FALSE(SleepPlansHas(Said(leaner), "Act(441)"));
     EXPECT_EQ(Said(leaner).back(), "Act(449)");
 }
 
 TEST_F(SleepPlansTest, WithTheRewardStepThePetLiesDownAndIsDone)
 {
     BedPet pet;
-    Bed bed;
+    SleepPlansBed bed;
     RunSleep(pet, &bed, 449, 1, 1, 60);
     EXPECT_EQ(Said(pet), (std::vector<std::string>{"Act(441)"}));
     EXPECT_EQ(ended, eGoalPlanSucceeded);
@@ -136,7 +136,7 @@ TEST_F(SleepPlansTest, ABedHeldBySomeoneIsWaitedForElevenSecondsThenThePlanFails
     commands->Script("Act", {20, ePlanStepSucceeded});
     commands->Script("Loco", {3, ePlanStepSucceeded});
     BedPet pet;
-    Bed bed;
+    SleepPlansBed bed;
     GoalToy hand(301, "hand");
     pet.holder = &hand;
     RunSleep(pet, &bed, 449, 0, 0, 400);
@@ -146,7 +146,7 @@ TEST_F(SleepPlansTest, ABedHeldBySomeoneIsWaitedForElevenSecondsThenThePlanFails
     EXPECT_EQ(said[0], "Loco(bed)");
     EXPECT_EQ(said[1], "Act(1)");
     EXPECT_FALSE(HasPrefix(said, "Dock("));
-    EXPECT_FALSE(Has(said, "Act(449)"));
+    EXPECT_FALSE(SleepPlansHas(said, "Act(449)"));
     EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_GE(took, 10 * 20);
     EXPECT_LE(took, 13 * 20);
@@ -156,14 +156,14 @@ TEST_F(SleepPlansTest, ASleepingPetWhoseBedIsTakenJumpsOffAndWaitsForItAgain)
 {
     commands->Script("Act", {40, ePlanStepSucceeded});
     BedPet pet;
-    Bed bed;
+    SleepPlansBed bed;
     GoalToy hand(301, "hand");
     RunSleep(pet, &bed, 449, 0, 1, 400, [&](int frame) {
         if (frame == 10) pet.holder = &hand;
         if (frame == 150) pet.holder = nullptr;
     });
     const std::vector<std::string>& said = Said(pet);
-    EXPECT_TRUE(Has(said, "Act(510)"));
+    EXPECT_TRUE(SleepPlansHas(said, "Act(510)"));
     const auto jump = std::find(said.begin(), said.end(), "Act(510)");
     ASSERT_NE(jump, said.end());
     ASSERT_NE(jump + 1, said.end());
@@ -179,7 +179,7 @@ TEST_F(SleepPlansTest, ABedPutAwayInThePetsBoxFailsThePlan)
     public:
         bool IsSpriteInContainer1(VrelSprite*) const override { return true; }
     } pet;
-    Bed bed;
+    SleepPlansBed bed;
     RunSleep(pet, &bed, 449, 0, 0, 20);
     EXPECT_EQ(ended, eGoalPlanFailed);
 }
@@ -188,7 +188,7 @@ TEST_F(SleepPlansTest, ABedThePetNeverGetsOntoIsGivenUpAfterFiveFailedJumps)
 {
     commands->Script("Dock", {1, ePlanStepFailed});
     BedPet pet;
-    Bed bed;
+    SleepPlansBed bed;
     RunSleep(pet, &bed, 449, 0, 0, 400);
     EXPECT_EQ(ended, eGoalPlanFailed) << "the pet does not walk up and jump for ever";
     const std::vector<std::string>& said = Said(pet);
@@ -225,7 +225,7 @@ protected:
 TEST_F(PutToBedTest, TheCarrierTakesTheNewbornToBedAndBothSettleThere)
 {
     BedPet carrier, newborn(8);
-    Bed bed;
+    SleepPlansBed bed;
     Start(carrier, newborn, &bed);
     Run({&carrier, &newborn}, 300, [&](int) { return Idle(carrier) && Idle(newborn); });
     const std::vector<std::string>& c = Said(carrier);
@@ -248,7 +248,7 @@ TEST_F(PutToBedTest, ACarrierThatLosesHoldFailsAndTheNewbornFailsAtItsNextTick)
 {
     commands->Script("Loco", {200, ePlanStepSucceeded});
     BedPet carrier, newborn(8);
-    Bed bed;
+    SleepPlansBed bed;
     Start(carrier, newborn, &bed);
     int carrierEnded = -1, newbornEnded = -1;
     Run({&carrier, &newborn}, 100, [&](int frame) {
@@ -260,7 +260,7 @@ TEST_F(PutToBedTest, ACarrierThatLosesHoldFailsAndTheNewbornFailsAtItsNextTick)
     EXPECT_EQ(carrierEnded, 31);
     EXPECT_GE(newbornEnded, carrierEnded);
     EXPECT_LE(newbornEnded, carrierEnded + 1);
-    EXPECT_FALSE(Has(Said(carrier), "Act(455)"));
+    EXPECT_FALSE(SleepPlansHas(Said(carrier), "Act(455)"));
 }
 
 TEST_F(PutToBedTest, ANewbornLeftWaitingMoreThanTenSecondsFails)
@@ -268,7 +268,7 @@ TEST_F(PutToBedTest, ANewbornLeftWaitingMoreThanTenSecondsFails)
     commands->Script("Loco", {1000, ePlanStepSucceeded});
     commands->Script("Act", {20, ePlanStepSucceeded}); // a watch lasts a second
     BedPet carrier, newborn(8);
-    Bed bed;
+    SleepPlansBed bed;
     Start(carrier, newborn, &bed);
     int newbornEnded = -1;
     Run({&carrier, &newborn}, 400, [&](int frame) {
@@ -283,7 +283,7 @@ TEST_F(PutToBedTest, ACarrierStillWalkingAfterTwentySecondsDropsTheNewbornWhereI
 {
     commands->Script("Loco", {1000, ePlanStepSucceeded});
     BedPet carrier, newborn(8);
-    Bed bed;
+    SleepPlansBed bed;
     Start(carrier, newborn, &bed);
     // Only the carrier is stepped: the newborn keeps its queued goal and does not time out.
     int dropped = -1;
@@ -301,7 +301,7 @@ TEST_F(PutToBedTest, ANewbornThatIsGoneEndsTheCarriersPlanWithoutTouchingIt)
 {
     commands->Script("Loco", {200, ePlanStepSucceeded});
     BedPet carrier;
-    Bed bed;
+    SleepPlansBed bed;
     auto newborn = std::make_unique<BedPet>(8);
     Start(carrier, *newborn, &bed);
     Run({&carrier, newborn.get()}, 5);

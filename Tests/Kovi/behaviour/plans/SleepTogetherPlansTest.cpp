@@ -15,9 +15,9 @@
 namespace behaviourtest {
 namespace {
 
-class RestPet : public MeetPet {
+class SleepTogetherPlansRestPet : public MeetPet {
 public:
-    explicit RestPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
+    explicit SleepTogetherPlansRestPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
     bool GetIsNewborn() const override { return newborn; }
     bool GetIsInfant() const override { return false; }
     bool IsLocomotionTargetReached(VrelSprite*) override { return true; }
@@ -34,9 +34,9 @@ public:
     CharacterSprite* suckling = nullptr;
 };
 
-class Bottle : public ToySprite3D {
+class SleepTogetherPlansBottle : public ToySprite3D {
 public:
-    Bottle() { std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "bottle"); }
+    SleepTogetherPlansBottle() { std::snprintf(GetLoadInfo().name, sizeof GetLoadInfo().name, "bottle"); }
     int GetToyDistFromPetMouth(PetSprite*) override { return distance; }
     int distance = 5;
 };
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(SleepTogetherPlansTest, TheLeaderLiesDownAndThePartnerComesToSleepAtItsSide)
 {
-    RestPet leader(1), partner(2);
+    SleepTogetherPlansRestPet leader(1), partner(2);
     leader.Goals().SetGoalProcessingFlag(true);
     leader.Goals().AddGoal(GoalToken(eGoalSleepTogether, 80, Get_EmptySprite(), &partner, 1, 0, -1));
     int partnerSettledAt = -1, leaderSleptAt = -1;
@@ -116,7 +116,7 @@ TEST_F(SleepTogetherPlansTest, TheLeaderLiesDownAndThePartnerComesToSleepAtItsSi
 
 TEST_F(SleepTogetherPlansTest, EitherSideGivesUpWhenTheOtherIsPickedUp)
 {
-    RestPet leader(1), partner(2);
+    SleepTogetherPlansRestPet leader(1), partner(2);
     leader.Goals().SetGoalProcessingFlag(true);
     leader.Goals().AddGoal(GoalToken(eGoalSleepTogether, 80, Get_EmptySprite(), &partner, 1, 0, -1));
     Run({&leader, &partner}, 600, [&](int frame) {
@@ -133,7 +133,7 @@ TEST_F(SleepTogetherPlansTest, EitherSideGivesUpWhenTheOtherIsPickedUp)
 
 TEST_F(SleepTogetherPlansTest, APartnerWhoseLeaderNeverLiesDownGivesUp)
 {
-    RestPet leader(1), partner(2);
+    SleepTogetherPlansRestPet leader(1), partner(2);
     partner.Goals().AddGoal(GoalToken(eGoalSleepTogether, 80, &leader, &leader, 0, 0, 0));
     // The leader is not running the plan: the partner waits half a minute of updates.
     Run({&partner}, 40 * 20);
@@ -155,14 +155,14 @@ TEST_F(SleepTogetherPlansTest, AYoungPetSucklesWhenTheBottleIsAtItsMouthAndNobod
         {"full: a last action", false, 95, {"Loco(bottle)", "Act(1)", "SucklingStand(bottle)", "Act(404)"}},
         {"a newborn waits where it is", true, 100, {"Act(429)", "SucklingStand(bottle)"}},
     };
-    std::deque<RestPet> pups;
+    std::deque<SleepTogetherPlansRestPet> pups;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         commands.records.clear();
-        RestPet& pup = pups.emplace_back(1);
+        SleepTogetherPlansRestPet& pup = pups.emplace_back(1);
         pup.newborn = c.newborn;
         pup.record.biorhythms[eBioFullness].SetVal(c.fullness);
-        Bottle bottle;
+        SleepTogetherPlansBottle bottle;
         pup.held.insert(&bottle);
         pup.Goals().AddGoal(GoalToken(eGoalSuckleSprite, 98, &bottle, Get_EmptySprite(), -1, -1, -1));
         Run({&pup}, 100);
@@ -173,9 +173,9 @@ TEST_F(SleepTogetherPlansTest, AYoungPetSucklesWhenTheBottleIsAtItsMouthAndNobod
 
 TEST_F(SleepTogetherPlansTest, ASucklerWaitsItsTurnAndGivesUpWhenTheHandTakesTheBottleAway)
 {
-    RestPet pup(1), sibling(2);
+    SleepTogetherPlansRestPet pup(1), sibling(2);
     pup.suckling = &sibling;
-    Bottle bottle;
+    SleepTogetherPlansBottle bottle;
     pup.held.insert(&bottle);
     pup.Goals().AddGoal(GoalToken(eGoalSuckleSprite, 98, &bottle, Get_EmptySprite(), -1, -1, -1));
     Run({&pup}, 60, [&](int frame) {

@@ -15,9 +15,9 @@
 namespace behaviourtest {
 namespace {
 
-class SocialPet : public MeetPet {
+class SocialPlansSocialPet : public MeetPet {
 public:
-    explicit SocialPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
+    explicit SocialPlansSocialPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == boxed; }
@@ -94,7 +94,7 @@ protected:
     }
     // Each pet runs its plan (kind, role); the first pet's end ends the run unless `all`.
     struct Run {
-        SocialPet* pet;
+        SocialPlansSocialPet* pet;
         int plan;
         int p1;
         VrelSprite* target1;
@@ -142,7 +142,7 @@ TEST_F(SocialPlansTest, TheGrownUpWatchesAndWalksUpWhileTheYoungPetLooksSadAndCo
     scripts["Act"] = {3, ePlanStepSucceeded};
     for (int run = 0; run < 30; ++run) {
         SCOPED_TRACE(run);
-        SocialPet adult(1), young(2);
+        SocialPlansSocialPet adult(1), young(2);
         // The young pet gets close after a few approaches.
         eachFrame = [&](int frame) {
             if (frame == 12) young.distance = 10;
@@ -185,7 +185,7 @@ TEST_F(SocialPlansTest, PickingUpEitherPetEndsBothComfortPlans)
     scripts["Act"] = {20, ePlanStepSucceeded};
     for (int picked = 0; picked < 2; ++picked) {
         SCOPED_TRACE(picked);
-        SocialPet adult(1), young(2);
+        SocialPlansSocialPet adult(1), young(2);
         eachFrame = [&](int frame) {
             if (frame != 5) return;
             // Each pet sees the other in the hand.
@@ -199,7 +199,7 @@ TEST_F(SocialPlansTest, PickingUpEitherPetEndsBothComfortPlans)
         EXPECT_EQ(EndOf(young), eGoalPlanFailed);
     }
     // A partner gone from the start.
-    SocialPet adult(1);
+    SocialPlansSocialPet adult(1);
     RunPlans({{&adult, ePlanComfortPet, 1, Get_EmptySprite(), Get_EmptySprite()}});
     EXPECT_EQ(EndOf(adult), eGoalPlanFailed);
     EXPECT_TRUE(Said(adult).empty());
@@ -212,7 +212,7 @@ TEST_F(SocialPlansTest, ATugOfWarOnlyWithAPetThatCarriesSomething)
     GoalToy toy(300, "toy");
     for (bool carries : {false, true}) {
         SCOPED_TRACE(carries);
-        SocialPet pet(1), rival(2);
+        SocialPlansSocialPet pet(1), rival(2);
         if (carries) pet.holding[&rival] = &toy;
         RunPlans({{&pet, ePlanDefendToy, -1, &toy, &rival}}, 50);
         EXPECT_EQ(EndOf(pet), carries ? -1 : eGoalPlanSucceeded) << "a tug ends when its states report";
@@ -243,7 +243,7 @@ TEST_F(SocialPlansTest, TheDropZoneWalkDropsAtThePointAfterTenSecondsWhereItStan
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        SocialPet pet(1);
+        SocialPlansSocialPet pet(1);
         pet.holders[&bone] = &pet;
         scripts["Loco"] = {r.walkFrames, ePlanStepSucceeded};
         eachFrame = [&](int frame) {
@@ -268,7 +268,7 @@ TEST_F(SocialPlansTest, TheClimbWalksBelowAChosenEdgeThenJumpsUpAndFailsWhenTheP
 {
     std::set<int> edges;
     for (int run = 0; run < 60; ++run) {
-        SocialPet cat(1);
+        SocialPlansSocialPet cat(1);
         cat.SetAdjValue(eAdjChrz, 0);
         RunPlans({{&cat, ePlanClimbWall, 0, Get_EmptySprite(), Get_EmptySprite()}});
         ASSERT_EQ(EndOf(cat), eGoalPlanSucceeded);
@@ -283,19 +283,19 @@ TEST_F(SocialPlansTest, TheClimbWalksBelowAChosenEdgeThenJumpsUpAndFailsWhenTheP
     }
     EXPECT_EQ(edges, (std::set<int>{1, 2, 5}));
 
-    SocialPet cat(1);
+    SocialPlansSocialPet cat(1);
     cat.reachable = false;
     RunPlans({{&cat, ePlanClimbWall, 0, Get_EmptySprite(), Get_EmptySprite()}});
     EXPECT_EQ(EndOf(cat), eGoalPlanFailed) << "no edge to reach";
     EXPECT_TRUE(Said(cat).empty());
 
-    SocialPet jumper(2);
+    SocialPlansSocialPet jumper(2);
     RunPlans({{&jumper, ePlanClimbWall, 1, Get_EmptySprite(), Get_EmptySprite()}});
     EXPECT_EQ(EndOf(jumper), eGoalPlanSucceeded);
     ASSERT_EQ(Said(jumper).size(), 1u) << "the closest edge at once, without the walk";
     EXPECT_TRUE(jumper.askedEdges.empty());
 
-    SocialPet walker(3);
+    SocialPlansSocialPet walker(3);
     scripts["Loco"] = {100, ePlanStepSucceeded};
     eachFrame = [&](int frame) {
         if (frame == 10) Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600);
@@ -310,7 +310,7 @@ TEST_F(SocialPlansTest, AFailedCeilingJumpEndsWithoutAReward)
     GoalToy lamp(300, "lamp");
     for (PlanStatus outcome : {ePlanStepSucceeded, ePlanStepFailed}) {
         SCOPED_TRACE(outcome);
-        SocialPet cat(1);
+        SocialPlansSocialPet cat(1);
         scripts["CatJumpToCeiling"] = {5, outcome};
         RunPlans({{&cat, ePlanJumpToCeiling, -1, &lamp, Get_EmptySprite()}});
         EXPECT_EQ(Said(cat), std::vector<std::string>{"CatJumpToCeiling(lamp)"});
@@ -325,7 +325,7 @@ TEST_F(SocialPlansTest, ThePartnerFoundByItsPetNumberIsCalledOverAndAnswers)
 {
     PlanDefendMe plan;
     delete SBehaviorRegistry::ReplacePlan(plan, ePlanGoToOpenFullscreenArea);
-    SocialPet pet(1), stranger(2), partner(3);
+    SocialPlansSocialPet pet(1), stranger(2), partner(3);
     KoviInfo strangerRecord, partnerRecord;
     strangerRecord.petNumber = 11;
     partnerRecord.petNumber = 12;
@@ -349,7 +349,7 @@ TEST_F(SocialPlansTest, ThePartnerFoundByItsPetNumberIsCalledOverAndAnswers)
     EXPECT_TRUE(stranger.Goals().GetGoal(0).kind == -1) << "the other pet is left alone";
 
     // A number nobody has: the pet calls nobody.
-    SocialPet lonely(4);
+    SocialPlansSocialPet lonely(4);
     lonely.others = {&stranger};
     RunPlans({{&lonely, ePlanGoToOpenFullscreenArea, 12, Get_EmptySprite(), Get_EmptySprite()}});
     EXPECT_EQ(EndOf(lonely), eGoalPlanFailed);

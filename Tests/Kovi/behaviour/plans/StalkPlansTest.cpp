@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class Hunter : public GoalPet {
+class StalkPlansHunter : public GoalPet {
 public:
-    explicit Hunter(int16_t id = 7, int kind = 0) : GoalPet(id)
+    explicit StalkPlansHunter(int16_t id = 7, int kind = 0) : GoalPet(id)
     {
         InitPetSprite_SetUtilitySprites();
         SetAdjValue(eAdjChrz, kind);
@@ -34,13 +34,13 @@ protected:
         GoalTest::SetUp();
         cursor.InitCursorSprite(900);
     }
-    void RunPlan(Hunter& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
+    void RunPlan(StalkPlansHunter& pet, int plan, VrelSprite* target1, VrelSprite* target2, int frames = 400,
                  std::function<void(int)> each = {})
     {
         RunPlanOn(pet, plan, target1, target2, {-1, -1, -1}, frames, {}, each);
     }
     // Commands are counted by their start.
-    long Count(Hunter& pet, const std::string& prefix) { return CountPrefix(pet, prefix); }
+    long Count(StalkPlansHunter& pet, const std::string& prefix) { return CountPrefix(pet, prefix); }
     void TearDown() override
     {
         commands.reset();
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(StalkPlansTest, ACatchAlreadyInTheMouthIsCarriedOffWithoutAHunt)
 {
-    Hunter cat;
+    StalkPlansHunter cat;
     GoalToy mouse(300, "mouse");
     cat.holding = &mouse;
     cat.mAttachBall = cat.MapFromUBall(UBall(3));
@@ -66,7 +66,7 @@ TEST_F(StalkPlansTest, ACatchAlreadyInTheMouthIsCarriedOffWithoutAHunt)
 
 TEST_F(StalkPlansTest, AMissedPounceEndsTheStalkOfATiredCat)
 {
-    Hunter cat;
+    StalkPlansHunter cat;
     GoalToy toy(300, "toy");
     PetSprite::SetPetBiorhythm3(&cat, PetBiorhythm(0), 40);
     scripts["Pouncing"] = {1, ePlanStepFailed};
@@ -80,7 +80,7 @@ TEST_F(StalkPlansTest, AMissedPounceEndsTheStalkOfATiredCat)
 TEST_F(StalkPlansTest, ACreepThatNeverReachesItsPreyIsGivenUp)
 {
     constexpr int kFps = 20;
-    Hunter cat, dog(8, 1);
+    StalkPlansHunter cat, dog(8, 1);
     scripts["CatStalking"] = {Plan::kStepTickLimit * 2, ePlanStepSucceeded};
     RunPlan(cat, ePlanStalkAttackSprite, &dog, nullptr, Plan::kStepTickLimit + 100);
     EXPECT_EQ(ended, eGoalPlanFailed);
@@ -93,7 +93,7 @@ TEST_F(StalkPlansTest, ACreepThatNeverReachesItsPreyIsGivenUp)
 
 TEST_F(StalkPlansTest, ASnagEndsWhenTheUserLetsTheToyGo)
 {
-    Hunter cat;
+    StalkPlansHunter cat;
     GoalToy toy(300, "toy");
     cat.inHand = &toy;
     scripts["Loco"] = {50, ePlanStepSucceeded};
@@ -106,7 +106,7 @@ TEST_F(StalkPlansTest, ASnagEndsWhenTheUserLetsTheToyGo)
 
 TEST_F(StalkPlansTest, ATheftWhoseDockKeepsFailingIsGivenUpAfterFiveDocks)
 {
-    Hunter dog(7, 1), holder(8, 1);
+    StalkPlansHunter dog(7, 1), holder(8, 1);
     GoalToy bone(300, "bone");
     scripts["Dock"] = {1, ePlanStepFailed};
     RunPlan(dog, ePlanStealToy, &bone, &holder, 2000);

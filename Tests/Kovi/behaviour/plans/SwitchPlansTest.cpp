@@ -11,9 +11,9 @@
 namespace behaviourtest {
 namespace {
 
-class Carrier : public MeetPet {
+class SwitchPlansCarrier : public MeetPet {
 public:
-    explicit Carrier(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
+    explicit SwitchPlansCarrier(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     XPoint GetSpriteLocation1(VrelSprite* sprite) override
@@ -67,7 +67,7 @@ protected:
         SwitchWithToy::newToy = nullptr;
         GoalTest::TearDown();
     }
-    void RunPlan(Carrier& pet, VrelSprite* toy, int frames = 400)
+    void RunPlan(SwitchPlansCarrier& pet, VrelSprite* toy, int frames = 400)
     {
         ended = -1;
         endTarget = nullptr;
@@ -144,7 +144,7 @@ TEST_F(SwitchPlansTest, TheDogMakesForTheSideEdgeItFacesOrTheCheaperTurn)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Get_ShlGlobals()->mShlRect = r.screen;
-        Carrier pet(1);
+        SwitchPlansCarrier pet(1);
         pet.at = r.at;
         pet.rotation = r.rotation;
         PlanSwitchSprite plan;
@@ -162,7 +162,7 @@ TEST_F(SwitchPlansTest, TheDogWalksOffWithTheToySwapsItOnTheThirtiethTickOutOfSi
     int dropped = 0;
     for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE(run);
-        Carrier pet(1);
+        SwitchPlansCarrier pet(1);
         pet.rotation = -64;
         GoalToy old(300, "old"), stick(301, "stick");
         pet.holders = {{&old, &pet}, {&stick, &pet}};
@@ -210,21 +210,21 @@ TEST_F(SwitchPlansTest, TheSwapFailsWhenTheToyIsLostTheScreenChangesOrNoNewToyCo
 {
     struct Row {
         const char* what;
-        std::function<void(Carrier&, VrelSprite& old)> during; // at the first walk
+        std::function<void(SwitchPlansCarrier&, VrelSprite& old)> during; // at the first walk
         bool newToy;
         bool partOfSomething;
         bool oldDeleted;
     };
     const Row rows[] = {
-        {"the toy taken away", [](Carrier& p, VrelSprite& old) { p.holders.erase(&old); }, true, false, false},
-        {"the window resized", [](Carrier&, VrelSprite&) { Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600); },
+        {"the toy taken away", [](SwitchPlansCarrier& p, VrelSprite& old) { p.holders.erase(&old); }, true, false, false},
+        {"the window resized", [](SwitchPlansCarrier&, VrelSprite&) { Get_ShlGlobals()->mShlRect = XRect(0, 0, 800, 600); },
          true, false, false},
-        {"no new toy", [](Carrier&, VrelSprite&) {}, false, false, false},
+        {"no new toy", [](SwitchPlansCarrier&, VrelSprite&) {}, false, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
-        Carrier pet(1);
+        SwitchPlansCarrier pet(1);
         pet.rotation = 64;
         GoalToy old(300, "old"), bone(301, "bone");
         pet.holders = {{&old, &pet}, {&bone, &pet}};
@@ -241,7 +241,7 @@ TEST_F(SwitchPlansTest, TheSwapFailsWhenTheToyIsLostTheScreenChangesOrNoNewToyCo
         EXPECT_EQ(old.GetShouldIBeDeleted(), r.oldDeleted);
     }
     // The toy the dog came back without stays where it was left only when it belongs to something else.
-    Carrier pet(1);
+    SwitchPlansCarrier pet(1);
     pet.rotation = 64;
     GoalToy part(300, "part"), bone(301, "bone");
     part.SetAdjValue(eAdjPart, 100);
@@ -264,7 +264,7 @@ TEST_F(SwitchPlansTest, TheKindOfNewToyIsOneStickOrBoneForTheWholeRun)
     EXPECT_STREQ(PlanSwitchSprite::NewToyName(PlanSwitchSprite::kStick), "Stick");
     EXPECT_STREQ(PlanSwitchSprite::NewToyName(PlanSwitchSprite::kBone), "Bone");
     // Without the catalogue entry there is no new toy.
-    Carrier pet(1);
+    SwitchPlansCarrier pet(1);
     PlanSwitchSprite plan;
     EXPECT_EQ(plan.GetNewToy(pet), nullptr);
 }

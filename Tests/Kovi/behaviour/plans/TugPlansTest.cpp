@@ -15,9 +15,9 @@
 namespace behaviourtest {
 namespace {
 
-class TugPet : public MeetPet {
+class TugPlansTugPet : public MeetPet {
 public:
-    explicit TugPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
+    explicit TugPlansTugPet(int16_t id) : MeetPet(id) { SetAdjValue(eAdjChrz, 1); }
     bool GetIsNewborn() const override { return false; }
     bool GetIsInfant() const override { return false; }
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == boxed; }
@@ -72,7 +72,7 @@ protected:
         commands.reset();
         GoalTest::TearDown();
     }
-    void Start(TugPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1 = -1)
+    void Start(TugPlansTugPet& pet, int plan, VrelSprite* t1, VrelSprite* t2, int p1 = -1)
     {
         pet.Goals().SetGoalProcessingFlag(true);
         pet.Goals().AddGoal(GoalToken(eGoalPlayFetch, 80, t1, t2, p1, -1, plan));
@@ -125,7 +125,7 @@ TEST_F(TugPlansTest, TheHandsTugStartsOnlyOnceTheToyIsAtTheMouth)
         commands.reset();
         commands = std::make_unique<ScriptedCommands>();
         Script("Act", 3);
-        TugPet dog(1);
+        TugPlansTugPet dog(1);
         RopeToy rope;
         rope.distance = c.distance;
         GoalToy stick(301, "stick");
@@ -146,7 +146,7 @@ TEST_F(TugPlansTest, TheHandsTugStartsOnlyOnceTheToyIsAtTheMouth)
 TEST_F(TugPlansTest, TheHandsTugWalksUpAgainWhenNotThereAndFailsWhenTheHandLetsGo)
 {
     Script("Act", 3);
-    TugPet dog(1);
+    TugPlansTugPet dog(1);
     RopeToy rope;
     rope.distance = 100;
     // Held far across the room from the dog.
@@ -167,7 +167,7 @@ TEST_F(TugPlansTest, AWalkToTheHeldToyEndsWhereTheToyIsReachedNotWhenTheWalkGive
     // The walk itself would go on for far longer than the test runs.
     Script("Loco", 500);
     Script("Act", 3);
-    TugPet dog(1);
+    TugPlansTugPet dog(1);
     RopeToy rope;
     dog.held.insert(&rope);
     dog.reached = false;
@@ -199,7 +199,7 @@ TEST_F(TugPlansTest, ADogBesideTheHeldRopeWatchesAndTugsThoughItsWalkNeverCounts
         commands = std::make_unique<ScriptedCommands>();
         Script("Loco", 500);
         Script("Act", 3);
-        TugPet dog(1);
+        TugPlansTugPet dog(1);
         RopeToy rope;
         rope.SetDrawRect(c.rope);
         dog.held.insert(&rope);
@@ -218,7 +218,7 @@ TEST_F(TugPlansTest, ADogBesideTheHeldRopeWatchesAndTugsThoughItsWalkNeverCounts
 TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver)
 {
     Script("Act", 3);
-    TugPet dog(1), partner(2);
+    TugPlansTugPet dog(1), partner(2);
     RopeToy rope;
     dog.rotation = 0;
     Start(dog, ePlanTugOnSprite, &rope, &partner);
@@ -251,7 +251,7 @@ TEST_F(TugPlansTest, ADogInvitesItsPartnerAndTheGameEndsWhenThePartnersTugIsOver
 TEST_F(TugPlansTest, AReplyWhoseTugTurnsGoalsOffAndOnCompletesTheInvitersReplaceableGoal)
 {
     Script("Act", 3);
-    TugPet dog(1), partner(2);
+    TugPlansTugPet dog(1), partner(2);
     RopeToy rope;
     dog.rotation = -64;
     Start(dog, ePlanTugOnSprite, &rope, &partner);
@@ -275,7 +275,7 @@ TEST_F(TugPlansTest, AReplyWhoseTugTurnsGoalsOffAndOnCompletesTheInvitersReplace
 
 TEST_F(TugPlansTest, AnUnansweredInvitationEndsAfterSixWatchedWaits)
 {
-    TugPet dog(1), partner(2);
+    TugPlansTugPet dog(1), partner(2);
     RopeToy rope;
     dog.rotation = -64;
     Start(dog, ePlanTugOnSprite, &rope, &partner);
@@ -289,7 +289,7 @@ TEST_F(TugPlansTest, AnUnansweredInvitationEndsAfterSixWatchedWaits)
 TEST_F(TugPlansTest, ATurnThatFailsAtOnceIsRetriedAFewTimesNotForEver)
 {
     Script("BounceToRotation", 0, ePlanStepFailed);
-    TugPet dog(1), partner(2);
+    TugPlansTugPet dog(1), partner(2);
     RopeToy rope;
     Start(dog, ePlanTugOnSprite, &rope, &partner);
     Run({&dog, &partner}, 200);
@@ -301,8 +301,8 @@ TEST_F(TugPlansTest, ATurnThatFailsAtOnceIsRetriedAFewTimesNotForEver)
 TEST_F(TugPlansTest, APartnerThatGoesAwayEndsTheTug)
 {
     Script("Act", 3);
-    TugPet dog(1);
-    auto partner = std::make_unique<TugPet>(2);
+    TugPlansTugPet dog(1);
+    auto partner = std::make_unique<TugPlansTugPet>(2);
     RopeToy rope;
     Start(dog, ePlanTugOnSprite, &rope, partner.get());
     int frames = 0;
@@ -337,7 +337,7 @@ protected:
         for (int i = 0; i < 50 && catcher.Goals().GetGoal(0).kind != -1; ++i) Run({&catcher}, 1);
     }
 
-    TugPet thrower{1}, catcher{2};
+    TugPlansTugPet thrower{1}, catcher{2};
     RopeToy rope;
     bool catcherStarted = false;
 };
@@ -433,9 +433,9 @@ TEST_F(TugTossPlansTest, AGameEndedByEitherPetsCatchEndsWellForBoth)
         commands.reset();
         commands = std::make_unique<ScriptedCommands>();
         ended.clear();
-        TugPet thrower2(3), catcher2(4);
-        TugPet& winner = c.throwerCatchesLast ? thrower2 : catcher2;
-        TugPet& loser = c.throwerCatchesLast ? catcher2 : thrower2;
+        TugPlansTugPet thrower2(3), catcher2(4);
+        TugPlansTugPet& winner = c.throwerCatchesLast ? thrower2 : catcher2;
+        TugPlansTugPet& loser = c.throwerCatchesLast ? catcher2 : thrower2;
         Script("Act", 3);
         // The winner's toss state ends first; the other's ends a while later, when it sees the catch.
         Script(c.throwerCatchesLast ? "Tosser" : "Tossee", 4);

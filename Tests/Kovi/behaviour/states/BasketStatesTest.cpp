@@ -14,9 +14,9 @@ namespace behaviourtest {
 namespace {
 
 // A pet whose age, whose basket companion and whose adoption the test sets.
-class BasketPet : public JumpPet {
+class BasketStatesBasketPet : public JumpPet {
 public:
-    BasketPet()
+    BasketStatesBasketPet()
     {
         SetKoviInfo(&record);
         SetAge(50);
@@ -62,7 +62,7 @@ protected:
         SBehaviorRegistry::Finalize();
         WorldTest::TearDown();
     }
-    static void LetGo(std::unique_ptr<BasketPet>& p)
+    static void LetGo(std::unique_ptr<BasketStatesBasketPet>& p)
     {
         if (p && p->GetInHost()) p->GetInHost()->RemVrel(*p);
         p.reset();
@@ -70,7 +70,7 @@ protected:
     void NewPet(int chrz)
     {
         LetGo(pet);
-        pet = std::make_unique<BasketPet>();
+        pet = std::make_unique<BasketStatesBasketPet>();
         pet->SetAdjValue(eAdjChrz, chrz);
         g_Oberon.MoveVrelToHere(*pet, -1);
     }
@@ -91,8 +91,8 @@ protected:
     }
     std::vector<std::string> Calls() const { return pet->goals->calls; }
 
-    std::unique_ptr<BasketPet> pet;
-    std::unique_ptr<BasketPet> companion;
+    std::unique_ptr<BasketStatesBasketPet> pet;
+    std::unique_ptr<BasketStatesBasketPet> companion;
     Sprite_Bask* basket = nullptr;
     uint32_t frame = 1;
 };
@@ -113,7 +113,7 @@ TEST_F(BasketStatesTest, TwoAdultsNeverShareABasketAndALoneAdultSitsAtTheRimUnle
     };
     for (const Row& row : rows) {
         NewPet(0);
-        companion = std::make_unique<BasketPet>();
+        companion = std::make_unique<BasketStatesBasketPet>();
         companion->SetAge(row.otherAge);
         pet->other = row.otherAge < 0 ? nullptr : companion.get();
         pet->SetAge(row.age);
@@ -128,7 +128,7 @@ TEST_F(BasketStatesTest, TwoAdultsNeverShareABasketAndALoneAdultSitsAtTheRimUnle
 
 TEST_F(BasketStatesTest, AJumpIntoAnOccupiedBasketByAnAdultFailsAtOnce)
 {
-    companion = std::make_unique<BasketPet>();
+    companion = std::make_unique<BasketStatesBasketPet>();
     pet->other = companion.get();
     Enter(eStateJumpIntoBasket, 0);
     EXPECT_EQ(Calls(), std::vector<std::string>{"step 4"});
@@ -258,7 +258,7 @@ TEST_F(BasketStatesTest, ADroppedPetTurnsItsGoalsOnThroughTheGoalManagerAndQueue
 
 TEST_F(BasketStatesTest, AnAdultDroppedOnAnOccupiedBasketStaysOutAndGoesOnWithItsGoals)
 {
-    companion = std::make_unique<BasketPet>();
+    companion = std::make_unique<BasketStatesBasketPet>();
     pet->other = companion.get();
     Enter(eStateDroppedInBasket, 0);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"goals on", "step 4"}));

@@ -36,7 +36,7 @@ struct BoutOrder {
 std::map<const CharacterSprite*, BoutOrder>* theOrders = nullptr;
 
 // The test plan's number, which the test goal runs.
-int thePlanNumber = -1;
+int theBoutPlanNumber = -1;
 
 // Step 0: the bout's flag and command. Its report ends the plan; a tug reports nothing, so the plan moves the
 // pet on as soon as its goals are back on.
@@ -76,7 +76,7 @@ public:
 };
 
 template <class Species>
-class OurPet : public scenariotest::OurBreed<Species> {
+class BoutScenarioOurPet : public scenariotest::OurBreed<Species> {
 public:
     void NewState(int state) override
     {
@@ -102,8 +102,8 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        thePlanNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
-        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30101, "testBout", &thePlanNumber), nullptr);
+        theBoutPlanNumber = SBehaviorRegistry::RegisterPlan(TestBoutPlan(), nullptr);
+        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30101, "testBout", &theBoutPlanNumber), nullptr);
         theOrders = &mOrders;
         MakeArea("Family Room", true);
         VrelSprite::s_CursorSprite = &MakeSprite<CursorSprite>("Cursor", 100, XRect(0, 0, 4, 4));
@@ -118,10 +118,10 @@ protected:
     }
 
     template <class Species>
-    OurPet<Species>& Make(XPoint at, char role)
+    BoutScenarioOurPet<Species>& Make(XPoint at, char role)
     {
-        auto pet = std::make_unique<OurPet<Species>>();
-        OurPet<Species>& p = *pet;
+        auto pet = std::make_unique<BoutScenarioOurPet<Species>>();
+        BoutScenarioOurPet<Species>& p = *pet;
         LoadInfo info(int16_t(200 + mPets.size()), "Pet");
         info.guid.bytes[0] = uint8_t(mPets.size() + 1);
         p.SetUpBreed(info, false);

@@ -29,7 +29,7 @@ namespace {
 
 // The dog wants only what its eating goal's filter proposes, so the draws of its other goals do not lead it away
 // from the food.
-class HungryDog : public scenariotest::OurBreed<DogSprite> {
+class CaseFoodSceneHungryDog : public scenariotest::OurBreed<DogSprite> {
 public:
     void GenerateNewGoal() override
     {
@@ -44,10 +44,10 @@ public:
 };
 
 // A room with a floor under a horizon, where what is knocked off the shelf lands.
-class Room : public worldtest::TestArea {
+class CaseFoodSceneRoom : public worldtest::TestArea {
 public:
     static constexpr int kHorizon = 600;
-    Room() : TestArea("Family Room") {}
+    CaseFoodSceneRoom() : TestArea("Family Room") {}
     int GetHorizonAt(const XPoint&) const override { return kHorizon; }
     int GetLowestHorizonAt(int, int) const override { return kHorizon; }
 };
@@ -73,7 +73,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mArea = &EnterRoom<Room>();
+        mArea = &EnterRoom<CaseFoodSceneRoom>();
         BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
     }
     void TearDown() override
@@ -92,7 +92,7 @@ protected:
     }
 
     // Our dog on the floor, its goals on, with the record of a pet file the content tool made hungry.
-    HungryDog& MakeDog(XPoint at)
+    CaseFoodSceneHungryDog& MakeDog(XPoint at)
     {
         const std::filesystem::path file = m_temp / "Rex.pet";
         EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(), "--dog", "--seed",
@@ -103,7 +103,7 @@ protected:
         mRecord = std::make_unique<KoviInfo>();
         EXPECT_EQ(ReadPetBytes(std::string(bytes.begin(), bytes.end()), info, *mRecord, PetReadOptions{}),
                   PetFileStatus::Ok);
-        mDog = std::make_unique<HungryDog>();
+        mDog = std::make_unique<CaseFoodSceneHungryDog>();
         mDog->SetUpBreed(info, false);
         mDog->SetKoviInfo(mRecord.get());
         scenariotest::StandAt(*mDog, at);
@@ -174,7 +174,7 @@ protected:
 
     worldtest::TestArea* mArea = nullptr;
     std::unique_ptr<KoviInfo> mRecord;
-    std::unique_ptr<HungryDog> mDog;
+    std::unique_ptr<CaseFoodSceneHungryDog> mDog;
     std::vector<std::string> mTrace;
 
 private:
@@ -189,7 +189,7 @@ TEST_F(CaseFoodSceneTest, AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsIt)
     platform::GlobalRandom().Seed(5);
     Sprite_Case& shelf = OpenCase();
     Sprite_Food& treat = TreatOnTheShelf(shelf);
-    HungryDog& dog = MakeDog(XPoint(560, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(560, 680));
     ASSERT_TRUE(dog.IsSpriteInShelf1(&treat));
     const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
 
@@ -222,7 +222,7 @@ TEST_F(CaseFoodSceneTest, AHungryDogEatsATreatItCarriesAndItsHealthHistoryKeepsI
 {
     platform::GlobalRandom().Seed(5);
     OpenCase();
-    HungryDog& dog = MakeDog(XPoint(560, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(560, 680));
     // The made pet's history may already hold treats: this meal adds one.
     const auto treats = [this] {
         const int series = mRecord->vetHistory->FindDiagnosticInfo(FourCharCode("TREA"));
@@ -248,7 +248,7 @@ TEST_F(CaseFoodSceneTest, AHungryDogGivesUpOnFoodThatStaysOnTheShelfAfterFourSwa
     Sprite_Case& shelf = OpenCase();
     Sprite_Food& treat = TreatOnTheShelf(shelf);
     treat.SetAdjValue(eAdjType, 7);
-    HungryDog& dog = MakeDog(XPoint(560, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(560, 680));
     // One eating goal: the dog proposes it once.
     Frame();
     dog.proposeEating = false;
@@ -269,7 +269,7 @@ TEST_F(CaseFoodSceneTest, OurTreatsAndCheeseAreTreatsADogIsTrainedWith)
 {
     // The modules are found under the program's root, as the program's start sets it.
     std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
-    HungryDog& dog = MakeDog(XPoint(560, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(560, 680));
     struct Row {
         const char* module;
         bool box; // the module's item 0 deals out its item 1
@@ -313,7 +313,7 @@ TEST_F(CaseFoodSceneTest, AHungryDogEatsUpThePlateOfLeftovers)
     g_Oberon.MoveVrelToHere(*plate, -1);
     plate->SetDrawPoint(XPoint(300, 660));
     XTSmartPtr<VrelSprite> alive(plate);
-    HungryDog& dog = MakeDog(XPoint(700, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(700, 680));
     EXPECT_FALSE(dog.IsThisATrainableTreat(plate)) << "a meal, not a treat";
     const int fullness = PetSprite::GetPetBiorhythm2(&dog, eBioFullness);
     for (int frame = 0; frame < 3000 && alive && !alive->GetShouldIBeDeleted(); ++frame) Frame();

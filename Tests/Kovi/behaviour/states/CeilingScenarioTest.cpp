@@ -23,7 +23,7 @@ struct Report {
 };
 
 template <class Species>
-class OurPet : public scenariotest::OurBreed<Species> {
+class CeilingScenarioOurPet : public scenariotest::OurBreed<Species> {
 public:
     void NewState(int state) override
     {
@@ -51,8 +51,8 @@ public:
     bool quiet = false;
 };
 
-using OurCat = OurPet<CatSprite>;
-using OurDog = OurPet<DogSprite>;
+using CeilingScenarioOurCat = CeilingScenarioOurPet<CatSprite>;
+using CeilingScenarioOurDog = CeilingScenarioOurPet<DogSprite>;
 
 class CeilingScenarioTest : public WalkTest {
 protected:
@@ -120,7 +120,7 @@ protected:
 TEST_F(CeilingScenarioTest, TheCatLeapsToTheTopHangsThereAndReportsItsStepOnce)
 {
     platform::GlobalRandom().Seed(11);
-    OurCat& cat = Make<OurCat>(XPoint(500, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
     const int top = Get_ShlGlobals()->mShlRect.top;
     Drive(cat, {[](PetSprite& p) { p.JumpToCeiling1(nullptr); }});
     int highest = 10000;
@@ -145,7 +145,7 @@ TEST_F(CeilingScenarioTest, TheSprayedCatReportsOnceWhenItsScriptEndsAndLeavesGo
     platform::GlobalRandom().Seed(12);
     std::vector<std::string> broken;
     BehaviorChecker::Start([&](const std::string& line) { broken.push_back(line); });
-    OurCat& cat = Make<OurCat>(XPoint(500, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
     bool goalsOffWhileSprayed = false;
     Drive(cat, {[&](PetSprite& p) { p.BeSprayedBySprite3(cursor, UAction(510), true); }});
     const int frames = RunUntil(
@@ -172,7 +172,7 @@ TEST_F(CeilingScenarioTest, TheSprayedCatReportsOnceWhenItsScriptEndsAndLeavesGo
 
 TEST_F(CeilingScenarioTest, TheSprayedFurFluffsUpZeroThreeSixNineNineSevenSixFourTwoThenSettles)
 {
-    OurCat& cat = Make<OurCat>(XPoint(500, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
     cat.quiet = true;
     cat.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
     VrelSprite& toy = MakeToy(3150, XPoint(500, 420));
@@ -197,7 +197,7 @@ TEST_F(CeilingScenarioTest, TheSprayedFurFluffsUpZeroThreeSixNineNineSevenSixFou
 TEST_F(CeilingScenarioTest, APaintedCatRepaintedOnceRestartsOnceAndReportsOnce)
 {
     platform::GlobalRandom().Seed(13);
-    OurCat& cat = Make<OurCat>(XPoint(500, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
     Drive(cat, {[&](PetSprite& p) { p.BePaintedBySprite1(cursor); }});
     int inState = 0;
     const int frames = RunUntil(
@@ -219,7 +219,7 @@ TEST_F(CeilingScenarioTest, APaintedCatRepaintedOnceRestartsOnceAndReportsOnce)
 TEST_F(CeilingScenarioTest, TheHandPicksUpTheCurledCatAndFlicksItAndItRollsInsideTheScene)
 {
     platform::GlobalRandom().Seed(14);
-    OurCat& cat = Make<OurCat>(XPoint(500, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
     const XPoint at = cat.GetDrawRect().GetCenter();
     // Taken up in the hand once curled, carried to the right and let go with a 30 pixel last move.
     std::ostringstream text;
@@ -262,10 +262,10 @@ TEST_F(CeilingScenarioTest, TheHandPicksUpTheCurledCatAndFlicksItAndItRollsInsid
 TEST_F(CeilingScenarioTest, ARollingCatKnocksTheToysInItsWayAndBumpsTheDogItRollsInto)
 {
     platform::GlobalRandom().Seed(16);
-    OurDog& dog = Make<OurDog>(XPoint(200, 420));
+    CeilingScenarioOurDog& dog = Make<CeilingScenarioOurDog>(XPoint(200, 420));
     dog.quiet = true;
     dog.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
-    OurCat& cat = Make<OurCat>(XPoint(600, 400));
+    CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(600, 400));
     VrelSprite& toy = MakeToy(3160, XPoint(900, 600));
     toy.SetAdjValue(eAdjType, 6);
     Drive(cat, {[](PetSprite& p) { p.PotatoBug2(487, 0); }});
@@ -294,7 +294,7 @@ TEST_F(CeilingScenarioTest, ARollingCatKnocksTheToysInItsWayAndBumpsTheDogItRoll
 TEST_F(CeilingScenarioTest, OurDogCurlsUpRollsAndReportsOnce)
 {
     platform::GlobalRandom().Seed(15);
-    OurDog& dog = Make<OurDog>(XPoint(500, 400));
+    CeilingScenarioOurDog& dog = Make<CeilingScenarioOurDog>(XPoint(500, 400));
     dog.GetFudger(kFudgerRotation).SetFudgerNow(64);
     const XPoint start = dog.GetDrawPoint();
     Drive(dog, {[](PetSprite& p) { p.PotatoBug2(487, 50); }});

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSucceeded = ePlanStepSucceeded, kFailed = ePlanStepFailed;
-constexpr int64_t kDay = 86400;
+constexpr int64_t kConceiveStatesDay = 86400;
 
 class ConceiveTest : public OffspringTest {
 protected:
@@ -124,9 +124,9 @@ TEST_F(ConceiveTest, TwoDaysAfterConceptionEachYoungIsBornIntoItsOwnFile)
     her->record.litterAncestry->SetBreed("Tansy");
     ListBreed("Tansy");
     PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* { return new TestBreed<CatSprite>; });
-    clock.Advance(uint64_t(kDay) * 1000);
+    clock.Advance(uint64_t(kConceiveStatesDay) * 1000);
     EXPECT_FALSE(her->IsOffspringDue());
-    clock.Advance(uint64_t(kDay) * 1000);
+    clock.Advance(uint64_t(kConceiveStatesDay) * 1000);
     EXPECT_TRUE(her->IsOffspringDue());
 
     for (int i = 0; i < her->record.litterCount; ++i) {

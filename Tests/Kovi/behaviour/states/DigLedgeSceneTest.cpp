@@ -33,9 +33,9 @@ constexpr int kHorizon = 430;
 
 // The yard: a floor under a horizon, holes dug where it is asked for them, and whatever patches and shelves the
 // test gives it.
-class Yard : public worldtest::TestArea {
+class DigLedgeSceneYard : public worldtest::TestArea {
 public:
-    explicit Yard(const char* name) : TestArea(name) {}
+    explicit DigLedgeSceneYard(const char* name) : TestArea(name) {}
     int GetHorizonAt(const XPoint&) const override { return kHorizon; }
     Sprite_Hole* MakeHoleHere(const XPoint& p) const override
     {
@@ -80,8 +80,8 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        m_areas.push_back(std::make_unique<Yard>("Dig Yard"));
-        yard = static_cast<Yard*>(m_areas.back().get());
+        m_areas.push_back(std::make_unique<DigLedgeSceneYard>("Dig Yard"));
+        yard = static_cast<DigLedgeSceneYard*>(m_areas.back().get());
         g_Oberon.AddArea(*yard);
         yard->InitHost(eOpenAll, false, 0);
         g_Oberon.SetNextArea("Dig Yard");
@@ -166,7 +166,7 @@ protected:
         }));
     }
 
-    Yard* yard = nullptr;
+    DigLedgeSceneYard* yard = nullptr;
     Sprite_Hole* dug = nullptr;
     std::unique_ptr<PetSprite> pet;
     std::vector<std::string> trace;

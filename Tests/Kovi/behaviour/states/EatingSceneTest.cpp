@@ -21,7 +21,7 @@ namespace {
 
 using behaviourtest::RecordingGoalManager;
 
-class HungryDog : public scenariotest::OurBreed<DogSprite> {
+class EatingSceneHungryDog : public scenariotest::OurBreed<DogSprite> {
 public:
     void PetJustAteSomething(VrelSprite* food) override
     {
@@ -56,7 +56,7 @@ protected:
     // Our dog standing on the floor with its goals off; its goal manager records what the states report.
     RecordingGoalManager& MakeDog()
     {
-        mDog = std::make_unique<HungryDog>();
+        mDog = std::make_unique<EatingSceneHungryDog>();
         LoadInfo info(int16_t(201), "Rex");
         info.guid.bytes[0] = 1;
         mDog->SetUpBreed(info, false);
@@ -76,7 +76,7 @@ protected:
     }
 
 
-    std::unique_ptr<HungryDog> mDog;
+    std::unique_ptr<EatingSceneHungryDog> mDog;
 };
 
 TEST_F(EatingSceneTest, EachCountedBiteFromTheBowlFeedsTheDogByItsMetabolism)

@@ -23,7 +23,7 @@
 
 namespace {
 
-class OurCat : public scenariotest::OurBreed<CatSprite> {
+class FleeSinkSceneOurCat : public scenariotest::OurBreed<CatSprite> {
 public:
     void NewState(int state) override
     {
@@ -67,12 +67,12 @@ protected:
     }
 
     // Our cat on the floor, its goals on, with the record of a pet file the content tool made.
-    OurCat& MakeCat(XPoint at)
+    FleeSinkSceneOurCat& MakeCat(XPoint at)
     {
         pet_test::Read read = pet_test::ReadBytes(pet_test::Fixture("adult"));
         EXPECT_EQ(read.status, PetFileStatus::Ok);
         mRecord = std::move(read.record);
-        mCat = std::make_unique<OurCat>();
+        mCat = std::make_unique<FleeSinkSceneOurCat>();
         LoadInfo info(int16_t(201), "Tansy");
         info.guid.bytes[0] = 1;
         mCat->SetUpBreed(info, false);
@@ -113,7 +113,7 @@ protected:
 
     worldtest::TestArea* mArea = nullptr;
     std::unique_ptr<KoviInfo> mRecord;
-    std::unique_ptr<OurCat> mCat;
+    std::unique_ptr<FleeSinkSceneOurCat> mCat;
     std::vector<std::unique_ptr<Ledge>> mLedges;
     std::vector<std::string> mTrace;
 };
@@ -121,7 +121,7 @@ protected:
 TEST_F(FleeSinkSceneTest, ACatShownARunTargetTakesFrightAtOnceAndRunsFromIt)
 {
     platform::GlobalRandom().Seed(5);
-    OurCat& cat = MakeCat(XPoint(500, 600));
+    FleeSinkSceneOurCat& cat = MakeCat(XPoint(500, 600));
     auto& target = MakeSprite<ToySprite>("Run Target", 300, XRect(560, 600, 600, 640));
     target.SetAdjValue(eAdjToyz, flee::kRunTarget);
     g_Oberon.MoveVrelToHere(target, -1);
@@ -148,7 +148,7 @@ TEST_F(FleeSinkSceneTest, ACatToldOfTheSinkOnTheShelfJumpsUpAndStaysOnTheShelfFo
     mLedges.push_back(std::make_unique<Ledge>(XRect(640, 420, 900, 430), true, false));
     Ledge* shelf = mLedges.back().get();
     mArea->AddLedge(shelf);
-    OurCat& cat = MakeCat(XPoint(500, 600));
+    FleeSinkSceneOurCat& cat = MakeCat(XPoint(500, 600));
     auto& sink = MakeSprite<SinkOnShelf>("Sink", 310, XRect(760, 360, 840, 420));
     sink.StandOn(shelf);
     g_Oberon.MoveVrelToHere(sink, -1);

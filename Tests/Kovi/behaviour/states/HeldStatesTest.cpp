@@ -20,9 +20,9 @@ namespace {
 using behaviourtest::RecordingGoalManager;
 
 // A pet whose actions finish when the test says, and whose pushes, sounds and answers are the test's.
-class HandPet : public TestBreed<PetSprite> {
+class HeldStatesHandPet : public TestBreed<PetSprite> {
 public:
-    HandPet()
+    HeldStatesHandPet()
     {
         goals = new RecordingGoalManager(this);
         SetGoalManager(goals);
@@ -97,7 +97,7 @@ protected:
         HandWorldTest::SetUp();
         SBehaviorRegistry::Initialize();
         platform::GlobalRandom().Seed(99);
-        m_pet = &Put<HandPet>(XRect(100, 300, 300, 400), "Pet");
+        m_pet = &Put<HeldStatesHandPet>(XRect(100, 300, 300, 400), "Pet");
         m_pet->SetPhysical(false);
         m_pet->SetAdjValue(eAdjChrz, 0);
         Get_ShlGlobals()->mShlMode = eShlNormal;
@@ -133,7 +133,7 @@ protected:
         m_pet->UpdateState();
     }
 
-    HandPet* m_pet = nullptr;
+    HeldStatesHandPet* m_pet = nullptr;
 };
 
 TEST_F(HeldStatesTest, TheGrabTurnsGoalsOffAndLettingGoDropsThePetWhichLandsAndGivesGoalsBack)
@@ -210,18 +210,18 @@ TEST_F(HeldStatesTest, ReactionsFollowTheModeWordPrideAndTheRunningGoal)
 {
     struct Row {
         const char* name;
-        std::function<void(HandPet&)> arrange;
+        std::function<void(HeldStatesHandPet&)> arrange;
         std::vector<int> pushed;
         bool socialDiversion;
         int tiredAfterReaction; // -1: either 65 or 100
         int endState;
     };
     const Row rows[] = {
-        {"mode word 0 keeps every reaction plain", [](HandPet&) { Get_ShlGlobals()->mShlMode = EShlMode(0); },
+        {"mode word 0 keeps every reaction plain", [](HeldStatesHandPet&) { Get_ShlGlobals()->mShlMode = EShlMode(0); },
          {597, 598, 599}, true, 0, eStateGimmeSpace},
         {"a proud pet starts out tired, its social diversion off",
-         [](HandPet& p) { p.traits[7] = 100; }, {115}, false, -1, -1},
-        {"a newborn in the hand closes its eyes", [](HandPet& p) { p.newborn = true; }, {119, 117}, true, 0, -1},
+         [](HeldStatesHandPet& p) { p.traits[7] = 100; }, {115}, false, -1, -1},
+        {"a newborn in the hand closes its eyes", [](HeldStatesHandPet& p) { p.newborn = true; }, {119, 117}, true, 0, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -351,7 +351,7 @@ public:
 };
 
 // A banner sprite whose event captions are twenty numbered ones.
-class NumberedBanner : public BannerSprite {
+class HeldStatesNumberedBanner : public BannerSprite {
 public:
     bool GetBannerDataFromFile(const char*, tlvector<Banner>& out) const override
     {
@@ -368,12 +368,12 @@ public:
 // it may not go through alone, and an infant pauses.
 TEST_F(HeldStatesTest, AYoungPetLetGoAtAPetDoorPausesUnlessItsCarrierSetItDown)
 {
-    NumberedBanner banner;
+    HeldStatesNumberedBanner banner;
     banner.InitBannerSprite(150);
     auto* goals = new DropGoals(m_pet);
     m_pet->SetGoalManager(goals);
     m_pet->goals = goals;
-    HandPet& carrier = Put<HandPet>(XRect(100, 200, 300, 300), "Carrier");
+    HeldStatesHandPet& carrier = Put<HeldStatesHandPet>(XRect(100, 200, 300, 300), "Carrier");
     struct Row {
         const char* name;
         bool byCarrier, infant;

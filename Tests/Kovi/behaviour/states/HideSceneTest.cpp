@@ -22,10 +22,10 @@ namespace {
 
 using behaviourtest::InstallGoal;
 
-class Room : public worldtest::TestArea {
+class HideSceneRoom : public worldtest::TestArea {
 public:
     static constexpr int kHorizon = 380;
-    Room() : TestArea("Family Room") {}
+    HideSceneRoom() : TestArea("Family Room") {}
     int GetHorizonAt(const XPoint&) const override { return kHorizon; }
     int GetLowestHorizonAt(int, int) const override { return kHorizon; }
 };
@@ -42,7 +42,7 @@ protected:
     {
         ScenarioWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        mArea = &EnterRoom<Room>();
+        mArea = &EnterRoom<HideSceneRoom>();
         BehaviorTrace::SetSink([this](const std::string& line) { mTrace.push_back(line); });
     }
     void TearDown() override

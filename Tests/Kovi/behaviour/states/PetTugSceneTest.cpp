@@ -19,7 +19,7 @@
 
 namespace {
 
-class OurDog : public scenariotest::OurBreed<DogSprite> {
+class PetTugSceneOurDog : public scenariotest::OurBreed<DogSprite> {
 public:
     void NewState(int state) override
     {
@@ -55,13 +55,13 @@ protected:
         ScenarioWorldTest::TearDown();
     }
 
-    OurDog& MakeDog(int16_t id, XPoint at)
+    PetTugSceneOurDog& MakeDog(int16_t id, XPoint at)
     {
         pet_test::Read read = pet_test::ReadBytes(pet_test::Fixture("adult"));
         EXPECT_EQ(read.status, PetFileStatus::Ok);
         mRecords.push_back(std::move(read.record));
-        mDogs.push_back(std::make_unique<OurDog>());
-        OurDog& dog = *mDogs.back();
+        mDogs.push_back(std::make_unique<PetTugSceneOurDog>());
+        PetTugSceneOurDog& dog = *mDogs.back();
         LoadInfo info(id, "Dapple");
         info.guid.bytes[0] = uint8_t(id);
         dog.SetUpBreed(info, false);
@@ -83,7 +83,7 @@ protected:
     }
     // The frame of the first trace line of `pet` that reads `what` after its pet number (and `then` further on),
     // or -1.
-    long FirstLine(const OurDog& pet, const std::string& what, const std::string& then = "") const
+    long FirstLine(const PetTugSceneOurDog& pet, const std::string& what, const std::string& then = "") const
     {
         const std::string tag = " " + std::to_string(pet.GetSessionID()) + " " + what;
         for (const std::string& line : mTrace) {
@@ -101,7 +101,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<KoviInfo>> mRecords;
-    std::vector<std::unique_ptr<OurDog>> mDogs;
+    std::vector<std::unique_ptr<PetTugSceneOurDog>> mDogs;
     std::vector<std::string> mTrace;
 };
 
@@ -109,13 +109,13 @@ protected:
 TEST_F(PetTugSceneTest, AnInvitedDogTakesTheRopeAndTheTugEndsTheInvitersGameForBoth)
 {
     platform::GlobalRandom().Seed(7);
-    OurDog& inviter = MakeDog(201, XPoint(400, 600));
-    OurDog& invited = MakeDog(202, XPoint(700, 600));
+    PetTugSceneOurDog& inviter = MakeDog(201, XPoint(400, 600));
+    PetTugSceneOurDog& invited = MakeDog(202, XPoint(700, 600));
     auto& rope = MakeSprite<ToySprite>("Rope", 301, XRect(395, 595, 405, 605));
     rope.SetAdjValue(eAdjToyz, 35);
     g_Oberon.MoveVrelToHere(rope, -1);
     // Dogs of one household: each knows the other (strangers would greet first) and the rope.
-    for (OurDog* dog : {&inviter, &invited}) {
+    for (PetTugSceneOurDog* dog : {&inviter, &invited}) {
         dog->GetPersonality()->LearnAboutSprite(dog == &inviter ? &invited : &inviter);
         dog->GetPersonality()->LearnAboutSprite(&rope);
     }
@@ -139,7 +139,7 @@ TEST_F(PetTugSceneTest, AnInvitedDogTakesTheRopeAndTheTugEndsTheInvitersGameForB
     const long steal = FirstLine(invited, "goal add ", " " + std::to_string(eGoalStealToy) + " 98 #");
     EXPECT_GE(steal, invited13) << "the reply: the steal goal at 98";
     // Both dogs tug: the one that took the rope pulls, the other pulls against it.
-    const auto entered = [](const OurDog& dog, int state) {
+    const auto entered = [](const PetTugSceneOurDog& dog, int state) {
         return std::find(dog.states.begin(), dog.states.end(), state) != dog.states.end();
     };
     EXPECT_TRUE(entered(invited, eStateTugger));
@@ -147,7 +147,7 @@ TEST_F(PetTugSceneTest, AnInvitedDogTakesTheRopeAndTheTugEndsTheInvitersGameForB
     // The tug over, the inviter's game is complete, and both are free again in bounded time.
     EXPECT_LT(frames, 3000) << "the game never ended";
     EXPECT_GT(FirstLine(inviter, "plan " + std::to_string(ePlanTugOnSprite) + " 56 "), steal);
-    for (OurDog* dog : {&inviter, &invited}) {
+    for (PetTugSceneOurDog* dog : {&inviter, &invited}) {
         EXPECT_FALSE(dog->mBouts.tugging) << dog->GetSessionID();
         EXPECT_TRUE(dog->GetGoalManager()->GetGoalProcessing()) << dog->GetSessionID();
     }

@@ -20,7 +20,7 @@ namespace {
 
 using behaviourtest::RecordingGoalManager;
 
-class OurCat : public scenariotest::OurBreed<CatSprite> {
+class StalkBasketSceneOurCat : public scenariotest::OurBreed<CatSprite> {
 public:
     void NewState(int state) override
     {
@@ -55,7 +55,7 @@ protected:
     // Our cat standing in the scene with its goals off; its goal manager records what the states report.
     RecordingGoalManager& MakeCat(XPoint at)
     {
-        mCat = std::make_unique<OurCat>();
+        mCat = std::make_unique<StalkBasketSceneOurCat>();
         return Stand(*mCat, "Tansy", at);
     }
     // Our dog the same way.
@@ -77,7 +77,7 @@ protected:
         }
     }
 
-    std::unique_ptr<OurCat> mCat;
+    std::unique_ptr<StalkBasketSceneOurCat> mCat;
     std::unique_ptr<scenariotest::OurBreed<DogSprite>> mDog;
 
     // Takes a pet out of the scene before it goes.

@@ -36,10 +36,10 @@ VrelSprite* theBottle = nullptr;
 std::vector<int>* theReports = nullptr;
 
 // The test plan's number, which the test goal runs.
-int thePlanNumber = -1;
+int theSucklePlanNumber = -1;
 
 template <class Species>
-class OurPet : public scenariotest::OurBreed<Species> {
+class SuckleScenarioOurPet : public scenariotest::OurBreed<Species> {
 public:
     void NewState(int state) override
     {
@@ -73,9 +73,9 @@ protected:
                 token.status = ePlanRunning;
             },
             [](PlanStatus report) { theReports->push_back(report); });
-        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
+        theSucklePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
         mGoal =
-            SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30102, "testSuckle", &thePlanNumber), nullptr);
+            SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30102, "testSuckle", &theSucklePlanNumber), nullptr);
         theReports = &mReports;
         MakeArea("Family Room", true);
         mCursor = &MakeSprite<CursorSprite>("Cursor", 1000, XRect());
@@ -92,10 +92,10 @@ protected:
     }
 
     template <class Species>
-    OurPet<Species>& Make(XPoint at)
+    SuckleScenarioOurPet<Species>& Make(XPoint at)
     {
-        auto pet = std::make_unique<OurPet<Species>>();
-        OurPet<Species>& p = *pet;
+        auto pet = std::make_unique<SuckleScenarioOurPet<Species>>();
+        SuckleScenarioOurPet<Species>& p = *pet;
         LoadInfo info(int16_t(200), "Pet");
         info.guid.bytes[0] = 1;
         p.SetUpBreed(info, false);
@@ -133,7 +133,7 @@ protected:
     // takes, drags and lets go of the bottle), then the pet's goals and state. The test goal is given once the
     // hand holds the bottle. Answers the frame the goal finished at (or -1). Checks, every frame, that the pet's
     // lips are hidden exactly while it suckles and that no step is reported twice.
-    int Run(OurPet<CatSprite>* cat, PetSprite& pet, const std::string& inputText, int most)
+    int Run(SuckleScenarioOurPet<CatSprite>* cat, PetSprite& pet, const std::string& inputText, int most)
     {
         HeadlessInput input;
         std::string error;
@@ -145,7 +145,7 @@ protected:
         PlayInput(input, most, [&](int frame, const InputFrame& now) {
             if (finished >= 0) return;
             if (cat) cat->frame = frame;
-            if (auto* dog = dynamic_cast<OurPet<DogSprite>*>(&pet)) dog->frame = frame;
+            if (auto* dog = dynamic_cast<SuckleScenarioOurPet<DogSprite>*>(&pet)) dog->frame = frame;
             scenariotest::PushHand(now.at, now.left);
             mCursor->SetDrawPointForSpriteOnly(now.at);
             g_Oberon.Run();
@@ -175,7 +175,7 @@ protected:
         // A cat that held the bottle puts it down beside itself; otherwise it is placed against nothing.
         EXPECT_NE(bottle.GetTargetRelation(), 2) << "still drawn as the drinker's bottle";
     }
-    void ExpectToStopWhenLetGo(PetSprite& pet, OurPet<CatSprite>* cat, const char* sip)
+    void ExpectToStopWhenLetGo(PetSprite& pet, SuckleScenarioOurPet<CatSprite>* cat, const char* sip)
     {
         mTrace.clear();
         mReports.clear();

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kSuckle = 280, kPull = 281, kOnBack = 282, kNewborn = 431;
 
-class Bottle : public ToySprite3D {
+class SuckleStatesBottle : public ToySprite3D {
 public:
     void PlayFoleySound(EFoleySound sound, EFlavor) override { foley.push_back(sound); }
     std::vector<int> foley;
@@ -52,7 +52,7 @@ protected:
         pet = std::make_unique<SucklePet>(11);
         // As the plan would: a reported step moves the pet on.
         pet->goals->moveOnWhenReported = true;
-        bottle = std::make_unique<Bottle>();
+        bottle = std::make_unique<SuckleStatesBottle>();
         bottle->SetDrawRect(XRect(395, 290, 405, 310));
         Hand(0);
     }
@@ -87,7 +87,7 @@ protected:
     int Pushed(int u) const { return int(std::count(pet->pushed.begin(), pet->pushed.end(), u)); }
 
     std::unique_ptr<SucklePet> pet;
-    std::unique_ptr<Bottle> bottle;
+    std::unique_ptr<SuckleStatesBottle> bottle;
     uint32_t frame = 0;
 };
 
@@ -257,7 +257,7 @@ TEST_F(SuckleStatesTest, ABottleThatIsGoneFailsTheStepAndIsNotTouchedAgain)
 {
     for (int state : {eStateSucklingStand, eStateSucklingOnBack}) {
         SCOPED_TRACE(state);
-        bottle = std::make_unique<Bottle>();
+        bottle = std::make_unique<SuckleStatesBottle>();
         pet->NewState(0);
         pet->cursorHolds = true;
         Start();

@@ -31,10 +31,10 @@ namespace {
 VrelSprite* theTarget = nullptr;
 
 // The test plan's number, which the test goal runs.
-int thePlanNumber = -1;
+int theSwatPlanNumber = -1;
 
 template <class Species>
-class SwatPet : public scenariotest::OurBreed<Species> {
+class SwatScenarioSwatPet : public scenariotest::OurBreed<Species> {
 public:
     void NewState(int state) override
     {
@@ -59,8 +59,8 @@ protected:
             token.status = ePlanRunning;
             pet.SwatSprite1(theTarget);
         });
-        thePlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
-        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30111, "testSwat", &thePlanNumber), nullptr);
+        theSwatPlanNumber = SBehaviorRegistry::RegisterPlan(plan, nullptr);
+        mGoal = SBehaviorRegistry::RegisterGoal(scenariotest::RunPlanOnceGoal(30111, "testSwat", &theSwatPlanNumber), nullptr);
         MakeArea("Family Room", true);
         CShlGlobals& g = *Get_ShlGlobals();
         g.mActive = true;
@@ -81,10 +81,10 @@ protected:
     }
 
     template <class Species>
-    SwatPet<Species>& Make(XPoint at)
+    SwatScenarioSwatPet<Species>& Make(XPoint at)
     {
-        auto pet = std::make_unique<SwatPet<Species>>();
-        SwatPet<Species>& p = *pet;
+        auto pet = std::make_unique<SwatScenarioSwatPet<Species>>();
+        SwatScenarioSwatPet<Species>& p = *pet;
         LoadInfo info(200, "Pet");
         info.guid.bytes[0] = 1;
         p.SetUpBreed(info, false);
@@ -183,8 +183,8 @@ TEST_F(SwatScenarioTest, EverySwattingRunOfOurCatAndDogAtAToyReportsItsStepOnce)
             ToySprite& toy = Toy(seed % 2 ? paw : XPoint(paw.x, paw.y - 200));
             theTarget = &toy;
             EXPECT_GT(Run(pet, 3000), 0);
-            const std::vector<int>& reports = kind == 0 ? static_cast<SwatPet<CatSprite>&>(pet).reports
-                                                        : static_cast<SwatPet<DogSprite>&>(pet).reports;
+            const std::vector<int>& reports = kind == 0 ? static_cast<SwatScenarioSwatPet<CatSprite>&>(pet).reports
+                                                        : static_cast<SwatScenarioSwatPet<DogSprite>&>(pet).reports;
             EXPECT_EQ(reports.size(), 1u);
             hits += reports.size() == 1 && reports[0] == ePlanStepSucceeded;
             EXPECT_EQ(pet.GetCurrentState(), 0);

@@ -53,9 +53,9 @@ public:
 };
 
 // A swatter whose facing, target height, drives and shelf the test sets.
-class SwatPet : public JumpPet {
+class SwatStatesSwatPet : public JumpPet {
 public:
-    SwatPet()
+    SwatStatesSwatPet()
     {
         for (int i = 0; i < eBioCount; ++i) drives.Append(XBrain());
         for (int i = 0; i < eBioCount; ++i) drives[i].SetVal(50);
@@ -141,7 +141,7 @@ protected:
     {
         pet.reset();
         toy.reset();
-        pet = std::make_unique<SwatPet>();
+        pet = std::make_unique<SwatStatesSwatPet>();
         pet->SetAdjValue(eAdjChrz, chrz);
         toy = std::make_unique<SwatToy>();
         toy->SetDrawRect(XRect(0, 0, 20, 20));
@@ -173,7 +173,7 @@ protected:
         return std::find(pet->switches.begin(), pet->switches.end(), state) != pet->switches.end();
     }
 
-    std::unique_ptr<SwatPet> pet;
+    std::unique_ptr<SwatStatesSwatPet> pet;
     std::unique_ptr<SwatToy> toy;
     uint32_t frame = 1;
 };
@@ -451,7 +451,7 @@ TEST_F(SwatStatesTest, TheCatsBigLeapAtTheTopEndsTheStepInFailureThreeTimesInFou
 }
 
 // A mouse the test puts in a state without running it.
-class StillMouse : public MouseSprite {
+class SwatStatesStillMouse : public MouseSprite {
 public:
     int32_t GetCurState() const override { return state; }
     int32_t state = eMouseLocomote;
@@ -461,7 +461,7 @@ TEST_F(SwatStatesTest, AMouseBackInItsHoleEndsTheSeriesAndTheWaitingFailsInstead
 {
     for (int state : {int(eMouseWaitInHole), int(eMouseLocomote)}) {
         NewPet(0);
-        StillMouse mouse;
+        SwatStatesStillMouse mouse;
         mouse.state = state;
         mouse.SetDrawRect(XRect(0, 0, 20, 20));
         const XPoint paw = pet->Paw(0);
