@@ -400,6 +400,46 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
 }
 
+TEST_F(GoalManagerTest, ADisplacedGoalComesBackOnlyWhenItsClassKeepsIt)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
+        idle.execute = RunsPlan(ePlanPlayFetch);
+        idle.SetFlag(Goal::kKeepFlag, keep);
+        delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
+        InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
+        InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalPet pet;
+        pet.Goals().SetGoalProcessing(true);
+        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
+        pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+        pet.Goals().AddGoal(MakeGoal(eGoalRollOnGround, 40));
+        if (keep)
+            EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalIdle, 75}, {eGoalRollOnGround, 40}}));
+        else
+            EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalRollOnGround, 40}}));
+        EXPECT_EQ(pet.Goals().GetSavedGoal().kind, keep ? eGoalIdle : -1);
+    }
+}
+
+TEST_F(GoalManagerTest, AGoalThatIsNotKeptAndWaitsBelowTheTopIsStillThereWhenItsTurnComes)
+{
+    // Only a running goal is dropped: one that never started waits its turn.
+    ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
+    idle.execute = RunsPlan(ePlanPlayFetch);
+    idle.SetFlag(Goal::kKeepFlag, false);
+    delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
+    InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
+    InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+    GoalPet pet;
+    pet.Goals().SetGoalProcessing(true);
+    pet.Goals().AddGoal(MakeGoal(eGoalGroom, 90));
+    pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
+    pet.Goals().AddGoal(MakeGoal(eGoalRollOnGround, 70));
+    EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 90}, {eGoalRollOnGround, 70}, {eGoalIdle, 60}}));
+}
+
 TEST_F(GoalManagerTest, AGoalThatAsksToBeReplacedIsOverwrittenByTheNextTopGoal)
 {
     for (const bool pause : {false, true}) {
