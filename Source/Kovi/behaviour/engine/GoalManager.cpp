@@ -119,6 +119,8 @@ void GoalManager::AddGoal(const GoalToken& request)
         }
     }
     const bool replace = p == 0 && mGoals[0].replace;
+    // The pause rule asks about the goal that ran, not the one that takes its place.
+    const int overwritten = mGoals[0].kind;
     if (replace || dropped) {
         if (mGoals[p].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, p);
     } else {
@@ -144,7 +146,7 @@ void GoalManager::AddGoal(const GoalToken& request)
 
     if (p != 0) return;
     mOwner->CleanUpAfterPreviousGoal();
-    if (replace && mOwner->MaybeAddPauseGoal(mGoals[0].kind)) return;
+    if (replace && mOwner->MaybeAddPauseGoal(overwritten)) return;
     UpdateGoals();
 }
 
