@@ -388,6 +388,8 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
                                              parameter2, parameter3);
         if (desire == 0) continue;
         found = true;
+        // Proposed again while under way: adding it would replace the goal with a fresh copy that starts over.
+        if (StackHolds(n, priority, working1.get(), working2.get())) continue;
         const GoalToken candidate(n, priority, working1, working2, parameter1, parameter2, parameter3);
         const Personality* personality = mOwner->GetPersonality();
         const int attitude = personality ? personality->GetAttitudeTowardsGoal(candidate) : 50;
@@ -406,12 +408,18 @@ bool GoalManager::NewAlreadyDoingSomethingOnToDoList()
     bool doing = false;
     for (const GoalRequestToken& entry : mToDo) {
         if (entry.priority > mGoals[0].priority) return false;
-        for (const GoalToken& slot : mGoals)
-            if (slot.kind == entry.kind && slot.priority >= entry.priority &&
-                slot.target1.get() == entry.target1.get() && slot.target2.get() == entry.target2.get())
-                doing = true;
+        if (StackHolds(entry.kind, entry.priority, entry.target1.get(), entry.target2.get())) doing = true;
     }
     return doing;
+}
+
+bool GoalManager::StackHolds(int goal, int priority, const VrelSprite* target1, const VrelSprite* target2) const
+{
+    for (const GoalToken& slot : mGoals)
+        if (slot.kind == goal && slot.priority >= priority && slot.target1.get() == target1 &&
+            slot.target2.get() == target2)
+            return true;
+    return false;
 }
 
 void GoalManager::NewAddGoalFromToDoList(bool)

@@ -244,6 +244,45 @@ TEST_F(GoalManagerTest, TheSearchNeedsSpritesThePetKnowsAndNoBlockingGoal)
     }
 }
 
+TEST_F(GoalManagerTest, AGoalProposedAgainWhileUnderWayIsNotStartedOver)
+{
+    struct Case {
+        const char* what;
+        int priority;
+        bool sameToy;
+        bool startsAgain;
+    };
+    const Case cases[] = {
+        {"same targets, same priority", 70, true, false},
+        {"same targets, lower priority", 40, true, false},
+        {"same targets, higher priority", 80, true, true},
+        {"another toy", 70, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int starts = 0;
+        InstallGoal(
+            eGoalIdle,
+            [&starts](CharacterSprite& pet, GoalToken& token) {
+                if (token.status == eGoalNew) ++starts;
+                RunsPlan(ePlanPlayFetch)(pet, token);
+            },
+            [&c](int& priority) {
+                priority = c.priority;
+                return 5;
+            });
+        InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalPet pet;
+        GoalToy ball(40), bone(41), stick(42);
+        for (VrelSprite* toy : {&ball, &bone, &stick}) pet.GetPersonality()->LearnAboutSprite(toy);
+        pet.Goals().SetGoalProcessing(true);
+        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 70, &ball, &bone));
+        ASSERT_EQ(starts, 1);
+        pet.Goals().SearchAndAddGoal(eSearchEvent, eNoEvent, c.sameToy ? &ball : &stick, &bone, false);
+        EXPECT_EQ(starts, c.startsAgain ? 2 : 1);
+    }
+}
+
 TEST_F(GoalManagerTest, AToDoListHeavierThanTheNarrowDrawReachesItsLaterEntries)
 {
     InstallGoal(eGoalIdle, FinishesAtOnce(), [](int& priority) {
