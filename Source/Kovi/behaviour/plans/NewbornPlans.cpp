@@ -187,6 +187,8 @@ void PlanNurse::Step(PetSprite& pet, PlanToken& token)
         PetPerception& p = pet.Perception();
         p.docking.balls[1] = pet.MapFromUBall(UBall(newborn::NurseSideOf(token) ? kFlankBall : kNoseBall));
         p.locomotion.moreFlags[0] = true;
+        // The spot is where she must lie, not near it: an earlier dock's tolerance would let her stop short.
+        p.docking.phase = 0;
         p.locomotion.angles[0] = -64;
         p.locomotion.angles[1] = 64;
         pet.BounceDockToSprite2(spot, -1);

@@ -237,6 +237,23 @@ TEST_F(NurseTest, TheMotherLiesDownTheNewbornCrawlsToHerAndBothNurseWithTheSameA
     }
 }
 
+TEST_F(NurseTest, TheMotherDocksOntoHerSpotWithNoToleranceWhateverAnEarlierDockLeft)
+{
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    FamilyPet mother(1, false), baby(2, true);
+    // What a dock elsewhere left behind, and nothing in the nursing resets.
+    mother.Perception().docking.phase = 20;
+    int tolerance = -1;
+    during = [&] {
+        const std::vector<std::string>& said = commands->records[&mother];
+        if (tolerance < 0 && !said.empty() && said.back().rfind("Dock", 0) == 0)
+            tolerance = mother.Perception().docking.phase;
+    };
+    RunPair(mother, baby, 10 * kFps);
+    during = {};
+    EXPECT_EQ(tolerance, 0) << Said(mother);
+}
+
 TEST_F(NurseTest, EitherSideLeavingMakesTheOtherGiveUp)
 {
     struct Row {
