@@ -268,7 +268,8 @@ void StateBounceContactDock::Execute(CharacterSprite& character, bool entering, 
     }
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
-    if (pet->IsCued(0)) LandBallOn(*pet, dock.TargetDockBall(), l.landingPoint);
+    // The ball the dock aligned lands, not the pet's ball that happens to bear the target's ball number.
+    if (pet->IsCued(0)) LandBallOn(*pet, dock.PetDockBall(), l.landingPoint);
     if (step == Step::kFinished) ReportUnlessRefused(*pet);
 }
 

@@ -137,6 +137,19 @@ TEST_F(DockingStatesTest, AContactDockToleratesThirtyPixelsForAction224AndFiftee
     }
 }
 
+TEST_F(DockingStatesTest, AContactDockLandsThePetsOwnDockBallOnTheTargetsBall)
+{
+    // The two dock balls differ, as a nose docking at a flank's ball does.
+    PetPerception::Docking& d = pet->Perception().docking;
+    d.balls[0] = 5;
+    d.balls[1] = 40;
+    pet->BounceContactDockToSprite2(toy.get(), UAction(224));
+    const XPoint landing = pet->Perception().ledges.landingPoint;
+    pet->Cue(0);
+    Frame();
+    EXPECT_EQ(pet->GetBallPoint(5), landing);
+}
+
 TEST_F(DockingStatesTest, OnlyACatchingSkidMisses)
 {
     int missed = 0;
