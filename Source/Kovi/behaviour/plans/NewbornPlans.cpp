@@ -182,6 +182,10 @@ void PlanNurse::Step(PetSprite& pet, PlanToken& token)
         }
         XPoint above = pet.GetSpriteLocation1(other);
         above.y -= newborn::kLieAbove;
+        // Above the horizon (a crib's base, a newborn by the back wall) the dock would be refused: she lies on the
+        // nearest floor below the spot instead.
+        if (const Area* area = g_Oberon.GetCurrentArea(); area && area->GetHorizonAt(above) > above.y)
+            above.y = area->GetHorizonAt(above);
         spot->SetDrawPoint(above);
         newborn::NurseSideOf(token) = Draw() < 50;
         PetPerception& p = pet.Perception();
