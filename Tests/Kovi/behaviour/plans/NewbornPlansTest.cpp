@@ -2,6 +2,7 @@
 #include "../MeetingTestSupport.h"
 
 #include "Kovi/behaviour/plans/NewbornPlans.h"
+#include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 
