@@ -439,16 +439,22 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
 }
 
+// Idling and grooming run a plan that goes on until something displaces them; idling is kept only when asked.
+void GoalManagerTestInstallRunningGoals(bool keepIdle)
+{
+    ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
+    idle.execute = RunsPlan(ePlanPlayFetch);
+    idle.SetFlag(Goal::kKeepFlag, keepIdle);
+    delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
+    InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
+    InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+}
+
 TEST_F(GoalManagerTest, ADisplacedGoalComesBackOnlyWhenItsClassKeepsIt)
 {
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
-        ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
-        idle.execute = RunsPlan(ePlanPlayFetch);
-        idle.SetFlag(Goal::kKeepFlag, keep);
-        delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
-        InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
-        InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalManagerTestInstallRunningGoals(keep);
         GoalPet pet;
         pet.Goals().SetGoalProcessing(true);
         pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
@@ -465,12 +471,7 @@ TEST_F(GoalManagerTest, ADisplacedGoalComesBackOnlyWhenItsClassKeepsIt)
 TEST_F(GoalManagerTest, AGoalThatIsNotKeptAndWaitsBelowTheTopIsStillThereWhenItsTurnComes)
 {
     // Only a running goal is dropped: one that never started waits its turn.
-    ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
-    idle.execute = RunsPlan(ePlanPlayFetch);
-    idle.SetFlag(Goal::kKeepFlag, false);
-    delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
-    InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
-    InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+    GoalManagerTestInstallRunningGoals(false);
     GoalPet pet;
     pet.Goals().SetGoalProcessing(true);
     pet.Goals().AddGoal(MakeGoal(eGoalGroom, 90));
