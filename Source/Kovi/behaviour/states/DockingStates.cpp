@@ -9,6 +9,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Model/script/ScriptVerbs.h"
+#include "Platform/Trace.h"
 
 using namespace statestep;
 
@@ -189,8 +190,17 @@ void StateBounceDock::Execute(CharacterSprite& character, bool entering, bool le
     const XPoint now = pet->GetBounceDockPoint(target, pet->Perception().dockBall) + dock.Offset();
     const int d1 = CharacterSprite::GetRoundedDistance(now, l.targetPoint);
     const int d2 = CharacterSprite::GetRoundedDistance(l.landingPoint, pet->GetBallPoint(ball));
-    if (d1 <= dock.Tolerance() && d2 < 16 && pet->Perception().action != 1) Succeed(*pet);
-    else Fail(*pet);
+    if (d1 <= dock.Tolerance() && d2 < 16 && pet->Perception().action != 1) {
+        Succeed(*pet);
+        return;
+    }
+    const XPoint ballNow = pet->GetBallPoint(ball);
+    platform::Trace(platform::kTraceBehaviour,
+                    "dock of pet %d failed: action %d, dock point moved %d (tolerance %d), ball at %d,%d lands %d "
+                    "from %d,%d",
+                    int(pet->GetSessionID()), pet->Perception().action, d1, dock.Tolerance(), ballNow.x, ballNow.y,
+                    d2, l.landingPoint.x, l.landingPoint.y);
+    Fail(*pet);
 }
 
 void StateSkidorJumpDock::Execute(CharacterSprite& character, bool entering, bool leaving)
