@@ -388,8 +388,6 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
                                              parameter2, parameter3);
         if (desire == 0) continue;
         found = true;
-        // Proposed again while under way: adding it would replace the goal with a fresh copy that starts over.
-        if (StackHolds(n, priority, working1.get(), working2.get())) continue;
         const GoalToken candidate(n, priority, working1, working2, parameter1, parameter2, parameter3);
         const Personality* personality = mOwner->GetPersonality();
         const int attitude = personality ? personality->GetAttitudeTowardsGoal(candidate) : 50;
@@ -445,7 +443,8 @@ void GoalManager::NewAddGoalFromToDoList(bool)
     if (chosen < 0) return;
     // Adding may run a search that refills the list: take the goal out first.
     const GoalToken goal(mToDo[chosen]);
-    AddGoal(goal);
+    // Drawn again while under way: adding it would replace the goal with a fresh copy that starts over.
+    if (!StackHolds(goal.kind, goal.priority, goal.target1.get(), goal.target2.get())) AddGoal(goal);
     platform::Trace(kNote, "#####->Chose goal %d", chosen);
     platform::Trace(kNote, "####################");
 }

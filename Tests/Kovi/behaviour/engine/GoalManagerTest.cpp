@@ -251,12 +251,13 @@ TEST_F(GoalManagerTest, AGoalProposedAgainWhileUnderWayIsNotStartedOver)
         int priority;
         bool sameToy;
         bool startsAgain;
+        size_t stacked;
     };
     const Case cases[] = {
-        {"same targets, same priority", 70, true, false},
-        {"same targets, lower priority", 40, true, false},
-        {"same targets, higher priority", 80, true, true},
-        {"another toy", 70, false, true},
+        {"same targets, same priority", 70, true, false, 1},
+        {"same targets, lower priority", 40, true, false, 1},
+        {"same targets, higher priority", 80, true, true, 1},
+        {"another toy waits its turn", 70, false, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,6 +281,7 @@ TEST_F(GoalManagerTest, AGoalProposedAgainWhileUnderWayIsNotStartedOver)
         ASSERT_EQ(starts, 1);
         pet.Goals().SearchAndAddGoal(eSearchEvent, eNoEvent, c.sameToy ? &ball : &stick, &bone, false);
         EXPECT_EQ(starts, c.startsAgain ? 2 : 1);
+        EXPECT_EQ(Slots(pet.Goals()).size(), c.stacked);
     }
 }
 
