@@ -84,15 +84,17 @@ void PushTurnTo(PetSprite& pet, int rotation)
 }
 
 // The floor ends where the play area does: a target by its front edge is reached as far forward as the feet may
-// go, as a walking step is kept, never past it.
-void LandBallOn(PetSprite& pet, int ball, XPoint at)
+// go, as a walking step is kept, never past it. Answers how far the floor held the pet back (up the screen).
+int LandBallOn(PetSprite& pet, int ball, XPoint at)
 {
     PutBallOn(pet, ball, at);
     const CShlGlobals* g = Get_ShlGlobals();
     XRect r = pet.GetDrawRect();
-    if (!g || r.bottom <= g->mShlRect.bottom) return;
-    r.Offset(0, g->mShlRect.bottom - r.bottom);
+    if (!g || r.bottom <= g->mShlRect.bottom) return 0;
+    const int held = r.bottom - g->mShlRect.bottom;
+    r.Offset(0, -held);
     pet.SetDrawRect(r);
+    return held;
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).
@@ -183,7 +185,8 @@ void StateBounceDock::Execute(CharacterSprite& character, bool entering, bool le
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
     if (pet->IsCued(0)) {
-        LandBallOn(*pet, ball, l.landingPoint);
+        // A bowl by the front edge is reached as near as the floor lets the pet come: that is where it lands.
+        l.landingPoint.y -= LandBallOn(*pet, ball, l.landingPoint);
         if (target->GetAdjValue(eAdjToyz) == 22) target->SetUsed(pet);
     }
     if (step != Step::kFinished) return;
