@@ -34,6 +34,14 @@ const Goal* PrototypeOf(int goal) { return SBehaviorRegistry::GetGoal(goal); }
 
 const char* NameOf(const VrelSprite* sprite) { return sprite ? sprite->GetLoadInfo().name : ""; }
 
+// The slot holds the wanted goal about the same two targets at its priority or above.
+template <class Wanted>
+bool HoldsGoalAtLeastAsHigh(const GoalToken& slot, const Wanted& wanted)
+{
+    return slot.kind == wanted.kind && slot.priority >= wanted.priority &&
+           slot.target1.get() == wanted.target1.get() && slot.target2.get() == wanted.target2.get();
+}
+
 // Scope of one counted entry into the manager.
 class Entered {
 public:
@@ -406,19 +414,12 @@ bool GoalManager::NewAlreadyDoingSomethingOnToDoList()
     bool doing = false;
     for (const GoalRequestToken& entry : mToDo) {
         if (entry.priority > mGoals[0].priority) return false;
-        if (StackHolds(entry.kind, entry.priority, entry.target1.get(), entry.target2.get())) doing = true;
+        for (const GoalToken& slot : mGoals)
+            if (HoldsGoalAtLeastAsHigh(slot, entry)) doing = true;
     }
     return doing;
 }
 
-bool GoalManager::StackHolds(int goal, int priority, const VrelSprite* target1, const VrelSprite* target2) const
-{
-    for (const GoalToken& slot : mGoals)
-        if (slot.kind == goal && slot.priority >= priority && slot.target1.get() == target1 &&
-            slot.target2.get() == target2)
-            return true;
-    return false;
-}
 
 void GoalManager::NewAddGoalFromToDoList(bool)
 {
@@ -443,8 +444,9 @@ void GoalManager::NewAddGoalFromToDoList(bool)
     if (chosen < 0) return;
     // Adding may run a search that refills the list: take the goal out first.
     const GoalToken goal(mToDo[chosen]);
-    // Drawn again while under way: adding it would replace the goal with a fresh copy that starts over.
-    if (!StackHolds(goal.kind, goal.priority, goal.target1.get(), goal.target2.get())) AddGoal(goal);
+    // Drawn again while it runs: adding it would replace the goal with a fresh copy that starts over. One that
+    // waits is added again, which may move it up.
+    if (!HoldsGoalAtLeastAsHigh(mGoals[0], goal)) AddGoal(goal);
     platform::Trace(kNote, "#####->Chose goal %d", chosen);
     platform::Trace(kNote, "####################");
 }

@@ -131,8 +131,6 @@ private:
     // Counts one entry into UpdateGoals or UpdatePlan (the caller's scope leaves it); false, traced and reported
     // to the checker, when it would pass a bound.
     bool Enter();
-    // Some slot already holds the goal about the same two targets at the priority or above.
-    bool StackHolds(int goal, int priority, const VrelSprite* target1, const VrelSprite* target2) const;
     void TraceGoal(BehaviorTrace::GoalEvent event, int slot) const;
     void TracePlan(const PlanToken& token) const;
     void CheckStack() const;
