@@ -34,14 +34,6 @@ const Goal* PrototypeOf(int goal) { return SBehaviorRegistry::GetGoal(goal); }
 
 const char* NameOf(const VrelSprite* sprite) { return sprite ? sprite->GetLoadInfo().name : ""; }
 
-// The slot holds the wanted goal about the same two targets at its priority or above.
-template <class Wanted>
-bool HoldsGoalAtLeastAsHigh(const GoalToken& slot, const Wanted& wanted)
-{
-    return slot.kind == wanted.kind && slot.priority >= wanted.priority &&
-           slot.target1.get() == wanted.target1.get() && slot.target2.get() == wanted.target2.get();
-}
-
 // Scope of one counted entry into the manager.
 class Entered {
 public:
@@ -113,8 +105,6 @@ void GoalManager::AddGoal(const GoalToken& request)
     }
 
     GoalToken& displaced = mGoals[p];
-    // A running goal that is not kept is dropped where it stands, not pushed down to resume later.
-    bool dropped = false;
     if (displaced.status == eGoalRunning) {
         displaced.status = eGoalInterrupted;
         TraceGoal(BehaviorTrace::GoalEvent::kInterrupt, p);
@@ -122,15 +112,13 @@ void GoalManager::AddGoal(const GoalToken& request)
         if (prototype && prototype->GetKeepWhenInterrupted()) {
             mSavedGoal = displaced;
             mSavedTime = XTimestamp::Now();
-        } else {
-            dropped = true;
         }
     }
     const bool replace = p == 0 && mGoals[0].replace;
     // The pause rule asks about the goal that ran, not the one that takes its place.
     const int overwritten = mGoals[0].kind;
-    if (replace || dropped) {
-        if (mGoals[p].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, p);
+    if (replace) {
+        if (mGoals[0].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, 0);
     } else {
         if (mGoals[kSlots - 1].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, kSlots - 1);
         for (int k = kSlots - 2; k >= p; --k) CopyGoal(k, k + 1);
@@ -415,11 +403,12 @@ bool GoalManager::NewAlreadyDoingSomethingOnToDoList()
     for (const GoalRequestToken& entry : mToDo) {
         if (entry.priority > mGoals[0].priority) return false;
         for (const GoalToken& slot : mGoals)
-            if (HoldsGoalAtLeastAsHigh(slot, entry)) doing = true;
+            if (slot.kind == entry.kind && slot.priority >= entry.priority &&
+                slot.target1.get() == entry.target1.get() && slot.target2.get() == entry.target2.get())
+                doing = true;
     }
     return doing;
 }
-
 
 void GoalManager::NewAddGoalFromToDoList(bool)
 {
@@ -444,9 +433,7 @@ void GoalManager::NewAddGoalFromToDoList(bool)
     if (chosen < 0) return;
     // Adding may run a search that refills the list: take the goal out first.
     const GoalToken goal(mToDo[chosen]);
-    // Drawn again while it runs: adding it would replace the goal with a fresh copy that starts over. One that
-    // waits is added again, which may move it up.
-    if (!HoldsGoalAtLeastAsHigh(mGoals[0], goal)) AddGoal(goal);
+    AddGoal(goal);
     platform::Trace(kNote, "#####->Chose goal %d", chosen);
     platform::Trace(kNote, "####################");
 }

@@ -47,8 +47,7 @@ public:
     // Slot 0, used or not.
     virtual GoalToken* GetActiveGoalToken();
     // Places a copy of the goal by priority behind the goals of equal priority (in front of them from 98 up); a
-    // new top goal starts within the call. A running goal it displaces waits to resume only when its class keeps
-    // it; otherwise it is dropped.
+    // new top goal starts within the call.
     virtual void AddGoal(const GoalToken& goal);
     // One frame: generates a goal for an empty stack, starts or resumes the top goal, runs its Execute when it
     // needs deciding, deletes it when finished and otherwise steps its plan. Nothing while goal processing is off.

@@ -244,47 +244,6 @@ TEST_F(GoalManagerTest, TheSearchNeedsSpritesThePetKnowsAndNoBlockingGoal)
     }
 }
 
-TEST_F(GoalManagerTest, AGoalProposedAgainWhileUnderWayIsNotStartedOver)
-{
-    struct Case {
-        const char* what;
-        int priority;
-        bool sameToy;
-        bool startsAgain;
-        size_t stacked;
-    };
-    const Case cases[] = {
-        {"same targets, same priority", 70, true, false, 1},
-        {"same targets, lower priority", 40, true, false, 1},
-        {"same targets, higher priority", 80, true, true, 1},
-        {"another toy waits its turn", 70, false, false, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        int starts = 0;
-        InstallGoal(
-            eGoalIdle,
-            [&starts](CharacterSprite& pet, GoalToken& token) {
-                if (token.status == eGoalNew) ++starts;
-                RunsPlan(ePlanPlayFetch)(pet, token);
-            },
-            [&c](int& priority) {
-                priority = c.priority;
-                return 5;
-            });
-        InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
-        GoalPet pet;
-        GoalToy ball(40), bone(41), stick(42);
-        for (VrelSprite* toy : {&ball, &bone, &stick}) pet.GetPersonality()->LearnAboutSprite(toy);
-        pet.Goals().SetGoalProcessing(true);
-        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 70, &ball, &bone));
-        ASSERT_EQ(starts, 1);
-        pet.Goals().SearchAndAddGoal(eSearchEvent, eNoEvent, c.sameToy ? &ball : &stick, &bone, false);
-        EXPECT_EQ(starts, c.startsAgain ? 2 : 1);
-        EXPECT_EQ(Slots(pet.Goals()).size(), c.stacked);
-    }
-}
-
 TEST_F(GoalManagerTest, AToDoListHeavierThanTheNarrowDrawReachesItsLaterEntries)
 {
     InstallGoal(eGoalIdle, FinishesAtOnce(), [](int& priority) {
@@ -439,47 +398,6 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).status, eGoalRunning);
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepIndex, 9);
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
-}
-
-// Idling and grooming run a plan that goes on until something displaces them; idling is kept only when asked.
-void GoalManagerTestInstallRunningGoals(bool keepIdle)
-{
-    ScriptedGoal idle(GetGoalClassID(eGoalIdle), SBehaviorRegistry::GetGoalStringName(eGoalIdle));
-    idle.execute = RunsPlan(ePlanPlayFetch);
-    idle.SetFlag(Goal::kKeepFlag, keepIdle);
-    delete SBehaviorRegistry::ReplaceGoal(idle, eGoalIdle);
-    InstallGoal(eGoalGroom, RunsPlan(ePlanPlayFetch));
-    InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
-}
-
-TEST_F(GoalManagerTest, ADisplacedGoalComesBackOnlyWhenItsClassKeepsIt)
-{
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep);
-        GoalManagerTestInstallRunningGoals(keep);
-        GoalPet pet;
-        pet.Goals().SetGoalProcessing(true);
-        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
-        pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
-        pet.Goals().AddGoal(MakeGoal(eGoalRollOnGround, 40));
-        if (keep)
-            EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalIdle, 75}, {eGoalRollOnGround, 40}}));
-        else
-            EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalRollOnGround, 40}}));
-        EXPECT_EQ(pet.Goals().GetSavedGoal().kind, keep ? eGoalIdle : -1);
-    }
-}
-
-TEST_F(GoalManagerTest, AGoalThatIsNotKeptAndWaitsBelowTheTopIsStillThereWhenItsTurnComes)
-{
-    // Only a running goal is dropped: one that never started waits its turn.
-    GoalManagerTestInstallRunningGoals(false);
-    GoalPet pet;
-    pet.Goals().SetGoalProcessing(true);
-    pet.Goals().AddGoal(MakeGoal(eGoalGroom, 90));
-    pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
-    pet.Goals().AddGoal(MakeGoal(eGoalRollOnGround, 70));
-    EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 90}, {eGoalRollOnGround, 70}, {eGoalIdle, 60}}));
 }
 
 TEST_F(GoalManagerTest, OverwritingAReplaceablePauseOrLookAroundQueuesNoPauseForTheNewGoal)

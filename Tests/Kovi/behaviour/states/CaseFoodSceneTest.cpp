@@ -132,19 +132,11 @@ protected:
         for (const std::string& line : mTrace) ended += line.find(" goal finish 0 23 ") != std::string::npos;
         return ended;
     }
-    // The plans the dog started, in order, a plan started again straight after itself counted once; with
-    // `untilEatingEnds`, only those started before its last eating goal finished.
-    std::vector<int> PlansStarted(bool untilEatingEnds = false) const
+    // The plans the dog started, in order, a plan started again straight after itself counted once.
+    std::vector<int> PlansStarted() const
     {
-        std::vector<std::string> lines = mTrace;
-        if (untilEatingEnds) {
-            size_t end = lines.size();
-            for (size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].find(" goal finish 0 23 ") != std::string::npos) end = i;
-            lines.resize(end);
-        }
         std::vector<int> plans;
-        for (const auto& [frame, plan] : PlanStarts(lines))
+        for (const auto& [frame, plan] : PlanStarts(mTrace))
             if (plans.empty() || plans.back() != plan) plans.push_back(plan);
         return plans;
     }
@@ -213,8 +205,8 @@ TEST_F(CaseFoodSceneTest, AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsIt)
     EXPECT_GT(EatingFinished(), ended) << Trace();
     EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
     // Swatted off the shelf (as often as it takes), then picked up straight away; the treat flying off may catch
-    // the dog's eye, but it is not swatted at again and the pick-up is what ends it (a pause may follow the meal).
-    const std::vector<int> plans = PlansStarted(true);
+    // the dog's eye, but it is not swatted at again and the pick-up is what ends it.
+    const std::vector<int> plans = PlansStarted();
     ASSERT_GE(plans.size(), 2u) << Trace();
     EXPECT_EQ(plans[0], ePlanSwatSprite) << Trace();
     EXPECT_EQ(plans[1], ePlanPickUpSprite) << Trace();
