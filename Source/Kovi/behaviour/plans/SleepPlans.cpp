@@ -1,6 +1,5 @@
 #include "Kovi/behaviour/plans/SleepPlans.h"
 
-#include "Kovi/behaviour/plans/StepFrames.h"
 #include "Engine/core/XMath.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -27,9 +26,6 @@ bool Held(PetSprite& pet, VrelSprite* bed) { return pet.GetSpriteHoldingSprite1(
 // Jumps onto the bed that have failed in this run of the plan.
 int& FailedDocks(PlanToken& token) { return token.variables[1]; }
 
-// The waits watch again and again, so they are timed in frames (see StepFrames.h).
-stepframes::Clock WaitClockOf(PlanToken& token) { return {token.variables[2], token.variables[3]}; }
-
 } // namespace
 
 // ---- Sleeping on a bed ----
@@ -39,12 +35,10 @@ void PlanSleepOnSprite::Start(PetSprite& pet, PlanToken& token)
     VrelSprite* bed = token.target1.get();
     FirstStep(token) = !IsEmpty(bed) && Held(pet, bed) ? 1 : token.parameters[2] == 1 ? 3 : 0;
     FailedDocks(token) = 0;
-    stepframes::Start(WaitClockOf(token));
 }
 
 void PlanSleepOnSprite::Step(PetSprite& pet, PlanToken& token)
 {
-    stepframes::Note(WaitClockOf(token), token);
     VrelSprite* bed = token.target1.get();
     if (IsEmpty(bed)) {
         Fail(pet);
@@ -69,7 +63,7 @@ void PlanSleepOnSprite::Step(PetSprite& pet, PlanToken& token)
         break;
     case MakePlanStepIndex(0, eStepSuccess):
         if (!Held(pet, bed)) break;
-        if (stepframes::Seconds(WaitClockOf(token)) < kMostWaitSeconds) GoToStep(pet, token, 0);
+        if (token.stepSeconds < kMostWaitSeconds) GoToStep(pet, token, 0);
         else Fail(pet);
         break;
     case Enter(1):
@@ -143,7 +137,6 @@ GoalToken* OtherGoal(VrelSprite* other)
 void PlanPutToBed::Start(PetSprite& pet, PlanToken& token)
 {
     FirstStep(token) = 0;
-    stepframes::Start(WaitClockOf(token));
     if (!IsCarrier(token)) {
         FirstStep(token) = 6;
         return;
@@ -158,7 +151,6 @@ void PlanPutToBed::Start(PetSprite& pet, PlanToken& token)
 
 void PlanPutToBed::Step(PetSprite& pet, PlanToken& token)
 {
-    stepframes::Note(WaitClockOf(token), token);
     VrelSprite* bed = token.target1.get();
     VrelSprite* other = token.target2.get();
     const bool carrier = IsCarrier(token);
@@ -238,7 +230,7 @@ void PlanPutToBed::Step(PetSprite& pet, PlanToken& token)
         GoalToken* theirs = OtherGoal(other);
         if (theirs && theirs->plan.kind == ePlanPutToBed && theirs->plan.stepIndex >= Enter(3))
             GoToStep(pet, token, 3);
-        else if (stepframes::Seconds(WaitClockOf(token)) > kMostNewbornWaitSeconds) Fail(pet);
+        else if (token.stepSeconds > kMostNewbornWaitSeconds) Fail(pet);
         break;
     }
     case MakePlanStepIndex(6, eStepSuccess): GoToStep(pet, token, 6); break;
