@@ -94,6 +94,10 @@ struct PetPerception {
         int32_t secondMode = 1;
         int32_t marker = -1;
         int32_t rest[4] = {};
+        // 4: the walk tests its arrival at every step, whatever its style (a spot right by a partner).
+        int32_t arrivalMode = 0;
+        // The sprite the walk is to keep clear of; the walk's own target is set apart, by the walk command.
+        XTSmartPtr<VrelSprite> avoidSprite;
     } locomotion;
     struct Docking {
         int32_t mode = 1;

@@ -7,6 +7,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Food.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/Area.h"
@@ -18,6 +19,9 @@
 #include <cmath>
 
 namespace {
+
+// The food and water bowls stand where the hand puts them: a pet eats there, it does not carry them off.
+bool IsBowl(VrelSprite* sprite) { return dynamic_cast<Sprite_Bowl*>(sprite) != nullptr; }
 
 int Pick(int count) { return count > 0 ? platform::GameDraw() % count : 0; }
 
@@ -72,14 +76,14 @@ VrelSprite* PetSprite::GetHoardingSprite()
     if (IsShelfHere0() && carryingCase && percentChance(50)) {
         carryingCase->GetHostList(found, hoardable, kHostAll);
         for (VrelSprite* s : found)
-            if (!IsSpriteInStrongContainer1(s)) kept.Append(s);
+            if (!IsSpriteInStrongContainer1(s) && !IsBowl(s)) kept.Append(s);
         if (kept.GetCount()) return kept[Pick(kept.GetCount())];
     }
     found.Clear();
     kept.Clear();
     if (Area* area = g_Oberon.GetCurrentArea()) area->GetHostList(found, hoardable, 0);
     for (VrelSprite* s : found)
-        if (DetermineDistance(mHoardPoint, GetSpriteLocation1(s)) > 150) kept.Append(s);
+        if (DetermineDistance(mHoardPoint, GetSpriteLocation1(s)) > 150 && !IsBowl(s)) kept.Append(s);
     return kept.GetCount() ? kept[Pick(kept.GetCount())] : nullptr;
 }
 

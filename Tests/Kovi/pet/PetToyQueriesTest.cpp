@@ -1,6 +1,7 @@
 // A pet's questions about the toys, the shelf, the mice and their holes, on the real world objects.
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Food.h"
 #include "Kovi/toys/Sprite_Lair.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/world/HandWorld.h"
@@ -64,6 +65,25 @@ TEST_F(PetToyQueriesTest, ACloseToyIsNeverOneOfSizeHundredButCanBeNinetyNine)
         EXPECT_EQ(m_pet->GetCloseToy(&fits), nullptr) << "the one toy in reach is the one left out";
     }
     EXPECT_GT(picked, 30) << "taken with nine chances in ten";
+}
+
+TEST_F(PetToyQueriesTest, TheHoardIsMadeOfToysNeverOfTheBowls)
+{
+    m_pet->mHoardPoint = XPoint(800, 200);
+    VrelSprite& ball = PutToy(XRect(20, 700, 60, 740), 20, "Ball");
+    Sprite_Bowl& bowl = Put<Sprite_Bowl>(XRect(60, 700, 100, 740), "Bowl");
+    bowl.SetPhysical(false);
+    bowl.SetAdjValue(eAdjType, 6);
+    bowl.SetAdjValue(eAdjToyz, 5);
+    bowl.SetAdjValue(eAdjSize, 30);
+    int balls = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        platform::GlobalRandom().Seed(seed);
+        VrelSprite* found = m_pet->GetHoardingSprite();
+        EXPECT_NE(found, static_cast<VrelSprite*>(&bowl));
+        balls += found == &ball;
+    }
+    EXPECT_EQ(balls, 20);
 }
 
 TEST_F(PetToyQueriesTest, AKnockSendsOneToyOffTheShelfAndNoneWhileItIsMinimised)

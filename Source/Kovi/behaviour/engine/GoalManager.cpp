@@ -115,6 +115,8 @@ void GoalManager::AddGoal(const GoalToken& request)
         }
     }
     const bool replace = p == 0 && mGoals[0].replace;
+    // The pause rule asks about the goal that ran, not the one that takes its place.
+    const int overwritten = mGoals[0].kind;
     if (replace) {
         if (mGoals[0].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, 0);
     } else {
@@ -140,7 +142,7 @@ void GoalManager::AddGoal(const GoalToken& request)
 
     if (p != 0) return;
     mOwner->CleanUpAfterPreviousGoal();
-    if (replace && mOwner->MaybeAddPauseGoal(mGoals[0].kind)) return;
+    if (replace && mOwner->MaybeAddPauseGoal(overwritten)) return;
     UpdateGoals();
 }
 

@@ -36,7 +36,9 @@ void GoalSSBringProp::Execute(CharacterSprite& character, GoalToken& token)
     switch (token.status) {
     case eGoalNew:
         if (token.parameters[0] == 0) {
-            VrelSprite* prop = FindProp(*pet);
+            // A prop already in the mouth is the one to take away: searching again could pick up another.
+            VrelSprite* held = pet->GetWhatThisSpriteIsHolding1(pet);
+            VrelSprite* prop = held && held->GetAdjValue(eAdjType) == kPropKind ? held : FindProp(*pet);
             if (!prop) {
                 token.status = eGoalFinished;
                 return;

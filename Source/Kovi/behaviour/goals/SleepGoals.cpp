@@ -75,7 +75,8 @@ int GoalSleep::Filter(CharacterSprite& character, GoalSearchContext context, Eve
 
     int bedAttitude = 0;
     if (pet->GetPairedPetNumber() == kNobody) {
-        if (IsEmpty(target1.get())) {
+        // A mouse runs off under a pet that jumps on it: it is no bed, and a tired pet sleeps where it is.
+        if (IsEmpty(target1.get()) || pet->IsThisAMouse(target1.get())) {
             target1 = Get_EmptySprite();
         } else {
             VrelSprite* bed = target1.get();

@@ -70,7 +70,7 @@ void ResetWalk(PetSprite& pet, int slack)
 void MaybeAvoid(PetSprite& pet, PetSprite* other)
 {
     if (rand2(0, 99) < 50) pet.Perception().locomotion.words[2] = 5;
-    if (other) pet.Perception().locomotionTarget = other;
+    if (other) pet.Perception().locomotion.avoidSprite = other;
 }
 
 int Rotation(PetSprite& pet, VrelSprite* sprite) { return pet.GetSpriteRotation1(sprite); }
@@ -332,7 +332,8 @@ void PlanMate::Step(PetSprite& pet, PlanToken& token)
         PetPerception::Locomotion& l = pet.Perception().locomotion;
         l.flags[1] = false;
         // Arrival is tested at every step of the walk, so a spot right by the partner is reached.
-        l.mode = 2;
+        l.arrivalMode = 4;
+        l.moreFlags[4] = true;
         pet.LocomoteToSprite1(marker);
         break;
     }

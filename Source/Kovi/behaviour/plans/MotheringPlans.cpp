@@ -67,7 +67,7 @@ void PlanMothering::Step(PetSprite& pet, PlanToken& token)
         l.flags[1] = false;
         l.words[2] = 5;
         // Arrival is tested at every step, so a spot right by the young pet is reached.
-        l.mode = 2;
+        l.arrivalMode = 4;
         pet.LocomoteToSprite1(marker);
         break;
     }

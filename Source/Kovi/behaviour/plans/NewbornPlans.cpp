@@ -182,11 +182,17 @@ void PlanNurse::Step(PetSprite& pet, PlanToken& token)
         }
         XPoint above = pet.GetSpriteLocation1(other);
         above.y -= newborn::kLieAbove;
+        // Above the horizon (a crib's base, a newborn by the back wall) the dock would be refused: she lies on the
+        // nearest floor below the spot instead.
+        if (const Area* area = g_Oberon.GetCurrentArea(); area && area->GetHorizonAt(above) > above.y)
+            above.y = area->GetHorizonAt(above);
         spot->SetDrawPoint(above);
         newborn::NurseSideOf(token) = Draw() < 50;
         PetPerception& p = pet.Perception();
         p.docking.balls[1] = pet.MapFromUBall(UBall(newborn::NurseSideOf(token) ? kFlankBall : kNoseBall));
         p.locomotion.moreFlags[0] = true;
+        // The spot is where she must lie, not near it: an earlier dock's tolerance would let her stop short.
+        p.docking.phase = 0;
         p.locomotion.angles[0] = -64;
         p.locomotion.angles[1] = 64;
         pet.BounceDockToSprite2(spot, -1);

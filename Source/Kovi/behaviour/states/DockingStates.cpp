@@ -9,6 +9,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Model/script/ScriptVerbs.h"
+#include "Platform/Trace.h"
 
 using namespace statestep;
 
@@ -83,15 +84,17 @@ void PushTurnTo(PetSprite& pet, int rotation)
 }
 
 // The floor ends where the play area does: a target by its front edge is reached as far forward as the feet may
-// go, as a walking step is kept, never past it.
-void LandBallOn(PetSprite& pet, int ball, XPoint at)
+// go, as a walking step is kept, never past it. Answers how far the floor held the pet back (up the screen).
+int LandBallOn(PetSprite& pet, int ball, XPoint at)
 {
     PutBallOn(pet, ball, at);
     const CShlGlobals* g = Get_ShlGlobals();
     XRect r = pet.GetDrawRect();
-    if (!g || r.bottom <= g->mShlRect.bottom) return;
-    r.Offset(0, g->mShlRect.bottom - r.bottom);
+    if (!g || r.bottom <= g->mShlRect.bottom) return 0;
+    const int held = r.bottom - g->mShlRect.bottom;
+    r.Offset(0, -held);
     pet.SetDrawRect(r);
+    return held;
 }
 
 // Reports a finished dock: success unless the dock was refused (action 1).
@@ -182,15 +185,25 @@ void StateBounceDock::Execute(CharacterSprite& character, bool entering, bool le
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
     if (pet->IsCued(0)) {
-        LandBallOn(*pet, ball, l.landingPoint);
+        // A bowl by the front edge is reached as near as the floor lets the pet come: that is where it lands.
+        l.landingPoint.y -= LandBallOn(*pet, ball, l.landingPoint);
         if (target->GetAdjValue(eAdjToyz) == 22) target->SetUsed(pet);
     }
     if (step != Step::kFinished) return;
     const XPoint now = pet->GetBounceDockPoint(target, pet->Perception().dockBall) + dock.Offset();
     const int d1 = CharacterSprite::GetRoundedDistance(now, l.targetPoint);
     const int d2 = CharacterSprite::GetRoundedDistance(l.landingPoint, pet->GetBallPoint(ball));
-    if (d1 <= dock.Tolerance() && d2 < 16 && pet->Perception().action != 1) Succeed(*pet);
-    else Fail(*pet);
+    if (d1 <= dock.Tolerance() && d2 < 16 && pet->Perception().action != 1) {
+        Succeed(*pet);
+        return;
+    }
+    const XPoint ballNow = pet->GetBallPoint(ball);
+    platform::Trace(platform::kTraceBehaviour,
+                    "dock of pet %d failed: action %d, dock point moved %d (tolerance %d), ball at %d,%d lands %d "
+                    "from %d,%d",
+                    int(pet->GetSessionID()), pet->Perception().action, d1, dock.Tolerance(), ballNow.x, ballNow.y,
+                    d2, l.landingPoint.x, l.landingPoint.y);
+    Fail(*pet);
 }
 
 void StateSkidorJumpDock::Execute(CharacterSprite& character, bool entering, bool leaving)
@@ -268,7 +281,8 @@ void StateBounceContactDock::Execute(CharacterSprite& character, bool entering, 
     }
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
-    if (pet->IsCued(0)) LandBallOn(*pet, dock.TargetDockBall(), l.landingPoint);
+    // The ball the dock aligned lands, not the pet's ball that happens to bear the target's ball number.
+    if (pet->IsCued(0)) LandBallOn(*pet, dock.PetDockBall(), l.landingPoint);
     if (step == Step::kFinished) ReportUnlessRefused(*pet);
 }
 

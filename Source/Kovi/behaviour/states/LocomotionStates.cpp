@@ -355,7 +355,7 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
         w.framesWalked = w.stepsPushed = 0;
         w.alignFlag = w.closingFlag = false;
         w.bestDistance[0] = w.bestDistance[1] = 10000;
-        w.styleTest = p.locomotion.mode != 1;
+        w.styleTest = p.locomotion.mode != 1 || p.locomotion.arrivalMode == 4;
         w.headTrackingOn = p.locomotion.flags[0] && !pet->GetPetIAmCarrying() && !pet->AreWeAsleep();
         pet->DoLocomoteHeadTracking(0);
     }

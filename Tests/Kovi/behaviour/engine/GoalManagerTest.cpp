@@ -400,6 +400,26 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
 }
 
+TEST_F(GoalManagerTest, OverwritingAReplaceablePauseOrLookAroundQueuesNoPauseForTheNewGoal)
+{
+    // The pause rule is asked about the goal that was overwritten.
+    for (const int replaced : {int(eGoalPause), int(eGoalLookAroundAtToys), int(eGoalIdle)}) {
+        SCOPED_TRACE(replaced);
+        InstallGoal(replaced, [](CharacterSprite&, GoalToken& token) {
+            token.replace = true;
+            token.status = eGoalRunning;
+            token.plan.kind = ePlanPlayFetch;
+        });
+        InstallGoal(eGoalGroom, [](CharacterSprite&, GoalToken& token) { token.plan.kind = ePlanPlayFetch; });
+        InstallPlan(ePlanPlayFetch, {});
+        GoalPet pet;
+        pet.Goals().SetGoalProcessing(true);
+        pet.Goals().AddGoal(MakeGoal(replaced, 60));
+        pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+        EXPECT_EQ(pet.pauses, (std::vector<int>{replaced}));
+    }
+}
+
 TEST_F(GoalManagerTest, AGoalThatAsksToBeReplacedIsOverwrittenByTheNextTopGoal)
 {
     for (const bool pause : {false, true}) {
@@ -421,7 +441,7 @@ TEST_F(GoalManagerTest, AGoalThatAsksToBeReplacedIsOverwrittenByTheNextTopGoal)
         pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
         pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
         EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}}));
-        EXPECT_EQ(pet.pauses, (std::vector<int>{eGoalGroom}));
+        EXPECT_EQ(pet.pauses, (std::vector<int>{eGoalIdle}));
         // A pause goal added by the pet stands in for the update.
         EXPECT_EQ(groomed, pause ? 0 : 1);
     }

@@ -15,13 +15,18 @@ class ScreenSaverGoalsSaverPet : public GoalPet {
 public:
     ScreenSaverGoalsSaverPet() { InitPetSprite_SetUtilitySprites(); }
     using PetSprite::StartOutsidePlayRect;
-    VrelSprite* MyGet1VrelByAdj(bool, VrelSprite*, ...) const override { return onScreen; }
+    // The search may find another prop first while the pet holds one.
+    VrelSprite* MyGet1VrelByAdj(bool, VrelSprite*, ...) const override
+    {
+        return holding && onScreenWhileHolding ? onScreenWhileHolding : onScreen;
+    }
     VrelSprite* GetWhatThisSpriteIsHolding1(VrelSprite* sprite) const override
     {
         return sprite == this ? holding : nullptr;
     }
 
     VrelSprite* onScreen = nullptr;
+    VrelSprite* onScreenWhileHolding = nullptr;
     VrelSprite* holding = nullptr;
 };
 
@@ -114,6 +119,24 @@ TEST_F(ScreenSaverGoalTest, EachRequestRunsItsPlansAndEnds)
         pet.holding = c.held ? &prop : nullptr;
         EXPECT_EQ(RunGoal(pet, SaverGoal(c.goal, c.parameter1)), c.expected);
         EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
+        EXPECT_TRUE(Slots(pet.Goals()).empty());
+    }
+}
+
+TEST_F(ScreenSaverGoalTest, WithTwoPropsOnScreenThePetCarriesOffTheOneItPickedUp)
+{
+    Prop first, second;
+    for (const bool heldAtStart : {false, true}) {
+        SCOPED_TRACE(heldAtStart);
+        SaverPet pet;
+        pet.onScreen = &second;
+        pet.onScreenWhileHolding = &second;
+        if (heldAtStart) pet.holding = &first;
+        else pet.onScreen = &first;
+        const std::vector<PlanRun> expected =
+            heldAtStart ? std::vector<PlanRun>{{ePlanSSBringProp, 0, -1, &first}}
+                        : std::vector<PlanRun>{{ePlanPickUpSprite, 0, 0, &first}, {ePlanSSBringProp, 0, -1, &first}};
+        EXPECT_EQ(RunGoal(pet, SaverGoal(eGoalSSBringProp, 0)), expected);
         EXPECT_TRUE(Slots(pet.Goals()).empty());
     }
 }

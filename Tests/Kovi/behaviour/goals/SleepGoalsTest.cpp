@@ -206,6 +206,19 @@ TEST_F(SleepGoalTest, TirednessABedAndThePartnerDecideWhetherAndHowUrgentlyThePe
     EXPECT_EQ(Ask(eGoalSleep, exhausted, nullptr).weight, 250);
 }
 
+TEST_F(SleepGoalTest, ATiredPetShownAMouseSleepsWhereItIsNotOnTheMouse)
+{
+    for (const int energy : {5, 20}) {
+        SCOPED_TRACE(energy);
+        Mouse mouse;
+        SleepyPet pet;
+        pet.Energy(energy);
+        const Proposal p = Ask(eGoalSleep, pet, &mouse, eSearchEvent, 20);
+        EXPECT_EQ(p.weight, energy < 10 ? 250 : 25);
+        EXPECT_EQ(p.target1, Get_EmptySprite());
+    }
+}
+
 TEST_F(SleepGoalTest, ASleepIsNotProposedWhileThePetIsAlreadyAfterOneUnlessItGrewMoreUrgent)
 {
     // Every mouse out of its hole is reported every few frames; proposing the same sleep again would replace the

@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/plans/MotheringPlans.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 namespace behaviourtest {
@@ -101,6 +102,45 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
     const std::string there = "Loco(" + std::to_string(middle.x) + "," + std::to_string(middle.y) + ")";
     EXPECT_EQ(Count(leader, there), 2);
     EXPECT_EQ(Count(partner, there), 1);
+}
+
+TEST_F(MatingPlansTest, TheWalkBackKeepsThePartnerToAvoidAndTheWalkToTheNoseKeepsItsStyle)
+{
+    MatePet leader(1), partner(2);
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    scripts["Maltoscript"] = {10, ePlanStepSucceeded};
+    // What each pet's walk settings held when its walk of that step began.
+    std::map<int, VrelSprite*> avoided[2];
+    struct Nose {
+        int style = -1, arrival = -1;
+        bool flag4 = false;
+    } nose;
+    size_t seen[2] = {0, 0};
+    during = [&] {
+        MatePet* pets[2] = {&leader, &partner};
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::string>& said = commands->records[pets[i]];
+            if (said.size() == seen[i]) continue;
+            seen[i] = said.size();
+            const GoalToken& top = pets[i]->Goals().GetGoal(0);
+            if (said.back().rfind("Loco(", 0) != 0 || top.plan.kind != ePlanMate) continue;
+            const int step = SteppedPlan::StepOf(top.plan.stepIndex);
+            const PetPerception::Locomotion& l = pets[i]->Perception().locomotion;
+            avoided[i][step] = l.avoidSprite.get();
+            if (i == 1 && step == 17) nose = {l.mode, l.arrivalMode, l.moreFlags[4]};
+        }
+    };
+    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    during = {};
+    SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
+    ASSERT_TRUE(avoided[0].count(6));
+    ASSERT_TRUE(avoided[1].count(6));
+    EXPECT_EQ(avoided[0][6], &partner);
+    EXPECT_EQ(avoided[1][6], &leader);
+    // The blending walk of a reset, with the arrival tested at every step.
+    EXPECT_EQ(nose.style, 1);
+    EXPECT_EQ(nose.arrival, 4);
+    EXPECT_TRUE(nose.flag4);
 }
 
 // Our walks end standing, where a walk in the blending style never tests its arrival again: the follower's walk to

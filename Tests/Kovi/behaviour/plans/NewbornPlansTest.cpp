@@ -2,9 +2,13 @@
 #include "../MeetingTestSupport.h"
 
 #include "Kovi/behaviour/plans/NewbornPlans.h"
+#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace behaviourtest {
 namespace {
@@ -234,6 +238,66 @@ TEST_F(NurseTest, TheMotherLiesDownTheNewbornCrawlsToHerAndBothNurseWithTheSameA
         EXPECT_EQ(malto[0], otherSide ? 358 : 357);
         EXPECT_EQ(Count(mother, otherSide ? "Act(435)" : "Act(436)"), 0) << "she calls with her side's action";
         EXPECT_EQ(mother.mStateVariables[0], otherSide ? -5 : -6) << "the heading her newborn's crawl reads";
+    }
+}
+
+TEST_F(NurseTest, TheMotherDocksOntoHerSpotWithNoToleranceWhateverAnEarlierDockLeft)
+{
+    scripts["Act"] = {5, ePlanStepSucceeded};
+    FamilyPet mother(1, false), baby(2, true);
+    // What a dock elsewhere left behind, and nothing in the nursing resets.
+    mother.Perception().docking.phase = 20;
+    int tolerance = -1;
+    during = [&] {
+        const std::vector<std::string>& said = commands->records[&mother];
+        if (tolerance < 0 && !said.empty() && said.back().rfind("Dock", 0) == 0)
+            tolerance = mother.Perception().docking.phase;
+    };
+    RunPair(mother, baby, 10 * kFps);
+    during = {};
+    EXPECT_EQ(tolerance, 0) << Said(mother);
+}
+
+// A room whose floor begins at y 400.
+class NurseTestRoom : public Area {
+public:
+    NurseTestRoom() : Area("Nursery Test Room") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
+    int GetHorizonAt(const XPoint&) const override { return 400; }
+};
+
+TEST_F(NurseTest, TheMotherLiesOnTheFloorNearestHerSpotWhenItLiesAboveTheHorizon)
+{
+    NurseTestRoom room;
+    g_Oberon.AddArea(room);
+    struct Leave {
+        Area& room;
+        ~Leave() { g_Oberon.RemArea(room); }
+    } leave{room};
+    room.InitHost(eOpenAll, false, 0);
+    g_Oberon.SetNextArea("Nursery Test Room");
+    g_Oberon.RunTransitions();
+    ASSERT_EQ(g_Oberon.GetCurrentArea(), &room);
+    // 55 above the newborn, unless that lies above the floor.
+    for (const int babyY : {500, 455, 420}) {
+        SCOPED_TRACE(babyY);
+        scripts["Act"] = {5, ePlanStepSucceeded};
+        FamilyPet mother(1, false), baby(2, true);
+        baby.SetDrawPoint(XPoint(300, babyY));
+        const XPoint newborn = mother.GetSpriteLocation1(&baby);
+        std::optional<XPoint> spot;
+        during = [&] {
+            const std::vector<std::string>& said = commands->records[&mother];
+            if (!spot && !said.empty() && said.back().rfind("Dock", 0) == 0 && mother.GetUtilitySprite(0))
+                spot = mother.GetUtilitySprite(0)->GetDrawPoint();
+        };
+        RunPair(mother, baby, 10 * kFps);
+        during = {};
+        ASSERT_TRUE(spot.has_value()) << Said(mother);
+        EXPECT_EQ(spot->x, newborn.x);
+        EXPECT_EQ(spot->y, std::max(newborn.y - 55, 400));
     }
 }
 

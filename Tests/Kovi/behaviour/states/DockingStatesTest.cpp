@@ -137,6 +137,19 @@ TEST_F(DockingStatesTest, AContactDockToleratesThirtyPixelsForAction224AndFiftee
     }
 }
 
+TEST_F(DockingStatesTest, AContactDockLandsThePetsOwnDockBallOnTheTargetsBall)
+{
+    // The two dock balls differ, as a nose docking at a flank's ball does.
+    PetPerception::Docking& d = pet->Perception().docking;
+    d.balls[0] = 5;
+    d.balls[1] = 40;
+    pet->BounceContactDockToSprite2(toy.get(), UAction(224));
+    const XPoint landing = pet->Perception().ledges.landingPoint;
+    pet->Cue(0);
+    Frame();
+    EXPECT_EQ(pet->GetBallPoint(5), landing);
+}
+
 TEST_F(DockingStatesTest, OnlyACatchingSkidMisses)
 {
     int missed = 0;
@@ -235,7 +248,8 @@ TEST_F(DockingStatesTest, ADockByTheFrontEdgeOfThePlayAreaLandsThePetWithItsFeet
     const Row rows[] = {
         {kBounce, 700, 705, "step 3"},  // well inside: the pet lands where its ball meets the toy
         {kBounce, 766, 768, "step 3"},  // held 3 pixels short of its landing point: still a dock
-        {kBounce, 790, 768, "step 4"},  // the floor keeps the ball 27 pixels short: the dock failed
+        {kBounce, 790, 768, "step 3"},  // the floor keeps the ball 27 pixels short: it lands as near as it may
+        {kBounce, 840, 768, "step 3"},  // 77 short, as a bowl on the room's front edge is
         {kContact, 745, 768, "step 3"}, // contact and carry docks have no landing test: they hold
         {kCarry, 760, 768, "step 3"},
     };
