@@ -873,6 +873,11 @@ void Sprite_Case::CleanUpPlaypen(bool all)
     if (!area) return;
     tlvector<VrelSprite*> sprites;
     area->GetHostList(sprites, Match(eMatchAll), kHostClearFirst);
+    // What a pet carries is put away too: every pet lets go first.
+    for (VrelSprite* sprite : sprites)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite))
+            if (dynamic_cast<VrelSprite*>(pet->GetControlSprite()) || pet->GetPetIAmCarrying())
+                pet->DetachSprites(-1, 666);
     for (int order = 0; order < 4; ++order) {
         area->GetHostList(sprites, Match(eMatchAll), kHostClearFirst);
         for (int i = sprites.GetCount() - 1; i >= 0; --i) {
