@@ -109,7 +109,7 @@ bool PetIsOut(int id)
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
-int Draw2(int range) { return (platform::GameDraw() >> 2) % range; }
+int Draw2(int range) { return platform::GameDraw() % range; }
 
 const char* Text(int id, const char* fallback)
 {
@@ -833,7 +833,8 @@ EDrop Sprite_Case::GetDropTest(const VrelSprite& dropped) const
     if (!r.Contains(point) && !r.Contains(pointer)) return eDropNo;
     if (sprite.GetCaseable() && !sprite.GetContainsPet() && (mDropRect.Contains(point) || mDropRect.Contains(pointer)))
         return eDropTake;
-    return eDropRefuse;
+    // Refused only while the case holds a control sprite; otherwise it has no say in the drop.
+    return const_cast<Sprite_Case*>(this)->GetControlSprite() ? eDropRefuse : eDropNo;
 }
 
 bool Sprite_Case::MoveVrelInside(VrelSprite& sprite, VrelSprite* from)

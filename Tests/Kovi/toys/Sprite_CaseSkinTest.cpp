@@ -6,11 +6,14 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Random.h"
 #include "Support/BmpMaker.h"
+#include "Engine/files/LoadedModule.h"
 #include "Support/GoldenPicture.h"
 #include "Engine/draw/XDrawPort.h"
 
@@ -279,6 +282,30 @@ TEST_F(CaseSkinTest, APetComesOutWhenItsRecordNamesItsBreedFileDifferently)
     EXPECT_TRUE(Case().LoadKovi(201, false, false, false));
 }
 
+// The wait before the next pet comes out on its own is (15 + r) x 20 frames, r the generator's number shifted
+// right by 2, modulo 30.
+TEST_F(CaseSkinTest, TakingAPetOutSetsTheWaitForTheNextOneFromOneDraw)
+{
+    PutSkinnedCase();
+    InstallBreedModule("Hound");
+    int16_t id = 201;
+    for (uint32_t seed : {7u, 12345u, 99u}) {
+        SCOPED_TRACE(seed);
+        Adopt(id, "Pip", "Hound");
+        platform::Random expected(seed);
+        platform::GlobalRandom().Seed(seed);
+        Case().PickLoadKovi();
+        ASSERT_TRUE(Case().LoadKovi(id, false, false, false));
+        EXPECT_EQ(Shl().mInterval, (15 + (expected.Next() >> 2) % 30) * 20);
+        if (RecordingBreed* pet = LivePet(id)) {
+            pet->SetShouldIBeDeleted(true);
+            g_Oberon.FixShouldIBeDeleted();
+            Case().RunUpdate();
+        }
+        ++id;
+    }
+}
+
 
 // An item for the boxes: adjective 2 says what it is; whether it may go into a seed box or the case is chosen.
 class BoxItem : public ToySprite {
@@ -357,8 +384,8 @@ TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
     };
     const Row rows[] = {
         {"a toy into the case's drawer", m_case.get(), 5, false, true, drawer, eDropTake},
-        {"a toy onto the case beside its drawer", m_case.get(), 5, false, true, caseBody, eDropRefuse},
-        {"a toy the case does not take", m_case.get(), 5, false, false, drawer, eDropRefuse},
+        {"a toy onto the case beside its drawer", m_case.get(), 5, false, true, caseBody, eDropNo},
+        {"a toy the case does not take", m_case.get(), 5, false, false, drawer, eDropNo},
         {"a toy far from the case", m_case.get(), 5, false, true, XPoint(900, 700), eDropNo},
         {"a seed into the seed box's opening", &seeds, 31, true, true, XPoint(630, 305), eDropTake},
         {"a seed 17 px down, inside a 20 px opening", &seeds, 31, true, true, XPoint(630, 317), eDropTake},
@@ -374,6 +401,15 @@ TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
         EXPECT_EQ(row.container->GetDropTest(item), row.expected);
         item.SetShouldIBeDeleted(true);
     }
+    // A case that holds a control sprite refuses what it does not take.
+    BoxItem& held = Item(5, false, false, caseBody);
+    Case().SetControlSprite(&held, EShiftMode(-1), eStackModePlain, -1, -1);
+    BoxItem& refused = Item(5, false, true, caseBody);
+    EXPECT_EQ(Case().GetDropTest(refused), eDropRefuse);
+    Case().SetControlSprite(nullptr, EShiftMode(-1), eStackModePlain, -1, -1);
+    refused.SetShouldIBeDeleted(true);
+    held.SetShouldIBeDeleted(true);
+
     // The cursor in the opening counts as well as the sprite's point.
     BoxItem& far = Item(31, true, true, XPoint(100, 100));
     Shl().mCursorHistory[0] = XPoint(630, 305);
