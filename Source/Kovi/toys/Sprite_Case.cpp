@@ -10,6 +10,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/dialogs/ImportDialogs.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/UActionTables.h"
@@ -577,15 +578,9 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
         return false;
     }
 
-    // An imported pet is asked about first.
+    // An imported pet is asked about first; it comes out once, asked or not.
     if (info.flags & kImportMarks) {
-        const int answer = XMessageBox(platform::kNoWindow,
-                                       "Is " + std::string(info.name) + " a boy (Yes) or a girl (No)?",
-                                       "Kovi from Kovi II", kMbYesNo | kMbIconQuestion);
-        if (index < KoviInfo::s_AdoptedPetKoviInfo.GetCount())
-            if (KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get()) {
-                record->isFemale = answer == kIdNo;
-            }
+        AskGenderOfImportedPet(index, false);
         info.flags &= ~kImportMarks;
     }
 

@@ -227,6 +227,21 @@ TEST_F(CaseSkinTest, ATagInUseWarnsAndOpensNoMenuAndWithoutPetsTheTagGoesToTheAd
 
 TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsModule)
 {
+    // The box that asks an imported pet's gender comes with the edition's resources.
+    const fs::path resources = fs::path(KOVI_BUILD_ROOT) / "Resource";
+    LoadedModule* edition = LoadedModule::LoadData(platform::ModuleFolders({resources}), resources / "Kovi 5 Rez.pack");
+    ASSERT_NE(edition, nullptr);
+    Shl().mResourceModules.Append(edition);
+    struct CaseSkinEditionRelease {
+        LoadedModule* module;
+        ~CaseSkinEditionRelease()
+        {
+            tlvector<HINSTANCE>& modules = Get_ShlGlobals()->mResourceModules;
+            for (int i = modules.GetCount() - 1; i >= 0; --i)
+                if (modules[i] == module) modules.RemoveAt(i);
+            LoadedModule::Free(module);
+        }
+    } release{edition};
     PutSkinnedCase();
     InstallBreedModule("Hound");
     struct Row {
@@ -249,9 +264,12 @@ TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsMod
         SCOPED_TRACE(row.what);
         Shl().mRunMode = row.runMode;
         KoviInfo& record = Adopt(id, "Pip", row.breed);
+        record.ancestry = std::make_unique<AncestryInfo>(false, true);
         KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags = row.flags;
         XDialogScript answers;
-        answers.Answer(kIdNo);
+        // The imported pet's box: Female, then OK.
+        if (row.flags & 0x800) answers.Answer({1207, kIdOk});
+        else answers.Answer(kIdNo);
         XDialogScript::Install(&answers);
         Case().PickLoadKovi();
         EXPECT_EQ(Case().LoadKovi(id, false, true, false), row.comesOut);
@@ -260,7 +278,10 @@ TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsMod
         WarnErr::ForgetPending();
         if (row.flags & 0x800) {
             EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags & 0xC00u, 0u);
-            EXPECT_EQ(record.isFemale, 1) << "No answers a girl";
+            ASSERT_FALSE(answers.Shown().empty());
+            EXPECT_EQ(answers.Shown()[0].templateId, 167) << "the box that asks an imported pet's gender";
+            EXPECT_EQ(record.isFemale, 1);
+            EXPECT_TRUE(record.ancestry->female) << "and its family tree says so too";
         }
         if (RecordingBreed* pet = LivePet(id)) {
             pet->SetShouldIBeDeleted(true);
