@@ -223,6 +223,35 @@ TEST_F(AdoptDialogsTest, TheCareAlertNamingAndPledgeBoxesLookAsTheirGoldenPictur
     }
 }
 
+// The naming box refuses a separator typed into a name, and a name too long for a file, with the reason each time,
+// as it does a name already taken; the name typed next goes through.
+TEST_F(AdoptDialogsTest, TheNamingBoxSaysWhyATypedSeparatorOrATooLongNameIsRefused)
+{
+    ASSERT_TRUE(Start());
+    LoadInfo record;
+    SafeStringCopy(record.name, "Kovi", sizeof record.name);
+    SafeStringCopy(record.displayName, "Dapple", sizeof record.displayName);
+    auto info = std::make_unique<KoviInfo>();
+    Step(163, XBoxStep::Action::kText, 1102, "Pi/p");
+    Step(176, XBoxStep::Action::kPress, kIdOk);
+    Step(163, XBoxStep::Action::kText, 1102, std::string(50, 'a'));
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(176, XBoxStep::Action::kPress, kIdOk);
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    EXPECT_TRUE(DoNameAndAdoptPetDialog(record, info.get(), true)) << m_script.Failure();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_STREQ(record.name, "Pip");
+    int reasons = 0;
+    for (const XDialogRecord& box : m_script.Shown())
+        if (box.templateId == 176) {
+            ++reasons;
+            EXPECT_NE(box.text.find("up to 40"), std::string::npos) << box.text;
+        }
+    EXPECT_EQ(reasons, 2);
+}
+
 // Adopting at the counter writes the pet's file with no empty backup beside it, and the screen saver counts the
 // new pet at once rather than at the next start.
 TEST_F(AdoptDialogsTest, AdoptingAtTheCounterLeavesNoEmptyBackupAndCountsThePetAtOnce)
