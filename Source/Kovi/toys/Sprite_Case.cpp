@@ -110,7 +110,7 @@ bool PetIsOut(int id)
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
-int Draw2(int range) { return platform::GameDraw() % range; }
+int Draw2(int range) { return (platform::GameDraw() >> 2) % range; }
 
 const char* Text(int id, const char* fallback)
 {

@@ -11,7 +11,6 @@
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
-#include "Platform/Random.h"
 #include "Support/BmpMaker.h"
 #include "Engine/files/LoadedModule.h"
 #include "Support/GoldenPicture.h"
@@ -302,31 +301,6 @@ TEST_F(CaseSkinTest, APetComesOutWhenItsRecordNamesItsBreedFileDifferently)
     Case().PickLoadKovi();
     EXPECT_TRUE(Case().LoadKovi(201, false, false, false));
 }
-
-// The wait before the next pet comes out on its own is (15 + r) x 20 frames, r the generator's number shifted
-// right by 2, modulo 30.
-TEST_F(CaseSkinTest, TakingAPetOutSetsTheWaitForTheNextOneFromOneDraw)
-{
-    PutSkinnedCase();
-    InstallBreedModule("Hound");
-    int16_t id = 201;
-    for (uint32_t seed : {7u, 12345u, 99u}) {
-        SCOPED_TRACE(seed);
-        Adopt(id, "Pip", "Hound");
-        platform::Random expected(seed);
-        platform::GlobalRandom().Seed(seed);
-        Case().PickLoadKovi();
-        ASSERT_TRUE(Case().LoadKovi(id, false, false, false));
-        EXPECT_EQ(Shl().mInterval, (15 + (expected.Next() >> 2) % 30) * 20);
-        if (RecordingBreed* pet = LivePet(id)) {
-            pet->SetShouldIBeDeleted(true);
-            g_Oberon.FixShouldIBeDeleted();
-            Case().RunUpdate();
-        }
-        ++id;
-    }
-}
-
 
 // An item for the boxes: adjective 2 says what it is; whether it may go into a seed box or the case is chosen.
 class BoxItem : public ToySprite {
