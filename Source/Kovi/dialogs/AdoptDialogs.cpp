@@ -45,6 +45,8 @@ constexpr int kNameTitle = 1108;
 constexpr int kNameText = 1104;
 constexpr int kPetEdit = 1102;
 constexpr int kOwnerEdit = 1103;
+// What the naming box reads of an edit.
+constexpr int kNameEditLimit = 256;
 
 constexpr int kFirstPledgeLine = 1118;
 constexpr int kPledgeNameLine = 1123;
@@ -167,6 +169,14 @@ bool CareAlert(AdoptFonts& fonts)
     }) == 1;
 }
 
+// A character refused as it is typed is refused aloud, with the rule a name follows.
+bool TellingNameFilter(char c)
+{
+    if (NameEditFilter(c)) return true;
+    WarnErr::WarningMessageWithShutoff(kErrNameRefused, kNameWarningTitle, kSorryHead, nullptr);
+    return false;
+}
+
 bool NamingBox(const LoadInfo& record)
 {
     AdoptNames& names = GetAdoptNames();
@@ -175,9 +185,11 @@ bool NamingBox(const LoadInfo& record)
         case XDialogEvent::kInit: {
             PlayOnCursor(kNamingSound);
             for (int edit : {kPetEdit, kOwnerEdit}) {
-                d.SetEditFilter(edit, NameEditFilter);
+                d.SetEditFilter(edit, TellingNameFilter);
                 d.SetEditLimit(edit, int(kMostPetNameLength));
             }
+            // A pet's name too long is read whole and refused on OK with the reason, not cut short unseen.
+            d.SetEditLimit(kPetEdit, kNameEditLimit);
             const std::string sex = Text((record.flags & kFemaleNameFlag) ? 7140 : 7141, (record.flags & kFemaleNameFlag) ? "Female" : "Male");
             d.SetItemText(kNameTitle, Format(d.ItemText(kNameTitle), {sex.c_str(), names.breedName.c_str()}));
             d.SetItemText(kPetEdit, names.petName);
@@ -190,8 +202,8 @@ bool NamingBox(const LoadInfo& record)
         }
         case XDialogEvent::kCommand:
             if (id == 1) {
-                std::string pet = d.ItemText(kPetEdit).substr(0, 256);
-                std::string owner = d.ItemText(kOwnerEdit).substr(0, 256);
+                std::string pet = d.ItemText(kPetEdit).substr(0, kNameEditLimit);
+                std::string owner = d.ItemText(kOwnerEdit).substr(0, kNameEditLimit);
                 if (!ValidatePetName(&d, names.excludedPet, pet)) {
                     RetypeEdit(d, kPetEdit, pet);
                     return true;

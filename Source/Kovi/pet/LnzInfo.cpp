@@ -169,6 +169,17 @@ void LnzInfo::Load(const char* petName, const XLibraryList* petLibs, const char*
     mSeed = mAdult.GetRandSeed();
 }
 
+bool LnzInfo::LoadClothes()
+{
+    // A file that names nothing leaves the breed's own clothing as it is.
+    if (std::none_of(std::begin(mClothes), std::end(mClothes), [](const ClothingSpec& s) { return s.HasSlot(); }))
+        return true;
+    Clothing clothing;
+    const bool loaded = clothing.LoadFromSlotSpecs(mClothes, ESpecies(mAdult.mSpecies));
+    mWorking.ReplaceClothing(clothing);
+    return loaded;
+}
+
 void LnzInfo::StreamOut(std::ostream& out, int32_t version)
 {
     // What the pet wears now is what its file keeps.

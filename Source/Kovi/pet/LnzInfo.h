@@ -35,6 +35,9 @@ public:
     // Builds the ancestor module list, then loads the adult and young descriptions from the breed file.
     void Load(const char* petName, const XLibraryList* petLibs, const char* breedFile, XGlomzDataBase* frames,
               uint32_t seed);
+    // Lists the clothing the pet's file names on its working description, to be put on with its body; false
+    // when an item did not load (the others are still listed).
+    bool LoadClothes();
     // Error 70 naming every ancestor breed the catalogue lacks; the list is dropped then.
     void BuildAncestorLibraryList(const char* petName, const XLibraryList* petLibs);
     const XLibraryList* GetAncestorLibraryList() const { return mAncestorLibs; }

@@ -407,6 +407,8 @@ void PetSprite::TakeOffClothing(int ball)
     Clothing* clothing = working ? const_cast<Clothing*>(working->GetClothing()) : nullptr;
     ClothingSpec spec;
     if (!clothing || !clothing->RemoveItemFromPet(*this, ball, spec)) return;
+    // A save records the clothes only while some are worn: the last item taken off must leave the record too.
+    if (spec.HasSlot()) GetKoviInfo()->lnzInfo.mClothes[spec.type].Clear();
     CreateHeadShot(kColorHighlight);
     XDownload* built = ClothingToy(spec);
     auto* toy = dynamic_cast<ToySprite*>(built);

@@ -14,9 +14,12 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 #include "Model/balls/XGlomz.h"
+#include "Model/clothes/Clothing.h"
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
+
+#include <optional>
 
 namespace {
 
@@ -101,7 +104,13 @@ void PetSprite::LoadZavevFileStuff(const char* lnzName)
     if (!record || !lnzName || !*lnzName || !GetModel()) return;
     if (mLnzName != lnzName) mLnzName = lnzName;
     record->lnzInfo.Load(GetLoadInfo().name, GetLibraryList(), lnzName, GetModel(), record->lnzInfo.mSeed);
+    // Records older than the clothing block name no clothes.
+    const int index = GetMyAdoptedPetIndex(true);
+    bool clothed = true;
+    if (index >= 0 && KoviInfo::s_AdoptedPetLoadInfo[index].stamp > kLoadInfoStampOldest)
+        clothed = record->lnzInfo.LoadClothes();
     UpdateZavevFileStuff();
+    if (!clothed) CreateHeadShot(kColorHighlight);
 }
 
 void PetSprite::UpdateZavevFileStuff()
@@ -111,11 +120,19 @@ void PetSprite::UpdateZavevFileStuff()
     if (!record || !model || !record->lnzInfo.mAdult.IsValid()) return;
     LnzInfo& bodies = record->lnzInfo;
     const Growth g = GrowthForAge(GetPetBiorhythm2(this, eBioAge));
+    // What the pet wears is its own, not its breed's: it stays on through the new blend.
+    std::optional<Clothing> worn;
+    if (Clothing* clothing = bodies.mWorking.GetClothing()) {
+        clothing->TakeOffAll();
+        worn.emplace(*clothing);
+    }
     if (bodies.mYoung.IsValid()) bodies.mWorking.Average(bodies.mAdult, bodies.mYoung, 100 - g.growth);
     else bodies.mWorking.Copy(bodies.mAdult, true);
+    if (worn) bodies.mWorking.ReplaceClothing(*worn);
     if (!mModelReady) {
         model->InitGlomz(mModelFolder, &bodies.mWorking, mModelBase);
         mModelReady = true;
+        if (Clothing* clothing = bodies.mWorking.GetClothing()) clothing->PutOnAll(*model, false);
     } else {
         model->ReloadZavevFile(&bodies.mWorking);
     }

@@ -82,6 +82,14 @@ void ReleaseClaim(const std::string& host)
     if (!host.empty() && ::stat(host.c_str(), &st) == 0 && st.st_size == 0) ::unlink(host.c_str());
 }
 
+// The save keeps the file it replaces as the backup: the empty claim is no version of the pet worth keeping.
+void DropEmptyBackup(const std::string& host)
+{
+    struct stat st {};
+    const std::string backup = host + ".bak";
+    if (!host.empty() && ::stat(backup.c_str(), &st) == 0 && st.st_size == 0) ::unlink(backup.c_str());
+}
+
 } // namespace
 
 Sprite_Adpt::~Sprite_Adpt()
@@ -371,7 +379,8 @@ void Sprite_Adpt::RunAdoptCertificate()
             // The day of adoption, which the pet's profile shows.
             if (info->ancestry) info->ancestry->secondValue = int32_t(platform::LocalTime().seconds);
             info->biorhythms[KoviInfo::kAge].SetVal(KoviInfo::GetJuvenileAge());
-            if (info->instanceStamp == 0) info->instanceStamp = 1;
+            // The store stamps a record from its counter as it first writes it.
+            info->instanceStamp = 0;
         }
         own.flags &= ~kCandidateFlag;
         // The adopted-pet list owns the record from now on.
@@ -382,6 +391,7 @@ void Sprite_Adpt::RunAdoptCertificate()
             const bool saved = KoviInfo::SaveAnAdoptedPet(own, *owned, true);
             DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
             if (!saved) ReleaseClaim(claim);
+            else DropEmptyBackup(claim);
         }
         adopted[tag] = true;
         ++count;
@@ -405,4 +415,5 @@ void Sprite_Adpt::RunAdoptCertificate()
     for (XTSmartPtr<PetSprite>& pet : mTags) pet = nullptr;
     SetDirty(true);
     g_Oberon.SetNextArea("Family Room");
+    if (CSSvGlobals* ssv = Get_SSvGlobals()) ssv->SetNumAdoptedKovi();
 }

@@ -10,6 +10,7 @@
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/dialogs/ImportDialogs.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/UActionTables.h"
@@ -577,15 +578,9 @@ bool Sprite_Case::LoadKovi(int id, bool announce, bool report, bool)
         return false;
     }
 
-    // An imported pet is asked about first.
+    // An imported pet is asked about first; it comes out once, asked or not.
     if (info.flags & kImportMarks) {
-        const int answer = XMessageBox(platform::kNoWindow,
-                                       "Is " + std::string(info.name) + " a boy (Yes) or a girl (No)?",
-                                       "Kovi from Kovi II", kMbYesNo | kMbIconQuestion);
-        if (index < KoviInfo::s_AdoptedPetKoviInfo.GetCount())
-            if (KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[index].get()) {
-                record->isFemale = answer == kIdNo;
-            }
+        AskGenderOfImportedPet(index, false);
         info.flags &= ~kImportMarks;
     }
 
@@ -833,7 +828,8 @@ EDrop Sprite_Case::GetDropTest(const VrelSprite& dropped) const
     if (!r.Contains(point) && !r.Contains(pointer)) return eDropNo;
     if (sprite.GetCaseable() && !sprite.GetContainsPet() && (mDropRect.Contains(point) || mDropRect.Contains(pointer)))
         return eDropTake;
-    return eDropRefuse;
+    // Refused only while the case holds a control sprite; otherwise it has no say in the drop.
+    return const_cast<Sprite_Case*>(this)->GetControlSprite() ? eDropRefuse : eDropNo;
 }
 
 bool Sprite_Case::MoveVrelInside(VrelSprite& sprite, VrelSprite* from)
@@ -873,6 +869,11 @@ void Sprite_Case::CleanUpPlaypen(bool all)
     if (!area) return;
     tlvector<VrelSprite*> sprites;
     area->GetHostList(sprites, Match(eMatchAll), kHostClearFirst);
+    // What a pet carries is put away too: every pet lets go first.
+    for (VrelSprite* sprite : sprites)
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite))
+            if (dynamic_cast<VrelSprite*>(pet->GetControlSprite()) || pet->GetPetIAmCarrying())
+                pet->DetachSprites(-1, 666);
     for (int order = 0; order < 4; ++order) {
         area->GetHostList(sprites, Match(eMatchAll), kHostClearFirst);
         for (int i = sprites.GetCount() - 1; i >= 0; --i) {

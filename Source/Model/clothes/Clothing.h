@@ -15,6 +15,8 @@ class ZavevCache;
 
 class Clothing {
 public:
+    // An empty set.
+    Clothing() = default;
     // Reads the "[Flat Clothing]" and "[Add Clothing]" lists of the description; nothing is put on.
     Clothing(ZavevCache& cache, ESpecies species);
     // A copy lists the same items, not worn, with clear ball flags.

@@ -238,6 +238,8 @@ public:
 
     const Clothing* GetClothing() const { return mClothing; }
     Clothing* GetClothing() { return mClothing; }
+    // Lists a copy of the set, not worn, in place of the description's own.
+    void ReplaceClothing(const Clothing& clothing);
     const ClothingAdjustment* GetClothingAdjustment() const { return mClothingAdjustment; }
     const XFurInfo* GetFurInfo() const { return mFur; }
     int GetNumTextures() const { return mTextures.GetCount(); }

@@ -135,6 +135,13 @@ ClothingAdjustment* Zavev::EditClothingAdjustment(bool create)
     return mClothingAdjustment;
 }
 
+void Zavev::ReplaceClothing(const Clothing& clothing)
+{
+    if (&clothing == mClothing) return;
+    delete mClothing;
+    mClothing = new Clothing(clothing);
+}
+
 void Zavev::DropClothingAndAdjustments()
 {
     delete mClothing;

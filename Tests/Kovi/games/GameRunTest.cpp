@@ -89,8 +89,7 @@ TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 
 TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The pet's marks in the top and bottom left cells, the gopher's mounds in the middle left and the top middle
-    // cell.
+    // The pet's mark in the top left cell, the gopher's mounds in the top right cell and the middle one.
     const programrun::Finished gopher =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;

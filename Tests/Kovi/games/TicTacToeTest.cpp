@@ -2,9 +2,14 @@
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/PrarieDogPieces.h"
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -82,6 +87,44 @@ TEST(TicTacToeGopher, NeverChoosesATakenCell)
             EXPECT_EQ(cells[choice], E);
         }
     }
+}
+
+// Our art for the gopher, the grid and the marks holds every group the game plays by name.
+TEST(TicTacToeArt, EachPiecesArtHoldsTheGroupsTheGamePlaysByName)
+{
+    platform::PathResolver& resolver = platform::ThePathResolver();
+    const auto savedContent = resolver.ContentRoot();
+    const auto savedUser = resolver.UserRoot();
+    resolver.SetRoots(KOVI_BUILD_ROOT, savedUser);
+    struct Art {
+        std::string file;
+        std::vector<std::string> groups;
+    };
+    std::vector<Art> arts = {
+        {"MrGopher", {"PDArrivestill", "PDArriveanim", "PDLeaveanim", "PDLooseanim", "PDWinDanceanim"}},
+        {"TicTacToeBoard", {"DrawGridanim", "EraseGridanim"}},
+        {"PrarieDogTiles", {}},
+        {"PD_FadeAway", {}},
+    };
+    const char* const cells[9] = {"TL", "TM", "TR", "ML", "MM", "MR", "BL", "BM", "BR"};
+    for (int i = 0; i < 9; ++i) {
+        const std::string cell = cells[i];
+        arts[2].groups.push_back(cell + "xstill");
+        arts[3].groups.push_back(cell + "oAwayA");
+        // The fading marks of the top middle and top right cells have shorter names than the others.
+        arts[3].groups.push_back(i == 1 || i == 2 ? cell + "xA" : cell + "xAwayA");
+        arts.push_back({"PD_Mound_" + cell, {"MoundGrow" + cell + "anim"}});
+    }
+    for (const Art& art : arts) {
+        SCOPED_TRACE(art.file);
+        Kovi5Filmstrip strip(nullptr);
+        ASSERT_TRUE(strip.LoadFilmstrip(("\\Art\\Sprites\\MiniGames\\" + art.file + ".spr").c_str()));
+        for (const std::string& group : art.groups) {
+            const int first = strip.GetCommentIndex(group.c_str());
+            EXPECT_TRUE(first >= 0 && strip.GetCommentCount(short(first)) > 0) << group;
+        }
+    }
+    resolver.SetRoots(savedContent, savedUser);
 }
 
 TEST(TicTacToeCells, APointIsInsideACellFromItsLeftTopToBeforeItsRightBottom)

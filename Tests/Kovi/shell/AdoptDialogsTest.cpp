@@ -2,12 +2,22 @@
 #include "ShellFixture.h"
 
 #include "Support/GoldenPicture.h"
+#include "Support/ProgramResources.h"
 
 #include "Engine/core/XStrings.h"
 #include "Engine/ui/XDialogLayout.h"
+#include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
+#include "Kovi/world/PetModule.h"
+
+#include <cstring>
+#include <filesystem>
 
 #include <fstream>
 #include <memory>
@@ -211,6 +221,74 @@ TEST_F(AdoptDialogsTest, TheCareAlertNamingAndPledgeBoxesLookAsTheirGoldenPictur
         palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/" + golden[i],
                                  palettepng::Capture(*m_script.Shown()[i].picture));
     }
+}
+
+// The naming box refuses a separator typed into a name, and a name too long for a file, with the reason each time,
+// as it does a name already taken; the name typed next goes through.
+TEST_F(AdoptDialogsTest, TheNamingBoxSaysWhyATypedSeparatorOrATooLongNameIsRefused)
+{
+    ASSERT_TRUE(Start());
+    LoadInfo record;
+    SafeStringCopy(record.name, "Kovi", sizeof record.name);
+    SafeStringCopy(record.displayName, "Dapple", sizeof record.displayName);
+    auto info = std::make_unique<KoviInfo>();
+    Step(163, XBoxStep::Action::kText, 1102, "Pi/p");
+    Step(176, XBoxStep::Action::kPress, kIdOk);
+    Step(163, XBoxStep::Action::kText, 1102, std::string(50, 'a'));
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(176, XBoxStep::Action::kPress, kIdOk);
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    EXPECT_TRUE(DoNameAndAdoptPetDialog(record, info.get(), true)) << m_script.Failure();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_STREQ(record.name, "Pip");
+    int reasons = 0;
+    for (const XDialogRecord& box : m_script.Shown())
+        if (box.templateId == 176) {
+            ++reasons;
+            EXPECT_NE(box.text.find("up to 40"), std::string::npos) << box.text;
+        }
+    EXPECT_EQ(reasons, 2);
+}
+
+// Adopting at the counter writes the pet's file with no empty backup beside it, and the screen saver counts the
+// new pet at once rather than at the next start.
+TEST_F(AdoptDialogsTest, AdoptingAtTheCounterLeavesNoEmptyBackupAndCountsThePetAtOnce)
+{
+    // A pet reads its tables from the program's own resources.
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    StartAndRunClock();
+    ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
+    for (int frame = 0; frame < 40; ++frame) Tick();
+    const Area* area = g_Oberon.GetCurrentArea();
+    ASSERT_TRUE(area && std::strcmp(area->GetName(), "Adoption Center") == 0);
+    Sprite_Adpt* counter = Get_g_Adpt();
+    ASSERT_NE(counter, nullptr);
+    counter->KillKovi();
+    ASSERT_TRUE(counter->PickLoadKovi());
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    counter->RunAdoptCertificate();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 1);
+    EXPECT_EQ(Get_SSvGlobals()->mNumAdopted, 1);
+    const std::filesystem::path file = m_temp / "user" / "Adopted Kovi" / "Pip.pet";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    const std::filesystem::path backup = file.string() + ".bak";
+    EXPECT_FALSE(std::filesystem::exists(backup) && std::filesystem::file_size(backup) == 0) << "an empty backup";
+
+    // The new pet leaves the world before the test's adopted list, which owns its record, is emptied.
+    for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+        if (auto* pet = dynamic_cast<PetSprite*>(sprite)) {
+            pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+            pet->SetShouldIBeDeleted(true);
+        }
+    g_Oberon.FixShouldIBeDeleted();
 }
 
 } // namespace

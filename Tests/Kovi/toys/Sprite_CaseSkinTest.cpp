@@ -6,11 +6,13 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
 #include "Support/BmpMaker.h"
+#include "Engine/files/LoadedModule.h"
 #include "Support/GoldenPicture.h"
 #include "Engine/draw/XDrawPort.h"
 
@@ -224,6 +226,21 @@ TEST_F(CaseSkinTest, ATagInUseWarnsAndOpensNoMenuAndWithoutPetsTheTagGoesToTheAd
 
 TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsModule)
 {
+    // The box that asks an imported pet's gender comes with the edition's resources.
+    const fs::path resources = fs::path(KOVI_BUILD_ROOT) / "Resource";
+    LoadedModule* edition = LoadedModule::LoadData(platform::ModuleFolders({resources}), resources / "Kovi 5 Rez.pack");
+    ASSERT_NE(edition, nullptr);
+    Shl().mResourceModules.Append(edition);
+    struct CaseSkinEditionRelease {
+        LoadedModule* module;
+        ~CaseSkinEditionRelease()
+        {
+            tlvector<HINSTANCE>& modules = Get_ShlGlobals()->mResourceModules;
+            for (int i = modules.GetCount() - 1; i >= 0; --i)
+                if (modules[i] == module) modules.RemoveAt(i);
+            LoadedModule::Free(module);
+        }
+    } release{edition};
     PutSkinnedCase();
     InstallBreedModule("Hound");
     struct Row {
@@ -246,9 +263,12 @@ TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsMod
         SCOPED_TRACE(row.what);
         Shl().mRunMode = row.runMode;
         KoviInfo& record = Adopt(id, "Pip", row.breed);
+        record.ancestry = std::make_unique<AncestryInfo>(false, true);
         KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags = row.flags;
         XDialogScript answers;
-        answers.Answer(kIdNo);
+        // The imported pet's box: Female, then OK.
+        if (row.flags & 0x800) answers.Answer({1207, kIdOk});
+        else answers.Answer(kIdNo);
         XDialogScript::Install(&answers);
         Case().PickLoadKovi();
         EXPECT_EQ(Case().LoadKovi(id, false, true, false), row.comesOut);
@@ -257,7 +277,10 @@ TEST_F(CaseSkinTest, APetOfASpeciesNotInstalledOrAnImportedOneOrOneWithoutItsMod
         WarnErr::ForgetPending();
         if (row.flags & 0x800) {
             EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo[KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1].flags & 0xC00u, 0u);
-            EXPECT_EQ(record.isFemale, 1) << "No answers a girl";
+            ASSERT_FALSE(answers.Shown().empty());
+            EXPECT_EQ(answers.Shown()[0].templateId, 167) << "the box that asks an imported pet's gender";
+            EXPECT_EQ(record.isFemale, 1);
+            EXPECT_TRUE(record.ancestry->female) << "and its family tree says so too";
         }
         if (RecordingBreed* pet = LivePet(id)) {
             pet->SetShouldIBeDeleted(true);
@@ -278,7 +301,6 @@ TEST_F(CaseSkinTest, APetComesOutWhenItsRecordNamesItsBreedFileDifferently)
     Case().PickLoadKovi();
     EXPECT_TRUE(Case().LoadKovi(201, false, false, false));
 }
-
 
 // An item for the boxes: adjective 2 says what it is; whether it may go into a seed box or the case is chosen.
 class BoxItem : public ToySprite {
@@ -357,8 +379,8 @@ TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
     };
     const Row rows[] = {
         {"a toy into the case's drawer", m_case.get(), 5, false, true, drawer, eDropTake},
-        {"a toy onto the case beside its drawer", m_case.get(), 5, false, true, caseBody, eDropRefuse},
-        {"a toy the case does not take", m_case.get(), 5, false, false, drawer, eDropRefuse},
+        {"a toy onto the case beside its drawer", m_case.get(), 5, false, true, caseBody, eDropNo},
+        {"a toy the case does not take", m_case.get(), 5, false, false, drawer, eDropNo},
         {"a toy far from the case", m_case.get(), 5, false, true, XPoint(900, 700), eDropNo},
         {"a seed into the seed box's opening", &seeds, 31, true, true, XPoint(630, 305), eDropTake},
         {"a seed 17 px down, inside a 20 px opening", &seeds, 31, true, true, XPoint(630, 317), eDropTake},
@@ -374,6 +396,15 @@ TEST_F(ContainerDropTest, TheCaseAndBothBoxesAnswerDropsByTheirOpenings)
         EXPECT_EQ(row.container->GetDropTest(item), row.expected);
         item.SetShouldIBeDeleted(true);
     }
+    // A case that holds a control sprite refuses what it does not take.
+    BoxItem& held = Item(5, false, false, caseBody);
+    Case().SetControlSprite(&held, EShiftMode(-1), eStackModePlain, -1, -1);
+    BoxItem& refused = Item(5, false, true, caseBody);
+    EXPECT_EQ(Case().GetDropTest(refused), eDropRefuse);
+    Case().SetControlSprite(nullptr, EShiftMode(-1), eStackModePlain, -1, -1);
+    refused.SetShouldIBeDeleted(true);
+    held.SetShouldIBeDeleted(true);
+
     // The cursor in the opening counts as well as the sprite's point.
     BoxItem& far = Item(31, true, true, XPoint(100, 100));
     Shl().mCursorHistory[0] = XPoint(630, 305);

@@ -356,6 +356,73 @@ TEST_F(ClothesTest, DogsWearTheDogDescriptionAndCatsTheCatOneAndTheWornItemLoads
     }
 }
 
+// What a pet wears is its own: it stays on as the pet grows, is written into its file, and is on the pet again
+// when the file is read at the next start; taken off, it stays off the same way.
+TEST_F(ClothesTest, WhatAPetWearsStaysOnThroughGrowthASaveAndTheNextStart)
+{
+    Get_ShlGlobals()->mSavePets = true;
+    Dog* dog = &MakePet<Dog>(XPoint(300, 400), "Rex");
+    KoviInfo::s_AdoptedPetLoadInfo.Append(dog->GetLoadInfo());
+    KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(dog->GetKoviInfo()));
+    const auto wearsTheCollarOnItsModel = [](PetSprite& pet) {
+        if (!WearsAFlatItem(pet)) return false;
+        const FlatClothingInfo& worn = Worn(pet)->GetFlat(0);
+        return worn.mBalls[0].ball == kDogCollarBall && worn.mWornOn == pet.GetGlomz() && worn.IsWorn();
+    };
+    // The pet written to its file, its lists emptied and the folder read again, as the program starts.
+    const auto saveAndStartAgain = [&]() -> Dog* {
+        EXPECT_TRUE(dog->SavePetToDisk());
+        dog->mPetFlags |= PetSprite::kDontSaveInDestructor;
+        g_Oberon.RemVrel(*dog);
+        mPets.pop_back();
+        KoviInfo::DeallocateKoviInfoArray();
+        KoviInfo::LoadAdoptedPets();
+        EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 1);
+        if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() != 1) return nullptr;
+        auto pet = std::make_unique<Dog>();
+        pet->SetKoviInfo(KoviInfo::s_AdoptedPetKoviInfo[0].get());
+        pet->SetUpBreed(KoviInfo::s_AdoptedPetLoadInfo[0], false);
+        scenariotest::StandAt(*pet, XPoint(300, 400));
+        if (!pet->GetInHost()) g_Oberon.MoveVrelToHost(*pet, *g_Oberon.GetCurrentArea(), -1);
+        mPets.emplace_back(std::move(pet));
+        return static_cast<Dog*>(mPets.back().get());
+    };
+
+    ASSERT_TRUE(MakeCollar().DropOnPet(dog->GetDrawRect().GetCenter()));
+    ASSERT_TRUE(wearsTheCollarOnItsModel(*dog));
+    (*dog->GetBiorhythms())[eBioAge].SetVal(40);
+    dog->UpdateZavevFileStuff();
+    EXPECT_TRUE(wearsTheCollarOnItsModel(*dog)) << "after growing";
+
+    dog = saveAndStartAgain();
+    ASSERT_NE(dog, nullptr);
+    EXPECT_TRUE(wearsTheCollarOnItsModel(*dog)) << "after the next start";
+
+    // A click on the collar in the Salon takes it off; the next start finds the pet without it.
+    CShlGlobals* g = Get_ShlGlobals();
+    dog->SetBehindPetDoor(false);
+    g->mCursorHistory[0] = dog->GetBallPoint(kDogCollarBall);
+    g->mLeftButtonHistory[0] = true;
+    g->mLeftButtonHistory[1] = false;
+    dog->RunClicks();
+    g->mLeftButtonHistory[0] = false;
+    // The collar taken off is in the hand; the test keeps it to put away.
+    tlvector<VrelSprite*> inScene;
+    g_Oberon.GetCurrentArea()->GetHostList(inScene, Match(eMatchAll), kHostClearFirst);
+    for (VrelSprite* sprite : inScene)
+        if (auto* taken = dynamic_cast<Sprite_Clot_Flat*>(sprite); taken && taken->GetGrabbing() == mCursor)
+            mItems.emplace_back(taken);
+    ASSERT_FALSE(WearsAFlatItem(*dog)) << "the click took it off";
+    dog = saveAndStartAgain();
+    ASSERT_NE(dog, nullptr);
+    EXPECT_FALSE(WearsAFlatItem(*dog)) << "after the start that follows";
+
+    dog->mPetFlags |= PetSprite::kDontSaveInDestructor;
+    g_Oberon.RemVrel(*dog);
+    mPets.pop_back();
+    KoviInfo::DeallocateKoviInfoArray();
+}
+
 TEST_F(ClothesTest, LettingGoOverAPetDressesItAndTheItemLeavesOtherwiseItFalls)
 {
     MakeArea("Yard");

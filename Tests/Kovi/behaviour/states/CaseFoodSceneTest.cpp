@@ -240,6 +240,32 @@ TEST_F(CaseFoodSceneTest, AHungryDogEatsATreatItCarriesAndItsHealthHistoryKeepsI
     EXPECT_TRUE(carried.GetShouldIBeDeleted()) << "eaten";
 }
 
+// Cleaning up puts away what a pet carries as well: the dog lets go first, then its toy goes into the case with
+// the one lying on the floor.
+TEST_F(CaseFoodSceneTest, CleaningUpMakesTheDogLetGoAndPutsItsToyAwayWithTheOthers)
+{
+    platform::GlobalRandom().Seed(5);
+    Sprite_Case& shelf = OpenCase();
+    HungryDog& dog = MakeDog(XPoint(560, 680));
+    dog.proposeEating = false;
+    const auto caseableToy = [this](int16_t id, const XRect& rect) -> Sprite_Food& {
+        Sprite_Food& toy = Treat(id, rect);
+        toy.SetCaseable(true);
+        toy.GetLoadInfo().flags |= 2;
+        g_Oberon.MoveVrelToHere(toy, -1);
+        return toy;
+    };
+    Sprite_Food& carried = caseableToy(304, XRect(0, 0, 16, 16));
+    Sprite_Food& lying = caseableToy(305, XRect(700, 650, 716, 666));
+    dog.AttachSprite(&carried, dog.MapFromUBall(UBall(3)), 0, -1, nullptr, true, eStackModePlain);
+    ASSERT_EQ(dog.GetControlSprite(), &carried);
+
+    shelf.CleanUpPlaypen(false);
+    EXPECT_EQ(dog.GetControlSprite(), nullptr) << "the dog let go";
+    EXPECT_TRUE(carried.GetShouldIBeDeleted()) << "what it carried is in the case";
+    EXPECT_TRUE(lying.GetShouldIBeDeleted()) << "and so is the toy on the floor";
+}
+
 // Food that no swat knocks loose (only toys are knocked off) is swatted at four times in one eating goal, and
 // then the goal gives up instead of swatting on.
 TEST_F(CaseFoodSceneTest, AHungryDogGivesUpOnFoodThatStaysOnTheShelfAfterFourSwats)
