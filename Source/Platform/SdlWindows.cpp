@@ -106,6 +106,7 @@ protected:
     void OnShow(WindowState& state) override;
     void OnMove(WindowState& state) override;
     void OnFront(WindowState& state) override;
+    void OnFocus(const WindowState& state) override;
     void OnTopMost(WindowState& state) override;
     void OnStyle(WindowState& state) override;
     void OnCapture(WindowHandle window) override;
@@ -255,6 +256,8 @@ bool SdlWindowSystem::OnCreate(WindowState& state)
     }
     m_native[state.handle].window = window;
     m_byId[SDL_GetWindowID(window)] = state.handle;
+    // Tells a window manager the window belongs to its owner and stays above it.
+    if (Native* owner = NativeOf(state.owner)) SDL_SetWindowModalFor(window, owner->window);
     return true;
 }
 
@@ -315,6 +318,14 @@ void SdlWindowSystem::OnMove(WindowState& state)
 void SdlWindowSystem::OnFront(WindowState& state)
 {
     if (Native* native = NativeOf(state.handle)) SDL_RaiseWindow(native->window);
+}
+
+void SdlWindowSystem::OnFocus(const WindowState& state)
+{
+    // Without a window manager nobody else moves the keyboard: a box that opens, or the window it goes back to
+    // when the box closes, takes it here.
+    Native* native = NativeOf(state.handle);
+    if (native && state.visible && !state.minimised) SDL_SetWindowInputFocus(native->window);
 }
 
 void SdlWindowSystem::OnTopMost(WindowState& state)

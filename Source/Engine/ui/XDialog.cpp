@@ -812,14 +812,20 @@ void XDialog::Place()
     platform::WindowSystem* windows = platform::Windows();
     if (!windows) return;
     const int width = m_template.width, height = m_template.height + kTitleHeight;
+    platform::WindowHandle stage = platform::kNoWindow;
+    if (const CShlGlobals* g = Get_ShlGlobals()) stage = g->mHwndCurrent;
+    auto shown = [windows](platform::WindowHandle w) { return windows->IsVisible(w) && !windows->IsMinimised(w); };
+    // A box without an owner belongs to the front window of the program: the one the user is looking at.
     platform::WindowHandle candidate = m_owner;
-    if (candidate == platform::kNoWindow)
-        if (const CShlGlobals* g = Get_ShlGlobals()) candidate = g->mHwndCurrent;
+    const platform::WindowHandle front = windows->FrontWindow();
+    if (!m_modeless && !shown(candidate)) candidate = front != platform::kNoWindow ? front : stage;
+    if (m_modeless) candidate = stage;
     const auto* presenter = dynamic_cast<const platform::WindowPresenter*>(platform::CurrentPresenter());
     const XRect client = windows->ClientRect(candidate);
+    // Drawn inside the stage only when no other window of the program would cover it there.
     const bool inside = !m_modeless && !m_ownWindow && presenter && candidate != platform::kNoWindow &&
-                        presenter->Window() == candidate && windows->IsVisible(candidate) &&
-                        !windows->IsMinimised(candidate) && client.Width() >= width && client.Height() >= height;
+                        presenter->Window() == candidate && front == candidate && client.Width() >= width &&
+                        client.Height() >= height;
     if (inside) {
         m_host = candidate;
         const int x = (client.Width() - width) / 2, y = (client.Height() - height) / 2;
@@ -840,6 +846,7 @@ void XDialog::Place()
     desc.title = m_template.title;
     desc.rect = rect;
     desc.style = platform::WindowStyle::kPopup;
+    desc.owner = candidate;
     desc.procedure = [this, windows](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
         if (id == platform::kMsgPaint) {
             windows->TakePaintRect(w);
@@ -1396,6 +1403,8 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     if (dialog.m_procedure) dialog.m_procedure(dialog, XDialogEvent::kInit, 0);
     XDialogScript* script = XDialogScript::Installed();
     platform::WindowSystem* windows = platform::Windows();
+    // Windows made from here on are opened from the box (a viewer its button opens): they take their own input.
+    const platform::WindowHandle firstOpened = windows ? windows->NextHandle() : platform::kNoWindow;
     if (!dialog.m_ended && windows) {
         dialog.Place();
         dialog.Redraw();
@@ -1431,9 +1440,17 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
             dialog.Close();
             break;
         }
-        if (IsMouse(m.id) || IsKey(m.id)) {
-            // Modal: input for the program's other windows is dropped.
-            if (m.window == dialog.m_host) dialog.HandleInput(m);
+        const bool opened = m.window >= firstOpened && m.window != dialog.m_host && windows->IsWindow(m.window);
+        if ((IsMouse(m.id) || IsKey(m.id)) && !opened) {
+            // Modal: the box takes the keyboard wherever it was, and the mouse of the program's other windows is
+            // dropped.
+            if (m.window == dialog.m_host) {
+                dialog.HandleInput(m);
+            } else if (IsKey(m.id)) {
+                platform::Message key = m;
+                key.window = dialog.m_host;
+                dialog.HandleInput(key);
+            }
             continue;
         }
         windows->DispatchMessage(m);
