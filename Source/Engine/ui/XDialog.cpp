@@ -9,6 +9,7 @@
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace {
@@ -694,11 +695,13 @@ bool XDialog::Scroll(int id, XScrollCode code, int thumb)
     return true;
 }
 
-void XDialog::Show(bool minimised)
+void XDialog::Show(bool minimised, bool activate)
 {
     platform::WindowSystem* windows = platform::Windows();
     if (!windows || !m_ownWindow) return;
-    windows->ShowWindow(m_host, minimised ? platform::ShowCommand::kMinimise : platform::ShowCommand::kShowNoActivate);
+    windows->ShowWindow(m_host, minimised ? platform::ShowCommand::kMinimise
+                                : activate ? platform::ShowCommand::kShow
+                                           : platform::ShowCommand::kShowNoActivate);
     if (!minimised) Redraw();
 }
 
@@ -1249,7 +1252,11 @@ void XDialog::HandleInput(const platform::Message& m)
         Control* c = Find(m_focusId);
         const unsigned char ch = static_cast<unsigned char>(m.first);
         // Control characters come as keys.
-        if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) ReplaceSelection(*c, std::string(1, char(ch)), true);
+        if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) {
+            ReplaceSelection(*c, std::string(1, char(ch)), true);
+            break;
+        }
+        if (const int id = ButtonForLetter(ch)) Press(id);
         break;
     }
     case platform::kMsgKeyDown: {
@@ -1291,6 +1298,7 @@ void XDialog::HandleInput(const platform::Message& m)
             DoubleClickListItem(focus->item.id, focus->pos);
             break;
         }
+        if (ScrollByKey(static_cast<uint32_t>(m.first))) break;
         if (m.first == platform::kKeyEscape) {
             Close();
         } else if (m.first == platform::kKeyReturn) {
@@ -1305,6 +1313,46 @@ void XDialog::HandleInput(const platform::Message& m)
     default:
         break;
     }
+}
+
+int XDialog::ButtonForLetter(unsigned char letter) const
+{
+    // A button answers to its marked letter ("&Yes"), else to its first one, when no other button shares it.
+    if (!std::isalnum(letter)) return 0;
+    int found = 0;
+    for (const Control& c : m_controls) {
+        if (!c.visible || !c.Enabled() || c.item.kind != XControlKind::kButton || c.item.caption.empty()) continue;
+        const std::string& caption = c.item.caption;
+        const size_t mark = caption.find('&');
+        const char key = mark != std::string::npos && mark + 1 < caption.size() ? caption[mark + 1] : caption[0];
+        if (std::tolower(static_cast<unsigned char>(key)) != std::tolower(letter)) continue;
+        if (found) return 0;
+        found = c.item.id;
+    }
+    return found;
+}
+
+bool XDialog::ScrollByKey(uint32_t key)
+{
+    // Left and right move the box's level bar, the others its upright one, as a click on its arrows or its trough.
+    struct KeyScroll {
+        uint32_t key;
+        bool vertical;
+        XScrollCode code;
+    };
+    static constexpr KeyScroll kKeys[] = {
+        {platform::kKeyLeft, false, XScrollCode::kLineLeft},   {platform::kKeyRight, false, XScrollCode::kLineRight},
+        {platform::kKeyUp, true, XScrollCode::kLineLeft},      {platform::kKeyDown, true, XScrollCode::kLineRight},
+        {platform::kKeyPageUp, true, XScrollCode::kPageLeft},  {platform::kKeyPageDown, true, XScrollCode::kPageRight},
+    };
+    for (const KeyScroll& k : kKeys) {
+        if (k.key != key) continue;
+        for (const Control& c : m_controls)
+            if (c.visible && c.Enabled() && c.item.kind == XControlKind::kScrollBar &&
+                ((c.item.style & kStyleVertical) != 0) == k.vertical)
+                return Scroll(c.item.id, k.code);
+    }
+    return false;
 }
 
 XDialogRecord XDialog::MakeRecord() const

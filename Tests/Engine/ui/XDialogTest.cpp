@@ -423,9 +423,9 @@ TEST_F(ModelessDialogTest, ABoxAskedWhileAWindowOfItsOwnIsInFrontOpensAboveItAnd
         EXPECT_EQ(m_windows.Owner(host), front);
         EXPECT_EQ(m_windows.FrontWindow(), host);
         EXPECT_EQ(m_windows.ForegroundWindow(), host);
-        // Escape reaches it wherever the keyboard was, and a click on the window under it does nothing.
+        // A typed "n" answers No wherever the keyboard was, and a click on the window under it does nothing.
         m_windows.Click(MouseButton::kLeft, OnBar(*box, 3));
-        m_windows.PressKey(kKeyEscape);
+        m_windows.TypeText("n");
     });
     EXPECT_EQ(XMessageBox(kNoWindow, "Nothing here. Look yourself?", "Nothing Found", kMbYesNo), kIdNo);
     EXPECT_TRUE(seen.empty());
