@@ -8,7 +8,6 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,16 +35,8 @@ void Warn(bool& warned, ErrorType error, bool* show)
 {
     if (warned) return;
     warned = true;
-    // The box comes once; every later start says it in one line (a machine without sound stays without it).
-    if (show && !*show) {
-        const char* line = error == kErrSoundInit ? "no sound output could be opened: Kovi 5 runs without sound"
-                                                  : "the sound output plays 8-bit sound only";
-        std::fprintf(stderr, "Kovi 5: %s\n", line);
-        Trace(kTraceSound, "Sound warning (shown before): %s", line);
-    }
-    XUserMessages* messages = XUserMessages::Get();
-    if (messages && messages->WarningMessageWithShutoff(error, kStrSoundError, kStrSorry, show, 0) >= 0 && show)
-        *show = false;
+    if (XUserMessages* messages = XUserMessages::Get())
+        messages->WarningMessageWithShutoff(error, kStrSoundError, kStrSorry, show, 0);
 }
 
 // One whole line of the list's text without its line feed; false at the end. Only the first kPathSize

@@ -466,8 +466,6 @@ TEST_F(XSoundTest, FailedStartWarnsOncePerRunAndLeavesTheObjectSilent)
     EXPECT_EQ(XApex::lastClearedError, kErrSoundInit);
     EXPECT_EQ(XApex::theirError, kErrNone);
     EXPECT_NE(m_trace.find("XSound class failed to init because"), std::string::npos) << m_trace;
-    EXPECT_NE(m_trace.find("Sound warning (shown before): no sound output could be opened"), std::string::npos)
-        << "a warning switched off still leaves one line: " << m_trace;
 
     XApex::lastClearedError = kErrNone;
     m_trace.clear();
