@@ -176,10 +176,6 @@ public:
     bool mRightButton = false;
     // A press no frame has sampled yet: a quick tap must still be seen down once.
     bool mLeftPressUnseen = false;
-    // Space is down, and whether a frame has taken its photo since it went down: a tap shorter than a frame still
-    // takes one.
-    bool mSpaceHeld = false;
-    bool mSpacePhotoTaken = false;
     bool mRightPressUnseen = false;
     bool mLeftDoubleClick = false;
     bool mRightDoubleClick = false;

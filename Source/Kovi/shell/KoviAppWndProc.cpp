@@ -182,17 +182,10 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
         break;
     }
     case platform::kMsgKeyDown:
-        if (first == platform::kKeySpace && shl->mShlMode != eShlBackground) {
-            if (!(second & platform::kKeyRepeatBit)) mSpacePhotoTaken = false;
-            mSpaceHeld = true;
-            HandleShlRequest_Photo();
-        }
+        if (first == platform::kKeySpace && shl->mShlMode != eShlBackground) HandleShlRequest_Photo();
         return 0;
     case platform::kMsgKeyUp:
-        if (first != platform::kKeySpace) return 0;
-        mSpaceHeld = false;
-        // Let go before a frame took the photo: the next frame still takes it, once.
-        if (dlg && mSpacePhotoTaken) dlg->mPhotoRequest = false;
+        if (first == platform::kKeySpace && dlg) dlg->mPhotoRequest = false;
         return 0;
     case platform::kMsgCommand:
         if (OnMenuCommand(window, static_cast<int>(first & 0xFFFF), second)) return 0;
@@ -378,8 +371,7 @@ void KoviApp::OnFrameTimer()
     }
     if (dlg->mPhotoRequest) {
         if (!dlg->mPhotoDialogUp) DoPhotoDialog(dlg->mPhotoType);
-        mSpacePhotoTaken = true;
-        if (!shl->mCameraMovieMode || !mSpaceHeld) dlg->mPhotoRequest = false;
+        if (!shl->mCameraMovieMode) dlg->mPhotoRequest = false;
     }
     // Resting, one tick runs the frames the clock owes since the last one, so that everything the world counts in
     // frames keeps its pace; the first frame that is not still wakes the clock and ends the run.

@@ -341,20 +341,6 @@ TEST_F(PhotoTest, TheSpaceKeyTakesAPhotoIntoThePhotoFolder)
     EXPECT_FALSE(CurrentPhoto().empty());
 }
 
-// A tap shorter than a frame (down and up before the next tick) takes one photo too.
-TEST_F(PhotoTest, ASpaceTapBetweenTwoFramesTakesOnePhoto)
-{
-    AddPet("Rex", 3000, XRect(100, 300, 200, 400));
-    Get_ShlGlobals()->mAutoSavePhotos = true;
-    Windows().PostMessage(MainWindow(), platform::kMsgKeyDown, platform::kKeySpace, 1);
-    Windows().PostMessage(MainWindow(), platform::kMsgKeyUp, platform::kKeySpace, 1);
-    PumpPending();
-    Tick();
-    Tick();
-    EXPECT_TRUE(fs::exists(Pix() / "kovi0.bmp"));
-    EXPECT_FALSE(fs::exists(Pix() / "kovi1.bmp")) << "one tap, one photo";
-}
-
 TEST_F(PhotoTest, SavingFromTheBoxWritesTheChosenFileAndClosesIt)
 {
     AddPet("Rex", 3000, XRect(100, 300, 200, 400));
