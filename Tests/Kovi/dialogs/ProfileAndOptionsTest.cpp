@@ -222,6 +222,19 @@ TEST_F(ProfileAndOptionsTest, SoundsOffGreysTheSoundSwitchesAtOnce)
     });
 }
 
+// Every switch of the options box reads whole: its caption fits beside its box.
+TEST_F(ProfileAndOptionsTest, EverySwitchCaptionOfTheOptionsBoxFitsItsPlace)
+{
+    StartWith({});
+    WithOptionsBox([](XDialog& d) {
+        for (int id = 1016; id <= 1035; ++id) {
+            if (!d.HasItem(id) || d.ItemText(id).empty()) continue;
+            const int room = d.ItemRect(id).Width() - 18; // the box and the gap before the caption
+            EXPECT_LE(XDialog::MeasureLine(d.ItemText(id)), room) << d.ItemText(id);
+        }
+    });
+}
+
 TEST_F(ProfileAndOptionsTest, CancelAfterResetKeepsTheWarningsOnAndChangesNothingElse)
 {
     StartWith({});
