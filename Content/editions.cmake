@@ -5,8 +5,19 @@
 set(KOVI_EDITION_WORK ${CMAKE_CURRENT_BINARY_DIR}/editions)
 file(MAKE_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
 
-add_library(kovi_intro_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/intro/IntroRetail.cpp)
-target_include_directories(kovi_intro_module PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+# The intro module's pack holds the start-up screens the Help menu shows again (2, then 3).
+set(KOVI_INTRO_WORK ${KOVI_EDITION_WORK}/intro)
+add_custom_command(OUTPUT ${KOVI_INTRO_WORK}/Intro.inc
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_INTRO_WORK}/pack
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_INTRO_WORK}/pack
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/intro/2.txt ${KOVI_INTRO_WORK}/pack/\#2.DIALOG
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/intro/3.txt ${KOVI_INTRO_WORK}/pack/\#3.DIALOG
+  COMMAND kovi5-content pack ${KOVI_INTRO_WORK}/pack ${KOVI_INTRO_WORK}/Intro.pak
+  COMMAND kovi5-content embed ${KOVI_INTRO_WORK}/Intro.pak ${KOVI_INTRO_WORK}/Intro.inc
+  DEPENDS kovi5-content ${CMAKE_CURRENT_SOURCE_DIR}/intro/2.txt ${CMAKE_CURRENT_SOURCE_DIR}/intro/3.txt
+  VERBATIM)
+add_library(kovi_intro_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/intro/IntroRetail.cpp ${KOVI_INTRO_WORK}/Intro.inc)
+target_include_directories(kovi_intro_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_INTRO_WORK})
 set_target_properties(kovi_intro_module PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME "Intro Retail"
                       LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
 

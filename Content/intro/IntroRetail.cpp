@@ -1,6 +1,14 @@
-// The intro module: a code module that so far offers only its version, so the program knows it is present.
-#include "Platform/Module.h"
+// The intro module: its version, and a pack with the start-up screens the Help menu shows again.
+#include "Engine/files/ModuleExports.h"
 
 #include <cstdint>
 
-KOVI_MODULE_EXPORT uint32_t GetDLLVersion() { return platform::kModuleInterfaceVersion; }
+namespace {
+
+alignas(8) const uint8_t kPack[] = {
+#include "Intro.inc"
+};
+
+} // namespace
+
+KOVI_MODULE_VERSION_AND_PACK(kPack)

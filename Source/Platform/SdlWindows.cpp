@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -18,6 +20,41 @@ namespace {
 // The program needs a screen of at least this size; larger screens get whole-number scaling.
 constexpr int kBaseWidth = 1024;
 constexpr int kBaseHeight = 768;
+
+// The X library's error report, as far as we read it (its layout is fixed by the X library's interface).
+struct XErrorReport {
+    int type;
+    void* display;
+    unsigned long resource;
+    unsigned long serial;
+    unsigned char errorCode;
+    unsigned char requestCode;
+    unsigned char minorCode;
+};
+using XErrorHandler = int (*)(void*, XErrorReport*);
+
+int LogXError(void*, XErrorReport* report)
+{
+    // The X library's own handler ends the process on any error, even one about a window that a box has just
+    // closed: the program goes on, and the pets are saved at its end as usual.
+    if (report)
+        Trace(kTraceWarning, "X error %d from request %d.%d on resource 0x%lx, ignored", report->errorCode,
+              report->requestCode, report->minorCode, report->resource);
+    return 0;
+}
+
+// The connection SDL opened to the X server reports its errors to us from now on.
+void CatchXErrors()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    // The library SDL loaded, not a second copy.
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetErrorHandler"))) set(&LogXError);
+    dlclose(library);
+}
 
 int FloorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
@@ -106,6 +143,7 @@ protected:
     void OnShow(WindowState& state) override;
     void OnMove(WindowState& state) override;
     void OnFront(WindowState& state) override;
+    void OnFocus(const WindowState& state) override;
     void OnTopMost(WindowState& state) override;
     void OnStyle(WindowState& state) override;
     void OnCapture(WindowHandle window) override;
@@ -190,6 +228,7 @@ bool SdlWindowSystem::Start(std::string* error)
         if (error) *error = "no event number left for waking the pump";
         return false;
     }
+    CatchXErrors();
     const char* driver = SDL_GetCurrentVideoDriver();
     m_waitOnPosts = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     ReadDisplay();
@@ -255,6 +294,8 @@ bool SdlWindowSystem::OnCreate(WindowState& state)
     }
     m_native[state.handle].window = window;
     m_byId[SDL_GetWindowID(window)] = state.handle;
+    // Tells a window manager the window belongs to its owner and stays above it.
+    if (Native* owner = NativeOf(state.owner)) SDL_SetWindowModalFor(window, owner->window);
     return true;
 }
 
@@ -315,6 +356,14 @@ void SdlWindowSystem::OnMove(WindowState& state)
 void SdlWindowSystem::OnFront(WindowState& state)
 {
     if (Native* native = NativeOf(state.handle)) SDL_RaiseWindow(native->window);
+}
+
+void SdlWindowSystem::OnFocus(const WindowState& state)
+{
+    // Without a window manager nobody else moves the keyboard: a box that opens, or the window it goes back to
+    // when the box closes, takes it here.
+    Native* native = NativeOf(state.handle);
+    if (native && state.visible && !state.minimised) SDL_SetWindowInputFocus(native->window);
 }
 
 void SdlWindowSystem::OnTopMost(WindowState& state)

@@ -77,6 +77,7 @@ WindowHandle WindowSystem::CreateWindow(const WindowDesc& desc)
     state->rect = Sanitised(desc.rect);
     state->style = desc.style;
     state->procedure = desc.procedure;
+    state->owner = Find(desc.owner) ? desc.owner : kNoWindow;
     if (!OnCreate(*state)) return kNoWindow;
     if (const IconPicture* icon = FindIcon(desc.icon)) {
         state->icon = desc.icon;
@@ -104,10 +105,49 @@ bool WindowSystem::DestroyWindow(WindowHandle window)
     std::erase(m_zOrder, window);
     if (m_capture == window) ReleaseCapture();
     if (m_lastPress.window == window) m_lastPress.valid = false;
+    const WindowState leaving = *state;
     OnDestroy(*state);
     m_windows.erase(window);
     if (m_foreground == window) m_foreground = kNoWindow;
+    HandBackKeyboard(leaving);
     return true;
+}
+
+void WindowSystem::HandBackKeyboard(const WindowState& leaving)
+{
+    if (m_foreground != kNoWindow && m_foreground != leaving.handle) return;
+    const WindowState* owner = Find(leaving.owner);
+    if (!owner || !owner->visible || owner->minimised || owner->destroying) return;
+    SetForeground(owner->handle);
+    OnFocus(*owner);
+}
+
+void WindowSystem::RaiseOwned(WindowHandle window)
+{
+    // Back to front, so that they keep their order among themselves.
+    const std::vector<WindowHandle> order(m_zOrder.rbegin(), m_zOrder.rend());
+    for (WindowHandle handle : order) {
+        WindowState* state = Find(handle);
+        if (!state || state->owner != window || !state->visible || state->minimised) continue;
+        RaiseToTop(handle);
+        OnFront(*state);
+        RaiseOwned(handle);
+    }
+}
+
+WindowHandle WindowSystem::Owner(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state && Find(state->owner) ? state->owner : kNoWindow;
+}
+
+WindowHandle WindowSystem::FrontWindow() const
+{
+    for (WindowHandle handle : m_zOrder) {
+        const WindowState* state = Find(handle);
+        if (state && state->visible && !state->minimised) return handle;
+    }
+    return kNoWindow;
 }
 
 bool WindowSystem::IsWindow(WindowHandle window) const { return Find(window) != nullptr; }
@@ -264,8 +304,15 @@ bool WindowSystem::ShowWindow(WindowHandle window, ShowCommand command)
     if (!state) return true;
     if (state->visible && !state->minimised && (!wasVisible || wasMinimised)) InvalidateRect(window);
     if (command == ShowCommand::kShow || command == ShowCommand::kRestore) BringToFront(window);
-    if (command == ShowCommand::kShowNoActivate) RaiseToTop(window);
-    if (command == ShowCommand::kHide && m_foreground == window) m_foreground = kNoWindow;
+    if (command == ShowCommand::kShowNoActivate) {
+        RaiseToTop(window);
+        OnFront(*state);
+        RaiseOwned(window);
+    }
+    if (command == ShowCommand::kHide && wasVisible) {
+        if (m_foreground == window) m_foreground = kNoWindow;
+        HandBackKeyboard(*state);
+    }
     return true;
 }
 
@@ -276,6 +323,8 @@ bool WindowSystem::BringToFront(WindowHandle window)
     RaiseToTop(window);
     SetForeground(window);
     OnFront(*state);
+    OnFocus(*state);
+    RaiseOwned(window);
     return true;
 }
 

@@ -70,6 +70,8 @@ struct WindowDesc {
     WindowStyle style = WindowStyle::kOverlapped;
     WindowProcedure procedure;  // empty: DefaultProcedure
     IconHandle icon = kNoIcon;
+    // The window it belongs to: it stays above it, and the keyboard goes back to it when this one goes.
+    WindowHandle owner = kNoWindow;
 };
 
 class WindowSystem {
@@ -117,6 +119,12 @@ public:
     bool IsVisible(WindowHandle window) const;  // true for a minimised window too
     bool IsMinimised(WindowHandle window) const;
     WindowHandle ForegroundWindow() const { return m_foreground; }
+    // The window given as owner when it was made (kNoWindow when none, or when the owner has gone).
+    WindowHandle Owner(WindowHandle window) const;
+    // The front-most window that is shown and not minimised, or kNoWindow.
+    WindowHandle FrontWindow() const;
+    // Every window made from now on has a handle at least this.
+    WindowHandle NextHandle() const { return m_nextHandle; }
     bool IsActive() const { return m_active; }
     // The client area in screen coordinates; all zero while minimised.
     XRect ClientRect(WindowHandle window) const;
@@ -214,6 +222,7 @@ protected:
         XRect invalid;  // client coordinates; empty when painted
         uintptr_t userData = 0;
         IconHandle icon = kNoIcon;
+        WindowHandle owner = kNoWindow;
     };
 
     WindowState* Find(WindowHandle window);
@@ -245,6 +254,8 @@ protected:
     virtual void OnShow(WindowState&) {}
     virtual void OnMove(WindowState&) {}
     virtual void OnFront(WindowState&) {}
+    // The window takes the keyboard (it is shown).
+    virtual void OnFocus(const WindowState&) {}
     virtual void OnTopMost(WindowState&) {}
     virtual void OnStyle(WindowState&) {}
     virtual void OnCapture(WindowHandle) {}
@@ -292,6 +303,10 @@ private:
     void QueueInput(WindowHandle window, uint32_t id, uintptr_t first, intptr_t second, bool coalesce);
     uintptr_t MouseKeyState() const;
     void RaiseToTop(WindowHandle window);
+    // A window that had the keyboard is leaving the screen: the keyboard goes to its owner.
+    void HandBackKeyboard(const WindowState& leaving);
+    // The shown windows it owns go back above it.
+    void RaiseOwned(WindowHandle window);
 
     std::map<WindowHandle, std::unique_ptr<WindowState>> m_windows;
     std::vector<WindowHandle> m_zOrder;  // front first

@@ -628,6 +628,39 @@ TEST_F(HeadlessWindows, TopMostWindowStaysInFrontOfWindowsRaisedLater)
     EXPECT_FALSE(sys.SetTopMost(9999, true));
 }
 
+TEST_F(HeadlessWindows, AnOwnedWindowStaysAboveItsOwnerAndHandsTheKeyboardBackWhenItGoes)
+{
+    WindowHandle main = MakeWindow({0, 0, 400, 400}, "main");
+    sys.ShowWindow(main, ShowCommand::kShow);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
+        WindowDesc desc;
+        desc.title = "box";
+        desc.rect = {100, 100, 200, 200};
+        desc.owner = main;
+        const WindowHandle box = sys.CreateWindow(desc);
+        ASSERT_EQ(sys.Owner(box), main);
+        sys.ShowWindow(box, ShowCommand::kShow);
+        EXPECT_EQ(sys.ForegroundWindow(), box);
+        // The owner raised again does not cover its box.
+        sys.BringToFront(main);
+        EXPECT_EQ(sys.FrontWindow(), box);
+        sys.ShowWindow(box, ShowCommand::kShow);
+        EXPECT_EQ(sys.ForegroundWindow(), box);
+        if (destroyed)
+            sys.DestroyWindow(box);
+        else
+            sys.ShowWindow(box, ShowCommand::kHide);
+        EXPECT_EQ(sys.ForegroundWindow(), main);
+        EXPECT_EQ(sys.FrontWindow(), main);
+        if (!destroyed) sys.DestroyWindow(box);
+    }
+    // A window whose owner is gone is nobody's.
+    WindowDesc orphan;
+    orphan.owner = 9999;
+    EXPECT_EQ(sys.Owner(sys.CreateWindow(orphan)), kNoWindow);
+}
+
 TEST_F(HeadlessWindows, StyleChangesKeepTheWindowAndItsPlace)
 {
     WindowHandle w = MakeWindow({10, 20, 110, 120});

@@ -1,8 +1,11 @@
+#include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -123,4 +126,48 @@ TEST(SdlWindows, ShowsOnlyTheRectanglesThatChanged)
         {{4, 6}, 0x1E140A},     {{15, 15}, 0x1E140A},   {{299, 199}, 0x1E140A}, {{160, 100}, 0x1E140A},
     };
     for (const auto& e : expected) EXPECT_EQ(shown.Pixel(e.at.x, e.at.y), e.rgb) << e.at.x << "," << e.at.y;
+}
+
+// On a real X display: a request about a window that is gone (a box closed a moment before) is reported and
+// the program goes on; the X library's own handler would end the process there.
+TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string traced;
+    SetTraceSink([&](unsigned, const char* line) { traced += line; }, kTraceWarning);
+    {
+        std::string error;
+        auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+        if (savedDriver)
+            setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        if (!sys) {
+            SetTraceSink({});
+            GTEST_SKIP() << "SDL cannot open the display: " << error;
+        }
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(x11, nullptr);
+        using OpenDisplay = void* (*)(const char*);
+        using DestroyWindow = int (*)(void*, unsigned long);
+        using Sync = int (*)(void*, int);
+        using CloseDisplay = int (*)(void*);
+        auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+        auto destroy = reinterpret_cast<DestroyWindow>(dlsym(x11, "XDestroyWindow"));
+        auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+        auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+        ASSERT_TRUE(open && destroy && sync && close);
+        void* connection = open(nullptr);
+        ASSERT_NE(connection, nullptr);
+        destroy(connection, 0x1FFFFFFF); // no such window
+        sync(connection, 0);
+        close(connection);
+        dlclose(x11);
+    }
+    SetTraceSink({});
+    EXPECT_NE(traced.find("X error 3 "), std::string::npos) << traced;
 }

@@ -9,6 +9,7 @@
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace {
@@ -694,11 +695,13 @@ bool XDialog::Scroll(int id, XScrollCode code, int thumb)
     return true;
 }
 
-void XDialog::Show(bool minimised)
+void XDialog::Show(bool minimised, bool activate)
 {
     platform::WindowSystem* windows = platform::Windows();
     if (!windows || !m_ownWindow) return;
-    windows->ShowWindow(m_host, minimised ? platform::ShowCommand::kMinimise : platform::ShowCommand::kShowNoActivate);
+    windows->ShowWindow(m_host, minimised ? platform::ShowCommand::kMinimise
+                                : activate ? platform::ShowCommand::kShow
+                                           : platform::ShowCommand::kShowNoActivate);
     if (!minimised) Redraw();
 }
 
@@ -812,14 +815,20 @@ void XDialog::Place()
     platform::WindowSystem* windows = platform::Windows();
     if (!windows) return;
     const int width = m_template.width, height = m_template.height + kTitleHeight;
+    platform::WindowHandle stage = platform::kNoWindow;
+    if (const CShlGlobals* g = Get_ShlGlobals()) stage = g->mHwndCurrent;
+    auto shown = [windows](platform::WindowHandle w) { return windows->IsVisible(w) && !windows->IsMinimised(w); };
+    // A box without an owner belongs to the front window of the program: the one the user is looking at.
     platform::WindowHandle candidate = m_owner;
-    if (candidate == platform::kNoWindow)
-        if (const CShlGlobals* g = Get_ShlGlobals()) candidate = g->mHwndCurrent;
+    const platform::WindowHandle front = windows->FrontWindow();
+    if (!m_modeless && !shown(candidate)) candidate = front != platform::kNoWindow ? front : stage;
+    if (m_modeless) candidate = stage;
     const auto* presenter = dynamic_cast<const platform::WindowPresenter*>(platform::CurrentPresenter());
     const XRect client = windows->ClientRect(candidate);
+    // Drawn inside the stage only when no other window of the program would cover it there.
     const bool inside = !m_modeless && !m_ownWindow && presenter && candidate != platform::kNoWindow &&
-                        presenter->Window() == candidate && windows->IsVisible(candidate) &&
-                        !windows->IsMinimised(candidate) && client.Width() >= width && client.Height() >= height;
+                        presenter->Window() == candidate && front == candidate && client.Width() >= width &&
+                        client.Height() >= height;
     if (inside) {
         m_host = candidate;
         const int x = (client.Width() - width) / 2, y = (client.Height() - height) / 2;
@@ -840,6 +849,7 @@ void XDialog::Place()
     desc.title = m_template.title;
     desc.rect = rect;
     desc.style = platform::WindowStyle::kPopup;
+    desc.owner = candidate;
     desc.procedure = [this, windows](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
         if (id == platform::kMsgPaint) {
             windows->TakePaintRect(w);
@@ -1242,7 +1252,11 @@ void XDialog::HandleInput(const platform::Message& m)
         Control* c = Find(m_focusId);
         const unsigned char ch = static_cast<unsigned char>(m.first);
         // Control characters come as keys.
-        if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) ReplaceSelection(*c, std::string(1, char(ch)), true);
+        if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) {
+            ReplaceSelection(*c, std::string(1, char(ch)), true);
+            break;
+        }
+        if (const int id = ButtonForLetter(ch)) Press(id);
         break;
     }
     case platform::kMsgKeyDown: {
@@ -1284,6 +1298,7 @@ void XDialog::HandleInput(const platform::Message& m)
             DoubleClickListItem(focus->item.id, focus->pos);
             break;
         }
+        if (ScrollByKey(static_cast<uint32_t>(m.first))) break;
         if (m.first == platform::kKeyEscape) {
             Close();
         } else if (m.first == platform::kKeyReturn) {
@@ -1298,6 +1313,46 @@ void XDialog::HandleInput(const platform::Message& m)
     default:
         break;
     }
+}
+
+int XDialog::ButtonForLetter(unsigned char letter) const
+{
+    // A button answers to its marked letter ("&Yes"), else to its first one, when no other button shares it.
+    if (!std::isalnum(letter)) return 0;
+    int found = 0;
+    for (const Control& c : m_controls) {
+        if (!c.visible || !c.Enabled() || c.item.kind != XControlKind::kButton || c.item.caption.empty()) continue;
+        const std::string& caption = c.item.caption;
+        const size_t mark = caption.find('&');
+        const char key = mark != std::string::npos && mark + 1 < caption.size() ? caption[mark + 1] : caption[0];
+        if (std::tolower(static_cast<unsigned char>(key)) != std::tolower(letter)) continue;
+        if (found) return 0;
+        found = c.item.id;
+    }
+    return found;
+}
+
+bool XDialog::ScrollByKey(uint32_t key)
+{
+    // Left and right move the box's level bar, the others its upright one, as a click on its arrows or its trough.
+    struct KeyScroll {
+        uint32_t key;
+        bool vertical;
+        XScrollCode code;
+    };
+    static constexpr KeyScroll kKeys[] = {
+        {platform::kKeyLeft, false, XScrollCode::kLineLeft},   {platform::kKeyRight, false, XScrollCode::kLineRight},
+        {platform::kKeyUp, true, XScrollCode::kLineLeft},      {platform::kKeyDown, true, XScrollCode::kLineRight},
+        {platform::kKeyPageUp, true, XScrollCode::kPageLeft},  {platform::kKeyPageDown, true, XScrollCode::kPageRight},
+    };
+    for (const KeyScroll& k : kKeys) {
+        if (k.key != key) continue;
+        for (const Control& c : m_controls)
+            if (c.visible && c.Enabled() && c.item.kind == XControlKind::kScrollBar &&
+                ((c.item.style & kStyleVertical) != 0) == k.vertical)
+                return Scroll(c.item.id, k.code);
+    }
+    return false;
 }
 
 XDialogRecord XDialog::MakeRecord() const
@@ -1396,6 +1451,8 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     if (dialog.m_procedure) dialog.m_procedure(dialog, XDialogEvent::kInit, 0);
     XDialogScript* script = XDialogScript::Installed();
     platform::WindowSystem* windows = platform::Windows();
+    // Windows made from here on are opened from the box (a viewer its button opens): they take their own input.
+    const platform::WindowHandle firstOpened = windows ? windows->NextHandle() : platform::kNoWindow;
     if (!dialog.m_ended && windows) {
         dialog.Place();
         dialog.Redraw();
@@ -1431,9 +1488,17 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
             dialog.Close();
             break;
         }
-        if (IsMouse(m.id) || IsKey(m.id)) {
-            // Modal: input for the program's other windows is dropped.
-            if (m.window == dialog.m_host) dialog.HandleInput(m);
+        const bool opened = m.window >= firstOpened && m.window != dialog.m_host && windows->IsWindow(m.window);
+        if ((IsMouse(m.id) || IsKey(m.id)) && !opened) {
+            // Modal: the box takes the keyboard wherever it was, and the mouse of the program's other windows is
+            // dropped.
+            if (m.window == dialog.m_host) {
+                dialog.HandleInput(m);
+            } else if (IsKey(m.id)) {
+                platform::Message key = m;
+                key.window = dialog.m_host;
+                dialog.HandleInput(key);
+            }
             continue;
         }
         windows->DispatchMessage(m);

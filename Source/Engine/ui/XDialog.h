@@ -246,8 +246,8 @@ public:
     bool Scroll(int id, XScrollCode code, int thumb = 0);
     const XScrollRequest& ScrollRequest() const { return m_scroll; }
 
-    // Modeless boxes: shown without taking the keyboard, or minimised.
-    void Show(bool minimised);
+    // Modeless boxes: shown on top without taking the keyboard (or taking it when `activate`), or minimised.
+    void Show(bool minimised, bool activate = false);
     bool IsMinimised() const;
     // The box's window on the screen as it is when not minimised.
     XRect ScreenRect() const;
@@ -333,6 +333,10 @@ private:
     void Unshow();
     bool ReplaceSelection(Control& c, const std::string& text, bool filtered);
     void EditKey(Control& c, uint32_t key, bool control);
+    // Arrow and page keys move a scroll bar of the box; false when none takes the key.
+    bool ScrollByKey(uint32_t key);
+    // The button a typed letter presses, or 0.
+    int ButtonForLetter(unsigned char letter) const;
     void KeepCaretInView(Control& c);
     void DrawEdit(XDrawPort& port, const Control& c, const XRect& r);
     void DrawList(XDrawPort& port, Control& c, const XRect& r);

@@ -213,7 +213,7 @@ void ShowFamilyTree(int index, int generations)
     }
     if (t.dialog && t.dialog->HasEnded()) t.dialog.reset();
     if (t.dialog) {
-        t.dialog->Show(false);
+        t.dialog->Show(false, true);
         return;
     }
     if (index >= KoviInfo::s_AdoptedPetKoviInfo.GetCount()) return;
@@ -282,4 +282,6 @@ void ShowFamilyTree(int index, int generations)
         default: return false;
         }
     }, index);
+    // Shown on the first press, taking the keys for its arrows and page keys.
+    if (t.dialog) t.dialog->Show(false, true);
 }

@@ -64,7 +64,7 @@ void DoHelpThing(int close)
         return;
     }
     if (viewer) {
-        viewer->Show(false);
+        viewer->Show(false, true);
         return;
     }
     XDialogTemplate layout;
@@ -86,4 +86,6 @@ void DoHelpThing(int close)
         }
         return false;
     });
+    // The user asked for it: it shows at once and takes the keys.
+    if (viewer) viewer->Show(false, true);
 }

@@ -213,6 +213,7 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     desc.title = kMenuTitle;
     desc.rect = XRect(screen.x, screen.y, screen.x + 200, screen.y + 200);
     desc.style = platform::WindowStyle::kPopup;
+    desc.owner = owner;
     desc.procedure = [this](platform::WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) {
         return DoMenuWndProc(w, id, first, second);
     };

@@ -407,6 +407,59 @@ TEST_F(ModelessDialogTest, EachPartOfTheScrollBarAsksForItsOwnMove)
     EXPECT_FALSE(box->Scroll(kBar + 1, XScrollCode::kLineLeft));
 }
 
+// The search window or the photo window asks a question: the box must not open on the stage underneath.
+TEST_F(ModelessDialogTest, ABoxAskedWhileAWindowOfItsOwnIsInFrontOpensAboveItAndTakesTheKeys)
+{
+    m_windows.BringToFront(m_stage);
+    auto box = MakeBox();
+    const WindowHandle front = box->HostWindow();
+    box->Show(false);
+    ASSERT_EQ(m_windows.FrontWindow(), front);
+    WindowHandle host = kNoWindow;
+    OnIdle([&] {
+        XDialog* d = XDialog::Current();
+        host = d->HostWindow();
+        EXPECT_NE(host, m_stage) << "drawn inside the stage it would lie under the window in front";
+        EXPECT_EQ(m_windows.Owner(host), front);
+        EXPECT_EQ(m_windows.FrontWindow(), host);
+        EXPECT_EQ(m_windows.ForegroundWindow(), host);
+        // A typed "n" answers No wherever the keyboard was, and a click on the window under it does nothing.
+        m_windows.Click(MouseButton::kLeft, OnBar(*box, 3));
+        m_windows.TypeText("n");
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "Nothing here. Look yourself?", "Nothing Found", kMbYesNo), kIdNo);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(m_windows.IsWindow(host));
+    EXPECT_EQ(m_windows.ForegroundWindow(), front) << "the keyboard goes back to the window that asked";
+
+    // With the stage in front again, a box is drawn inside it as before.
+    box.reset();
+    OnIdle([&] {
+        EXPECT_EQ(XDialog::Current()->HostWindow(), m_stage);
+        m_windows.PressKey(kKeyEscape);
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbOkCancel), kIdCancel);
+}
+
+// A viewer opened by a button of a modal box (the profile's family tree) lies above it and takes its own input.
+TEST_F(ModelessDialogTest, AWindowOpenedFromAModalBoxTakesItsOwnInput)
+{
+    std::unique_ptr<XDialog> viewer;
+    int step = 0;
+    OnIdle([&] {
+        switch (step++) {
+        case 0:
+            viewer = MakeBox();
+            viewer->Show(false);
+            m_windows.Click(MouseButton::kLeft, OnBar(*viewer, 3));
+            break;
+        default: m_windows.PressKey(kKeyEscape); break;
+        }
+    });
+    EXPECT_EQ(XMessageBox(kNoWindow, "a", "b", kMbOkCancel), kIdCancel);
+    EXPECT_EQ(seen, (std::vector<Seen>{{kBar, XScrollCode::kLineLeft, 0}}));
+}
+
 TEST(DialogText, WrapsAtTheWidthAndBreaksOverlongWords)
 {
     const int line = XDialog::MeasureText("x", 100);

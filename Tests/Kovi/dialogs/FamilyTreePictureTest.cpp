@@ -68,5 +68,48 @@ TEST_F(FamilyTreePictureTest, ThreeGenerationsReadFromThePetsFileLookAsTheirGold
                              palettepng::Capture(port));
 }
 
+// The tree's window opens on the first press, in front and taking the keys; the keys scroll it far enough
+// right and down that every grandparent's box comes into the panel.
+TEST_F(FamilyTreePictureTest, TheTreeWindowShowsAtOnceAndItsKeysScrollToEveryGrandparent)
+{
+    fs::create_directories(Adopted());
+    Make("Nan", 11, "female");
+    Make("Gramps", 12, "male");
+    Make("Mum", 21, "female", "Nan", "Gramps");
+    Make("Dad", 22, "male");
+    Make("Kit", 31, "female", "Mum", "Dad");
+    StartAndRunClock();
+    const int kit = IndexOf("Kit");
+    ASSERT_GE(kit, 0);
+    ASSERT_EQ(TreeGenerations(KoviInfo::s_AdoptedPetKoviInfo[kit]->ancestry.get()), 3);
+    ShowFamilyTree(kit, kMostTreeGenerations);
+    ASSERT_TRUE(FamilyTreeIsOpen());
+    platform::HeadlessWindowSystem& windows = Windows();
+    const platform::WindowHandle tree = windows.FrontWindow();
+    ASSERT_NE(tree, MainWindow()) << "shown on the first press";
+    EXPECT_EQ(windows.ForegroundWindow(), tree);
+    // The mother's parents are in the upper half: right to the end, then up a few pages.
+    std::vector<platform::Key> keys(60, platform::kKeyRight);
+    keys.insert(keys.end(), 4, platform::kKeyPageUp);
+    for (platform::Key key : keys) {
+        windows.PressKey(key);
+        windows.ReleaseKey(key);
+    }
+    PumpPending();
+    // The pixels right of the parents' column hold the frames of the grandparents' boxes.
+    platform::Framebuffer shown;
+    ASSERT_TRUE(windows.ReadPixels(tree, shown));
+    int framed = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = shown.width / 2; x < shown.width; ++x) {
+            const uint8_t* p = &shown.rgb[(size_t(y) * shown.width + x) * 3];
+            if ((p[0] == 240 && p[1] == 158 && p[2] == 183) || (p[0] == 130 && p[1] == 202 && p[2] == 255)) ++framed;
+        }
+    EXPECT_GT(framed, 0) << "a grandparent's frame in the right half of the window";
+    ShowFamilyTree(-1, 0);
+    EXPECT_FALSE(windows.IsWindow(tree));
+    EXPECT_EQ(windows.ForegroundWindow(), MainWindow()) << "the keys go back to the main window";
+}
+
 } // namespace
 } // namespace shelltest

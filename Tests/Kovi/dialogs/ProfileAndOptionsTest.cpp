@@ -222,6 +222,19 @@ TEST_F(ProfileAndOptionsTest, SoundsOffGreysTheSoundSwitchesAtOnce)
     });
 }
 
+// Every switch of the options box reads whole: its caption fits beside its box.
+TEST_F(ProfileAndOptionsTest, EverySwitchCaptionOfTheOptionsBoxFitsItsPlace)
+{
+    StartWith({});
+    WithOptionsBox([](XDialog& d) {
+        for (int id = 1016; id <= 1035; ++id) {
+            if (!d.HasItem(id) || d.ItemText(id).empty()) continue;
+            const int room = d.ItemRect(id).Width() - 18; // the box and the gap before the caption
+            EXPECT_LE(XDialog::MeasureLine(d.ItemText(id)), room) << d.ItemText(id);
+        }
+    });
+}
+
 TEST_F(ProfileAndOptionsTest, CancelAfterResetKeepsTheWarningsOnAndChangesNothingElse)
 {
     StartWith({});
@@ -360,11 +373,31 @@ TEST_F(ProfileAndOptionsTest, HelpShowsOurTextInTheProgramForEveryRunMode)
     EXPECT_EQ(text.find('\n', 0), text.find("\r\n") + 1) << "line ends as an edit shows them";
     DoHelpThing(0);
     EXPECT_TRUE(HelpViewerIsOpen());
+    // The first ask shows it in front, taking the keys.
+    platform::WindowSystem& windows = Windows();
+    const platform::WindowHandle viewer = windows.FrontWindow();
+    EXPECT_EQ(windows.Title(viewer), "Kovi 5 Help");
+    EXPECT_EQ(windows.ForegroundWindow(), viewer);
+    windows.BringToFront(MainWindow());
     DoHelpThing(0);
     EXPECT_TRUE(HelpViewerIsOpen()) << "a second ask brings the same viewer forward";
+    EXPECT_EQ(windows.FrontWindow(), viewer);
     DoHelpThing(1);
     EXPECT_FALSE(HelpViewerIsOpen());
     EXPECT_EQ(ReadHelpText("\\Help\\missing.txt"), "");
+}
+
+// Help, Startup Screens: the welcome, and from it the next screen; Close ends the chain.
+TEST_F(ProfileAndOptionsTest, TheStartupScreensShowAgainFromTheHelpMenu)
+{
+    StartWith({});
+    m_script.Answer({3, 1});
+    Windows().SendMessage(MainWindow(), platform::kMsgCommand, IDM_HELP_STARTUP, 0);
+    ASSERT_EQ(m_script.Shown().size(), 2u);
+    EXPECT_EQ(m_script.Shown()[0].title, "Welcome to Kovi 5");
+    EXPECT_EQ(m_script.Shown()[0].buttons, (std::vector<std::string>{"Getting Started", "Help", "Close"}));
+    EXPECT_EQ(m_script.Shown()[1].title, "Getting Started");
+    EXPECT_EQ(m_script.Shown()[1].result, 1);
 }
 
 // A caption as the user reads it: no mnemonic marks, no trailing dots.
