@@ -452,10 +452,12 @@ void KoviInfo::LoadAdoptedPets()
 {
     // What saves cut short by a kill left behind; the pet files themselves are whole either way.
     const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForReading(kAdoptedFolder);
-    if (folder.Ok())
+    if (folder.Ok()) {
+        platform::SettleInterruptedBackups(folder.path, ".pet");
         platform::RemoveStaleTemporaries(folder.path, [](std::string_view name) {
             return platform::IsReplacementTemporary(name, ".pet");
         });
+    }
     FindFiles found;
     found.Find(kAdoptedFolder, "*.pet", 0);
     s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount() + found.m_FoundCount);
