@@ -1,4 +1,5 @@
 #include "HereditySupport.h"
+#include "Kovi/heredity/Genome.h"
 #include "PetFixtures.h"
 #include "Platform/Random.h"
 #include "Support/ProgramRun.h"
@@ -291,6 +292,14 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
                  EXPECT_EQ(uint8_t(b[flags]) & ~3u, 0u);
                  b[flags] = char(0x85);
                  return 0L;
+             });
+         }},
+        {"a state allele's flag of 7",
+         [] {
+             return Rewritten("adult", [](KoviInfo& r) {
+                 Allele& allele = r.genome->GetChromosome(1, Genome::kSprite)[0];
+                 ASSERT_EQ(allele.isStateSet, 1);
+                 allele.isStateSet = 7;
              });
          }},
         {"a zero byte inside a name",
