@@ -625,6 +625,18 @@ TEST(PetFile, TheToolsDumpListsTheHealthHistoryByCodeWithItsLatestValue)
     EXPECT_NE(dump.output.find("\nvet TREA 2 last 3\n"), std::string::npos) << dump.output;
 }
 
+TEST(PetFile, TheToolsDumpOfAFolderOrAMissingFileSaysSoAndFails)
+{
+    testfiles::TempFolder folder;
+    for (const std::filesystem::path& path : {folder.Path(), folder / "missing.pet"}) {
+        SCOPED_TRACE(path.string());
+        const programrun::Finished dump = programrun::Run({KOVI_CONTENT_TOOL, "pet", "dump", path.string()},
+                                                          programrun::Environment({}, {}), folder / "dump.txt");
+        EXPECT_EQ(dump.status, 1) << dump.output;
+        EXPECT_NE(dump.output.find("cannot read " + path.string()), std::string::npos) << dump.output;
+    }
+}
+
 TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
 {
     InstalledClock clock(0, kMadeAt);
