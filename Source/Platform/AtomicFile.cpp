@@ -373,6 +373,7 @@ MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder)
 std::error_code MoveFileWithoutReplacing(const fs::path& source, const fs::path& destination)
 {
     const int error = MoveWithoutReplacing(source, destination);
+    if (error == 0) Step(ReplaceStep::kRenamed, destination);
     return error ? Errno(error) : std::error_code();
 }
 

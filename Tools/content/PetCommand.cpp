@@ -618,6 +618,16 @@ int Dump(const std::vector<std::string>& args)
     std::printf("age %d neglect %d pregnant %d litter %d young %d\n", record->GetAge(),
                 record->biorhythms[KoviInfoPOD::kNeglect].GetVal(), record->GetIsPregnant() ? 1 : 0,
                 record->litterCount, young);
+    // Identities, so that a pet held by two files shows.
+    const auto hex = [](const XGUID& guid) {
+        std::string text;
+        char digits[3];
+        for (const uint8_t b : guid.bytes) text += (std::snprintf(digits, sizeof digits, "%02x", b), digits);
+        return text;
+    };
+    std::printf("guid %s\n", hex(info.guid).c_str());
+    for (const auto& y : record->offspring)
+        if (y && y->ancestry) std::printf("young guid %s\n", hex(y->ancestry->guid).c_str());
     // Won and played, per mini-game.
     std::printf("games");
     for (int g = 0; g < KoviInfo::kGameResults; g += 2)
