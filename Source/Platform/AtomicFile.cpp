@@ -7,6 +7,8 @@
 #include <cctype>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -22,6 +24,25 @@ namespace {
 
 // When this copy of the program started: older temporaries belong to no save in progress.
 const fs::file_time_type g_processStart = fs::file_time_type::clock::now();
+
+void (*g_replaceStepHook)(ReplaceStep, const fs::path&) = nullptr;
+
+void Step(ReplaceStep step, const fs::path& target)
+{
+    if (g_replaceStepHook) g_replaceStepHook(step, target);
+}
+
+int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+int64_t RealTimeNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// The same start on the clock the file system's change times are kept on.
+const int64_t g_processStartNs = RealTimeNow();
 
 std::error_code Errno(int error) { return std::error_code(error, std::generic_category()); }
 
@@ -43,13 +64,36 @@ std::string UniqueSuffix()
     return text;
 }
 
+// The longest extension a temporary's name repeats: enough for ".pet", ".bak" and ".bmp".
+constexpr size_t kLongestKeptExtension = 8;
+
+// Stands for a target's name in its temporaries' names: a hash of the name, then the name's extension when it
+// is short, so that the start-up clean-up still tells whose temporary it is.
+std::string TemporaryTag(const std::string& name)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    std::string tag = text;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return tag;
+    const std::string_view extension = std::string_view(name).substr(dot);
+    if (extension.size() > 1 && extension.size() <= kLongestKeptExtension &&
+        std::all_of(extension.begin() + 1, extension.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        tag += extension;
+    return tag;
+}
+
 // A new hidden file beside `target`; its name does not end in the target's extension, so folder scans skip it.
+// The name is short whatever the target's length, so a target near the file system's limit is still replaced.
 int CreateTemporary(const fs::path& target, fs::path& temporary, int& error)
 {
     const fs::path folder = FolderOf(target);
-    const std::string name = target.filename().string();
+    const std::string tag = TemporaryTag(target.filename().string());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / ("." + name + "." + UniqueSuffix() + ".tmp");
+        temporary = folder / ("." + tag + "." + UniqueSuffix() + ".tmp");
         int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
@@ -170,12 +214,14 @@ bool LinkAsBackup(const fs::path& target, const fs::path& backup)
             return false;
         }
     }
+    Step(ReplaceStep::kBackupLinked, target);
     if (rename(linked.c_str(), backup.c_str()) != 0) {
         int e = errno;
         unlink(linked.c_str());
         errno = e;
         return false;
     }
+    Step(ReplaceStep::kBackupRenamed, target);
     return true;
 }
 
@@ -196,6 +242,8 @@ std::vector<std::string> ListNames(const fs::path& folder)
 }
 
 } // namespace
+
+void SetReplaceStepHook(void (*hook)(ReplaceStep, const fs::path&)) { g_replaceStepHook = hook; }
 
 AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target)) {}
 
@@ -243,10 +291,17 @@ bool AtomicFile::Commit()
     int fd = m_fd;
     m_fd = -1;
     if (close(fd) != 0) return Fail(errno, "close");
-    if (!m_backup.empty() && !LinkAsBackup(m_target, m_backup)) return Fail(errno, "backup");
+    Step(ReplaceStep::kTemporaryWritten, m_target);
+    if (!m_backup.empty() && !LinkAsBackup(m_target, m_backup)) {
+        // A target whose name is at the file system's limit has no room for a backup's longer name: it is still
+        // saved, without one.
+        if (errno != ENAMETOOLONG) return Fail(errno, "backup");
+        Trace(kTraceFile, "AtomicFile: no backup of %s: its name is too long", m_target.c_str());
+    }
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0) return Fail(errno, "rename");
     m_temporary.clear();
     SyncFolder(FolderOf(m_target));
+    Step(ReplaceStep::kRenamed, m_target);
     return true;
 }
 
@@ -318,6 +373,7 @@ MoveResult MoveIntoFolder(const fs::path& source, const fs::path& folder)
 std::error_code MoveFileWithoutReplacing(const fs::path& source, const fs::path& destination)
 {
     const int error = MoveWithoutReplacing(source, destination);
+    if (error == 0) Step(ReplaceStep::kRenamed, destination);
     return error ? Errno(error) : std::error_code();
 }
 
@@ -337,11 +393,13 @@ std::error_code CreateFileWithContents(const fs::path& target, const void* data,
     bool ok = WriteAll(fd, data, size, error);
     if (ok && fsync(fd) != 0) ok = false, error = errno;
     if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok) Step(ReplaceStep::kTemporaryWritten, target);
     // link() refuses an existing name, so a file someone made meanwhile is never replaced.
     if (ok && link(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
     unlink(temporary.c_str());
     if (!ok) return Errno(error);
     SyncFolder(FolderOf(target));
+    Step(ReplaceStep::kRenamed, target);
     return {};
 }
 
@@ -370,22 +428,94 @@ int RemoveStaleTemporaries(const fs::path& folder, bool (*isTemporary)(std::stri
     return removed;
 }
 
-bool IsReplacementTemporary(std::string_view name, std::string_view extension)
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view end)
 {
-    // "." + the target's name + "." + a suffix of hexadecimal digits + ".tmp"
+    return name.size() > end.size() && SameNameIgnoringCase(name.substr(name.size() - end.size()), end);
+}
+
+// What a temporary's name says of its target: "." + the target's name or tag + "." + hexadecimal digits + ".tmp"
+// (the target's own name in temporaries made before tags); empty when it is no temporary of ours.
+std::string_view TemporaryTarget(std::string_view name)
+{
     constexpr std::string_view kEnd = ".tmp";
-    if (name.size() < 1 + extension.size() + 1 + 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd))
-        return false;
+    if (name.size() < 1 + 1 + 1 + 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return {};
     const std::string_view inner = name.substr(1, name.size() - 1 - kEnd.size());
     const size_t dot = inner.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == inner.size()) return false;
+    if (dot == std::string_view::npos || dot + 1 == inner.size()) return {};
     for (const char c : inner.substr(dot + 1))
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    const std::string_view target = inner.substr(0, dot);
-    return target.size() > extension.size() &&
-           std::equal(extension.rbegin(), extension.rend(), target.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+    return inner.substr(0, dot);
+}
+
+} // namespace
+
+bool IsReplacementTemporary(std::string_view name, std::string_view extension)
+{
+    return EndsWithIgnoringCase(TemporaryTarget(name), extension);
+}
+
+int SettleInterruptedBackups(const fs::path& folder, std::string_view extension)
+{
+    return SettleInterruptedBackups(folder, extension, g_processStartNs);
+}
+
+int SettleInterruptedBackups(const fs::path& folder, std::string_view extension, int64_t changedBefore)
+{
+    const std::string backupEnd = std::string(extension) + ".bak";
+    const std::vector<std::string> names = ListNames(folder);
+    // The backups there and those the files there would have, each under its own name and its tag.
+    std::vector<std::pair<std::string, std::string>> backups;
+    for (const std::string& name : names) {
+        std::string backup;
+        if (EndsWithIgnoringCase(name, extension)) backup = name + ".bak";
+        else if (EndsWithIgnoringCase(name, backupEnd)) backup = name;
+        if (!backup.empty()) backups.emplace_back(backup, TemporaryTag(backup));
+    }
+    const auto backupOf = [&](std::string_view target) -> std::string {
+        for (const auto& [backup, tag] : backups)
+            if (target == tag || SameNameIgnoringCase(target, backup)) return backup;
+        return {};
+    };
+    struct Version {
+        fs::path path;
+        int64_t written = 0;
+    };
+    std::vector<std::pair<std::string, std::vector<Version>>> left; // by backup
+    int gone = 0;
+    for (const std::string& name : names) {
+        if (!IsReplacementTemporary(name, ".bak")) continue;
+        const fs::path path = folder / name;
+        struct stat info{};
+        // A link's change time is when it was made: a newer one may be another copy's save in progress.
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || Nanoseconds(info.st_ctim) >= changedBefore)
+            continue;
+        const std::string backup = backupOf(TemporaryTarget(name));
+        if (backup.empty()) {
+            if (unlink(path.c_str()) == 0) ++gone;
+            continue;
+        }
+        auto it = std::find_if(left.begin(), left.end(), [&](const auto& b) { return b.first == backup; });
+        if (it == left.end()) it = left.insert(left.end(), {backup, {}});
+        it->second.push_back({path, Nanoseconds(info.st_mtim)});
+    }
+    for (auto& [backup, versions] : left) {
+        const fs::path kept = folder / backup;
+        struct stat info{};
+        // The backup wins a tie: it is the same version, or as new.
+        const int64_t backupWritten = lstat(kept.c_str(), &info) == 0 ? Nanoseconds(info.st_mtim) : INT64_MIN;
+        auto newest = std::max_element(versions.begin(), versions.end(),
+                                       [](const Version& a, const Version& b) { return a.written < b.written; });
+        if (newest->written > backupWritten && rename(newest->path.c_str(), kept.c_str()) == 0) {
+            Trace(kTraceFile, "%s is the backup again, left by an interrupted save", kept.c_str());
+            newest->path.clear();
+        }
+        for (const Version& v : versions)
+            if (!v.path.empty() && unlink(v.path.c_str()) == 0) ++gone;
+    }
+    if (gone) SyncFolder(folder);
+    return gone;
 }
 
 } // namespace platform

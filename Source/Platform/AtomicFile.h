@@ -43,12 +43,24 @@ private:
     int m_fd = -1;
 };
 
+// The points of a replacement where a kill leaves something behind, in order; tests stop a save at each one.
+enum class ReplaceStep { kTemporaryWritten, kBackupLinked, kBackupRenamed, kRenamed };
+// Called at each step of every replacement (none by default): a test's stand-in for a kill at that moment.
+void SetReplaceStepHook(void (*hook)(ReplaceStep step, const std::filesystem::path& target));
+
 // Removes the temporaries that interrupted replacements left in `folder` (a kill or a power cut during a save):
 // the files whose names `isTemporary` recognises, last written before this process started, so that a save in
 // progress in another running copy is never touched. Answers how many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& folder, bool (*isTemporary)(std::string_view name));
 // True for the name an AtomicFile gives its temporary when it replaces a file ending in `extension` (".pet").
 bool IsReplacementTemporary(std::string_view name, std::string_view extension);
+// Settles the backups that saves cut short left half made in `folder`: a kill between a backup's new name and its
+// rename leaves an older version of a file ending in `extension` under a temporary's name. Of those and the
+// backup itself the newest stays, as NAME.bak; the others go, as do those whose file is no longer there. Only
+// temporaries last changed before `changedBefore` (nanoseconds since the epoch; by default this process's start)
+// are touched. Answers how many went.
+int SettleInterruptedBackups(const std::filesystem::path& folder, std::string_view extension);
+int SettleInterruptedBackups(const std::filesystem::path& folder, std::string_view extension, int64_t changedBefore);
 
 // Replaces `target` with exactly these bytes; the error of the first failure, or none.
 std::error_code ReplaceFileContents(const std::filesystem::path& target, const void* data, size_t size);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -28,6 +29,14 @@ constexpr uint32_t kRound[64] = {
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Asked of the processor itself: not every compiler's built-in check knows the SHA extensions.
+bool HasShaInstructions()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1)) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+
 // The processor's own SHA-256 rounds: every program start sums tens of megabytes of modules, and the sanitized test
 // build pays that in every one of its hundreds of starts. The state is kept as ABEF and CDGH, as the rounds want it.
 [[gnu::target("sha,sse4.1")]] void BlocksWithShaInstructions(uint32_t* state, const uint8_t* p, size_t count)
@@ -107,7 +116,7 @@ private:
     void Blocks(const uint8_t* p, size_t count)
     {
 #if defined(__x86_64__) || defined(__i386__)
-        static const bool shaInstructions = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+        static const bool shaInstructions = HasShaInstructions();
         if (shaInstructions) return BlocksWithShaInstructions(m_state.data(), p, count);
 #endif
         for (; count > 0; --count, p += sizeof m_block) Block(p);

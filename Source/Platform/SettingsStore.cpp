@@ -486,8 +486,16 @@ void SettingsStore::WatchFolder() const
     if (m_watch >= 0) return;
     std::filesystem::path folder = m_path.parent_path();
     if (folder.empty()) folder = ".";
+    std::string name = m_path.filename().string();
     struct stat st{};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    // A folder not made yet (a first run) is watched for in the nearest one there.
+    while (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || !folder.has_relative_path()) return;
+        name = folder.filename().string();
+        folder = folder.parent_path();
+        if (folder.empty()) folder = ".";
+    }
+    if (!S_ISDIR(st.st_mode)) return;
     if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return;
@@ -498,12 +506,13 @@ void SettingsStore::WatchFolder() const
         return;
     }
     m_watch = fd;
+    m_watchedName = name;
 }
 
 bool SettingsStore::UnchangedSinceLastLook() const
 {
     if (m_watch < 0 || !m_watchTrusted) return false;
-    const std::string name = m_path.filename().string();
+    const std::string& name = m_watchedName;
     bool changed = false;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
@@ -531,6 +540,8 @@ bool SettingsStore::UnchangedSinceLastLook() const
     if (changed) {
         m_watchTrusted = false;
         m_sawChange = true;
+        // A folder on the way to the file appeared: the watch moves down to it.
+        if (name != m_path.filename().string()) DropWatch();
     }
     return !changed;
 }
@@ -549,6 +560,7 @@ SettingsStatus SettingsStore::Refresh() const
     auto reapply = [this] {
         for (const PendingChange& c : m_pending) c.apply(m_tree, c.key, c.name, c.value);
     };
+    ++m_looks;
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // No file (or no folder for it): an empty store.

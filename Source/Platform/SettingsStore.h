@@ -102,6 +102,8 @@ public:
     std::string LastError() const;
     // True when the file on disk failed to parse; it is copied aside before the next write replaces it.
     bool IsDamaged() const;
+    // How many times the file was looked for on disk: reads while nothing happened there look at nothing.
+    int FileLooks() const { return m_looks; }
 
 private:
     struct FileStamp {
@@ -144,6 +146,9 @@ private:
     // The folder watch (inotify) that lets a read skip looking at the file while nothing happened to it.
     mutable int m_watch = -1;
     mutable bool m_watchTrusted = false;
+    // The name in the watched folder that leads to the file: its own, or the first folder not made yet.
+    mutable std::string m_watchedName;
+    mutable int m_looks = 0;
     // The watch saw the file change since the last look.
     mutable bool m_sawChange = false;
 };

@@ -9,6 +9,10 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <climits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -106,6 +110,109 @@ TEST(AtomicFile, FailuresBeforeTheRenameChangeNothing)
     platform::AtomicFile never(target);
     EXPECT_FALSE(never.Commit());
     EXPECT_TRUE(never.Error());
+}
+
+TEST(AtomicFile, ATargetNamedNearTheFileSystemsLimitIsReplacedAndKeepsABackupWhereItsNameFits)
+{
+    struct Case {
+        size_t nameBytes; // the target's whole name, ".pet" included
+        bool backup;
+    };
+    for (const Case c : {Case{8, true}, Case{250, true}, Case{251, true}, Case{252, false}, Case{255, false}}) {
+        SCOPED_TRACE(c.nameBytes);
+        TempFolder temp;
+        const std::string name = std::string(c.nameBytes - 4, 'R') + ".pet";
+        const fs::path target = temp.Write(name, "old");
+        platform::AtomicFile file(target);
+        file.KeepBackup(temp.Path() / (name + ".bak"));
+        ASSERT_TRUE(file.Open()) << file.Error().message();
+        const std::string temporary = file.TemporaryPath().filename().string();
+        EXPECT_LE(temporary.size(), 64u) << temporary;
+        // The start-up clean-up still knows it for a pet's.
+        EXPECT_TRUE(platform::IsReplacementTemporary(temporary, ".pet")) << temporary;
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Commit()) << file.Error().message();
+        EXPECT_EQ(ReadWholeFile(target), "new");
+        const Strings expected = c.backup ? Strings{name, name + ".bak"} : Strings{name};
+        EXPECT_EQ(Names(temp.Path()), expected);
+        if (c.backup) EXPECT_EQ(ReadWholeFile(temp.Path() / (name + ".bak")), "old");
+    }
+}
+
+// Saves `target` with `text` and a backup in a child process that ends as a kill would at `killedAt`.
+void AtomicFileSaveKilledAt(const fs::path& target, const std::string& text, platform::ReplaceStep killedAt)
+{
+    static platform::ReplaceStep s_killedAt;
+    s_killedAt = killedAt;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetReplaceStepHook([](platform::ReplaceStep step, const fs::path&) {
+            if (step == s_killedAt) _exit(0);
+        });
+        platform::AtomicFile file(target);
+        file.KeepBackup(fs::path(target) += ".bak");
+        (void)(file.Open() && file.Write(text.data(), text.size()) && file.Commit());
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not reach its step";
+}
+
+// The names in `folder` but the temporaries of the pet files' own replacements (the start-up removes those).
+Strings AtomicFileNamesButPetTemporaries(const fs::path& folder)
+{
+    Strings names = Names(folder);
+    std::erase_if(names, [](const std::string& name) { return platform::IsReplacementTemporary(name, ".pet"); });
+    return names;
+}
+
+void AtomicFileAge(const fs::path& file, int hours)
+{
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+}
+
+TEST(AtomicFile, BackupsThatKillsLeftHalfMadeAreSettledOnTheNewestVersion)
+{
+    TempFolder temp;
+    const fs::path rex = temp.Write("Rex.pet", "first");
+    AtomicFileAge(rex, 3);
+    ASSERT_FALSE(platform::ReplaceFileContents(rex, "second", 6)); // no backup yet
+    {
+        platform::AtomicFile file(rex);
+        file.KeepBackup(temp.Path() / "Rex.pet.bak");
+        ASSERT_TRUE(file.Open() && file.Write("third", 5) && file.Commit());
+    }
+    AtomicFileAge(temp.Path() / "Rex.pet.bak", 2);
+    // Two saves of "fourth" killed between the backup's link and its rename: each leaves "third" under a
+    // temporary name, newer than the backup ("second").
+    AtomicFileSaveKilledAt(rex, "fourth", platform::ReplaceStep::kBackupLinked);
+    AtomicFileSaveKilledAt(rex, "fourth", platform::ReplaceStep::kBackupLinked);
+    // One from before temporaries had short names, older than the backup; one of a pet no longer here.
+    AtomicFileAge(temp.Write(".Rex.pet.bak.1a2b.tmp", "first"), 4);
+    temp.Write(".Gone.pet.bak.ff.tmp", "gone");
+    temp.Write(".notes.bak.tmp", "the user's");
+    ASSERT_EQ(AtomicFileNamesButPetTemporaries(temp.Path()).size(), 7u);
+
+    // A save in progress elsewhere (changed after the given moment) is left alone.
+    EXPECT_EQ(platform::SettleInterruptedBackups(temp.Path(), ".pet", 0), 0);
+    EXPECT_EQ(AtomicFileNamesButPetTemporaries(temp.Path()).size(), 7u);
+
+    EXPECT_EQ(platform::SettleInterruptedBackups(temp.Path(), ".pet", INT64_MAX), 3);
+    EXPECT_EQ(AtomicFileNamesButPetTemporaries(temp.Path()), (Strings{".notes.bak.tmp", "Rex.pet", "Rex.pet.bak"}));
+    EXPECT_EQ(ReadWholeFile(rex), "third");
+    EXPECT_EQ(ReadWholeFile(temp.Path() / "Rex.pet.bak"), "third");
+}
+
+TEST(AtomicFile, ABackupKilledBeforeItsFirstRenameBecomesTheBackup)
+{
+    TempFolder temp;
+    const fs::path rex = temp.Write("Rex.pet", "first");
+    AtomicFileSaveKilledAt(rex, "second", platform::ReplaceStep::kBackupLinked);
+    EXPECT_EQ(platform::SettleInterruptedBackups(temp.Path(), ".pet", INT64_MAX), 0);
+    EXPECT_EQ(AtomicFileNamesButPetTemporaries(temp.Path()), (Strings{"Rex.pet", "Rex.pet.bak"}));
+    EXPECT_EQ(ReadWholeFile(temp.Path() / "Rex.pet.bak"), "first");
 }
 
 TEST(MoveIntoFolder, PicksTheFirstFreeNameAndNeverOverwrites)

@@ -430,3 +430,24 @@ TEST_F(SettingsStoreTest, EveryChangeToTheFileIsSeenByTheNextRead)
         }
     }
 }
+
+TEST_F(SettingsStoreTest, AFileInFoldersNotMadeYetIsLookedForOnceUntilTheyAppear)
+{
+    const std::string text = "kovi5-settings 1\n[A]\n\"v\" = binary 01\n";
+    for (const fs::path& file : {m_dir / "kovi5" / "settings", m_dir / "config" / "kovi5" / "settings"}) {
+        SCOPED_TRACE(file.string());
+        SettingsStore store(file);
+        SettingValue v;
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(store.QueryValue("A", "v", v), SettingsStatus::kNotFound);
+        EXPECT_EQ(store.FileLooks(), 1) << "nothing happened on the way to the file";
+        // The folders appear one at a time, with reads between.
+        for (fs::path folder = m_dir; folder != file.parent_path();) {
+            folder /= file.lexically_relative(folder).begin()->string();
+            fs::create_directory(folder);
+            EXPECT_EQ(store.QueryValue("A", "v", v), SettingsStatus::kNotFound);
+        }
+        WriteText(file, text);
+        ASSERT_EQ(store.QueryValue("A", "v", v), SettingsStatus::kOk);
+        EXPECT_EQ(v, Value(platform::kSettingBinary, "\x01"));
+    }
+}

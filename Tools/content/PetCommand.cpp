@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -50,6 +51,17 @@
 #endif
 
 namespace {
+
+// The whole of a pet file; false for anything that is not a file that reads (a folder, a missing name).
+bool ReadFileBytes(const std::string& file, std::string& bytes)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
 
 constexpr int32_t kMadeAt = 1700000000;
 
@@ -195,10 +207,9 @@ bool ParseAffinity(const std::string& text, MakeUp::Affinity& affinity)
     affinity.descriptor.type = type[0] - '0';
     affinity.descriptor.modifier = modifier[0] - '0';
     const std::string file = text.substr(0, eq);
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
     LoadInfo other;
-    bool read = in.good() || in.eof();
+    bool read = ReadFileBytes(file, bytes);
     if (read && bytes.size() >= kLoadInfoBaseSize) {
         std::istringstream headIn(bytes);
         try {
@@ -223,11 +234,10 @@ bool ParseAffinity(const std::string& text, MakeUp::Affinity& affinity)
 // The family tree of the pet in that pet file; none (with the reason told) when it is not a readable pet file.
 std::shared_ptr<AncestryInfo> ReadParentTree(const std::string& option, const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
     LoadInfo info;
     KoviInfo record;
-    if (ReadPetBytes(bytes, info, record) != PetFileStatus::Ok || !record.ancestry) {
+    if (!ReadFileBytes(file, bytes) || ReadPetBytes(bytes, info, record) != PetFileStatus::Ok || !record.ancestry) {
         std::fprintf(stderr, "kovi5-content pet: %s: %s is not a pet file with a family tree\n", option.c_str(),
                      file.c_str());
         return nullptr;
@@ -548,12 +558,11 @@ int Dump(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: kovi5-content pet dump FILE\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kovi5-content pet: cannot read %s\n", args[0].c_str());
+    std::string bytes;
+    if (!ReadFileBytes(args[0], bytes)) {
+        std::fprintf(stderr, "kovi5-content pet: cannot read %s: it is not a file\n", args[0].c_str());
         return 1;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::printf("file %s: %zu bytes\n", args[0].c_str(), bytes.size());
 
     // The oldest form names its breed only: here it stands as installed.
@@ -609,6 +618,16 @@ int Dump(const std::vector<std::string>& args)
     std::printf("age %d neglect %d pregnant %d litter %d young %d\n", record->GetAge(),
                 record->biorhythms[KoviInfoPOD::kNeglect].GetVal(), record->GetIsPregnant() ? 1 : 0,
                 record->litterCount, young);
+    // Identities, so that a pet held by two files shows.
+    const auto hex = [](const XGUID& guid) {
+        std::string text;
+        char digits[3];
+        for (const uint8_t b : guid.bytes) text += (std::snprintf(digits, sizeof digits, "%02x", b), digits);
+        return text;
+    };
+    std::printf("guid %s\n", hex(info.guid).c_str());
+    for (const auto& y : record->offspring)
+        if (y && y->ancestry) std::printf("young guid %s\n", hex(y->ancestry->guid).c_str());
     // Won and played, per mini-game.
     std::printf("games");
     for (int g = 0; g < KoviInfo::kGameResults; g += 2)

@@ -1,5 +1,7 @@
 #include "Engine/files/SafeFileName.h"
 
+#include "Engine/core/Utf8.h"
+
 namespace {
 
 // Separators, the drive colon, the names the desktop platform reserves, and control characters.
@@ -39,6 +41,6 @@ std::string MakeSafeFileName(std::string_view name, size_t maxLength)
     for (unsigned char c : name)
         if (!IsRefusedCharacter(c)) kept.push_back(static_cast<char>(c));
     std::string_view safe = Trim(kept);
-    if (safe.size() > maxLength) safe = Trim(safe.substr(0, maxLength));
+    if (safe.size() > maxLength) safe = Trim(Utf8Prefix(safe, maxLength));
     return std::string(safe);
 }

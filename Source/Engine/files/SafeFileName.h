@@ -14,5 +14,6 @@ constexpr size_t kMaxSafeFileName = 255;
 bool IsSafeFileName(std::string_view name, size_t maxLength = kMaxSafeFileName);
 
 // `name` reduced to one plain component: the characters IsSafeFileName refuses dropped, leading dots and blanks
-// and trailing dots and blanks trimmed, cut to `maxLength` bytes (and trimmed again). Empty when nothing is left.
+// and trailing dots and blanks trimmed, cut to `maxLength` bytes at a character's boundary (and trimmed again).
+// Empty when nothing is left.
 std::string MakeSafeFileName(std::string_view name, size_t maxLength = kMaxSafeFileName);

@@ -1,5 +1,6 @@
 #include "Engine/ui/XDialog.h"
 
+#include "Engine/core/Utf8.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Platform/FontRenderer.h"
@@ -266,7 +267,7 @@ XDialog::XDialog(const XDialogTemplate& dialogTemplate, XDialogProc procedure, p
         if (item.kind == XControlKind::kList) c.pos = -1;
         if (item.kind == XControlKind::kEdit) {
             c.limit = kEditMaxLimit;
-            if (c.item.caption.size() > size_t(kEditMaxLimit)) c.item.caption.resize(kEditMaxLimit);
+            c.item.caption = std::string(Utf8Prefix(c.item.caption, kEditMaxLimit));
             if (!(item.style & kStyleMultiLine)) std::erase(c.item.caption, '\n');
         }
         if (!m_focusId && (item.kind == XControlKind::kEdit || item.kind == XControlKind::kList) &&
@@ -303,7 +304,8 @@ void XDialog::SetItemText(int id, const std::string& text)
     Control* c = Find(id);
     if (!c) return;
     if (c->item.kind == XControlKind::kEdit) {
-        std::string cut = text.substr(0, size_t(c->limit));
+        // Never inside a character, or the name typed there is no longer text.
+        std::string cut(Utf8Prefix(text, size_t(c->limit)));
         if (!(c->item.style & kStyleMultiLine)) std::erase(cut, '\n');
         std::erase(cut, '\r');
         const bool changed = cut != c->item.caption;
@@ -377,7 +379,11 @@ bool XDialog::TypeText(int id, const std::string& text)
     Control* c = Find(id);
     if (!c || c->item.kind != XControlKind::kEdit) return false;
     bool all = true;
-    for (char ch : text) all = ReplaceSelection(*c, std::string(1, ch), true) && all;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = std::max<size_t>(1, Utf8SequenceLength(static_cast<unsigned char>(text[at])));
+        all = ReplaceSelection(*c, text.substr(at, length), true) && all;
+        at += length;
+    }
     return all;
 }
 
@@ -478,16 +484,21 @@ void XDialog::EditKey(Control& c, uint32_t key, bool control)
     const bool empty = c.selFirst == c.selEnd;
     const auto [line, column] = LineOf(text, c.selEnd);
     switch (key) {
+    // Whole characters: half of one left behind is no longer text.
     case platform::kKeyBackspace:
-        if (empty && c.selEnd > 0) c.selFirst = c.selEnd - 1;
+        if (empty && c.selEnd > 0) c.selFirst = int(Utf8PreviousBoundary(text, size_t(c.selEnd)));
         ReplaceSelection(c, "", false);
         break;
     case platform::kKeyDelete:
-        if (empty && c.selEnd < size) c.selFirst = c.selEnd + 1;
+        if (empty && c.selEnd < size) c.selFirst = int(Utf8NextBoundary(text, size_t(c.selEnd)));
         ReplaceSelection(c, "", false);
         break;
-    case platform::kKeyLeft: moveTo(empty ? c.selEnd - 1 : std::min(c.selFirst, c.selEnd)); break;
-    case platform::kKeyRight: moveTo(empty ? c.selEnd + 1 : std::max(c.selFirst, c.selEnd)); break;
+    case platform::kKeyLeft:
+        moveTo(empty ? int(Utf8PreviousBoundary(text, size_t(c.selEnd))) : std::min(c.selFirst, c.selEnd));
+        break;
+    case platform::kKeyRight:
+        moveTo(empty ? int(Utf8NextBoundary(text, size_t(c.selEnd))) : std::max(c.selFirst, c.selEnd));
+        break;
     case platform::kKeyHome: moveTo(LineStart(text, line)); break;
     case platform::kKeyEnd: moveTo(LineStart(text, line) + static_cast<int>(EditLines(text)[size_t(line)].size())); break;
     case platform::kKeyUp:
@@ -1253,7 +1264,16 @@ void XDialog::HandleInput(const platform::Message& m)
         const unsigned char ch = static_cast<unsigned char>(m.first);
         // Control characters come as keys.
         if (c && c->item.kind == XControlKind::kEdit && ch >= 0x20 && ch != 0x7F) {
-            ReplaceSelection(*c, std::string(1, char(ch)), true);
+            // A character of several bytes goes in whole or not at all, so the edit's limit never splits it.
+            if ((ch & 0xC0) == 0x80) {
+                if (c->typing.empty()) break; // a stray continuation byte
+                c->typing += char(ch);
+            } else {
+                c->typing.assign(1, char(ch));
+            }
+            if (c->typing.size() < Utf8SequenceLength(static_cast<unsigned char>(c->typing[0]))) break;
+            if (Utf8SequenceLength(static_cast<unsigned char>(c->typing[0])) != 0) ReplaceSelection(*c, c->typing, true);
+            c->typing.clear();
             break;
         }
         if (const int id = ButtonForLetter(ch)) Press(id);

@@ -1,6 +1,7 @@
 #include "Kovi/dialogs/AdoptDialogs.h"
 
 #include "Engine/core/KoviStrings.h"
+#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/draw/XDrawPort.h"
@@ -266,7 +267,7 @@ EPetName CheckPetName(std::string& name, int excludedPet)
     StripTrailingBlanks(name);
     if (name.find_first_not_of(" \t") == std::string::npos) return EPetName::kEmpty;
     if (name.size() > kMostPetNameLength || std::any_of(name.begin(), name.end(), Refused) ||
-        !IsSafeFileName(name, kMostPetNameLength))
+        !IsSafeFileName(name, kMostPetNameLength) || !IsValidUtf8(name))
         return EPetName::kRefused;
     for (int i = 0; i < AdoptedCount(); ++i) {
         if (i == excludedPet) continue;

@@ -26,7 +26,7 @@ constexpr size_t kMostPetNameLength = 40;
 enum class EPetName {
     kOk,
     kEmpty,   // nothing but blanks (warning 28)
-    kRefused, // a separator, refused or control character, a leading dot or blank, or too long
+    kRefused, // a separator, refused or control character, a leading dot or blank, not UTF-8, or too long
     kTaken,   // another adopted pet has it (letter case aside), or its file exists (warning 29)
 };
 // Strips trailing blanks from `name` and checks it.

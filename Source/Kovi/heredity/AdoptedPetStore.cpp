@@ -39,6 +39,8 @@ namespace {
 
 constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
 constexpr char kMissingBreedFolder[] = "\\Kovi Missing Breedz";
+// Where grown young wait, written whole, until their mother's file no longer holds them.
+constexpr char kGrowingFolder[] = ".growing";
 constexpr int kLoadTitle = 5527, kLoadText = 5528, kSaveTitle = 5536, kSaveText = 5513, kImportTitle = 5512,
               kImportText = 5554;
 constexpr int64_t kSecondsPerDay = 86400;
@@ -268,6 +270,62 @@ void UnlistYoung(const KoviInfo& record)
             }
 }
 
+// The pet files of a folder, in name order.
+std::vector<std::filesystem::path> PetFilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (FindFiles::NameMatches("*.pet", name.c_str()) && it->is_regular_file(fileEc)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool ReadPetAt(const std::filesystem::path& file, LoadInfo& info, KoviInfo& record)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.good() || in.eof() ? ReadPetBytes(bytes, info, record) == PetFileStatus::Ok : false;
+}
+
+// Young that a growing up left waiting (a run ended between their mother's save and their own move): a young its
+// mother's file still holds goes, the others move into the folder under their names, never over another file.
+void SettleGrownYoung(const std::filesystem::path& adopted)
+{
+    const std::filesystem::path waiting = adopted / kGrowingFolder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(waiting, ec)) return;
+    platform::RemoveStaleTemporaries(waiting, [](std::string_view name) {
+        return platform::IsReplacementTemporary(name, ".pet");
+    });
+    const std::vector<std::filesystem::path> young = PetFilesIn(waiting);
+    std::vector<XGUID> held;
+    if (!young.empty()) {
+        for (const std::filesystem::path& file : PetFilesIn(adopted)) {
+            LoadInfo info;
+            KoviInfo record;
+            if (!ReadPetAt(file, info, record)) continue;
+            for (const auto& y : record.offspring)
+                if (y && y->ancestry) held.push_back(y->ancestry->guid);
+        }
+    }
+    for (const std::filesystem::path& file : young) {
+        LoadInfo info;
+        KoviInfo record;
+        if (ReadPetAt(file, info, record) && std::find(held.begin(), held.end(), info.guid) != held.end()) {
+            std::filesystem::remove(file, ec);
+            continue;
+        }
+        const platform::MoveResult moved = platform::MoveIntoFolder(file, adopted, file.stem().string(), ".pet");
+        platform::Trace(platform::kTraceFile, "a grown young waiting in %s %s", file.c_str(),
+                        moved ? ("moved to " + moved.destination.string()).c_str() : "could not be moved");
+    }
+    std::filesystem::remove(waiting, ec); // only when empty
+}
+
 void ShowMissingBreedWarning()
 {
     CDlgGlobals* dlg = Get_DlgGlobals();
@@ -452,10 +510,13 @@ void KoviInfo::LoadAdoptedPets()
 {
     // What saves cut short by a kill left behind; the pet files themselves are whole either way.
     const platform::ResolvedPath folder = platform::ThePathResolver().ResolveForReading(kAdoptedFolder);
-    if (folder.Ok())
+    if (folder.Ok()) {
+        SettleGrownYoung(folder.path);
+        platform::SettleInterruptedBackups(folder.path, ".pet");
         platform::RemoveStaleTemporaries(folder.path, [](std::string_view name) {
             return platform::IsReplacementTemporary(name, ".pet");
         });
+    }
     FindFiles found;
     found.Find(kAdoptedFolder, "*.pet", 0);
     s_AdoptedPetLoadInfo.SetCapacity(s_AdoptedPetLoadInfo.GetCount() + found.m_FoundCount);
@@ -480,8 +541,8 @@ void KoviInfo::LoadAdoptedPets()
         if (record->ancestry) record->ancestry->SetName(stem);
         FindBreed(info);
         KoviInfo* parent = record.release();
-        // A young that grew up is written to its own file before its mother is written without it: a run ended
-        // between the two leaves it in both, and its own file is the later word.
+        // Earlier versions wrote a grown young to its own file before its mother without it: a run ended between
+        // the two left it in both, and its own file is the later word.
         if (!parent->GetIsDependent()) DropGrownYoung(info.guid, first, times);
         g_petFiles[parent] = name;
         Append(info, parent, time, times);
@@ -646,6 +707,67 @@ bool AdoptedPetFiles::SavesLost() { return g_savesLost || !g_unsaved.empty(); }
 void AdoptedPetFiles::SetExitPass(bool on) { g_exitPass = on; }
 
 bool AdoptedPetFiles::InExitPass() { return g_exitPass; }
+
+bool AdoptedPetFiles::SaveGrownYoung(int mother, const std::vector<int>& grown)
+{
+    using List = KoviInfo;
+    const int count = List::s_AdoptedPetLoadInfo.GetCount();
+    if (mother < 0 || mother >= count || !List::s_AdoptedPetKoviInfo[mother]) return false;
+    struct Waiting {
+        KoviInfo* record;
+        std::string name;
+        std::filesystem::path written, target;
+    };
+    std::vector<Waiting> waiting;
+    bool saved = true;
+    DirSpyTask::Lock(DirSpyTask::eAdoptedPets);
+    for (int index : grown) {
+        if (index < 0 || index >= count || index == mother || !List::s_AdoptedPetKoviInfo[index]) continue;
+        const LoadInfo& info = List::s_AdoptedPetLoadInfo[index];
+        KoviInfo& record = *List::s_AdoptedPetKoviInfo[index];
+        const std::string own = PetPath(info.name, &record);
+        const std::string file = own.substr(own.rfind('\\') + 1);
+        const std::string path = std::string(kAdoptedFolder) + "\\" + kGrowingFolder + "\\" + file;
+        const platform::ResolvedPath target = platform::ThePathResolver().ResolveForWriting(own, true);
+        const platform::ResolvedPath written = platform::ThePathResolver().ResolveForWriting(path, true);
+        if (record.instanceStamp == 0) record.instanceStamp = PerformanceStamp();
+        if (!target.Ok() || !written.Ok() || !KoviInfo::SaveAPet(path.c_str(), info, record)) {
+            saved = false;
+            continue;
+        }
+        waiting.push_back({&record, file, written.path, target.path});
+    }
+    // The mother without them: from here on the young are hers no longer, and wait only for their names.
+    if (!KoviInfo::SaveAnAdoptedPet(List::s_AdoptedPetLoadInfo[mother], *List::s_AdoptedPetKoviInfo[mother], true))
+        saved = false;
+    for (const Waiting& w : waiting) {
+        // A file of that name that is not this young's own keeps its place: the young takes a numbered name.
+        platform::MoveResult moved;
+        moved.destination = w.target;
+        moved.error = platform::MoveFileWithoutReplacing(w.written, w.target);
+        if (moved.error == std::errc::file_exists) {
+            LoadInfo there;
+            KoviInfo thereRecord;
+            const bool own = ReadPetAt(w.target, there, thereRecord) && w.record->ancestry &&
+                             there.guid == w.record->ancestry->guid;
+            if (own && std::rename(w.written.c_str(), w.target.c_str()) == 0) moved.error.clear();
+            else moved = platform::MoveIntoFolder(w.written, w.target.parent_path(), w.target.stem().string(), ".pet");
+        }
+        if (!moved) {
+            platform::Trace(platform::kTraceWarning, "the grown young in %s could not take its name: %s",
+                            w.written.c_str(), moved.error.message().c_str());
+            saved = false;
+            continue;
+        }
+        g_petFiles[w.record] = moved.destination.filename().string();
+        DirSpyTask::NoteOwnWrite(moved.destination);
+        NoteSaved(*w.record, true);
+    }
+    DirSpyTask::Release(DirSpyTask::eAdoptedPets, true);
+    std::error_code ec;
+    if (!waiting.empty()) std::filesystem::remove(waiting.front().written.parent_path(), ec);
+    return saved;
+}
 
 const char* AdoptedPetFiles::FileOf(const KoviInfo* record)
 {

@@ -105,7 +105,7 @@ void Allele::ReadRecord(StreamReader& in, bool spreadIsTolerance)
     Allele read;
     read.value = in.I32();
     read.spread = in.I32();
-    read.isStateSet = in.U8() ? 1 : 0;
+    read.isStateSet = in.Bool();
     read.weight = in.I32();
     read.weighting = in.U8();
     read.noBlend = in.U8();

@@ -758,12 +758,15 @@ int PetSprite::RunGrowingUp()
     auto& slots = record->offspring;
     const auto kept = std::stable_partition(std::begin(slots), std::end(slots), [](const auto& y) { return y != nullptr; });
     if (grown > 0 && kept != std::begin(slots)) record->litterCount = int32_t(kept - std::begin(slots));
-    // Each grown young is written to its own file before its mother is written without it: a run ended between
-    // the two leaves the young in both (the next start keeps its own file), never in neither.
-    if (grown > 0) {
-        bool written = true;
-        for (PetSprite* young : grownUp) written = young->SavePetToDisk() && written;
-        if (written) SavePetToDisk();
+    // The mother and her grown young are written as one step: no run ended part way leaves a young in two files,
+    // or in none.
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (grown > 0 && !(mPetFlags & kDontSaveInDestructor) && shl && shl->mSavePets) {
+        std::vector<int> young;
+        for (PetSprite* y : grownUp) young.push_back(y->GetMyAdoptedPetIndex(true));
+        if (!AdoptedPetFiles::SaveGrownYoung(GetMyAdoptedPetIndex(true), young))
+            platform::Trace(platform::kTraceWarning, "\"%s\" and her grown young were not all written; they are "
+                            "tried again at the next save", GetLoadInfo().name);
     }
     if (grown > 0) RequestPetDialog(eShlReqGrowingUp, platform::kMsgGrowingUpDialog, GetMyAdoptedPetIndex(true));
     return grown;

@@ -44,6 +44,10 @@ TEST(SafeFileName, LongNamesAreCutAndRetrimmedAtTheLimit)
     EXPECT_FALSE(IsSafeFileName(std::string(256, 'a')));
     EXPECT_EQ(MakeSafeFileName(std::string(300, 'a')), std::string(255, 'a'));
     EXPECT_EQ(MakeSafeFileName("abc. def", 5), "abc");
+    // Cut at a character's boundary: "a" and thirty "é" keep nineteen of them in 40 bytes.
+    std::string accents;
+    for (int i = 0; i < 30; ++i) accents += "\xC3\xA9";
+    EXPECT_EQ(MakeSafeFileName("a" + accents, 40), "a" + accents.substr(0, 38));
     EXPECT_FALSE(IsSafeFileName("abcdef", 5));
 }
 

@@ -183,6 +183,31 @@ TEST_F(DialogControlsTest, FilteredEditRefusesTypedAndPastedSlashesAndKeepsItsLi
     EXPECT_EQ(Count(XDialogEvent::kChange, kName), 12);
 }
 
+TEST_F(DialogControlsTest, AnEditsLimitAndKeysNeverSplitACharacterOfSeveralBytes)
+{
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "\xC3\xA9"; // é
+    const std::string a3 = "a\xC3\xA9\xC3\xA9\xC3\xA9"; // 7 bytes: a fourth é would pass the limit of 8
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+    };
+    const Step steps[] = {
+        {"typed on the keyboard, a byte a message", [&] { m_windows.TypeText("a" + thirty); Pump(); }, a3},
+        {"backspace takes a whole character", [&] { Type(kKeyBackspace); }, "a\xC3\xA9\xC3\xA9"},
+        {"left, then delete", [&] { Type(kKeyLeft); Type(kKeyDelete); }, "a\xC3\xA9"},
+        {"left steps over it whole", [&] { Type(kKeyLeft); m_windows.TypeText("b"); Pump(); }, "ab\xC3\xA9"},
+        {"set", [&] { m_box->SetItemText(kName, "a" + thirty); }, a3},
+        {"typed by id", [&] { m_box->SetItemText(kName, ""); m_box->TypeText(kName, "a" + thirty); }, a3},
+        {"a stray continuation byte", [&] { m_box->SetItemText(kName, ""); m_windows.TypeText("\xA9x"); Pump(); }, "x"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(m_box->ItemText(kName), step.text) << step.what;
+    }
+}
+
 TEST_F(DialogControlsTest, ReadOnlyEditsSelectButNeverChangeAndEveryEditStopsAtTheCap)
 {
     EXPECT_FALSE(m_box->TypeText(kFixed, "x"));

@@ -5,6 +5,7 @@
 #include "Engine/files/FindFiles.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Platform/AtomicFile.h"
@@ -174,8 +175,8 @@ TEST_F(AdoptedPetStore, YoungAreListedOfTheirOwnButSavedOnlyInsideTheirParent)
     EXPECT_NE(again.record->offspring[1], nullptr);
 }
 
-// A young that grew up is written to a file of its own, then its mother without it; a run that ended between the
-// two writes leaves it in both files. Whichever file the folder lists first, it is one pet, its own file's.
+// Earlier versions wrote a young that grew up to a file of its own, then its mother without it; a run that ended
+// between the two writes left it in both files. Whichever file the folder lists first, it is one pet, its own file's.
 TEST_F(AdoptedPetStore, AGrownYoungStillInsideItsMothersFileIsTheOnePetOfItsOwnFile)
 {
     for (const char* ownFile : {"Pip", "Acorn"}) {
@@ -216,6 +217,78 @@ TEST_F(AdoptedPetStore, AGrownYoungStillInsideItsMothersFileIsTheOnePetOfItsOwnF
         EXPECT_EQ(mother.record->offspring[1], nullptr) << "Pepper's file keeps only Dot";
         KoviInfo::DeallocateKoviInfoArray();
     }
+}
+
+// Growing up is one step: a run killed at any point of its save leaves each young in one pet file of the folder
+// (or waiting whole beside it), never in two and never in none, and the next start lists each young once.
+TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneFile)
+{
+    const Read litter = ReadBytes(Fixture("young"));
+    ASSERT_EQ(litter.status, PetFileStatus::Ok);
+    std::vector<XGUID> young;
+    for (const auto& y : litter.record->offspring)
+        if (y && y->ancestry) young.push_back(y->ancestry->guid);
+    ASSERT_EQ(young.size(), 2u);
+    // How many pet files in `folder` hold the pet: as themselves, or as a young inside.
+    const auto holders = [](const fs::path& folder, const XGUID& guid) {
+        int n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".pet") continue;
+            const std::vector<uint8_t> bytes = testfiles::ReadFile(it->path());
+            Read r = ReadBytes(std::string(bytes.begin(), bytes.end()));
+            if (r.status != PetFileStatus::Ok) continue;
+            n += r.info.guid == guid;
+            for (const auto& y : r.record->offspring) n += y && y->ancestry && y->ancestry->guid == guid;
+        }
+        return n;
+    };
+    static int s_killAt, s_steps;
+    bool finished = false;
+    for (s_killAt = 1; !finished && s_killAt < 40; ++s_killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(s_killAt));
+        fs::remove_all(Folder());
+        KoviInfo::DeallocateKoviInfoArray();
+        Put("Pepper", Fixture("young"));
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_EQ(Count(), 3);
+        // Both young grew up: their mother lets them go, as the pet does.
+        for (auto& link : Record(0).offspring)
+            if (link) {
+                link->isDependent = 0;
+                link.release();
+            }
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            s_steps = 0;
+            platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path&) {
+                if (++s_steps == s_killAt) _exit(3);
+            });
+            _exit(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the save failed";
+        finished = WEXITSTATUS(status) == 0;
+        for (const XGUID& guid : young) {
+            EXPECT_LE(holders(Folder(), guid), 1);
+            EXPECT_GE(holders(Folder(), guid) + holders(Folder() / ".growing", guid), 1) << "kept whole somewhere";
+        }
+        KoviInfo::DeallocateKoviInfoArray();
+        KoviInfo::LoadAdoptedPets();
+        EXPECT_EQ(Count(), 3);
+        for (const XGUID& guid : young) {
+            EXPECT_EQ(holders(Folder(), guid), 1);
+            EXPECT_EQ(holders(Folder() / ".growing", guid), 0);
+            int listed = 0;
+            for (int i = 0; i < Count(); ++i) listed += Info(i).guid == guid;
+            EXPECT_EQ(listed, 1);
+        }
+    }
+    EXPECT_TRUE(finished) << "the save ran to its end";
+    EXPECT_TRUE(fs::exists(PetPath("Pip")));
+    EXPECT_TRUE(fs::exists(PetPath("Dot")));
 }
 
 TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)

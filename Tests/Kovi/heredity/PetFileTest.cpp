@@ -1,4 +1,5 @@
 #include "HereditySupport.h"
+#include "Kovi/heredity/Genome.h"
 #include "PetFixtures.h"
 #include "Platform/Random.h"
 #include "Support/ProgramRun.h"
@@ -291,6 +292,14 @@ TEST(PetFile, CraftedFilesWithRightSumsAreRefused)
                  EXPECT_EQ(uint8_t(b[flags]) & ~3u, 0u);
                  b[flags] = char(0x85);
                  return 0L;
+             });
+         }},
+        {"a state allele's flag of 7",
+         [] {
+             return Rewritten("adult", [](KoviInfo& r) {
+                 Allele& allele = r.genome->GetChromosome(1, Genome::kSprite)[0];
+                 ASSERT_EQ(allele.isStateSet, 1);
+                 allele.isStateSet = 7;
              });
          }},
         {"a zero byte inside a name",
@@ -614,6 +623,18 @@ TEST(PetFile, TheToolsDumpListsTheHealthHistoryByCodeWithItsLatestValue)
     EXPECT_NE(dump.output.find("\nvet BFED 2 last 75\n"), std::string::npos) << dump.output;
     // The made pet already holds one treat.
     EXPECT_NE(dump.output.find("\nvet TREA 2 last 3\n"), std::string::npos) << dump.output;
+}
+
+TEST(PetFile, TheToolsDumpOfAFolderOrAMissingFileSaysSoAndFails)
+{
+    testfiles::TempFolder folder;
+    for (const std::filesystem::path& path : {folder.Path(), folder / "missing.pet"}) {
+        SCOPED_TRACE(path.string());
+        const programrun::Finished dump = programrun::Run({KOVI_CONTENT_TOOL, "pet", "dump", path.string()},
+                                                          programrun::Environment({}, {}), folder / "dump.txt");
+        EXPECT_EQ(dump.status, 1) << dump.output;
+        EXPECT_NE(dump.output.find("cannot read " + path.string()), std::string::npos) << dump.output;
+    }
 }
 
 TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)

@@ -86,6 +86,11 @@ TEST_F(AdoptDialogsTest, OneNameCheckRefusesWhatCannotBeAPetsFileName)
         {std::string(40, 'a'), -1, EPetName::kOk, std::string(40, 'a')},
         {std::string(41, 'a'), -1, EPetName::kRefused, std::string(41, 'a')},
         {"bella", -1, EPetName::kTaken, "bella"}, // its file is there, in another letter case
+        // Not UTF-8: a character cut in two, a byte of another encoding.
+        {"Zo\xC3\xA9", -1, EPetName::kOk, "Zo\xC3\xA9"},
+        {"Zo\xC3", -1, EPetName::kRefused, "Zo\xC3"},
+        {"Zo\xE9", -1, EPetName::kRefused, "Zo\xE9"},
+        {"Zo\xA9" "e", -1, EPetName::kRefused, "Zo\xA9" "e"},
     };
     for (Case& c : cases) {
         std::string name = c.name;
