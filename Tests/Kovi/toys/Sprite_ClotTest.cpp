@@ -361,7 +361,7 @@ TEST_F(ClothesTest, DogsWearTheDogDescriptionAndCatsTheCatOneAndTheWornItemLoads
 TEST_F(ClothesTest, WhatAPetWearsStaysOnThroughGrowthASaveAndTheNextStart)
 {
     Get_ShlGlobals()->mSavePets = true;
-    Dog* dog = &MakePet<Dog>(XPoint(300, 400), "Rex");
+    Sprite_ClotDog* dog = &MakePet<Sprite_ClotDog>(XPoint(300, 400), "Rex");
     KoviInfo::s_AdoptedPetLoadInfo.Append(dog->GetLoadInfo());
     KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(dog->GetKoviInfo()));
     const auto wearsTheCollarOnItsModel = [](PetSprite& pet) {
@@ -370,7 +370,7 @@ TEST_F(ClothesTest, WhatAPetWearsStaysOnThroughGrowthASaveAndTheNextStart)
         return worn.mBalls[0].ball == kDogCollarBall && worn.mWornOn == pet.GetGlomz() && worn.IsWorn();
     };
     // The pet written to its file, its lists emptied and the folder read again, as the program starts.
-    const auto saveAndStartAgain = [&]() -> Dog* {
+    const auto saveAndStartAgain = [&]() -> Sprite_ClotDog* {
         EXPECT_TRUE(dog->SavePetToDisk());
         dog->mPetFlags |= PetSprite::kDontSaveInDestructor;
         g_Oberon.RemVrel(*dog);
@@ -379,13 +379,13 @@ TEST_F(ClothesTest, WhatAPetWearsStaysOnThroughGrowthASaveAndTheNextStart)
         KoviInfo::LoadAdoptedPets();
         EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 1);
         if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() != 1) return nullptr;
-        auto pet = std::make_unique<Dog>();
+        auto pet = std::make_unique<Sprite_ClotDog>();
         pet->SetKoviInfo(KoviInfo::s_AdoptedPetKoviInfo[0].get());
         pet->SetUpBreed(KoviInfo::s_AdoptedPetLoadInfo[0], false);
         scenariotest::StandAt(*pet, XPoint(300, 400));
         if (!pet->GetInHost()) g_Oberon.MoveVrelToHost(*pet, *g_Oberon.GetCurrentArea(), -1);
         mPets.emplace_back(std::move(pet));
-        return static_cast<Dog*>(mPets.back().get());
+        return static_cast<Sprite_ClotDog*>(mPets.back().get());
     };
 
     ASSERT_TRUE(MakeCollar().DropOnPet(dog->GetDrawRect().GetCenter()));

@@ -125,17 +125,17 @@ TEST_F(ScreenSaverGoalTest, EachRequestRunsItsPlansAndEnds)
 
 TEST_F(ScreenSaverGoalTest, WithTwoPropsOnScreenThePetCarriesOffTheOneItPickedUp)
 {
-    Prop first, second;
+    ScreenSaverGoalsProp first, second;
     for (const bool heldAtStart : {false, true}) {
         SCOPED_TRACE(heldAtStart);
-        SaverPet pet;
+        ScreenSaverGoalsSaverPet pet;
         pet.onScreen = &second;
         pet.onScreenWhileHolding = &second;
         if (heldAtStart) pet.holding = &first;
         else pet.onScreen = &first;
-        const std::vector<PlanRun> expected =
-            heldAtStart ? std::vector<PlanRun>{{ePlanSSBringProp, 0, -1, &first}}
-                        : std::vector<PlanRun>{{ePlanPickUpSprite, 0, 0, &first}, {ePlanSSBringProp, 0, -1, &first}};
+        const std::vector<ScreenSaverPlanRun> expected =
+            heldAtStart ? std::vector<ScreenSaverPlanRun>{{ePlanSSBringProp, 0, -1, &first}}
+                        : std::vector<ScreenSaverPlanRun>{{ePlanPickUpSprite, 0, 0, &first}, {ePlanSSBringProp, 0, -1, &first}};
         EXPECT_EQ(RunGoal(pet, SaverGoal(eGoalSSBringProp, 0)), expected);
         EXPECT_TRUE(Slots(pet.Goals()).empty());
     }

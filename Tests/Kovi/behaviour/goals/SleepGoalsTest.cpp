@@ -210,7 +210,7 @@ TEST_F(SleepGoalTest, ATiredPetShownAMouseSleepsWhereItIsNotOnTheMouse)
 {
     for (const int energy : {5, 20}) {
         SCOPED_TRACE(energy);
-        Mouse mouse;
+        SleepGoalsMouse mouse;
         SleepyPet pet;
         pet.Energy(energy);
         const Proposal p = Ask(eGoalSleep, pet, &mouse, eSearchEvent, 20);

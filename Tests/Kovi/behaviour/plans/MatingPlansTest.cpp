@@ -106,7 +106,7 @@ TEST_F(MatingPlansTest, TwoPetsMeetGreetTurnBackToBackAndBothConceive)
 
 TEST_F(MatingPlansTest, TheWalkBackKeepsThePartnerToAvoidAndTheWalkToTheNoseKeepsItsStyle)
 {
-    MatePet leader(1), partner(2);
+    MatingPlansMatePet leader(1), partner(2);
     scripts["Act"] = {5, ePlanStepSucceeded};
     scripts["Maltoscript"] = {10, ePlanStepSucceeded};
     // What each pet's walk settings held when its walk of that step began.
@@ -117,7 +117,7 @@ TEST_F(MatingPlansTest, TheWalkBackKeepsThePartnerToAvoidAndTheWalkToTheNoseKeep
     } nose;
     size_t seen[2] = {0, 0};
     during = [&] {
-        MatePet* pets[2] = {&leader, &partner};
+        MatingPlansMatePet* pets[2] = {&leader, &partner};
         for (int i = 0; i < 2; ++i) {
             const std::vector<std::string>& said = commands->records[pets[i]];
             if (said.size() == seen[i]) continue;
@@ -130,7 +130,7 @@ TEST_F(MatingPlansTest, TheWalkBackKeepsThePartnerToAvoidAndTheWalkToTheNoseKeep
             if (i == 1 && step == 17) nose = {l.mode, l.arrivalMode, l.moreFlags[4]};
         }
     };
-    RunPair(leader, partner, eGoalMate, 60 * kFps);
+    RunPair(leader, partner, eGoalMate, 60 * kMatingFps);
     during = {};
     SCOPED_TRACE(Said(leader) + "\n" + Said(partner));
     ASSERT_TRUE(avoided[0].count(6));

@@ -244,7 +244,7 @@ TEST_F(NurseTest, TheMotherLiesDownTheNewbornCrawlsToHerAndBothNurseWithTheSameA
 TEST_F(NurseTest, TheMotherDocksOntoHerSpotWithNoToleranceWhateverAnEarlierDockLeft)
 {
     scripts["Act"] = {5, ePlanStepSucceeded};
-    FamilyPet mother(1, false), baby(2, true);
+    NewbornPlansFamilyPet mother(1, false), baby(2, true);
     // What a dock elsewhere left behind, and nothing in the nursing resets.
     mother.Perception().docking.phase = 20;
     int tolerance = -1;
@@ -253,7 +253,7 @@ TEST_F(NurseTest, TheMotherDocksOntoHerSpotWithNoToleranceWhateverAnEarlierDockL
         if (tolerance < 0 && !said.empty() && said.back().rfind("Dock", 0) == 0)
             tolerance = mother.Perception().docking.phase;
     };
-    RunPair(mother, baby, 10 * kFps);
+    RunPair(mother, baby, 10 * kNewbornFps);
     during = {};
     EXPECT_EQ(tolerance, 0) << Said(mother);
 }
@@ -284,7 +284,7 @@ TEST_F(NurseTest, TheMotherLiesOnTheFloorNearestHerSpotWhenItLiesAboveTheHorizon
     for (const int babyY : {500, 455, 420}) {
         SCOPED_TRACE(babyY);
         scripts["Act"] = {5, ePlanStepSucceeded};
-        FamilyPet mother(1, false), baby(2, true);
+        NewbornPlansFamilyPet mother(1, false), baby(2, true);
         baby.SetDrawPoint(XPoint(300, babyY));
         const XPoint newborn = mother.GetSpriteLocation1(&baby);
         std::optional<XPoint> spot;
@@ -293,7 +293,7 @@ TEST_F(NurseTest, TheMotherLiesOnTheFloorNearestHerSpotWhenItLiesAboveTheHorizon
             if (!spot && !said.empty() && said.back().rfind("Dock", 0) == 0 && mother.GetUtilitySprite(0))
                 spot = mother.GetUtilitySprite(0)->GetDrawPoint();
         };
-        RunPair(mother, baby, 10 * kFps);
+        RunPair(mother, baby, 10 * kNewbornFps);
         during = {};
         ASSERT_TRUE(spot.has_value()) << Said(mother);
         EXPECT_EQ(spot->x, newborn.x);

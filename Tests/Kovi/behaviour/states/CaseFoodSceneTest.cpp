@@ -246,7 +246,7 @@ TEST_F(CaseFoodSceneTest, CleaningUpMakesTheDogLetGoAndPutsItsToyAwayWithTheOthe
 {
     platform::GlobalRandom().Seed(5);
     Sprite_Case& shelf = OpenCase();
-    HungryDog& dog = MakeDog(XPoint(560, 680));
+    CaseFoodSceneHungryDog& dog = MakeDog(XPoint(560, 680));
     dog.proposeEating = false;
     const auto caseableToy = [this](int16_t id, const XRect& rect) -> Sprite_Food& {
         Sprite_Food& toy = Treat(id, rect);
