@@ -41,7 +41,7 @@ struct FontRenderer::Impl {
         int pixelHeight;
         bool bold;
         int height = 0;
-        std::array<long, 256> advance;
+        std::array<long, 256> advance{};
     };
     static constexpr long kNotMeasured = -1, kNoGlyph = -2;
     std::vector<Advances> advances;

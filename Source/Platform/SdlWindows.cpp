@@ -218,9 +218,23 @@ bool SdlWindowSystem::Start(std::string* error)
     // The window's pixels go straight to the display; otherwise SDL would load a graphics driver to try whether
     // it could show them through one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        return false;
+    // When the display cannot be reached SDL falls back to a driver that shows nothing, where a box would wait
+    // for an answer nobody can give: unless that driver was asked for, try the display again, then give up.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (error) *error = SDL_GetError();
+            return false;
+        }
+        const char* chosen = SDL_GetCurrentVideoDriver();
+        const bool invisible = chosen && (std::strcmp(chosen, "dummy") == 0 || std::strcmp(chosen, "offscreen") == 0);
+        if (!invisible || (asked && *asked)) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (attempt == 2) {
+            if (error) *error = "the display cannot be opened";
+            return false;
+        }
+        SDL_Delay(200);
     }
     m_started = true;
     m_wakeEvent = SDL_RegisterEvents(1);

@@ -135,7 +135,9 @@ TEST(AtomicFile, ATargetNamedNearTheFileSystemsLimitIsReplacedAndKeepsABackupWhe
         EXPECT_EQ(ReadWholeFile(target), "new");
         const Strings expected = c.backup ? Strings{name, name + ".bak"} : Strings{name};
         EXPECT_EQ(Names(temp.Path()), expected);
-        if (c.backup) EXPECT_EQ(ReadWholeFile(temp.Path() / (name + ".bak")), "old");
+        if (c.backup) {
+            EXPECT_EQ(ReadWholeFile(temp.Path() / (name + ".bak")), "old");
+        }
     }
 }
 
