@@ -309,7 +309,7 @@ private:
         int selFirst = 0, selEnd = 0; // the caret is at selEnd
         int scroll = 0;
         XCharFilter filter{};
-        std::string typing; // the bytes of a character typed so far (typed text comes a byte a message)
+        std::string typing{}; // the bytes of a character typed so far (typed text comes a byte a message)
         // Lists (selection in `pos`, the first row shown in `scroll`)
         std::vector<ListItem> items{};
         const XDrawPort* picture = nullptr;
