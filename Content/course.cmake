@@ -6,16 +6,15 @@ file(MAKE_DIRECTORY ${KOVI_COURSE_WORK} ${KOVI_COURSE_ART})
 set(KOVI_COURSE_FILES Obstacle_Course Monkey OC_Selector_Bkgd OC_BridgeButton OC_Poles_Button OC_Table_Button
     OC_Hoop_Button CourseSpot)
 set(KOVI_COURSE_OUTPUTS)
-set(KOVI_COURSE_COMMANDS)
+set(KOVI_COURSE_SPR)
 foreach(art IN LISTS KOVI_COURSE_FILES)
   list(APPEND KOVI_COURSE_OUTPUTS ${KOVI_COURSE_ART}/${art}.spr)
-  list(APPEND KOVI_COURSE_COMMANDS COMMAND kovi5-content spr ${KOVI_COURSE_WORK}/drawn/${art}.txt
-       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_COURSE_ART}/${art}.spr)
+  list(APPEND KOVI_COURSE_SPR ${KOVI_COURSE_WORK}/drawn/${art}.txt ${KOVI_COURSE_ART}/${art}.spr)
 endforeach()
 add_custom_command(OUTPUT ${KOVI_COURSE_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_COURSE_WORK}/drawn
   COMMAND kovi5-content course-art ${KOVI_COURSE_WORK}/drawn
-  ${KOVI_COURSE_COMMANDS}
+  COMMAND kovi5-content spr-each ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_COURSE_SPR}
   DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp
   COMMENT "Drawing the obstacle course"
   VERBATIM)

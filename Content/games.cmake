@@ -9,16 +9,15 @@ set(KOVI_GAMES_FILES ScarbSmoke MrBonez_Notes TicTacToeBoard PrarieDogTiles PD_F
     PD_Mound_TM PD_Mound_TR PD_Mound_ML PD_Mound_MM PD_Mound_MR PD_Mound_BL PD_Mound_BM PD_Mound_BR)
 list(APPEND KOVI_GAMES_FILES MrBonez_Tiles MrBonez BoneSpot)
 set(KOVI_GAMES_OUTPUTS ${KOVI_GAMES_ART}/Sounds_MiniGame.txt)
-set(KOVI_GAMES_COMMANDS)
+set(KOVI_GAMES_SPR)
 foreach(art IN LISTS KOVI_GAMES_FILES)
   list(APPEND KOVI_GAMES_OUTPUTS ${KOVI_GAMES_ART}/${art}.spr)
-  list(APPEND KOVI_GAMES_COMMANDS COMMAND kovi5-content spr ${KOVI_GAMES_WORK}/drawn/${art}.txt
-       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_GAMES_ART}/${art}.spr)
+  list(APPEND KOVI_GAMES_SPR ${KOVI_GAMES_WORK}/drawn/${art}.txt ${KOVI_GAMES_ART}/${art}.spr)
 endforeach()
 add_custom_command(OUTPUT ${KOVI_GAMES_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_GAMES_WORK}/drawn
   COMMAND kovi5-content game-art ${KOVI_GAMES_WORK}/drawn
-  ${KOVI_GAMES_COMMANDS}
+  COMMAND kovi5-content spr-each ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_GAMES_SPR}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/games/Sounds_MiniGame.txt
           ${KOVI_GAMES_ART}/Sounds_MiniGame.txt
   DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp ${CMAKE_CURRENT_SOURCE_DIR}/games/Sounds_MiniGame.txt

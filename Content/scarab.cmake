@@ -5,17 +5,15 @@ set(KOVI_SCARAB_ART ${KOVI_ROOT_DIR}/Art/Sprites/MiniGames)
 set(KOVI_SCARAB_SCENE_ART "${KOVI_ROOT_DIR}/Art/Sprites/Area/Vase Court")
 file(MAKE_DIRECTORY ${KOVI_SCARAB_WORK} ${KOVI_SCARAB_ART} ${KOVI_SCARAB_SCENE_ART})
 set(KOVI_SCARAB_OUTPUTS "${KOVI_SCARAB_SCENE_ART}/VaseLids.spr")
-set(KOVI_SCARAB_COMMANDS COMMAND kovi5-content spr ${KOVI_SCARAB_WORK}/drawn/VaseLids.txt
-    ${KOVI_ROOT_DIR}/Art/palette.bmp "${KOVI_SCARAB_SCENE_ART}/VaseLids.spr")
+set(KOVI_SCARAB_SPR ${KOVI_SCARAB_WORK}/drawn/VaseLids.txt "${KOVI_SCARAB_SCENE_ART}/VaseLids.spr")
 foreach(art Scarab Cobra Vase1 Vase2 Vase3 Vase4 ScarabCrunch_UI_Background ScarabCrunch_UI_Button ScarabSpot)
   list(APPEND KOVI_SCARAB_OUTPUTS ${KOVI_SCARAB_ART}/${art}.spr)
-  list(APPEND KOVI_SCARAB_COMMANDS COMMAND kovi5-content spr ${KOVI_SCARAB_WORK}/drawn/${art}.txt
-       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_SCARAB_ART}/${art}.spr)
+  list(APPEND KOVI_SCARAB_SPR ${KOVI_SCARAB_WORK}/drawn/${art}.txt ${KOVI_SCARAB_ART}/${art}.spr)
 endforeach()
 add_custom_command(OUTPUT ${KOVI_SCARAB_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_SCARAB_WORK}/drawn
   COMMAND kovi5-content scarab-art ${KOVI_SCARAB_WORK}/drawn
-  ${KOVI_SCARAB_COMMANDS}
+  COMMAND kovi5-content spr-each ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_SCARAB_SPR}
   DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp
   COMMENT "Drawing the scarab game"
   VERBATIM)

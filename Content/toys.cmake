@@ -74,22 +74,22 @@ list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_FOOD_WORK}/KoviFood.stamp)
 # \Art\Sprites\Hole ("Hole_KIND.spr"), drawn by our content tool.
 set(KOVI_GROUND_WORK ${CMAKE_CURRENT_BINARY_DIR}/ground)
 set(KOVI_GROUND_OUTPUTS)
-set(KOVI_GROUND_COMMANDS)
+set(KOVI_GROUND_SPR)
 foreach(kind D1 G1 C1 S1 W1)
   list(APPEND KOVI_GROUND_OUTPUTS ${KOVI_ROOT_DIR}/Art/Sprites/Foot/Foot_${kind}.spr)
-  list(APPEND KOVI_GROUND_COMMANDS COMMAND kovi5-content spr ${KOVI_GROUND_WORK}/Foot_${kind}.txt
-       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_ROOT_DIR}/Art/Sprites/Foot/Foot_${kind}.spr)
+  list(APPEND KOVI_GROUND_SPR ${KOVI_GROUND_WORK}/Foot_${kind}.txt
+       ${KOVI_ROOT_DIR}/Art/Sprites/Foot/Foot_${kind}.spr)
 endforeach()
 foreach(kind D1 G1 S1)
   list(APPEND KOVI_GROUND_OUTPUTS ${KOVI_ROOT_DIR}/Art/Sprites/Hole/Hole_${kind}.spr)
-  list(APPEND KOVI_GROUND_COMMANDS COMMAND kovi5-content spr ${KOVI_GROUND_WORK}/Hole_${kind}.txt
-       ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_ROOT_DIR}/Art/Sprites/Hole/Hole_${kind}.spr)
+  list(APPEND KOVI_GROUND_SPR ${KOVI_GROUND_WORK}/Hole_${kind}.txt
+       ${KOVI_ROOT_DIR}/Art/Sprites/Hole/Hole_${kind}.spr)
 endforeach()
 add_custom_command(OUTPUT ${KOVI_GROUND_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_GROUND_WORK}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOVI_ROOT_DIR}/Art/Sprites/Foot ${KOVI_ROOT_DIR}/Art/Sprites/Hole
   COMMAND kovi5-content ground-art ${KOVI_GROUND_WORK}
-  ${KOVI_GROUND_COMMANDS}
+  COMMAND kovi5-content spr-each ${KOVI_ROOT_DIR}/Art/palette.bmp ${KOVI_GROUND_SPR}
   DEPENDS kovi5-content ${KOVI_ROOT_DIR}/Art/palette.bmp
   COMMENT "Drawing the footprints and holes"
   VERBATIM)

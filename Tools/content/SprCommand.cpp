@@ -32,6 +32,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,9 +201,18 @@ uint8_t Nearest(const XRGBQuad (&palette)[256], int r, int g, int b)
 std::vector<uint8_t> Indices(const Image& image, const XRGBQuad (&palette)[256])
 {
     std::vector<uint8_t> out(size_t(image.width) * image.height);
+    // Drawn art has few colours: remember each one's index rather than search the palette per pixel.
+    std::unordered_map<uint32_t, uint8_t> known;
     for (size_t p = 0; p < out.size(); ++p) {
         const uint8_t* c = image.rgba.data() + p * 4;
-        out[p] = c[3] < 128 ? kClear : Nearest(palette, c[0], c[1], c[2]);
+        if (c[3] < 128) {
+            out[p] = kClear;
+            continue;
+        }
+        const uint32_t rgb = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        auto [at, added] = known.try_emplace(rgb, 0);
+        if (added) at->second = Nearest(palette, c[0], c[1], c[2]);
+        out[p] = at->second;
     }
     return out;
 }
@@ -419,49 +430,78 @@ void Verify(const fs::path& out, const std::vector<Group>& groups, const XRGBQua
     }
 }
 
+// One manifest's art, written to out and read back through the engine.
+void PackOne(const fs::path& manifest, const XRGBQuad (&palette)[256], const fs::path& out)
+{
+    std::vector<Group> groups = ReadManifest(manifest);
+    size_t frames = 0;
+    for (Group& g : groups)
+        for (Frame& f : g.frames) {
+            ++frames;
+            f.image = EndsWith(f.file, ".png") ? ReadPng(f.file) : ReadBmp8(f.file, palette);
+        }
+    if (frames > size_t(FilmstripData::kMaxFrames)) Fail("at most 32767 frames");
+    const std::vector<uint8_t> bytes = Pack(groups, palette);
+
+    std::error_code ec;
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+    FILE* file = std::fopen(out.c_str(), "wb");
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+    if (!ok) Fail("cannot write " + out.string());
+    Verify(out, groups, palette);
+}
+
+// Packs each (manifest, out) pair with one palette.
+int PackAll(const char* command, const std::string& paletteBmp,
+            const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    fs::path out;
+    try {
+        const std::vector<uint8_t> paletteFile = ReadAll(paletteBmp);
+        XRGBQuad palette[256];
+        ReadPaletteBmp(paletteFile.data(), paletteFile.size(), palette);
+        std::memcpy(XAbstractDraw::theirIdealBitmap.colors, palette, sizeof palette);
+        ++XAbstractDraw::theirPaletteSerial;
+        for (const auto& [manifest, target] : pairs) {
+            out = target;
+            PackOne(manifest, palette, out);
+        }
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "kovi5-content %s: %s\n", command, f.text.c_str());
+        if (!out.empty()) std::remove(out.c_str());
+        return 1;
+    } catch (ErrorType e) {
+        std::fprintf(stderr, "kovi5-content %s: error %d (%s)\n", command, int(e), XApex::theirErrorParamString1);
+        if (!out.empty()) std::remove(out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: kovi5-content spr MANIFEST PALETTE.bmp OUT.spr\n");
         return 2;
     }
-    const fs::path out(args[2]);
-    try {
-        const std::vector<uint8_t> paletteFile = ReadAll(args[1]);
-        XRGBQuad palette[256];
-        ReadPaletteBmp(paletteFile.data(), paletteFile.size(), palette);
-        std::vector<Group> groups = ReadManifest(args[0]);
-        size_t frames = 0;
-        for (Group& g : groups)
-            for (Frame& f : g.frames) {
-                ++frames;
-                f.image = EndsWith(f.file, ".png") ? ReadPng(f.file) : ReadBmp8(f.file, palette);
-            }
-        if (frames > size_t(FilmstripData::kMaxFrames)) Fail("at most 32767 frames");
-        const std::vector<uint8_t> bytes = Pack(groups, palette);
+    return PackAll("spr", args[1], {{args[0], args[2]}});
+}
 
-        std::error_code ec;
-        if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
-        FILE* file = std::fopen(out.c_str(), "wb");
-        bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (file) ok = std::fclose(file) == 0 && ok;
-        if (!ok) Fail("cannot write " + out.string());
-
-        std::memcpy(XAbstractDraw::theirIdealBitmap.colors, palette, sizeof palette);
-        ++XAbstractDraw::theirPaletteSerial;
-        Verify(out, groups, palette);
-    } catch (const Failure& f) {
-        std::fprintf(stderr, "kovi5-content spr: %s\n", f.text.c_str());
-        std::remove(out.c_str());
-        return 1;
-    } catch (ErrorType e) {
-        std::fprintf(stderr, "kovi5-content spr: error %d (%s)\n", int(e), XApex::theirErrorParamString1);
-        std::remove(out.c_str());
-        return 1;
+// The build packs hundreds of small pieces of art, and each start of the tool costs more than packing one.
+int RunEach(const std::vector<std::string>& args)
+{
+    if (args.size() < 3 || args.size() % 2 == 0) {
+        std::fprintf(stderr, "usage: kovi5-content spr-each PALETTE.bmp MANIFEST OUT.spr [MANIFEST OUT.spr]...\n");
+        return 2;
     }
-    return 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) pairs.emplace_back(args[i], args[i + 1]);
+    return PackAll("spr-each", args[0], pairs);
 }
 
 ContentCommand g_spr("spr", "MANIFEST PALETTE.bmp OUT.spr  pack PNG or 8-bit BMP frames into multi-frame art", Run);
+ContentCommand g_sprEach("spr-each", "PALETTE.bmp MANIFEST OUT.spr [MANIFEST OUT.spr]...  spr for many manifests",
+                         RunEach);
 
 } // namespace

@@ -106,3 +106,29 @@ TEST_F(SprTool, RefusesWhatItCannotPack)
     }
     EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "spr", "only-one-argument"}), 2);
 }
+
+TEST_F(SprTool, PacksManyManifestsInOneRunAsEachAlone)
+{
+    const fs::path src = m_root / "src";
+    testfiles::WriteFile(src / "one.txt", "group One\nframe a.png 1 2\n");
+    testfiles::WriteFile(src / "two.txt", "group Two\nencoding 3\nframe b.bmp 0 0\nframe a.png 4 4\n");
+    ASSERT_EQ(sprtest::Pack(src / "one.txt", m_root / "Art" / "one-alone.spr"), 0);
+    ASSERT_EQ(sprtest::Pack(src / "two.txt", m_root / "Art" / "two-alone.spr"), 0);
+    const fs::path palette = fs::path(KOVI_BUILD_ROOT) / "Art" / "palette.bmp";
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "spr-each", palette.string(), (src / "one.txt").string(),
+                                     (m_root / "Art" / "one.spr").string(), (src / "two.txt").string(),
+                                     (m_root / "Art" / "two.spr").string()}),
+              0);
+    EXPECT_EQ(testfiles::ReadFile(m_root / "Art" / "one.spr"), testfiles::ReadFile(m_root / "Art" / "one-alone.spr"));
+    EXPECT_EQ(testfiles::ReadFile(m_root / "Art" / "two.spr"), testfiles::ReadFile(m_root / "Art" / "two-alone.spr"));
+
+    // A bad manifest stops the run with no file of its own; what came before it stands.
+    testfiles::WriteFile(src / "bad.txt", "frame a.png 0 0\n");
+    EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "spr-each", palette.string(), (src / "one.txt").string(),
+                                     (m_root / "Art" / "first.spr").string(), (src / "bad.txt").string(),
+                                     (m_root / "Art" / "bad.spr").string()}),
+              1);
+    EXPECT_TRUE(fs::exists(m_root / "Art" / "first.spr"));
+    EXPECT_FALSE(fs::exists(m_root / "Art" / "bad.spr"));
+    EXPECT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "spr-each", palette.string(), "a-manifest-without-out"}), 2);
+}
