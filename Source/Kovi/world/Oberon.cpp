@@ -75,10 +75,7 @@ Area* BuildAreaFromModule(const char* path)
     const platform::ModuleRefusal& refusal = platform::LastModuleRefusal();
     if (where.Ok() && refusal.path.filename() == where.path.filename() &&
         refusal.status != platform::ModuleStatus::kNotFound && refusal.status != platform::ModuleStatus::kLoaded) {
-        std::string text = where.path.string() + " (" + platform::ModuleStatusText(refusal.status);
-        if (!refusal.detail.empty()) text += ": " + refusal.detail;
-        text += ")";
-        KoviRaiseText(kErrDataCorruption, text.c_str());
+        KoviRaiseText(kErrDataCorruption, platform::RefusalText(refusal, where.path).c_str());
     }
     KoviRaiseText(kErrFileNotFound, path);
 }
