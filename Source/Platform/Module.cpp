@@ -5,6 +5,8 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <tuple>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,7 +31,8 @@ ModuleStatus Refuse(const fs::path& path, ModuleStatus status, const char* more 
 {
     theirLastRefusal = ModuleRefusal{path, status, more ? more : ""};
     // Code that is not what the build made is never opened, and the user is told which module stays out.
-    if (status == ModuleStatus::kNotInManifest || status == ModuleStatus::kDamaged)
+    if (status == ModuleStatus::kNotInManifest || status == ModuleStatus::kDamaged ||
+        status == ModuleStatus::kStopsTheLoader)
         std::fprintf(stderr, "kovi5: module %s refused: %s%s%s\n", path.c_str(), ModuleStatusText(status),
                      more ? ": " : "", more ? more : "");
     Trace(kTraceWarning, "Module %s: %s (%s%s%s)", status == ModuleStatus::kNotFound ? "missing" : "refused",
@@ -100,9 +104,60 @@ bool ModuleSha256(const fs::path& path, std::string& sum, uint64_t& size)
     return true;
 }
 
+// The system's loader ends the process on some damaged files ("Inconsistency detected", a bus error) before any
+// check of ours could run. A child process loads the file first and dies in the program's place; a file the loader
+// merely refuses is left to the real load, which says why.
+ModuleStatus LoadsInAChild(const fs::path& path, const fs::path& real)
+{
+    constexpr int kRefusedCleanly = 3;
+    const pid_t child = ::fork();
+    if (child < 0) return Refuse(path, ModuleStatus::kLoadFailed, "no process could be started to check it");
+    if (child == 0) {
+        // The child dies of the fault as it is, with no report of a sanitizer or the like to write first.
+        for (int fault : {SIGBUS, SIGSEGV, SIGILL, SIGFPE, SIGABRT}) {
+            struct sigaction plain = {};
+            plain.sa_handler = SIG_DFL;
+            ::sigaction(fault, &plain, nullptr);
+        }
+        void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ::_exit(handle ? 0 : kRefusedCleanly);
+    }
+    // A child that neither ends nor dies within the limit (a loader lock held by another thread when it was
+    // made) is ended: the module stays out rather than the program waiting for ever.
+    constexpr int kMostWaitMs = 30000;
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return Refuse(path, ModuleStatus::kLoadFailed, "its check was lost");
+        if (waited >= kMostWaitMs) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            return Refuse(path, ModuleStatus::kLoadFailed, "its check did not end");
+        }
+        ::usleep(10000);
+    }
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kRefusedCleanly))
+        return ModuleStatus::kLoaded;
+    char detail[64];
+    if (WIFSIGNALED(status))
+        std::snprintf(detail, sizeof detail, "signal %d", WTERMSIG(status));
+    else
+        std::snprintf(detail, sizeof detail, "status %d", WEXITSTATUS(status));
+    return Refuse(path, ModuleStatus::kStopsTheLoader, detail);
+}
+
 } // namespace
 
 const ModuleRefusal& LastModuleRefusal() { return theirLastRefusal; }
+
+std::string RefusalText(const ModuleRefusal& refusal, const fs::path& shown)
+{
+    std::string text = shown.string() + " (" + ModuleStatusText(refusal.status);
+    if (!refusal.detail.empty()) text += ": " + refusal.detail;
+    return text + ")";
+}
 
 void RegisterStaticModule(StaticModule module)
 {
@@ -132,6 +187,7 @@ const char* ModuleStatusText(ModuleStatus status)
     case ModuleStatus::kBadPack: return "damaged resource pack";
     case ModuleStatus::kNotInManifest: return "not among the modules the content build made";
     case ModuleStatus::kDamaged: return "damaged: not the bytes the content build made";
+    case ModuleStatus::kStopsTheLoader: return "damaged: the system's loader stops on it";
     }
     return "?";
 }
@@ -168,8 +224,9 @@ ModuleFolders::ModuleFolders(const std::vector<fs::path>& folders)
     }
 }
 
-ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* located) const
+ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* located, bool* listed) const
 {
+    if (listed) *listed = false;
     for (const fs::path& part : path)
         if (part == "..") return Refuse(path, ModuleStatus::kOutsideModuleFolders);
 
@@ -200,6 +257,7 @@ ModuleStatus ModuleFolders::Locate(const fs::path& path, bool code, fs::path* lo
                 if (located) *located = real;
                 return ModuleStatus::kLoaded;
             }
+            if (listed) *listed = true;
             std::string sum;
             uint64_t size = 0;
             if (!ModuleSha256(real, sum, size)) return Refuse(path, ModuleStatus::kLoadFailed, "cannot be read");
@@ -242,8 +300,10 @@ ModuleStatus Module::Open(const ModuleFolders& folders, const fs::path& path, Mo
         return ModuleStatus::kLoaded;
     }
     fs::path real;
-    ModuleStatus status = folders.Locate(path, true, &real);
+    bool listed = false;
+    ModuleStatus status = folders.Locate(path, true, &real, &listed);
     if (status != ModuleStatus::kLoaded) return status;
+    if (!listed && (status = LoadsInAChild(path, real)) != ModuleStatus::kLoaded) return status;
     // The checks above leave only the user or root able to replace the file before it is mapped.
     void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

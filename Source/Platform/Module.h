@@ -38,6 +38,7 @@ enum class ModuleStatus {
     kBadPack,              // its resource pack is damaged
     kNotInManifest,        // the module folder's manifest is damaged, so nothing there can be checked
     kDamaged,              // its size or sum is not what the manifest says
+    kStopsTheLoader,       // unlisted, and the system's loader ended the process that tried it
 };
 const char* ModuleStatusText(ModuleStatus status);
 
@@ -48,6 +49,8 @@ struct ModuleRefusal {
     std::string detail;
 };
 const ModuleRefusal& LastModuleRefusal();
+// "PATH (why: detail)", as a box names a refused module.
+std::string RefusalText(const ModuleRefusal& refusal, const std::filesystem::path& shown);
 
 // The folders modules may be loaded from. Folders that do not exist are left out.
 class ModuleFolders {
@@ -58,7 +61,9 @@ public:
     // Finds where a module file really is (links followed) and whether it may be used. Code must also pass the
     // ownership test on the file and on every folder from the module folder down to it, and, when the folder's
     // manifest lists it, still have the size and sum listed there. Refusals are traced.
-    ModuleStatus Locate(const std::filesystem::path& path, bool code, std::filesystem::path* located) const;
+    // `listed` tells whether a manifest vouched for the file's bytes.
+    ModuleStatus Locate(const std::filesystem::path& path, bool code, std::filesystem::path* located,
+                        bool* listed = nullptr) const;
 
     const std::vector<std::filesystem::path>& Folders() const { return m_folders; }
 
@@ -113,7 +118,8 @@ public:
     Module& operator=(const Module&) = delete;
 
     // Loads the module when the folders allow it; `out` is left closed otherwise. A module built into the
-    // program under the path's file name is taken first; its path stays the one asked for.
+    // program under the path's file name is taken first; its path stays the one asked for. A module no manifest
+    // vouches for is loaded first by a child process, which a damaged file takes down instead of the program.
     static ModuleStatus Open(const ModuleFolders& folders, const std::filesystem::path& path, Module& out);
 
     // kLoaded when the version export answers `expected`; the caller closes a refused module.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -299,6 +300,40 @@ TEST_F(ModuleLoading, AManifestLetsOnlyTheListedBytesBeOpened)
     std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << "kovi5-modules 1\n12 nonsense x\n";
     const ModuleFolders damaged({m_temp / "mods"});
     EXPECT_EQ(Module::Open(damaged, Mods("TestBall.toy"), module), ModuleStatus::kNotInManifest);
+}
+
+// A module no manifest vouches for (an add-on dropped in beside the listed ones, or any module of a folder without
+// a manifest) is tried by a child process first: a file that would end the program inside the system's loader
+// ends only the child, and is refused by name. One the loader refuses cleanly, or loads, is as before.
+TEST_F(ModuleLoading, AnUnlistedModuleThatStopsTheLoaderIsRefusedAndTheProgramGoesOn)
+{
+    const std::vector<uint8_t> goodBytes = testfiles::ReadFile(Mods("TestBall.toy"));
+    const std::string good(goodBytes.begin(), goodBytes.end());
+    // Cut to a third, the file's segments reach past its end: the loader dies of a bus error mapping them.
+    testfiles::WriteFile(Mods("Dropped.toy"), good.substr(0, good.size() / 3));
+    std::string header = good;
+    header[20] = char(header[20] ^ 1);
+    testfiles::WriteFile(Mods("Header.toy"), header);
+    for (bool withManifest : {false, true}) {
+        SCOPED_TRACE(withManifest ? "beside a manifest that lists another module" : "no manifest");
+        if (withManifest) {
+            platform::ModuleManifest manifest;
+            platform::ModuleManifest::Entry entry;
+            ASSERT_TRUE(platform::FileSha256(Mods("TestBall.toy"), entry.sum, entry.size));
+            manifest.Add("TestBall.toy", entry);
+            std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << manifest.Format();
+        }
+        const ModuleFolders folders({m_temp / "mods"});
+        Module module;
+        m_trace.clear();
+        EXPECT_EQ(Module::Open(folders, Mods("Dropped.toy"), module), ModuleStatus::kStopsTheLoader) << m_trace;
+        EXPECT_FALSE(module.IsOpen());
+        EXPECT_EQ(platform::LastModuleRefusal().status, ModuleStatus::kStopsTheLoader);
+        EXPECT_EQ(platform::LastModuleRefusal().path.filename(), "Dropped.toy");
+        EXPECT_NE(m_trace.find("Dropped.toy"), std::string::npos) << m_trace;
+        EXPECT_EQ(Module::Open(folders, Mods("Header.toy"), module), ModuleStatus::kLoadFailed) << m_trace;
+        EXPECT_EQ(Module::Open(folders, Mods("TestBall.toy"), module), ModuleStatus::kLoaded) << m_trace;
+    }
 }
 
 // The sum of a module is remembered while the program runs, as long as its file stays as it was; a module changed

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -446,6 +447,23 @@ void CShlGlobals::LoadResourcesAndInitMode()
     mSoundModules.SetCapacity(mSoundModules.GetCount());
 }
 
+namespace {
+
+// A module the system's loader would have ended the program on is named in a box once a run; the program goes on
+// without it.
+void TellStoppedModuleOnce(const std::filesystem::path& path)
+{
+    static std::set<std::string> told;
+    if (!told.insert(path.string()).second) return;
+    constexpr int kErrorTitle = 5500, kErrorHead = 5513;
+    constexpr uint32_t kExclamation = 0x30;
+    const std::string text = platform::RefusalText(platform::LastModuleRefusal(), path);
+    if (XUserMessages* messages = XUserMessages::Get())
+        messages->ErrorMessageStr(kErrDataCorruption, text.c_str(), kErrorTitle, kErrorHead, kExclamation, true);
+}
+
+} // namespace
+
 // The system names its modules "X.dll". Here a data module is the resource pack "X.pack" and a code module the
 // shared library "X.so"; both are looked up like every other file of the program (letter case ignored).
 HINSTANCE CShlGlobals::LoadAndCheckLibrary(const char* relativePath, bool asData, long, long)
@@ -475,6 +493,7 @@ HINSTANCE CShlGlobals::LoadAndCheckLibrary(const char* relativePath, bool asData
     platform::ModuleStatus status = platform::ModuleStatus::kNotFound;
     HINSTANCE module = asData ? LoadedModule::LoadData(folders, where.path, &status)
                               : LoadedModule::LoadCode(folders, where.path, platform::kModuleInterfaceVersion, &status);
+    if (!asData && status == platform::ModuleStatus::kStopsTheLoader) TellStoppedModuleOnce(where.path);
     if (!asData && (status == platform::ModuleStatus::kMissingVersion || status == platform::ModuleStatus::kWrongVersion))
         KoviRaiseText(kErrIncompatibleVersion, relativePath);
     return module;

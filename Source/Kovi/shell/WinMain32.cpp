@@ -271,7 +271,10 @@ void KoviApp::SetInitArea(ECMDLine mode) const
 {
     switch (mode) {
     case eCmdNormal:
-        if (KoviInfo::s_AdoptedPetKoviInfo.GetCount() == 0) g_Oberon.SetNextArea("Adoption Center");
+        if (KoviInfo::s_AdoptedPetKoviInfo.GetCount() == 0) {
+            platform::Trace(platform::kTraceShell, "Start scene: \"Adoption Center\": no pet is adopted");
+            g_Oberon.SetNextArea("Adoption Center");
+        }
         break;
     case eCmdScreenSaver:
         if (CShlGlobals* shl = Get_ShlGlobals()) --shl->mNumberTimesRun;

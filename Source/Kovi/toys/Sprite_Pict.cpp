@@ -17,8 +17,10 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,10 +47,23 @@ std::vector<uint8_t> ReadWhole(const fs::path& path)
     return bytes;
 }
 
-// The file's picture as an 8-bit DIB, or the error that refuses it (63 another depth, 64 compressed, 65 not a BMP).
+// A JPEG or PNG picture: the user is told the frame takes 8-bit bitmaps, not that the file is no picture.
+bool OtherKindOfPicture(const std::vector<uint8_t>& bytes)
+{
+    static constexpr uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto startsWith = [&bytes](std::span<const uint8_t> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    return startsWith(kJpeg) || startsWith(kPng);
+}
+
+// The file's picture as an 8-bit DIB, or the error that refuses it (63 another depth or kind of picture,
+// 64 compressed, 65 not a BMP).
 ErrorType ReadFramePicture(const std::vector<uint8_t>& bytes, DibBlock& dib)
 {
     if (bytes.empty()) return kErrInvalidBmp;
+    if (OtherKindOfPicture(bytes)) return kErrNot8BitBmp;
     const ErrorType e = ReadBmpBytes(bytes.data(), bytes.size(), dib);
     if (e == kErrRleBmp) return kErrRleBmp;
     if (e != kErrNone) return kErrInvalidBmp;

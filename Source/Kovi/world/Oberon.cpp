@@ -75,10 +75,7 @@ Area* BuildAreaFromModule(const char* path)
     const platform::ModuleRefusal& refusal = platform::LastModuleRefusal();
     if (where.Ok() && refusal.path.filename() == where.path.filename() &&
         refusal.status != platform::ModuleStatus::kNotFound && refusal.status != platform::ModuleStatus::kLoaded) {
-        std::string text = where.path.string() + " (" + platform::ModuleStatusText(refusal.status);
-        if (!refusal.detail.empty()) text += ": " + refusal.detail;
-        text += ")";
-        KoviRaiseText(kErrDataCorruption, text.c_str());
+        KoviRaiseText(kErrDataCorruption, platform::RefusalText(refusal, where.path).c_str());
     }
     KoviRaiseText(kErrFileNotFound, path);
 }
@@ -141,6 +138,7 @@ void Oberon::EnterStartArea(Area& fallback)
     Area* start = GetArea(untranslated);
     // The nursery is never where the program starts.
     if (!start || strcasecmp(start->GetName(), "Nursery") == 0) start = &fallback;
+    platform::Trace(platform::kTraceShell, "Start scene: \"%s\" (saved \"%s\")", start->GetName(), name);
     mCurrentArea = start;
     mPreviousArea = start;
     mNextArea = start;
@@ -381,6 +379,8 @@ bool Oberon::RunTransitions()
         const CShlGlobals* g = Get_ShlGlobals();
         return g && g->mMinimised;
     }
+    platform::Trace(platform::kTraceShell, "Scene change: \"%s\" to \"%s\"",
+                    mCurrentArea ? mCurrentArea->GetName() : "", next->GetName());
     if (Area* current = mCurrentArea) current->ExitArea();
     FixShouldIBeDeleted();
     if (mPreviousArea != mCurrentArea) mPreviousArea = mCurrentArea.get();

@@ -11,6 +11,7 @@
 #include "Kovi/world/Area.h"
 #include "Platform/DiskSpace.h"
 #include "Support/GoldenPicture.h"
+#include "Support/JpegMaker.h"
 #include "Support/TestBreed.h"
 
 #include <sys/resource.h>
@@ -443,6 +444,12 @@ TEST_F(PictureFrameTest, AChosenPictureIsCopiedUnderASafeNameAndNeverOverAnother
     EXPECT_STREQ(restored.GetPictName(), frame.GetPictName());
 }
 
+std::string PictureFrameJpeg()
+{
+    const std::vector<uint8_t> bytes = jpegmaker::Make({100, 70}, [](int x, int y) { return uint32_t(x * 2 + y); });
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST_F(PictureFrameTest, PicturesThatCannotBeUsedAreRefusedAndNothingIsCopied)
 {
     struct Case {
@@ -453,6 +460,9 @@ TEST_F(PictureFrameTest, PicturesThatCannotBeUsedAreRefusedAndNothingIsCopied)
     for (const Case& c : {Case{"24 bits", PhotoDialogBmp(100, 70, 24), kErrNot8BitBmp},
                           Case{"run-length coded", PhotoDialogBmp(100, 70, 8, 1), kErrRleBmp},
                           Case{"not a picture", "BM and then nothing useful", kErrInvalidBmp},
+                          // A picture of another kind is told that the frame takes 8-bit bitmaps.
+                          Case{"a JPEG", PictureFrameJpeg(), kErrNot8BitBmp},
+                          Case{"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), kErrNot8BitBmp},
                           Case{"too short", PhotoDialogBmp(100, 70, 8).substr(0, 500), kErrInvalidBmp}}) {
         const fs::path file = m_temp / "home" / "bad.bmp";
         testfiles::WriteFile(file, c.bytes);
@@ -460,8 +470,11 @@ TEST_F(PictureFrameTest, PicturesThatCannotBeUsedAreRefusedAndNothingIsCopied)
         Sprite_Pict& frame = Frame();
         EXPECT_FALSE(frame.LoadPicture(file.c_str(), true)) << c.what;
         EXPECT_STREQ(frame.GetPictName(), "") << c.what;
+        // The texts differ only after the file's name.
         const std::string text = String(kErrorStringBase + c.error);
-        EXPECT_NE(LastBoxText().find(text.substr(0, text.find('%'))), std::string::npos) << c.what << ": " << LastBoxText();
+        const size_t name = text.find("%s");
+        EXPECT_NE(LastBoxText().find(text.substr(0, name)), std::string::npos) << c.what << ": " << LastBoxText();
+        EXPECT_NE(LastBoxText().find(text.substr(name + 2)), std::string::npos) << c.what << ": " << LastBoxText();
         EXPECT_FALSE(fs::exists(Frames() / "bad.bmp")) << c.what;
     }
 }
