@@ -10,6 +10,14 @@
 // which writes its coverage table (starts and ends of every goal and plan, the longest run of each) to the table
 // file and fails naming every behaviour that never started or never ended and every start that ran too long;
 // KOVI_SOAK_KEEP=DIR keeps each run's trace there as seed-S.txt.
+//
+// The natural table is opt-in too, a tool more than a test (it runs long):
+//   KOVI_NATURAL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=natural.txt
+//     build-test/Tests/test_programrun --gtest_filter='LivenessSoak.NaturalTable*'
+// Every seed runs in every one of our scenes and as the screen saver with no driver and no hand: the pets' own
+// choices alone, among what the scenes hold. The table lists each goal and plan with its starts and ends and the
+// scenes where it started; what never started is listed at its end. It fails only on a run that fails or breaks a
+// rule of the behaviour checker, or a start that runs too long.
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
@@ -498,6 +506,8 @@ struct SoakSetup {
     // The user's hand holds the rope out to a dog now and then, or throws a ball for it to fetch.
     bool hand = false;
     bool fetch = false;
+    // The first pet a mother cat who comes out with her newborn young, in place of a grown dog.
+    bool mother = false;
 };
 
 // The folder's user root with our pets (a dog and a cat, then more dogs, the last a newborn) left in the playpen,
@@ -512,11 +522,13 @@ bool PrepareSoak(const fs::path& folder, const SoakSetup& setup)
     uint8_t playpen[16] = {};
     for (int i = 0; i < setup.pets; ++i) {
         const bool newborn = setup.newborn && i == setup.pets - 1;
+        const bool mother = setup.mother && i == 0;
         const fs::path file = adopted / ("Pet" + std::to_string(i) + ".pet");
-        std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult", file.string(),
-                                         i == 1 ? "--cat" : "--dog", "--seed", std::to_string(setup.seed * 10 + i),
-                                         "--name", "Pet" + std::to_string(i)};
+        std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", mother ? "young" : "adult", file.string(),
+                                         i == 1 || mother ? "--cat" : "--dog", "--seed",
+                                         std::to_string(setup.seed * 10 + i), "--name", "Pet" + std::to_string(i)};
         if (newborn) make.insert(make.end(), {"--age", "0"});
+        if (mother) make.insert(make.end(), {"--young-age", "0"});
         make.insert(make.end(), setup.makeUp.begin(), setup.makeUp.end());
         if (testfiles::MakePetOnce(make) != 0) return false;
         const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
@@ -738,6 +750,14 @@ void Keep(const fs::path& folder, const std::string& name)
                   ec);
     fs::copy_file(folder / "hand-log.txt", fs::path(keep) / (name + "-hand.txt"), fs::copy_options::overwrite_existing,
                   ec);
+    // With KOVI_SOAK_KEEP_WORLD set as well, the user folder and the settings as the run left them, as NAME-world/,
+    // to start the program on in a window and watch the same pets in the same scene.
+    if (std::getenv("KOVI_SOAK_KEEP_WORLD"))
+        for (const char* part : {"user", "config"}) {
+            const fs::path to = fs::path(keep) / (name + "-world") / part;
+            fs::create_directories(to, ec);
+            fs::copy(folder / part, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        }
 }
 
 Finished RunOne(const fs::path& folder, const SoakSetup& setup, const std::string& wanted = {})
@@ -859,18 +879,36 @@ std::vector<int> ReadSeeds(const std::string& text)
     return seeds;
 }
 
+// The seeds, the frames of each run and the runs at a time of an opt-in soak: KOVI_SOAK_SEEDS (1-20),
+// KOVI_SOAK_FRAMES (10000) and KOVI_SOAK_JOBS (2).
+struct LivenessSoakRange {
+    std::vector<int> seeds;
+    long frames = 10000;
+    size_t jobs = 2;
+};
+
+LivenessSoakRange ReadLivenessSoakRange()
+{
+    const char* seedsText = std::getenv("KOVI_SOAK_SEEDS");
+    const char* framesText = std::getenv("KOVI_SOAK_FRAMES");
+    const char* jobsText = std::getenv("KOVI_SOAK_JOBS");
+    LivenessSoakRange range;
+    range.seeds = ReadSeeds(seedsText ? seedsText : "1-20");
+    if (framesText) range.frames = std::atol(framesText);
+    range.jobs = size_t(std::max(1, jobsText ? std::atoi(jobsText) : 2));
+    return range;
+}
+
 // The whole soak (opt-in, see the top of the file): seed S runs on scene S mod 7 (the screen saver among them)
 // with 2 + S mod 3 pets, and the hand offers the rope in the odd seeds. Runs start in batches of KOVI_SOAK_JOBS; each batch's driver asks only for what the
 // batches before it have not started.
 TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
 {
     if (!std::getenv("KOVI_FULL_SOAK")) GTEST_SKIP() << "the whole soak runs only with KOVI_FULL_SOAK set";
-    const char* seedsText = std::getenv("KOVI_SOAK_SEEDS");
-    const char* framesText = std::getenv("KOVI_SOAK_FRAMES");
-    const char* jobsText = std::getenv("KOVI_SOAK_JOBS");
-    const std::vector<int> seeds = ReadSeeds(seedsText ? seedsText : "1-20");
-    const long frames = framesText ? std::atol(framesText) : 10000;
-    const size_t jobs = size_t(std::max(1, jobsText ? std::atoi(jobsText) : 2));
+    const LivenessSoakRange range = ReadLivenessSoakRange();
+    const std::vector<int>& seeds = range.seeds;
+    const long frames = range.frames;
+    const size_t jobs = range.jobs;
     TempFolder temp;
     Coverage coverage;
     SBehaviorRegistry::Initialize();
@@ -905,6 +943,98 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
     if (const char* tableFile = std::getenv("KOVI_SOAK_TABLE")) testfiles::WriteFile(tableFile, table);
     for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
     for (const std::string& missing : coverage.Missing()) ADD_FAILURE() << missing;
+    SBehaviorRegistry::Finalize();
+}
+
+// The scenes of the natural table: ours and the Agility Yard, whose hoop stands on the grass; an empty name is the
+// screen saver.
+std::vector<std::string> LivenessSoakNaturalScenes()
+{
+    std::vector<std::string> scenes = kScenes;
+    scenes.insert(scenes.end() - 1, "Agility Yard");
+    return scenes;
+}
+
+// The natural table (opt-in, see the top of the file): in each seed, every scene and the screen saver with 2 + S
+// mod 3 pets, the last a newborn, and no driver and no hand; in the Nursery the first pet is a mother cat who
+// comes out with her newborn young.
+TEST(LivenessSoak, NaturalTableOfWhatThePetsStartOnTheirOwn)
+{
+    if (!std::getenv("KOVI_NATURAL_SOAK")) GTEST_SKIP() << "the natural table runs only with KOVI_NATURAL_SOAK set";
+    const LivenessSoakRange range = ReadLivenessSoakRange();
+    const std::vector<int>& seeds = range.seeds;
+    const long frames = range.frames;
+    const size_t jobs = range.jobs;
+    std::vector<SoakSetup> runs;
+    for (int seed : seeds)
+        for (const std::string& scene : LivenessSoakNaturalScenes()) {
+            SoakSetup setup{seed, frames, scene, 2 + seed % 3};
+            setup.driver = false;
+            setup.mother = scene == "Nursery";
+            runs.push_back(setup);
+        }
+    TempFolder temp;
+    Coverage coverage;
+    std::map<int, std::set<std::string>> goalScenes, planScenes;
+    SBehaviorRegistry::Initialize();
+    for (size_t first = 0; first < runs.size(); first += jobs) {
+        std::vector<std::pair<SoakSetup, pid_t>> batch;
+        for (size_t i = first; i < std::min(runs.size(), first + jobs); ++i) {
+            const fs::path folder = temp.Path() / std::to_string(i);
+            ASSERT_TRUE(PrepareSoak(folder, runs[i])) << Named(runs[i]);
+            batch.emplace_back(runs[i], StartSoak(folder, 0));
+        }
+        for (size_t i = first; i < first + batch.size(); ++i) {
+            const SoakSetup& setup = batch[i - first].first;
+            const fs::path folder = temp.Path() / std::to_string(i);
+            const int status = programrun::Wait(batch[i - first].second);
+            const std::string output = ReadText(folder / "output.txt");
+            EXPECT_EQ(status, 0) << Named(setup) << "\n" << output;
+            EXPECT_EQ(output.find("behaviour check:"), std::string::npos) << Named(setup) << "\n" << output;
+            const std::string trace = ReadText(folder / "trace.txt");
+            coverage.Add(trace, Named(setup));
+            Coverage own;
+            own.Add(trace, Named(setup));
+            const std::string scene = setup.scene.empty() ? "screen-saver" : setup.scene;
+            for (const auto& [goal, row] : own.goals)
+                if (row.starts > 0) goalScenes[goal].insert(scene);
+            for (const auto& [plan, row] : own.plans)
+                if (row.starts > 0) planScenes[plan].insert(scene);
+            Keep(folder, "natural-" + std::to_string(setup.seed) + "-" + scene);
+            std::fprintf(stderr, "natural: %s done\n", Named(setup).c_str());
+        }
+    }
+    // The table: "kind number name starts ends longest-seconds scenes", the scenes joined by commas (spaces in a
+    // scene's name become dashes); then the totals and what never started.
+    std::ostringstream table;
+    std::istringstream rows(coverage.Table());
+    std::string line;
+    std::getline(rows, line);
+    table << line << " scenes\n";
+    int goalsStarted = 0, plansStarted = 0;
+    std::string never;
+    while (std::getline(rows, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        int number = 0;
+        words >> kind >> number;
+        const auto& scenes = kind == "goal" ? goalScenes : planScenes;
+        std::string where;
+        if (const auto found = scenes.find(number); found != scenes.end())
+            for (std::string scene : found->second) {
+                std::replace(scene.begin(), scene.end(), ' ', '-');
+                where += (where.empty() ? "" : ",") + scene;
+            }
+        table << line << " " << (where.empty() ? "-" : where) << "\n";
+        if (where.empty()) never += kind + " " + std::to_string(number) + "\n";
+        else (kind == "goal" ? goalsStarted : plansStarted) += 1;
+    }
+    table << "# runs " << runs.size() << ", " << frames << " frames each: " << goalsStarted << " of " << kBuiltInGoals
+          << " goals and " << plansStarted << " of " << kBuiltInPlans << " plans started on their own\n";
+    table << "# never started:\n" << never;
+    if (const char* tableFile = std::getenv("KOVI_SOAK_TABLE")) testfiles::WriteFile(tableFile, table.str());
+    std::fprintf(stderr, "%s", table.str().c_str());
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
     SBehaviorRegistry::Finalize();
 }
 
