@@ -39,6 +39,21 @@ int TextWidth(const platform::FontSpec& font, std::string_view text)
     return platform::FontRenderer::Instance().Measure(font, text.data(), text.size()).width;
 }
 
+// The width of the start of an edit's line, a tab going on to the next stop (every eight average characters)
+// as a desktop edit field lays it out; a tab is no glyph of the font.
+int EditWidth(const platform::FontSpec& font, std::string_view text)
+{
+    const int stop = std::max(1, 8 * TextWidth(font, "n"));
+    int width = 0;
+    for (size_t start = 0;;) {
+        const size_t tab = text.find('\t', start);
+        width += TextWidth(font, text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return width;
+        width = (width / stop + 1) * stop;
+        start = tab + 1;
+    }
+}
+
 int LineHeight(const platform::FontSpec& font)
 {
     return std::max(1, platform::FontRenderer::Instance().Measure(font, "Ag", 2).height);
@@ -1080,15 +1095,24 @@ void XDialog::DrawEdit(XDrawPort& port, const Control& c, const XRect& r)
             // The selected part of the line on the highlight, in white.
             const int a = std::clamp(first - offset, 0, static_cast<int>(line.size()));
             const int b = std::clamp(end - offset, 0, static_cast<int>(line.size()));
-            const int xa = x + TextWidth(font, line.substr(0, size_t(a))), xb = x + TextWidth(font, line.substr(0, size_t(b)));
+            const int xa = x + EditWidth(font, line.substr(0, size_t(a))), xb = x + EditWidth(font, line.substr(0, size_t(b)));
             if (b > a && focused) port.XFillRect(XRect(xa, y, xb, y + lineHeight), kCaption);
             const CXRGBColor ink = c.Enabled() ? kInk : kGreyText;
-            DrawLine(port, inside, x, y, std::string(line.substr(0, size_t(a))), font, ink);
-            DrawLine(port, inside, xa, y, std::string(line.substr(size_t(a), size_t(b - a))), font, focused ? kLight : ink);
-            DrawLine(port, inside, xb, y, std::string(line.substr(size_t(b))), font, ink);
+            // Each run between tabs where the line's layout puts it; the tabs themselves are not drawn.
+            for (size_t from = 0; from < line.size();) {
+                size_t to = line.find('\t', from);
+                if (to == std::string_view::npos) to = line.size();
+                const int cut[] = {int(from), std::clamp(a, int(from), int(to)), std::clamp(b, int(from), int(to)), int(to)};
+                for (int k = 0; k < 3; ++k)
+                    if (cut[k + 1] > cut[k])
+                        DrawLine(port, inside, x + EditWidth(font, line.substr(0, size_t(cut[k]))), y,
+                                 std::string(line.substr(size_t(cut[k]), size_t(cut[k + 1] - cut[k]))), font,
+                                 k == 1 && focused ? kLight : ink);
+                from = to + 1;
+            }
             const int caret = c.selEnd - offset;
             if (focused && first == end && caret >= 0 && caret <= static_cast<int>(line.size())) {
-                const int cx = x + TextWidth(font, line.substr(0, size_t(caret)));
+                const int cx = x + EditWidth(font, line.substr(0, size_t(caret)));
                 XRect bar(cx, y, cx + 1, y + lineHeight);
                 bar.Intersect(bar, inside);
                 port.XFillRect(bar, kInk);
@@ -1224,7 +1248,7 @@ void XDialog::HandleInput(const platform::Message& m)
                 const std::string_view row = lines[size_t(at)];
                 const int x = local.x - c->item.rect.left - kEditMargin + (multi ? 0 : c->scroll);
                 size_t column = 0;
-                while (column < row.size() && TextWidth(font, row.substr(0, column + 1)) - x <= x - TextWidth(font, row.substr(0, column)))
+                while (column < row.size() && EditWidth(font, row.substr(0, column + 1)) - x <= x - EditWidth(font, row.substr(0, column)))
                     ++column;
                 c->selFirst = c->selEnd = LineStart(text, at) + static_cast<int>(column);
             }

@@ -442,6 +442,43 @@ XBoxStep Step(XBoxStep::Action action, int id, std::string value = "")
     return s;
 }
 
+// A tab in an edit's text moves the rest of the line on to the next stop: no glyph of the font is drawn for it.
+TEST(DialogEditTabs, ATabLeavesRoomUpToTheNextStopAndDrawsNothing)
+{
+    NewGlobals();
+    auto shown = [](const char* text) {
+        XDialogTemplate t;
+        t.id = 1;
+        t.title = "tabs";
+        t.width = 300;
+        t.height = 70;
+        XControlTemplate c;
+        c.id = 5, c.kind = XControlKind::kEdit, c.rect = {10, 10, 290, 60}, c.caption = text;
+        c.style = kStyleMultiLine | kStyleReadOnly;
+        t.controls = {c};
+        return XDialog::CreateModeless(t, {})->Picture();
+    };
+    const std::unique_ptr<XDrawPort> label = shown("Owner:"), tabbed = shown("Owner:\tQuill");
+    const int stop = 8 * XDialog::TextExtent(XDialog::Font(), "n").x;
+    const int labelEnd = XDialog::TextExtent(XDialog::Font(), "Owner:").x;
+    ASSERT_LT(labelEnd + 4, stop);
+    auto column = [](XDrawPort& port, int x) {
+        std::string pixels;
+        for (int y = 0; y < port.GetSize().y; ++y) {
+            const uint8_t* p = port.GetBits() + size_t(port.GetSize().y - 1 - y) * port.GetRowBytes() + size_t(3 * x);
+            pixels.append(reinterpret_cast<const char*>(p), 3);
+        }
+        return pixels;
+    };
+    // The edit's text starts 3 pixels inside the control, which is 10 pixels into the box.
+    const int left = 10 + 3;
+    for (int x = 0; x < left + stop - 1; ++x) ASSERT_EQ(column(*label, x), column(*tabbed, x)) << "column " << x;
+    bool valueDrawn = false;
+    for (int x = left + stop; x < left + stop + 30; ++x) valueDrawn = valueDrawn || column(*label, x) != column(*tabbed, x);
+    EXPECT_TRUE(valueDrawn) << "the value after the tab is drawn at the stop";
+    DeleteGlobals();
+}
+
 TEST(FileChooser, GoesIntoFoldersTakesPlainNamesAndStaysInsideItsRoot)
 {
     NewGlobals();
