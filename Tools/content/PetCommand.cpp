@@ -103,6 +103,8 @@ std::unique_ptr<AncestryInfo> MakeNode(const char* name, const DefaultBreed& bre
     node->SetName(name);
     node->SetBreed(breed.name);
     node->SetAdopter("Quill");
+    // Adopted the day before it was made, when it came home.
+    node->secondValue = kMadeAt - 86400;
     return node;
 }
 
@@ -143,7 +145,8 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
     r->commentList.Append(new CommentInfo(XTimestamp(kMadeAt - 3600), "Chased the ball", -1));
     r->petNumber = 100000 + random.Next() % 900000;
     r->initTimes[0] = r->initTimes[1] = kMadeAt - 86400;
-    r->miniGameResults[0] = random.Next() % 50;
+    // No game played yet (the draw stays, so that what follows it is as before).
+    random.Next();
     r->thumbnail = MakeThumbnail(random);
     return r;
 }

@@ -1550,6 +1550,8 @@ int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedu
     if (!dialog.m_ended) dialog.End(kNoResult);
     if (windows && windows->Capture() == dialog.m_host && dialog.m_host != platform::kNoWindow) windows->ReleaseCapture();
     dialog.Unshow();
+    // Drawn in its owner's window, the box is no window of the display: the trace tells a watcher it went.
+    platform::Trace(platform::kTraceShell, "#### Box \"%s\" closed: %d", record.title.c_str(), dialog.m_result);
     record.result = dialog.m_result;
     record.answered = answered;
     if (script && script->KeepsPictures()) record.picture = dialog.Picture();

@@ -177,6 +177,10 @@ public:
     // A press no frame has sampled yet: a quick tap must still be seen down once.
     bool mLeftPressUnseen = false;
     bool mRightPressUnseen = false;
+    // Since Space went down: whether a frame has taken its photo, and whether it was let go before one did (a
+    // tap shorter than a frame still takes one photo).
+    bool mSpacePhotoTaken = false;
+    bool mSpaceUpBeforePhoto = false;
     bool mLeftDoubleClick = false;
     bool mRightDoubleClick = false;
     uint32_t mSubMenus[3] = {};

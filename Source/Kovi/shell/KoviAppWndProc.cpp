@@ -182,10 +182,18 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
         break;
     }
     case platform::kMsgKeyDown:
-        if (first == platform::kKeySpace && shl->mShlMode != eShlBackground) HandleShlRequest_Photo();
+        if (first == platform::kKeySpace && shl->mShlMode != eShlBackground) {
+            if (!(second & platform::kKeyRepeatBit)) mSpacePhotoTaken = mSpaceUpBeforePhoto = false;
+            HandleShlRequest_Photo();
+        }
         return 0;
     case platform::kMsgKeyUp:
-        if (first == platform::kKeySpace && dlg) dlg->mPhotoRequest = false;
+        if (first != platform::kKeySpace || !dlg) return 0;
+        // Let go before any frame took the photo: the next frame takes it, and only it.
+        if (dlg->mPhotoRequest && !mSpacePhotoTaken)
+            mSpaceUpBeforePhoto = true;
+        else
+            dlg->mPhotoRequest = false;
         return 0;
     case platform::kMsgCommand:
         if (OnMenuCommand(window, static_cast<int>(first & 0xFFFF), second)) return 0;
@@ -371,7 +379,9 @@ void KoviApp::OnFrameTimer()
     }
     if (dlg->mPhotoRequest) {
         if (!dlg->mPhotoDialogUp) DoPhotoDialog(dlg->mPhotoType);
-        if (!shl->mCameraMovieMode) dlg->mPhotoRequest = false;
+        mSpacePhotoTaken = true;
+        if (!shl->mCameraMovieMode || mSpaceUpBeforePhoto) dlg->mPhotoRequest = false;
+        mSpaceUpBeforePhoto = false;
     }
     // Resting, one tick runs the frames the clock owes since the last one, so that everything the world counts in
     // frames keeps its pace; the first frame that is not still wakes the clock and ends the run.

@@ -215,6 +215,8 @@ bool KoviMenuBar::OnKeyDown(uint32_t key, bool repeat)
     if (popup) {
         // Another menu (a sprite's) is none of the bar's business.
         if (mOpen < 0) return false;
+        // A menu opened beside the title's own takes the side keys first.
+        if (g_WinMenu->StepThroughSubmenus(key)) return true;
         const int n = TitleCount();
         switch (key) {
         case platform::kKeyLeft:

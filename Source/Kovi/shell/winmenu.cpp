@@ -150,10 +150,103 @@ using platform::StagePresenter;
 
 WinMenu::WinMenu() : mStamp(MakeStamp()) {}
 
+// Drawn and measured by the owner through the first menu: a submenu needs none of its pictures.
+WinMenu::WinMenu(WinMenu* parent) : mParent(parent) {}
+
 WinMenu::~WinMenu()
 {
-    KillMenuIfNeeded();
+    if (mParent)
+        CloseWindow();
+    else
+        KillMenuIfNeeded();
     if (mGotoBar) XMenu::Destroy(mGotoBar);
+}
+
+WinMenu& WinMenu::Innermost()
+{
+    WinMenu* m = this;
+    while (m->mSubmenu) m = m->mSubmenu.get();
+    return *m;
+}
+
+const WinMenu& WinMenu::Innermost() const
+{
+    const WinMenu* m = this;
+    while (m->mSubmenu) m = m->mSubmenu.get();
+    return *m;
+}
+
+WinMenu& WinMenu::Outermost()
+{
+    WinMenu* m = this;
+    while (m->mParent) m = m->mParent;
+    return *m;
+}
+
+int WinMenu::GetOpenDepth() const
+{
+    int depth = 0;
+    for (const WinMenu* m = this; m && m->IsMenuUp(); m = m->mSubmenu.get()) ++depth;
+    return depth;
+}
+
+void WinMenu::OpenSubmenu(int index)
+{
+    CloseSubmenu();
+    const XMenuItem* item = Item(index);
+    if (!item || !item->submenu || !item->enabled || !XMenu::Find(item->submenu)) return;
+    const XRect at = ItemScreenRect(index);
+    mSubmenu.reset(new WinMenu(this));
+    mSubmenu->TLTrackPopupMenu(item->submenu, XPoint(mWhere.right - kFrame, at.top - kFrame), mOwner);
+    if (!mSubmenu->IsMenuUp()) {
+        mSubmenu.reset();
+        return;
+    }
+    mSubmenuItem = index;
+}
+
+void WinMenu::CloseSubmenu()
+{
+    if (mSubmenu) mSubmenu->CloseWindow();
+    mSubmenu.reset();
+    mSubmenuItem = -1;
+}
+
+void WinMenu::RouteMouse(uint32_t message, XPoint screen)
+{
+    WinMenu* level = &Innermost();
+    for (WinMenu* m = level; m; m = m->mParent)
+        if (m->mWhere.Contains(screen)) {
+            level = m;
+            break;
+        }
+    const XPoint client(screen.x - level->mWhere.left, screen.y - level->mWhere.top);
+    // A choice may close the menu that gets it: nothing here touches it afterwards.
+    switch (message) {
+    case platform::kMsgMouseMove: level->TrackMouse(client); break;
+    case platform::kMsgLeftUp:
+    case platform::kMsgRightUp: level->Choose(true, client, false); break;
+    default: level->Choose(false, client, false); break;
+    }
+}
+
+bool WinMenu::StepThroughSubmenus(uint32_t key)
+{
+    if (!IsMenuUp()) return false;
+    WinMenu& m = Innermost();
+    if (key == platform::kKeyRight) {
+        const XMenuItem* item = m.mChosen >= 0 ? m.Item(m.mChosen) : nullptr;
+        if (!item || !item->submenu) return false;
+        if (!item->enabled) return true;
+        m.OpenSubmenu(m.mChosen);
+        if (m.mSubmenu) m.mSubmenu->MoveChoice(1);
+        return true;
+    }
+    if ((key == platform::kKeyLeft || key == platform::kKeyEscape) && m.mParent) {
+        m.mParent->CloseSubmenu();
+        return true;
+    }
+    return false;
 }
 
 const std::vector<uint8_t>& WinMenu::CreateMonoDitheredMask()
@@ -178,7 +271,7 @@ const char* WinMenu::GetGotoText(uintptr_t itemData) const
     return itemData < mGotoTexts.size() ? mGotoTexts[itemData].c_str() : nullptr;
 }
 
-XRect WinMenu::GetMenuRect() const { return IsMenuUp() ? mWhere : XRect(); }
+XRect WinMenu::GetMenuRect() const { return IsMenuUp() ? Innermost().mWhere : XRect(); }
 
 bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHandle owner)
 {
@@ -190,7 +283,8 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     mChosen = -1;
     mPosition = screen;
     mOwner = owner;
-    windows->ReleaseCapture();
+    // The first menu holds the mouse for every menu opened beside it.
+    if (!mParent) windows->ReleaseCapture();
     mMenu = menu;
     mItemCount = items->GetItemCount();
     mItemRects.assign(static_cast<size_t>(mItemCount), XRect());
@@ -225,7 +319,7 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
         return true;
     }
     windows->SetTimer(mMenuWindow, kScrollTimerId, kScrollPeriodMs);
-    windows->SetCapture(mMenuWindow);
+    if (!mParent) windows->SetCapture(mMenuWindow);
     mFirstMove = true;
     mPressSeen = false;
     mFirstPosition = windows->CursorPosition();
@@ -233,6 +327,8 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
     mFirstVisible = 0;
     MeasureMenu();
     if (!mOverlay) windows->ShowWindow(mMenuWindow, platform::ShowCommand::kShow);
+    // Drawn over the stage, a menu is no window of the display: the trace tells a watcher that one is up.
+    platform::Trace(platform::kTraceShell, "Menu up: %d items at %d,%d", mItemCount, mWhere.left, mWhere.top);
     return true;
 }
 
@@ -273,6 +369,8 @@ void WinMenu::MeasureMenu()
     const int width = mWidest + 2 * kFrame;
     const int height = mItemRects[mLastVisible].bottom - mItemRects[mFirstVisible].top + 2 * kFrame;
     int x = std::min(mPosition.x, mArea.right - width);
+    // A submenu with no room right of its menu opens left of it.
+    if (mParent && mPosition.x + width > mArea.right) x = mParent->mWhere.left + kFrame - width;
     int top = std::min(mPosition.y, mArea.bottom - height);
     x = std::max(x, mArea.left);
     top = std::max(top, mArea.top);
@@ -364,6 +462,10 @@ void WinMenu::TrackMouse(XPoint client)
         mChosen = under;
         // The chosen item may grow.
         MeasureMenu();
+        // Resting on an item that holds a menu opens it beside this one; moving to another item closes it.
+        if (mSubmenu && mChosen != mSubmenuItem) CloseSubmenu();
+        const XMenuItem* item = mChosen >= 0 ? Item(mChosen) : nullptr;
+        if (!mSubmenu && item && item->submenu && item->enabled) OpenSubmenu(mChosen);
     }
 }
 
@@ -394,14 +496,15 @@ void WinMenu::Choose(bool isRelease, XPoint client, bool fromKey)
 
 bool WinMenu::ChooseCommand(int command)
 {
-    if (!IsMenuUp() || mEnded) return false;
-    for (int i = 0; i < mItemCount; ++i) {
-        const XMenuItem* item = Item(i);
-        if (!item || item->id != command || command == 0 || !item->enabled) continue;
-        mChosen = i;
-        Choose(false, {}, true);
-        return true;
-    }
+    if (!IsMenuUp() || mEnded || command == 0) return false;
+    for (WinMenu* m = &Innermost(); m; m = m->mParent)
+        for (int i = 0; i < m->mItemCount; ++i) {
+            const XMenuItem* item = m->Item(i);
+            if (!item || item->id != command || !item->enabled) continue;
+            m->mChosen = i;
+            m->Choose(false, {}, true);
+            return true;
+        }
     return false;
 }
 
@@ -416,7 +519,7 @@ void WinMenu::ChooseByMnemonic(uint32_t key)
     }
 }
 
-XRect WinMenu::GetItemRect(int index) const
+XRect WinMenu::ItemScreenRect(int index) const
 {
     if (!IsMenuUp() || index < mFirstVisible || index > mLastVisible) return XRect();
     XRect r = mItemRects[static_cast<size_t>(index)];
@@ -450,7 +553,16 @@ intptr_t WinMenu::DoMenuWndProc(platform::WindowHandle window, uint32_t message,
         mChosen = -1;
         return 0;
     case platform::kMsgMouseMove:
-        if (IsMenuUp()) TrackMouse(platform::UnpackPoint(second));
+    case platform::kMsgLeftDown:
+    case platform::kMsgRightDown:
+    case platform::kMsgLeftDoubleClick:
+    case platform::kMsgRightDoubleClick:
+    case platform::kMsgLeftUp:
+    case platform::kMsgRightUp:
+        if (IsMenuUp()) {
+            const XPoint client = platform::UnpackPoint(second);
+            Outermost().RouteMouse(message, XPoint(client.x + mWhere.left, client.y + mWhere.top));
+        }
         return 0;
     case platform::kMsgTimer:
         // Only a cursor resting in an edge strip matters here: anywhere else the tick would take back a choice
@@ -461,32 +573,31 @@ intptr_t WinMenu::DoMenuWndProc(platform::WindowHandle window, uint32_t message,
                 TrackMouse(windows->ScreenToClient(window, cursor));
         }
         return 0;
-    case platform::kMsgLeftDown:
-    case platform::kMsgRightDown:
-    case platform::kMsgLeftDoubleClick:
-    case platform::kMsgRightDoubleClick:
-        if (IsMenuUp()) Choose(false, platform::UnpackPoint(second), false);
-        return 0;
-    case platform::kMsgLeftUp:
-    case platform::kMsgRightUp:
-        if (IsMenuUp()) Choose(true, platform::UnpackPoint(second), false);
-        return 0;
-    case platform::kMsgKeyDown:
+    case platform::kMsgKeyDown: {
         if (!IsMenuUp()) return 0;
+        // The keys work in the innermost open menu.
+        if (StepThroughSubmenus(static_cast<uint32_t>(first))) return 0;
+        WinMenu& menu = Innermost();
         switch (first) {
-        case platform::kKeyUp: MoveChoice(-1); break;
-        case platform::kKeyDown: MoveChoice(1); break;
-        case platform::kKeyReturn: Choose(false, {}, true); break;
-        case platform::kKeyEscape:
-        case platform::kKeyAlt:
-            mChosen = -1;
-            EndMenu();
+        case platform::kKeyUp: menu.MoveChoice(-1); break;
+        case platform::kKeyDown: menu.MoveChoice(1); break;
+        case platform::kKeyReturn:
+            menu.Choose(false, {}, true);
+            if (IsMenuUp() && menu.mSubmenu) menu.mSubmenu->MoveChoice(1);
             break;
+        case platform::kKeyEscape:
+        case platform::kKeyAlt: {
+            WinMenu& outer = Outermost();
+            outer.mChosen = -1;
+            outer.EndMenu();
+            break;
+        }
         default:
-            ChooseByMnemonic(static_cast<uint32_t>(first));
+            menu.ChooseByMnemonic(static_cast<uint32_t>(first));
             break;
         }
         return 0;
+    }
     case platform::kMsgPaint:
         if (windows) windows->TakePaintRect(window);
         Redraw();
@@ -540,6 +651,7 @@ void WinMenu::FlashMenu()
 
 void WinMenu::CloseWindow()
 {
+    CloseSubmenu();
     platform::WindowSystem* windows = platform::Windows();
     if (platform::WindowPresenter* presenter = StagePresenter(); presenter && mOverlay)
         presenter->RemoveOverlay(reinterpret_cast<uintptr_t>(this));
@@ -562,35 +674,34 @@ void WinMenu::CloseWindow()
 void WinMenu::EndMenu()
 {
     if (mEnded || !IsMenuUp()) return;
-    mEnded = true;
     const XMenuItem* item = mChosen >= 0 ? Item(mChosen) : nullptr;
-    const bool chosen = item != nullptr;
-    const int id = item ? item->id : 0;
     const uint32_t submenu = item ? item->submenu : 0;
+    // An item that holds a menu opens it beside this one, and the menus stay up.
+    if (submenu && XMenu::Find(submenu)) {
+        if (!mSubmenu || mSubmenuItem != mChosen) OpenSubmenu(mChosen);
+        if (mSubmenu) return;
+    }
+    const bool chosen = item != nullptr && !submenu;
+    const int id = chosen ? item->id : 0;
 
+    // A choice in any of the open menus closes them all.
+    WinMenu& first = Outermost();
+    first.mEnded = mEnded = true;
     if (CShlGlobals* shl = Get_ShlGlobals()) shl->mPopupMenuUp = false;
     KoviApp& app = GetKoviApp();
     app.mLeftButton = app.mRightButton = false;
     platform::WindowSystem* windows = platform::Windows();
     if (windows) {
-        if (windows->Capture() == mMenuWindow) windows->ReleaseCapture();
-        windows->KillTimer(mMenuWindow, kScrollTimerId);
+        if (windows->Capture() == first.mMenuWindow) windows->ReleaseCapture();
+        windows->KillTimer(first.mMenuWindow, kScrollTimerId);
     }
     if (chosen) FlashMenu();
-    const platform::WindowHandle owner = mOwner;
-    const XPoint where(mWhere.left, mWhere.top);
-    CloseWindow();
-    mChosen = -1;
+    const platform::WindowHandle owner = first.mOwner;
+    // This menu may be one that an item opened: it goes with the first one.
+    first.CloseWindow();
+    first.mChosen = -1;
     if (!windows || !windows->IsWindow(owner)) return;
-
-    // An item that holds a menu opens it in its place.
-    if (chosen && submenu && XMenu::Find(submenu)) {
-        if (CShlGlobals* shl = Get_ShlGlobals()) shl->mPopupMenuUp = true;
-        TLTrackPopupMenu(submenu, where, owner);
-        if (IsMenuUp()) return;
-        if (CShlGlobals* shl = Get_ShlGlobals()) shl->mPopupMenuUp = false;
-    }
-    if (chosen && !submenu)
+    if (chosen)
         windows->SendMessage(owner, platform::kMsgCommand, static_cast<uintptr_t>(id), 0);
     else
         windows->SendMessage(owner, platform::kMsgMenuClosed, platform::kPrivateMarker, 0);

@@ -113,23 +113,41 @@ public:
     const char* GetGotoText(uintptr_t itemData) const;
 
     bool IsMenuUp() const { return mMenuWindow != platform::kNoWindow; }
-    // The window of the menu that is up, or kNoWindow.
+    // The window of the menu that is up (the first one, which holds the mouse), or kNoWindow.
     platform::WindowHandle GetMenuWindow() const { return mMenuWindow; }
-    uint32_t GetOpenMenu() const { return mMenu; }
-    int GetChosenItem() const { return mChosen; }
-    // Chooses the item of the open menu that sends `command`, as a click on it would; false when the open
-    // menu has no such item or it is greyed.
+    // What follows is about the innermost open menu: a menu that an item opened beside its own.
+    uint32_t GetOpenMenu() const { return Innermost().mMenu; }
+    int GetChosenItem() const { return Innermost().mChosen; }
+    // Chooses the item of the open menus that sends `command`, as a click on it would, the innermost first;
+    // false when no open menu has such an item or it is greyed.
     bool ChooseCommand(int command);
-    int GetFirstVisible() const { return mFirstVisible; }
-    int GetLastVisible() const { return mLastVisible; }
-    // Where an item of the open menu shows, in screen coordinates (empty when it is not shown).
-    XRect GetItemRect(int index) const;
-    // Where the open menu shows, in screen coordinates (empty when none is up).
+    int GetFirstVisible() const { return Innermost().mFirstVisible; }
+    int GetLastVisible() const { return Innermost().mLastVisible; }
+    // Where an item of the innermost menu shows, in screen coordinates (empty when it is not shown).
+    XRect GetItemRect(int index) const { return Innermost().ItemScreenRect(index); }
+    // Where the innermost menu shows, in screen coordinates (empty when none is up).
     XRect GetMenuRect() const;
-    // The open menu's picture as last drawn (null when none is up).
-    XDrawPort* GetMenuPort() const { return mPort.get(); }
+    // The innermost menu's picture as last drawn (null when none is up).
+    XDrawPort* GetMenuPort() const { return Innermost().mPort.get(); }
+    // How many menus are open, one beside the other (0 when none).
+    int GetOpenDepth() const;
+    // Left, Right and Escape among the open menus: Right opens the chosen item's menu beside it, Left and Escape
+    // close the innermost one that an item opened. False when the key is not theirs (the menu bar's then).
+    bool StepThroughSubmenus(uint32_t key);
 
 private:
+    // A menu opened beside `parent` by one of its items.
+    explicit WinMenu(WinMenu* parent);
+    WinMenu& Innermost();
+    const WinMenu& Innermost() const;
+    WinMenu& Outermost();
+    XRect ItemScreenRect(int index) const;
+    // Opens the menu of an item beside this one; closes the one open before.
+    void OpenSubmenu(int index);
+    void CloseSubmenu();
+    // The mouse over the open menus (held by the first one's window): the innermost menu under the point gets
+    // it, the innermost open one when none is under it.
+    void RouteMouse(uint32_t message, XPoint screen);
     void MeasureMenu();
     int ComputeLastVisible(int first) const;
     void Redraw();
@@ -167,6 +185,9 @@ private:
     XPoint mFirstPosition; // screen
     bool mPressSeen = false;
     std::unique_ptr<XDrawPort> mPort;
+    WinMenu* mParent = nullptr;
+    std::unique_ptr<WinMenu> mSubmenu;
+    int mSubmenuItem = -1;
 
     // The Goto menu.
     uint32_t mGotoBar = 0;

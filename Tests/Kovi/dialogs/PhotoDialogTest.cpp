@@ -342,6 +342,26 @@ TEST_F(PhotoTest, TheSpaceKeyTakesAPhotoIntoThePhotoFolder)
     EXPECT_FALSE(CurrentPhoto().empty());
 }
 
+// A tap shorter than a frame (down and up before the next tick) takes one photo too, in movie mode as well.
+TEST_F(PhotoTest, ASpaceTapBetweenTwoFramesTakesOnePhoto)
+{
+    AddPet("Rex", 3000, XRect(100, 300, 200, 400));
+    Get_ShlGlobals()->mAutoSavePhotos = true;
+    for (const bool movie : {false, true}) {
+        SCOPED_TRACE(movie ? "movie mode" : "one photo a press");
+        Get_ShlGlobals()->mCameraMovieMode = movie;
+        const std::string next = movie ? "kovi1.bmp" : "kovi0.bmp";
+        const std::string after = movie ? "kovi2.bmp" : "kovi1.bmp";
+        Windows().PostMessage(MainWindow(), platform::kMsgKeyDown, platform::kKeySpace, 0);
+        Windows().PostMessage(MainWindow(), platform::kMsgKeyUp, platform::kKeySpace, 0);
+        PumpPending();
+        Tick();
+        Tick();
+        EXPECT_TRUE(fs::exists(Pix() / next));
+        EXPECT_FALSE(fs::exists(Pix() / after)) << "one tap, one photo";
+    }
+}
+
 TEST_F(PhotoTest, SavingFromTheBoxWritesTheChosenFileAndClosesIt)
 {
     AddPet("Rex", 3000, XRect(100, 300, 200, 400));

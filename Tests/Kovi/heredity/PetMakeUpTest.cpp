@@ -48,6 +48,22 @@ TEST(PetMakeUp, TheRecordCarriesTheDrivesTraitsAttitudesAndAgeAskedFor)
     EXPECT_EQ(r.associations->GetGoalAssociation(20072, nullptr, when), -40);
 }
 
+// A made pet has a day it came home and has played no game yet: no win without a game.
+TEST(PetMakeUp, AMadePetCameHomeOnADayAndHasPlayedNoGame)
+{
+    testfiles::TempFolder folder;
+    int status = -1;
+    const std::string bytes = PetMakeUpMakePet(folder, {}, &status);
+    ASSERT_EQ(status, 0);
+    Read read = ReadBytes(bytes);
+    ASSERT_EQ(read.status, PetFileStatus::Ok);
+    const KoviInfo& r = *read.record;
+    ASSERT_TRUE(r.ancestry);
+    EXPECT_GT(r.ancestry->firstValue ? r.ancestry->firstValue : r.ancestry->secondValue, 0) << "not January 1, 1970";
+    for (int i = 0; i < 10; i += 2)
+        EXPECT_LE(r.miniGameResults[i], r.miniGameResults[i + 1]) << "game " << i / 2 << ": won more than played";
+}
+
 // A pet made as saved at a given second carries that second as its last save, so that it comes out with the drives
 // of its file when the program starts within half an hour of it.
 TEST(PetMakeUp, ThePetWasLastSavedAtTheSecondAskedFor)

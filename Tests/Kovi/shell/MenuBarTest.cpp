@@ -9,6 +9,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace shelltest {
@@ -345,6 +346,71 @@ TEST_F(MenuBarTest, GoingToANameTheGoToMenuLacksEndsTheRunAndNamesTheScenes)
         ASSERT_NE(g_Oberon.GetCurrentArea(), nullptr);
         EXPECT_STRNE(g_Oberon.GetCurrentArea()->GetName(), "Family Room");
     }
+}
+
+// An item that holds a menu opens it beside its own when the pointer rests on it; its own menu stays up.
+TEST_F(MenuBarTest, ImportFromAndCustomScenesOpenBesideTheirMenuOnHover)
+{
+    struct Case {
+        const char* title;
+        const char* holder;
+    };
+    for (const Case& c : {Case{"File", "Import From"}, Case{"Goto", "Custom Scenes"}}) {
+        SCOPED_TRACE(c.holder);
+        ClickTitle(c.title);
+        ASSERT_TRUE(g_WinMenu->IsMenuUp());
+        const uint32_t outer = g_WinMenu->GetOpenMenu();
+        const XRect outerRect = g_WinMenu->GetMenuRect();
+        const int holder = ItemNamed(outer, c.holder);
+        ASSERT_GE(holder, 0);
+        const XRect item = g_WinMenu->GetItemRect(holder);
+        const XRect firstItem = g_WinMenu->GetItemRect(0);
+        m_windows.MoveMouse({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        PumpPending();
+        EXPECT_EQ(g_WinMenu->GetOpenDepth(), 2) << "the menu opens on hover, its own menu still up";
+        const XMenuItem* held = XMenu::Find(outer)->ItemAt(holder);
+        EXPECT_EQ(g_WinMenu->GetOpenMenu(), held->submenu);
+        const XRect inner = g_WinMenu->GetMenuRect();
+        EXPECT_GE(inner.left, outerRect.right - WinMenu::kFrame) << "beside, not over, its menu";
+        EXPECT_LE(std::abs(inner.top - item.top), WinMenu::kFrame) << "level with the item that holds it";
+        // Back on another item of the first menu, the second one goes.
+        m_windows.MoveMouse({(firstItem.left + firstItem.right) / 2, (firstItem.top + firstItem.bottom) / 2});
+        PumpPending();
+        EXPECT_EQ(g_WinMenu->GetOpenDepth(), 1);
+        EXPECT_EQ(g_WinMenu->GetOpenMenu(), outer);
+        g_WinMenu->KillMenuIfNeeded();
+        PumpPending();
+    }
+
+    // A click in the second menu chooses its item and closes both; the keys walk in and out.
+    m_commands.clear();
+    ClickTitle("File");
+    const uint32_t file = g_WinMenu->GetOpenMenu();
+    const XRect importItem = g_WinMenu->GetItemRect(ItemNamed(file, "Import From"));
+    m_windows.MoveMouse({(importItem.left + importItem.right) / 2, (importItem.top + importItem.bottom) / 2});
+    PumpPending();
+    ASSERT_EQ(g_WinMenu->GetOpenDepth(), 2);
+    ClickItem(ItemNamed(g_WinMenu->GetOpenMenu(), "Kovi 3..."));
+    EXPECT_FALSE(g_WinMenu->IsMenuUp());
+    EXPECT_EQ(m_commands, std::vector<int>{IDM_IMPORT_KOVI3});
+
+    Key(platform::kKeyF10);
+    Key(platform::kKeyDown);
+    ASSERT_EQ(g_WinMenu->GetOpenMenu(), file);
+    Key(platform::kKeyDown);
+    Key(platform::kKeyDown);
+    ASSERT_EQ(g_WinMenu->GetChosenItem(), ItemNamed(file, "Import From"));
+    Key(platform::kKeyRight);
+    EXPECT_EQ(g_WinMenu->GetOpenDepth(), 2) << "Right opens the chosen item's menu";
+    EXPECT_EQ(g_WinMenu->GetChosenItem(), 0);
+    Key(platform::kKeyLeft);
+    EXPECT_EQ(g_WinMenu->GetOpenDepth(), 1) << "Left closes it, the title's menu stays";
+    EXPECT_EQ(g_MenuBar->OpenTitle(), Title("File"));
+    Key(platform::kKeyRight);
+    Key(platform::kKeyEscape);
+    EXPECT_EQ(g_WinMenu->GetOpenDepth(), 1) << "Escape closes only the inner menu";
+    Key(platform::kKeyEscape);
+    EXPECT_FALSE(g_WinMenu->IsMenuUp());
 }
 
 } // namespace
