@@ -1,6 +1,6 @@
 // One 67-ball pet (our default cat, walking) posed and drawn per iteration, against memset of the rectangle it
 // covers in the same 24-bit port. The pose changes every iteration, so nothing comes from the pose cache.
-// Runs on the content root the build writes (build/root), found beside the bench folder.
+// Runs on the content root the build writes (build/root), whatever the folder it is started from.
 #include "Engine/draw/XDrawPort.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
@@ -33,7 +33,7 @@ struct Pet {
 Pet& ThePet()
 {
     static Pet* pet = [] {
-        const fs::path root = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "root";
+        const fs::path root = KOVI_BUILD_ROOT;
         platform::PathResolver& resolver = platform::ThePathResolver();
         resolver.SetRoots(root, resolver.UserRoot());
         setenv("KOVI_ROOT", root.c_str(), 1);

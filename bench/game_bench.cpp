@@ -46,11 +46,18 @@ Room& TheRoom()
     return *room;
 }
 
+// The dog is brought in once for every case: asked again, a later case found it gone into the game of the one
+// before and skipped.
+bool RoomReady()
+{
+    static const bool ready = TheRoom().Fill();
+    return ready;
+}
+
 void BM_TicTacToeFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.Fill();
-    if (!ready) {
+    if (!RoomReady()) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }
@@ -78,8 +85,7 @@ void BM_TicTacToeFrame(benchmark::State& state)
 void BM_MemoryFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.Fill();
-    if (!ready) {
+    if (!RoomReady()) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }
@@ -115,8 +121,7 @@ BENCHMARK(BM_MemoryFrame);
 void BM_ScarabFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.Fill();
-    if (!ready) {
+    if (!RoomReady()) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }
@@ -169,8 +174,7 @@ BENCHMARK(BM_ScarabFrame);
 void BM_ObstacleCourseFrame(benchmark::State& state)
 {
     Room& r = TheRoom();
-    static bool ready = r.pets.empty() ? r.Fill() : true;
-    if (!ready) {
+    if (!RoomReady()) {
         state.SkipWithError("the Family Room or our dog did not load");
         return;
     }

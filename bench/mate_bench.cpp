@@ -34,7 +34,7 @@ struct Parents {
 Parents& TheParents()
 {
     static Parents* parents = [] {
-        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "root";
+        const fs::path built = KOVI_BUILD_ROOT;
         const fs::path root = fs::temp_directory_path() / ("kovi-mate-bench-" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
