@@ -214,8 +214,8 @@ XDrawPort::~XDrawPort()
 
 void XDrawPort::FreeBuffers()
 {
-    m_store = {};
-    m_hiStore = {};
+    m_store = XPixelStore();
+    m_hiStore = XPixelStore();
     m_bits = m_hiBits = nullptr;
     m_hiRowBytes = m_hiDepth = 0;
     m_remap = {};
@@ -245,13 +245,14 @@ void XDrawPort::XInitPort(const XRect* r, int depth, bool circleTables, bool bit
     theirIdealBitmap.header.biHeight = height;
     theirIdealBitmap.header.biBitCount = static_cast<uint16_t>(depth);
 
-    m_store.assign(static_cast<size_t>(m_byteSize), 0);
+    // A new store each time: its zeros come from calloc, not from writing them.
+    m_store = XPixelStore(static_cast<size_t>(m_byteSize));
     m_bits = m_store.data();
     const int screenDepth = PresenterScreenDepth();
     if (hiColor && screenDepth != depth && ValidDepth(screenDepth) && screenDepth > 8) {
         m_hiDepth = screenDepth;
         m_hiRowBytes = RowBytesFor(screenDepth, width);
-        m_hiStore.assign(static_cast<size_t>(m_hiRowBytes) * height, 0);
+        m_hiStore = XPixelStore(static_cast<size_t>(m_hiRowBytes) * height);
         m_hiBits = m_hiStore.data();
     } else if (depth > 8) {
         m_hiDepth = depth;

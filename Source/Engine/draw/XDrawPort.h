@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/draw/CXRGBColor.h"
 #include "Engine/draw/XAbstractDraw.h"
+#include "Engine/draw/XPixelStore.h"
 #include "Engine/draw/XRenderBlocks.h"
 #include "Platform/FontRenderer.h"
 
@@ -183,8 +184,8 @@ private:
     bool m_bitsWanted = false;
     std::vector<uint8_t> m_remap;
     bool m_remapKept = false;
-    std::vector<uint8_t> m_store;
-    std::vector<uint8_t> m_hiStore;
+    XPixelStore m_store;
+    XPixelStore m_hiStore;
     uint8_t* m_bits = nullptr;
     uint8_t* m_hiBits = nullptr;
     int m_hiRowBytes = 0;

@@ -62,6 +62,9 @@ public:
     virtual void DebugDump() {}
     virtual XSprite* Clone(bool) const { return nullptr; }
     virtual void RestoreFromClone(const XSprite*) {}
+    // Asked by the stage before each frame is drawn: a sprite whose picture changed since its last draw, in a way
+    // nothing marked, marks itself for drawing.
+    virtual void MarkIfChanged() {}
 
     // The flags the stage reads.
     bool GetIsBackground() const { return mBackground; }

@@ -336,6 +336,7 @@ void XStage::DrawFrame(const XSpriteList& list)
     mDrawPort->SetOrigin(kMargin, kMargin);
     for (int i = 0; i < count; ++i) {
         XSprite& s = sprite(i);
+        s.MarkIfChanged();
         if (s.mDrawRect != s.mLastRect) s.mOldRegion.RealAppend(s.mLastRect);
         if (s.mMovedWord || s.mMoved) s.mDirtyRegion.RealAppend(s.mDrawRect);
     }

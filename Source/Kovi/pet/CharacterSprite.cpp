@@ -483,10 +483,14 @@ VrelSprite* CharacterSprite::MyGet1VrelByAdj(bool deep, VrelSprite* host, ...) c
 bool CharacterSprite::GetOtherPetSprites(tlvector<XTSmartPtr<CharacterSprite>>& out, int kind) const
 {
     if (Area* area = g_Oberon.GetCurrentArea()) {
-        tlvector<VrelSprite*> found;
         if (kind == -1) {
-            area->GetHostList(found, KoviMatch(), kHostAll);
-        } else {
+            for (VrelSprite* sprite : g_Oberon.GetScenePets())
+                if (sprite != this && !sprite->GetShouldIBeDeleted())
+                    if (auto* character = dynamic_cast<CharacterSprite*>(sprite)) out.Append() = character;
+            return out.GetCount() > 0;
+        }
+        tlvector<VrelSprite*> found;
+        {
             AdjMatch sameKind;
             sameKind.Append(eAdjChrz, eTestEqual, kind);
             area->GetHostList(found, sameKind, kHostAll);

@@ -89,6 +89,8 @@ PetSprite::PetSprite()
     mKoviInfo = mOwnRecord.get();
     mBuildTime = std::time_t(platform::LocalTime().seconds);
     mShow = true;
+    // Every draw of a pet goes through Draw: a pet standing or asleep is not drawn again every frame.
+    mRedrawOnlyWhenChanged = true;
 }
 
 // Saving belongs to PersistPet, which the world runs before it deletes a pet and at shutdown.
@@ -774,10 +776,18 @@ int PetSprite::RunGrowingUp()
     return grown;
 }
 
-void PetSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
+bool PetSprite::IsDrawnHidden()
 {
     const int state = GetCurrentState();
-    if (!mShow && (state == eStatePreExitPetDoor || state == eStateConceive)) return;
+    return !mShow && (state == eStatePreExitPetDoor || state == eStateConceive);
+}
+
+void PetSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
+{
+    if (IsDrawnHidden()) {
+        if (where) NoteDrawn(*where);
+        return;
+    }
     ScriptSprite::Draw(clip, where, port, e);
 }
 

@@ -106,6 +106,8 @@ public:
     void RunUpdate() override;
     // XSprite
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    // Hidden while it goes out through the pet door or conceives with its show mark off.
+    bool IsDrawnHidden() override;
     void SetShouldIBeDeleted(bool yes) override;
     void DebugDump() override;
     // The stage's horizon shadow and footprints: none in the screen saver, the backyard or the states that leave

@@ -21,6 +21,7 @@
 #include <vector>
 
 int32_t Host::s_HostNest = 0;
+uint32_t Host::s_ListChanges = 0;
 
 namespace {
 
@@ -221,6 +222,7 @@ bool Host::HostKey(char (&key)[512], const char* what) const
 void Host::InitHost(EOpen mode, bool fixedSpots, int spots)
 {
     MakeHostName();
+    ++s_ListChanges;
     mFixedSpots = fixedSpots;
     mHostInitialized = true;
     mOpen = mode;
@@ -263,6 +265,7 @@ void Host::RunUpdate()
 VrelSprite& Host::AddVrel(VrelSprite& sprite, int spot)
 {
     if (sprite.mInHost.get() == this || mDying) return sprite;
+    ++s_ListChanges;
     if (mFixedSpots) {
         // A spot outside the host takes the first free one, or a new one when all are taken.
         if (spot < 0 || spot >= mSprites.GetCount()) {
@@ -286,6 +289,7 @@ VrelSprite& Host::AddVrel(VrelSprite& sprite, int spot)
 
 VrelSprite& Host::RemVrel(VrelSprite& sprite)
 {
+    ++s_ListChanges;
     for (VrelSprite*& slot : mSprites)
         if (slot == &sprite) {
             slot = nullptr;
@@ -375,6 +379,7 @@ const char* Host::GetHostTabs()
 void Host::FixZOrder(bool force)
 {
     if (!mHostInitialized || mFixedSpots) return;
+    ++s_ListChanges;
     // The work list is the host's own vector with its free slots dropped; each entry's rectangle and key are
     // read once, as nothing moves while the list is sorted. The scratch is shared: children sort after it is done.
     struct Entry {

@@ -125,6 +125,9 @@ public:
     // Caps of the saved list: more records than this are not read.
     static constexpr int kMaxSavedRecords = 1024;
     static int32_t s_HostNest;
+    // Raised whenever a host's list changes (a sprite in or out, a new order, a host made): what is kept from a
+    // query holds while it stays the same.
+    static uint32_t s_ListChanges;
 
 protected:
     // "%s" of an area's name, "%s %d" of a sprite's item name and session ID, cut to fit.

@@ -391,6 +391,25 @@ bool Oberon::RunTransitions()
     return true;
 }
 
+const tlvector<VrelSprite*>& Oberon::GetScenePets()
+{
+    const Area* area = mCurrentArea.get();
+    if (mScenePetsKept && area == mScenePetsArea && mScenePetsChanges == Host::s_ListChanges) return mScenePets;
+    mScenePets.Clear();
+    const auto walk = [this](const Host& host, const auto& self) -> void {
+        for (VrelSprite* sprite : host.GetHostSprites()) {
+            if (!sprite) continue;
+            if (sprite->GetIsKovi()) mScenePets.Append(sprite);
+            if (sprite->GetHostInitialized()) self(*sprite, self);
+        }
+    };
+    if (area) walk(*area, walk);
+    mScenePetsArea = area;
+    mScenePetsChanges = Host::s_ListChanges;
+    mScenePetsKept = true;
+    return mScenePets;
+}
+
 void Oberon::Run()
 {
     RenumberCurrentArea();

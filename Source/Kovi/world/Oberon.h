@@ -100,6 +100,10 @@ public:
 
     // The draw list of the last frame.
     const tlvector<VrelSprite*>& GetDrawList() const { return mDrawList; }
+    // The current area's pets (GetIsKovi), every host in it searched in the order a kHostAll query takes, those
+    // marked for deletion included: kept while no host's list changes, since every pet asks for the others
+    // several times a frame.
+    const tlvector<VrelSprite*>& GetScenePets();
 
     // The instance-data key of the area to return to.
     static constexpr const char* kAreaKey = "Oberon's Area";
@@ -114,6 +118,10 @@ private:
     tlvector<XTSmartPtr<Area>> mAreas;
     tlvector<VrelSprite*> mAllSprites;
     tlvector<VrelSprite*> mDrawList;
+    tlvector<VrelSprite*> mScenePets;
+    const Area* mScenePetsArea = nullptr;
+    uint32_t mScenePetsChanges = 0;
+    bool mScenePetsKept = false;
     std::map<std::string, std::unique_ptr<XDrawPort>> mAreaIcons; // by lower-case name
 };
 

@@ -82,6 +82,7 @@ VrelSprite::~VrelSprite()
     mLedge = nullptr;
     // A host that still lists the sprite forgets it: the slot goes null as if it had been taken out.
     if (Host* host = mInHost) {
+        ++Host::s_ListChanges;
         for (VrelSprite*& slot : host->mSprites)
             if (slot == this) slot = nullptr;
     }

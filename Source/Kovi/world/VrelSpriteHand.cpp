@@ -221,9 +221,8 @@ VrelSprite* GetSpriteHoldingThis(VrelSprite* sprite)
     if (cursor && (sprite == cursor || sprite->GetGrabbing() == cursor)) return cursor;
     Area* area = g_Oberon.GetCurrentArea();
     if (!area) return nullptr;
-    tlvector<VrelSprite*> pets;
-    area->GetHostList(pets, KoviMatch(), 0);
-    for (VrelSprite* pet : pets)
-        if (pet->GetControlSprite() == sprite) return pet;
+    // The area's own pets (not those inside its hosts), as a plain query lists them.
+    for (VrelSprite* pet : g_Oberon.GetScenePets())
+        if (pet->GetInHost() == area && !pet->GetShouldIBeDeleted() && pet->GetControlSprite() == sprite) return pet;
     return nullptr;
 }

@@ -173,6 +173,7 @@ void XGlomz::SetupGlomzCache()
 
 void XGlomz::InvalidateCache()
 {
+    ++mLooksCount;
     for (auto& entry : mCache)
         if (entry) entry->state.trailing[0] = 0;
 }

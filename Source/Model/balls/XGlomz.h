@@ -239,7 +239,15 @@ public:
     int GetTiltBase() const { return mTiltBase; }
     // 1 / sin of 7 steps, for the script sprite's swing.
     int GetTiltConstant() const { return mTiltConstant; }
-    void SetTiltBase(int base) { mTiltBase = base; }
+    void SetTiltBase(int base)
+    {
+        mTiltBase = base;
+        ++mLooksCount;
+    }
+    // Raised by every change that shows in a pose drawn again (colours, textures, balls shown, clothes, shape).
+    uint32_t GetLooksCount() const { return mLooksCount; }
+    // Whether the pose draws a twitch of the whiskers: a new random one each time it is drawn.
+    bool TwitchesWhiskers(const BallPose& pose) const;
 
 private:
     // Every ball, group and eyelid back to the description's saved colours, textures reloaded.
@@ -296,4 +304,5 @@ private:
     tlarray<uint8_t, kMaxBalls> mLineDrawn;
     // Texture scroll of the balls whose textures turn with them.
     int32_t mTextureScroll[kMaxBalls][2] = {};
+    uint32_t mLooksCount = 0;
 };

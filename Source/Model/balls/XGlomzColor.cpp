@@ -32,6 +32,7 @@ void XGlomz::SetIndivBallIndex(int ball, int index)
     if (area == kAreaExtra || area == kAreaExtraHead) return;
     if (const Clothing* clothing = z.GetClothing(); clothing && clothing->IsBallClothed(ball)) return;
     if (const CShlGlobals* shell = Get_ShlGlobals(); shell && shell->mScreenSaverRunning) return;
+    ++mLooksCount;
     const bool hasSlot = size_t(ball) < mTextures.size();
     if (index >= 0) {
         // A recoloured ball shows its colour, not its coat's picture.
@@ -61,6 +62,7 @@ void XGlomz::SetGroupIndex(int group, int index)
     if (!mZavev || group < 0 || group >= kNumColorGroups || index < -1 || index > 255) return;
     Zavev& z = *mZavev;
     mGroupColor[group] = index;
+    ++mLooksCount;
     const int inUse = std::min(z.GetNumBallsInUse(), int(kMaxBalls));
     for (int ball = 0; ball < inUse; ++ball)
         if (z.mColorGroup[ball] == group) SetIndivBallIndex(ball, index);
@@ -73,6 +75,7 @@ void XGlomz::SetGroupColor(int group, int colorNumber)
     Zavev& z = *mZavev;
     const int value = colorNumber < 0 ? -1 : 10 * colorNumber + 12;
     mGroupColor[group] = value;
+    ++mLooksCount;
     const int inUse = std::min(z.GetNumBallsInUse(), int(kMaxBalls));
     for (int ball = 0; ball < inUse; ++ball)
         if (z.mColorGroup[ball] == group) SetIndivBallColor(ball, colorNumber);
@@ -148,6 +151,7 @@ void XGlomz::LoadChangedColors(const PetSavedColorInfo& record)
             if (size_t(ball) < mTextures.size()) mTextures[size_t(ball)].reset();
         }
     }
+    ++mLooksCount;
     if (clothing) clothing->PutOnAll(*this, false);
 }
 

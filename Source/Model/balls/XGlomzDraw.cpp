@@ -330,6 +330,12 @@ void XGlomz::DrawAllLines(XDrawPort& port, const BallState& state, const BallFra
     }
 }
 
+bool XGlomz::TwitchesWhiskers(const BallPose& pose) const
+{
+    // The list of whiskers ends at the first that starts and ends on one ball.
+    return mZavev && mZavev->mWhiskers[0].start != mZavev->mWhiskers[0].end && pose.stepCount % 6 == 0;
+}
+
 void XGlomz::DrawAllWhiskers(XDrawPort& port, const BallState& state, const BallFrameEx& frame, int ball, XPoint offset)
 {
     const Zavev& z = *mZavev;

@@ -1190,7 +1190,12 @@ int32_t ScriptSprite::PopScript()
         DoLocationClipping(&rect);
         CheckForFootstepCues(mCueMask);
     }
+    // A step that leaves the sprite where it was marks nothing for drawing: the stage asks MarkIfChanged whether
+    // the picture changed, so that a pet standing or asleep is not drawn again every frame.
+    const XRect before = mDrawRect;
+    const bool moved = mMoved, redraw = mRedraw;
     SetDrawRect(rect);
+    if (mRedrawOnlyWhenChanged && mDrawnValid && mDrawRect == before) mMoved = moved, mRedraw = redraw;
     if (flags & kStepStackRanOut) PushScriptElements({eVerbAlignScripts0});
     // Both requests look ahead on the stack as it stands after this step. The align request tries steps out,
     // which clear the marks: both are taken first.
@@ -1244,9 +1249,44 @@ private:
 
 } // namespace
 
+ScriptSprite::Looks ScriptSprite::CurrentLooks(const XRect& where)
+{
+    Looks l;
+    // The pose Draw takes: the next one, with the step count of the one shown.
+    l.pose = mAdvanced ? static_cast<const BallPose&>(mShown) : static_cast<const BallPose&>(mNext);
+    l.pose.stepCount = mShown.stepCount;
+    l.unique = mModel && mModel->TwitchesWhiskers(l.pose);
+    // Nothing else draws by the step count.
+    l.pose.stepCount = 0;
+    l.model = mModel;
+    l.modelLooks = mModel ? mModel->GetLooksCount() : 0;
+    l.where = where;
+    l.clip = mShown.clip;
+    l.clipDepth = mShown.clipDepth;
+    l.clipRect = mShown.clipRect;
+    l.depthAdjust = mShown.depthAdjust;
+    l.hidden = IsDrawnHidden();
+    for (int i = 0; i < mShown.stackedSprites.GetCount() && !l.unique; ++i) l.unique = mShown.stackedSprites[i];
+    if (mShown.stackedExtra) l.unique = true;
+    return l;
+}
+
+void ScriptSprite::MarkIfChanged()
+{
+    if (!mRedrawOnlyWhenChanged || !mDrawnValid || (mMoved && mRedraw)) return;
+    const Looks now = CurrentLooks(mDrawRect);
+    const Looks& was = mDrawn;
+    const bool same = mDrawnValid && !now.unique && !was.unique && now.pose.SamePose(was.pose) &&
+                      now.model == was.model && now.modelLooks == was.modelLooks && now.where == was.where &&
+                      now.clip == was.clip && now.clipDepth == was.clipDepth && now.clipRect == was.clipRect &&
+                      now.depthAdjust == was.depthAdjust && now.hidden == was.hidden;
+    if (!same) SetDirty(true);
+}
+
 void ScriptSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
 {
     if (!mModel || !port || !where) return;
+    NoteDrawn(*where);
     // What the draw can reach: the pet and what it carries, drawn in their own places.
     XRect reach = *where;
     for (int i = 0; i < mShown.stackedSprites.GetCount(); ++i)

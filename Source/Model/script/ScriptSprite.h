@@ -190,6 +190,7 @@ public:
     virtual bool GetHasRemoveDownloadActionReqest() const { return mRemoveDownloadRequest; }
 
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    void MarkIfChanged() override;
     // The hold ball's screen point, or the centre of the draw rectangle without one.
     XPoint GetHoldPoint() override;
     XSprite* Clone(bool currentStackOnly) const override;
@@ -297,6 +298,25 @@ protected:
     void InitializeAlignRequest(XRect& rect);
     void ProcessAlignRequest(XRect& rect);
     void InitializeThrowRequest(XRect& rect);
+    // Whether a draw now shows nothing of the sprite (a subclass that hides it).
+    virtual bool IsDrawnHidden() { return false; }
+    // What a draw now would show: the pose and model it draws, where, and whether hidden.
+    struct Looks {
+        BallPose pose;
+        const XGlomz* model = nullptr;
+        uint32_t modelLooks = 0;
+        XRect where;
+        uint8_t clip = 0;
+        int32_t clipDepth = 0;
+        XRect clipRect;
+        int32_t depthAdjust = 0;
+        bool hidden = false;
+        // A picture that can change without any of the above: carried sprites, twitching whiskers.
+        bool unique = false;
+    };
+    Looks CurrentLooks(const XRect& where);
+    // Called by every draw of the sprite: what a later frame compares with.
+    void NoteDrawn(const XRect& where) { mDrawn = CurrentLooks(where), mDrawnValid = true; }
 
     // Owned unless this sprite is a clone, which shares the stacks of the sprite it was made from.
     Stack* mMainStacks[kMaxMainStacks] = {};
@@ -327,4 +347,9 @@ protected:
     ScriptTables mTables;
     bool mFault = false;
     bool mInPop = false;
+    // Set by a subclass whose every draw goes through Draw here (or NoteDrawn): its steps then mark it for drawing
+    // only when its picture changed.
+    bool mRedrawOnlyWhenChanged = false;
+    Looks mDrawn;
+    bool mDrawnValid = false;
 };
