@@ -92,8 +92,7 @@ void Sprite_Bridge::RunUpdate()
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
     PetSprite* only = nullptr;
-    if (const int pets = Pets(&only); pets != 1 || only != mPet || !mPet) {
-        if (pets != 1) mGame->SayOnePetWanted(pets);
+    if (Pets(&only) != 1 || only != mPet || !mPet) {
         mPet = nullptr;
         mGame->FailCourse(0);
         return;
@@ -174,8 +173,7 @@ void Sprite_Slalom::RunUpdate()
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
     PetSprite* only = nullptr;
-    if (const int pets = Pets(&only); pets != 1 || only != mPet || !mPet) {
-        if (pets != 1) mGame->SayOnePetWanted(pets);
+    if (Pets(&only) != 1 || only != mPet || !mPet) {
         mPet = nullptr;
         mGame->FailCourse(0);
         return;
@@ -213,8 +211,7 @@ void Sprite_Pause_Table::RunUpdate()
 {
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
-    if (const int pets = Pets(&mPet); pets != 1) {
-        mGame->SayOnePetWanted(pets);
+    if (Pets(&mPet) != 1) {
         mGame->FailCourse(0);
         return;
     }
@@ -279,11 +276,8 @@ void Sprite_OC_Hoop::Init(int16_t sessionID, const XLibraryList*)
 bool Sprite_OC_Hoop::PetJumpedThrough()
 {
     PetSprite* pet = nullptr;
-    if (const int pets = Pets(&pet); pets != 1 || !pet) {
-        if (mGame) {
-            mGame->SayOnePetWanted(pets);
-            mGame->FailCourse(0);
-        }
+    if (Pets(&pet) != 1 || !pet) {
+        if (mGame) mGame->FailCourse(0);
         return false;
     }
     if (pet->Perception().action == kJumpThroughAction) {

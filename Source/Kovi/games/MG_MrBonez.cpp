@@ -6,7 +6,6 @@
 #include "Kovi/world/Area.h"
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
-#include "Platform/Trace.h"
 
 namespace {
 
@@ -99,8 +98,6 @@ void MG_MrBonez::PhaseHandler1()
 void MG_MrBonez::PhaseHandler2()
 {
     if (mSequenceShown || mShowIndex >= mSequence.GetCount()) {
-        PetSprite* pet = nullptr;
-        mStandingAtTurn = CountPets(&pet) == 1 && pet ? Sprite_SimonTile::ColourAt(pet->GetDrawPoint()) : -1;
         mPhase = kPhaseSteps;
         return;
     }
@@ -111,10 +108,7 @@ void MG_MrBonez::PhaseHandler2()
     }
     const uint32_t now = platform::MillisecondClock();
     const bool wasLit = tile->GetLit();
-    if (!wasLit) {
-        mLitAt = now;
-        platform::Trace(platform::kTraceNote, "memory game: tile %d lights", mSequence[mShowIndex]);
-    }
+    if (!wasLit) mLitAt = now;
     // Elapsed time, not the clock's seconds: a frame that comes late still puts the tile out.
     if (now - mLitAt >= uint32_t(mShowSeconds) * 1000u) {
         tile->SetLit(false);
@@ -131,18 +125,13 @@ void MG_MrBonez::PhaseHandler2()
 void MG_MrBonez::PhaseHandler3()
 {
     PetSprite* pet = nullptr;
-    if (const int pets = CountPets(&pet); pets != 1 || !pet) {
-        SayOnePetWanted(pets);
+    if (CountPets(&pet) != 1 || !pet) {
         if (mHost) mHost->FallAsleep();
         mPrizeGiven = false;
         mPhase = kPhaseEnd;
         return;
     }
-    // The pet steps when the user sets it down: carried over the tiles it steps on none.
-    if (pet->GetGrabbing()) return;
     const int colour = Sprite_SimonTile::ColourAt(pet->GetDrawPoint());
-    if (colour == mStandingAtTurn) return;
-    mStandingAtTurn = -1;
     if (colour < 0) return;
     // Standing on a tile counts once, however long the pet stays.
     if (mEntered.GetCount() > 0 && mEntered[mEntered.GetCount() - 1] == colour) return;

@@ -270,9 +270,7 @@ void MG_ObstacleCourse::PhaseHandler0()
 void MG_ObstacleCourse::PhaseHandler1()
 {
     if (mSelector) mSelector->SetEnabled(true);
-    const int pets = CountPets();
-    if (pets == 1) return;
-    SayOnePetWanted(pets);
+    if (CountPets() == 1) return;
     PlayGameSound(kSoundLost);
     if (mMonkey) mMonkey->Frown();
     mPhase = 7;

@@ -5,7 +5,6 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
 #include "Platform/Random.h"
-#include "Platform/Trace.h"
 
 namespace {
 
@@ -151,8 +150,7 @@ int MG_PrarieDog::CellAt(const XPoint& p)
 void MG_PrarieDog::PetTurn()
 {
     PetSprite* pet = nullptr;
-    if (const int pets = CountPets(&pet); pets != 1 || !pet) {
-        SayOnePetWanted(pets);
+    if (CountPets(&pet) != 1 || !pet) {
         mPhase = kPhaseDraw;
         return;
     }
@@ -255,7 +253,6 @@ void MG_PrarieDog::GopherChoose()
     if (cell >= 0) {
         mCells[cell] = kGopher;
         mGopherCell = cell;
-        platform::Trace(platform::kTraceNote, "tic-tac-toe: the gopher takes cell %d", cell);
         mPhase = kPhaseGopherMove;
     } else {
         // A full board has no move: judging it ends the game.

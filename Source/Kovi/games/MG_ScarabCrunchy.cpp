@@ -5,7 +5,6 @@
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
 #include "Kovi/world/Area.h"
 #include "Platform/Random.h"
-#include "Platform/Trace.h"
 
 MG_ScarabCrunchy::MG_ScarabCrunchy(MiniGameController* controller, Area* owner) : MiniGame(controller)
 {
@@ -98,7 +97,6 @@ void MG_ScarabCrunchy::CobraIdles()
 void MG_ScarabCrunchy::ChooseVase()
 {
     mChosenVase = platform::GameDraw() % kVases;
-    platform::Trace(platform::kTraceNote, "scarab game: vase %d opens", int(mChosenVase));
     if (Sprite_VaseLid* lid = mVaseLids[mChosenVase]) {
         lid->PlayAnim();
         lid->SetVisible(true);
@@ -130,8 +128,7 @@ void MG_ScarabCrunchy::OpenVase()
 
 void MG_ScarabCrunchy::NextScarab()
 {
-    if (const int pets = CountPets(); pets != 1) {
-        SayOnePetWanted(pets);
+    if (CountPets() != 1) {
         mPhase = 7;
         return;
     }
