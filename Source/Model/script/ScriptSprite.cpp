@@ -1276,7 +1276,7 @@ void ScriptSprite::MarkIfChanged()
     if (!mRedrawOnlyWhenChanged || !mDrawnValid || (mMoved && mRedraw)) return;
     const Looks now = CurrentLooks(mDrawRect);
     const Looks& was = mDrawn;
-    const bool same = mDrawnValid && !now.unique && !was.unique && now.pose.SamePose(was.pose) &&
+    const bool same = !now.unique && !was.unique && now.pose.SamePose(was.pose) &&
                       now.model == was.model && now.modelLooks == was.modelLooks && now.where == was.where &&
                       now.clip == was.clip && now.clipDepth == was.clipDepth && now.clipRect == was.clipRect &&
                       now.depthAdjust == was.depthAdjust && now.hidden == was.hidden;
