@@ -92,7 +92,8 @@ void Sprite_Bridge::RunUpdate()
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
     PetSprite* only = nullptr;
-    if (Pets(&only) != 1 || only != mPet || !mPet) {
+    if (const int pets = Pets(&only); pets != 1 || only != mPet || !mPet) {
+        if (pets != 1) mGame->SayOnePetWanted(pets);
         mPet = nullptr;
         mGame->FailCourse(0);
         return;
@@ -173,7 +174,8 @@ void Sprite_Slalom::RunUpdate()
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
     PetSprite* only = nullptr;
-    if (Pets(&only) != 1 || only != mPet || !mPet) {
+    if (const int pets = Pets(&only); pets != 1 || only != mPet || !mPet) {
+        if (pets != 1) mGame->SayOnePetWanted(pets);
         mPet = nullptr;
         mGame->FailCourse(0);
         return;
@@ -211,7 +213,8 @@ void Sprite_Pause_Table::RunUpdate()
 {
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
-    if (Pets(&mPet) != 1) {
+    if (const int pets = Pets(&mPet); pets != 1) {
+        mGame->SayOnePetWanted(pets);
         mGame->FailCourse(0);
         return;
     }
@@ -276,8 +279,11 @@ void Sprite_OC_Hoop::Init(int16_t sessionID, const XLibraryList*)
 bool Sprite_OC_Hoop::PetJumpedThrough()
 {
     PetSprite* pet = nullptr;
-    if (Pets(&pet) != 1 || !pet) {
-        if (mGame) mGame->FailCourse(0);
+    if (const int pets = Pets(&pet); pets != 1 || !pet) {
+        if (mGame) {
+            mGame->SayOnePetWanted(pets);
+            mGame->FailCourse(0);
+        }
         return false;
     }
     if (pet->Perception().action == kJumpThroughAction) {

@@ -6,6 +6,7 @@
 #include "Kovi/world/Area.h"
 #include "Platform/Clock.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ void MG_MrBonez::PhaseHandler1()
 void MG_MrBonez::PhaseHandler2()
 {
     if (mSequenceShown || mShowIndex >= mSequence.GetCount()) {
+        PetSprite* pet = nullptr;
+        mStandingAtTurn = CountPets(&pet) == 1 && pet ? Sprite_SimonTile::ColourAt(pet->GetDrawPoint()) : -1;
         mPhase = kPhaseSteps;
         return;
     }
@@ -108,7 +111,10 @@ void MG_MrBonez::PhaseHandler2()
     }
     const uint32_t now = platform::MillisecondClock();
     const bool wasLit = tile->GetLit();
-    if (!wasLit) mLitAt = now;
+    if (!wasLit) {
+        mLitAt = now;
+        platform::Trace(platform::kTraceNote, "memory game: tile %d lights", mSequence[mShowIndex]);
+    }
     // Elapsed time, not the clock's seconds: a frame that comes late still puts the tile out.
     if (now - mLitAt >= uint32_t(mShowSeconds) * 1000u) {
         tile->SetLit(false);
@@ -125,13 +131,18 @@ void MG_MrBonez::PhaseHandler2()
 void MG_MrBonez::PhaseHandler3()
 {
     PetSprite* pet = nullptr;
-    if (CountPets(&pet) != 1 || !pet) {
+    if (const int pets = CountPets(&pet); pets != 1 || !pet) {
+        SayOnePetWanted(pets);
         if (mHost) mHost->FallAsleep();
         mPrizeGiven = false;
         mPhase = kPhaseEnd;
         return;
     }
+    // The pet steps when the user sets it down: carried over the tiles it steps on none.
+    if (pet->GetGrabbing()) return;
     const int colour = Sprite_SimonTile::ColourAt(pet->GetDrawPoint());
+    if (colour == mStandingAtTurn) return;
+    mStandingAtTurn = -1;
     if (colour < 0) return;
     // Standing on a tile counts once, however long the pet stays.
     if (mEntered.GetCount() > 0 && mEntered[mEntered.GetCount() - 1] == colour) return;

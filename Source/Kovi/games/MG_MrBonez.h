@@ -78,4 +78,6 @@ private:
     // When the tile being shown lit, on the millisecond clock.
     uint32_t mLitAt = 0;
     int32_t mShowIndex = 0;
+    // The tile the pet stood on as its turn began: not a step until it has left it.
+    int32_t mStandingAtTurn = -1;
 };

@@ -121,13 +121,15 @@ void MG_MrKnight::PhaseHandler2()
     if (mArm) mArm->PlayIndex(Sprite_MrKnightArm::kHandLoop);
     mPhase = 3;
     mKnightChoice = KnightThrow(platform::GameDraw());
+    platform::Trace(platform::kTraceNote, "knight: has chosen %d", mKnightChoice);
     // A click before the user's turn does not count.
     mChoiceMade = false;
 }
 
 void MG_MrKnight::PhaseHandler3()
 {
-    if (CountPets() != 1) {
+    if (const int pets = CountPets(); pets != 1) {
+        SayOnePetWanted(pets);
         mPhase = 6;
         return;
     }

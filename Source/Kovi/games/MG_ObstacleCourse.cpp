@@ -270,7 +270,9 @@ void MG_ObstacleCourse::PhaseHandler0()
 void MG_ObstacleCourse::PhaseHandler1()
 {
     if (mSelector) mSelector->SetEnabled(true);
-    if (CountPets() == 1) return;
+    const int pets = CountPets();
+    if (pets == 1) return;
+    SayOnePetWanted(pets);
     PlayGameSound(kSoundLost);
     if (mMonkey) mMonkey->Frown();
     mPhase = 7;

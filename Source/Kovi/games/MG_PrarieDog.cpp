@@ -5,6 +5,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ int MG_PrarieDog::CellAt(const XPoint& p)
 void MG_PrarieDog::PetTurn()
 {
     PetSprite* pet = nullptr;
-    if (CountPets(&pet) != 1 || !pet) {
+    if (const int pets = CountPets(&pet); pets != 1 || !pet) {
+        SayOnePetWanted(pets);
         mPhase = kPhaseDraw;
         return;
     }
@@ -253,6 +255,7 @@ void MG_PrarieDog::GopherChoose()
     if (cell >= 0) {
         mCells[cell] = kGopher;
         mGopherCell = cell;
+        platform::Trace(platform::kTraceNote, "tic-tac-toe: the gopher takes cell %d", cell);
         mPhase = kPhaseGopherMove;
     } else {
         // A full board has no move: judging it ends the game.

@@ -41,6 +41,7 @@ public:
     const int (&GetCells() const)[9] { return mCells; }
     void SetCells(const int (&cells)[9]);
     int GetWinner() const { return mWinner; }
+    bool GetEndedInADraw() const override { return mPhase == kPhaseDraw; }
     int GetPetMoves() const { return mPetMoves; }
     int GetPetCell() const { return mPetCell; }
     int GetGopherCell() const { return mGopherCell; }

@@ -5,6 +5,7 @@
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
 #include "Kovi/world/Area.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 MG_ScarabCrunchy::MG_ScarabCrunchy(MiniGameController* controller, Area* owner) : MiniGame(controller)
 {
@@ -97,6 +98,7 @@ void MG_ScarabCrunchy::CobraIdles()
 void MG_ScarabCrunchy::ChooseVase()
 {
     mChosenVase = platform::GameDraw() % kVases;
+    platform::Trace(platform::kTraceNote, "scarab game: vase %d opens", int(mChosenVase));
     if (Sprite_VaseLid* lid = mVaseLids[mChosenVase]) {
         lid->PlayAnim();
         lid->SetVisible(true);
@@ -128,7 +130,8 @@ void MG_ScarabCrunchy::OpenVase()
 
 void MG_ScarabCrunchy::NextScarab()
 {
-    if (CountPets() != 1) {
+    if (const int pets = CountPets(); pets != 1) {
+        SayOnePetWanted(pets);
         mPhase = 7;
         return;
     }

@@ -13,6 +13,7 @@
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 #include <memory>
 
@@ -115,6 +116,7 @@ void MiniGame::DoPuffOfSmoke()
     // A list the installed toys left empty gives no prize.
     if (mPrizes.GetCount() == 0) return;
     const char* name = mPrizes[platform::GameDraw() % mPrizes.GetCount()];
+    platform::Trace(platform::kTraceNote, "mini-game prize: %s", name);
     PlaySoundIndex(kPrizeSound, false, 100, 0, 0);
     const XPoint at(kPrizeX, kPrizeY);
     if (mArea) mArea->InitFillToyz(name, 0, at);
@@ -159,6 +161,13 @@ void MiniGame::AddResult(MiniGameResult result, bool won)
     if (!record) return;
     if (won) ++record->miniGameResults[2 * result];
     ++record->miniGameResults[2 * result + 1];
+}
+
+void MiniGame::SayOnePetWanted(int pets)
+{
+    if (mSaidOnePetWanted) return;
+    mSaidOnePetWanted = true;
+    MiniGameController::SayOnePetWanted(pets);
 }
 
 bool MiniGame::PuffDoneOrNoPrize() const { return !mPrizeGiven || !mPuff || mPuff->IsIdle(); }

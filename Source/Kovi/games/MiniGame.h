@@ -89,6 +89,12 @@ public:
     static void AddResult(MiniGameResult result, bool won);
     // True when the puff is idle or no prize was given.
     bool PuffDoneOrNoPrize() const;
+    // A game that cannot go on because the scene holds `pets` pets, not one, says so: once a game, so that a
+    // piece that reports every frame does not repeat it.
+    void SayOnePetWanted(int pets);
+    bool GetSaidOnePetWanted() const { return mSaidOnePetWanted; }
+    // A game that can end with nobody winning says so as it ends.
+    virtual bool GetEndedInADraw() const { return false; }
 
 protected:
     // The two board games' end: finished, the area's game sprite shown again, and the game handed back to its
@@ -105,6 +111,7 @@ protected:
     tlvector<const char*> mPrizes;
     Sprite_Toy_PuffofSmoke* mPuff = nullptr;
     bool mPrizeGiven = false;
+    bool mSaidOnePetWanted = false;
 };
 
 // The scene's start spot for its game: a prop that starts the game when clicked with one pet out, hidden while

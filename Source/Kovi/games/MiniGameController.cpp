@@ -5,6 +5,36 @@
 #include "Kovi/games/MG_PrarieDog.h"
 #include "Kovi/games/MG_ScarabCrunchy.h"
 #include "Kovi/games/MG_MrBonez.h"
+#include "Engine/files/XPlatGlobals.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/BannerSprite.h"
+#include "Kovi/world/Match.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/Trace.h"
+
+#include <vector>
+
+namespace {
+
+// The banner's event captions that end a game.
+constexpr int kCaptionWon = 20, kCaptionLost = 21, kCaptionDraw = 22;
+// The menu bar is drawn over the top of the scene.
+constexpr int kCaseMenuBar = 20;
+
+long CoveredArea(const XRect& at, std::span<const XRect> keepClear)
+{
+    long covered = 0;
+    for (const XRect& r : keepClear) {
+        XRect both;
+        both.Intersect(at, r);
+        covered += both.IsEmpty() ? 0 : both.Area();
+    }
+    return covered;
+}
+
+} // namespace
 
 MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* controller, Area* owner)
 {
@@ -18,6 +48,79 @@ MiniGame* MiniGameController::MakeGame(MiniGameType type, MiniGameController* co
     }
 }
 
+MiniGameController* MiniGameController::RunningHere()
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    MiniGameController* controller = area ? area->GetMiniGame() : nullptr;
+    return controller && controller->GetIsRunning() ? controller : nullptr;
+}
+
+XRect MiniGameController::ClearSpotForCase(const XRect& caseRect, const XRect& stage, std::span<const XRect> keepClear)
+{
+    const int w = caseRect.Width(), h = caseRect.Height();
+    const int left = stage.left, right = stage.right - w, top = stage.top + kCaseMenuBar, bottom = stage.bottom - h;
+    const int middle = top + (bottom - top) / 2;
+    const XPoint corners[] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}, {left, middle}, {right, middle}};
+    XRect best = caseRect;
+    long least = CoveredArea(caseRect, keepClear);
+    for (const XPoint& p : corners) {
+        if (least == 0) break;
+        const XRect at(p.x, p.y, p.x + w, p.y + h);
+        if (const long covered = CoveredArea(at, keepClear); covered < least) {
+            best = at;
+            least = covered;
+        }
+    }
+    return best;
+}
+
+void MiniGameController::MoveCaseAside()
+{
+    Sprite_Case* carryingCase = Get_g_Case();
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!carryingCase || !mOwner || !g) return;
+    // What the user reaches in the game: its pieces, shown or not yet (a tile lights later), but not its sign;
+    // and the pet.
+    tlvector<VrelSprite*> sprites;
+    mOwner->GetHostList(sprites, Match(eMatchAll), kHostClearFirst);
+    std::vector<XRect> keep;
+    for (VrelSprite* sprite : sprites) {
+        if (!sprite || sprite == mGame || sprite == carryingCase || dynamic_cast<Sprite_MiniGameStart*>(sprite)) continue;
+        const uint16_t id = sprite->GetClassID();
+        if ((id == MiniGame::kClassID || id == 212) && !sprite->GetDrawRect().IsEmpty()) keep.push_back(sprite->GetDrawRect());
+    }
+    PetSprite* pet = nullptr;
+    if (MiniGame::CountPets(&pet) > 0 && pet) keep.push_back(pet->GetDrawRect());
+    const XRect was = carryingCase->GetDrawRect();
+    const XRect spot = ClearSpotForCase(was, g->mShlRect, keep);
+    if (spot == was) return;
+    if (!mCaseMoved) mCaseWasAt = was;
+    mCaseAsideAt = spot;
+    mCaseMoved = true;
+    carryingCase->SetDrawRect(spot);
+    carryingCase->AreaMoveCode();
+}
+
+bool MiniGameController::PetBehindCase()
+{
+    const Sprite_Case* carryingCase = Get_g_Case();
+    PetSprite* pet = nullptr;
+    // Not while the user carries it across.
+    if (!carryingCase || MiniGame::CountPets(&pet) != 1 || !pet || pet->GetGrabbing()) return false;
+    return carryingCase->GetDrawRect().Contains(pet->GetDrawRect().GetCenter());
+}
+
+void MiniGameController::PutCaseBack()
+{
+    if (!mCaseMoved) return;
+    mCaseMoved = false;
+    Sprite_Case* carryingCase = Get_g_Case();
+    // Only a case still where the game put it: the user may have moved it since.
+    if (!carryingCase || carryingCase->GetDrawRect() != mCaseAsideAt) return;
+    carryingCase->SetDrawRect(mCaseWasAt);
+    carryingCase->AreaMoveCode();
+}
+
 bool MiniGameController::StartMiniGame(MiniGameType type) { return StartGame(MakeGame(type, this, mOwner), type); }
 
 bool MiniGameController::StartGame(MiniGame* game, MiniGameType type)
@@ -26,13 +129,22 @@ bool MiniGameController::StartGame(MiniGame* game, MiniGameType type)
     mType = type;
     mRunning = true;
     mEnded = false;
+    mCaseChecked = false;
     mGame = game;
+    platform::Trace(platform::kTraceNote, "mini-game %d starts", int(type));
     mGame->StartGame();
     return true;
 }
 
 void MiniGameController::EndMiniGame()
 {
+    if (mGame) {
+        const bool won = mGame->GetPrizeGiven();
+        platform::Trace(platform::kTraceNote, "mini-game %d ends %s", int(mType), won ? "won" : "not won");
+        // The tip line says how the game ended; a game given up for want of one pet has said why already.
+        if (!mGame->GetSaidOnePetWanted())
+            BannerSprite::RaiseEventCaption(won ? kCaptionWon : mGame->GetEndedInADraw() ? kCaptionDraw : kCaptionLost);
+    }
     mRunning = false;
     mEnded = true;
     // Outside its phase the game can go at once; inside, RunGame deletes it after the phase returns.
@@ -41,6 +153,7 @@ void MiniGameController::EndMiniGame()
 
 void MiniGameController::DeleteMiniGame()
 {
+    PutCaseBack();
     MiniGame* game = mGame;
     mGame = nullptr;
     mEnded = false;
@@ -50,9 +163,23 @@ void MiniGameController::DeleteMiniGame()
 void MiniGameController::RunGame()
 {
     if (mGame && mRunning) {
+        // After the pieces' first update, when each stands where the user will reach it; and again whenever the
+        // pet walks behind the case.
+        if (!mCaseChecked || PetBehindCase()) {
+            mCaseChecked = true;
+            MoveCaseAside();
+        }
         mInPhase = true;
+        const int32_t before = mGame->GetPhase();
         mGame->RunPhase();
         mInPhase = false;
+        // The game's steps on the trace: what a window test waits for.
+        if (mGame && mGame->GetPhase() != before) {
+            PetSprite* pet = nullptr;
+            const XPoint at = MiniGame::CountPets(&pet) > 0 && pet ? pet->GetDrawPoint() : XPoint(-1, -1);
+            platform::Trace(platform::kTraceNote, "mini-game %d phase %d, the pet at %d,%d", int(mType),
+                            int(mGame->GetPhase()), at.x, at.y);
+        }
     }
     if (mEnded) DeleteMiniGame();
 }

@@ -4,6 +4,7 @@
 #include "Kovi/games/MiniGame.h"
 
 #include <cstdint>
+#include <span>
 
 class Area;
 
@@ -34,12 +35,28 @@ public:
 
     // The game of a type, or null for a type that names none here.
     static MiniGame* MakeGame(MiniGameType type, MiniGameController* controller, Area* owner);
+    // The controller of the scene shown now while a game runs in it; null when none runs.
+    static MiniGameController* RunningHere();
+    // Tells the user that a game is played with exactly one pet out: there are `pets`.
+    static void SayOnePetWanted(int pets);
+    // Where a case of `caseRect`'s size stands while a game runs: of its own place, the stage's corners and the
+    // middle of its sides (under the menu bar), the first that covers the least of `keepClear`.
+    static XRect ClearSpotForCase(const XRect& caseRect, const XRect& stage, std::span<const XRect> keepClear);
 
 private:
+    // The carrying case steps aside from the game's pieces for the game, and goes back after it.
+    void MoveCaseAside();
+    static bool PetBehindCase();
+    void PutCaseBack();
+
     Area* mOwner = nullptr;
     MiniGame* mGame = nullptr;
     MiniGameType mType = eMiniGameNone;
     bool mRunning = false;
     bool mEnded = false;
     bool mInPhase = false;
+    bool mCaseChecked = false;
+    bool mCaseMoved = false;
+    XRect mCaseWasAt;
+    XRect mCaseAsideAt;
 };

@@ -39,6 +39,17 @@ void Sprite_ScarabSmoke::RunUpdate()
 
 // ---- scarab
 
+namespace {
+
+// The program's hand is a point, its rectangle empty: a scarab under that point touches it.
+bool TouchesHand(const XRect& rect, VrelSprite& cursor)
+{
+    const XRect hand = cursor.GetDrawRect();
+    return hand.IsEmpty() ? rect.Contains(cursor.GetDrawPoint()) : rect.Intersects(hand);
+}
+
+} // namespace
+
 XPoint Sprite_Scarab::StartPoint(int index) { return kStartPoints[index & 3]; }
 
 Sprite_Scarab::Sprite_Scarab(int index, MG_ScarabCrunchy* game) : mIndex(index & 3), mGame(game)
@@ -103,7 +114,7 @@ void Sprite_Scarab::RunUpdate()
         Crunch();
         return;
     }
-    if (VrelSprite* cursor = s_CursorSprite.get(); cursor && rect.Intersects(cursor->GetDrawRect())) {
+    if (VrelSprite* cursor = s_CursorSprite.get(); cursor && TouchesHand(rect, *cursor)) {
         // A scarab crunched at the stage's edge is not also one that got away.
         Crunch();
         return;

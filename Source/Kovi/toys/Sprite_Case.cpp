@@ -11,6 +11,7 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/dialogs/ImportDialogs.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/pet/UActionTables.h"
@@ -627,6 +628,12 @@ void Sprite_Case::PressTag(int tag)
     }
     // Not while the user carries a pet.
     if (const VrelSprite* held = s_UserGrab; held && held->GetIsKovi()) return;
+    // An empty tag stays shut while a game is played with the one pet out; the user hears why.
+    if (!mSlots[tag] && MiniGameController::RunningHere()) {
+        MiniGameController::SayOnePetWanted(2);
+        PlayCaseSound(0);
+        return;
+    }
     if (KoviInfo::s_AdoptedPetLoadInfo.GetCount() == 0) {
         g_Oberon.SetNextArea("Adoption Center");
     } else if (!mSlots[tag]) {

@@ -471,6 +471,9 @@ void Area::SeeAllLedges()
         if (ledge) port->XFrameRect(ledge->GetBounds(), 251);
 }
 
+// Beside the scene's start check, which says the same.
+void MiniGameController::SayOnePetWanted(int pets) { RequestNotice(pets == 0 ? 8361 : 8362, false); }
+
 bool Area::CheckForMiniGameStart(const XRect& rect)
 {
     const CShlGlobals* g = Get_ShlGlobals();
@@ -482,7 +485,7 @@ bool Area::CheckForMiniGameStart(const XRect& rect)
     Area* current = g_Oberon.GetCurrentArea();
     const int pets = current ? current->GetHostSize(KoviMatch(eMatchAll), 0) : 0;
     if (pets == 1) return mMiniGame->StartMiniGame(MiniGameType(mMiniGameKind));
-    RequestNotice(pets == 0 ? 8361 : 8362, false);
+    MiniGameController::SayOnePetWanted(pets);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/XMemory.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -377,7 +378,11 @@ void BannerSprite::RunUpdate()
                 if (sprite && sprite->GetDrawRect().Intersects(r)) return true;
             return false;
         };
-        if (hidesAPet(mStripAtTop ? top : strip) && !hidesAPet(mStripAtTop ? strip : top)) mStripAtTop = !mStripAtTop;
+        // A game in play keeps its board and controls up in the scene, where the user must reach them.
+        if (MiniGameController::RunningHere())
+            mStripAtTop = false;
+        else if (hidesAPet(mStripAtTop ? top : strip) && !hidesAPet(mStripAtTop ? strip : top))
+            mStripAtTop = !mStripAtTop;
         if (mStripAtTop) strip = top;
     }
     if (GetDrawRect() == strip) return;

@@ -234,9 +234,10 @@ bool PetModule::GetIsFreeToTakeOutPet(tlvector<PetSprite*>& pets) const
     const bool saver = g->mScreenSaverRunning;
     const int out = pets.GetCount();
     bool free = false;
+    // A game is played with its one pet: while one runs here, no other comes out on its own.
     if (saver) {
         free = out < 2 && KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0;
-    } else if (out < 2 && !g->mPopupMenuUp && g->mModalBoxCount == 0) {
+    } else if (out < 2 && !g->mPopupMenuUp && g->mModalBoxCount == 0 && !MiniGameController::RunningHere()) {
         if (g->mShlMode == eShlAdoption) {
             Sprite_Adpt* chooser = Get_g_Adpt();
             free = chooser && chooser->PickLoadKovi();

@@ -296,6 +296,33 @@ TEST_F(MemoryGameTest, StandingOnATileOrComingBackToItFromTheFloorCountsOneStep)
     EXPECT_EQ(game.GetLevel(), 3) << "the round was right";
 }
 
+TEST_F(MemoryGameTest, APetOnATileAsItsTurnBeginsOrCarriedOverTilesStepsOnNoneUntilSetDown)
+{
+    GamePet& pet = AddPet();
+    VrelSprite& hand = MakeSprite("Cursor", 950);
+    MemoryGameHeardGame& game = Start();
+    // The pet wanders onto the yellow tile, which no round asks for, while the tiles light.
+    pet.SetDrawPoint(Sprite_SimonTile::kTable[kYellow].floor.GetCenter());
+    const std::vector<int> shown = WatchTheShow(game);
+    ASSERT_EQ(shown.size(), 1u);
+    for (int i = 0; i < 5; ++i) Controller().RunGame();
+    EXPECT_EQ(game.GetEntered().GetCount(), 0) << "where it stood as its turn began is no step";
+    ASSERT_NE(Controller().GetGame(), nullptr);
+
+    // Carried across the yellow tile and another wrong one, it steps on neither.
+    const int wrong = shown[0] == kBlue ? kGreen : kBlue;
+    pet.SetGrabbing(&hand, nullptr);
+    for (int colour : {kYellow, wrong, shown[0]}) {
+        pet.SetDrawPoint(Sprite_SimonTile::kTable[colour].floor.GetCenter());
+        Controller().RunGame();
+    }
+    EXPECT_EQ(game.GetEntered().GetCount(), 0) << "a carried pet steps on nothing";
+    // Set down on the lit tile: the round is right.
+    pet.SetGrabbing(nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return game.GetLevel() == 1 || !Controller().GetGame(); }));
+    EXPECT_EQ(game.GetLevel(), 1);
+}
+
 TEST_F(MemoryGameTest, EachTileShowsItsOwnNoteAndPlaysItsOwnSound)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "GameWorld.h"
 #include "Kovi/games/PrizeLists.h"
+#include "Kovi/shell/ShellRequest.h"
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,65 @@ TEST_F(MiniGameBaseTest, TheStartSpotStartsTheGameOnlyOnANewLeftPressWithOnePetO
         }
     }
     VrelSprite::s_UserGrab = nullptr;
+}
+
+TEST(MiniGameCaseSpot, TheCaseStaysWhereItCoversNothingElseGoesToTheFirstSpotThatCoversTheLeast)
+{
+    const XRect stage(0, 0, 1024, 768);
+    const XRect board(329, 375, 820, 710);
+    struct Case {
+        const char* what;
+        XRect caseAt;
+        std::vector<XRect> keep;
+        XRect expected;
+    };
+    const Case cases[] = {
+        {"clear where it stands", XRect(700, 20, 900, 200), {board}, XRect(700, 20, 900, 200)},
+        {"nothing to keep clear of", XRect(300, 400, 500, 600), {}, XRect(300, 400, 500, 600)},
+        {"over the board's left column: the bottom left corner is clear", XRect(250, 450, 450, 650), {board},
+         XRect(0, 568, 200, 768)},
+        {"the bottom left taken: the bottom right", XRect(250, 450, 450, 650), {board, XRect(0, 600, 100, 768)},
+         XRect(824, 568, 1024, 768)},
+        {"the bottom taken: the top left, under the menu bar", XRect(250, 450, 450, 650),
+         {XRect(0, 380, 1024, 768)}, XRect(0, 20, 200, 220)},
+        {"every spot covers some: the least", XRect(0, 368, 1024, 768), {XRect(0, 300, 1024, 768)},
+         XRect(0, 20, 1024, 420)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MiniGameController::ClearSpotForCase(c.caseAt, stage, c.keep), c.expected);
+    }
+}
+
+TEST_F(MiniGameBaseTest, AGameThatEndsForWantOfOnePetSaysWhyOnce)
+{
+    struct Case {
+        int type;
+        int pets;
+        int notice;
+    };
+    const Case cases[] = {
+        {eMiniGameRockPaperScissors, 2, 8362}, {eMiniGameRockPaperScissors, 0, 8361},
+        {eMiniGameTicTacToe, 2, 8362},         {eMiniGameObstacleCourse, 2, 8362},
+        {eMiniGameObstacleCourse, 0, 8361},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game " << c.type << " with " << c.pets << " pets");
+        EnterWithGame(c.type);
+        m_pets.clear();
+        AddPet();
+        ASSERT_TRUE(Controller().StartMiniGame(MiniGameType(c.type)));
+        if (c.pets == 2) AddPet("Tip");
+        else m_pets.clear();
+        g_KoviApp.mCommandList.Clear();
+        Get_ShlGlobals()->mPendingMessage = 0;
+        ASSERT_TRUE(RunUntil([&] { return !Controller().GetGame(); }, 2000));
+        EXPECT_EQ(Get_ShlGlobals()->mPendingMessage, c.notice);
+        int notices = 0;
+        for (int i = 0; i < g_KoviApp.mCommandList.GetCount(); ++i)
+            notices += g_KoviApp.mCommandList[i].kind == eShlReqNotice ? 1 : 0;
+        EXPECT_EQ(notices, 1);
+    }
 }
 
 } // namespace

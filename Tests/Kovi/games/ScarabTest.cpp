@@ -228,6 +228,7 @@ TEST_F(ScarabTest, TheOnePetOrTheHandCrunchesAScarabThatTouchesIt)
         {"the one pet over it, the hand elsewhere", 1, everywhere, nowhere, true},
         {"the one pet elsewhere, the hand over it", 1, nowhere, everywhere, true},
         {"the one pet and the hand elsewhere", 1, nowhere, nowhere, false},
+        {"the one pet elsewhere, the program's hand (a point) over it", 1, nowhere, XRect(518, 320, 518, 320), true},
         {"two pets over it, the hand elsewhere", 2, everywhere, nowhere, false},
         {"two pets over it and the hand too", 2, everywhere, everywhere, true},
     };

@@ -6,7 +6,10 @@
 #include "Engine/ui/XMessageBox.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Kovi/heredity/AncestryInfo.h"
+#include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/PetModuleFixture.h"
@@ -572,6 +575,68 @@ TEST_F(CaseSkinTest, OnlyA24BitPictureOf800By600LoadsAsASkin)
     bytes.resize(bytes.size() / 2);
     Kovi5Filmstrip skin(nullptr);
     EXPECT_FALSE(skin.LoadSkinBytes(bytes.data(), bytes.size()));
+}
+
+// A scene with a game of its own, and a piece of that game that the user must reach, laid where it is put.
+class CaseSkinGameRoom : public worldtest::TestArea {
+public:
+    explicit CaseSkinGameRoom(const char* name) : TestArea(name)
+    {
+        mMiniGameEnabled = true;
+        mMiniGameKind = eMiniGameRockPaperScissors;
+    }
+};
+
+class CaseSkinGamePiece : public VrelSprite {
+public:
+    uint16_t GetClassID() const override { return MiniGame::kClassID; }
+};
+
+TEST_F(CaseSkinTest, WhileAGameRunsNoOtherPetComesOutAnEmptyTagSaysWhyAndTheCaseStandsClearOfThePieces)
+{
+    PutSkinnedCase();
+    InstallBreedModule();
+    Adopt(201, "Pip");
+    Adopt(202, "Rolo");
+    CaseSkinGameRoom& room = MakeScene<CaseSkinGameRoom>("Knight Hall");
+    Case().FixRects(true);
+    ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
+    RecordingBreed* pet = LivePet(201);
+    ASSERT_NE(pet, nullptr);
+    pet->SetBehindPetDoor(false); // it has walked in
+    tlvector<PetSprite*> out;
+    out.Append(pet);
+    ASSERT_TRUE(m_module->GetIsFreeToTakeOutPet(out)) << "before the game a second pet may come";
+    ASSERT_NE(FindPetDoor(), nullptr);
+
+    // A piece of the game right where the case stands.
+    const XRect caseWas = Case().GetDrawRect();
+    auto* piece = new CaseSkinGamePiece;
+    piece->SetDrawRect(XRect(caseWas.left + 20, caseWas.top + 20, caseWas.left + 80, caseWas.top + 60));
+    g_Oberon.AddVrel(*piece);
+    g_Oberon.MoveVrelToHere(*piece, -1);
+
+    g_KoviApp.mInFrame = true;
+    MiniGameController& game = *room.GetMiniGame();
+    ASSERT_TRUE(game.StartMiniGame(eMiniGameRockPaperScissors));
+    game.RunGame();
+    EXPECT_FALSE(Case().GetDrawRect().Intersects(piece->GetDrawRect())) << "the case steps aside";
+    EXPECT_EQ(Case().GetDrawRect().Width(), caseWas.Width());
+    EXPECT_FALSE(Case().GetDoor()->GetDrawRect().Intersects(piece->GetDrawRect())) << "its door goes with it";
+    EXPECT_FALSE(m_module->GetIsFreeToTakeOutPet(out)) << "no second pet walks into the game";
+    EXPECT_EQ(FindPetDoor(), nullptr) << "the pet in the game is not offered the door";
+
+    Shl().mPendingMessage = 0;
+    Click(Centre(Sprite_Case::eTag1));
+    EXPECT_EQ(PetMenu(), nullptr) << "the empty tag stays shut";
+    EXPECT_EQ(Shl().mPendingMessage, 8362) << "and says why";
+
+    game.EndMiniGame();
+    EXPECT_EQ(Case().GetDrawRect(), caseWas) << "the case goes back after the game";
+    EXPECT_TRUE(m_module->GetIsFreeToTakeOutPet(out));
+    EXPECT_NE(FindPetDoor(), nullptr);
+    g_KoviApp.mCommandList.Clear();
+    g_KoviApp.mInFrame = false;
 }
 
 } // namespace

@@ -425,7 +425,7 @@ TEST_F(BannerSpriteTest, OurCaptionTablesReadWholeWithTextForEveryCaption)
         int lines;
     } tables[] = {
         {"Art/AutoBuild/BCycle_Global.txt", 7},
-        {"Art/AutoBuild/BEvent_Global.txt", 20},
+        {"Art/AutoBuild/BEvent_Global.txt", 23},
         {"KviFiles/Dog/Dapple/BCycle_Dog_Dapple.txt", 2},
         {"KviFiles/Cat/Tansy/BCycle_Cat_Tansy.txt", 1},
     };

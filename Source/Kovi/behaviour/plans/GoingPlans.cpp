@@ -4,6 +4,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/engine/BehaviorHelpers.h"
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
@@ -297,8 +298,10 @@ void PlanEnterPetDoor::Step(PetSprite& pet, PlanToken& token)
     const int step = StepOf(token.stepIndex);
     // The door may go with its scene: a walk to it then has nowhere to go.
     const bool needsDoor = token.stepIndex != Enter(0) && step <= 2 && PhaseOf(token.stepIndex) != eStepFailure;
-    // Only the walk is stopped: a pet already going through the door finishes.
-    if (step <= 1 && PhaseOf(token.stepIndex) != eStepFailure && WaitsToBeNamed(pet)) {
+    // Only the walk is stopped: a pet already going through the door finishes. A game that has begun keeps
+    // its one pet.
+    if (step <= 1 && PhaseOf(token.stepIndex) != eStepFailure &&
+        (WaitsToBeNamed(pet) || MiniGameController::RunningHere())) {
         Fail(pet);
         return;
     }

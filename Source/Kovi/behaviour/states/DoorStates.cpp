@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/states/ScriptStates.h"
 #include "Kovi/behaviour/states/StatePet.h"
+#include "Kovi/games/MiniGameController.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/WarnErr.h"
@@ -347,6 +348,8 @@ Sprite_Door* FindPetDoor()
     if (!shelf || !area) return nullptr;
     if (shelf->GetCaseSize() == 2 && !platform::SameNameIgnoringCase(area->GetName(), "Adoption Center"))
         return nullptr;
+    // The pet of a game in play stays in it.
+    if (MiniGameController::RunningHere()) return nullptr;
     tlvector<VrelSprite*> found;
     area->GetHostList(found, DoorMatch(), kHostAll);
     tlvector<Sprite_Door*> doors;
