@@ -1,12 +1,7 @@
 // The memory game in the Bone Tiles as a user plays it: the program's own loop in this process, the sign clicked
-// through the headless event queue, and a goal of the test's own that walks the dog to the tiles the game asks
-// for, read from the game as it stands. The dog plays one game onto the yellow tile and one right to its prize;
-// the saved pet file keeps the counts.
-#include "Kovi/behaviour/engine/Goal.h"
-#include "Kovi/behaviour/engine/GoalManager.h"
-#include "Kovi/behaviour/engine/InteractionToken.h"
-#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
-#include "Kovi/behaviour/engine/SteppedPlan.h"
+// through the headless event queue, and the dog carried with the hand onto the tiles the game asks for, read from
+// the game as it stands. The dog plays one game onto the yellow tile and one right to its prize; the saved pet
+// file keeps the counts.
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/games/MG_MrBonez.h"
 #include "Kovi/games/MiniGameController.h"
@@ -20,6 +15,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowSystem.h"
 #include "Support/AdoptedDogs.h"
+#include "Support/CarryingHand.h"
 #include "Support/HeadlessHand.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
@@ -40,105 +36,40 @@
 
 namespace {
 
+using headlesshand::CarryingHand;
 using headlesshand::Screen;
 using headlesshand::Windows;
 
-constexpr uint32_t kMemoryGameProgramRunTestOwnerTag = 0x54455354; // 'TEST'
 constexpr int kYellow = 5;
 constexpr int kPhaseSteps = 3, kPhaseEnd = 9;
-// Off every tile, between them all.
-const XPoint kRestSpot(510, 580);
 
-// Where the test wants the dog.
-struct Errand {
-    bool wanted = false;
-    XPoint spot;       // the draw point wanted
-    XPoint walkingTo;  // the spot of the walk under way
-    int walks = 0;
-};
-Errand theErrand;
-
-// One walk of the dog to the errand's spot, aimed from where the dog stands, as a user guides it: the walk goes
-// on until the dog's draw point is within reach of the spot, and a new spot sends it there from wherever it is.
-class TilesPlan : public SteppedPlan {
-public:
-    TilesPlan() : SteppedPlan(eNoPlan, "tiles", kMemoryGameProgramRunTestOwnerTag) {}
-    Plan* Clone() const override { return new TilesPlan(*this); }
-
-protected:
-    void Step(PetSprite& pet, PlanToken& token) override
-    {
-        Errand& e = theErrand;
-        const bool walking = token.stepIndex == Enter(0) + eStepRun;
-        if (token.stepIndex == Enter(0) || (walking && e.spot != e.walkingTo)) {
-            // A new spot while walking: off to it at once, or the dog stays on the tile the game has just counted.
-            e.walkingTo = e.spot;
-            ++e.walks;
-            pet.ResetLocomoteVariables0();
-            pet.Perception().locomotion.distance = kReach;
-            pet.LocomoteToPoint2(e.spot.x, e.spot.y);
-        } else if (walking && CharacterSprite::GetRoundedDistance(pet.GetDrawPoint(), e.spot) <= kReach) {
-            GoToStep(pet, token, 1);
-        } else if (token.stepIndex == Enter(1)) {
-            CloseWithReward(pet);
-        }
-    }
-
-private:
-    static constexpr int kReach = 12;
-};
-
-// Put on the dog's stack by the player whenever there is an errand and no walk of its own runs; never proposed by
-// the pet's own search.
-class TilesGoal : public Goal {
-public:
-    explicit TilesGoal(const int* plan) : Goal(29921, "tiles", true, kMemoryGameProgramRunTestOwnerTag), mPlan(plan) {}
-    Goal* Clone() const override { return new TilesGoal(*this); }
-    int Filter(CharacterSprite&, GoalSearchContext, EventName, int&, XTSmartPtr<VrelSprite>&, XTSmartPtr<VrelSprite>&,
-               int&, int&, int&) override
-    {
-        return 0;
-    }
-    void Execute(CharacterSprite&, GoalToken& token) override
-    {
-        if (token.status == eGoalNew) {
-            token.plan.kind = *mPlan;
-            token.status = eGoalRunning;
-        } else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) {
-            token.status = eGoalFinished;
-        }
-    }
-
-private:
-    const int* mPlan;
-};
-
-// The user: goes in by the sign, gives the dog its errands from the game as it stands, and notes each game's end.
+// The user: goes in by the sign, carries the dog onto the tiles the game asks for, and notes each game's end.
 class TilesPlayer : public ShellCallback {
 public:
     void OnFrameDrawn() override
     {
         mNow = GetKoviApp().GetFramesDrawn();
-        if (mPlan < 0) {
-            mPlan = SBehaviorRegistry::RegisterPlan(TilesPlan(), nullptr);
-            mGoal = SBehaviorRegistry::RegisterGoal(TilesGoal(&mPlan), nullptr);
-        }
         if (mDone) return;
         Area* area = g_Oberon.GetCurrentArea();
         if (!area || std::strcmp(area->GetName(), "Bone Tiles") != 0) return;
         MiniGameController* controller = area->GetMiniGame();
         auto* game = controller ? dynamic_cast<MG_MrBonez*>(controller->GetGame()) : nullptr;
         if (mLeftDown) Release();
+        PetSprite* pet = nullptr;
+        const int pets = MiniGame::CountPets(&pet);
+        if (pets != 1) pet = nullptr;
+        if (mHand.Frame(pet, mNow) == CarryingHand::Outcome::kSetDown) mWaitUntil = mNow + 10;
         if (!game) {
+            mHand.LetGo();
             NoGame();
             return;
         }
         mStarting = false;
-        PetSprite* pet = nullptr;
-        if (MiniGame::CountPets(&pet) != 1 || !pet) return;
+        if (!pet) return;
         mPet = pet;
         const int phase = game->GetPhase();
         if (phase == kPhaseEnd) {
+            mHand.LetGo();
             if (!mEndSeen) {
                 mEndSeen = true;
                 const bool won = game->GetPrizeGiven();
@@ -151,35 +82,16 @@ public:
                 won_ += won;
                 if ((mAim == 1) == won) ++mAim;
             }
-            theErrand.wanted = false;
             return;
         }
         mEndSeen = false;
         SyncSteps(*game);
-        const XPoint at = pet->GetDrawPoint();
-        const int under = Sprite_SimonTile::ColourAt(at);
-        if (phase == kPhaseSteps) {
-            const tlvector<int>& sequence = game->GetSequence();
-            const int done = game->GetEntered().GetCount();
-            if (done >= sequence.GetCount()) return;
-            // Off the tile just entered first, so that no walk crosses another tile.
-            if (done > 0 && !mLeftTile) {
-                if (under < 0) {
-                    mLeftTile = true;
-                } else {
-                    Send(kRestSpot);
-                    return;
-                }
-            }
-            const int colour = mAim == 0 ? kYellow : sequence[done];
-            Send(Sprite_SimonTile::kTable[colour].floor.GetCenter());
-            return;
-        }
-        // Between rounds the dog waits off the tiles, or the tile it stands on would count as the next first step.
-        if (under >= 0)
-            Send(kRestSpot);
-        else
-            theErrand.wanted = false;
+        if (phase != kPhaseSteps || mHand.Busy() || mNow < mWaitUntil) return;
+        const tlvector<int>& sequence = game->GetSequence();
+        const int done = game->GetEntered().GetCount();
+        if (done >= sequence.GetCount()) return;
+        const int colour = mAim == 0 ? kYellow : sequence[done];
+        mHand.PickUp(*pet, Sprite_SimonTile::kTable[colour].floor, mNow);
     }
 
     std::vector<std::string> report;
@@ -201,25 +113,13 @@ private:
             for (int c : game.GetSequence()) seq += std::to_string(c);
             const XPoint at = mPet ? mPet->GetDrawPoint() : XPoint();
             mDebug += " [" + std::to_string(mNow) + " seq " + seq + " step " + std::to_string(entered[i]) + " at " +
-                      std::to_string(at.x) + "," + std::to_string(at.y) + " spot " + std::to_string(theErrand.spot.x) +
-                      "," + std::to_string(theErrand.spot.y) + " walks " + std::to_string(theErrand.walks) + "]";
+                      std::to_string(at.x) + "," + std::to_string(at.y) + "]";
         }
-        if (entered.GetCount() > mEnteredSeen) mLeftTile = false;
         mEnteredSeen = entered.GetCount();
-    }
-
-    void Send(XPoint spot)
-    {
-        theErrand.wanted = true;
-        theErrand.spot = spot;
-        GoalManager* goals = mPet ? mPet->GetGoalManager() : nullptr;
-        if (goals && !goals->GetCurrentGoalOf(mGoal, nullptr, nullptr, 0))
-            goals->AddGoal(GoalToken(mGoal, 99, nullptr, nullptr, 0, 0, 0));
     }
 
     void NoGame()
     {
-        theErrand.wanted = false;
         if (mStarting && mNow - mStartAt < 60) return;
         mStarting = false;
         if (mAim > 1 || mGames >= kMostGames) {
@@ -255,15 +155,12 @@ private:
     }
 
     static constexpr int kMostGames = 8;
-    int mPlan = -1;
-    int mGoal = -1;
     long mNow = 0;
     long mStartAt = 0;
     long mWaitUntil = 0;
     int mAim = 0; // 0 lose, 1 win, 2 both reached
     int mGames = 0;
     int mEnteredSeen = 0;
-    bool mLeftTile = true;
     bool mStarting = false;
     bool mLeftDown = false;
     bool mEndSeen = false;
@@ -272,6 +169,8 @@ private:
     std::string mDebug;
     PetSprite* mPet = nullptr;
     XPoint mCursor;
+    // The memory game reads where the pet stands once set down.
+    CarryingHand mHand{true};
 };
 
 // Run only by the test below, in a process of its own.

@@ -15,6 +15,7 @@
 #include "Platform/HeadlessWindows.h"
 #include "Platform/WindowSystem.h"
 #include "Support/AdoptedDogs.h"
+#include "Support/CarryingHand.h"
 #include "Support/HeadlessHand.h"
 #include "Support/ProgramRun.h"
 #include "Support/TempFolder.h"
@@ -36,6 +37,7 @@
 
 namespace {
 
+using headlesshand::CarryingHand;
 using headlesshand::Screen;
 using headlesshand::Windows;
 
@@ -144,6 +146,19 @@ public:
         if (!area || std::strcmp(area->GetName(), "Gopher Field") != 0) return;
         MiniGameController* controller = area->GetMiniGame();
         auto* game = controller ? dynamic_cast<MG_PrarieDog*>(controller->GetGame()) : nullptr;
+        PetSprite* pet = nullptr;
+        if (MiniGame::CountPets(&pet) != 1) pet = nullptr;
+        switch (mHand.Frame(pet, mNow)) {
+        case CarryingHand::Outcome::kSetDown:
+            // The game takes the drop in the frames after the hand lets go.
+            mWaitUntil = mNow + 15;
+            break;
+        case CarryingHand::Outcome::kMissed:
+            mWaitUntil = mNow + 10;
+            break;
+        default:
+            break;
+        }
         if (!game) {
             NoGame();
             return;
@@ -160,16 +175,14 @@ public:
             GameOver(*area, *game, phase);
             return;
         }
-        if (mStep == Step::kPlaying && phase == kPetTurn && mNow >= mWaitUntil) TakeTurn(*game);
-        else if (mStep == Step::kReaching) Grab();
-        else if (mStep == Step::kCarrying) Carry();
+        if (mStep == Step::kPlaying && !mHand.Busy() && phase == kPetTurn && mNow >= mWaitUntil) TakeTurn(*game);
     }
 
     std::vector<std::string> report;
     int won = 0, played = 0;
 
 private:
-    enum class Step { kIdle, kStarting, kPlaying, kReaching, kCarrying };
+    enum class Step { kIdle, kStarting, kPlaying };
 
     void NoGame()
     {
@@ -177,7 +190,7 @@ private:
             if (mLeftDown) Release(platform::MouseButton::kLeft);
             return;
         }
-        if (mStep == Step::kReaching || mStep == Step::kCarrying) Release(platform::MouseButton::kRight);
+        mHand.LetGo();
         mStep = Step::kIdle;
         if (mAim > 2 || mGames >= kMostGames) {
             mDone = true;
@@ -196,10 +209,7 @@ private:
 
     void GameOver(Area& area, MG_PrarieDog& game, int phase)
     {
-        if (mStep == Step::kReaching || mStep == Step::kCarrying) {
-            Release(platform::MouseButton::kRight);
-            mStep = Step::kPlaying;
-        }
+        mHand.LetGo();
         if (!mEndSeen) {
             mEndSeen = true;
             Board b;
@@ -238,62 +248,9 @@ private:
         if (MiniGame::CountPets(&pet) != 1 || !pet) return;
         Board b;
         std::copy(std::begin(game.GetCells()), std::end(game.GetCells()), b);
-        mCell = ChooseCell(b, Aim(std::min(mAim, 2)));
-        if (mCell < 0) return;
-        // The pet is picked up by the scruff, where a user's hand goes.
-        MoveTo(pet->GetBallPoint(pet->MapFromUBall(UBall(2))));
-        Press(platform::MouseButton::kRight);
-        mStep = Step::kReaching;
-        mStepAt = mNow;
-    }
-
-    void Grab()
-    {
-        PetSprite* pet = nullptr;
-        MiniGame::CountPets(&pet);
-        if (pet && pet->GetGrabbing() && pet->GetGrabbing() == VrelSprite::s_CursorSprite.get()) {
-            mStep = Step::kCarrying;
-            mStepAt = mNow;
-            mMoved = true;
-            return;
-        }
-        // Missed: let go and reach again a little later.
-        Release(platform::MouseButton::kRight);
-        mStep = Step::kPlaying;
-        mWaitUntil = mNow + 10;
-    }
-
-    void Carry()
-    {
-        PetSprite* pet = nullptr;
-        MiniGame::CountPets(&pet);
-        if (!pet || pet->GetGrabbing() != VrelSprite::s_CursorSprite.get() || mNow - mStepAt > 200) {
-            Release(platform::MouseButton::kRight);
-            mStep = Step::kPlaying;
-            mWaitUntil = mNow + 10;
-            return;
-        }
-        const XRect cell = MG_PrarieDog::kCellRects[mCell];
-        const XPoint centre = cell.GetCenter();
-        const XPoint held = pet->GetDrawPoint();
-        const XRect inner(cell.left + 12, cell.top + 12, cell.right - 12, cell.bottom - 12);
-        if (inner.Contains(held) && mMoved) {
-            // Let the pet settle under a still hand first.
-            mMoved = false;
-            return;
-        }
-        if (inner.Contains(held)) {
-            Release(platform::MouseButton::kRight);
-            mStep = Step::kPlaying;
-            // The game takes the drop in the frames after the hand lets go.
-            mWaitUntil = mNow + 15;
-            return;
-        }
-        // The hand moves where the pet's point lands on the cell's centre, at most so far a frame.
-        const XPoint aim(mCursor.x + centre.x - held.x, mCursor.y + centre.y - held.y);
-        const int dx = std::clamp(aim.x - mCursor.x, -80, 80), dy = std::clamp(aim.y - mCursor.y, -80, 80);
-        MoveTo(XPoint(mCursor.x + dx, mCursor.y + dy));
-        mMoved = true;
+        const int cell = ChooseCell(b, Aim(std::min(mAim, 2)));
+        if (cell < 0) return;
+        mHand.PickUp(*pet, MG_PrarieDog::kCellRects[cell], mNow);
     }
 
     static std::set<VrelSprite*> Toys(Area& area)
@@ -327,14 +284,14 @@ private:
     Step mStep = Step::kIdle;
     int mAim = 0; // index of Aim; 3 when all are reached
     int mGames = 0;
-    int mCell = -1;
-    bool mMoved = false;
     bool mLeftDown = false;
     bool mEndSeen = false;
     bool mPrizeSeen = false;
     bool mDone = false;
     XPoint mCursor;
     std::set<VrelSprite*> mToysBefore;
+    // The game reads where the pet hangs as the hand lets go.
+    CarryingHand mHand{false};
 };
 
 // Run only by the test below, in a process of its own.

@@ -138,8 +138,12 @@ void MG_MrBonez::PhaseHandler3()
         mPhase = kPhaseEnd;
         return;
     }
-    // The pet steps when the user sets it down: carried over the tiles it steps on none.
-    if (pet->GetGrabbing()) return;
+    // The pet steps when the user sets it down: carried over the tiles it steps on none. Once lifted, the tile
+    // it stood on as the turn began counts again when it is set back down there.
+    if (pet->GetGrabbing()) {
+        mStandingAtTurn = -1;
+        return;
+    }
     const int colour = Sprite_SimonTile::ColourAt(pet->GetDrawPoint());
     if (colour == mStandingAtTurn) return;
     mStandingAtTurn = -1;
@@ -149,6 +153,7 @@ void MG_MrBonez::PhaseHandler3()
     const Sprite_SimonTile::Colour& c = Sprite_SimonTile::kTable[colour];
     PlaySoundIndex(c.sound, false, 100, 0, 0);
     mEntered.Append(colour);
+    platform::Trace(platform::kTraceNote, "memory game: the pet steps on tile %d", colour);
     if (mNote) {
         if (mNote->IsIdle()) {
             mNote->SetDirty(mNote->GetDrawRect(), true);

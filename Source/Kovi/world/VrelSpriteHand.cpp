@@ -5,6 +5,7 @@
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/Trace.h"
 
 namespace {
 
@@ -147,6 +148,12 @@ VrelSprite* VrelSprite::SetGrabbing(VrelSprite* holder, VrelSprite* pending)
         mPhysicsState = 1;
     } else {
         mDepth = mSavedDepth;
+    }
+    // Where the user's hand takes and leaves things: what a window test follows a carried pet by.
+    if (cursor && (holder == cursor) != (mGrabbing.get() == cursor)) {
+        const XPoint at = GetDrawPoint();
+        platform::Trace(platform::kTraceNote, "the hand %s %s at %d,%d", holder == cursor ? "takes" : "lets go of",
+                        GetHostName(), at.x, at.y);
     }
     if (mGrabbing.get() != holder) mGrabbing = holder;
     if (mPendingGrabber.get() != pending) mPendingGrabber = pending;

@@ -323,6 +323,27 @@ TEST_F(MemoryGameTest, APetOnATileAsItsTurnBeginsOrCarriedOverTilesStepsOnNoneUn
     EXPECT_EQ(game.GetLevel(), 1);
 }
 
+TEST_F(MemoryGameTest, APetLiftedOffTheTileItStoodOnAsItsTurnBeganStepsOnItWhenSetBackDown)
+{
+    GamePet& pet = AddPet();
+    VrelSprite& hand = MakeSprite("Cursor", 950);
+    MemoryGameHeardGame& game = Start();
+    pet.SetDrawPoint(Sprite_SimonTile::kTable[kYellow].floor.GetCenter());
+    WatchTheShow(game);
+    Controller().RunGame();
+    ASSERT_EQ(game.GetEntered().GetCount(), 0);
+    game.heard.clear();
+    // Lifted and set down where it stood: the user chose yellow, which no round asks for.
+    pet.SetGrabbing(&hand, nullptr);
+    Controller().RunGame();
+    pet.SetGrabbing(nullptr, nullptr);
+    Controller().RunGame();
+    EXPECT_EQ(game.heard, std::vector<int>({Sprite_SimonTile::kTable[kYellow].sound}));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(pet.record.miniGameResults[2 * eResultMemory], 0) << "the wrong colour lost the game";
+    EXPECT_EQ(pet.record.miniGameResults[2 * eResultMemory + 1], 1);
+}
+
 TEST_F(MemoryGameTest, EachTileShowsItsOwnNoteAndPlaysItsOwnSound)
 {
     const struct {
