@@ -3,8 +3,9 @@
 # the game played with the mouse to a win or a loss, and the end checked on what the program tells (its trace and
 # the pet's file) with a screenshot of it kept. The mouse moves and presses as a user's do, each press lasting
 # longer than a frame; the test waits on the program's trace, never on the clock (ctest's time-out ends a hang).
-# Arguments: the program, the content tool, the content root, a work folder, the game (knight, scarab, course),
-# the outcome (win or loss; the scarab game and the course are played to a loss). 77 (skipped) without xdotool.
+# Arguments: the program, the content tool, the content root, a work folder, the game (knight, scarab, course,
+# gopher, memory), the outcome (win, loss or draw; the scarab game and the course are played to a loss, tic-tac-toe
+# to a loss or a draw: its gopher wins or blocks whenever it can). 77 (skipped) without xdotool.
 program=$1
 tool=$2
 root=$3
@@ -56,6 +57,151 @@ click() {
     xdotool mouseup 1
 }
 
+# Tic-tac-toe: the board as a row of nine (X the pet's cells, O the gopher's, . empty), each cell's rectangle,
+# and the user's choice of cell for a loss (never a line of its own nor in the gopher's way) or a draw (blocks the
+# gopher, takes the centre, makes no line of its own).
+gopher_cell_rect() {
+    echo "329 375 470 440 505 375 622 440 655 375 778 440 329 465 465 545 505 465 630 545 660 465 810 545 330 575 465 710 505 575 645 710 680 575 820 710" |
+        awk -v c="$1" '{ print $(c * 4 + 1), $(c * 4 + 2), $(c * 4 + 3), $(c * 4 + 4) }'
+}
+gopher_board() {
+    awk -v rects="$(gopher_cell_rect 0) $(gopher_cell_rect 1) $(gopher_cell_rect 2) $(gopher_cell_rect 3) $(gopher_cell_rect 4) $(gopher_cell_rect 5) $(gopher_cell_rect 6) $(gopher_cell_rect 7) $(gopher_cell_rect 8)" '
+        BEGIN { split(rects, r, " "); for (i = 0; i < 9; i++) b[i] = "." }
+        /tic-tac-toe: the gopher takes cell / { b[$NF] = "O" }
+        /mini-game 5 phase 14, the pet at / {
+            split($NF, p, ",")
+            for (i = 0; i < 9; i++)
+                if (p[1] >= r[i * 4 + 1] && p[1] < r[i * 4 + 3] && p[2] >= r[i * 4 + 2] && p[2] < r[i * 4 + 4]) b[i] = "X"
+        }
+        END { for (i = 0; i < 9; i++) printf "%s", b[i]; print "" }' "$work/trace"
+}
+choose_cell() {
+    echo "$1" | awk -v aim="$2" '
+        function line(s, side,   k) {
+            for (k = 1; k <= 8; k++)
+                if (substr(s, L[k, 1] + 1, 1) == side && substr(s, L[k, 2] + 1, 1) == side && substr(s, L[k, 3] + 1, 1) == side) return 1
+            return 0
+        }
+        function put(s, c, side) { return substr(s, 1, c) side substr(s, c + 2) }
+        function completes(c, side) { return substr(b, c + 1, 1) == "." && line(put(b, c, side), side) }
+        function threats(c, side,   t, k, j, mine, free, n) {
+            t = put(b, c, side); n = 0
+            for (k = 1; k <= 8; k++) {
+                mine = 0; free = 0
+                for (j = 1; j <= 3; j++) { mine += substr(t, L[k, j] + 1, 1) == side; free += substr(t, L[k, j] + 1, 1) == "." }
+                n += mine == 2 && free == 1
+            }
+            return n
+        }
+        function first(rule,   c) {
+            for (c = 0; c < 9; c++) {
+                if (substr(b, c + 1, 1) != ".") continue
+                if (rule == "quiet edge" && c % 2 == 1 && !completes(c, "X") && !completes(c, "O")) return c
+                if (rule == "quiet" && !completes(c, "X") && !completes(c, "O")) return c
+                if (rule == "no line" && !completes(c, "X")) return c
+                if (rule == "block" && completes(c, "O") && !completes(c, "X")) return c
+                if (rule == "harmless" && !completes(c, "X") && threats(c, "X") == 0) return c
+                if (rule == "any") return c
+            }
+            return -1
+        }
+        {
+            b = $0
+            split("0 1 2 3 4 5 6 7 8 0 3 6 1 4 7 2 5 8 0 4 8 2 4 6", v, " ")
+            for (k = 1; k <= 8; k++) for (j = 1; j <= 3; j++) L[k, j] = v[(k - 1) * 3 + j]
+            if (aim == "loss") n = split("quiet edge,quiet,no line,any", rules, ",")
+            else n = split("block,centre,harmless,no line,any", rules, ",")
+            for (i = 1; i <= n; i++) {
+                c = rules[i] == "centre" ? (substr(b, 5, 1) == "." ? 4 : -1) : first(rules[i])
+                if (c >= 0) { print c; exit }
+            }
+        }'
+}
+# The memory game: each tile's rectangle by colour, and the colours that lit in the round being played.
+memory_tile_rect() {
+    case $1 in
+    0) echo 356 400 454 442 ;;
+    1) echo 590 645 766 745 ;;
+    2) echo 275 645 424 745 ;;
+    3) echo 60 500 172 560 ;;
+    4) echo 563 400 680 442 ;;
+    5) echo 836 500 980 560 ;;
+    esac
+}
+memory_sequence() {
+    awk '/mini-game 3 phase 1,/ { s = "" } /memory game: tile [0-9] lights/ { s = s " " $4 } END { print s }' "$work/trace"
+}
+
+# Where the pet is: the game traces the pet's point as it moves, and the hand where it takes and leaves it (a
+# held pet's point is the hand's).
+pet_at() {
+    grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) .* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
+        tail -1 | sed 's/.* at //'
+}
+# Takes the pet by the right button where it is, trying again as it walks on.
+take() {
+    tries=0
+    while :; do
+        tries=$((tries + 1))
+        [ $tries -le 40 ] || fail "the hand could not take the pet"
+        taken=$(said "the hand takes")
+        p=$(pet_at)
+        hx=${p%,*} hy=${p#*,}
+        move $hx $hy
+        sleep 0.05
+        xdotool mousedown 3
+        sleep 0.2
+        [ "$(said "the hand takes")" -gt "$taken" ] && return
+        xdotool mouseup 3
+        sleep 0.2
+    done
+}
+# Carries the held pet until the point where it will stand lies well inside the rectangle left top right bottom,
+# holds it still there a moment, and lets go. A pet hangs below the hand and stands where the hand let go of it:
+# the hand learns by how much from each time it lets go.
+sdx=0 sdy=-55
+carry_to() {
+    l=$1 t=$2 r=$3 b=$4
+    moves=0
+    still=0
+    while :; do
+        moves=$((moves + 1))
+        [ $moves -le 100 ] || fail "the hand could not carry the pet to $l,$t"
+        p=$(pet_at)
+        ax=$((${p%,*} + sdx)) ay=$((${p#*,} + sdy))
+        if [ $ax -ge $((l + 12)) ] && [ $ax -lt $((r - 12)) ] && [ $ay -ge $((t + 12)) ] && [ $ay -lt $((b - 12)) ]; then
+            still=$((still + 1))
+            [ $still -ge 2 ] && break
+            sleep 0.15
+            continue
+        fi
+        still=0
+        mx=$(((l + r) / 2 - ax)) my=$(((t + b) / 2 - ay))
+        [ $mx -gt 80 ] && mx=80
+        [ $mx -lt -80 ] && mx=-80
+        [ $my -gt 80 ] && my=80
+        [ $my -lt -80 ] && my=-80
+        hx=$((hx + mx)) hy=$((hy + my))
+        # The hand stays on the stage.
+        [ $hx -lt 0 ] && hx=0
+        [ $hx -gt 1023 ] && hx=1023
+        [ $hy -lt 24 ] && hy=24
+        [ $hy -gt 767 ] && hy=767
+        move $hx $hy
+        sleep 0.15
+    done
+    # Where the pet hung as the hand let go, and where it stands once let go (the trace's line for the hand).
+    hung=$p
+    let_go=$(said "the hand lets go of")
+    xdotool mouseup 3
+    while [ "$(said "the hand lets go of")" -eq $let_go ]; do
+        kill -0 $pid 2>/dev/null || fail "the program ended as the hand let go"
+        sleep 0.05
+    done
+    landed=$(grep "the hand lets go of" "$work/trace" | tail -1 | sed 's/.* at //')
+    sdx=$((${landed%,*} - ${hung%,*})) sdy=$((${landed#*,} - ${hung#*,}))
+}
+
 # The pet comes out of the case on its own at the first start (its walk out of the door ends on the behaviour
 # trace); then the game's scene from the Goto menu, where the pet follows the user.
 while ! grep -q "# StateExitPetDoor State$" "$work/behaviour" 2>/dev/null; do
@@ -66,6 +212,8 @@ case $game in
 knight) scene="Knight Hall" item=221 type=7 sign="917 505" ;;
 scarab) scene="Vase Court" item=279 type=4 sign="917 655" ;;
 course) scene="Agility Yard" item=76 type=1 sign="917 505" ;;
+gopher) scene="Gopher Field" item=163 type=5 sign="917 505" ;;
+memory) scene="Bone Tiles" item=105 type=3 sign="927 270" ;;
 *) fail "no such game" ;;
 esac
 click 165 10
@@ -113,6 +261,76 @@ course)
     wait_for "mini-game 1 phase 1,"
     click 40 60
     ;;
+gopher)
+    # On each of the pet's turns the user chooses a cell from the board (the gopher's cells on the trace, the
+    # pet's where it was let go as its mark went up) and carries the pet there by the scruff.
+    [ "$outcome" = win ] && fail "tic-tac-toe is played to a loss or a draw here"
+    turns=0
+    while :; do
+        while [ "$(said "mini-game 5 phase 3,")" -le $turns ]; do
+            [ "$(said "mini-game 5 ends")" -eq 0 ] || break 2
+            kill -0 $pid 2>/dev/null || fail "the program ended on turn $turns"
+            sleep 0.05
+        done
+        turns=$(said "mini-game 5 phase 3,")
+        marks=$(said "mini-game 5 phase 14,")
+        board=$(gopher_board)
+        cell=$(choose_cell "$board" "$outcome")
+        [ -n "$cell" ] || fail "no cell left on $board"
+        set -- $(gopher_cell_rect $cell)
+        drops=0
+        while [ "$(said "mini-game 5 phase 14,")" -eq $marks ]; do
+            [ "$(said "mini-game 5 ends")" -eq 0 ] && [ "$(said "mini-game 5 phase 3,")" -eq $turns ] || break
+            drops=$((drops + 1))
+            [ $drops -le 4 ] || fail "the pet was not taken in cell $cell of $board"
+            take
+            carry_to "$@"
+            sleep 1
+        done
+    done
+    ;;
+memory)
+    # The user holds the pet while the tiles light (a held pet steps on nothing) and then carries it onto each
+    # tile that lit, in turn; for a loss, onto the yellow tile, which no round asks for.
+    shows=0
+    while :; do
+        while [ "$(said "mini-game 3 phase 2,")" -le $shows ]; do
+            [ "$(said "mini-game 3 ends")" -eq 0 ] || break 2
+            kill -0 $pid 2>/dev/null || fail "the program ended after round $shows"
+            sleep 0.05
+        done
+        shows=$(said "mini-game 3 phase 2,")
+        take
+        steps_phase=$(said "mini-game 3 phase 3,")
+        while [ "$(said "mini-game 3 phase 3,")" -eq $steps_phase ]; do
+            kill -0 $pid 2>/dev/null || fail "the program ended in the show of round $shows"
+            sleep 0.05
+        done
+        if [ "$outcome" = win ]; then sequence=$(memory_sequence); else sequence=5; fi
+        held=1
+        for colour in $sequence; do
+            stepped=$(said "memory game: the pet steps on")
+            tries=0
+            while [ "$(said "memory game: the pet steps on")" -eq $stepped ]; do
+                tries=$((tries + 1))
+                [ $tries -le 5 ] || fail "the pet did not step on tile $colour"
+                [ $held -eq 1 ] || take
+                set -- $(memory_tile_rect $colour)
+                carry_to "$@"
+                held=0
+                waited=0
+                while [ "$(said "memory game: the pet steps on")" -eq $stepped ] && [ $waited -lt 30 ]; do
+                    sleep 0.05
+                    waited=$((waited + 1))
+                done
+            done
+            grep "memory game: the pet steps on" "$work/trace" | tail -1 | grep -q "tile $colour$" ||
+                fail "the pet stepped on another tile than $colour"
+            # Off the tile at once, before the pet walks onto another.
+            [ "$(said "mini-game 3 phase 4,")" -ge $shows ] || { take && held=1; }
+        done
+    done
+    ;;
 esac
 wait_for "mini-game $type ends"
 sleep 1
@@ -121,7 +339,12 @@ if [ "$outcome" = win ]; then
     grep -q "mini-game $type ends won" "$work/trace" || fail "the game did not end won"
     grep -q "mini-game prize: " "$work/trace" || fail "no prize came up"
 else
-    grep -q "mini-game $type ends not won" "$work/trace" || fail "the game did not end lost"
-    ! grep -q "mini-game prize: " "$work/trace" || fail "a lost game gave a prize"
+    grep -q "mini-game $type ends not won" "$work/trace" || fail "the game did not end $outcome"
+    ! grep -q "mini-game prize: " "$work/trace" || fail "a game not won gave a prize"
+fi
+# Tic-tac-toe's end: the gopher's line, or a full board with no line.
+if [ "$game" = gopher ]; then
+    if [ "$outcome" = draw ]; then end=8; else end=6; fi
+    grep -q "mini-game 5 phase $end," "$work/trace" || fail "the board did not end in a $outcome: $(gopher_board)"
 fi
 exit 0

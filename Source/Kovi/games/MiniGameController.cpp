@@ -14,6 +14,7 @@
 #include "Kovi/world/Oberon.h"
 #include "Platform/Trace.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -173,12 +174,18 @@ void MiniGameController::RunGame()
         const int32_t before = mGame->GetPhase();
         mGame->RunPhase();
         mInPhase = false;
-        // The game's steps on the trace: what a window test waits for.
-        if (mGame && mGame->GetPhase() != before) {
+        // The game's steps and where the pet goes on the trace: what a window test waits for and reaches by.
+        if (mGame) {
             PetSprite* pet = nullptr;
             const XPoint at = MiniGame::CountPets(&pet) > 0 && pet ? pet->GetDrawPoint() : XPoint(-1, -1);
-            platform::Trace(platform::kTraceNote, "mini-game %d phase %d, the pet at %d,%d", int(mType),
-                            int(mGame->GetPhase()), at.x, at.y);
+            if (mGame->GetPhase() != before) {
+                platform::Trace(platform::kTraceNote, "mini-game %d phase %d, the pet at %d,%d", int(mType),
+                                int(mGame->GetPhase()), at.x, at.y);
+                mPetTraced = at;
+            } else if (std::abs(at.x - mPetTraced.x) + std::abs(at.y - mPetTraced.y) > 8) {
+                platform::Trace(platform::kTraceNote, "mini-game %d: the pet at %d,%d", int(mType), at.x, at.y);
+                mPetTraced = at;
+            }
         }
     }
     if (mEnded) DeleteMiniGame();

@@ -56,6 +56,7 @@ private:
     bool mEnded = false;
     bool mInPhase = false;
     bool mCaseChecked = false;
+    XPoint mPetTraced{-1000, -1000};
     bool mCaseMoved = false;
     XRect mCaseWasAt;
     XRect mCaseAsideAt;
