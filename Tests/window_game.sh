@@ -4,7 +4,7 @@
 # the pet's file) with a screenshot of it kept. The mouse moves and presses as a user's do, each press lasting
 # longer than a frame; the test waits on the program's trace, never on the clock (ctest's time-out ends a hang).
 # Arguments: the program, the content tool, the content root, a work folder, the game (knight, scarab, course,
-# gopher, memory), the outcome (win, loss or draw; the scarab game and the course are played to a loss, tic-tac-toe
+# gopher, memory), the outcome (win, loss or draw; the course is played to a loss, tic-tac-toe
 # to a loss or a draw: its gopher wins or blocks whenever it can). 77 (skipped) without xdotool.
 program=$1
 tool=$2
@@ -253,8 +253,16 @@ knight)
     done
     ;;
 scarab)
-    # A loss: the user watches, and the first scarab that gets off the stage ends the game.
-    [ "$outcome" = loss ] || fail "only a lost scarab game is played here"
+    # A loss: the user watches, and the first scarab that gets off the stage ends the game. A win: the user puts
+    # the pointer a little way ahead of each scarab as it crawls down the court (the trace says where it is).
+    if [ "$outcome" = win ]; then
+        while [ "$(said "mini-game 4 ends")" -eq 0 ]; do
+            at=$(grep "scarab game: a scarab at" "$work/trace" | tail -1 | sed 's/.* at //')
+            [ -n "$at" ] && move ${at%,*} $((${at#*,} + 25))
+            kill -0 $pid 2>/dev/null || fail "the program ended"
+            sleep 0.03
+        done
+    fi
     ;;
 course)
     # The selector's quit spot gives the game up as soon as the monkey is awake.

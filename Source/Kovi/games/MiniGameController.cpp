@@ -88,7 +88,10 @@ void MiniGameController::MoveCaseAside()
     for (VrelSprite* sprite : sprites) {
         if (!sprite || sprite == mGame || sprite == carryingCase || dynamic_cast<Sprite_MiniGameStart*>(sprite)) continue;
         const uint16_t id = sprite->GetClassID();
-        if ((id == MiniGame::kClassID || id == 212) && !sprite->GetDrawRect().IsEmpty()) keep.push_back(sprite->GetDrawRect());
+        if (id != MiniGame::kClassID && id != 212) continue;
+        auto* piece = dynamic_cast<MiniGamePiece*>(sprite);
+        const XRect reach = piece ? piece->ReachRect() : sprite->GetDrawRect();
+        if (!reach.IsEmpty()) keep.push_back(reach);
     }
     PetSprite* pet = nullptr;
     if (MiniGame::CountPets(&pet) > 0 && pet) keep.push_back(pet->GetDrawRect());

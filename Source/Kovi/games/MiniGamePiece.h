@@ -23,6 +23,8 @@ public:
 
     virtual void SetVisible(bool on);
     virtual bool GetVisible() const { return mVisible; }
+    // Where the user reaches for the piece while the game runs: what the carrying case keeps clear of.
+    virtual XRect ReachRect() { return GetDrawRect(); }
 
     // Identity (session ID, load name, load type 4), a clone of the list, the art of `file`, registered with the
     // world and moved into the current scene at `depth`. Art that does not load leaves the piece without

@@ -5,8 +5,10 @@
 #include "Kovi/games/MG_ScarabCrunchy.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Platform/Random.h"
+#include "Platform/Trace.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -89,6 +91,18 @@ void Sprite_Scarab::SetVisible(bool on)
     MiniGamePiece::SetVisible(on);
 }
 
+XRect Sprite_Scarab::ReachRect()
+{
+    XRect r = StillRect();
+    r.Offset(StartPoint(mIndex).x - mPoint.x, StartPoint(mIndex).y - mPoint.y);
+    // A scarab wanders up to 7 px a side each step on its way down.
+    r.left -= 60;
+    r.right += 60;
+    const CShlGlobals* g = Get_ShlGlobals();
+    r.bottom = g ? g->mShlRect.bottom : 768;
+    return r;
+}
+
 void Sprite_Scarab::ReturnToVase(int)
 {
     if (!PlayGroup(StillGroup(), false)) return;
@@ -109,6 +123,11 @@ void Sprite_Scarab::RunUpdate()
     mPoint.y += platform::GameDraw() % 16;
     const XRect rect = StillRect();
     SetDrawRect(rect);
+    // Where the scarab crawls, on the trace: what a window test reaches for.
+    if (const XPoint at = rect.GetCenter(); std::abs(at.x - mTraced.x) + std::abs(at.y - mTraced.y) > 8) {
+        platform::Trace(platform::kTraceNote, "scarab game: a scarab at %d,%d", at.x, at.y);
+        mTraced = at;
+    }
 
     if (pets == 1 && pet && rect.Intersects(pet->GetDrawRect())) {
         Crunch();

@@ -42,6 +42,8 @@ public:
     Sprite_ScarabSmoke* GetSmoke() const { return mSmoke; }
     // Where the scarab of vase `index` comes out.
     static XPoint StartPoint(int index);
+    // The court below the scarab's vase, down to the stage's bottom, where it crawls.
+    XRect ReachRect() override;
 
 private:
     const char* StillGroup() const { return mStill; }
@@ -52,6 +54,7 @@ private:
     int mIndex;
     MG_ScarabCrunchy* mGame;
     XPoint mPoint;
+    XPoint mTraced{-1000, -1000};
     Sprite_ScarabSmoke* mSmoke = nullptr;
     char mStill[32] = {};
 };

@@ -174,6 +174,27 @@ TEST_F(ScarabTest, AScarabWalksDownAndSidewaysOnly)
     EXPECT_GT(right, 100);
 }
 
+// The carrying case keeps clear of what the user reaches for: each scarab's road from its vase down the court.
+TEST_F(ScarabTest, EachScarabReachesFromItsVaseDownToTheStagesBottomWhereverItIsNow)
+{
+    HeardScarabs& game = Start();
+    for (int vase = 0; vase < 4; ++vase) {
+        SCOPED_TRACE(vase);
+        Sprite_Scarab& scarab = *game.GetScarab(vase);
+        scarab.SetPoint(Sprite_Scarab::StartPoint(vase));
+        XRect atVase = scarab.GetFilmstrip()->GetBounds("scarabpop01still");
+        atVase.Offset(Sprite_Scarab::StartPoint(vase).x, Sprite_Scarab::StartPoint(vase).y);
+        const XRect reach = scarab.ReachRect();
+        EXPECT_LT(reach.left, atVase.left - 40);
+        EXPECT_GT(reach.right, atVase.right + 40);
+        EXPECT_EQ(reach.top, atVase.top);
+        EXPECT_EQ(reach.bottom, 768);
+        // Halfway down the court the road is the same.
+        scarab.SetPoint(XPoint(Sprite_Scarab::StartPoint(vase).x + 20, 600));
+        EXPECT_EQ(scarab.ReachRect(), reach);
+    }
+}
+
 // Each row puts the scarab's corner somewhere and takes one step with nothing to crunch it.
 TEST_F(ScarabTest, AScarabGetsAwayOnlyWhenItsRectangleLiesWhollyOffTheStage)
 {
