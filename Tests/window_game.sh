@@ -309,8 +309,8 @@ memory)
         done
         shows=$(said "mini-game 3 phase 2,")
         take
-        steps_phase=$(said "mini-game 3 phase 3,")
-        while [ "$(said "mini-game 3 phase 3,")" -eq $steps_phase ]; do
+        # Each round shows once and then asks for the steps once.
+        while [ "$(said "mini-game 3 phase 3,")" -lt $shows ]; do
             kill -0 $pid 2>/dev/null || fail "the program ended in the show of round $shows"
             sleep 0.05
         done
