@@ -36,6 +36,14 @@ wait_for() {
     done
 }
 said() { grep -c -- "$1" "$work/trace"; }
+# Until the program has said it more than `seen` times; false when the game ends first.
+wait_past() {
+    while [ "$(said "$1")" -le "$2" ]; do
+        [ "$(said "mini-game $type ends")" -eq 0 ] || return 1
+        kill -0 $pid 2>/dev/null || fail "the program ended before it said \"$1\" again"
+        sleep 0.05
+    done
+}
 
 # The main window (not the start-up picture, which has the same name), and the stage's place on the screen.
 WIDTH=0
@@ -275,11 +283,7 @@ gopher)
     [ "$outcome" = win ] && fail "tic-tac-toe is played to a loss or a draw here"
     turns=0
     while :; do
-        while [ "$(said "mini-game 5 phase 3,")" -le $turns ]; do
-            [ "$(said "mini-game 5 ends")" -eq 0 ] || break 2
-            kill -0 $pid 2>/dev/null || fail "the program ended on turn $turns"
-            sleep 0.05
-        done
+        wait_past "mini-game 5 phase 3," $turns || break
         turns=$(said "mini-game 5 phase 3,")
         marks=$(said "mini-game 5 phase 14,")
         board=$(gopher_board)
@@ -302,11 +306,7 @@ memory)
     # tile that lit, in turn; for a loss, onto the yellow tile, which no round asks for.
     shows=0
     while :; do
-        while [ "$(said "mini-game 3 phase 2,")" -le $shows ]; do
-            [ "$(said "mini-game 3 ends")" -eq 0 ] || break 2
-            kill -0 $pid 2>/dev/null || fail "the program ended after round $shows"
-            sleep 0.05
-        done
+        wait_past "mini-game 3 phase 2," $shows || break
         shows=$(said "mini-game 3 phase 2,")
         take
         # Each round shows once and then asks for the steps once.
