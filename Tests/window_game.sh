@@ -4,8 +4,8 @@
 # the pet's file) with a screenshot of it kept. The mouse moves and presses as a user's do, each press lasting
 # longer than a frame; the test waits on the program's trace, never on the clock (ctest's time-out ends a hang).
 # Arguments: the program, the content tool, the content root, a work folder, the game (knight, scarab, course,
-# gopher, memory), the outcome (win, loss or draw; the course is played to a loss, tic-tac-toe
-# to a loss or a draw: its gopher wins or blocks whenever it can). 77 (skipped) without xdotool.
+# gopher, memory), the outcome (win, loss or draw; the course is played to a loss, tic-tac-toe also to a draw).
+# 77 (skipped) without xdotool.
 program=$1
 tool=$2
 root=$3
@@ -39,7 +39,7 @@ said() { grep -c -- "$1" "$work/trace"; }
 # Until the program has said it more than `seen` times; false when the game ends first.
 wait_past() {
     while [ "$(said "$1")" -le "$2" ]; do
-        [ "$(said "mini-game $type ends")" -eq 0 ] || return 1
+        [ "$(said "mini-game $type ends")" -lt "${games:-1}" ] || return 1
         kill -0 $pid 2>/dev/null || fail "the program ended before it said \"$1\" again"
         sleep 0.05
     done
@@ -66,8 +66,8 @@ click() {
 }
 
 # Tic-tac-toe: the board as a row of nine (X the pet's cells, O the gopher's, . empty), each cell's rectangle,
-# and the user's choice of cell for a loss (never a line of its own nor in the gopher's way) or a draw (blocks the
-# gopher, takes the centre, makes no line of its own).
+# and the user's choice of cell for a win (its own line, a block, a fork, the corners), a loss (never a line of
+# its own nor in the gopher's way) or a draw (blocks the gopher, takes the centre, makes no line of its own).
 gopher_cell_rect() {
     echo "329 375 470 440 505 375 622 440 655 375 778 440 329 465 465 545 505 465 630 545 660 465 810 545 330 575 465 710 505 575 645 710 680 575 820 710" |
         awk -v c="$1" '{ print $(c * 4 + 1), $(c * 4 + 2), $(c * 4 + 3), $(c * 4 + 4) }'
@@ -75,6 +75,7 @@ gopher_cell_rect() {
 gopher_board() {
     awk -v rects="$(gopher_cell_rect 0) $(gopher_cell_rect 1) $(gopher_cell_rect 2) $(gopher_cell_rect 3) $(gopher_cell_rect 4) $(gopher_cell_rect 5) $(gopher_cell_rect 6) $(gopher_cell_rect 7) $(gopher_cell_rect 8)" '
         BEGIN { split(rects, r, " "); for (i = 0; i < 9; i++) b[i] = "." }
+        /mini-game 5 starts/ { for (i = 0; i < 9; i++) b[i] = "." }
         /tic-tac-toe: the gopher takes cell / { b[$NF] = "O" }
         /mini-game 5 phase 14, the pet at / {
             split($NF, p, ",")
@@ -109,6 +110,10 @@ choose_cell() {
                 if (rule == "no line" && !completes(c, "X")) return c
                 if (rule == "block" && completes(c, "O") && !completes(c, "X")) return c
                 if (rule == "harmless" && !completes(c, "X") && threats(c, "X") == 0) return c
+                if (rule == "complete" && completes(c, "X")) return c
+                if (rule == "fork" && threats(c, "X") >= 2) return c
+                if (rule == "facing corner" && c % 2 == 0 && c != 4 && substr(b, 9 - c, 1) == "X") return c
+                if (rule == "corner" && c % 2 == 0 && c != 4) return c
                 if (rule == "any") return c
             }
             return -1
@@ -118,6 +123,7 @@ choose_cell() {
             split("0 1 2 3 4 5 6 7 8 0 3 6 1 4 7 2 5 8 0 4 8 2 4 6", v, " ")
             for (k = 1; k <= 8; k++) for (j = 1; j <= 3; j++) L[k, j] = v[(k - 1) * 3 + j]
             if (aim == "loss") n = split("quiet edge,quiet,no line,any", rules, ",")
+            else if (aim == "win") n = split("complete,block,fork,facing corner,corner,centre,any", rules, ",")
             else n = split("block,centre,harmless,no line,any", rules, ",")
             for (i = 1; i <= n; i++) {
                 c = rules[i] == "centre" ? (substr(b, 5, 1) == "." ? 4 : -1) : first(rules[i])
@@ -227,16 +233,20 @@ esac
 click 165 10
 sleep 0.5
 click 200 "$item"
-# The sign starts the game once the pet has come into the scene with the user; a notice that no pet is out yet
+# The sign starts a game once the pet has come into the scene with the user; a notice that no pet is out yet
 # is answered as a user would.
-tries=0
-while [ "$(said "mini-game $type starts")" -eq 0 ]; do
-    tries=$((tries + 1))
-    [ $tries -le 40 ] || fail "the sign in the $scene did not start the game"
-    click $sign
-    sleep 0.5
-    [ "$(said "mini-game $type starts")" -eq 0 ] && xdotool key Return
-done
+start_game() {
+    started=$(said "mini-game $type starts")
+    tries=0
+    while [ "$(said "mini-game $type starts")" -eq $started ]; do
+        tries=$((tries + 1))
+        [ $tries -le 40 ] || fail "the sign in the $scene did not start the game"
+        click $sign
+        sleep 0.5
+        [ "$(said "mini-game $type starts")" -eq $started ] && xdotool key Return
+    done
+}
+start_game
 
 case $game in
 knight)
@@ -279,26 +289,35 @@ course)
     ;;
 gopher)
     # On each of the pet's turns the user chooses a cell from the board (the gopher's cells on the trace, the
-    # pet's where it was let go as its mark went up) and carries the pet there by the scruff.
-    [ "$outcome" = win ] && fail "tic-tac-toe is played to a loss or a draw here"
-    turns=0
+    # pet's where it was let go as its mark went up) and carries the pet there by the scruff. The gopher wins or
+    # blocks whenever it can: only a game the pet begins can be won for sure (a corner, the corner facing it, then
+    # a fork), so for a win the user plays game after game, up to eight.
+    games=1
     while :; do
-        wait_past "mini-game 5 phase 3," $turns || break
         turns=$(said "mini-game 5 phase 3,")
-        marks=$(said "mini-game 5 phase 14,")
-        board=$(gopher_board)
-        cell=$(choose_cell "$board" "$outcome")
-        [ -n "$cell" ] || fail "no cell left on $board"
-        set -- $(gopher_cell_rect $cell)
-        drops=0
-        while [ "$(said "mini-game 5 phase 14,")" -eq $marks ]; do
-            [ "$(said "mini-game 5 ends")" -eq 0 ] && [ "$(said "mini-game 5 phase 3,")" -eq $turns ] || break
-            drops=$((drops + 1))
-            [ $drops -le 4 ] || fail "the pet was not taken in cell $cell of $board"
-            take
-            carry_to "$@"
-            sleep 1
+        while :; do
+            wait_past "mini-game 5 phase 3," $turns || break
+            turns=$(said "mini-game 5 phase 3,")
+            marks=$(said "mini-game 5 phase 14,")
+            board=$(gopher_board)
+            cell=$(choose_cell "$board" "$outcome")
+            [ -n "$cell" ] || fail "no cell left on $board"
+            set -- $(gopher_cell_rect $cell)
+            drops=0
+            while [ "$(said "mini-game 5 phase 14,")" -eq $marks ]; do
+                [ "$(said "mini-game 5 ends")" -lt $games ] && [ "$(said "mini-game 5 phase 3,")" -eq $turns ] || break
+                drops=$((drops + 1))
+                [ $drops -le 4 ] || fail "the pet was not taken in cell $cell of $board"
+                take
+                carry_to "$@"
+                sleep 1
+            done
         done
+        wait_for "mini-game 5 ends" $games
+        [ "$outcome" = win ] && [ "$(said "mini-game 5 ends won")" -eq 0 ] && [ $games -lt 8 ] || break
+        games=$((games + 1))
+        sleep 1
+        start_game
     done
     ;;
 memory)
@@ -352,7 +371,7 @@ else
 fi
 # Tic-tac-toe's end: the gopher's line, or a full board with no line.
 if [ "$game" = gopher ]; then
-    if [ "$outcome" = draw ]; then end=8; else end=6; fi
+    case $outcome in win) end=7 ;; draw) end=8 ;; *) end=6 ;; esac
     grep -q "mini-game 5 phase $end," "$work/trace" || fail "the board did not end in a $outcome: $(gopher_board)"
 fi
 exit 0
