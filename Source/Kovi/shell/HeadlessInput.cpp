@@ -179,8 +179,8 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
                 std::getline(rest, step.value);
                 if (!step.value.empty() && step.value[0] == ' ') step.value.erase(0, 1);
                 step.value.erase(step.value.find_last_not_of("\r") + 1);
-            } else if (step.action == XBoxStep::Action::kPress) {
-                if (arguments != 3) return bad("box press takes only the control's id");
+            } else if (step.action == XBoxStep::Action::kPress || step.action == XBoxStep::Action::kMenu) {
+                if (arguments != 3) return bad("box " + w[3] + " takes only the " + (step.action == XBoxStep::Action::kMenu ? "item's command" : "control's id"));
             } else {
                 long value = 0;
                 if (arguments != 4 || !ToLong(w[5], INT_MIN, INT_MAX, value)) return bad("box " + w[3] + " needs a number after the id");
