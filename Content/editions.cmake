@@ -1,6 +1,6 @@
-# The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap
-# and the developer box layouts 111 and 112; "Kovi 5 Rez" also holds the default item icons: bitmap 504 for
-# items, 505 for cat breeds, 506 a third),
+# The edition modules: resource packs "Kovi 5 Rez", "Ruvo 5 Rez" and "Mauk 5 Rez" (each with its "logo" bitmap,
+# the developer box layouts 111 and 112, and the pet boxes' layouts and pictures; "Kovi 5 Rez" also holds the
+# default item icons: bitmap 504 for items, 505 for cat breeds, 506 a third),
 # the sound packs "Kovi 5 Snd" (our sounds), "Ruvo 5 Snd" and "Mauk 5 Snd" (empty so far), and the intro module.
 set(KOVI_EDITION_WORK ${CMAKE_CURRENT_BINARY_DIR}/editions)
 file(MAKE_DIRECTORY ${KOVI_ROOT_DIR}/Resource)
@@ -37,7 +37,7 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
   set(pet_dialog_copies)
   set(pet_dialog_sources)
   set(photo_boxes 135 225)
-  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 960 961 962 ${photo_boxes} 190 215
+  foreach(box 128 129 160 161 162 175 180 183 184 185 186 187 188 189 235 961 962 ${photo_boxes} 190 215
               167 168 169 170 171 192)
     list(APPEND pet_dialog_copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/${box}.txt
          ${work}/\#${box}.DIALOG)
@@ -50,6 +50,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND kovi5-content bmp-banner ${work}/logo.bmp 256 64 ${colour}
     # The postcard borders and the photo boxes' decorations.
     COMMAND kovi5-content postcard-art ${work}
+    # The family tree's portrait for an ancestor without one (509) and the pledge's certificate (511).
+    COMMAND kovi5-content profile-art ${work}
     # The developer boxes' layouts.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG

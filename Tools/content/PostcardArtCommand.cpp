@@ -1,5 +1,6 @@
 // The photo boxes' pictures: four postcard borders (432 x 306, magenta where the card shows through) and the
 // decorations of the photo box and the postcards box, as 24-bit BMP resources named "#N.BITMAP".
+#include "Bmp24.h"
 #include "ContentCommand.h"
 
 #include <cmath>
@@ -11,45 +12,8 @@
 
 namespace {
 
-struct Picture {
-    int width, height;
-    std::vector<uint8_t> rgb; // rows top first
-    Picture(int w, int h) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, 255) {}
-    void Set(int x, int y, uint32_t colour)
-    {
-        uint8_t* p = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-        p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
-    }
-};
-
-bool WriteBmp(const std::filesystem::path& path, const Picture& picture)
-{
-    const size_t rowBytes = (size_t(picture.width) * 3 + 3) & ~size_t(3);
-    std::vector<uint8_t> out(54 + rowBytes * size_t(picture.height), 0);
-    auto put = [&out](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    out[0] = 'B', out[1] = 'M';
-    put(2, uint32_t(out.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(picture.width), 4);
-    put(22, uint32_t(picture.height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, uint32_t(rowBytes * size_t(picture.height)), 4);
-    for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = out.data() + 54 + size_t(picture.height - 1 - y) * rowBytes;
-        for (int x = 0; x < picture.width; ++x) {
-            const uint8_t* p = picture.rgb.data() + (size_t(y) * size_t(picture.width) + size_t(x)) * 3;
-            row[x * 3] = p[2], row[x * 3 + 1] = p[1], row[x * 3 + 2] = p[0];
-        }
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (file) ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
+using bmp24::Picture;
+using bmp24::WriteBmp;
 
 // Border `style`: 0 stripes, 1 dots, 2 checks, 3 a plain double frame; the middle is left magenta.
 Picture Border(int style)

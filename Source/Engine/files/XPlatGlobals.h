@@ -357,6 +357,9 @@ public:
     // The adopted indices of the pets the birth and growing-up dialogs show; -1 for none.
     int32_t mDialogPets[5] = {-1, -1, -1, -1, -1};
 
+    // "Adopt Now" asked for away from the counter: the adoption centre's counter takes it as a click on its
+    // button at its next frame.
+    bool mAdoptNowPending = false;
     bool mConfirmWebLaunch = true;
     bool mWarnUsedNametag = true;
     // Pending warnings, not saved.

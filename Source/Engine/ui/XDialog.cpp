@@ -3,6 +3,7 @@
 #include "Engine/core/Utf8.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/ui/XMenu.h"
 #include "Platform/FontRenderer.h"
 #include "Platform/Framebuffer.h"
 #include "Platform/Trace.h"
@@ -261,6 +262,19 @@ void XDialogScript::Install(XDialogScript* script) { g_script = script; }
 XDialogScript* XDialogScript::Installed() { return g_script; }
 
 XDialog* XDialog::Current() { return g_current; }
+
+bool XDialog::ChooseMenuItem(int id)
+{
+    const XMenu* menu = m_menu ? XMenu::Find(m_menu) : nullptr;
+    const XMenuItem* item = menu ? menu->FindItem(id) : nullptr;
+    if (!item || !item->enabled || m_ended) return false;
+    m_menu = 0;
+    if (m_procedure) m_procedure(*this, XDialogEvent::kCommand, id);
+    if (!m_ended && m_port) Redraw();
+    return true;
+}
+
+bool XDialog::TakeMenuCommand(int id) { return g_current && g_current->m_menu && g_current->ChooseMenuItem(id); }
 
 std::unique_ptr<XDialog> XDialog::CreateModeless(const XDialogTemplate& dialogTemplate, XDialogProc procedure,
                                                  intptr_t param)
@@ -892,6 +906,7 @@ void XDialog::Place()
             HandleInput(platform::Message{w, id, first, second});
             return 0;
         }
+        if (id == platform::kMsgCommand && m_menu && ChooseMenuItem(static_cast<int>(first & 0xFFFF))) return 0;
         if (m_modeless && id == platform::kMsgCommand) {
             Press(static_cast<int>(first & 0xFFFF));
             return 0;
@@ -934,7 +949,10 @@ std::unique_ptr<XDrawPort> XDialog::Picture()
     auto picture = std::make_unique<XDrawPort>();
     XRect r(0, 0, m_template.width, m_template.height + kTitleHeight);
     picture->XInitPort(&r, 24, false, true, false);
+    // What the procedure paints goes into the picture too.
+    m_drawing = picture.get();
     Draw(*picture);
+    m_drawing = nullptr;
     return picture;
 }
 
@@ -1471,6 +1489,11 @@ bool RunBoxSteps(XDialog& d, XDialogScript& script, XDialogRecord& record)
         case XBoxStep::Action::kSelect:
             if (!usable || !d.SelectListItem(step.controlId, std::atoi(step.value.c_str())))
                 return fail(step, control + " has no item " + step.value);
+            break;
+        case XBoxStep::Action::kMenu:
+            record.pressed.push_back(step.controlId);
+            if (!d.ChooseMenuItem(step.controlId))
+                return fail(step, box + " shows no menu with an enabled item " + std::to_string(step.controlId));
             break;
         case XBoxStep::Action::kScroll:
             if (!usable || c->item.kind != XControlKind::kScrollBar) return fail(step, control + " is not a scroll bar");

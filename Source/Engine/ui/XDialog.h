@@ -92,7 +92,8 @@ struct XDialogRecord {
 // One scripted step of a box: press a button, type text into an edit (as typed, filter and all), set a check
 // box (value 0 or 1), select a list item (value: its index, -1 none), move a scroll bar to a position.
 struct XBoxStep {
-    enum class Action { kPress, kText, kCheck, kSelect, kScroll };
+    // kMenu: the item of command `controlId` chosen from the menu the box shows.
+    enum class Action { kPress, kText, kCheck, kSelect, kScroll, kMenu };
     int templateId = 0;
     Action action = Action::kPress;
     int controlId = 0;
@@ -228,8 +229,9 @@ public:
     const DrawItemInfo& DrawItem() const { return m_drawItem; }
     // A control's rectangle in the port the box is drawn in (during kPaint and kDrawItem).
     XRect ItemPortRect(int id) const;
-    // The port the box is drawn in, null before it shows (and in headless runs without windows).
-    XDrawPort* Port() { return m_port.get(); }
+    // The port the box is drawn in, null before it shows (and in headless runs without windows); while a picture
+    // of the box is drawn (Picture), that picture's port.
+    XDrawPort* Port() { return m_drawing ? m_drawing : m_port.get(); }
     // The whole box (title bar included) drawn afresh into a new 24-bit port.
     std::unique_ptr<XDrawPort> Picture();
 
@@ -288,6 +290,15 @@ public:
     bool Press(int id);
     // As the close button: the procedure's close handler, or the end with kNoResult when it has none.
     void Close();
+
+    // A popup menu the box shows (at one of its buttons): the item chosen comes to the procedure as a command of
+    // the item's id. ChooseMenuItem takes that choice; false, doing nothing, when the box shows no menu or the
+    // menu has no enabled item of that id.
+    void ShowingMenu(uint32_t menu) { m_menu = menu; }
+    uint32_t ShownMenu() const { return m_menu; }
+    bool ChooseMenuItem(int id);
+    // A menu's choice sent to the window the running box is drawn in: the box takes it when it is its menu's.
+    static bool TakeMenuCommand(int id);
 
     XDialog(const XDialog&) = delete;
     XDialog& operator=(const XDialog&) = delete;
@@ -356,6 +367,7 @@ private:
     XRect m_where;
     bool m_topmost = false;
     bool m_modeless = false;
+    uint32_t m_menu = 0;
     XScrollRequest m_scroll;
     int m_draggedThumb = 0; // the scroll bar whose thumb the mouse drags
     bool m_ended = false;
@@ -367,6 +379,7 @@ private:
     intptr_t m_messageResult = 0;
     XDialog* m_outer = nullptr;
     std::unique_ptr<XDrawPort> m_port;
+    XDrawPort* m_drawing = nullptr;
 };
 
 // Dialog units: a quarter of the dialog font's mean character width across, an eighth of its height down.

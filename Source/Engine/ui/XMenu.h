@@ -19,6 +19,8 @@ struct XMenuItem {
     bool enabled = true;  // false: greyed, and choosing it does nothing
     // Drawn by the program's own menus rather than shown as plain text.
     bool ownerDrawn = false;
+    // Starts a new column beside the items before it: a long menu is laid out in columns instead of scrolling.
+    bool newColumn = false;
     uintptr_t itemData = 0;
     // Pictures the item shows; owned by whoever made the menu, they must outlive it.
     XDrawPort* checkedBitmap = nullptr;

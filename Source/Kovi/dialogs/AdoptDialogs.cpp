@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace {
@@ -53,6 +54,10 @@ constexpr int kFirstPledgeLine = 1118;
 constexpr int kPledgeNameLine = 1123;
 constexpr int kPledgeDateLine = 1124;
 constexpr int kPledgePortrait = 1125;
+constexpr int kPledgeTitleLine = 1117;
+constexpr int kCertificateBitmap = 511;
+// Below this a line's letters stop being readable: a longer line is cut instead.
+constexpr int kSmallestPledgeFont = 9;
 
 using dialogtext::kErrNameRefused, dialogtext::kNameWarningTitle, dialogtext::kSorryHead;
 
@@ -226,9 +231,43 @@ bool NamingBox(const LoadInfo& record)
     }) == 1;
 }
 
-bool Pledge(const XTSmartPtr<KoviInfo>& pet)
+// The certificate (bitmap 511) under the pledge's lines, from the title bar down to the buttons; the lines
+// over it in the adoption fonts, the title and the pet's line large and centred.
+void PaintPledge(XDialog& d, const XDrawPort* certificate, const AdoptFonts& fonts)
+{
+    XDrawPort* port = d.Port();
+    if (!port || !d.HasItem(kPledgeTitleLine) || !d.HasItem(1)) return;
+    const XRect paper(2, XDialog::kTitleHeight, d.Width() - 2, d.ItemPortRect(1).top - 6);
+    port->XFillRect(paper, CXRGBColor(251, 244, 226));
+    if (certificate)
+        DrawPicture(*port, paper, *certificate,
+                    PlacePicture(paper, certificate->GetSize().x, certificate->GetSize().y, eStretchFill));
+    const platform::FontSpec body = fonts.mBodyFont ? *fonts.mBodyFont : XDialog::Font();
+    const platform::FontSpec title = fonts.mTitleFont ? *fonts.mTitleFont : XDialog::Font(true);
+    const struct {
+        int id;
+        const platform::FontSpec& font;
+        bool centred;
+    } lines[] = {{kPledgeTitleLine, title, true}, {1118, body, false},         {1119, body, false},
+                 {1120, body, false},             {1121, body, false},         {1122, body, false},
+                 {kPledgeNameLine, title, true},  {kPledgeDateLine, body, true}};
+    for (const auto& line : lines) {
+        if (!d.IsItemVisible(line.id)) continue;
+        const XRect r = d.ItemPortRect(line.id);
+        std::string text = d.ItemText(line.id);
+        const platform::FontSpec font = FitPledgeLine(line.font, text, r.Width());
+        const XPoint size = XDialog::TextExtent(font, text);
+        const int x = line.centred ? r.left + std::max(0, (r.Width() - size.x) / 2) : r.left;
+        const int y = r.top + std::max(0, (r.Height() - size.y) / 2);
+        XDialog::DrawTextLine(*port, r, x, y, text, font, CXRGBColor(40, 40, 40));
+    }
+}
+
+bool Pledge(const XTSmartPtr<KoviInfo>& pet, const AdoptFonts& fonts)
 {
     AdoptNames& names = GetAdoptNames();
+    const DibBlock certificateDib = LoadProgramBitmap(kCertificateBitmap);
+    const std::unique_ptr<XDrawPort> certificate = certificateDib.empty() ? nullptr : BitmapFromDib(certificateDib);
     return RunChainBox(
                kPledgeTemplate,
                [&](XDialog& d, XDialogEvent e, int id) {
@@ -243,6 +282,7 @@ bool Pledge(const XTSmartPtr<KoviInfo>& pet)
                        return true;
                    }
                    case XDialogEvent::kPaint:
+                       PaintPledge(d, certificate.get(), fonts);
                        if (pet && pet->thumbnail)
                            PaintBitmapToDlgItem(pet->thumbnail->GetBitmap(), d, d.Port(), kPledgePortrait, true,
                                                 eStretchKeepShape);
@@ -314,6 +354,22 @@ std::string PledgeDateLine(const std::tm& local)
     std::snprintf(line, sizeof line, "Adopted this %d%s day of %s, %d.", local.tm_mday, OrdinalSuffix(local.tm_mday),
                   kMonths[std::clamp(local.tm_mon, 0, 11)], local.tm_year + 1900);
     return line;
+}
+
+platform::FontSpec FitPledgeLine(const platform::FontSpec& font, std::string& text, int width)
+{
+    platform::FontSpec fitted = font;
+    while (fitted.pixelHeight > kSmallestPledgeFont && XDialog::TextExtent(fitted, text).x > width) --fitted.pixelHeight;
+    if (XDialog::TextExtent(fitted, text).x <= width) return fitted;
+    size_t length = text.size();
+    while (length > 0) {
+        --length;
+        // Never inside a letter of more than one byte.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+        if (XDialog::TextExtent(fitted, text.substr(0, length) + "...").x <= width) break;
+    }
+    text = text.substr(0, length) + "...";
+    return fitted;
 }
 
 int CareAlertShown(int pets, int workAreaHeight, bool largeSystemFont)
@@ -396,5 +452,5 @@ bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel)
 
     if (PetSprite* pet = CandidateOnStage(record.id)) pet->CreateHeadShot(kHeadShotColour);
     if (!cancel) PlayOnCursor(kNamedSound);
-    return Pledge(alive) && alive;
+    return Pledge(alive, fonts) && alive;
 }

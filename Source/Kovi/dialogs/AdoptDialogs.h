@@ -41,6 +41,10 @@ const char* OrdinalSuffix(int day);
 // The pledge's date line: "Adopted this 22nd day of March, 2027."
 std::string PledgeDateLine(const std::tm& local);
 
+// A pledge line fitted to its one line of `width` pixels: the font made smaller, not below 9 pixels, and then the
+// text cut with "..." where it must be. Answers the font; `text` is cut in place.
+platform::FontSpec FitPledgeLine(const platform::FontSpec& font, std::string& text, int width);
+
 // Runs the care alert (with more than two pets adopted), the naming box and the pledge for a candidate; true
 // when it was adopted, with its name in `record`.
 bool DoNameAndAdoptPetDialog(LoadInfo& record, KoviInfo* info, bool cancel);

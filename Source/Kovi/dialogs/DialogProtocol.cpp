@@ -15,6 +15,7 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/shell/winmenu.h"
 #include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
@@ -69,6 +70,15 @@ XMenu& MenuOrRaise(uint32_t handle)
     XMenu* menu = XMenu::Find(handle);
     if (!menu) KoviRaiseNumber(kErrBuildMenu, long(handle));
     return *menu;
+}
+
+// How many pet items a column of a pet menu holds: as many menu lines as the work area's height takes, room
+// left for the frame and for the icon the chosen item shows under its line.
+int PetItemsPerColumn()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const int height = shl ? shl->mWorkArea.bottom - shl->mWorkArea.top : 0;
+    return std::max(1, (height - 2 * WinMenu::kFrame - WinMenu::kCheckHeight) / WinMenu::kMenuHeight);
 }
 
 void RemoveFrom(XMenu& menu, int count)
@@ -193,6 +203,15 @@ DibBlock LoadDIBResource(HINSTANCE module, int id, bool mustExist)
     return dib;
 }
 
+DibBlock LoadProgramBitmap(int id)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!shl) return {};
+    for (HINSTANCE module : shl->mResourceModules)
+        if (module && module->FindResource(uint32_t(id), kResourceTypeBitmap)) return LoadDIBResource(module, id, false);
+    return LoadDIBResource(shl->mInstance, id, false);
+}
+
 void PaintBitmapToDlgItem(const XDrawPort* bitmap, XDialog& dialog, XDrawPort* port, int itemId, bool erase,
                           EStretchType stretch)
 {
@@ -281,6 +300,7 @@ int PreparePopupMenu(uint32_t menuHandle, int firstId, bool allEnabled)
     XMenu& menu = MenuOrRaise(menuHandle);
     const std::vector<PetSprite*> out = PetsOnStage();
     const int count = KoviInfo::s_AdoptedPetLoadInfo.GetCount();
+    const int perColumn = PetItemsPerColumn();
     for (int i = 0; i < count; ++i) {
         const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
         const KoviInfo* record = i < KoviInfo::s_AdoptedPetKoviInfo.GetCount() ? KoviInfo::s_AdoptedPetKoviInfo[i].get() : nullptr;
@@ -293,6 +313,7 @@ int PreparePopupMenu(uint32_t menuHandle, int firstId, bool allEnabled)
         item.id = firstId + i;
         item.caption = PetItemText(i);
         item.enabled = enabled;
+        item.newColumn = i > 0 && i % perColumn == 0;
         item.checkedBitmap = item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(info);
         PutItem(menu, i, item);
     }
@@ -305,6 +326,7 @@ int PreparePopupMenuOnStage(uint32_t menuHandle, int firstId)
     XMenu& menu = MenuOrRaise(menuHandle);
     g_stagePets.clear();
     int n = 0;
+    const int perColumn = PetItemsPerColumn();
     for (PetSprite* pet : PetsOnStage()) {
         if (pet->GetLoadInfo().flags & kCandidateFlag) continue;
         const int index = KoviInfo::SessionIDtoIndex(pet->GetSessionID());
@@ -312,6 +334,7 @@ int PreparePopupMenuOnStage(uint32_t menuHandle, int firstId)
         XMenuItem item;
         item.id = firstId + n;
         item.caption = PetItemText(index);
+        item.newColumn = n > 0 && n % perColumn == 0;
         item.checkedBitmap = item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(KoviInfo::s_AdoptedPetLoadInfo[index]);
         PutItem(menu, n++, item);
         g_stagePets.push_back(pet->GetSessionID());
@@ -323,6 +346,7 @@ int PreparePopupMenuOnStage(uint32_t menuHandle, int firstId)
         XMenuItem item;
         item.id = firstId + n;
         item.caption = miceOut == 1 ? "Mouse" : "Both Mice";
+        item.newColumn = n > 0 && n % perColumn == 0;
         PutItem(menu, n++, item);
     }
     RemoveFrom(menu, n);

@@ -5,10 +5,12 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/pictures/Xdib.h"
 #include "Engine/ui/XDialog.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/PetBoxSupport.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/heredity/KoviInfo.h"
+#include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
@@ -167,6 +169,25 @@ int TreeGenerations(const AncestryInfo* root)
     return root ? std::clamp(int(root->depth), 1, kMostTreeGenerations) : 1;
 }
 
+uint32_t MakeGenerationsMenu(int generations)
+{
+    const int count = std::clamp(generations, 1, kMostTreeGenerations);
+    const uint32_t handle = XMenu::Create();
+    XMenu* menu = XMenu::Find(handle);
+    if (!menu) return 0;
+    menu->AppendItem(kFirstGenerationsItem, Text(7004, "No Family History"));
+    menu->EnableItem(kFirstGenerationsItem, false);
+    for (int i = 1; i < count; ++i) {
+        // The table's "%d" is filled here: its text is data, not a format to hand to the C library.
+        std::string caption = Text(7005, "%d Generations");
+        const size_t at = caption.find("%d");
+        if (at != std::string::npos) caption.replace(at, 2, std::to_string(i + 1));
+        menu->AppendItem(kFirstGenerationsItem + i, caption);
+    }
+    if (count > 1) menu->RemoveItem(0);
+    return handle;
+}
+
 TreeGeometry MeasureTree(int generations, int textHeight)
 {
     TreeGeometry g;
@@ -200,6 +221,12 @@ XRect PlaceTreeWindow(const XRect& stored, const XRect& work)
     return r;
 }
 
+std::unique_ptr<XDrawPort> LoadDefaultPortrait()
+{
+    const DibBlock dib = LoadProgramBitmap(kDefaultPortrait);
+    return dib.empty() ? nullptr : BitmapFromDib(dib);
+}
+
 bool FamilyTreeIsOpen() { return Tree().dialog && !Tree().dialog->HasEnded(); }
 
 void ShowFamilyTree(int index, int generations)
@@ -223,11 +250,9 @@ void ShowFamilyTree(int index, int generations)
     if (!FindDialogTemplate(kTreeTemplate, layout)) return;
     t.index = index;
     t.geometry = MeasureTree(std::min(generations, TreeGenerations(record->ancestry.get())), TreeBoxTextHeight());
+    platform::Trace(platform::kTraceShell, "Family tree of %d: %d generations", index, t.geometry.generations);
     t.scroll = XPoint(0, 0);
-    if (const CShlGlobals* shl = Get_ShlGlobals()) {
-        const DibBlock dib = LoadDIBResource(shl->mInstance, kDefaultPortrait, false);
-        if (!dib.empty()) t.fallback = BitmapFromDib(dib);
-    }
+    t.fallback = LoadDefaultPortrait();
     t.dialog = XDialog::CreateModeless(layout, [](XDialog& d, XDialogEvent e, int id) {
         TreeBox& t = Tree();
         const XRect panel = d.ItemRect(kPanel);

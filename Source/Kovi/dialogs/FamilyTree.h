@@ -3,6 +3,9 @@
 #pragma once
 #include "Platform/XGeometry.h"
 
+#include <cstdint>
+#include <memory>
+
 class AncestryInfo;
 class XDrawPort;
 
@@ -10,6 +13,12 @@ constexpr int kMostTreeGenerations = 8;
 
 // Generations the tree of this node can show, its own included: its depth, at most eight.
 int TreeGenerations(const AncestryInfo* root);
+
+// The family tree button's menu for a tree of that many generations (as TreeGenerations answers): an item per
+// generation count from 2 up, command kFirstGenerationsItem + count - 1; a tree of one generation gets the one
+// item "No Family History", greyed. The caller destroys it.
+constexpr int kFirstGenerationsItem = 28000;
+uint32_t MakeGenerationsMenu(int generations);
 
 struct TreeGeometry {
     int generations = 1;
@@ -28,6 +37,9 @@ int TreeBoxTextHeight();
 // else `defaultPortrait` (may be null). Answers the number of boxes drawn.
 int PaintFamilyTree(XDrawPort& port, const XRect& panel, const AncestryInfo& root, const TreeGeometry& geometry,
                     XPoint scroll, const XDrawPort* defaultPortrait);
+
+// The portrait of an ancestor that has none of its own (bitmap 509 of our content); null when it is missing.
+std::unique_ptr<XDrawPort> LoadDefaultPortrait();
 
 // Where the tree window goes: its stored place moved (and shrunk when it must be) onto the work area.
 XRect PlaceTreeWindow(const XRect& stored, const XRect& workArea);

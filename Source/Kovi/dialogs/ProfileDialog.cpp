@@ -2,7 +2,7 @@
 
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
-#include "Engine/ui/XMessageBox.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/FamilyTree.h"
 #include "Kovi/dialogs/ImportDialogs.h"
@@ -13,10 +13,13 @@
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/WarnErr.h"
+#include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/TextInfo.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
+#include "Platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,9 +45,8 @@ constexpr int kProfileHelp = 9;
 // The information text's form.
 constexpr int kInfoFormat = 7133;
 
-// The picker that stands for the pet menu: a list of the adopted pets.
-constexpr int kPickerTemplate = 960;
-constexpr int kPickerList = 10;
+// The pet menu's commands are the pets' session identifiers.
+constexpr int kFirstPetCommand = 3000, kLastPetCommand = 3999;
 
 constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr int kBase = 33;
@@ -85,7 +87,32 @@ struct ProfileState {
     int index = 0;
     bool changed = false;
     std::map<int, std::string> pending;
+    // The menu shown last at one of the buttons (the pets, or the family tree's generations).
+    uint32_t menu = 0;
 };
+
+void CloseMenu(ProfileState& s)
+{
+    if (!s.menu) return;
+    if (g_WinMenu) g_WinMenu->KillMenuIfNeeded();
+    XMenu::Destroy(s.menu);
+    s.menu = 0;
+}
+
+// Shows `menu` (which the profile now keeps) under one of its buttons; the choice comes back as a command.
+void TrackMenuAt(XDialog& d, ProfileState& s, uint32_t menu, int button)
+{
+    CloseMenu(s);
+    s.menu = menu;
+    if (!s.menu) return;
+    d.ShowingMenu(s.menu);
+    platform::WindowSystem* windows = platform::Windows();
+    if (!g_WinMenu || !windows) return;
+    const XRect at = d.ItemPortRect(button);
+    const XRect box = d.WindowRect();
+    const XPoint corner = windows->ClientToScreen(d.HostWindow(), {box.left + at.left, box.top + at.bottom});
+    g_WinMenu->TLTrackPopupMenu(s.menu, corner, d.HostWindow());
+}
 
 void StorePending(XDialog& d, ProfileState& s)
 {
@@ -130,34 +157,6 @@ void Commit(XDialog& d, ProfileState& s)
         SavePetKeepingOthersFiles(index);
     }
     s.pending.clear();
-}
-
-// Answers the adopted index chosen, or -1.
-int PickAPet(int current)
-{
-    int chosen = -1;
-    RunNested(kPickerTemplate, [&](XDialog& d, XDialogEvent e, int id) {
-        switch (e) {
-        case XDialogEvent::kInit:
-            for (int i = 0; i < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); ++i) {
-                const std::string name = PetName(i), breed = BreedText(i);
-                d.AddListItem(kPickerList, Format(Text(7001, "%s the %s"), {name.c_str(), breed.c_str()}), i);
-            }
-            d.SelectListItem(kPickerList, current);
-            return true;
-        case XDialogEvent::kDoubleClick:
-        case XDialogEvent::kCommand:
-            if ((e == XDialogEvent::kDoubleClick && id == kPickerList) || (e == XDialogEvent::kCommand && id == 1)) {
-                const int at = d.ListSelection(kPickerList);
-                chosen = at >= 0 ? int(d.ListData(kPickerList, at)) : -1;
-                CleanEndDialog(d, 1);
-                return true;
-            }
-            [[fallthrough]];
-        default: return EndOnAnswer(d, e, id);
-        }
-    });
-    return chosen;
 }
 
 } // namespace
@@ -246,6 +245,30 @@ std::string PetInfoText(int index)
     return all;
 }
 
+uint32_t MakePetMenu()
+{
+    const uint32_t handle = XMenu::Create();
+    XMenu* menu = XMenu::Find(handle);
+    if (!menu) return 0;
+    for (int i = 0; i < KoviInfo::s_AdoptedPetLoadInfo.GetCount(); ++i) {
+        const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
+        const KoviInfo* record = i < KoviInfo::s_AdoptedPetKoviInfo.GetCount() ? KoviInfo::s_AdoptedPetKoviInfo[i].get() : nullptr;
+        const std::string name = PetName(i), breed = BreedText(i);
+        XMenuItem item;
+        item.id = info.id;
+        item.caption = Format(Text(7001, "%s the %s"), {name.c_str(), breed.c_str()});
+        item.ownerDrawn = true;
+        item.checkedBitmap = record && record->thumbnail ? record->thumbnail->GetBitmap() : nullptr;
+        item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(info);
+        const bool ranAway = record && std::any_of(std::begin(record->runawayTime), std::end(record->runawayTime),
+                                                   [](uint8_t b) { return b != 0; });
+        item.itemData = WinMenu::kItemBoxShown | (ranAway ? WinMenu::kItemStamp : 0) |
+                        (record && record->isFemale ? WinMenu::kItemPinkBox : 0);
+        menu->InsertItem(menu->GetItemCount(), item);
+    }
+    return handle;
+}
+
 void DoPetProfileDialog(int petIndex)
 {
     if (petIndex < 0 || petIndex >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) {
@@ -284,19 +307,15 @@ void DoPetProfileDialog(int petIndex)
                 return true;
             case 2: CleanEndDialog(d, 2); return true;
             case kProfileHelp: DoHelpThing(0); return true;
-            case kPickAPet:
-                if (const int chosen = PickAPet(s.index); chosen >= 0) {
-                    AskGenderOfImportedPet(chosen, true);
-                    ShowPet(d, s, chosen);
-                }
-                return true;
+            case kPickAPet: TrackMenuAt(d, s, MakePetMenu(), kPickAPet); return true;
             case kFamilyTree: {
+                // An open tree comes forward; else the user picks how many generations it shows.
                 const KoviInfo* record = KoviInfo::s_AdoptedPetKoviInfo[s.index].get();
-                const int generations = TreeGenerations(record ? record->ancestry.get() : nullptr);
-                if (FamilyTreeIsOpen() || generations > 1)
-                    ShowFamilyTree(s.index, generations);
+                if (FamilyTreeIsOpen())
+                    ShowFamilyTree(s.index, 0);
                 else
-                    XMessageBox(platform::kNoWindow, Text(7004, "No Family History"), "Family Tree", kMbOk);
+                    TrackMenuAt(d, s, MakeGenerationsMenu(TreeGenerations(record ? record->ancestry.get() : nullptr)),
+                                kFamilyTree);
                 return true;
             }
             case kReturn: {
@@ -328,12 +347,27 @@ void DoPetProfileDialog(int petIndex)
                 if (s.index >= 0) Refresh(d, s);
                 return true;
             }
-            default: return false;
+            default:
+                if (id >= kFirstPetCommand && id <= kLastPetCommand) {
+                    CloseMenu(s);
+                    const int chosen = KoviInfo::SessionIDtoIndex(int16_t(id));
+                    if (chosen >= KoviInfo::s_AdoptedPetLoadInfo.GetCount()) return true;
+                    AskGenderOfImportedPet(chosen, true);
+                    ShowPet(d, s, chosen);
+                    return true;
+                }
+                if (id >= kFirstGenerationsItem && id < kFirstGenerationsItem + 1000) {
+                    CloseMenu(s);
+                    ShowFamilyTree(s.index, id - kFirstGenerationsItem + 1);
+                    return true;
+                }
+                return false;
             }
         }
         default: return false;
         }
     }, petIndex);
-    // The tree goes with the profile, whichever way it ended.
+    // The menu and the tree go with the profile, whichever way it ended.
+    CloseMenu(s);
     ShowFamilyTree(-1, 0);
 }

@@ -160,13 +160,13 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             static const std::pair<const char*, XBoxStep::Action> kActions[] = {
                 {"press", XBoxStep::Action::kPress}, {"text", XBoxStep::Action::kText},
                 {"check", XBoxStep::Action::kCheck}, {"select", XBoxStep::Action::kSelect},
-                {"scroll", XBoxStep::Action::kScroll}};
+                {"scroll", XBoxStep::Action::kScroll}, {"menu", XBoxStep::Action::kMenu}};
             XBoxStep step;
             long number = 0, control = 0;
             if (arguments < 3 || !ToLong(w[2], 0, 0xFFFF, number) || !ToLong(w[4], INT_MIN, INT_MAX, control))
-                return bad("box needs TEMPLATE press|text|check|select|scroll ID [VALUE]");
+                return bad("box needs TEMPLATE press|text|check|select|scroll|menu ID [VALUE]");
             const auto* found = std::find_if(std::begin(kActions), std::end(kActions), [&](const auto& a) { return w[3] == a.first; });
-            if (found == std::end(kActions)) return bad("box: unknown step \"" + w[3] + "\" (press, text, check, select or scroll)");
+            if (found == std::end(kActions)) return bad("box: unknown step \"" + w[3] + "\" (press, text, check, select, scroll or menu)");
             step.templateId = int(number);
             step.action = found->second;
             step.controlId = int(control);
@@ -179,8 +179,8 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
                 std::getline(rest, step.value);
                 if (!step.value.empty() && step.value[0] == ' ') step.value.erase(0, 1);
                 step.value.erase(step.value.find_last_not_of("\r") + 1);
-            } else if (step.action == XBoxStep::Action::kPress) {
-                if (arguments != 3) return bad("box press takes only the control's id");
+            } else if (step.action == XBoxStep::Action::kPress || step.action == XBoxStep::Action::kMenu) {
+                if (arguments != 3) return bad("box " + w[3] + " takes only the " + (step.action == XBoxStep::Action::kMenu ? "item's command" : "control's id"));
             } else {
                 long value = 0;
                 if (arguments != 4 || !ToLong(w[5], INT_MIN, INT_MAX, value)) return bad("box " + w[3] + " needs a number after the id");

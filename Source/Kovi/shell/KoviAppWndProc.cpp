@@ -6,6 +6,7 @@
 #include "Engine/sound/SoundMessage.h"
 #include "Engine/stage/XCursor.h"
 #include "Engine/stage/XStage.h"
+#include "Engine/ui/XDialog.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/Import.h"
@@ -196,6 +197,8 @@ intptr_t KoviApp::DoWndProc(platform::WindowHandle window, uint32_t message, uin
             dlg->mPhotoRequest = false;
         return 0;
     case platform::kMsgCommand:
+        // A box drawn over the stage takes the choice of the menu it showed.
+        if (XDialog::TakeMenuCommand(static_cast<int>(first & 0xFFFF))) return 0;
         if (OnMenuCommand(window, static_cast<int>(first & 0xFFFF), second)) return 0;
         break;
     case platform::kMsgTimer:

@@ -334,6 +334,10 @@ bool WinMenu::TLTrackPopupMenu(uint32_t menu, XPoint screen, platform::WindowHan
 
 int WinMenu::ComputeLastVisible(int first) const
 {
+    // A menu laid out in columns shows them all: its columns were made to fit.
+    const XMenu* menu = XMenu::Find(mMenu);
+    if (menu && std::any_of(menu->Items().begin(), menu->Items().end(), [](const XMenuItem& i) { return i.newColumn; }))
+        return mItemCount - 1;
     const int room = mArea.Height() - 2 * kFrame;
     int last = first;
     for (int i = first; i < mItemCount; ++i) {
@@ -347,9 +351,18 @@ void WinMenu::MeasureMenu()
 {
     platform::WindowSystem* windows = platform::Windows();
     if (!windows || mItemCount == 0) return;
-    int y = 0;
+    // Items stand one under the other; an item that starts a new column goes to the top again beside them.
+    int columnLeft = 0, y = 0, columnStart = 0, columnWidest = 0;
+    auto endColumn = [&](int end) {
+        for (int j = columnStart; j < end; ++j) mItemRects[j].left = columnLeft, mItemRects[j].right = columnLeft + columnWidest;
+        columnLeft += columnWidest;
+        columnWidest = 0;
+        columnStart = end;
+        y = 0;
+    };
     for (int i = 0; i < mItemCount; ++i) {
         const XMenuItem* item = Item(i);
+        if (item && item->newColumn && i > columnStart) endColumn(i);
         MeasureItemRecord record;
         record.menu = mMenu;
         record.position = i;
@@ -360,14 +373,17 @@ void WinMenu::MeasureMenu()
         if (!asked) DoWMMeasureItem(record);
         mItemRects[i] = XRect(0, y, record.width, y + record.height);
         y += record.height;
-        mWidest = std::max(mWidest, record.width);
+        columnWidest = std::max(columnWidest, record.width);
     }
-    for (XRect& r : mItemRects) r.right = mWidest;
+    endColumn(mItemCount);
+    mWidest = columnLeft;
     mFirstVisible = std::clamp(mFirstVisible, 0, mItemCount - 1);
     mLastVisible = ComputeLastVisible(mFirstVisible);
 
     const int width = mWidest + 2 * kFrame;
-    const int height = mItemRects[mLastVisible].bottom - mItemRects[mFirstVisible].top + 2 * kFrame;
+    int bottom = 0;
+    for (int i = mFirstVisible; i <= mLastVisible; ++i) bottom = std::max(bottom, mItemRects[i].bottom);
+    const int height = bottom - mItemRects[mFirstVisible].top + 2 * kFrame;
     int x = std::min(mPosition.x, mArea.right - width);
     // A submenu with no room right of its menu opens left of it.
     if (mParent && mPosition.x + width > mArea.right) x = mParent->mWhere.left + kFrame - width;

@@ -307,6 +307,10 @@ void Sprite_Adpt::RunClicks()
                 SetDirty(b.rect, true);
             }
     }
+    if (CDlgGlobals* dlg = Get_DlgGlobals(); dlg && dlg->mAdoptNowPending) {
+        dlg->mAdoptNowPending = false;
+        mButtons[eAdoptNow].state = 2;
+    }
     for (int i = 0; i < kButtons; ++i)
         if (mButtons[i].state == 2) {
             mButtons[i].state = 0;

@@ -5,7 +5,9 @@
 #include "Kovi/shell/ShellFixture.h"
 
 #include "Engine/draw/XDrawPort.h"
+#include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/dialogs/FamilyTree.h"
+#include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Support/GoldenPicture.h"
 
@@ -109,6 +111,117 @@ TEST_F(FamilyTreePictureTest, TheTreeWindowShowsAtOnceAndItsKeysScrollToEveryGra
     ShowFamilyTree(-1, 0);
     EXPECT_FALSE(windows.IsWindow(tree));
     EXPECT_EQ(windows.ForegroundWindow(), MainWindow()) << "the keys go back to the main window";
+}
+
+// The profile's family tree button shows the generations menu; the count chosen opens the tree with that many
+// generations, and the button then brings the open tree forward instead of showing the menu again.
+TEST_F(FamilyTreePictureTest, TheProfilesTreeButtonOpensTheGenerationsChosenFromItsMenu)
+{
+    fs::create_directories(Adopted());
+    Make("Nan", 11, "female");
+    Make("Gramps", 12, "male");
+    Make("Mum", 21, "female", "Nan", "Gramps");
+    Make("Dad", 22, "male");
+    Make("Kit", 31, "female", "Mum", "Dad");
+    StartAndRunClock();
+    const int kit = IndexOf("Kit");
+    ASSERT_GE(kit, 0);
+    m_script.Shown().clear();
+    m_traceLines.clear();
+    auto step = [&](XBoxStep::Action action, int control) {
+        XBoxStep s;
+        s.templateId = 183, s.action = action, s.controlId = control;
+        m_script.AddStep(s);
+    };
+    step(XBoxStep::Action::kPress, 1187);
+    step(XBoxStep::Action::kMenu, 28001);
+    step(XBoxStep::Action::kPress, 1187);
+    step(XBoxStep::Action::kPress, 1);
+    DoPetProfileDialog(kit);
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    EXPECT_FALSE(m_script.HasStep());
+    EXPECT_TRUE(Traced("Menu up: 2 items")) << "2 and 3 generations";
+    EXPECT_TRUE(Traced("Family tree of " + std::to_string(kit) + ": 2 generations"));
+    int menus = 0;
+    for (const std::string& line : m_traceLines) menus += line.find("Menu up:") != std::string::npos;
+    EXPECT_EQ(menus, 1) << "the second press brings the open tree forward";
+    EXPECT_FALSE(FamilyTreeIsOpen()) << "the tree goes with the profile";
+    ASSERT_EQ(m_script.Shown().size(), 1u) << "no other box";
+    EXPECT_EQ(m_script.Shown()[0].templateId, 183);
+}
+
+// A pet with no recorded ancestry finds the one item of the menu greyed, and no box telling it so.
+TEST_F(FamilyTreePictureTest, APetWithoutAncestryFindsTheTreeMenusOneItemGreyed)
+{
+    fs::create_directories(Adopted());
+    Make("Solo", 41, "male");
+    StartAndRunClock();
+    const int solo = IndexOf("Solo");
+    ASSERT_GE(solo, 0);
+    m_script.Shown().clear();
+    m_traceLines.clear();
+    XBoxStep press;
+    press.templateId = 183, press.action = XBoxStep::Action::kPress, press.controlId = 1187;
+    m_script.AddStep(press);
+    XBoxStep choose = press;
+    choose.action = XBoxStep::Action::kMenu, choose.controlId = 28000;
+    m_script.AddStep(choose);
+    DoPetProfileDialog(solo);
+    EXPECT_TRUE(Traced("Menu up: 1 items"));
+    EXPECT_NE(m_script.Failure().find("no menu with an enabled item 28000"), std::string::npos)
+        << "the greyed item cannot be chosen: " << m_script.Failure();
+    EXPECT_FALSE(FamilyTreeIsOpen());
+    ASSERT_EQ(m_script.Shown().size(), 1u) << "no \"No Family History\" box";
+    EXPECT_EQ(m_script.Shown()[0].templateId, 183);
+}
+
+// Parents that are not adopted pets have no portrait of their own: their boxes show our default portrait
+// (bitmap 509 of the content), not an empty frame.
+TEST_F(FamilyTreePictureTest, AncestorsWhoAreNotAdoptedPetsShowTheDefaultPortrait)
+{
+    fs::create_directories(Adopted());
+    Make("Mum", 21, "female");
+    Make("Dad", 22, "male");
+    Make("Pip", 31, "male", "Mum", "Dad");
+    // The parents were returned: only their names stay in Pip's tree.
+    fs::remove(Adopted() / "Mum.pet");
+    fs::remove(Adopted() / "Dad.pet");
+    StartAndRunClock();
+    const int pip = IndexOf("Pip");
+    ASSERT_GE(pip, 0);
+    ASSERT_EQ(IndexOf("Mum"), -1);
+    ASSERT_EQ(TreeGenerations(KoviInfo::s_AdoptedPetKoviInfo[pip]->ancestry.get()), 2);
+
+    DibBlock dib;
+    for (HINSTANCE module : Get_ShlGlobals()->mResourceModules)
+        if (dib.empty()) dib = LoadDIBResource(module, 509, false);
+    ASSERT_FALSE(dib.empty()) << "our content holds the default portrait";
+    const std::unique_ptr<XDrawPort> portrait = BitmapFromDib(dib);
+    ASSERT_TRUE(portrait && portrait->GetDepth() == 24);
+    // The colour at the portrait's middle, and how many of its pixels have it.
+    const XPoint size = portrait->GetSize();
+    auto pixel = [&](int x, int y) { return portrait->GetBits() + size_t(size.y - 1 - y) * portrait->GetRowBytes() + x * 3; };
+    const uint8_t* middle = pixel(size.x / 2, size.y / 2);
+    const uint8_t red = middle[2], green = middle[1], blue = middle[0];
+    int inPortrait = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const uint8_t* p = pixel(x, y);
+            if (p[2] == red && p[1] == green && p[0] == blue) ++inPortrait;
+        }
+    ASSERT_GT(inPortrait, 0);
+
+    ShowFamilyTree(pip, 2);
+    ASSERT_TRUE(FamilyTreeIsOpen());
+    platform::HeadlessWindowSystem& windows = Windows();
+    PumpPending();
+    platform::Framebuffer shown;
+    ASSERT_TRUE(windows.ReadPixels(windows.FrontWindow(), shown));
+    int inTree = 0;
+    for (size_t i = 0; i + 2 < shown.rgb.size(); i += 3)
+        if (shown.rgb[i] == red && shown.rgb[i + 1] == green && shown.rgb[i + 2] == blue) ++inTree;
+    EXPECT_GE(inTree, 2 * inPortrait) << "both parents' boxes show the whole default portrait";
+    ShowFamilyTree(-1, 0);
 }
 
 } // namespace

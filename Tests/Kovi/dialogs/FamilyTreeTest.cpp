@@ -2,12 +2,14 @@
 // window goes.
 #include "Engine/draw/XDrawPort.h"
 #include "Kovi/dialogs/FamilyTree.h"
+#include "Engine/ui/XMenu.h"
 #include "Kovi/heredity/AncestryInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,46 @@ TEST(FamilyTree, OffersItsGenerationsUpToEight)
     } cases[] = {{1, 1}, {2, 2}, {3, 3}, {8, 8}, {10, 8}};
     for (const auto& c : cases) EXPECT_EQ(TreeGenerations(FullTree(c.depth).get()), c.offered) << c.depth;
     EXPECT_EQ(TreeGenerations(nullptr), 1);
+}
+
+// The menu offers 2 up to the tree's generations; a pet with no ancestry gets only a greyed "No Family History".
+TEST(FamilyTree, TheGenerationsMenuOffersTwoUpToTheTreesGenerations)
+{
+    struct Item {
+        int id;
+        std::string caption;
+        bool enabled;
+    };
+    const struct {
+        int generations;
+        std::vector<Item> items;
+    } cases[] = {
+        {1, {{28000, "No Family History", false}}},
+        {2, {{28001, "2 Generations", true}}},
+        {3, {{28001, "2 Generations", true}, {28002, "3 Generations", true}}},
+        {8, {{28001, "2 Generations", true}, {28002, "3 Generations", true}, {28003, "4 Generations", true},
+             {28004, "5 Generations", true}, {28005, "6 Generations", true}, {28006, "7 Generations", true},
+             {28007, "8 Generations", true}}},
+    };
+    for (const auto& c : cases) {
+        const uint32_t handle = MakeGenerationsMenu(c.generations);
+        const XMenu* menu = XMenu::Find(handle);
+        ASSERT_NE(menu, nullptr) << c.generations;
+        ASSERT_EQ(menu->GetItemCount(), int(c.items.size())) << c.generations;
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            const XMenuItem* item = menu->ItemAt(int(i));
+            EXPECT_EQ(item->id, c.items[i].id) << c.generations << " item " << i;
+            EXPECT_EQ(item->caption, c.items[i].caption) << c.generations << " item " << i;
+            EXPECT_EQ(item->enabled, c.items[i].enabled) << c.generations << " item " << i;
+        }
+        XMenu::Destroy(handle);
+    }
+    // Ten generations of ancestry offer eight at most.
+    const uint32_t deep = MakeGenerationsMenu(TreeGenerations(FullTree(10).get()));
+    ASSERT_NE(XMenu::Find(deep), nullptr);
+    EXPECT_EQ(XMenu::Find(deep)->GetItemCount(), 7);
+    EXPECT_EQ(XMenu::Find(deep)->ItemAt(6)->id, 28007);
+    XMenu::Destroy(deep);
 }
 
 TEST(FamilyTree, ItsSizeFollowsTheGenerationsAndTheTextHeight)

@@ -12,6 +12,7 @@
 #include "Kovi/dialogs/ProfileDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Platform/Autostart.h"
+#include "Kovi/world/KoviIconsAndText.h"
 #include "Kovi/world/TextInfo.h"
 #include "Platform/Random.h"
 
@@ -104,8 +105,7 @@ TEST_F(ProfileAndOptionsTest, CommentsTypedForTwoPetsAreAllKeptOnOkAndNoneOnCanc
         SCOPED_TRACE(finish == 1 ? "OK" : "Cancel");
         Step(183, XBoxStep::Action::kText, 1184, "Ace likes rain");
         Step(183, XBoxStep::Action::kPress, 1186);
-        Step(960, XBoxStep::Action::kSelect, 10, std::to_string(bo));
-        Step(960, XBoxStep::Action::kPress, 1);
+        Step(183, XBoxStep::Action::kMenu, KoviInfo::s_AdoptedPetLoadInfo[bo].id);
         Step(183, XBoxStep::Action::kText, 1184, "Bo sleeps a lot");
         Step(183, XBoxStep::Action::kPress, finish);
         DoPetProfileDialog(ace);
@@ -113,6 +113,42 @@ TEST_F(ProfileAndOptionsTest, CommentsTypedForTwoPetsAreAllKeptOnOkAndNoneOnCanc
         EXPECT_EQ(CommentOf("Ace"), finish == 1 ? "Ace likes rain" : aceBefore);
         EXPECT_EQ(CommentOf("Bo"), finish == 1 ? "Bo sleeps a lot" : boBefore);
     }
+}
+
+// "Pick A Pet" is a menu of every adopted pet in list order, each item drawn with the pet's portrait, its icon, the
+// box of its sex and the run-away stamp, its command the pet's session identifier.
+TEST_F(ProfileAndOptionsTest, PickAPetIsAMenuOfThePetsWithTheirPicturesAndMarks)
+{
+    StartWith({"Ace", "Bo", "Cy"});
+    const int ace = IndexOf("Ace"), bo = IndexOf("Bo"), cy = IndexOf("Cy");
+    ASSERT_TRUE(ace >= 0 && bo >= 0 && cy >= 0);
+    KoviInfo& boRecord = *KoviInfo::s_AdoptedPetKoviInfo[bo];
+    KoviInfo::s_AdoptedPetKoviInfo[ace]->isFemale = 0;
+    boRecord.isFemale = 1;
+    boRecord.runawayTime[0] = 0xE7; // a year
+    KoviInfo::s_AdoptedPetKoviInfo[cy]->isFemale = 1;
+    const uint32_t handle = MakePetMenu();
+    const XMenu* menu = XMenu::Find(handle);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItemCount(), KoviInfo::s_AdoptedPetLoadInfo.GetCount());
+    const struct {
+        int index;
+        uintptr_t data; // 4, and 1 for a pet that ran away, 2 for a female
+    } cases[] = {{ace, 4}, {bo, 4 + 1 + 2}, {cy, 4 + 2}};
+    for (const auto& c : cases) {
+        const XMenuItem* item = menu->ItemAt(c.index);
+        ASSERT_NE(item, nullptr);
+        const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[c.index];
+        const KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[c.index];
+        EXPECT_EQ(item->id, info.id) << info.name;
+        EXPECT_EQ(item->caption, std::string(info.name) + " the " + KoviInfo::GetBreedText(c.index));
+        EXPECT_TRUE(item->ownerDrawn);
+        EXPECT_EQ(item->itemData, c.data) << info.name;
+        EXPECT_EQ(item->checkedBitmap, record.thumbnail ? record.thumbnail->GetBitmap() : nullptr) << info.name;
+        EXPECT_EQ(item->uncheckedBitmap, KoviIcons::s_Self.GetIcon(info)) << info.name;
+        EXPECT_TRUE(item->enabled);
+    }
+    XMenu::Destroy(handle);
 }
 
 TEST_F(ProfileAndOptionsTest, ReturningFromTheProfileEndsItAndDecliningKeepsItOpen)

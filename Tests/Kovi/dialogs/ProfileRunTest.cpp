@@ -41,17 +41,18 @@ TEST(ProfileRun, CommentsTypedForSeveralPetsAreKeptAndTheReturnedPetTakesItsComm
                   0);
     // The name tags bring Ace (session 3003) and Bo (3004) out, so that no pet comes out by itself; Ace's profile
     // button opens the profile. There the three comments are typed, picking each pet in turn, and OK keeps them.
-    // The second profile picks Cy, still in the case, and returns it.
+    // The second profile picks Cy (3005), still in the case, and returns it. The pets are picked from the "Pick A
+    // Pet" menu by their session identifiers.
     std::ofstream(work / "profile.txt") << "5 move 82 479\n6 press left\n7 release left\n10 menu 3003\n"
                                            "12 move 82 500\n13 press left\n14 release left\n16 menu 3004\n"
                                            "20 move 50 480\n21 press left\n22 release left\n"
                                            "23 box 183 text 1184 Ace likes the rain\n"
-                                           "23 box 183 press 1186\n23 box 960 select 10 1\n23 box 960 press 1\n"
+                                           "23 box 183 press 1186\n23 box 183 menu 3004\n"
                                            "23 box 183 text 1184 Bo sleeps a lot\n"
-                                           "23 box 183 press 1186\n23 box 960 select 10 2\n23 box 960 press 1\n"
+                                           "23 box 183 press 1186\n23 box 183 menu 3005\n"
                                            "23 box 183 text 1184 Cy hides\n23 box 183 press 1\n"
                                            "40 move 50 480\n41 press left\n42 release left\n"
-                                           "43 box 183 press 1186\n43 box 960 select 10 2\n43 box 960 press 1\n"
+                                           "43 box 183 press 1186\n43 box 183 menu 3005\n"
                                            "43 box 183 press 1268\n43 box 161 press 1\n43 box 162 press 1\n";
     const programrun::Finished run = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--user", (work / "user").string(), "--seed", "3", "--frames", "300", "--input",

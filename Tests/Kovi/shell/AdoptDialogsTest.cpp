@@ -296,5 +296,117 @@ TEST_F(AdoptDialogsTest, AdoptingAtTheCounterLeavesNoEmptyBackupAndCountsThePetA
     g_Oberon.FixShouldIBeDeleted();
 }
 
+// A pledge line of any length stays on its one line: a long name makes the font smaller, a very long one is cut
+// with "...", and a line that fits keeps its font.
+TEST_F(AdoptDialogsTest, APledgeLineStaysOnItsLineWhateverTheNames)
+{
+    platform::FontSpec title = XDialog::Font(true);
+    title.pixelHeight = 20;
+    const platform::FontSpec body = XDialog::Font();
+    const struct {
+        const platform::FontSpec& font;
+        std::string text;
+    } cases[] = {
+        {body, "I, Sam, take Pip the Dapple home"},
+        {body, "I, Sam, take Bartholomew Fitzgerald Wigglesworth the Dapple home"},
+        {title, "Bartholomew Fitzgerald Wigglesworth the Dapple"},
+        {body, std::string(200, 'W')},
+    };
+    const int width = 338; // the pledge's promise lines
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        const platform::FontSpec font = FitPledgeLine(c.font, text, width);
+        EXPECT_LE(XDialog::TextExtent(font, text).x, width) << c.text;
+        EXPECT_GE(font.pixelHeight, 9) << c.text;
+        if (XDialog::TextExtent(c.font, c.text).x <= width) {
+            EXPECT_EQ(font.pixelHeight, c.font.pixelHeight) << "a line that fits keeps its font: " << c.text;
+            EXPECT_EQ(text, c.text);
+        } else if (text != c.text) {
+            ASSERT_GE(text.size(), 3u);
+            EXPECT_EQ(text.substr(text.size() - 3), "...") << text;
+            EXPECT_EQ(c.text.rfind(text.substr(0, text.size() - 3), 0), 0u) << text;
+        }
+    }
+    // The long name's line keeps "the Dapple home" whole at a smaller size.
+    std::string named = cases[1].text;
+    const platform::FontSpec smaller = FitPledgeLine(body, named, width);
+    EXPECT_EQ(named, cases[1].text);
+    EXPECT_LT(smaller.pixelHeight, body.pixelHeight);
+}
+
+// The pledge stands on its certificate (bitmap 511 of our content), not on the plain face of a box.
+TEST_F(AdoptDialogsTest, ThePledgeStandsOnItsCertificate)
+{
+    ASSERT_TRUE(Start());
+    DibBlock dib;
+    for (HINSTANCE module : Get_ShlGlobals()->mResourceModules)
+        if (dib.empty()) dib = LoadDIBResource(module, 511, false);
+    ASSERT_FALSE(dib.empty()) << "our content holds the certificate";
+    const std::unique_ptr<XDrawPort> certificate = BitmapFromDib(dib);
+    ASSERT_TRUE(certificate && certificate->GetDepth() == 24);
+    const XPoint size = certificate->GetSize();
+    const uint8_t* middle = certificate->GetBits() + size_t(size.y - 1 - size.y / 2) * certificate->GetRowBytes() +
+                            size_t(size.x / 2) * 3;
+    LoadInfo record;
+    SafeStringCopy(record.name, "Kovi", sizeof record.name);
+    SafeStringCopy(record.displayName, "Dapple", sizeof record.displayName);
+    auto info = std::make_unique<KoviInfo>();
+    m_script.KeepPictures(true);
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 2);
+    EXPECT_FALSE(DoNameAndAdoptPetDialog(record, info.get(), true)) << m_script.Failure();
+    m_script.KeepPictures(false);
+    ASSERT_EQ(m_script.Shown().size(), 2u);
+    ASSERT_TRUE(m_script.Shown()[1].picture);
+    XDrawPort& pledge = *m_script.Shown()[1].picture;
+    const XPoint shown = pledge.GetSize();
+    int paper = 0;
+    for (int y = 0; y < shown.y; ++y)
+        for (int x = 0; x < shown.x; ++x) {
+            const uint8_t* p = pledge.GetBits() + size_t(shown.y - 1 - y) * pledge.GetRowBytes() + size_t(x) * 3;
+            paper += p[0] == middle[0] && p[1] == middle[1] && p[2] == middle[2];
+        }
+    EXPECT_GT(paper, shown.x * shown.y / 4) << "most of the pledge is the certificate's paper";
+}
+
+// "Adopt Now" asked for away from the counter is taken at the counter's next frame as a click on its button:
+// with no candidate out it says why nothing can be adopted; with one out it starts the naming.
+TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    StartAndRunClock();
+    ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
+    for (int frame = 0; frame < 40; ++frame) Tick();
+    Sprite_Adpt* counter = Get_g_Adpt();
+    ASSERT_NE(counter, nullptr);
+    counter->KillKovi();
+    Tick();
+    m_script.Shown().clear();
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    dlg->mAdoptNowPending = true;
+    for (int frame = 0; frame < 3 && m_script.Shown().empty(); ++frame) Tick();
+    EXPECT_FALSE(dlg->mAdoptNowPending) << "taken once";
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_NE(m_script.Shown()[0].text.find("A Kovi needs to be out before you can adopt it."), std::string::npos)
+        << m_script.Shown()[0].text;
+    Tick();
+    EXPECT_EQ(m_script.Shown().size(), 1u) << "once";
+
+    ASSERT_TRUE(counter->PickLoadKovi());
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    m_script.Shown().clear();
+    Step(163, XBoxStep::Action::kPress, 2);
+    dlg->mAdoptNowPending = true;
+    for (int frame = 0; frame < 3 && m_script.Shown().empty(); ++frame) Tick();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_FALSE(m_script.Shown().empty());
+    EXPECT_EQ(m_script.Shown()[0].templateId, 163) << "the naming box of the candidate out";
+    EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 0) << "cancelled";
+    counter->KillKovi();
+    Tick();
+}
+
 } // namespace
 } // namespace shelltest

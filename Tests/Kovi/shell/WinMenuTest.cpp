@@ -3,6 +3,8 @@
 #include "ShellFixture.h"
 
 #include "Engine/ui/XMenu.h"
+#include "Kovi/dialogs/DialogProtocol.h"
+#include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
@@ -396,6 +398,50 @@ TEST_F(WinMenuTest, ATallMenuShowsWhatFitsAndScrollsFromTheEdgeStrip)
     Windows().PressKey(platform::kKeyReturn);
     PumpPending();
     EXPECT_EQ(Commands(), std::vector<int>{4100});
+}
+
+// A pet menu longer than the work area is tall breaks into columns side by side instead of scrolling: the items
+// go down a column as far as the area takes them, then on from the top of the next column, and every pet shows.
+TEST_F(WinMenuTest, ALongPetMenuBreaksIntoColumnsAndShowsEveryPet)
+{
+    Get_ShlGlobals()->mWorkArea = XRect(0, 0, 1024, 300);
+    constexpr int kPets = 45;
+    ASSERT_GT(DownloadInfo::s_DownloadedKovi.GetCount(), 0);
+    for (int i = 0; i < kPets; ++i) {
+        // Pets of our first breed, whose icon their items show.
+        LoadInfo info = DownloadInfo::s_DownloadedKovi[0];
+        std::snprintf(info.name, sizeof info.name, "Pet %d", i);
+        info.id = int16_t(3001 + i);
+        KoviInfo::s_AdoptedPetLoadInfo.Append(info);
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(new KoviInfo));
+    }
+    const uint32_t handle = XMenu::Create();
+    m_menus.push_back(handle);
+    ASSERT_EQ(PreparePopupMenu(handle, 3000, true), kPets);
+    OpenThroughShell(handle, {40, 10});
+    const XRect shown = g_WinMenu->GetMenuRect();
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.bottom, 300);
+    EXPECT_EQ(g_WinMenu->GetFirstVisible(), 0);
+    EXPECT_EQ(g_WinMenu->GetLastVisible(), kPets - 1) << "every pet shows";
+    const XRect first = g_WinMenu->GetItemRect(0);
+    int columns = 1;
+    for (int i = 1; i < kPets; ++i) {
+        const XRect r = g_WinMenu->GetItemRect(i), before = g_WinMenu->GetItemRect(i - 1);
+        ASSERT_FALSE(r.IsEmpty()) << i;
+        EXPECT_LE(r.bottom, shown.bottom) << i;
+        if (r.top < before.top) {
+            ++columns;
+            EXPECT_EQ(r.top, first.top) << "a column starts at the top: " << i;
+            EXPECT_GE(r.left, before.right) << "beside the one before: " << i;
+        } else {
+            EXPECT_EQ(r.left, before.left) << i;
+            EXPECT_EQ(r.top, before.bottom) << i;
+        }
+    }
+    EXPECT_GT(columns, 1);
+    g_WinMenu->KillMenuIfNeeded();
+    KoviInfo::DeallocateKoviInfoArray();
 }
 
 TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
