@@ -161,13 +161,21 @@ while [ "$(open_boxes)" -gt 0 ]; do kill -0 $pid 2>/dev/null || fail "the progra
 sleep 2
 # The pet profile from the case, and each of its buttons.
 walk "at 51 478; xdotool click 1" "the case's profile button" stay
-walk "at 269 577; xdotool click 1" "Profile, Family Tree"
+# The tree's button shows its generations menu (the pet has no family: one greyed item); Escape closes only it.
+menu_at 269 577 "Profile, Family Tree"
+xdotool key Escape
+sleep 0.5
+[ "$(open_boxes)" -eq 1 ] || fail "Escape in the generations menu closed the profile"
+! shown | grep -q "Expandable Menu" || fail "Escape left the generations menu up"
 walk "at 384 577; xdotool click 1" "Profile, Rename"
 walk "at 500 577; xdotool click 1" "Profile, Return"
 walk "at 615 577; xdotool click 1" "Profile, Copy"
 walk "at 742 577; xdotool click 1" "Profile, Spay/Neuter"
 walk "at 762 611; xdotool click 1" "Profile, Help"
-walk "at 302 378; xdotool click 1" "Profile, Pick A Pet"
+menu_at 302 378 "Profile, Pick A Pet"
+xdotool key Escape
+sleep 0.5
+[ "$(open_boxes)" -eq 1 ] || fail "Escape in the pet menu closed the profile"
 xdotool key Escape
 while [ "$(open_boxes)" -gt 0 ]; do kill -0 $pid 2>/dev/null || fail "the program ended"; sleep 0.1; done
 # A tap of Space takes a photo; the photo window's Save box comes above it.

@@ -1222,8 +1222,15 @@ XDialog::ScrollPart XDialog::HitScrollBar(const Control& c, XPoint local) const
     return ScrollPart::kThumb;
 }
 
+namespace {
+XDialog::MenuFilter g_menuFilter = nullptr;
+} // namespace
+
+void XDialog::SetMenuFilter(MenuFilter filter) { g_menuFilter = filter; }
+
 void XDialog::HandleInput(const platform::Message& m)
 {
+    if (m_menu && g_menuFilter && g_menuFilter(m.window, m.id, m.first, m.second)) return;
     platform::WindowSystem* windows = platform::Windows();
     switch (m.id) {
     case platform::kMsgLeftDown:

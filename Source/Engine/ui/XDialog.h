@@ -295,6 +295,10 @@ public:
     // the item's id. ChooseMenuItem takes that choice; false, doing nothing, when the box shows no menu or the
     // menu has no enabled item of that id.
     void ShowingMenu(uint32_t menu) { m_menu = menu; }
+    // While such a menu is up it takes the box's input first (its keys, and a press elsewhere that closes it):
+    // the program's menus say so through this filter, true when they took the message.
+    using MenuFilter = bool (*)(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
+    static void SetMenuFilter(MenuFilter filter);
     uint32_t ShownMenu() const { return m_menu; }
     bool ChooseMenuItem(int id);
     // A menu's choice sent to the window the running box is drawn in: the box takes it when it is its menu's.

@@ -7,6 +7,7 @@
 #include "Engine/stage/XStage.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Engine/ui/XDialog.h"
 #include "Kovi/dialogs/PhotoDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
@@ -321,6 +322,9 @@ bool KoviApp::Startup(HINSTANCE instance, const char* commandLine, int showComma
     shl.mMainMenu = LoadKoviMenu(kMainMenuResource);
     delete g_WinMenu;
     g_WinMenu = new WinMenu();
+    XDialog::SetMenuFilter([](platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
+        return g_WinMenu && g_WinMenu->FilterOwnerMessage(window, message, first, second);
+    });
 
     shl.LoadGlobals();
     ssv.LoadGlobals();
