@@ -193,6 +193,15 @@ DibBlock LoadDIBResource(HINSTANCE module, int id, bool mustExist)
     return dib;
 }
 
+DibBlock LoadBoxBitmap(int id)
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    if (!shl) return {};
+    for (HINSTANCE module : shl->mResourceModules)
+        if (module && module->FindResource(uint32_t(id), kResourceTypeBitmap)) return LoadDIBResource(module, id, false);
+    return LoadDIBResource(shl->mInstance, id, false);
+}
+
 void PaintBitmapToDlgItem(const XDrawPort* bitmap, XDialog& dialog, XDrawPort* port, int itemId, bool erase,
                           EStretchType stretch)
 {

@@ -61,6 +61,9 @@ public:
 // The bitmap resource `id` of the module as a packed DIB. Missing: empty, or error 4 (the id as detail) when it
 // must exist; a damaged one: error 5 under the same rule.
 DibBlock LoadDIBResource(HINSTANCE module, int id, bool mustExist);
+// A picture of the program's boxes: from the first edition pack that has it, else the program's own resources;
+// empty when none has it.
+DibBlock LoadBoxBitmap(int id);
 
 // Draws a picture into the rectangle of a dialog item shrunk by 2 pixels, white first when `erase`. Nothing
 // for a null picture or item.
