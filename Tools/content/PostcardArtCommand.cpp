@@ -204,24 +204,25 @@ bool InHeart(double x, double y, double cx, double cy, double r)
     return q * q * q - u * u * v * v * v <= 0;
 }
 
-// A big red heart on a sunrise, a small one beside it and sparkles around: a pet at its happiest.
+// A big red heart on a sunrise, small ones beside it and sparkles around: a pet at its happiest. Its shape is
+// the box's picture frame's, which it fills.
 Picture Happiness()
 {
-    constexpr int kWidth = 320, kHeight = 132;
+    constexpr int kWidth = 300, kHeight = 180;
     Picture p(kWidth, kHeight);
+    static const int kSparkles[][2] = {{36, 36}, {96, 24}, {210, 140}, {268, 96}, {52, 150}, {254, 24}};
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             uint32_t c = Mix(0xFFE6F0, 0xFFD27A, double(y) / kHeight);
-            const double glow = std::hypot(x - 160.0, y - 70.0);
-            if (glow < 70) c = Mix(c, 0xFFFFFF, (70 - glow) / 140);
-            if (InHeart(x, y, 160, 62, 44)) c = Mix(0xE0245E, 0x9E1240, double(y - 20) / 100);
-            if (InHeart(x, y, 148, 46, 12)) c = Mix(c, 0xFFFFFF, 0.45); // its shine
-            if (InHeart(x, y, 248, 40, 16) || InHeart(x, y, 72, 88, 12)) c = 0xF06292;
+            const double glow = std::hypot(x - 150.0, y - 92.0);
+            if (glow < 90) c = Mix(c, 0xFFFFFF, (90 - glow) / 180);
+            if (InHeart(x, y, 150, 84, 56)) c = Mix(0xE0245E, 0x9E1240, double(y - 30) / 120);
+            if (InHeart(x, y, 134, 62, 15)) c = Mix(c, 0xFFFFFF, 0.45); // its shine
+            if (InHeart(x, y, 238, 56, 18) || InHeart(x, y, 64, 112, 14)) c = 0xF06292;
             // Four-pointed sparkles.
-            static const int kSparkles[][2] = {{40, 30}, {100, 20}, {222, 98}, {286, 70}, {60, 112}, {270, 18}};
             for (const auto& s : kSparkles) {
                 const int dx = std::abs(x - s[0]), dy = std::abs(y - s[1]);
-                if ((dx == 0 && dy <= 7) || (dy == 0 && dx <= 7) || (dx <= 1 && dy <= 1)) c = 0xFFF8C0;
+                if ((dx == 0 && dy <= 8) || (dy == 0 && dx <= 8) || (dx <= 1 && dy <= 1)) c = 0xFFF8C0;
             }
             if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) c = 0xB0305A;
             p.Set(x, y, c);
