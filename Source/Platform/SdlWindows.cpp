@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/WordPresent.h"
@@ -43,6 +44,14 @@ int LogXError(void*, XErrorReport* report)
     return 0;
 }
 
+// The connection itself broke. The X library ends the process once this returns, whatever it answers: what the
+// user must not lose is saved first.
+int OnXConnectionBroken(void*)
+{
+    OnDisplayLost();
+    return 0;
+}
+
 // The connection SDL opened to the X server reports its errors to us from now on.
 void CatchXErrors()
 {
@@ -53,6 +62,9 @@ void CatchXErrors()
     if (!library) return;
     using SetHandler = XErrorHandler (*)(XErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetErrorHandler"))) set(&LogXError);
+    using XIOErrorHandler = int (*)(void*);
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOHandler>(dlsym(library, "XSetIOErrorHandler"))) set(&OnXConnectionBroken);
     dlclose(library);
 }
 

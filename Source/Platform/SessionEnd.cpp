@@ -69,4 +69,20 @@ SessionEndWatch::~SessionEndWatch()
 
 int SessionEndWatch::Received() { return g_received.load(); }
 
+namespace {
+std::atomic<void (*)()> g_displayLostHandler{nullptr};
+std::atomic<bool> g_displayLost{false};
+} // namespace
+
+void SetDisplayLostHandler(void (*handler)()) { g_displayLostHandler = handler; }
+
+void OnDisplayLost()
+{
+    if (g_displayLost.exchange(true)) return;
+    Trace(kTraceWarning, "The display's connection broke: the program saves what it holds and ends");
+    if (void (*handler)() = g_displayLostHandler.load()) handler();
+}
+
+bool DisplayLost() { return g_displayLost.load(); }
+
 } // namespace platform

@@ -24,4 +24,11 @@ private:
     std::thread m_waiter;
 };
 
+// The display's connection breaking (the X server ends first at a logout) ends the process from inside the X
+// library, with no way back to the message loop: the handler set here runs there first, once, and saves what the
+// user must not lose. From then on no box is shown: nobody could see or answer it.
+void SetDisplayLostHandler(void (*handler)());
+void OnDisplayLost();
+bool DisplayLost();
+
 } // namespace platform

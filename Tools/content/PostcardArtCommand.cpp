@@ -1,10 +1,13 @@
-// The photo boxes' pictures: four postcard borders (432 x 306, magenta where the card shows through) and the
-// decorations of the photo box and the postcards box, as 24-bit BMP resources named "#N.BITMAP".
+// The boxes' pictures: four postcard borders (432 x 306, magenta where the card shows through), the decorations
+// of the photo box and the postcards box, the perfect-happiness picture and the default wallpaper's picture, as
+// 24-bit BMP resources named "#N.BITMAP".
 #include "Bmp24.h"
 #include "ContentCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -143,3 +146,104 @@ int RunFramePicture(const std::vector<std::string>& args)
 
 ContentCommand framePictureCommand("frame-picture", "OUT  write the picture an empty picture frame shows",
                                    RunFramePicture);
+
+namespace {
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double x = double((a >> shift) & 0xFF) * (1 - t) + double((b >> shift) & 0xFF) * t;
+        out |= uint32_t(std::lround(x)) << shift;
+    }
+    return out;
+}
+
+// Inside a heart of half-width `r` centred at (cx, cy)?
+bool InHeart(double x, double y, double cx, double cy, double r)
+{
+    const double u = (x - cx) / r, v = (cy - y) / r + 0.25;
+    const double q = u * u + v * v - 1;
+    return q * q * q - u * u * v * v * v <= 0;
+}
+
+// A big red heart on a sunrise, small ones beside it and sparkles around: a pet at its happiest. Its shape is
+// the box's picture frame's, which it fills.
+Picture Happiness()
+{
+    constexpr int kWidth = 300, kHeight = 180;
+    Picture p(kWidth, kHeight);
+    static const int kSparkles[][2] = {{36, 36}, {96, 24}, {210, 140}, {268, 96}, {52, 150}, {254, 24}};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t c = Mix(0xFFE6F0, 0xFFD27A, double(y) / kHeight);
+            const double glow = std::hypot(x - 150.0, y - 92.0);
+            if (glow < 90) c = Mix(c, 0xFFFFFF, (90 - glow) / 180);
+            if (InHeart(x, y, 150, 84, 56)) c = Mix(0xE0245E, 0x9E1240, double(y - 30) / 120);
+            if (InHeart(x, y, 134, 62, 15)) c = Mix(c, 0xFFFFFF, 0.45); // its shine
+            if (InHeart(x, y, 238, 56, 18) || InHeart(x, y, 64, 112, 14)) c = 0xF06292;
+            // Four-pointed sparkles.
+            for (const auto& s : kSparkles) {
+                const int dx = std::abs(x - s[0]), dy = std::abs(y - s[1]);
+                if ((dx == 0 && dy <= 8) || (dy == 0 && dx <= 8) || (dx <= 1 && dy <= 1)) c = 0xFFF8C0;
+            }
+            if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) c = 0xB0305A;
+            p.Set(x, y, c);
+        }
+    return p;
+}
+
+// The playpen's own wallpaper when none is chosen: paw prints scattered on a soft blue, 256 x 192.
+Picture DefaultWallpaper()
+{
+    constexpr int kWidth = 256, kHeight = 192;
+    Picture p(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) p.Set(x, y, Mix(0xD6EAF8, 0xAED6F1, double(x + y) / (kWidth + kHeight)));
+    auto disc = [&p](double cx, double cy, double rx, double ry, uint32_t colour) {
+        for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
+                if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+                const double u = (x - cx) / rx, v = (y - cy) / ry;
+                if (u * u + v * v <= 1) p.Set(x, y, colour);
+            }
+    };
+    auto paw = [&disc](double cx, double cy, double size, uint32_t colour) {
+        disc(cx, cy + size * 0.35, size * 0.55, size * 0.45, colour);
+        disc(cx - size * 0.62, cy - size * 0.2, size * 0.2, size * 0.26, colour);
+        disc(cx - size * 0.22, cy - size * 0.55, size * 0.2, size * 0.26, colour);
+        disc(cx + size * 0.22, cy - size * 0.55, size * 0.2, size * 0.26, colour);
+        disc(cx + size * 0.62, cy - size * 0.2, size * 0.2, size * 0.26, colour);
+    };
+    paw(128, 96, 46, 0x1F4E79);
+    static const double kSmall[][2] = {{36, 34}, {214, 40}, {40, 156}, {220, 160}, {128, 22}};
+    for (const auto& s : kSmall) paw(s[0], s[1], 14, 0x5B8DB8);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (x < 3 || y < 3 || x >= kWidth - 3 || y >= kHeight - 3) p.Set(x, y, 0x1F4E79);
+    return p;
+}
+
+int RunNoticeArt(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content notice-art OUTDIR\n");
+        return 1;
+    }
+    const std::filesystem::path folder = args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const bool ok = WriteBmp(folder / "#237.BITMAP", Happiness()) && WriteBmp(folder / "#2.BITMAP", DefaultWallpaper());
+    if (!ok) {
+        std::fprintf(stderr, "kovi5-content notice-art: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+ContentCommand noticeArtCommand("notice-art",
+                                "OUTDIR  write the perfect-happiness picture and the default wallpaper's picture",
+                                RunNoticeArt);

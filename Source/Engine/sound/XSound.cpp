@@ -8,6 +8,7 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -26,17 +27,37 @@ constexpr uint32_t kCooperativeLevelPriority = 2;
 // Each warning reaches the user once in a run at most.
 bool s_bWarnedSoundInit = false;
 bool s_bWarned8BitSound = false;
+// The box's own "don't show again" switch: the saved switch goes off once the box is up, whatever the user
+// ticks, and a box shown later in the frame writes here, not back into the saved switch.
+bool s_bBoxSwitch = true;
 
 char s_szSoundName[XSound::kPathSize];
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// A machine without sound stays without it: the box comes at the first start that finds the fault, and every
+// later start says it in one line on the terminal and in the trace instead of stopping the user again.
 void Warn(bool& warned, ErrorType error, bool* show)
 {
     if (warned) return;
     warned = true;
+    constexpr int kNotShown = -1;
+    int shown = kNotShown;
+    bool* boxSwitch = show;
+    if (show && *show) {
+        s_bBoxSwitch = true;
+        boxSwitch = &s_bBoxSwitch;
+    }
     if (XUserMessages* messages = XUserMessages::Get())
-        messages->WarningMessageWithShutoff(error, kStrSoundError, kStrSorry, show, 0);
+        shown = messages->WarningMessageWithShutoff(error, kStrSoundError, kStrSorry, boxSwitch, 0);
+    if (shown != kNotShown) {
+        if (show) *show = false;
+        return;
+    }
+    const char* line = error == kErrSoundInit ? "no sound output could be opened, so Kovi 5 plays no sounds"
+                                              : "the sound output plays 8-bit sound only";
+    std::fprintf(stderr, "kovi5: %s\n", line);
+    Trace(platform::kTraceWarning, "Sound warning: %s", line);
 }
 
 // One whole line of the list's text without its line feed; false at the end. Only the first kPathSize

@@ -6,12 +6,14 @@
 #include "Engine/ui/XMenu.h"
 #include "Platform/FontRenderer.h"
 #include "Platform/Framebuffer.h"
+#include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -1514,6 +1516,15 @@ bool RunBoxSteps(XDialog& d, XDialogScript& script, XDialogRecord& record)
 int XDialog::RunModal(const XDialogTemplate& dialogTemplate, XDialogProc procedure, platform::WindowHandle owner,
                       intptr_t param)
 {
+    if (platform::DisplayLost()) {
+        // Nobody can see or answer a box any more: what it says goes to the terminal, and it ends unanswered.
+        std::string text;
+        for (const auto& control : dialogTemplate.controls)
+            if (control.kind == XControlKind::kStatic && !control.caption.empty())
+                text += (text.empty() ? "" : " ") + control.caption;
+        std::fprintf(stderr, "kovi5: box \"%s\": %s\n", dialogTemplate.title.c_str(), text.c_str());
+        return kNoResult;
+    }
     XDialog dialog(dialogTemplate, std::move(procedure), owner, param);
     dialog.m_outer = g_current;
     g_current = &dialog;

@@ -8,8 +8,10 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using namespace petbox;
 
@@ -88,4 +90,45 @@ void DoHelpThing(int close)
     });
     // The user asked for it: it shows at once and takes the keys.
     if (viewer) viewer->Show(false, true);
+}
+
+namespace {
+
+// The lines of the viewer's text as it holds them, line ends taken off.
+std::vector<std::string> ShownLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) return lines;
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+void ShowHelpTopic(const std::string& topic)
+{
+    DoHelpThing(0);
+    XDialog* viewer = Viewer().get();
+    if (!viewer || topic.empty()) return;
+    const std::vector<std::string> lines = ShownLines(viewer->ItemText(kHelpText));
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (platform::SameNameIgnoringCase(lines[line], topic)) {
+            viewer->ScrollEdit(kHelpText, int(line) - viewer->EditScroll(kHelpText));
+            return;
+        }
+    platform::Trace(platform::kTraceWarning, "Help: no section \"%s\"", topic.c_str());
+}
+
+std::string HelpViewerTopLine()
+{
+    if (!HelpViewerIsOpen()) return {};
+    const std::vector<std::string> lines = ShownLines(Viewer()->ItemText(kHelpText));
+    const size_t top = size_t(std::max(0, Viewer()->EditScroll(kHelpText)));
+    return top < lines.size() ? lines[top] : std::string();
 }

@@ -8,3 +8,8 @@ std::string HelpFileName(int runMode);
 // empty when the file cannot be read.
 std::string ReadHelpText(const std::string& fileName);
 bool HelpViewerIsOpen();
+// Opens the help (or brings it forward) at the section whose heading line is `topic`, letter case ignored; at
+// its first page when no heading is.
+void ShowHelpTopic(const std::string& topic);
+// The line at the top of the open viewer's text; empty when none is open.
+std::string HelpViewerTopLine();

@@ -3,6 +3,7 @@
 #include "Engine/core/KoviStrings.h"
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
+#include "Engine/pictures/Xdib.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
 #include "Kovi/dialogs/DialogProtocol.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace petbox;
 
@@ -101,16 +103,15 @@ void DoPerfectHappinessDialog(int index)
     if (VrelSprite* cursor = Get_g_CursorSprite()) cursor->PlayFoleySound(kHappySound, -1);
     const std::string name = PetName(index);
     const std::string text = Format(Text(8369, "%s has achieved a perfect state of happiness."), {name.c_str()});
-    DibBlock picture;
+    // The picture is the frame's own, so every drawing of the box shows it, a first one as much as a later one.
+    std::unique_ptr<XDrawPort> picture;
     RunGuarded(kHappyTemplate, [&](XDialog& d, XDialogEvent e, int id) {
         switch (e) {
         case XDialogEvent::kInit:
-            picture = LoadDIBResource(shl->mInstance, kHappyBitmap, false);
+            if (const DibBlock dib = LoadProgramBitmap(kHappyBitmap); !dib.empty()) picture = BitmapFromDib(dib);
+            d.SetItemPicture(kHappyPicture, picture.get(), eStretchFill);
             d.SetItemText(kHappyText, text);
             return true;
-        case XDialogEvent::kPaint:
-            PaintDIBToDlgItemHANDLE(picture, d, d.Port(), kHappyPicture, false, eStretchFill);
-            return false;
         default:
             if (e == XDialogEvent::kClose || (e == XDialogEvent::kCommand && (id == 1 || id == 2))) {
                 CleanEndDialog(d, id == 1 && e == XDialogEvent::kCommand ? 1 : 0);

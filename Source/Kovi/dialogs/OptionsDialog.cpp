@@ -94,8 +94,7 @@ void ShowWallpaper(XDialog& d, OptionsState& s)
         const std::string bytes = ReadFileBytes(WallpaperFile(s.wallpapers[size_t(s.wallpaper)]));
         if (ReadBmpBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), dib) != kErrNone) dib.clear();
     }
-    const CShlGlobals* shl = Get_ShlGlobals();
-    if (dib.empty() && shl) dib = LoadDIBResource(shl->mInstance, 2, false);
+    if (dib.empty()) dib = LoadProgramBitmap(2);
     if (!dib.empty()) s.preview = BitmapFromDib(dib);
     d.SetItemPicture(kWallpaperPreview, s.preview.get(), eStretchKeepShape);
 }

@@ -136,16 +136,7 @@ std::string SizeQuestion(const DibBlock& photo)
     return text.replace(at, 2, std::to_string((photo.size() + 14) / 1000));
 }
 
-HINSTANCE BitmapModule(int id)
-{
-    const CShlGlobals* shl = Get_ShlGlobals();
-    if (!shl) return nullptr;
-    for (HINSTANCE module : shl->mResourceModules)
-        if (module && module->FindResource(uint32_t(id), kResourceTypeBitmap)) return module;
-    return shl->mInstance;
-}
-
-DibBlock LoadBitmap(int id) { return LoadDIBResource(BitmapModule(id), id, false); }
+DibBlock LoadBitmap(int id) { return LoadProgramBitmap(id); }
 
 void ShowError(ErrorType error, const char* text = nullptr, uint32_t style = kMbOk | kMbIconInformation)
 {

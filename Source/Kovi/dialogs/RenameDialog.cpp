@@ -13,6 +13,7 @@
 #include "Model/balls/XGlomz.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/TextInfo.h"
 
@@ -121,6 +122,8 @@ void DoRenamePetDialog(int index)
         return;
     }
     std::snprintf(shl->mLastUserName, sizeof shl->mLastUserName, "%s", names.ownerName.c_str());
+    // The name tag of a pet that is out shows the new name at once.
+    if (Sprite_Case* carryingCase = Get_g_Case()) carryingCase->UpdateKoviNames();
 }
 
 void DoRestorePetColor(int index)

@@ -104,6 +104,11 @@ public:
     void SetInitArea(ECMDLine mode) const;
     // Runs once, after the pump ends or after start-up failed or threw.
     void Cleanup();
+    // What an exit keeps (the settings, each pet once), written once a run: by Cleanup, or first when the
+    // display goes away and the process ends without coming back to it.
+    void SaveOnTheWayOut();
+    // The display went away: the process ends from inside the pump, so the exit's saves are done here first.
+    void SaveBeforeTheDisplayEnds();
     void SetWantToQuit();
     void DontSavePetsInPetSpriteDestructor() const;
     XRect GetClientRectGlobal(platform::WindowHandle window, bool restored) const;
@@ -198,6 +203,7 @@ private:
     ECMDLine mStartMode = eCmdNormal;
     bool mClassRegistered = false;
     bool mCleanedUp = false;
+    bool mSavedOnTheWayOut = false;
     long mFramesDrawn = 0;
     bool mRestWhenStill = false;
     bool mResting = false;

@@ -186,6 +186,7 @@ int RunProgram(int argc, char** argv)
     app.SetRestWhenStill(!options.headless);
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     platform::SessionEndWatch sessionEnd(*windows);
+    platform::SetDisplayLostHandler([] { GetKoviApp().SaveBeforeTheDisplayEnds(); });
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     CDataFile::FlushSettings();
     // A run that ended on an error says so by its exit status.

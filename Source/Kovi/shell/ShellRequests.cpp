@@ -2,6 +2,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/HelpViewer.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/shell/KoviApp.h"
@@ -134,17 +135,25 @@ bool KoviApp::HandleCloseRequest(platform::WindowHandle window)
 
 void KoviApp::GoToWeb(int stringId)
 {
-    CDlgGlobals* dlg = Get_DlgGlobals();
-    if (dlg && dlg->mConfirmWebLaunch && !GetWebConfirmationDialog()) return;
     char full[CShlGlobals::kPathSize];
     CShlGlobals::MakeFullPath(KoviString(stringId).c_str(), full, sizeof full);
     const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(full);
     std::string address;
+    const bool read = where.Ok() && platform::ReadProfileString(where.path, "InternetShortcut", "URL", address);
+    // Our own links lead to a section of the program's help: no browser starts, so there is nothing to confirm.
+    const CShlGlobals* shl = Get_ShlGlobals();
+    const std::string help = HelpFileName(shl ? shl->mRunMode : CShlGlobals::kRunModeKovi);
+    const size_t mark = address.find('#');
+    if (read && platform::SameNameIgnoringCase(address.substr(0, mark), help)) {
+        ShowHelpTopic(mark == std::string::npos ? std::string() : address.substr(mark + 1));
+        return;
+    }
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    if (dlg && dlg->mConfirmWebLaunch && !GetWebConfirmationDialog()) return;
     ErrorType error = kErrNone;
     if (!where.Ok())
         error = kErrUrlFileNotFound;
-    else if (!platform::ReadProfileString(where.path, "InternetShortcut", "URL", address) ||
-             !platform::IsWebAddress(address))
+    else if (!read || !platform::IsWebAddress(address))
         error = kErrBrowserLaunch; // only web addresses are opened
     else if (!platform::OpenWebAddress(address))
         error = kErrNoWebBrowser;
@@ -159,10 +168,10 @@ void KoviApp::DoIDM_WEB_PUBLISHER()
     WarnErr::ErrorMessageStr(kErrNotInThisVersion, "Kovi Publisher", 5545, 5546);
 }
 
-// The web play kit is a local page, and only web addresses are opened: it is reported as not found.
+// The web play kit is not made for this platform: the user is told so, not that a file went missing for lack of
+// memory or disk space.
 void KoviApp::DoIDM_WEB_DORAZUV()
 {
-    std::string page = GetProgramPath();
-    page = page.substr(0, page.find_last_of('/') + 1) + "Web Play Kit/intro.htm";
-    WarnErr::ErrorMessageStr(kErrFileNotFound, page.c_str(), 5551, 5552);
+    constexpr ErrorType kErrNotInThisVersion = static_cast<ErrorType>(83);
+    WarnErr::ErrorMessageStr(kErrNotInThisVersion, "The Web Play Kit", 5551, 5552);
 }

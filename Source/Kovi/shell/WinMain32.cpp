@@ -412,6 +412,32 @@ XRect KoviApp::GetClientRectGlobal(platform::WindowHandle window, bool restored)
     return restored ? windows->RestoredRect(window) : windows->ClientRect(window);
 }
 
+void KoviApp::SaveOnTheWayOut()
+{
+    const CSSvGlobals* ssv = Get_SSvGlobals();
+    if (mSavedOnTheWayOut || !ssv || ssv->mRunning) return;
+    mSavedOnTheWayOut = true;
+    if (mInitStage == 2) {
+        Get_ShlGlobals()->SaveGlobals();
+        // One write per pet: the backup each save keeps is then the file as it was before this run's exit.
+        AdoptedPetFiles::SetExitPass(true);
+        g_Oberon.PersistPets();
+        AdoptedPetFiles::SetExitPass(false);
+        KoviInfo::SaveAdoptedPets();
+        DontSavePetsInPetSpriteDestructor();
+        Get_SSvGlobals()->SaveGlobals();
+    }
+    if (Get_DlgGlobals() && mInitStage >= 1) Get_DlgGlobals()->SaveGlobals();
+}
+
+void KoviApp::SaveBeforeTheDisplayEnds()
+{
+    SaveOnTheWayOut();
+    const CSSvGlobals* ssv = Get_SSvGlobals();
+    if (mInitStage == 2 && !(ssv && ssv->mRunning)) g_Oberon.PersistHosts();
+    CDataFile::FlushSettings();
+}
+
 void KoviApp::Cleanup()
 {
     if (mCleanedUp) return;
@@ -434,19 +460,7 @@ void KoviApp::Cleanup()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     const CSSvGlobals* ssv = Get_SSvGlobals();
-    if (ssv && !mInFrame && !ssv->mRunning) {
-        if (mInitStage == 2) {
-            shl->SaveGlobals();
-            // One write per pet: the backup each save keeps is then the file as it was before this run's exit.
-            AdoptedPetFiles::SetExitPass(true);
-            g_Oberon.PersistPets();
-            AdoptedPetFiles::SetExitPass(false);
-            KoviInfo::SaveAdoptedPets();
-            DontSavePetsInPetSpriteDestructor();
-            Get_SSvGlobals()->SaveGlobals();
-        }
-        if (Get_DlgGlobals() && mInitStage >= 1) Get_DlgGlobals()->SaveGlobals();
-    }
+    if (!mInFrame) SaveOnTheWayOut();
     if (shl) shl->mShuttingDown = true;
     // Hosts keep their contents before anything is torn down; their destructors never save.
     if (mInitStage == 2 && !mInFrame && !(ssv && ssv->mRunning)) g_Oberon.PersistHosts();

@@ -11,6 +11,9 @@
 #include "Kovi/dialogs/RenameDialog.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/Sprite_Case.h"
+#include "Support/ProgramResources.h"
 
 #include <csignal>
 #include <set>
@@ -25,6 +28,8 @@ class PetFileDialogsTest : public ShellTest {
 protected:
     void TearDown() override
     {
+        // A pet out on the stage goes with the world before the records it stands on.
+        m_app.Cleanup();
         KoviInfo::DeallocateKoviInfoArray();
         ShellTest::TearDown();
     }
@@ -185,6 +190,28 @@ TEST_F(PetFileDialogsTest, RenamingWritesTheNewFileFirstAndRemovesOnlyTheOldOne)
         EXPECT_STREQ(KoviInfo::s_AdoptedPetLoadInfo[0].name, c.to);
         EXPECT_STREQ(Record(0).ownerName->GetText(), "Ada");
     }
+}
+
+// The case's name tag of a pet that is out shows its new name as soon as the rename is done, whichever way the
+// rename box was reached.
+TEST_F(PetFileDialogsTest, ARenameShowsAtOnceOnTheCasesNameTag)
+{
+    StartWith({{"Pip", "adult"}});
+    Sprite_Case* carryingCase = Get_g_Case();
+    ASSERT_NE(carryingCase, nullptr);
+    // A pet coming out needs the program's own resources (its state names).
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    // Pip may have come out on its own while the clock ran.
+    if (!carryingCase->GetSlotPet(0) && !carryingCase->GetSlotPet(1))
+        ASSERT_TRUE(carryingCase->LoadKovi(KoviInfo::s_AdoptedPetLoadInfo[0].id, false, false, false));
+    PetSprite* pet = carryingCase->GetSlotPet(0) ? carryingCase->GetSlotPet(0) : carryingCase->GetSlotPet(1);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_STREQ(pet->GetLoadInfo().name, "Pip");
+    Step(160, XBoxStep::Action::kText, 1102, "Max");
+    Step(160, XBoxStep::Action::kPress, 1);
+    DoRenamePetDialog(0);
+    EXPECT_STREQ(pet->GetLoadInfo().name, "Max");
 }
 
 TEST_F(PetFileDialogsTest, ARenameThatCannotBeSavedKeepsTheOldFileAndNameAndSaysSo)

@@ -386,6 +386,62 @@ TEST_F(ProfileAndOptionsTest, WallpapersAreTheFoldersPicturesByNameThenTheLogo)
     EXPECT_EQ(WallpaperChoices(), (std::vector<std::string>{"Apple", "banana", "zebra", "Logo"}));
 }
 
+// The colours of a 24-bit picture inside `r`.
+std::set<uint32_t> ProfileAndOptionsColours(XDrawPort& port, const XRect& r)
+{
+    std::set<uint32_t> colours;
+    for (int y = std::max(r.top, 0); y < std::min<int>(r.bottom, port.GetSize().y); ++y)
+        for (int x = std::max(r.left, 0); x < std::min<int>(r.right, port.GetSize().x); ++x) {
+            const uint8_t* p = port.GetBits() + size_t(y) * size_t(port.GetRowBytes()) + size_t(x) * 3;
+            colours.insert(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+        }
+    return colours;
+}
+
+// The preview shows the picture of the entry chosen: the playpen's own wallpaper for the last entry, and a
+// wallpaper of the folder once scrolled to it.
+TEST_F(ProfileAndOptionsTest, TheOptionsBoxPreviewsTheChosenWallpaper)
+{
+    StartWith({});
+    const fs::path folder = m_temp / "content" / "Resource" / "Wallpaper";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // A picture of one colour.
+    testfiles::WriteFile(folder / "Plain.bmp", ProfileAndOptionsBmp(24, 8, 6));
+    WithOptionsBox([](XDialog& d) {
+        constexpr int kPreview = 1029, kName = 1022, kBar = 1020;
+        // The middle of the frame, where any picture it shows lies whatever its shape.
+        const XRect frame = d.ItemPortRect(kPreview);
+        const XRect inside(frame.left + frame.Width() * 3 / 10, frame.top + frame.Height() * 3 / 10,
+                           frame.right - frame.Width() * 3 / 10, frame.bottom - frame.Height() * 3 / 10);
+        EXPECT_EQ(d.ItemText(kName), "Logo");
+        const std::set<uint32_t> logo = ProfileAndOptionsColours(*d.Picture(), inside);
+        EXPECT_GE(logo.size(), 4u) << "the default wallpaper's picture fills the preview, not the bare frame";
+        d.Scroll(kBar, XScrollCode::kLineLeft);
+        EXPECT_EQ(d.ItemText(kName), "Plain");
+        const std::set<uint32_t> plain = ProfileAndOptionsColours(*d.Picture(), inside);
+        EXPECT_NE(plain, logo) << "the preview follows the choice";
+    });
+}
+
+// The notice shows its picture above its words: the top half of the box is not left bare.
+TEST_F(ProfileAndOptionsTest, ThePerfectHappinessBoxShowsItsPicture)
+{
+    StartWith({"Ace"});
+    m_script.KeepPictures(true);
+    DoPerfectHappinessDialog(IndexOf("Ace"));
+    m_script.KeepPictures(false);
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    const XDialogRecord& box = m_script.Shown()[0];
+    EXPECT_EQ(box.title, "Perfect Happiness");
+    EXPECT_NE(box.text.find("Ace has achieved a perfect state of happiness."), std::string::npos) << box.text;
+    ASSERT_TRUE(box.picture);
+    const XPoint size = box.picture->GetSize();
+    // A band across the middle of the top half, below the title bar.
+    const XRect band(size.x * 35 / 100, size.y * 30 / 100, size.x * 65 / 100, size.y * 45 / 100);
+    EXPECT_GE(ProfileAndOptionsColours(*box.picture, band).size(), 8u);
+}
+
 TEST_F(ProfileAndOptionsTest, TheAboutListSkipsAGapAndEndsAtTheFirstMissingEntryOfATen)
 {
     // 1402 is missing and skipped; 1405-1409 too; 1410 is missing and ends the list.

@@ -2,9 +2,13 @@
 
 #include "Engine/core/KoviStrings.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/HelpViewer.h"
+#include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/Area_Crib.h"
 #include "Kovi/world/Oberon.h"
+
+#include <functional>
 
 namespace shelltest {
 namespace {
@@ -233,18 +237,62 @@ TEST_F(ShellRequestTest, OnlyAYesWithTheTickStopsTheWebQuestion)
     }
 }
 
-TEST_F(ShellRequestTest, CompanionProgramHasNoCounterpartAndSaysSo)
+// Our content has no web site: each of the program's web links, as shipped, opens the program's own help at the
+// page that says so, with no error box, no browser, and no question about starting one.
+TEST_F(ShellRequestTest, OurWebLinksOpenTheHelpAtItsWebPage)
 {
-    Send(IDM_WEB_PUBLISHER);
-    ASSERT_EQ(m_script.Shown().size(), 1u);
-    EXPECT_EQ(m_script.Shown()[0].title, "Error Opening Kovi Publisher");
-    // It says the companion program is not part of this version, and sends nobody looking for a file.
-    EXPECT_NE(m_script.Shown()[0].text.find("Kovi Publisher is not part of this version of Kovi 5."),
-              std::string::npos)
-        << m_script.Shown()[0].text;
-    EXPECT_EQ(m_script.Shown()[0].text.find("publisher.exe"), std::string::npos);
-    EXPECT_EQ(m_script.Shown()[0].text.find("hard disk"), std::string::npos);
-    EXPECT_TRUE(m_launched.empty());
+    ASSERT_TRUE(Get_DlgGlobals()->mConfirmWebLaunch);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"the news link", [this] { Queue(eShlReqWebNews); m_app.HandleShlRequests(); }},
+        {"the adoption link", [this] { Queue(eShlReqWebAdopt); m_app.HandleShlRequests(); }},
+        {"the toys link", [this] { Queue(eShlReqWebToys); m_app.HandleShlRequests(); }},
+        {"Web, Go To The Kovi Web Site", [this] { Send(IDM_WEB_SITE); }},
+        {"Goto, Kovi On The Web", [this] { Send(IDM_POPUP_WEBSITE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DoHelpThing(1);
+        m_script.Shown().clear();
+        m_launched.clear();
+        c.open();
+        for (const XDialogRecord& box : m_script.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+        EXPECT_TRUE(m_launched.empty());
+        EXPECT_TRUE(HelpViewerIsOpen());
+        EXPECT_EQ(HelpViewerTopLine(), "Kovi on the Web");
+    }
+    DoHelpThing(1);
+}
+
+// What has no counterpart on this platform says so, and sends nobody looking for a file or for disk space.
+TEST_F(ShellRequestTest, WebItemsWithNoCounterpartSaySo)
+{
+    struct Case {
+        int command;
+        const char* title;
+        const char* says;
+        const char* file;
+    };
+    const Case cases[] = {
+        {IDM_WEB_PUBLISHER, "Error Opening Kovi Publisher", "Kovi Publisher is not part of this version of Kovi 5.",
+         "publisher.exe"},
+        {IDM_WEB_FUNPACK, "Error Opening Web Play Kit", "The Web Play Kit is not part of this version of Kovi 5.",
+         "intro.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_script.Shown().clear();
+        Send(c.command);
+        ASSERT_EQ(m_script.Shown().size(), 1u);
+        EXPECT_EQ(m_script.Shown()[0].title, c.title);
+        EXPECT_NE(m_script.Shown()[0].text.find(c.says), std::string::npos) << m_script.Shown()[0].text;
+        EXPECT_EQ(m_script.Shown()[0].text.find(c.file), std::string::npos);
+        EXPECT_EQ(m_script.Shown()[0].text.find("hard disk"), std::string::npos);
+        EXPECT_TRUE(m_launched.empty());
+    }
 }
 
 TEST_F(ShellRequestTest, PopupAndPhotoRequests)
