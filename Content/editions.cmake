@@ -52,6 +52,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND kovi5-content postcard-art ${work}
     # The family tree's portrait for an ancestor without one (509) and the pledge's certificate (511).
     COMMAND kovi5-content profile-art ${work}
+    # The pet menu's mouse (508).
+    COMMAND kovi5-content menu-art ${work}
     # The developer boxes' layouts.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG
