@@ -54,6 +54,8 @@ foreach(edition "Kovi;3050A0" "Ruvo;B06020" "Mauk;208040")
     COMMAND kovi5-content profile-art ${work}
     # The perfect-happiness picture and the default wallpaper's picture in the options box.
     COMMAND kovi5-content notice-art ${work}
+    # The pet menu's mouse (508).
+    COMMAND kovi5-content menu-art ${work}
     # The developer boxes' layouts.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/111.txt ${work}/\#111.DIALOG
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/112.txt ${work}/\#112.DIALOG

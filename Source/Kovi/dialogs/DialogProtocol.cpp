@@ -346,6 +346,7 @@ int PreparePopupMenuOnStage(uint32_t menuHandle, int firstId)
         XMenuItem item;
         item.id = firstId + n;
         item.caption = miceOut == 1 ? "Mouse" : "Both Mice";
+        item.checkedBitmap = item.uncheckedBitmap = KoviIcons::s_Self.GetMouseIcon();
         item.newColumn = n > 0 && n % perColumn == 0;
         PutItem(menu, n++, item);
     }

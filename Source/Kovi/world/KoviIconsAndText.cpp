@@ -4,6 +4,7 @@
 #include "Engine/core/XStrings.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/LoadInfo.h"
+#include "Engine/files/ResourcePack.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/pictures/Xdib.h"
 #include "Engine/ui/XMenu.h"
@@ -103,11 +104,15 @@ void KoviIcons::Init()
     Clear();
     HINSTANCE module = EditionResources();
     for (int i = 0; i < 3; ++i) mDefaults[i] = LoadAnIcon(module, kDefaultIconIds[i]);
+    // An edition without the mouse shows the item as text alone.
+    if (module && module->FindResource(uint32_t(kMouseIconId), kResourceTypeBitmap))
+        mMouse = LoadAnIcon(module, kMouseIconId);
 }
 
 void KoviIcons::Clear()
 {
     for (std::unique_ptr<XDrawPort>& icon : mDefaults) icon.reset();
+    mMouse.reset();
 }
 
 void KoviIcons::Kill()

@@ -15,6 +15,8 @@ class KoviIcons {
 public:
     static constexpr int kDefaultIconIds[3] = {504, 505, 506};
     static constexpr int kItemIconId = 1050;
+    // The mouse the pet menus' "Mouse" item shows.
+    static constexpr int kMouseIconId = 508;
 
     // Frees the three defaults and loads them again from the edition's resource module.
     void Init();
@@ -32,11 +34,14 @@ public:
     XDrawPort* GetIcon(const LoadInfo& item) const;
     // Entry 0, 1 or 2 of the defaults, null for another index or before Init.
     XDrawPort* GetDefault(int index) const;
+    // The mouse picture at the check-mark size; null before Init or when the edition has none.
+    XDrawPort* GetMouseIcon() const { return mMouse.get(); }
 
     static KoviIcons s_Self;
 
 private:
     std::unique_ptr<XDrawPort> mDefaults[3];
+    std::unique_ptr<XDrawPort> mMouse;
 };
 
 // Which text of a pair: the pet profile asks the first for an adopted pet and the second otherwise.

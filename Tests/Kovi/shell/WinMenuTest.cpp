@@ -444,6 +444,43 @@ TEST_F(WinMenuTest, ALongPetMenuBreaksIntoColumnsAndShowsEveryPet)
     KoviInfo::DeallocateKoviInfoArray();
 }
 
+class WinMenuTestMouse : public VrelSprite {
+public:
+    bool GetIsMice() const override { return true; }
+};
+
+// The stage menu's mice item ("Mouse" or "Both Mice") shows our mouse picture (bitmap 508 of the content) as
+// both its pictures.
+TEST_F(WinMenuTest, TheStageMenusMouseItemShowsOurMousePicture)
+{
+    WinMenuTestMouse mouse;
+    std::strncpy(mouse.GetLoadInfo().name, "mouse", sizeof mouse.GetLoadInfo().name - 1);
+    mouse.SetSessionID(160);
+    mouse.SetDrawRect(XRect(0, 0, 10, 10));
+    g_Oberon.AddVrel(mouse);
+    const uint32_t handle = XMenu::Create();
+    m_menus.push_back(handle);
+    const int count = PreparePopupMenuOnStage(handle, 3000);
+    g_Oberon.RemVrel(mouse);
+    ASSERT_GE(count, 1);
+    const XMenuItem* item = XMenu::Find(handle)->ItemAt(count - 1);
+    ASSERT_NE(item, nullptr);
+    // The program's own mouse may be out beside ours.
+    EXPECT_TRUE(item->caption == "Mouse" || item->caption == "Both Mice") << item->caption;
+    ASSERT_NE(item->checkedBitmap, nullptr) << "the mouse item has a picture";
+    EXPECT_EQ(item->uncheckedBitmap, item->checkedBitmap);
+    const XPoint size = item->checkedBitmap->GetSize();
+    EXPECT_EQ(size, XPoint(kMenuCheckWidth, kMenuCheckHeight));
+    // A picture, not a plain square: it holds more than one colour.
+    const uint8_t* bits = item->checkedBitmap->GetBits();
+    const int bytes = item->checkedBitmap->GetDepth() / 8;
+    bool varied = false;
+    for (int y = 0; y < size.y && !varied; ++y)
+        for (int x = 0; x < size.x && !varied; ++x)
+            varied = std::memcmp(bits + size_t(y) * item->checkedBitmap->GetRowBytes() + size_t(x * bytes), bits, size_t(bytes)) != 0;
+    EXPECT_TRUE(varied);
+}
+
 TEST_F(WinMenuTest, TheChosenItemFlashesGreyedThenChosenBeforeTheMenuGoes)
 {
     const uint32_t menu = PlainMenu();
