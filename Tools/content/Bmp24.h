@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bmp24 {
@@ -45,6 +48,26 @@ inline bool WriteBmp(const std::filesystem::path& path, const Picture& picture)
     bool ok = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
     if (file) ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+// An art command's run: each picture painted and written into OUTDIR (made when missing) as the resource
+// "#N.BITMAP"; status 1 with a message on a wrong call or a failed write.
+inline int WriteResources(const char* command, const std::vector<std::string>& args,
+                          const std::vector<std::pair<int, std::function<Picture()>>>& pictures)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kovi5-content %s OUTDIR\n", command);
+        return 1;
+    }
+    const std::filesystem::path folder = args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const auto& [id, paint] : pictures)
+        if (!WriteBmp(folder / ("#" + std::to_string(id) + ".BITMAP"), paint())) {
+            std::fprintf(stderr, "kovi5-content %s: cannot write into %s\n", command, folder.c_str());
+            return 1;
+        }
+    return 0;
 }
 
 } // namespace bmp24

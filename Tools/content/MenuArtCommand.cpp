@@ -12,7 +12,6 @@
 namespace {
 
 using bmp24::Picture;
-using bmp24::WriteBmp;
 
 // A grey mouse facing left on white, 13 x 13: a round body, a pink ear, a black eye and a curled tail.
 Picture MouseIcon()
@@ -38,18 +37,7 @@ Picture MouseIcon()
 
 int RunMenuArt(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kovi5-content menu-art OUTDIR\n");
-        return 1;
-    }
-    const std::filesystem::path folder = args[0];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!WriteBmp(folder / "#508.BITMAP", MouseIcon())) {
-        std::fprintf(stderr, "kovi5-content menu-art: cannot write into %s\n", folder.c_str());
-        return 1;
-    }
-    return 0;
+    return bmp24::WriteResources("menu-art", args, {{508, MouseIcon}});
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 namespace {
 
 using bmp24::Picture;
-using bmp24::WriteBmp;
 
 // Border `style`: 0 stripes, 1 dots, 2 checks, 3 a plain double frame; the middle is left magenta.
 Picture Border(int style)
@@ -62,25 +61,14 @@ Picture Decoration(int width, int height, uint32_t colour)
 
 int RunPostcardArt(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kovi5-content postcard-art OUTDIR\n");
-        return 1;
-    }
-    const std::filesystem::path folder = args[0];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     // The borders in strip order are resources 230, 229, 227 and 228.
-    const int ids[4] = {230, 229, 227, 228};
-    bool ok = true;
-    for (int i = 0; i < 4; ++i)
-        ok = ok && WriteBmp(folder / ("#" + std::to_string(ids[i]) + ".BITMAP"), Border(i));
-    ok = ok && WriteBmp(folder / "#233.BITMAP", Decoration(432, 50, 0xF0A030));
-    ok = ok && WriteBmp(folder / "#234.BITMAP", Decoration(210, 60, 0x40A0E0));
-    if (!ok) {
-        std::fprintf(stderr, "kovi5-content postcard-art: cannot write into %s\n", folder.c_str());
-        return 1;
-    }
-    return 0;
+    return bmp24::WriteResources("postcard-art", args,
+                                 {{230, [] { return Border(0); }},
+                                  {229, [] { return Border(1); }},
+                                  {227, [] { return Border(2); }},
+                                  {228, [] { return Border(3); }},
+                                  {233, [] { return Decoration(432, 50, 0xF0A030); }},
+                                  {234, [] { return Decoration(210, 60, 0x40A0E0); }}});
 }
 
 } // namespace
@@ -227,19 +215,7 @@ Picture DefaultWallpaper()
 
 int RunNoticeArt(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kovi5-content notice-art OUTDIR\n");
-        return 1;
-    }
-    const std::filesystem::path folder = args[0];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const bool ok = WriteBmp(folder / "#237.BITMAP", Happiness()) && WriteBmp(folder / "#2.BITMAP", DefaultWallpaper());
-    if (!ok) {
-        std::fprintf(stderr, "kovi5-content notice-art: cannot write into %s\n", folder.c_str());
-        return 1;
-    }
-    return 0;
+    return bmp24::WriteResources("notice-art", args, {{237, Happiness}, {2, DefaultWallpaper}});
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 namespace {
 
 using bmp24::Picture;
-using bmp24::WriteBmp;
 
 uint32_t Mix(uint32_t a, uint32_t b, double t)
 {
@@ -105,20 +104,7 @@ Picture Certificate()
 
 int RunProfileArt(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kovi5-content profile-art OUTDIR\n");
-        return 1;
-    }
-    const std::filesystem::path folder = args[0];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const bool ok = WriteBmp(folder / "#509.BITMAP", DefaultPortrait()) &&
-                    WriteBmp(folder / "#511.BITMAP", Certificate());
-    if (!ok) {
-        std::fprintf(stderr, "kovi5-content profile-art: cannot write into %s\n", folder.c_str());
-        return 1;
-    }
-    return 0;
+    return bmp24::WriteResources("profile-art", args, {{509, DefaultPortrait}, {511, Certificate}});
 }
 
 } // namespace
