@@ -38,6 +38,18 @@ protected:
             if (std::strcmp(KoviInfo::s_AdoptedPetLoadInfo[i].name, name) == 0) return i;
         return -1;
     }
+    // Kit, her parents Mum and Dad, and Mum's parents Nan and Gramps, adopted and started: Kit's index.
+    int StartWithKitsFamily()
+    {
+        fs::create_directories(Adopted());
+        Make("Nan", 11, "female");
+        Make("Gramps", 12, "male");
+        Make("Mum", 21, "female", "Nan", "Gramps");
+        Make("Dad", 22, "male");
+        Make("Kit", 31, "female", "Mum", "Dad");
+        StartAndRunClock();
+        return IndexOf("Kit");
+    }
 };
 
 TEST_F(FamilyTreePictureTest, ThreeGenerationsReadFromThePetsFileLookAsTheirGoldenPicture)
@@ -74,14 +86,7 @@ TEST_F(FamilyTreePictureTest, ThreeGenerationsReadFromThePetsFileLookAsTheirGold
 // right and down that every grandparent's box comes into the panel.
 TEST_F(FamilyTreePictureTest, TheTreeWindowShowsAtOnceAndItsKeysScrollToEveryGrandparent)
 {
-    fs::create_directories(Adopted());
-    Make("Nan", 11, "female");
-    Make("Gramps", 12, "male");
-    Make("Mum", 21, "female", "Nan", "Gramps");
-    Make("Dad", 22, "male");
-    Make("Kit", 31, "female", "Mum", "Dad");
-    StartAndRunClock();
-    const int kit = IndexOf("Kit");
+    const int kit = StartWithKitsFamily();
     ASSERT_GE(kit, 0);
     ASSERT_EQ(TreeGenerations(KoviInfo::s_AdoptedPetKoviInfo[kit]->ancestry.get()), 3);
     ShowFamilyTree(kit, kMostTreeGenerations);
@@ -117,14 +122,7 @@ TEST_F(FamilyTreePictureTest, TheTreeWindowShowsAtOnceAndItsKeysScrollToEveryGra
 // generations, and the button then brings the open tree forward instead of showing the menu again.
 TEST_F(FamilyTreePictureTest, TheProfilesTreeButtonOpensTheGenerationsChosenFromItsMenu)
 {
-    fs::create_directories(Adopted());
-    Make("Nan", 11, "female");
-    Make("Gramps", 12, "male");
-    Make("Mum", 21, "female", "Nan", "Gramps");
-    Make("Dad", 22, "male");
-    Make("Kit", 31, "female", "Mum", "Dad");
-    StartAndRunClock();
-    const int kit = IndexOf("Kit");
+    const int kit = StartWithKitsFamily();
     ASSERT_GE(kit, 0);
     m_script.Shown().clear();
     m_traceLines.clear();
