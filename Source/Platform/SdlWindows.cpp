@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -44,12 +46,14 @@ int LogXError(void*, XErrorReport* report)
     return 0;
 }
 
-// The connection itself broke. The X library ends the process once this returns, whatever it answers: what the
-// user must not lose is saved first.
+// The connection itself broke. The X library would end the process once this returns, running the exit handlers
+// while the program's other threads still run (they freed the handlers' list twice): what the user must not lose
+// is saved first, and the process ends here with the status the X library gives.
 int OnXConnectionBroken(void*)
 {
     OnDisplayLost();
-    return 0;
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // The connection SDL opened to the X server reports its errors to us from now on.
