@@ -178,7 +178,8 @@ void MiniGameController::RunGame()
         mGame->RunPhase();
         mInPhase = false;
         // The game's steps and where the pet goes on the trace: what a window test waits for and reaches by.
-        if (mGame) {
+        // Finding the pet is a query of the scene: only on a new phase, or while the notes are traced.
+        if (mGame && (mGame->GetPhase() != before || (platform::GetTraceMask() & platform::kTraceNote))) {
             PetSprite* pet = nullptr;
             const XPoint at = MiniGame::CountPets(&pet) > 0 && pet ? pet->GetDrawPoint() : XPoint(-1, -1);
             if (mGame->GetPhase() != before) {
