@@ -157,8 +157,9 @@ public:
     // Frames drawn since start-up (headless runs stop after a number of them).
     long GetFramesDrawn() const { return mFramesDrawn; }
     // A window run rests while the world is still: after kStillFramesToRest frames in which nothing changed, the
-    // frame clock ticks once every kRestPeriodMs and each tick runs the frames owed since the last (at most
-    // kMostFramesOwed), so frame counts keep their pace at a fortieth of the wake-ups. A message that comes in,
+    // frame clock ticks once every kRestPeriodMs (sooner when a pet may come out then) and each tick runs the
+    // frames owed since the last (at most kMostFramesOwed), so frame counts keep their pace at a fortieth of the
+    // wake-ups. A message that comes in,
     // or a frame that is not still, brings back the frame period. Off (the default, and headless runs) every
     // tick draws one frame at the frame period.
     void SetRestWhenStill(bool on) { mRestWhenStill = on; }
@@ -197,6 +198,8 @@ private:
     void HandleDeferredWarning(intptr_t which);
     // After a drawn frame: rests or wakes as the world is still or not.
     void UpdateRest();
+    // Resting: the frame clock's period, up to the next frame at which a pet may come out.
+    void SetRestTimer();
     void ImportPets(int source);
     void CleanUpPlaypen();
 
@@ -206,6 +209,8 @@ private:
     bool mSavedOnTheWayOut = false;
     long mFramesDrawn = 0;
     bool mRestWhenStill = false;
+    // The period the resting frame clock was last set to (0: not set since the rest began).
+    uint32_t mRestTimerMs = 0;
     bool mResting = false;
     int mStillFrames = 0;
     uint32_t mRestFrameTime = 0; // the clock when the frames owed were last run

@@ -406,6 +406,7 @@ void KoviApp::OnFrameTimer()
         CDataFile::FlushSettings();
         UpdateRest();
     }
+    if (mResting) SetRestTimer();
     if (shl->mHyperMode) {
         platform::WindowSystem* windows = platform::Windows();
         platform::Message waiting;
@@ -429,9 +430,23 @@ void KoviApp::UpdateRest()
     if (platform::WindowSystem* windows = platform::Windows()) {
         mResting = true;
         mRestFrameTime = windows->TickCount();
+        mRestTimerMs = 0;
         platform::Trace(platform::kTraceShell, "Nothing moves: the frame clock rests");
-        windows->SetTimer(shl->mMainWindow, platform::kFrameTimerId, kRestPeriodMs);
+        SetRestTimer();
     }
+}
+
+void KoviApp::SetRestTimer()
+{
+    // The rest period, or less when a pet or candidate may come out sooner: the tick then runs that frame on time.
+    uint32_t period = kRestPeriodMs;
+    if (mPetModule)
+        period = std::min(period, uint32_t(mPetModule->FramesToComeOut()) * platform::kFrameTimerPeriodMs);
+    const CShlGlobals* shl = Get_ShlGlobals();
+    platform::WindowSystem* windows = platform::Windows();
+    if (period == mRestTimerMs || !shl || !windows) return;
+    mRestTimerMs = period;
+    windows->SetTimer(shl->mMainWindow, platform::kFrameTimerId, period);
 }
 
 void KoviApp::WakeFromRest()

@@ -27,6 +27,7 @@
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -162,10 +163,9 @@ bool PetModule::IsStill() const
     // The next area stays set once entered; a change waits while it differs from the current one.
     if (!g || !area || !g_Stage || (g_Oberon.GetNextArea() && g_Oberon.GetNextArea() != area)) return false;
     if (g_Stage->GetLastBlits() != 0 || VrelSprite::s_UserGrab) return false;
-    // The adoption centre and the screen saver bring pets out of their own accord; elsewhere adopted ones come.
-    if (SameName(area->GetName(), "Adoption Center") || g->mScreenSaverRunning ||
-        (KoviInfo::s_AdoptedPetLoadInfo.GetCount() > 0 && CaseLetsPetsOutHere()))
-        return false;
+    // Pets and candidates come out at the countdown's frames, which a resting window wakes for; the screen
+    // saver's come and go of their own accord.
+    if (g->mScreenSaverRunning) return false;
     // Mice waiting in their hole leave the scene still; one that comes out wakes it (below).
     if (area->GetHasCockroaches()) return false;
     if (const WeatherController* weather = area->GetWeather(); weather && weather->GetActive()) return false;
@@ -177,6 +177,21 @@ bool PetModule::IsStill() const
             mouse->GetGlobalStateMachine()->GetState() != eMouseGSInHole)
             return false;
     return true;
+}
+
+int PetModule::FramesToComeOut() const
+{
+    const CShlGlobals* g = Get_ShlGlobals();
+    if (!g) return 1;
+    int frames = std::max(1, g->mInterval);
+    // The playpen's pets and the first run's pet come out at set frames, whatever the countdown.
+    const auto until = [&](uint32_t at) {
+        if (g->mFrameCount < at) frames = std::min(frames, int(at - g->mFrameCount));
+    };
+    if (g->mPetsInPlaypen[0] != 0)
+        for (uint32_t at : kPlaypenFrames) until(at);
+    if (g->mFirstTimeRun) until(kFirstRunFrame);
+    return frames;
 }
 
 void PetModule::AbsorbMissingBallData()

@@ -24,10 +24,13 @@ public:
     // port is open.
     virtual void DoDrawFrame();
     // After a frame: true when it showed nothing new and nothing in the world acts on its own (no pet in the
-    // scene or able to come out through the case, no mice or roaches that may come out, no weather, no game,
-    // nothing in the user's hand, no change of scene pending). A window may then wait for the user instead of
-    // drawing frames.
+    // scene, no mice or roaches that may come out, no weather, no game, no screen saver, nothing in the user's
+    // hand, no change of scene pending). A window may then wait for the user instead of drawing frames; a pet or
+    // candidate that may come out does so only at a set frame (FramesToComeOut), which a resting window runs on
+    // time.
     virtual bool IsStill() const;
+    // Frames from now to the next one at which a pet or adoption candidate may come out on its own (at least 1).
+    virtual int FramesToComeOut() const;
 
     // Once per drawn frame: when the countdown allows, brings an adopted pet out through the carrying case (an
     // adoption candidate in the adoption centre, a pet from outside in the screen saver).

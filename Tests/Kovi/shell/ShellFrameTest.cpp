@@ -23,8 +23,10 @@ public:
         if (inside) inside();
     }
     bool IsStill() const override { return still; }
+    int FramesToComeOut() const override { return comeOut; }
     int frames = 0;
     bool still = false;
+    int comeOut = 1000;
     std::function<void()> inside;
 };
 
@@ -340,6 +342,22 @@ TEST_F(ShellFrameTest, AStillWorldRestsTheFrameClockUntilSomethingComesIn)
     EXPECT_EQ(m_module->frames, before + 1) << "the frames owed stop at the first that is not still";
     for (int i = 0; i < 3 * KoviApp::kStillFramesToRest; ++i)
         ASSERT_EQ(TickAndMeasure(*this), platform::kFrameTimerPeriodMs) << i;
+}
+
+// A still scene where a pet or candidate may come out rests too: the clock wakes on time for that frame.
+TEST_F(ShellFrameTest, ARestingClockWakesForTheFrameAPetMayComeOut)
+{
+    m_app.SetRestWhenStill(true);
+    m_module->still = true;
+    m_module->comeOut = 7;
+    for (int i = 0; i < KoviApp::kStillFramesToRest; ++i) Tick();
+    ASSERT_TRUE(m_app.IsResting());
+    const int frames = m_module->frames;
+    EXPECT_EQ(TickAndMeasure(*this), 7 * platform::kFrameTimerPeriodMs);
+    EXPECT_EQ(m_module->frames, frames + 7) << "the tick runs up to that frame";
+    m_module->comeOut = 1000;
+    EXPECT_EQ(TickAndMeasure(*this), 7 * platform::kFrameTimerPeriodMs) << "the period was set before this tick";
+    EXPECT_EQ(TickAndMeasure(*this), KoviApp::kRestPeriodMs) << "nothing to come out: the rest period";
 }
 
 TEST_F(ShellFrameTest, WithoutRestingEveryTickDrawsAtTheFramePeriod)

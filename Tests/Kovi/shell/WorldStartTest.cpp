@@ -15,6 +15,7 @@
 #include "Platform/Framebuffer.h"
 #include "Support/GoldenPicture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -114,15 +115,18 @@ TEST_F(ShellTest, TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
     EXPECT_FALSE(world.IsStill()) << "a mouse out of its hole";
     mouse->GetGlobalStateMachine()->NewState(eMouseGSInHole);
     ASSERT_TRUE(world.IsStill());
+    // An adopted pet that may come out through the open case does so at the countdown's frame, which a
+    // resting window wakes for.
     KoviInfo::s_AdoptedPetLoadInfo.Append(LoadInfo{});
     Sprite_Case* carryingCase = Get_g_Case();
     ASSERT_NE(carryingCase, nullptr);
     ASSERT_NE(carryingCase->GetCaseSize(), 2);
-    EXPECT_FALSE(world.IsStill()) << "an adopted pet may come out through the open case";
-    const ECaseSize size = carryingCase->GetCaseSize();
-    carryingCase->SetCaseSize(2);
-    EXPECT_TRUE(world.IsStill()) << "the closed case lets no pet out";
-    carryingCase->SetCaseSize(size);
+    EXPECT_TRUE(world.IsStill());
+    const int countdown = Get_ShlGlobals()->mInterval;
+    EXPECT_EQ(world.FramesToComeOut(), std::max(1, countdown));
+    Get_ShlGlobals()->mInterval = 5;
+    EXPECT_EQ(world.FramesToComeOut(), 5);
+    Get_ShlGlobals()->mInterval = countdown;
     KoviInfo::s_AdoptedPetLoadInfo.RemoveAt(KoviInfo::s_AdoptedPetLoadInfo.GetCount() - 1);
     ASSERT_TRUE(world.IsStill());
     ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
@@ -134,7 +138,7 @@ TEST_F(ShellTest, TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
         Tick();
         everStill = everStill || world.IsStill();
     }
-    EXPECT_FALSE(everStill) << "the adoption centre brings out pets to adopt";
+    EXPECT_TRUE(everStill) << "with no candidate out the adoption centre rests between its countdown's frames";
 }
 
 // The nursery is no scene of the Go To menu: the world sends pets there for births and growing up, and it looks
