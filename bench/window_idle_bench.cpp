@@ -1,7 +1,8 @@
-// The program resting in a window with nothing on the stage moving: the Family Room with our two adopted dogs
-// kept in the closed carrying case and the mouse hole covered. The processor time all its threads take over a
-// stretch of wall time once it has settled, as a share of one core; the goal is under 0.2 %. The window is opened
-// on the display the environment names, else on the window library's display-less driver (which has no display
+// The program in a window, the processor time all its threads take over a stretch of wall time once it has
+// settled, as a share of one core, beside its goal: resting in the Family Room with our two adopted dogs kept in
+// the closed carrying case and the mouse hole covered (under 0.2 %); resting in the Adoption Center, a fresh user's
+// first scene (under 0.2 %); and with the two dogs out in the Family Room (under 1.5 %). The window is opened on
+// the display the environment names, else on the window library's display-less driver (which has no display
 // connection to read, so it leaves out part of the real cost).
 #include "HeadlessRun.h"
 
@@ -65,12 +66,34 @@ bool KeepEverythingStill(benchstage::HeadlessRun& run)
     return !run.settings.empty();
 }
 
+enum Scene { kFamilyRoomStill, kAdoptionCenter, kTwoDogsOut };
+
+// Starts the program in a window on the scene's user and settings; its process id, or -1.
+pid_t StartScene(benchstage::HeadlessRun& run, Scene scene, const std::vector<std::string>& environment)
+{
+    if (scene != kAdoptionCenter) return run.Start(1000000, 21, false, {}, environment);
+    // A user with nothing yet: no pets, no settings.
+    namespace fs = std::filesystem;
+    const fs::path fresh = run.folder / "fresh";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh / "run");
+    ::chmod((fresh / "run").c_str(), 0700);
+    std::vector<std::string> variables = benchstage::EnvironmentWithout({"XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR="});
+    variables.push_back("XDG_CONFIG_HOME=" + (fresh / "config").string());
+    variables.push_back("XDG_RUNTIME_DIR=" + (fresh / "run").string());
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return benchstage::StartProgram({KOVI_PROGRAM, "--seed", "21", "--frames", "1000000", "--root", KOVI_BUILD_ROOT,
+                                     "--user", (fresh / "user").string()},
+                                    std::move(variables));
+}
+
 void BM_IdleWindow(benchmark::State& state)
 {
+    const auto scene = Scene(state.range(0));
     const auto settle = std::chrono::seconds(10);
-    const auto measured = std::chrono::seconds(state.range(0));
+    const auto measured = std::chrono::seconds(state.range(1));
     benchstage::HeadlessRun run("kovi5-window-idle-bench", KOVI_PET_FIXTURE);
-    if (!run.ok || !KeepEverythingStill(run)) {
+    if (!run.ok || (scene == kFamilyRoomStill && !KeepEverythingStill(run))) {
         state.SkipWithError("the pets or their settings were not made");
         return;
     }
@@ -80,7 +103,7 @@ void BM_IdleWindow(benchmark::State& state)
     double share = -1;
     for (auto _ : state) {
         // Far more frames than the run lasts: it is ended by a terminate signal, as a user's session ends.
-        const pid_t pid = run.Start(1000000, 21, false, {}, environment);
+        const pid_t pid = StartScene(run, scene, environment);
         if (pid < 0) {
             state.SkipWithError("the program did not start");
             break;
@@ -99,13 +122,23 @@ void BM_IdleWindow(benchmark::State& state)
         }
         share = 100.0 * (after - before) / wall;
     }
+    const double goal = scene == kTwoDogsOut ? 1.5 : 0.2;
     state.counters["core_pct"] = share;
-    state.counters["goal_pct"] = 0.2;
+    state.counters["goal_pct"] = goal;
+    state.counters["of_goal"] = share / goal;
     state.counters["on_display"] = display ? 1 : 0;
-    state.SetLabel(display ? "on the display" : "display-less driver");
+    static const char* const kScenes[] = {"Family Room, dogs in the closed case", "Adoption Center, a fresh user",
+                                          "Family Room, two dogs out"};
+    state.SetLabel(std::string(kScenes[scene]) + (display ? ", on the display" : ", display-less driver"));
 }
 
 } // namespace
 
-BENCHMARK(BM_IdleWindow)->ArgName("seconds")->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWindow)
+    ->ArgNames({"scene", "seconds"})
+    ->Args({kFamilyRoomStill, 60})
+    ->Args({kAdoptionCenter, 30})
+    ->Args({kTwoDogsOut, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();
