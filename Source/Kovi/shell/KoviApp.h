@@ -159,9 +159,8 @@ public:
     // A window run rests while the world is still: after kStillFramesToRest frames in which nothing changed, the
     // frame clock ticks once every kRestPeriodMs (sooner when a pet may come out then) and each tick runs the
     // frames owed since the last (at most kMostFramesOwed), so frame counts keep their pace at a fortieth of the
-    // wake-ups. A message that comes in,
-    // or a frame that is not still, brings back the frame period. Off (the default, and headless runs) every
-    // tick draws one frame at the frame period.
+    // wake-ups. A message that comes in, or a frame that is not still, brings back the frame period. Off (the
+    // default, and headless runs) every tick draws one frame at the frame period.
     void SetRestWhenStill(bool on) { mRestWhenStill = on; }
     bool IsResting() const { return mResting; }
     // Back to the frame period at once; nothing when not resting.
