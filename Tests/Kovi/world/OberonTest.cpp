@@ -331,6 +331,8 @@ TEST_F(OberonTest, TheSavedAreaIsEnteredUnlessItIsGoneOrTheNursery)
         EXPECT_STREQ(g_Oberon.GetCurrentArea()->GetName(), c.entered);
         EXPECT_EQ(g_Oberon.GetPreviousArea(), g_Oberon.GetCurrentArea());
     }
+    g_Oberon.RemoveArea(*desktop);
+    delete desktop;
 }
 
 TEST_F(OberonTest, ShutdownInDesktopModeSavesTheSceneItCameFrom)
