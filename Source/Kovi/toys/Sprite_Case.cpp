@@ -128,8 +128,7 @@ void FixLedge(VrelSprite& carryingCase)
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
-// The case's draws take the generator's number shifted by 2, as the game's usual draw does: no second shift.
-int Draw2(int range) { return platform::GameDraw() % range; }
+int Draw2(int range) { return (platform::GameDraw() >> 2) % range; }
 
 const char* Text(int id, const char* fallback)
 {
