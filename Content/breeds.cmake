@@ -1,6 +1,7 @@
 # Our default breeds: each body description goes to \KviFiles\<Species>\<Breed>\ in the content root; the
 # mice's bodies go to \KviFiles\Mouse\.
 file(GLOB_RECURSE KOVI_BREED_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Breeds/*.lnz)
+set(KOVI_BREED_COPIES)
 foreach(source IN LISTS KOVI_BREED_FILES)
   file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR}/Breeds ${source})
   get_filename_component(folder ${relative} DIRECTORY)
@@ -11,6 +12,7 @@ foreach(source IN LISTS KOVI_BREED_FILES)
     DEPENDS ${source}
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS ${target})
+  list(APPEND KOVI_BREED_COPIES ${target})
 endforeach()
 
 # Our breed modules: "Dapple.dog" in \Resource\Ruvo and "Tansy.cat" in \Resource\Mauk, each built from
@@ -49,4 +51,13 @@ foreach(entry IN LISTS KOVI_BREED_MODULES)
     DEPENDS kovi_breed_${breed}
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS ${work}.stamp)
+  # The breed's picture for the adoption centre's breed menu, \KviFiles\<Species>\<Breed>.bmp: our pet posed on a
+  # plain ground, seen three-quarters from the front, drawn from the breed's body by the content tool.
+  set(picture ${KOVI_ROOT_DIR}/KviFiles/${species}/${breed}.bmp)
+  add_custom_command(OUTPUT ${picture}
+    COMMAND kovi5-content shot --breed ${extension} --icon 64 --rotate 45 --root ${KOVI_ROOT_DIR} ${picture}
+    DEPENDS kovi5-content ${KOVI_BALLFRAME_FILES} ${KOVI_BREED_COPIES} ${KOVI_ROOT_DIR}/Art/palette.bmp
+    COMMENT "Drawing the breed picture of ${breed}"
+    VERBATIM)
+  list(APPEND KOVI_CONTENT_OUTPUTS ${picture})
 endforeach()

@@ -85,6 +85,14 @@ bool HeadlessWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer
     return pixels.CopyRects(buffer, rects, origin);
 }
 
+bool HeadlessWindowSystem::ShowsPixelAt(const WindowState& state, XPoint client) const
+{
+    const Framebuffer* pixels = Pixels(state.handle);
+    if (!pixels || client.x < 0 || client.y < 0 || client.x >= pixels->width || client.y >= pixels->height)
+        return false;
+    return pixels->Pixel(client.x, client.y) != state.seeThroughKey;
+}
+
 void HeadlessWindowSystem::PumpNative() {}
 
 void HeadlessWindowSystem::WaitNative(uint64_t wakeSnapshot, uint32_t)

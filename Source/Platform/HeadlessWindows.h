@@ -63,6 +63,7 @@ protected:
     void OnDestroy(WindowState& state) override;
     void OnMove(WindowState& state) override;
     void OnFront(WindowState& state) override;
+    bool ShowsPixelAt(const WindowState& state, XPoint client) const override;
     bool OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects, XPoint origin) override;
     void PumpNative() override;
     void WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs) override;

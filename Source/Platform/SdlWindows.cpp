@@ -14,6 +14,7 @@
 
 #include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
+#include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/WordPresent.h"
 
@@ -56,20 +57,23 @@ int OnXConnectionBroken(void*)
     std::_Exit(1);
 }
 
-// The connection SDL opened to the X server reports its errors to us from now on.
-void CatchXErrors()
+// The X library reports its errors to us. Set before SDL opens the display as well as after: SDL puts back the
+// handler it found when it closes the display, and an error still on its way then (a wake-up sent to a window that
+// has just gone) would otherwise end the process as it exits.
+void CatchXErrors(bool beforeVideo)
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return;
-    // The library SDL loaded, not a second copy.
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    const char* driver = beforeVideo ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : SDL_GetCurrentVideoDriver();
+    if (driver && *driver && std::strcmp(driver, "x11") != 0) return;
+    if (beforeVideo && !std::getenv("DISPLAY")) return;
+    // The library SDL loads, not a second copy; once loaded it stays.
+    void* library = dlopen("libX11.so.6", beforeVideo ? RTLD_NOW : RTLD_NOW | RTLD_NOLOAD);
     if (!library) return;
     using SetHandler = XErrorHandler (*)(XErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetErrorHandler"))) set(&LogXError);
     using XIOErrorHandler = int (*)(void*);
     using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (auto set = reinterpret_cast<SetIOHandler>(dlsym(library, "XSetIOErrorHandler"))) set(&OnXConnectionBroken);
-    dlclose(library);
+    if (!beforeVideo) dlclose(library);
 }
 
 int FloorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
@@ -162,6 +166,7 @@ protected:
     void OnFocus(const WindowState& state) override;
     void OnTopMost(WindowState& state) override;
     void OnStyle(WindowState& state) override;
+    bool OnSeeThrough(WindowState& state) override;
     void OnCapture(WindowHandle window) override;
     bool OnPresent(WindowState& state, const BgrBuffer& buffer, std::span<const XRect> rects, XPoint origin) override;
     bool OnCreateCursor(CursorHandle cursor, const CursorPicture& picture) override;
@@ -180,6 +185,8 @@ private:
         // The window's own pixels (SDL's, valid until the window's size changes); null until the first present
         // and after a change that loses them.
         SDL_Surface* surface = nullptr;
+        // See-through: the window's shape follows the pixels that are not the key.
+        WindowShape shape;
     };
 
     bool ReadDisplay();
@@ -189,6 +196,9 @@ private:
     Native* NativeOf(WindowHandle window);
     SDL_Surface* EnsureSurface(WindowState& state, Native& native);
     void DropSurfaces();
+    // A see-through window's shape over these window rectangles follows its pixels again.
+    void Reshape(const WindowState& state, Native& native, const SDL_Surface& surface,
+                 const std::vector<SDL_Rect>& rects);
     XPoint ToScreen(WindowHandle window, int x, int y) const;
 
     int m_scale = 1;
@@ -212,6 +222,7 @@ private:
     int64_t m_presentedPixels = 0;
     std::vector<SDL_Rect> m_updates; // the rectangles of one present, kept to save allocating them per frame
     std::vector<uint8_t> m_bgr;      // words turned into bytes for a window whose pixels are laid out otherwise
+    std::vector<ShapeRect> m_shape;  // the shown pieces of one reshape, kept for the same reason
 };
 
 SdlWindowSystem::~SdlWindowSystem()
@@ -237,6 +248,7 @@ bool SdlWindowSystem::Start(std::string* error)
     // When the display cannot be reached SDL falls back to a driver that shows nothing, where a box would wait
     // for an answer nobody can give: unless that driver was asked for, try the display again, then give up.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    CatchXErrors(true);
     for (int attempt = 0;; ++attempt) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             if (error) *error = SDL_GetError();
@@ -258,7 +270,7 @@ bool SdlWindowSystem::Start(std::string* error)
         if (error) *error = "no event number left for waking the pump";
         return false;
     }
-    CatchXErrors();
+    CatchXErrors(false);
     const char* driver = SDL_GetCurrentVideoDriver();
     m_waitOnPosts = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     ReadDisplay();
@@ -411,6 +423,68 @@ void SdlWindowSystem::OnStyle(WindowState& state)
     SDL_SetWindowResizable(native->window, popup ? SDL_FALSE : SDL_TRUE);
 }
 
+bool SdlWindowSystem::OnSeeThrough(WindowState& state)
+{
+    Native* native = NativeOf(state.handle);
+    if (!native) return false;
+    if (!state.seeThrough) {
+        native->shape.Whole();
+        return true;
+    }
+    if (!native->shape.IsAttached() && !native->shape.Attach(native->window)) {
+        Trace(kTraceWarning, "window \"%s\" cannot be made see-through: the display has no window shapes",
+              state.title.c_str());
+        return false;
+    }
+    // Nothing shows until the window has painted itself again (the caller asks for that).
+    native->shape.Empty();
+    return true;
+}
+
+void SdlWindowSystem::Reshape(const WindowState& state, Native& native, const SDL_Surface& surface,
+                             const std::vector<SDL_Rect>& rects)
+{
+    if (!state.seeThrough || !native.shape.IsAttached() || surface.format->BytesPerPixel != 4 || rects.empty()) return;
+    const SDL_PixelFormat* f = surface.format;
+    const uint32_t colour = f->Rmask | f->Gmask | f->Bmask;
+    const uint32_t k = state.seeThroughKey;
+    const uint32_t key = SDL_MapRGB(f, Uint8(k >> 16), Uint8(k >> 8), Uint8(k)) & colour;
+    // The rectangles are cut out, then their shown pixels put back as runs; a run repeated on the rows below
+    // grows downwards, so a solid piece costs one rectangle.
+    m_shape.clear();
+    for (const SDL_Rect& r : rects)
+        m_shape.push_back(ShapeRect{int16_t(r.x), int16_t(r.y), uint16_t(r.w), uint16_t(r.h)});
+    native.shape.Subtract(m_shape);
+    m_shape.clear();
+    for (const SDL_Rect& r : rects) {
+        size_t previousRow = m_shape.size(), previousEnd = m_shape.size();
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface.pixels) +
+                                                                size_t(y) * surface.pitch);
+            const size_t rowStart = m_shape.size();
+            for (int px = r.x, end = r.x + r.w; px < end;) {
+                while (px < end && (row[px] & colour) == key) ++px;
+                const int from = px;
+                while (px < end && (row[px] & colour) != key) ++px;
+                if (px > from) m_shape.push_back(ShapeRect{int16_t(from), int16_t(y), uint16_t(px - from), 1});
+            }
+            const size_t count = m_shape.size() - rowStart;
+            bool same = count > 0 && count == previousEnd - previousRow;
+            for (size_t i = 0; same && i < count; ++i)
+                same = m_shape[rowStart + i].x == m_shape[previousRow + i].x &&
+                       m_shape[rowStart + i].width == m_shape[previousRow + i].width;
+            if (same) {
+                m_shape.resize(rowStart);
+                for (size_t i = previousRow; i < previousEnd; ++i) ++m_shape[i].height;
+            } else {
+                previousRow = rowStart;
+                previousEnd = m_shape.size();
+            }
+        }
+    }
+    native.shape.Add(m_shape);
+}
+
 void SdlWindowSystem::OnCapture(WindowHandle window)
 {
     // Needs the keyboard focus on some systems; without it the capture is ours alone, which is what routes input.
@@ -528,6 +602,7 @@ bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std
     }
     if (locked) SDL_UnlockSurface(surface);
     if (m_updates.empty()) return true;
+    Reshape(state, *native, *surface, m_updates);
     if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
         Trace(kTraceWarning, "window \"%s\" not updated: %s", state.title.c_str(), SDL_GetError());
     return true;
@@ -582,6 +657,7 @@ bool SdlWindowSystem::PresentWords(WindowHandle window, const WordBuffer& words,
     }
     if (locked) SDL_UnlockSurface(surface);
     if (m_updates.empty()) return true;
+    Reshape(*state, *native, *surface, m_updates);
     if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
         Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
     return true;
@@ -621,6 +697,7 @@ void SdlWindowSystem::UnlockWords(WindowHandle window, std::span<const XRect> wr
         m_presentedPixels += int64_t(c.Width()) * c.Height();
     }
     if (m_updates.empty()) return;
+    Reshape(*state, *native, *surface, m_updates);
     if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
         Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
 }

@@ -254,6 +254,30 @@ bool WindowSystem::IsTopMost(WindowHandle window) const
     return state && state->topMost;
 }
 
+bool WindowSystem::SetSeeThrough(WindowHandle window, bool on, uint32_t key)
+{
+    WindowState* state = Find(window);
+    if (!state) return false;
+    const bool wasOn = state->seeThrough;
+    const uint32_t wasKey = state->seeThroughKey;
+    state->seeThrough = on;
+    state->seeThroughKey = key & 0xFFFFFFu;
+    if (!OnSeeThrough(*state)) {
+        state->seeThrough = wasOn;
+        state->seeThroughKey = wasKey;
+        return false;
+    }
+    // What shows changes everywhere: the window paints itself again.
+    InvalidateRect(window);
+    return true;
+}
+
+bool WindowSystem::IsSeeThrough(WindowHandle window) const
+{
+    const WindowState* state = Find(window);
+    return state && state->seeThrough;
+}
+
 bool WindowSystem::SetStyle(WindowHandle window, WindowStyle style)
 {
     WindowState* state = Find(window);
@@ -632,7 +656,9 @@ WindowHandle WindowSystem::RouteMouse(XPoint screen, WindowHandle target) const
     if (target != kNoWindow) return Find(target) ? target : kNoWindow;
     for (WindowHandle handle : m_zOrder) {
         const WindowState* state = Find(handle);
-        if (state->visible && !state->minimised && state->rect.Contains(screen)) return handle;
+        if (state->visible && !state->minimised && state->rect.Contains(screen) &&
+            (!state->seeThrough || ShowsPixelAt(*state, ScreenToClient(handle, screen))))
+            return handle;
     }
     return kNoWindow;
 }

@@ -113,6 +113,11 @@ public:
     // A top-most window stays in front of every other window, even of one brought to the front later.
     bool SetTopMost(WindowHandle window, bool topMost);
     bool IsTopMost(WindowHandle window) const;
+    // A see-through window shows only the pixels presented to it that are not `key` (0xRRGGBB): the screen
+    // behind it shows through the rest, and the mouse there reaches what is behind. False (and the window stays
+    // as it was) where the display cannot shape a window.
+    bool SetSeeThrough(WindowHandle window, bool on, uint32_t key = 0);
+    bool IsSeeThrough(WindowHandle window) const;
     // A popup has no frame or title bar; an overlapped window has both and can be resized by the user.
     bool SetStyle(WindowHandle window, WindowStyle style);
     WindowStyle Style(WindowHandle window) const;
@@ -223,6 +228,8 @@ protected:
         uintptr_t userData = 0;
         IconHandle icon = kNoIcon;
         WindowHandle owner = kNoWindow;
+        bool seeThrough = false;
+        uint32_t seeThroughKey = 0;  // 0xRRGGBB
     };
 
     WindowState* Find(WindowHandle window);
@@ -258,6 +265,10 @@ protected:
     virtual void OnFocus(const WindowState&) {}
     virtual void OnTopMost(WindowState&) {}
     virtual void OnStyle(WindowState&) {}
+    // The window's see-through state changed; false when the backend cannot show it so.
+    virtual bool OnSeeThrough(WindowState&) { return true; }
+    // Whether a see-through window shows a pixel of its own at this client point (the mouse goes to it there).
+    virtual bool ShowsPixelAt(const WindowState&, XPoint) const { return true; }
     virtual void OnCapture(WindowHandle) {}
     virtual bool OnPresent(WindowState&, const BgrBuffer&, std::span<const XRect>, XPoint) = 0;
     virtual bool OnCreateCursor(CursorHandle, const CursorPicture&) { return true; }

@@ -575,6 +575,50 @@ TEST_F(HeadlessWindows, PresentCopiesOnlyTheGivenRectanglesClippedToBufferAndWin
     EXPECT_EQ(sys.Pixels(w)->rgb, copy.rgb);
 }
 
+TEST_F(HeadlessWindows, ASeeThroughWindowTakesTheMouseOnlyWhereItShowsAPixel)
+{
+    constexpr uint32_t kKey = 0x010001;
+    WindowHandle below = MakeWindow({0, 0, 40, 30}, "below");
+    WindowHandle w = MakeWindow({0, 0, 40, 30});
+    sys.ShowWindow(below, ShowCommand::kShow);
+    sys.ShowWindow(w, ShowCommand::kShow);
+    // The key all over, and one drawn 4 x 4 piece at (10, 10).
+    const int width = 40, height = 30, rowBytes = width * 3;
+    std::vector<uint8_t> bits(size_t(rowBytes) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &bits[size_t(height - 1 - y) * rowBytes + size_t(x) * 3];
+            const bool drawn = x >= 10 && x < 14 && y >= 10 && y < 14;
+            p[0] = drawn ? 0x40 : uint8_t(kKey), p[1] = drawn ? 0x80 : uint8_t(kKey >> 8),
+            p[2] = drawn ? 0xC0 : uint8_t(kKey >> 16);
+        }
+    const XRect all[] = {{0, 0, width, height}};
+    ASSERT_TRUE(sys.SetSeeThrough(w, true, kKey));
+    EXPECT_TRUE(sys.IsSeeThrough(w));
+    ASSERT_TRUE(sys.Present(w, bits.data(), width, height, rowBytes, all));
+    Drain();
+
+    struct Case {
+        const char* what;
+        XPoint at;
+        WindowHandle reached;
+    };
+    for (const Case& c : {Case{"on the drawn piece", {11, 12}, w}, Case{"on the key", {30, 5}, below},
+                          Case{"just past the piece", {14, 12}, below}}) {
+        SCOPED_TRACE(c.what);
+        sys.Click(MouseButton::kLeft, c.at);
+        const std::vector<Message> got = Drain(MessageFilter{kNoWindow, kMsgLeftDown, kMsgLeftDown});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].window, c.reached);
+    }
+    // Whole again: the window takes every click.
+    ASSERT_TRUE(sys.SetSeeThrough(w, false));
+    sys.Click(MouseButton::kLeft, {30, 5});
+    const std::vector<Message> got = Drain(MessageFilter{kNoWindow, kMsgLeftDown, kMsgLeftDown});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].window, w);
+}
+
 TEST_F(HeadlessWindows, FramebufferFollowsResizeAndWritesPng)
 {
     WindowHandle w = MakeWindow({0, 0, 4, 3});

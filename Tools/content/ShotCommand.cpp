@@ -1,6 +1,8 @@
 // kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--icon SIZE] [--root DIR] OUT.png: poses one of our
 // default pets and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the
 // program. With --icon the pet is scaled to fit a SIZE x SIZE picture with a clear background: the program's icon.
+// OUT.bmp writes a 24-bit BMP on the plain background instead: the adoption centre's breed pictures.
+#include "Bmp24.h"
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -86,10 +88,22 @@ bool WritePng(const std::string& path, XDrawPort& port, bool clear)
     return std::fclose(file) == 0;
 }
 
+bool WriteBmp(const std::string& path, XDrawPort& port)
+{
+    const int width = port.GetSize().x, height = port.GetSize().y;
+    bmp24::Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = port.GetBits() + size_t(height - 1 - y) * size_t(port.GetRowBytes()) + size_t(3 * x);
+            picture.Set(x, y, uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+        }
+    return bmp24::WriteBmp(path, picture);
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: kovi5-content shot --breed cat|dog [--frame N] [--rotate A] [--icon SIZE] [--root DIR] "
-                         "OUT.png\n");
+                         "OUT.png|OUT.bmp\n");
     return 2;
 }
 
@@ -157,7 +171,8 @@ int Run(const std::vector<std::string>& args)
     port.XInitPort(&size, 24, true, true, false);
     port.XFillRect(size, kBackground);
     model->DisplayGlomzFrame(port, where, state);
-    if (!WritePng(out, port, icon != 0)) {
+    const bool bmp = out.size() > 4 && out.compare(out.size() - 4, 4, ".bmp") == 0;
+    if (bmp ? !WriteBmp(out, port) : !WritePng(out, port, icon != 0)) {
         std::fprintf(stderr, "kovi5-content shot: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -165,13 +165,15 @@ void XStage::RedoStage() { InitStage(mSavePort != nullptr, mDrawPort != nullptr)
 void XStage::FillStage(EShlMode mode)
 {
     mCopyAll = true;
-    XDrawPort* screen = XDrawPort::theirScreenDrawPort;
-    if (mode == eShlFullscreen && screen && mSavePort) {
+    if (mode == eShlFullscreen && mSavePort) {
         CatchUpScreen();
-        const CShlGlobals* g = Get_ShlGlobals();
-        const XRect play = g ? g->mShlRect : ScreenRect();
-        screen->XCopyBits(mSavePort, play, play);
+        FillSeeThrough(*mSavePort, mSavePort->GetBounds());
     }
+}
+
+void XStage::FillSeeThrough(XDrawPort& port, const XRect& r)
+{
+    port.XFillRect(r, CXRGBColor(uint8_t(kSeeThroughKey >> 16), uint8_t(kSeeThroughKey >> 8), uint8_t(kSeeThroughKey)));
 }
 
 void XStage::LoadTilePort(Kovi5Filmstrip& picture)
@@ -256,9 +258,11 @@ void XStage::CopySavePort(XDrawPort& dst, const XRect& r)
 void XStage::FillSavePort(const XRect& r)
 {
     if (!mSavePort) return;
-    if (mTilePort)
+    if (ShlMode() == eShlFullscreen)
+        FillSeeThrough(*mSavePort, r);
+    else if (mTilePort)
         CopyTilePort(*mSavePort, r);
-    else if (ShlMode() != eShlFullscreen)
+    else
         mSavePort->XFillRect(r, mFillColour);
 }
 
@@ -306,9 +310,11 @@ void XOpaquePainter::Unregister(const XSprite* sprite)
 
 void XStage::RebuildSaveRect(const XRect& r)
 {
-    if (mTilePort && !mNoBackground)
+    if (ShlMode() == eShlFullscreen)
+        FillSeeThrough(*mSavePort, r);
+    else if (mTilePort && !mNoBackground)
         CopyTilePort(*mSavePort, r);
-    else if (ShlMode() != eShlFullscreen)
+    else
         mSavePort->XFillRect(r, mFillColour);
 }
 

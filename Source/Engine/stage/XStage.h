@@ -46,6 +46,9 @@ public:
     // are drawn whole.
     static constexpr int kMargin = 128;
     static constexpr int32_t kDefaultFillColour = 244;
+    // Desktop mode's background (0xRRGGBB): no art of ours has it, and the window lets the screen behind show
+    // wherever it is shown.
+    static constexpr uint32_t kSeeThroughKey = 0x010001;
 
     XStage();
     virtual ~XStage();
@@ -56,7 +59,7 @@ public:
     void InitStage(bool makeSavePort, bool makeDrawPort);
     // InitStage with the ports that exist now, after a change of play area or display.
     void RedoStage();
-    // The next frame copies everything; in full-screen mode the screen port becomes the background.
+    // The next frame copies everything; in desktop mode the background is the see-through key.
     void FillStage(EShlMode mode);
 
     // The scene's background picture (a picture or frame 0 of a filmstrip), repeated over the stage.
@@ -114,6 +117,7 @@ public:
     static float theirLastBrightness;
 
 private:
+    static void FillSeeThrough(XDrawPort& port, const XRect& r);
     void DrawFrame(const XSpriteList& sprites);
     // Brings r of the draw port back to the background before the sprites draw.
     void RestoreDrawRect(const XRect& r);

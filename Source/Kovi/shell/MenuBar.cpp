@@ -284,7 +284,8 @@ bool KoviMenuBar::FilterMessage(platform::WindowHandle window, uint32_t message,
         mAltAlone = false;
         if (PopupUp()) return false;
         const XPoint p = platform::UnpackPoint(second);
-        const int title = TitleUnder(p);
+        // A bar shown only while in use takes no press while it is away: the pets have the whole screen.
+        const int title = OnDemand() && !InUse() ? -1 : TitleUnder(p);
         // A title takes its press; where the bar is shown, so does the rest of its strip.
         if (title >= 0 || (mLaidOver && p.y >= 0 && p.y < kHeight && p.x >= 0)) {
             if (title >= 0)
@@ -338,6 +339,12 @@ void KoviMenuBar::Hide()
     mLaidOver = false;
 }
 
+bool KoviMenuBar::OnDemand()
+{
+    const CShlGlobals* shl = Get_ShlGlobals();
+    return shl && shl->mShlMode == eShlFullscreen;
+}
+
 void KoviMenuBar::Sync()
 {
     NotePopupGone();
@@ -345,10 +352,10 @@ void KoviMenuBar::Sync()
     const CShlGlobals* shl = Get_ShlGlobals();
     const platform::WindowPresenter* presenter = StagePresenter();
     const bool usable = windows && shl && presenter && presenter->Window() == mWindow &&
-                        shl->mHwndCurrent == mWindow && shl->mShlMode < eShlFullscreen &&
+                        shl->mHwndCurrent == mWindow && shl->mShlMode <= eShlFullscreen &&
                         windows->IsVisible(mWindow) && !windows->IsMinimised(mWindow);
     if (!usable && (mOpen >= 0 || mKeyboard)) Close();
-    if (!usable || !g_shownOverFrames) {
+    if (!usable || !g_shownOverFrames || (OnDemand() && !InUse())) {
         Hide();
         return;
     }

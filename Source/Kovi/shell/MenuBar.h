@@ -44,7 +44,8 @@ public:
     // The window's messages before anyone else sees them; true when the bar took the message.
     bool FilterMessage(platform::WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
     // After each frame: lays the bar over the window, again when its width changed, or takes it away while the
-    // window shows no scene of its own (the screen saver, full screen).
+    // window shows no scene of its own (the screen saver). In desktop mode the bar shows only while in use
+    // (F10, Alt or a mnemonic).
     void Sync();
 
     // Opens a title's menu under it; false when it has none or it cannot open.
@@ -76,6 +77,9 @@ private:
     void Hide();
     void SetKeyboard(bool on, int title);
     bool PopupUp() const;
+    // Desktop mode: the bar is away until a key calls it.
+    static bool OnDemand();
+    bool InUse() const { return mOpen >= 0 || mKeyboard; }
     // A popup of ours that closed since we last looked.
     void NotePopupGone();
 

@@ -7,6 +7,7 @@
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
+#include "Engine/pictures/Xdib.h"
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/states/DoorStates.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
@@ -27,6 +28,9 @@
 #include "Platform/Trace.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +48,26 @@ constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
+
+constexpr const char* kSoundList = "\\Art\\Sprites\\Adpt\\Sounds_Adpt.txt";
+
+// The breed pictures are "<folder><name><breed>.bmp"; our breed modules name no picture of their own.
+constexpr const char* kBreedPictureName = "";
+// The colour that stands for "see-through" in a picture is drawn as the menu's ground colour instead.
+constexpr uint8_t kPictureGround = 243;
+
+// The counter's breed pictures, in catalogue order (null for a breed without one); there is one counter.
+std::vector<std::unique_ptr<XDrawPort>>& BreedPictures()
+{
+    static std::vector<std::unique_ptr<XDrawPort>> pictures;
+    return pictures;
+}
+
+XDrawPort* BreedPicture(int breed)
+{
+    const auto& pictures = BreedPictures();
+    return breed >= 0 && breed < int(pictures.size()) ? pictures[size_t(breed)].get() : nullptr;
+}
 
 constexpr int kAdoptNameTagTitle = 5510;
 constexpr int kNoCandidateTitle = 5511;
@@ -94,7 +118,10 @@ void DropEmptyBackup(const std::string& host)
 
 Sprite_Adpt::~Sprite_Adpt()
 {
-    if (g_Adpt.get() == this) g_Adpt = nullptr;
+    if (g_Adpt.get() == this) {
+        g_Adpt = nullptr;
+        BreedPictures().clear();
+    }
 }
 
 int Sprite_Adpt::OfferedBreeds()
@@ -116,10 +143,17 @@ void Sprite_Adpt::InitAdpt(Area& area, int16_t sessionID)
     SetPhysical(false);
     SetSaveable(false);
     SetGrabable(false);
+    // The buttons' click; a counter without its list stays silent.
+    try {
+        XSoundInit(kSoundList);
+    } catch (ErrorType) {
+        XApex::ClearError();
+    }
     g_Oberon.AddVrel(*this);
     g_Oberon.MoveVrelToHost(*this, area, -1);
     SetDepth(-40000);
     g_Adpt = this;
+    LoadKoviBMPs();
     FixRects(true);
 }
 
@@ -147,8 +181,21 @@ void Sprite_Adpt::GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const
 
 PetSprite* Sprite_Adpt::GetTagPet(int tag) const { return tag >= 0 && tag < kTags ? mTags[tag].get() : nullptr; }
 
-// Our breed menu shows the breeds' names and icons; there are no separate breed pictures to keep.
-void Sprite_Adpt::LoadKoviBMPs() {}
+void Sprite_Adpt::LoadKoviBMPs()
+{
+    BreedPictures().clear();
+    for (int i = 0; i < OfferedBreeds(); ++i) {
+        const LoadInfo& info = DownloadInfo::s_DownloadedKovi[i];
+        const bool dog = info.loadType == kLoadTypeDog;
+        char path[600];
+        std::snprintf(path, sizeof path, "%s%s%.*s.bmp", dog ? "\\KviFiles\\Dog\\" : "\\KviFiles\\Cat\\",
+                      kBreedPictureName, int(strnlen(info.name, sizeof info.name)), info.name);
+        const DibBlock dib = OpenDIB(path);
+        // A breed without its picture shows none; the menu still offers it.
+        BreedPictures().push_back(dib.empty() ? nullptr
+                                              : BitmapFromDibWithRemap(dib, XDrawPort::kTransparent, kPictureGround));
+    }
+}
 
 bool Sprite_Adpt::PickLoadKovi()
 {
@@ -176,6 +223,7 @@ void Sprite_Adpt::PickKovi(int tag)
         XMenuItem item;
         item.id = PetModule::kFirstBreedCommand + i;
         item.caption.assign(info.displayName, strnlen(info.displayName, sizeof info.displayName));
+        item.checkedBitmap = BreedPicture(i);
         item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(info);
         menu->InsertItem(menu->GetItemCount(), item);
     }

@@ -24,6 +24,7 @@
 #include "Kovi/world/Area.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/KoviIconsAndText.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
@@ -109,6 +110,22 @@ bool PetIsOut(int id)
     return false;
 }
 
+// The case's ledge runs along its top, one pixel high, and lies in the scene the case is in.
+void FixLedge(VrelSprite& carryingCase)
+{
+    Ledge* ledge = carryingCase.GetLedge();
+    if (!ledge) return;
+    const XRect body = carryingCase.GetDrawRect();
+    ledge->SetBounds(XRect(body.left, body.top, body.right, body.top + 1));
+    Area* here = g_Oberon.GetCurrentArea();
+    if (!here) return;
+    const tlvector<Ledge*>& ledges = here->GetLedges();
+    if (std::find(ledges.begin(), ledges.end(), ledge) != ledges.end()) return;
+    for (Area* area : g_Oberon.GetAreas())
+        if (area) area->RemoveLedge(ledge);
+    here->AddLedge(ledge);
+}
+
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 int Draw2(int range) { return (platform::GameDraw() >> 2) % range; }
@@ -159,6 +176,10 @@ Sprite_Case::~Sprite_Case()
         g_DataFile.SetInstData(kSpotKey, spot, sizeof spot, CDataFile::kTypeBinary);
         g_DataFile.SetInstData(kSkinKey, mSkinName, sizeof mSkinName, CDataFile::kTypeBinary);
     }
+    // Scenes keep plain pointers to their ledges: the case's leaves them before it goes.
+    if (Ledge* ledge = GetLedge())
+        for (Area* area : g_Oberon.GetAreas())
+            if (area) area->RemoveLedge(ledge);
     ClearIcons();
     delete mSkin;
     delete mDoor.get();
@@ -248,6 +269,8 @@ void Sprite_Case::InitCase(int16_t sessionID)
     door->InitDoor(GetNewSessionID(1000), "Case");
     g_Oberon.MoveVrelToHost(*door, *this, -1);
     mDoor = door;
+    // Pets can stand on the case: a one-pixel ledge along its top.
+    SetLedge(new Ledge(XRect(), false, true));
     mInitialised = true;
     if (mSkin) SetSize(mCaseSize);
     else Place();
@@ -345,6 +368,7 @@ void Sprite_Case::FixRects(bool force)
         Place();
         return;
     }
+    FixLedge(*this);
     if (!force && !GetMoved()) return;
     SetMoved(false);
     for (int b = 0; b < kButtons; ++b) {
@@ -378,6 +402,7 @@ void Sprite_Case::Place()
                      play.left + kCaseMargin + kCaseWidth, play.bottom - kCaseMargin);
     if (GetDrawRect() != rect) SetDrawRect(rect);
     mDropRect = rect;
+    FixLedge(*this);
     if (Sprite_Door* door = mDoor)
         PlaceDoor(*door, XRect(rect.right - kDoorWidth - 8, rect.bottom - kDoorHeight - 8, rect.right - 8, rect.bottom - 8));
 }
@@ -534,6 +559,8 @@ void Sprite_Case::PickKovi(int tag)
         item.enabled = !PetIsOut(info.id);
         item.ownerDrawn = true;
         item.itemData = 4 + (record->GetIsRunaway() ? 1 : 0) + (info.flags & kImportMarks ? 2 : 0);
+        // The highlighted item shows the pet's own picture, when its record holds one.
+        item.checkedBitmap = record->thumbnail ? record->thumbnail->GetBitmap() : nullptr;
         item.uncheckedBitmap = KoviIcons::s_Self.GetIcon(info);
         menu->InsertItem(menu->GetItemCount(), item);
     }
@@ -703,6 +730,8 @@ void Sprite_Case::TakeToyFromCell(int cell)
         return;
     }
     toy->InitToy(true, nullptr);
+    // The hand shows the toy's caption while it holds it.
+    if (toy->GetBanners().GetCount() > 0) BannerAble::s_BEvent = toy->GetBanners()[0];
     toy->SetDrawPoint(g->mCursorHistory[0]);
     g_Oberon.MoveVrelToHost(*toy, *this, -1);
     g_Oberon.MoveVrelToHere(*toy, -1);

@@ -72,6 +72,7 @@ void Area_Transitory::RealExitArea()
 {
     const CShlGlobals* g = Get_ShlGlobals();
     if (platform::WindowSystem* windows = platform::Windows(); windows && g && windows->IsWindow(g->mMainWindow)) {
+        windows->SetSeeThrough(g->mMainWindow, false);
         windows->SetStyle(g->mMainWindow, platform::WindowStyle::kOverlapped);
         windows->RepaintAll();
     }
@@ -93,6 +94,11 @@ void Area_Fullscreen::RealGoToArea()
     mMinimised = false;
     SetUpMyWindow();
     const CShlGlobals* g = Get_ShlGlobals();
+    // The pets play on what is behind the program: the window shows only what is drawn over the key colour.
+    platform::WindowSystem* windows = platform::Windows();
+    mSeeThrough = windows && g && windows->SetSeeThrough(g->mMainWindow, true, XStage::kSeeThroughKey);
+    platform::Trace(platform::kTraceShell, "Desktop mode: %s", mSeeThrough ? "the window is see-through"
+                                                                          : "the display cannot show through");
     RedrawAllWindowsNow(g ? g->mMainWindow : platform::kNoWindow);
     if (g_Stage) g_Stage->FillStage(eShlFullscreen);
     Area_Transitory::RealGoToArea();
@@ -105,8 +111,9 @@ int Area_Fullscreen::HandleWindozMessage(platform::WindowHandle window, uint32_t
     const CShlGlobals* g = Get_ShlGlobals();
     platform::WindowSystem* windows = platform::Windows();
     if (!g || !windows || g_Oberon.GetCurrentArea() != this || window != g->mMainWindow) return 0;
-    if (message == platform::kMsgActivateApp && first == 0 && !mMinimised) {
-        // Another program came forward: get out of its way rather than cover it.
+    if (message == platform::kMsgActivateApp && first == 0 && !mMinimised && !mSeeThrough) {
+        // Another program came forward: get out of its way rather than cover it (a see-through window covers
+        // nothing but the pets, and minimised it would leave no way back without a task bar).
         const bool keep = s_WMWinPosNoUpdate;
         s_WMWinPosNoUpdate = true;
         windows->ShowWindow(window, platform::ShowCommand::kMinimise);

@@ -1,5 +1,5 @@
 // The window-mode areas. Desktop mode ("Fullscreen") lets the pets play over the whole work area in a
-// borderless window; the screen saver ("Screen Saver") covers the whole screen with a top-most window of its
+// borderless see-through window, the user's desktop behind them; the screen saver ("Screen Saver") covers the whole screen with a top-most window of its
 // own, ends at the first key, click or real mouse move and goes back to the scene it came from. It is never a
 // lock: no password is asked. Its launcher is the program itself (`kovi5 --screen-saver`), which reaches a
 // running copy only through the single-instance socket.
@@ -37,8 +37,11 @@ public:
     void AdjustNormalOrigin() const override;
     void DoPhysics(VrelSprite* sprite) const override;
     bool GetMinimised() const { return mMinimised; }
+    // The window shows the screen behind it wherever no sprite is drawn.
+    bool GetSeeThrough() const { return mSeeThrough; }
 
 private:
+    bool mSeeThrough = false;
     // The main window was minimised because the program lost activation.
     bool mMinimised = false;
 };

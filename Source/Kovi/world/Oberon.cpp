@@ -136,8 +136,10 @@ void Oberon::EnterStartArea(Area& fallback)
     char untranslated[256];
     Untranslate(untranslated, name);
     Area* start = GetArea(untranslated);
-    // The nursery is never where the program starts.
-    if (!start || strcasecmp(start->GetName(), "Nursery") == 0) start = &fallback;
+    // The nursery is never where the program starts, nor a mode that takes the whole screen (an older run may
+    // have saved desktop mode).
+    if (!start || strcasecmp(start->GetName(), "Nursery") == 0 || dynamic_cast<Area_Transitory*>(start))
+        start = &fallback;
     platform::Trace(platform::kTraceShell, "Start scene: \"%s\" (saved \"%s\")", start->GetName(), name);
     mCurrentArea = start;
     mPreviousArea = start;
@@ -169,7 +171,12 @@ void Oberon::KillOberon()
     if (Area* current = mCurrentArea) {
         current->ExitArea();
         if (std::strcmp(current->GetName(), "Screen Saver") != 0) {
-            g_DataFile.SetInstCString(kAreaKey, current->GetName());
+            // Desktop mode is left as the scene behind it: the next start opens a window, not a screen with no
+            // menu (the option to start in desktop mode still does that on purpose).
+            const Area* saved = current;
+            if (const auto* desktop = dynamic_cast<const Area_Fullscreen*>(current))
+                saved = desktop->GetCameFrom() ? desktop->GetCameFrom() : GetArea("Family Room");
+            g_DataFile.SetInstCString(kAreaKey, saved ? saved->GetName() : "Family Room");
         }
     }
     mCurrentArea = nullptr;

@@ -5,12 +5,15 @@
 #include "Support/ProgramResources.h"
 
 #include "Engine/core/XStrings.h"
+#include "Engine/sound/XSound.h"
 #include "Engine/ui/XDialogLayout.h"
+#include "Engine/ui/XMenu.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/dialogs/AdoptDialogs.h"
 #include "Kovi/dialogs/DialogProtocol.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Oberon.h"
@@ -372,6 +375,34 @@ TEST_F(AdoptDialogsTest, ThePledgeStandsOnItsCertificate)
 
 // "Adopt Now" asked for away from the counter is taken at the counter's next frame as a click on its button:
 // with no candidate out it says why nothing can be adopted; with one out it starts the naming.
+TEST_F(AdoptDialogsTest, TheCounterClicksAndItsBreedMenuShowsEachBreedsPicture)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    StartAndRunClock();
+    ASSERT_NE(g_Oberon.SetNextArea("Adoption Center"), nullptr);
+    for (int frame = 0; frame < 5; ++frame) Tick();
+    Sprite_Adpt* counter = Get_g_Adpt();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->XSoundPlay(0, XSoundFX(), nullptr).IsValid()) << "the first sound of the counter's list";
+    counter->XSoundStopAll();
+
+    // Each breed's item shows its picture when highlighted, and its icon.
+    counter->PickKovi(0);
+    const XMenu* menu = XMenu::Find(Get_ShlGlobals()->mPopupMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItemCount(), Sprite_Adpt::OfferedBreeds());
+    ASSERT_GT(menu->GetItemCount(), 0);
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+        const XMenuItem& item = *menu->ItemAt(i);
+        SCOPED_TRACE(item.caption);
+        ASSERT_NE(item.checkedBitmap, nullptr);
+        EXPECT_EQ(item.checkedBitmap->GetSize(), XPoint(64, 64));
+        EXPECT_NE(item.checkedBitmap, item.uncheckedBitmap);
+    }
+    g_WinMenu->KillMenuIfNeeded();
+}
+
 TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
 {
     ProgramResources program;

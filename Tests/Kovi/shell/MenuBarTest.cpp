@@ -300,6 +300,54 @@ TEST_F(MenuBarTest, TheBarIsLaidOverTheWindowAndLightsTheOpenTitle)
     EXPECT_EQ(presenter->ShownPixel(file.left + 1, 2), rgb(eSysMenu));
 }
 
+TEST_F(MenuBarTest, InDesktopModeTheBarComesOnlyWhileInUseAndLeadsBackToAScene)
+{
+    KoviMenuBar::SetShownOverFrames(true);
+    m_windows.SetTimer(MainWindow(), platform::kFrameTimerId, platform::kFrameTimerPeriodMs);
+    g_Oberon.SetNextArea("Fullscreen");
+    Tick();
+    Tick();
+    ASSERT_STREQ(g_Oberon.GetCurrentArea()->GetName(), "Fullscreen");
+    EXPECT_FALSE(g_MenuBar->IsLaidOver()) << "the pets have the whole screen";
+    // Away, the bar takes no press: its strip is the stage's.
+    const XRect file = g_MenuBar->TitleAt(Title("File")).rect;
+    const XPoint onFile = ScreenPoint({(file.left + file.right) / 2, (file.top + file.bottom) / 2});
+    m_windows.MoveMouse(onFile);
+    m_windows.PressButton(platform::MouseButton::kLeft, onFile);
+    PumpPending();
+    EXPECT_FALSE(g_WinMenu->IsMenuUp());
+    EXPECT_TRUE(m_app.mLeftButton);
+    m_windows.ReleaseButton(platform::MouseButton::kLeft, onFile);
+    PumpPending();
+
+    // F10 brings it and takes it away again.
+    Key(platform::kKeyF10);
+    Tick();
+    EXPECT_TRUE(g_MenuBar->IsLaidOver());
+    EXPECT_EQ(g_MenuBar->KeyboardTitle(), Title("File"));
+    Key(platform::kKeyF10);
+    Tick();
+    EXPECT_FALSE(g_MenuBar->IsLaidOver());
+
+    // Alt and G open the Go To menu, which leads back to the Family Room.
+    m_windows.PressKey(platform::kKeyAlt);
+    PumpPending();
+    Key(platform::Key('G'));
+    m_windows.ReleaseKey(platform::kKeyAlt);
+    PumpPending();
+    ASSERT_TRUE(g_WinMenu->IsMenuUp());
+    Tick();
+    EXPECT_TRUE(g_MenuBar->IsLaidOver());
+    const int family = ItemNamed(g_WinMenu->GetGotoMenu(), "Family Room");
+    ASSERT_GE(family, 0);
+    ClickItem(family);
+    ASSERT_NE(g_Oberon.GetNextArea(), nullptr);
+    EXPECT_STREQ(g_Oberon.GetNextArea()->GetName(), "Family Room");
+    Tick();
+    Tick();
+    EXPECT_TRUE(g_MenuBar->IsLaidOver()) << "a scene's window shows its bar";
+}
+
 TEST_F(MenuBarTest, TimedInputDrivesTheBarToAScene)
 {
     const int family = ItemNamed(g_WinMenu->GetGotoMenu(), "Family Room");

@@ -12,13 +12,17 @@
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_SBox.h"
+#include "Kovi/world/Ledge.h"
 #include "Kovi/world/PetModuleFixture.h"
 #include "Platform/PathResolver.h"
 #include "Support/BmpMaker.h"
 #include "Engine/files/LoadedModule.h"
 #include "Support/GoldenPicture.h"
 #include "Engine/draw/XDrawPort.h"
+#include "Engine/pictures/Xdib.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace petmoduletest {
@@ -134,6 +138,41 @@ TEST_F(CaseSkinTest, EachSizeLooksAsItsGoldenPicture)
     }
 }
 
+TEST_F(CaseSkinTest, PetsCanStandOnTheCaseAlongItsTopInEachSceneItGoesTo)
+{
+    Sprite_Case& c = PutSkinnedCase();
+    c.RunUpdate();
+    auto holds = [](const Area& area, const Ledge* ledge) {
+        const tlvector<Ledge*>& ledges = area.GetLedges();
+        return std::find(ledges.begin(), ledges.end(), ledge) != ledges.end();
+    };
+    const Ledge* ledge = c.GetLedge();
+    ASSERT_NE(ledge, nullptr);
+    EXPECT_TRUE(ledge->GetPetsAllowed());
+    auto topEdge = [&c] {
+        const XRect body = c.GetDrawRect();
+        return XRect(body.left, body.top, body.right, body.top + 1);
+    };
+    EXPECT_EQ(ledge->GetBounds(), topEdge()) << "one pixel high along its whole top";
+    Area* room = g_Oberon.GetCurrentArea();
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(holds(*room, ledge));
+
+    // Made small and moved, the ledge follows it.
+    c.SetSize(0);
+    EXPECT_EQ(ledge->GetBounds(), topEdge());
+    const XRect moved = c.GetDrawRect();
+    c.SetDrawRect(XRect(moved.left + 40, moved.top - 30, moved.right + 40, moved.bottom - 30));
+    c.RunUpdate();
+    EXPECT_EQ(ledge->GetBounds(), topEdge());
+
+    // In another scene it lies in that scene's ledges alone.
+    Area& den = MakeScene<worldtest::TestArea>("Den");
+    c.RunUpdate();
+    EXPECT_TRUE(holds(den, ledge));
+    EXPECT_FALSE(holds(*room, ledge));
+}
+
 TEST_F(CaseSkinTest, SizeTwoIsRefusedInTheNurseryAndWhileASlotPetIsInThePetDoor)
 {
     SBehaviorRegistry::Initialize();
@@ -177,9 +216,19 @@ TEST_F(CaseSkinTest, ANameTagOpensTheMenuOfAdoptedPetsWithThoseOutGrey)
     PutSkinnedCase();
     InstallBreedModule();
     Adopt(201, "Pip");
-    Adopt(202, "Rolo");
+    KoviInfo& rolo = Adopt(202, "Rolo");
     KoviInfo& young = Adopt(203, "Tot");
     young.isDependent = 1;
+    // Rolo's record holds his picture: a 2 x 2 of one colour.
+    XBitmapInfoHeader header;
+    header.biWidth = header.biHeight = 2;
+    header.biBitCount = 24;
+    header.biSizeImage = 16;
+    DibBlock dib(sizeof header + header.biSizeImage, 0x5A);
+    std::memcpy(dib.data(), &header, sizeof header);
+    rolo.thumbnail = new XDib;
+    rolo.thumbnail->Init(std::move(dib), ColorTypes(243));
+    ASSERT_NE(rolo.thumbnail->GetBitmap(), nullptr);
     Case().PickLoadKovi();
     ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
     Case().FixRects(true);
@@ -194,6 +243,9 @@ TEST_F(CaseSkinTest, ANameTagOpensTheMenuOfAdoptedPetsWithThoseOutGrey)
     EXPECT_EQ(menu->ItemAt(0)->caption.rfind("Pip the ", 0), 0u) << menu->ItemAt(0)->caption;
     EXPECT_EQ(menu->ItemAt(1)->id, 202);
     EXPECT_TRUE(menu->ItemAt(1)->enabled);
+    // The highlighted item shows the pet's own picture where its record holds one.
+    EXPECT_EQ(menu->ItemAt(0)->checkedBitmap, nullptr);
+    EXPECT_EQ(menu->ItemAt(1)->checkedBitmap, rolo.thumbnail->GetBitmap());
 
     // The choice comes back as the command; Rolo comes out at tag 1.
     ASSERT_TRUE(Case().LoadKovi(202, true, true, true));

@@ -15,6 +15,15 @@ namespace {
 
 using platform::WindowHandle;
 
+// The headless window layer, on a display that can shape windows or not.
+class ShapingWindows : public platform::HeadlessWindowSystem {
+public:
+    bool canSeeThrough = true;
+
+protected:
+    bool OnSeeThrough(WindowState&) override { return canSeeThrough; }
+};
+
 class WindowModeTest : public WorldTest {
 protected:
     void SetUp() override
@@ -77,7 +86,7 @@ protected:
     bool Ended() const { return g_Oberon.GetNextArea() != m_saver.get(); }
 
     static constexpr XPoint kRest{300, 200};
-    platform::HeadlessWindowSystem m_windows;
+    ShapingWindows m_windows;
     WindowHandle m_main = platform::kNoWindow;
     TestArea* m_family = nullptr;
     TestArea* m_den = nullptr;
@@ -247,7 +256,7 @@ TEST_F(WindowModeTest, StartedOverDesktopModeItGoesBackToDesktopModeWithTheMainW
     EXPECT_FALSE(m_saver->GetStartedOverDesktop());
 }
 
-TEST_F(WindowModeTest, DesktopModeCoversTheWorkAreaBorderlessAndStepsAsideWhenAnotherProgramComesForward)
+TEST_F(WindowModeTest, DesktopModeCoversTheWorkAreaBorderlessAndSeeThroughAndStaysWhenAnotherProgramComesForward)
 {
     g_Oberon.SetNextArea("Fullscreen");
     g_Oberon.RunTransitions();
@@ -258,13 +267,14 @@ TEST_F(WindowModeTest, DesktopModeCoversTheWorkAreaBorderlessAndStepsAsideWhenAn
     int32_t w = 0, h = 0;
     m_desktop->GetMaxWindowSize(w, h);
     EXPECT_EQ(XPoint(w, h), XPoint(m_windows.WorkArea().Width(), m_windows.WorkArea().Height()));
+    EXPECT_TRUE(m_windows.IsSeeThrough(m_main)) << "the desktop shows behind the pets";
+    EXPECT_TRUE(m_desktop->GetSeeThrough());
 
+    // The window hides nothing of the other program but the pets: minimised, it could not be found again
+    // without a task bar.
     intptr_t result = 0;
     m_desktop->HandleWindozMessage(m_main, platform::kMsgActivateApp, 0, 0, result);
-    EXPECT_TRUE(m_windows.IsMinimised(m_main));
-    EXPECT_TRUE(m_desktop->GetMinimised());
-    m_windows.ShowWindow(m_main, platform::ShowCommand::kRestore);
-    m_desktop->HandleWindozMessage(m_main, platform::kMsgWindowMoved, 0, 0, result);
+    EXPECT_FALSE(m_windows.IsMinimised(m_main));
     EXPECT_FALSE(m_desktop->GetMinimised());
 
     EXPECT_THROW(m_desktop->AdjustNormalOrigin(), ErrorType);
@@ -273,6 +283,23 @@ TEST_F(WindowModeTest, DesktopModeCoversTheWorkAreaBorderlessAndStepsAsideWhenAn
     g_Oberon.SetNextArea("Den");
     g_Oberon.RunTransitions();
     EXPECT_EQ(m_windows.Style(m_main), platform::WindowStyle::kOverlapped);
+    EXPECT_FALSE(m_windows.IsSeeThrough(m_main));
+}
+
+TEST_F(WindowModeTest, DesktopModeOnADisplayThatCannotShowThroughStepsAsideWhenAnotherProgramComesForward)
+{
+    m_windows.canSeeThrough = false;
+    g_Oberon.SetNextArea("Fullscreen");
+    g_Oberon.RunTransitions();
+    EXPECT_FALSE(m_windows.IsSeeThrough(m_main));
+    EXPECT_FALSE(m_desktop->GetSeeThrough());
+    intptr_t result = 0;
+    m_desktop->HandleWindozMessage(m_main, platform::kMsgActivateApp, 0, 0, result);
+    EXPECT_TRUE(m_windows.IsMinimised(m_main));
+    EXPECT_TRUE(m_desktop->GetMinimised());
+    m_windows.ShowWindow(m_main, platform::ShowCommand::kRestore);
+    m_desktop->HandleWindozMessage(m_main, platform::kMsgWindowMoved, 0, 0, result);
+    EXPECT_FALSE(m_desktop->GetMinimised());
 }
 
 TEST_F(WindowModeTest, MenuCommandsStartTheProgramItselfAndOnlyExplainTheOptions)

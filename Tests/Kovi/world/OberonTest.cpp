@@ -311,12 +311,16 @@ TEST_F(OberonTest, TheSavedAreaIsEnteredUnlessItIsGoneOrTheNursery)
     TestArea& family = MakeArea("Family Room");
     MakeArea("Adoption Center");
     MakeArea("Nursery");
+    auto* desktop = new Area_Fullscreen;
+    desktop->InitArea();
     struct Case {
         const char* saved;
         const char* entered;
     };
+    // Desktop mode, saved by an older run, would start with the whole screen and no menu.
     for (const Case& c : {Case{"Adoption Center", "Adoption Center"}, Case{"Nursery", "Family Room"},
-                          Case{"Moon Base", "Family Room"}, Case{nullptr, "Family Room"}}) {
+                          Case{"Moon Base", "Family Room"}, Case{nullptr, "Family Room"},
+                          Case{"Fullscreen", "Family Room"}}) {
         SCOPED_TRACE(c.saved ? c.saved : "(none)");
         if (c.saved)
             g_DataFile.SetInstCString(Oberon::kAreaKey, c.saved);
@@ -327,6 +331,22 @@ TEST_F(OberonTest, TheSavedAreaIsEnteredUnlessItIsGoneOrTheNursery)
         EXPECT_STREQ(g_Oberon.GetCurrentArea()->GetName(), c.entered);
         EXPECT_EQ(g_Oberon.GetPreviousArea(), g_Oberon.GetCurrentArea());
     }
+    g_Oberon.RemoveArea(*desktop);
+    delete desktop;
+}
+
+TEST_F(OberonTest, ShutdownInDesktopModeSavesTheSceneItCameFrom)
+{
+    auto* den = new TestArea("Den");
+    g_Oberon.AddArea(*den);
+    den->InitHost(eOpenAll, false, 0);
+    auto* desktop = new Area_Fullscreen;
+    desktop->InitArea();
+    Enter(*den);
+    Enter(*desktop);
+    ASSERT_EQ(g_Oberon.GetCurrentArea(), desktop);
+    g_Oberon.KillOberon();
+    EXPECT_EQ(Stored("Oberon's Area"), std::vector<uint8_t>({'D', 'e', 'n', 0}));
 }
 
 TEST_F(OberonTest, ShutdownSavesTheCurrentAreaButNeverTheScreenSaver)
