@@ -2,14 +2,13 @@
 // default pets and draws it with the engine's renderer into a palette PNG, to look at a pose or a breed without the
 // program. With --icon the pet is scaled to fit a SIZE x SIZE picture with a clear background: the program's icon.
 #include "ContentCommand.h"
+#include "PetDrawing.h"
 
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Kovi/pet/DefaultBreeds.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
-#include "Platform/PathResolver.h"
-#include "Platform/Random.h"
 
 #include <png.h>
 
@@ -18,10 +17,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#ifndef KOVI_DEFAULT_ROOT
-#define KOVI_DEFAULT_ROOT "."
-#endif
 
 namespace {
 
@@ -111,17 +106,7 @@ int Run(const std::vector<std::string>& args)
     for (const Breed& b : kBreeds)
         if (breedName == b.name) breed = &b;
     if (!breed || out.empty() || (icon != 0 && (icon < 16 || icon > 512))) return Usage();
-    if (root.empty()) {
-        const char* env = std::getenv("KOVI_ROOT");
-        root = env && *env ? env : KOVI_DEFAULT_ROOT;
-    }
-    platform::PathResolver& resolver = platform::ThePathResolver();
-    resolver.SetRoots(root, resolver.UserRoot());
-    // The palette reader finds its files through KOVI_ROOT.
-    setenv("KOVI_ROOT", root.c_str(), 1);
-    XDrawPort::theirPalette = XAbstractDraw::CreateKoviPalette();
-    XDrawPort::CreateITable();
-    platform::GlobalRandom().Seed(1);
+    UsePetContentRoot(root);
 
     XTRefCountSmartPtr<XGlomz> model(new XGlomz());
     Zavev zavev;

@@ -3,6 +3,7 @@
 // positions it names are reachable from standing.
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
+#include "Model/script/ScriptFrames.h"
 #include "Model/script/ScriptSprite.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -11,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -241,6 +245,43 @@ TEST_P(DefaultScriptsTest, GaitsWalk)
         ASSERT_GE(shown.size(), 3u) << gait;
         for (int32_t f : shown) EXPECT_TRUE(f >= 6 && f <= 13) << "gait " << gait << " frame " << f;
     }
+}
+
+// The actions our manifest names for a species: its UAction rows with a name of ours (not a numbered "ActN" row)
+// and the species actions that behaviour code pushes by number.
+std::vector<std::pair<std::string, int32_t>> DefaultScriptsNamedActions(const std::string& species)
+{
+    std::ifstream in(std::filesystem::path(KOVI_TEST_FIXTURES).parent_path() / "Content/Scripts/UActions.txt");
+    std::string lower = species;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::pair<std::string, int32_t>> named;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() == 3 && w[0] == lower) named.emplace_back(w[1], std::stoi(w[2]));
+        const bool numbered = w.size() == 4 && w[1].size() > 3 && w[1].compare(0, 3, "Act") == 0 &&
+                              std::isdigit(static_cast<unsigned char>(w[1][3]));
+        if (w.size() == 4 && !numbered) named.emplace_back(w[1], std::stoi(lower == "cat" ? w[2] : w[3]));
+    }
+    return named;
+}
+
+// What a user sees: every named action shows frames of its own; none is a stand-in naming only the standing frame.
+TEST_P(DefaultScriptsTest, EveryNamedActionShowsFramesOfItsOwn)
+{
+    const ScriptTables& tables = mSprite.GetTables();
+    const std::vector<std::pair<std::string, int32_t>> named = DefaultScriptsNamedActions(GetParam().name);
+    ASSERT_GT(named.size(), 200u);
+    for (const auto& [name, action] : named) {
+        if (action < 0) continue;
+        const ActionRecord* record = tables.GetAction(action);
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_FALSE(IsStandInAction(tables, *record, 0)) << name << " (action " << action << ")";
+    }
+    // The stand-ins are told apart from the standing idles, which turn the head now and then.
+    EXPECT_TRUE(IsStandInAction(tables, *tables.GetAction(1), 0));
+    EXPECT_FALSE(IsStandInAction(tables, *tables.GetAction(0), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Species, DefaultScriptsTest, ::testing::Values(kCat, kDog),
