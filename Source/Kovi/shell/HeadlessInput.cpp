@@ -2,6 +2,12 @@
 
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMenu.h"
+#include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/engine/InteractionToken.h"
+#include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Kovi/pet/PetSprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Kovi/shell/winmenu.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/Trace.h"
@@ -10,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -104,6 +111,74 @@ bool ChooseScene(platform::HeadlessWindowSystem& windows, const std::string& sce
     return false;
 }
 
+// The pet out in the scene that the wait names, by its number in the trace or its name; null while none is.
+PetSprite* WaitedPet(const std::string& who)
+{
+    Area* area = g_Oberon.GetCurrentArea();
+    if (!area) return nullptr;
+    for (VrelSprite* sprite : area->GetHostSprites()) {
+        auto* pet = dynamic_cast<PetSprite*>(sprite);
+        if (!pet || pet->GetShouldIBeDeleted()) continue;
+        if (who == std::to_string(pet->GetSessionID()) || Lower(who) == Lower(pet->GetLoadInfo().name)) return pet;
+    }
+    return nullptr;
+}
+
+// A number, or a name as the registry gives it (letter case ignored).
+bool Names(const std::string& what, int number, const char* name)
+{
+    return what == std::to_string(number) || (name && Lower(what) == Lower(name));
+}
+
+bool WaitMet(const HeadlessInput::Event& e)
+{
+    using Until = HeadlessInput::Until;
+    const HeadlessInput::Wait& w = e.wait;
+    PetSprite* pet = WaitedPet(w.pet);
+    if (!pet) return false;
+    if (w.until == Until::kNear) {
+        const XRect body = pet->GetDrawRect();
+        const long dx = e.point.x < body.left ? body.left - e.point.x : e.point.x >= body.right ? e.point.x - body.right + 1 : 0;
+        const long dy = e.point.y < body.top ? body.top - e.point.y : e.point.y >= body.bottom ? e.point.y - body.bottom + 1 : 0;
+        return dx * dx + dy * dy <= long(w.distance) * w.distance;
+    }
+    if (w.until == Until::kState) {
+        const int state = pet->GetCurrentState();
+        return Names(w.what, state, state >= 0 && state < SBehaviorRegistry::GetStateCount()
+                                        ? SBehaviorRegistry::GetStateClassName(state) : nullptr);
+    }
+    GoalManager* goals = pet->GetGoalManager();
+    const GoalToken* top = goals ? goals->GetActiveGoalToken() : nullptr;
+    if (!top || top->priority <= 0 || top->status == eGoalNew) return false;
+    if (w.until == Until::kGoal)
+        return Names(w.what, top->kind, top->kind >= 0 && top->kind < SBehaviorRegistry::GetGoalCount()
+                                            ? SBehaviorRegistry::GetGoalStringName(top->kind) : nullptr);
+    const int plan = top->plan.kind;
+    return plan >= 0 && top->plan.stepIndex >= 0 &&
+           Names(w.what, plan, plan < SBehaviorRegistry::GetPlanCount() ? SBehaviorRegistry::GetPlanStringName(plan) : nullptr);
+}
+
+// What a wait that was not met failed to see, for the run's failure.
+std::string WaitNotMet(const HeadlessInput::Event& e)
+{
+    using Until = HeadlessInput::Until;
+    const HeadlessInput::Wait& w = e.wait;
+    std::string what;
+    switch (w.until) {
+    case Until::kNear:
+        what = "come within " + std::to_string(w.distance) + " pixels of " + std::to_string(e.point.x) + " " +
+               std::to_string(e.point.y);
+        break;
+    case Until::kGoal: what = "run goal " + w.what; break;
+    case Until::kPlan: what = "run plan " + w.what; break;
+    case Until::kState: what = "go into state " + w.what; break;
+    }
+    std::string failure = "line " + std::to_string(e.line) + ": wait: " + w.pet + " did not " + what + " within " +
+                          std::to_string(w.within) + " frames";
+    if (!WaitedPet(w.pet)) failure += " (no pet of that name or number is out)";
+    return failure;
+}
+
 } // namespace
 
 bool HeadlessInput::Parse(const std::string& text, std::string* error)
@@ -189,11 +264,37 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             }
             steps.push_back(step);
             continue;
+        } else if (action == "wait") {
+            // wait PET near X Y N within M | wait PET goal|plan|state WHAT within M
+            static const std::pair<const char*, Until> kUntil[] = {
+                {"near", Until::kNear}, {"goal", Until::kGoal}, {"plan", Until::kPlan}, {"state", Until::kState}};
+            const char* usage = "wait needs PET near X Y N, or PET goal|plan|state WHAT, then within FRAMES";
+            if (arguments < 5) return bad(usage);
+            const auto* until = std::find_if(std::begin(kUntil), std::end(kUntil), [&](const auto& u) { return w[3] == u.first; });
+            if (until == std::end(kUntil)) return bad(usage);
+            e.kind = Kind::kWait;
+            e.wait.pet = w[2];
+            e.wait.until = until->second;
+            size_t at = 4;
+            if (e.wait.until == Until::kNear) {
+                long x = 0, y = 0, distance = 0;
+                if (arguments != 7 || !ToLong(w[4], SHRT_MIN, SHRT_MAX, x) || !ToLong(w[5], SHRT_MIN, SHRT_MAX, y) ||
+                    !ToLong(w[6], 0, SHRT_MAX, distance))
+                    return bad(usage);
+                e.point = XPoint(int(x), int(y));
+                e.wait.distance = int(distance);
+                at = 7;
+            } else {
+                if (arguments != 5) return bad(usage);
+                e.wait.what = w[4];
+                at = 5;
+            }
+            if (w[at] != "within" || !ToLong(w[at + 1], 1, LONG_MAX, e.wait.within)) return bad(usage);
         } else if (action == "double-click") {
             if (arguments != 0) return bad("double-click takes nothing more");
             e.kind = Kind::kDoubleClick;
         } else {
-            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click, goto, menu or box)");
+            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click, goto, menu, box or wait)");
         }
         events.push_back(e);
     }
@@ -203,6 +304,7 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
     mBoxSteps = std::move(steps);
     mStepsGiven = false;
     mNext = 0;
+    mDelay = 0;
     mFailure.clear();
     return true;
 }
@@ -244,10 +346,22 @@ bool HeadlessInput::Feed(platform::HeadlessWindowSystem& windows, long frame)
         return true;
     }
     const size_t first = mNext;
-    for (; mNext < mEvents.size() && mEvents[mNext].frame <= frame; ++mNext) {
+    for (; mNext < mEvents.size() && mEvents[mNext].frame + mDelay <= frame; ++mNext) {
         const Event& e = mEvents[mNext];
         const XPoint cursor = windows.CursorPosition();
         switch (e.kind) {
+        case Kind::kWait: {
+            const long since = frame - (e.frame + mDelay);
+            if (!WaitMet(e)) {
+                if (since < e.wait.within) return mNext != first;
+                mFailure = WaitNotMet(e);
+                mNext = mEvents.size();
+                return true;
+            }
+            // The lines after the wait keep their distance from it.
+            mDelay += since;
+            break;
+        }
         case Kind::kMove:
             windows.MoveMouse(XPoint(origin.x + e.point.x, origin.y + e.point.y));
             break;

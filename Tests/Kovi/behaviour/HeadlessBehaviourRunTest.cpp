@@ -133,6 +133,41 @@ TEST(HeadlessBehaviourRun, ABadInputLineStopsStartUpNamingIt)
     EXPECT_NE(run.Errors().find("input.txt: line 2: unknown action \"wave\""), std::string::npos) << run.Errors();
 }
 
+// The first frame of the trace's line that holds `part`; -1 when none does.
+long FrameOfLine(const fs::path& trace, const std::string& part)
+{
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(trace);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) return std::atol(line.c_str());
+    return -1;
+}
+
+// The hand waits for the first dog to greet the user, then for a goal no dog has: the second wait counts its frames
+// from the first one's end, and, never met, ends the run naming its line and what it waited for.
+TEST(HeadlessBehaviourRun, AWaitHoldsTheInputUntilThePetDoesWhatItWaitsForOrEndsTheRun)
+{
+    testfiles::TempFolder temp;
+    testfiles::WriteFile(temp / "input.txt", std::string("1 move 132 650\n"
+                                                         "10 wait 201 goal greetUser within 300\n"
+                                                         "10 wait 201 goal 9999 within 5\n"));
+    ProgramRun run(temp / "run");
+    AdoptedDogs dogs(temp / "run", std::string(KOVI_TEST_FIXTURES) + "/fuzz/corpus/pet_file/adult");
+    ASSERT_TRUE(dogs.ok);
+    EXPECT_EQ(run.Run({"--seed", "7", "--frames", "400", "--input", (temp / "input.txt").string(),
+                       "--trace-behaviour", run.Path("trace.txt").string()}),
+              1);
+    EXPECT_NE(run.Errors().find("input.txt: line 3: wait: 201 did not run goal 9999 within 5 frames\n"), std::string::npos)
+        << run.Errors();
+    const long greets = FrameOfLine(run.Path("trace.txt"), " 201 goal start 0 36 ");
+    ASSERT_GT(greets, 10) << "the dog greets the user after the first wait began";
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(run.Path("trace.txt"));
+    const std::string trace(bytes.begin(), bytes.end());
+    const long last = std::atol(trace.c_str() + trace.rfind('\n', trace.size() - 2) + 1);
+    EXPECT_GE(last, greets + 5) << trace;
+    EXPECT_LE(last, greets + 7) << trace;
+}
+
 std::string BehaviourInput(const char* name)
 {
     const std::vector<uint8_t> bytes = testfiles::ReadFile(std::string(KOVI_TEST_FIXTURES) + "/Kovi/behaviour/" + name);
@@ -177,7 +212,7 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    // The pet under the hand is the dog that has come out to the rug, taken from whatever it was doing.
+    // The pet under the hand is the dog that has stepped out of the case and greets the hand, taken from its greeting.
     const auto isHeld = [](const std::string& line) {
         return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
     };

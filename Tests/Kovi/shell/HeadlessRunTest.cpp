@@ -21,11 +21,14 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
                             "4 key Q\n"
                             "4 key escape\n"
                             "12 double-click\n"
-                            "14 goto  Adoption Center  # a scene name keeps its inner blanks\n",
+                            "14 goto  Adoption Center  # a scene name keeps its inner blanks\n"
+                            "20 wait Rex near 300 -4 25 within 600\n"
+                            "20 wait 3005 plan tugOnSprite within 40\n"
+                            "20 wait rex state 61 within 1\n",
                             &error))
         << error;
     const auto& e = input.Events();
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 10u);
     // Sorted by frame, in file order within a frame.
     EXPECT_EQ(e[0].kind, HeadlessInput::Kind::kMove);
     EXPECT_EQ(e[0].point, XPoint(-5, 700));
@@ -38,11 +41,25 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
     EXPECT_EQ(e[5].kind, HeadlessInput::Kind::kDoubleClick);
     EXPECT_EQ(e[6].kind, HeadlessInput::Kind::kGoTo);
     EXPECT_EQ(e[6].scene, "Adoption Center");
+    // The waits, in file order within their frame.
+    EXPECT_EQ(e[7].kind, HeadlessInput::Kind::kWait);
+    EXPECT_EQ(e[7].wait.pet, "Rex");
+    EXPECT_EQ(e[7].wait.until, HeadlessInput::Until::kNear);
+    EXPECT_EQ(e[7].point, XPoint(300, -4));
+    EXPECT_EQ(e[7].wait.distance, 25);
+    EXPECT_EQ(e[7].wait.within, 600);
+    EXPECT_EQ(e[8].wait.pet, "3005");
+    EXPECT_EQ(e[8].wait.until, HeadlessInput::Until::kPlan);
+    EXPECT_EQ(e[8].wait.what, "tugOnSprite");
+    EXPECT_EQ(e[8].wait.within, 40);
+    EXPECT_EQ(e[9].wait.until, HeadlessInput::Until::kState);
+    EXPECT_EQ(e[9].wait.what, "61");
 
     struct Case {
         const char* text;
         const char* error;
     };
+    constexpr const char* kWaitUsage = "line 1: wait needs PET near X Y N, or PET goal|plan|state WHAT, then within FRAMES";
     const Case cases[] = {
         {"1 move 1 2\nx move 1 2\n", "line 2: the frame must be a number of 0 or more, not \"x\""},
         {"-1 move 1 2\n", "line 1: the frame must be a number of 0 or more, not \"-1\""},
@@ -59,7 +76,15 @@ TEST(HeadlessInput, ReadsEveryKindOfLineAndNamesTheFirstBadOne)
         {"5 goto \n", "line 1: goto needs the name of a scene"},
         {"5 menu Fetch\n", "line 1: menu needs the command number of an item, 1 to 65535"},
         {"5 menu 0\n", "line 1: menu needs the command number of an item, 1 to 65535"},
-        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click, goto, menu or box)"},
+        {"5 wait Rex\n", kWaitUsage},
+        {"5 wait Rex sleeps within 10\n", kWaitUsage},
+        {"5 wait Rex goal 23\n", kWaitUsage},
+        {"5 wait Rex goal 23 within\n", kWaitUsage},
+        {"5 wait Rex goal 23 within 0\n", kWaitUsage},
+        {"5 wait Rex goal 23 for 10\n", kWaitUsage},
+        {"5 wait Rex near 1 2 within 10\n", kWaitUsage},
+        {"5 wait Rex near 1 2 -3 within 10\n", kWaitUsage},
+        {"5 jump\n", "line 1: unknown action \"jump\" (move, press, release, key, double-click, goto, menu, box or wait)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -133,6 +158,33 @@ TEST_F(HeadlessRunTest, AnInputFilesPressesAndMovesAppearInTheInputHistoryAtThei
         EXPECT_EQ(f[i].right, i == 6);
         EXPECT_EQ(f[i].leftDouble, i == 8);
     }
+}
+
+// A wait holds back every line after it; one that is not met in time ends the run and says what it waited for.
+TEST_F(HeadlessRunTest, AWaitForAPetThatNeverComesHoldsBackTheLinesAfterItAndEndsTheRun)
+{
+    HeadlessInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse("0 move 100 120\n"
+                            "2 wait Rex goal eat within 5\n"
+                            "3 move 300 40\n",
+                            &error))
+        << error;
+    ASSERT_TRUE(Start());
+    HeadlessRun run(m_windows, m_app, 40);
+    run.SetInput(std::move(input));
+    run.Install();
+    HistoryRecorder recorder;
+    m_app.mCallbacks.Append(&recorder);
+    m_app.mCallbacks.Append(&run);
+    m_app.Run();
+    m_app.mCallbacks.Clear();
+    EXPECT_EQ(run.InputFailure(), "line 2: wait: Rex did not run goal eat within 5 frames (no pet of that name or number is "
+                                  "out)");
+    // Given up in the frame after its last, well before the run's 40.
+    EXPECT_LE(run.FramesSeen(), 9);
+    ASSERT_FALSE(recorder.frames.empty());
+    for (const FrameInput& f : recorder.frames) EXPECT_EQ(f.cursor, XPoint(100, 120));
 }
 
 } // namespace
