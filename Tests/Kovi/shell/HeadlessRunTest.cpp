@@ -119,8 +119,14 @@ public:
 
 class HeadlessRunTest : public ShellTest {
 protected:
-    // The program's pump with the input, until the run ends after `frames` frames.
-    std::vector<FrameInput> RunWith(const char* text, long frames)
+    // What a run with an input file showed: the input each frame, how many frames ran and why the input ended it.
+    struct Ran {
+        std::vector<FrameInput> frames;
+        long framesSeen = 0;
+        std::string inputFailure;
+    };
+    // The program's pump with the input, until the run ends (at the latest after `frames` frames).
+    Ran RunUntilEnd(const char* text, long frames)
     {
         HeadlessInput input;
         std::string error;
@@ -134,8 +140,13 @@ protected:
         m_app.mCallbacks.Append(&run);
         m_app.Run();
         m_app.mCallbacks.Clear();
-        EXPECT_EQ(run.FramesSeen(), frames);
-        return recorder.frames;
+        return {recorder.frames, run.FramesSeen(), run.InputFailure()};
+    }
+    std::vector<FrameInput> RunWith(const char* text, long frames)
+    {
+        Ran ran = RunUntilEnd(text, frames);
+        EXPECT_EQ(ran.framesSeen, frames);
+        return ran.frames;
     }
 };
 
@@ -163,28 +174,16 @@ TEST_F(HeadlessRunTest, AnInputFilesPressesAndMovesAppearInTheInputHistoryAtThei
 // A wait holds back every line after it; one that is not met in time ends the run and says what it waited for.
 TEST_F(HeadlessRunTest, AWaitForAPetThatNeverComesHoldsBackTheLinesAfterItAndEndsTheRun)
 {
-    HeadlessInput input;
-    std::string error;
-    ASSERT_TRUE(input.Parse("0 move 100 120\n"
-                            "2 wait Rex goal eat within 5\n"
-                            "3 move 300 40\n",
-                            &error))
-        << error;
-    ASSERT_TRUE(Start());
-    HeadlessRun run(m_windows, m_app, 40);
-    run.SetInput(std::move(input));
-    run.Install();
-    HistoryRecorder recorder;
-    m_app.mCallbacks.Append(&recorder);
-    m_app.mCallbacks.Append(&run);
-    m_app.Run();
-    m_app.mCallbacks.Clear();
-    EXPECT_EQ(run.InputFailure(), "line 2: wait: Rex did not run goal eat within 5 frames (no pet of that name or number is "
-                                  "out)");
+    const Ran ran = RunUntilEnd("0 move 100 120\n"
+                                "2 wait Rex goal eat within 5\n"
+                                "3 move 300 40\n",
+                                40);
+    EXPECT_EQ(ran.inputFailure, "line 2: wait: Rex did not run goal eat within 5 frames (no pet of that name or number "
+                                "is out)");
     // Given up in the frame after its last, well before the run's 40.
-    EXPECT_LE(run.FramesSeen(), 9);
-    ASSERT_FALSE(recorder.frames.empty());
-    for (const FrameInput& f : recorder.frames) EXPECT_EQ(f.cursor, XPoint(100, 120));
+    EXPECT_LE(ran.framesSeen, 9);
+    ASSERT_FALSE(ran.frames.empty());
+    for (const FrameInput& f : ran.frames) EXPECT_EQ(f.cursor, XPoint(100, 120));
 }
 
 } // namespace
