@@ -29,10 +29,14 @@ fail() {
     exit 1
 }
 
-# Waits until the program's output has more than $1 lines matching $2.
+# Waits until the program's output has more than $1 lines matching $2; true when it came within $3 tenths of a
+# second (default 600), else false.
 wait_line() {
+    waited=0
     while [ "$(grep -c "$2" "$output")" -le "$1" ]; do
         kill -0 $pid 2>/dev/null || fail "the program ended waiting for \"$2\""
+        waited=$((waited + 1))
+        [ $waited -le "${3:-600}" ] || return 1
         sleep 0.1
     done
 }
@@ -63,13 +67,17 @@ to_desktop() {
     entered=$(grep -c "Desktop mode: the window is see-through" "$output")
     xdotool mousemove 700 300
     sleep 0.3
-    xdotool key --delay 60 F10 Right Right Right Down Up Up Up Up Up Up Return
-    wait_line "$entered" "Desktop mode: the window is see-through"
+    # Keys that come while the program is busy may be lost: the menu is walked again then.
+    for try in 1 2 3; do
+        xdotool key --delay 60 F10 Right Right Right Down Up Up Up Up Up Up Return
+        wait_line "$entered" "Desktop mode: the window is see-through" 100 && break
+        [ $try -lt 3 ] || fail "the menu bar's Go To did not lead to desktop mode"
+    done
     sleep 1
 }
 
 start first.out
-wait_line 0 "DoUp"
+wait_line 0 "DoUp" || fail "the program did not open its window"
 # Painted once the program holds the display, so the server keeps it.
 display -window root "$work/backdrop.png"
 rect=$(window_rect)
@@ -96,7 +104,7 @@ echo "ok: F10 shows the menu bar and takes it away"
 
 # Back through the bar: Go To, Family Room (the fifth step down, separators counted).
 xdotool key --delay 60 F10 Right Right Right Down Down Down Down Down Down Return
-wait_line 0 'Scene change: "Fullscreen" to "Family Room"'
+wait_line 0 'Scene change: "Fullscreen" to "Family Room"' || fail "the menu bar's Go To did not lead back to a scene"
 sleep 1
 rect=$(window_rect)
 share=$(backdrop_share "$rect")
@@ -115,7 +123,7 @@ while [ "$(grep -c 'Scene change: "Fullscreen" to "Family Room"' "$output")" -le
     xdotool mousemove 62 453
     sleep 0.3
     xdotool click 1
-    wait_line "$menus" "Menu up"
+    wait_line "$menus" "Menu up" 100 || continue
     sleep 0.5
     xdotool key --delay 60 Down Down Down Down Down Return
     i=0
@@ -131,11 +139,11 @@ echo "ok: the case's Go To leads back to a window"
 to_desktop
 boxes=$(grep -c '^#### Box "[^"]*": ' "$output")
 xdotool key --delay 60 F10 Down Down Down Down Down Return
-wait_line "$boxes" '^#### Box "[^"]*": '
+wait_line "$boxes" '^#### Box "[^"]*": ' || fail "no box asked whether to quit"
 xdotool key Return
 wait $pid || fail "the program ended with $?"
 start second.out
-wait_line 0 "DoUp"
+wait_line 0 "DoUp" || fail "the next start did not open its window"
 grep -q '^Start scene: "Family Room"' "$output" || fail "the next start did not open the Family Room"
 display -window root "$work/backdrop.png"
 rect=$(window_rect)
