@@ -32,7 +32,6 @@ ResourcePack& ResourcePack::operator=(ResourcePack&& other) noexcept
 {
     if (this != &other) {
         m_owned = std::move(other.m_owned);
-        m_read = std::move(other.m_read);
         m_bytes = other.m_bytes;
         m_resourceCount = other.m_resourceCount;
         m_stringCount = other.m_stringCount;
@@ -83,26 +82,12 @@ ResourcePack ResourcePack::OpenFile(const std::filesystem::path& path)
     std::string name = path.string();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "rb"), std::fclose);
     if (!file) KoviRaiseText(errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrReadingFile, name.c_str());
-    // Every program start opens its packs: a file of the size it says it is is read once, straight into its
-    // buffer. One that grows or shrinks meanwhile is read block by block.
+    std::vector<uint8_t> bytes;
+    // Room for the whole file at once: every program start opens its packs, and a buffer grown block by block is
+    // copied over and over.
     std::error_code sizeError;
     const uintmax_t expected = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && expected > 0 && expected <= UINT32_MAX) {
-        const size_t size = static_cast<size_t>(expected);
-        std::unique_ptr<uint8_t[]> read(new uint8_t[size]);
-        uint8_t past = 0;
-        if (std::fread(read.get(), 1, size, file.get()) == size && std::fread(&past, 1, 1, file.get()) == 0 &&
-            !std::ferror(file.get())) {
-            ResourcePack pack;
-            pack.m_read = std::move(read);
-            pack.m_bytes = Bytes(pack.m_read.get(), size);
-            pack.Check(name.c_str());
-            return pack;
-        }
-        if (std::ferror(file.get())) KoviRaiseText(kErrReadingFile, name.c_str());
-        std::rewind(file.get());
-    }
-    std::vector<uint8_t> bytes;
+    if (!sizeError && expected <= UINT32_MAX) bytes.reserve(static_cast<size_t>(expected));
     uint8_t block[65536];
     for (;;) {
         size_t got = std::fread(block, 1, sizeof block, file.get());
@@ -121,7 +106,6 @@ void ResourcePack::Check(const char* what)
     auto bad = [&]() {
         m_bytes = {};
         m_owned.clear();
-        m_read.reset();
         m_resourceCount = m_stringCount = 0;
         KoviRaiseText(kErrDataCorruption, what);
     };

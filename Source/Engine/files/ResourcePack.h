@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -99,8 +98,6 @@ private:
     std::optional<Bytes> Find(const ResourceKey& key) const;
 
     std::vector<uint8_t> m_owned;
-    // A file's bytes, read straight in (a vector would be filled with zeros first).
-    std::unique_ptr<uint8_t[]> m_read;
     Bytes m_bytes;
     size_t m_resourceCount = 0;
     size_t m_stringCount = 0;
