@@ -199,6 +199,8 @@ private:
     // A see-through window's shape over these window rectangles follows its pixels again.
     void Reshape(const WindowState& state, Native& native, const SDL_Surface& surface,
                  const std::vector<SDL_Rect>& rects);
+    // The window's pixels under the rectangles of this present (m_updates) go to the screen, its shape with them.
+    void PresentUpdates(const WindowState& state, Native& native, const SDL_Surface& surface);
     XPoint ToScreen(WindowHandle window, int x, int y) const;
 
     int m_scale = 1;
@@ -485,6 +487,13 @@ void SdlWindowSystem::Reshape(const WindowState& state, Native& native, const SD
     native.shape.Add(m_shape);
 }
 
+void SdlWindowSystem::PresentUpdates(const WindowState& state, Native& native, const SDL_Surface& surface)
+{
+    Reshape(state, native, surface, m_updates);
+    if (SDL_UpdateWindowSurfaceRects(native.window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
+        Trace(kTraceWarning, "window \"%s\" not updated: %s", state.title.c_str(), SDL_GetError());
+}
+
 void SdlWindowSystem::OnCapture(WindowHandle window)
 {
     // Needs the keyboard focus on some systems; without it the capture is ours alone, which is what routes input.
@@ -602,9 +611,7 @@ bool SdlWindowSystem::OnPresent(WindowState& state, const BgrBuffer& buffer, std
     }
     if (locked) SDL_UnlockSurface(surface);
     if (m_updates.empty()) return true;
-    Reshape(state, *native, *surface, m_updates);
-    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
-        Trace(kTraceWarning, "window \"%s\" not updated: %s", state.title.c_str(), SDL_GetError());
+    PresentUpdates(state, *native, *surface);
     return true;
 }
 
@@ -657,9 +664,7 @@ bool SdlWindowSystem::PresentWords(WindowHandle window, const WordBuffer& words,
     }
     if (locked) SDL_UnlockSurface(surface);
     if (m_updates.empty()) return true;
-    Reshape(*state, *native, *surface, m_updates);
-    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
-        Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
+    PresentUpdates(*state, *native, *surface);
     return true;
 }
 
@@ -697,9 +702,7 @@ void SdlWindowSystem::UnlockWords(WindowHandle window, std::span<const XRect> wr
         m_presentedPixels += int64_t(c.Width()) * c.Height();
     }
     if (m_updates.empty()) return;
-    Reshape(*state, *native, *surface, m_updates);
-    if (SDL_UpdateWindowSurfaceRects(native->window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
-        Trace(kTraceWarning, "window \"%s\" not updated: %s", state->title.c_str(), SDL_GetError());
+    PresentUpdates(*state, *native, *surface);
 }
 
 bool SdlWindowSystem::ReadPixels(WindowHandle window, Framebuffer& out)

@@ -138,8 +138,9 @@ bool WaitMet(const HeadlessInput::Event& e)
     if (!pet) return false;
     if (w.until == Until::kNear) {
         const XRect body = pet->GetDrawRect();
-        const long dx = e.point.x < body.left ? body.left - e.point.x : e.point.x >= body.right ? e.point.x - body.right + 1 : 0;
-        const long dy = e.point.y < body.top ? body.top - e.point.y : e.point.y >= body.bottom ? e.point.y - body.bottom + 1 : 0;
+        // How far v lies outside [low, high).
+        const auto outside = [](long v, long low, long high) { return v < low ? low - v : v >= high ? v - high + 1 : 0; };
+        const long dx = outside(e.point.x, body.left, body.right), dy = outside(e.point.y, body.top, body.bottom);
         return dx * dx + dy * dy <= long(w.distance) * w.distance;
     }
     if (w.until == Until::kState) {
@@ -155,7 +156,8 @@ bool WaitMet(const HeadlessInput::Event& e)
                                             ? SBehaviorRegistry::GetGoalStringName(top->kind) : nullptr);
     const int plan = top->plan.kind;
     return plan >= 0 && top->plan.stepIndex >= 0 &&
-           Names(w.what, plan, plan < SBehaviorRegistry::GetPlanCount() ? SBehaviorRegistry::GetPlanStringName(plan) : nullptr);
+           Names(w.what, plan,
+                 plan < SBehaviorRegistry::GetPlanCount() ? SBehaviorRegistry::GetPlanStringName(plan) : nullptr);
 }
 
 // What a wait that was not met failed to see, for the run's failure.
@@ -270,7 +272,8 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
                 {"near", Until::kNear}, {"goal", Until::kGoal}, {"plan", Until::kPlan}, {"state", Until::kState}};
             const char* usage = "wait needs PET near X Y N, or PET goal|plan|state WHAT, then within FRAMES";
             if (arguments < 5) return bad(usage);
-            const auto* until = std::find_if(std::begin(kUntil), std::end(kUntil), [&](const auto& u) { return w[3] == u.first; });
+            const auto* until =
+                std::find_if(std::begin(kUntil), std::end(kUntil), [&](const auto& u) { return w[3] == u.first; });
             if (until == std::end(kUntil)) return bad(usage);
             e.kind = Kind::kWait;
             e.wait.pet = w[2];
@@ -294,7 +297,8 @@ bool HeadlessInput::Parse(const std::string& text, std::string* error)
             if (arguments != 0) return bad("double-click takes nothing more");
             e.kind = Kind::kDoubleClick;
         } else {
-            return bad("unknown action \"" + action + "\" (move, press, release, key, double-click, goto, menu, box or wait)");
+            return bad("unknown action \"" + action +
+                       "\" (move, press, release, key, double-click, goto, menu, box or wait)");
         }
         events.push_back(e);
     }

@@ -1,7 +1,7 @@
 // The window-mode areas. Desktop mode ("Fullscreen") lets the pets play over the whole work area in a
-// borderless see-through window, the user's desktop behind them; the screen saver ("Screen Saver") covers the whole screen with a top-most window of its
-// own, ends at the first key, click or real mouse move and goes back to the scene it came from. It is never a
-// lock: no password is asked. Its launcher is the program itself (`kovi5 --screen-saver`), which reaches a
+// borderless see-through window, the user's desktop behind them; the screen saver ("Screen Saver") covers the
+// whole screen with a top-most window of its own, ends at the first key, click or real mouse move and goes back to
+// the scene it came from. It is never a lock: no password is asked. Its launcher is the program itself (`kovi5 --screen-saver`), which reaches a
 // running copy only through the single-instance socket.
 #pragma once
 #include "Kovi/world/Area.h"
