@@ -4,6 +4,7 @@
 // long jump stand on the course but never report.
 #pragma once
 #include "Kovi/games/MiniGamePiece.h"
+#include "Kovi/pet/UActionTables.h"
 #include "Platform/XGeometry.h"
 
 #include <cstdint>
@@ -111,7 +112,7 @@ class Sprite_OC_Hoop : public CoursePiece {
 public:
     static constexpr const char* kHoopToy = "Gold Hoop";
     static constexpr int kHoopX = 512, kHoopY = 600;
-    static constexpr int32_t kJumpThroughAction = 526;
+    static constexpr int32_t kJumpThroughAction = eUActionLeapThroughHoop;
 
     Sprite_OC_Hoop(Area* area, MG_ObstacleCourse* game, int index);
     ~Sprite_OC_Hoop() override;

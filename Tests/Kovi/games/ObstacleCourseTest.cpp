@@ -2,9 +2,15 @@
 // quit spot, the four pieces and their tests of where the pet is, the win and the counts. A frame here runs the
 // game's own sprites (clicks, then updates) and then the game's phase, as the scene would.
 #include "GameWorld.h"
+#include "Kovi/behaviour/goals/ToyGameGoals.h"
+#include "Kovi/behaviour/plans/HoopPlans.h"
 #include "Kovi/games/CoursePieces.h"
 #include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Engine/files/xdownload.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/world/Ledge.h"
 #include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
@@ -407,6 +413,22 @@ TEST_F(CoursePieceTest, TheHoopIsDoneOnceThePetHasJumpedThroughWithOrWithoutItsT
     Pet().Perception().action = 12;
     Frame();
     EXPECT_EQ(Game()->GetPiecesDone(), 1);
+}
+
+// The pet leaps through the hoop on its own: the hoop it goes for is the course's toy, never the piece that watches
+// (which shares the household hoop's name), and the leap is the action the piece waits for.
+TEST_F(CoursePieceTest, ThePetGoesForTheHoopsToyAndItsLeapIsTheActionTheHoopWatchesFor)
+{
+    // The hoop's module listed in the catalogue, as the program's start lists it.
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\Gold Hoop.toy");
+    auto* hoop = dynamic_cast<Sprite_OC_Hoop*>(Place(MG_ObstacleCourse::kHoop));
+    ASSERT_TRUE(hoop);
+    EXPECT_TRUE(hoop->GetHoopToy()) << "the course's hoop toy is built from its module";
+    EXPECT_EQ(GoalJumpThroughHoop::FindHoop(Pet()), hoop->GetHoopToy());
+    EXPECT_EQ(PlanJumpThroughHoop::kLeap, Sprite_OC_Hoop::kJumpThroughAction);
+    if (m_scene->GetMiniGame()) m_scene->GetMiniGame()->DeleteMiniGame();
+    DownloadInfo::s_DownloadedToyz.Clear();
 }
 
 TEST_F(CoursePieceTest, APieceFailsWhenThePetIsPutAwayAndTheLostGameStaysLost)

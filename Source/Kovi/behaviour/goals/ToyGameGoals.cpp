@@ -4,13 +4,14 @@
 #include "Kovi/behaviour/engine/GoalManager.h"
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
+#include "Kovi/games/MiniGamePiece.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
 #include "Kovi/world/Oberon.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -19,7 +20,7 @@ using goalfilter::Screened;
 using goalfilter::SpriteAttitude;
 
 constexpr uint16_t kNobody = 65535;
-constexpr const char* kHoopName = "Hoop";
+constexpr std::string_view kHoop = "Hoop";
 
 int& StageOf(GoalToken& token) { return token.goalValue1; }
 int& FailuresOf(GoalToken& token) { return token.goalValue2; }
@@ -112,10 +113,19 @@ GoalJumpThroughHoop::GoalJumpThroughHoop() : Goal(20050, "jumpThroughHoop", true
     SetFlagMask(kKeep);
 }
 
+bool GoalJumpThroughHoop::IsHoop(VrelSprite* sprite)
+{
+    if (IsEmpty(sprite)) return false;
+    // The obstacle course's own hoop piece shares the name but is not there to see: it only watches the pet.
+    if (sprite->GetClassID() == MiniGamePiece::kClassID) return false;
+    const std::string_view name = sprite->GetLoadInfo().name;
+    if (name == kHoop) return true;
+    return name.size() > kHoop.size() && name.ends_with(kHoop) && name[name.size() - kHoop.size() - 1] == ' ';
+}
+
 VrelSprite* GoalJumpThroughHoop::FreeHoop(PetSprite& pet, VrelSprite* sprite)
 {
-    if (IsEmpty(sprite) || std::strcmp(sprite->GetLoadInfo().name, kHoopName) != 0 || !LiesFree(&pet, sprite))
-        return nullptr;
+    if (!IsHoop(sprite) || !LiesFree(&pet, sprite)) return nullptr;
     return sprite;
 }
 

@@ -28,7 +28,9 @@ public:
     static constexpr int kPriority = 75;
     // A failed leap is tried again this many times.
     static constexpr int kRetries = 2;
-    // A toy named so that lies on the floor, held by nobody; null otherwise.
+    // A hoop: a toy named "Hoop" or "... Hoop" (the course's "Gold Hoop").
+    static bool IsHoop(VrelSprite* sprite);
+    // A hoop that lies on the floor, held by nobody; null otherwise.
     static VrelSprite* FreeHoop(PetSprite& pet, VrelSprite* sprite);
     // The first such hoop in the scene.
     static VrelSprite* FindHoop(PetSprite& pet);

@@ -47,10 +47,7 @@ void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
     case Enter(0): WalkTo(pet, HoopX(token) + Side(token) * runUp, HoopY(token)); break;
     // A short step towards the hoop leaves the pet facing it.
     case Enter(1): WalkTo(pet, HoopX(token) + Side(token) * (runUp - CloseDistance(pet) / 4), HoopY(token)); break;
-    case Enter(2):
-        if (pet.GetAdjValue(eAdjChrz) == 0) pet.PlayCatAction4(kCatLeap, false, hoop, nullptr);
-        else pet.PlayDogAction4(kDogLeap, false, hoop, nullptr);
-        break;
+    case Enter(2): pet.PlayUAction4(kLeap, false, hoop, nullptr, true); break;
     case Enter(3): WalkTo(pet, HoopX(token) - Side(token) * runUp, HoopY(token)); break;
     case Enter(4): CloseWithReward(pet); break;
     default: break;

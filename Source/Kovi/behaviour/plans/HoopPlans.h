@@ -2,12 +2,14 @@
 // meanwhile spoils the leap.
 #pragma once
 #include "Kovi/behaviour/engine/SteppedPlan.h"
+#include "Kovi/pet/UActionTables.h"
 
 class PlanJumpThroughHoop final : public SteppedPlan {
 public:
     PlanJumpThroughHoop() : SteppedPlan(eNoPlan, "jumpThroughHoop", kDefaultOwnerTag) {}
     Plan* Clone() const override { return new PlanJumpThroughHoop(*this); }
-    static constexpr int kCatLeap = 286, kDogLeap = 1595;
+    // The leap itself: the action the obstacle course's hoop waits to see.
+    static constexpr UAction kLeap = eUActionLeapThroughHoop;
     // How far beside the hoop the run-up starts, in close distances.
     static constexpr int kRunUpCloseDistances = 2;
 

@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/goals/GoalFilterSupport.h"
 #include "Kovi/behaviour/goals/ToyGameGoals.h"
 #include "Kovi/behaviour/plans/HoopPlans.h"
+#include "Kovi/games/MiniGamePiece.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/Ledge.h"
@@ -61,9 +62,9 @@ protected:
         GoalTest::TearDown();
     }
     // A toy lying on the room's floor.
-    GoalToy& Place(const char* name, XRect where)
+    GoalToy& Place(const char* name, XRect where, uint16_t classID = 0)
     {
-        toys.push_back(std::make_unique<GoalToy>(uint16_t(300 + toys.size()), name));
+        toys.push_back(std::make_unique<GoalToy>(classID ? classID : uint16_t(300 + toys.size()), name));
         GoalToy& toy = *toys.back();
         toy.SetDrawRect(where);
         room->AddVrel(toy, -1);
@@ -92,6 +93,7 @@ TEST_F(ToyGamesTest, AHoopIsWantedOnlyWhenItLiesFreeAndThePetFeelsOKAboutIt)
         bool ok;
         bool okAboutIt;
         bool wanted;
+        bool gamePiece = false;
     };
     const Row rows[] = {
         {"a hoop, personality search", "Hoop", eSearchPersonality, true, true, true},
@@ -101,10 +103,13 @@ TEST_F(ToyGamesTest, AHoopIsWantedOnlyWhenItLiesFreeAndThePetFeelsOKAboutIt)
         {"a pet not fit to play", "Hoop", eSearchIdling, false, true, false},
         {"a pet wary of it", "Hoop", eSearchIdling, true, false, false},
         {"no hoop, only a ball", "Ball", eSearchIdling, true, true, false},
+        {"the obstacle course's gold hoop", "Gold Hoop", eSearchIdling, true, true, true},
+        {"a name that only ends in the letters", "Whoop", eSearchIdling, true, true, false},
+        {"the course's piece that watches for the leap", "Hoop", eSearchIdling, true, true, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        GoalToy& toy = Place(r.name, XRect(500, 500, 560, 570));
+        GoalToy& toy = Place(r.name, XRect(500, 500, 560, 570), r.gamePiece ? MiniGamePiece::kClassID : 0);
         GamePet pet(1, 1);
         pet.okToDoStuff = r.ok;
         pet.feelOK = r.okAboutIt;
@@ -132,8 +137,9 @@ TEST_F(ToyGamesTest, TheLeapRunsUpBesideTheHoopFacesItLeapsThroughAndIsRewarded)
         std::string leap;
     };
     const Row rows[] = {
-        {"a cat left of the hoop", 0, XRect(100, 500, 180, 560), "CatAct(286)"},
-        {"a dog right of the hoop", 1, XRect(900, 500, 980, 560), "DogAct(1595)"},
+        // The same leap for both, the one the obstacle course's hoop waits to see.
+        {"a cat left of the hoop", 0, XRect(100, 500, 180, 560), "Act(526)"},
+        {"a dog right of the hoop", 1, XRect(900, 500, 980, 560), "Act(526)"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -177,12 +183,12 @@ TEST_F(ToyGamesTest, AFailedLeapIsTriedTwiceMoreThenTheGoalEnds)
     GamePet pet(1, 0);
     pet.SetDrawRect(XRect(100, 500, 180, 560));
     auto seam = std::make_unique<ScriptedCommands>();
-    seam->Script("CatAct", {1, ePlanStepFailed});
+    seam->Script("Act", {1, ePlanStepFailed});
     pet.Goals().SetGoalProcessingFlag(true);
     pet.Goals().AddGoal(GoalToken(eGoalJumpThroughHoop, 75, &hoop, Get_EmptySprite(), -1, -1, -1));
     RunFrames({&pet}, *seam, 300, 2, [&] { return pet.Goals().GetGoal(0).kind == -1; });
     const std::vector<std::string>& said = seam->records[&pet];
-    EXPECT_EQ(std::count(said.begin(), said.end(), "CatAct(286)"), 3) << "the first leap and two retries";
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Act(526)"), 3) << "the first leap and two retries";
     EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
     EXPECT_EQ(pet.rewards, 0);
 }
