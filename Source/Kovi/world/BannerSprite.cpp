@@ -290,6 +290,8 @@ void BannerSprite::ShowCaption(const Banner& banner)
 {
     // The caption may live in a list that preparing it could reach: take a copy first.
     const Banner chosen = banner;
+    // What the user reads, on the trace for the window tests.
+    if (chosen.kind == 0) platform::Trace(platform::kTraceNote, "tip line: %s", chosen.text);
     mBanner = chosen;
     mTimeLeft = std::max(0, chosen.duration);
     mAppearance = 0;
