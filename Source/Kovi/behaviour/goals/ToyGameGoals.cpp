@@ -25,6 +25,7 @@ constexpr std::string_view kHoop = "Hoop";
 int& StageOf(GoalToken& token) { return token.goalValue1; }
 int& FailuresOf(GoalToken& token) { return token.goalValue2; }
 
+using behaviorhelpers::IsCursorSprite;
 using behaviorhelpers::RestartOrRenew;
 
 bool AnyLedgeForPets()
@@ -138,18 +139,22 @@ VrelSprite* GoalJumpThroughHoop::FindHoop(PetSprite& pet)
     return nullptr;
 }
 
-int GoalJumpThroughHoop::Filter(CharacterSprite& character, GoalSearchContext context, EventName, int& priority,
+int GoalJumpThroughHoop::Filter(CharacterSprite& character, GoalSearchContext context, EventName event, int& priority,
                                 XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int&, int&, int&)
 {
     if (!PassesFilterGates(character)) return 0;
     auto* pet = dynamic_cast<PetSprite*>(&character);
-    if (!pet || (context != eSearchPersonality && context != eSearchIdling) || !pet->AmIOKToDoStuff()) return 0;
-    VrelSprite* hoop = FindHoop(*pet);
+    // Now and then on its own; and when the user sets a hoop down, which asks for the leap.
+    const bool setDown = context == eSearchEvent && event == eEventDropped && IsCursorSprite(target2.get());
+    if (!pet || (context != eSearchPersonality && context != eSearchIdling && !setDown) || !pet->AmIOKToDoStuff())
+        return 0;
+    VrelSprite* hoop = setDown ? FreeHoop(*pet, target1.get()) : FindHoop(*pet);
     if (!hoop || !pet->IFeelOKAbout(hoop)) return 0;
     target1 = hoop;
     target2 = Get_EmptySprite();
     priority = kPriority;
-    return SpriteAttitude(*pet, hoop) / 3 + Attitude(*pet, 100, 75, 5) / 2;
+    const int weight = SpriteAttitude(*pet, hoop) / 3 + Attitude(*pet, 100, 75, 5) / 2;
+    return setDown ? kSetDownFactor * weight : weight;
 }
 
 void GoalJumpThroughHoop::Execute(CharacterSprite& character, GoalToken& token)

@@ -26,6 +26,8 @@ public:
                XTSmartPtr<VrelSprite>& target1, XTSmartPtr<VrelSprite>& target2, int& parameter1, int& parameter2,
                int& parameter3) override;
     static constexpr int kPriority = 75;
+    // A hoop the user sets down weighs this many times more than one the pet comes upon.
+    static constexpr int kSetDownFactor = 3;
     // A failed leap is tried again this many times.
     static constexpr int kRetries = 2;
     // A hoop: a toy named "Hoop" or "... Hoop" (the course's "Gold Hoop").

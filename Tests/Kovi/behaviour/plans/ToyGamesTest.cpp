@@ -128,6 +128,50 @@ TEST_F(ToyGamesTest, AHoopIsWantedOnlyWhenItLiesFreeAndThePetFeelsOKAboutIt)
     }
 }
 
+// A user who sets a hoop down asks for the leap: the pet answers that event, three times as keenly, and no other
+// event about the hoop.
+TEST_F(ToyGamesTest, AHoopTheUserSetsDownIsWantedAtOnceAndMoreKeenly)
+{
+    GoalToy hand(400, "Cursor");
+    VrelSprite::s_CursorSprite = &hand;
+    GoalToy other(401, "Rex");
+    struct Row {
+        const char* what;
+        EventName event;
+        VrelSprite* by;
+        bool held;
+        bool wanted;
+    };
+    const Row rows[] = {
+        {"set down by the hand", eEventDropped, &hand, false, true},
+        {"thrown by the hand", eEventThrown, &hand, false, false},
+        {"taken up by the hand", eEventGrabbed, &hand, false, false},
+        {"let go of by another pet", eEventDropped, &other, false, false},
+        {"set down and at once in the pet's mouth", eEventDropped, &hand, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        GoalToy& hoop = Place("Gold Hoop", XRect(500, 500, 560, 570));
+        GamePet pet(1, 1);
+        if (r.held) pet.holding = &hoop;
+        XTSmartPtr<VrelSprite> target1(&hoop), target2(r.by);
+        int priority = 0, p1 = -1, p2 = -1, p3 = -1;
+        const int weight = SBehaviorRegistry::GetGoal(eGoalJumpThroughHoop)
+                               ->Filter(pet, eSearchEvent, r.event, priority, target1, target2, p1, p2, p3);
+        if (r.wanted) {
+            EXPECT_EQ(priority, 75);
+            EXPECT_EQ(target1.get(), &hoop);
+            EXPECT_EQ(weight, 3 * (goalfilter::SpriteAttitude(pet, &hoop) / 3 +
+                                   goalfilter::Attitude(pet, 100, 75, 5) / 2));
+        } else {
+            EXPECT_EQ(weight, 0);
+        }
+        room->RemVrel(hoop);
+        placed.pop_back();
+    }
+    VrelSprite::s_CursorSprite = nullptr;
+}
+
 TEST_F(ToyGamesTest, TheLeapRunsUpBesideTheHoopFacesItLeapsThroughAndIsRewarded)
 {
     struct Row {
