@@ -4,7 +4,7 @@
 # the pet's file) with a screenshot of it kept. The mouse moves and presses as a user's do, each press lasting
 # longer than a frame; the test waits on the program's trace, never on the clock (ctest's time-out ends a hang).
 # Arguments: the program, the content tool, the content root, a work folder, the game (knight, scarab, course,
-# gopher, memory), the outcome (win, loss or draw; the course is played to a loss, tic-tac-toe also to a draw).
+# gopher, memory), the outcome (win, loss or draw; tic-tac-toe also to a draw).
 # 77 (skipped) without xdotool.
 program=$1
 tool=$2
@@ -283,9 +283,86 @@ scarab)
     fi
     ;;
 course)
-    # The selector's quit spot gives the game up as soon as the monkey is awake.
     wait_for "mini-game 1 phase 1,"
-    click 40 60
+    if [ "$outcome" = win ]; then
+        # The panel's buttons in turn (bridge, poles, table, hoop); each piece crossed strikes its button off, and
+        # the game goes back to phase 3 as the monkey's grin ends.
+        crossed=0
+        for button in 130 215 300 385; do
+            placed=$(said "mini-game 1 phase 4,")
+            clicks=0
+            while [ "$(said "mini-game 1 phase 4,")" -eq $placed ]; do
+                clicks=$((clicks + 1))
+                [ $clicks -le 10 ] || fail "the button at $button placed no piece"
+                click $button 55
+                sleep 1.2
+            done
+            tries=0
+            while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ]; do
+                tries=$((tries + 1))
+                [ $tries -le 12 ] || fail "the pet did not cross the piece of the button at $button"
+                [ "$(said "mini-game 1 ends")" -eq 0 ] || fail "the game ended before the piece at $button was crossed"
+                case $button in
+                130)
+                    # The bridge (its top at 332-692, 500): the pet set down on each quarter of it from the left,
+                    # then on the grass beyond its right end.
+                    for quarter in 0 1 2 3; do
+                        take
+                        carry_to $((332 + quarter * 90)) 430 $((422 + quarter * 90)) 500
+                    done
+                    take
+                    carry_to 720 600 880 700
+                    ;;
+                215)
+                    # The poles (at 250, 500, 750, their feet at 550): set down between the first two, then between
+                    # the last two.
+                    take
+                    carry_to 270 505 480 550
+                    take
+                    carry_to 520 505 730 550
+                    ;;
+                300)
+                    # The table (350-510, its top at 450): the pet set down on it and kept there with the hand
+                    # over 15 seconds, then lifted off onto the grass.
+                    take
+                    carry_to 370 390 490 450
+                    sleep 16
+                    take
+                    carry_to 560 600 720 700
+                    ;;
+                385)
+                    # The hoop: set down in front of the pet, it leaps through; again if it only plays with it.
+                    hoop=$(grep "the hand lets go of .* at" "$work/trace" | tail -1 | sed 's/.* at //')
+                    [ $tries -eq 1 ] && hoop=512,590
+                    p=$(grep -E "the pet at -?[0-9]+,-?[0-9]+$" "$work/trace" | tail -1 | sed 's/.* at //')
+                    if [ ${p%,*} -gt 512 ]; then tx=$((${p%,*} - 170)); else tx=$((${p%,*} + 170)); fi
+                    ty=${p#*,}
+                    [ $ty -lt 420 ] && ty=420
+                    [ $ty -gt 700 ] && ty=700
+                    move ${hoop%,*} $((${hoop#*,} - 10))
+                    sleep 0.1
+                    xdotool mousedown 1
+                    sleep 0.2
+                    move $(((${hoop%,*} + tx) / 2)) $(((${hoop#*,} + ty) / 2))
+                    sleep 0.1
+                    move $tx $ty
+                    sleep 0.3
+                    xdotool mouseup 1
+                    waited=0
+                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 100 ]; do
+                        sleep 0.1
+                        waited=$((waited + 1))
+                    done
+                    ;;
+                esac
+                sleep 1
+            done
+            crossed=$(said "mini-game 1 phase 3,")
+        done
+    else
+        # The selector's quit spot gives the game up as soon as the monkey is awake.
+        click 40 60
+    fi
     ;;
 gopher)
     # On each of the pet's turns the user chooses a cell from the board (the gopher's cells on the trace, the
@@ -368,6 +445,28 @@ if [ "$outcome" = win ]; then
 else
     grep -q "mini-game $type ends not won" "$work/trace" || fail "the game did not end $outcome"
     ! grep -q "mini-game prize: " "$work/trace" || fail "a game not won gave a prize"
+fi
+# The tip line's words at the end.
+case $outcome in
+win) words="Your pet won the game! Its prize comes up in a puff of smoke." ;;
+draw) words="A draw: nobody won this game. Click the sign to play again." ;;
+*) words="Your pet lost this game. Click the sign to play again." ;;
+esac
+grep -qF "tip line: $words" "$work/trace" || fail "the tip line did not say \"$words\""
+# The course's score in the pet's file, once the program is ended from its File menu: one game played, won or not.
+if [ "$game" = course ]; then
+    case $outcome in win) score=1/1 ;; *) score=0/1 ;; esac
+    xdotool key --delay 60 F10 Down Down Down Down Down Return
+    sleep 1
+    xdotool key Return
+    ended=0
+    while kill -0 $pid 2>/dev/null; do
+        ended=$((ended + 1))
+        [ $ended -le 300 ] || fail "File, Exit did not end the program"
+        sleep 0.1
+    done
+    "$tool" pet dump "$work/user/Adopted Kovi/Pip.pet" >"$work/dump" 2>&1 || fail "the saved pet does not load"
+    grep -q "^games $score " "$work/dump" || fail "the pet's file does not count the course $score: $(grep games "$work/dump")"
 fi
 # Tic-tac-toe's end: the gopher's line, or a full board with no line.
 if [ "$game" = gopher ]; then
