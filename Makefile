@@ -47,7 +47,7 @@ bench: build-program
 # Every fuzz entry under libFuzzer for FUZZ_SECONDS each; what they find lands in build-fuzz/findings/.
 FUZZ_SECONDS ?= 60
 fuzz:
-	@scripts/install-deps fuzz
+	@scripts/install-deps
 	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVI_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
 	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)

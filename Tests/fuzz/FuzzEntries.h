@@ -1,6 +1,6 @@
 #pragma once
 
-// The fuzz entries of the replay program, found by the name of their corpus folder.
+// The fuzz entries of the replay and fuzz programs, found by the name of their corpus folder.
 #include <cstddef>
 #include <cstdint>
 

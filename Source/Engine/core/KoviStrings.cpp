@@ -180,8 +180,9 @@ constexpr Entry kTable[] = {
            "%s"},
     {5681, "Can't save %s to disk.\n\r\n\r%s"},
     {5682, "%s is not part of this version of Kovi 5."},
-    {5689, "A Kovi's name is also the name of its file, so it can hold up to 40 letters, digits and spaces, but not "
-           "\\ / : * ? < > | \" & or control characters, and it cannot start with a dot or a space."},
+    {5689, "The name %s. A Kovi's name is also the name of its file, so it can hold up to 40 letters, digits and "
+           "spaces, but not \\ / : * ? < > | \" & or control characters, and it cannot start with a dot or a space "
+           "or end with a dot."},
 
     {7001, "%s the %s"},
     {7002, "Logo"},

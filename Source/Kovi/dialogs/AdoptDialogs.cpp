@@ -321,6 +321,21 @@ EPetName CheckPetName(std::string& name, int excludedPet)
     return EPetName::kOk;
 }
 
+std::string RefusedNameFault(std::string_view name)
+{
+    if (name.empty()) return "is empty";
+    if (name.size() > kMostPetNameLength) return "is too long";
+    for (char c : name) {
+        if ((unsigned char)c < 0x20 || c == 0x7f) return "holds a control character";
+        if (Refused(c)) return std::string("holds the character \"") + c + "\"";
+    }
+    if (!IsValidUtf8(name)) return "is not valid UTF-8 text";
+    if (name.front() == '.') return "starts with a dot";
+    if (name.front() == ' ') return "starts with a space";
+    if (name.back() == '.') return "ends with a dot";
+    return IsSafeFileName(name, kMostPetNameLength) ? "" : "cannot be a file's name";
+}
+
 bool ValidatePetName(XDialog*, int excludedPet, std::string& name)
 {
     switch (CheckPetName(name, excludedPet)) {
@@ -332,7 +347,8 @@ bool ValidatePetName(XDialog*, int excludedPet, std::string& name)
         WarnErr::WarningMessageWithShutoff(kErrNameTaken, kNameWarningTitle, kSorryHead, nullptr);
         return false;
     case EPetName::kRefused:
-        WarnErr::WarningMessageWithShutoff(kErrNameRefused, kNameWarningTitle, kSorryHead, nullptr);
+        WarnErr::WarningMessageWithShutoff(kErrNameRefused, kNameWarningTitle, kSorryHead, nullptr,
+                                           WarnErr::kDefaultStyle, RefusedNameFault(name).c_str());
         return false;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 class KoviInfo;
 struct LoadInfo;
@@ -31,6 +32,9 @@ enum class EPetName {
 };
 // Strips trailing blanks from `name` and checks it.
 EPetName CheckPetName(std::string& name, int excludedPet);
+// What is wrong with a name CheckPetName refuses, to follow "The name ": "starts with a dot", "holds the
+// character ":"", ...; empty for a name it does not refuse.
+std::string RefusedNameFault(std::string_view name);
 // CheckPetName with its warning shown; false keeps the box open.
 bool ValidatePetName(XDialog* dialog, int excludedPet, std::string& name);
 // The characters a name edit refuses as they are typed or pasted.

@@ -57,12 +57,16 @@ void Retype(XDialog& d, int edit, const std::string& text)
     d.SelectAll(edit);
 }
 
-void Warn(EPetName why)
+// A refused name's box says what is wrong with `name`.
+void Warn(EPetName why, const std::string& name = {})
 {
-    const ErrorType error = why == EPetName::kEmpty ? kErrEmptyName
-                            : why == EPetName::kTaken ? kErrNameTaken
-                                                      : kErrNameRefused;
-    WarnErr::WarningMessageWithShutoff(error, kNameWarningTitle, kSorryHead, nullptr);
+    if (why == EPetName::kRefused) {
+        WarnErr::WarningMessageWithShutoff(kErrNameRefused, kNameWarningTitle, kSorryHead, nullptr,
+                                           WarnErr::kDefaultStyle, RefusedNameFault(name).c_str());
+        return;
+    }
+    WarnErr::WarningMessageWithShutoff(why == EPetName::kEmpty ? kErrEmptyName : kErrNameTaken, kNameWarningTitle,
+                                       kSorryHead, nullptr);
 }
 
 void PaintPortrait(XDialog& d, int index, int item, EStretchType stretch)
@@ -187,7 +191,7 @@ void DoBirthDialog(int)
                 EPetName why = EPetName::kOk;
                 const int refused = FirstRefusedLitterName(typed, slots.young, why);
                 if (refused >= 0) {
-                    Warn(why);
+                    Warn(why, typed[refused]);
                     Retype(d, kBirthNames[refused], typed[refused]);
                     return true;
                 }

@@ -102,6 +102,27 @@ TEST_F(AdoptDialogsTest, OneNameCheckRefusesWhatCannotBeAPetsFileName)
     }
 }
 
+// The box that refuses a name says what is wrong with this one before it gives the rules.
+TEST_F(AdoptDialogsTest, ARefusedNameIsToldWhatIsWrongWithIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {".Pip", "starts with a dot"},        {"..", "starts with a dot"},
+        {" Pip", "starts with a space"},      {"Pip.", "ends with a dot"},
+        {"Pi:p", "holds the character \":\""}, {"Pi&p", "holds the character \"&\""},
+        {"Pi\x01p", "holds a control character"}, {std::string(41, 'a'), "is too long"},
+        {"Zo\xC3", "is not valid UTF-8 text"},
+    };
+    for (const auto& [typed, fault] : cases) {
+        std::string name = typed;
+        const size_t shown = m_script.Shown().size();
+        EXPECT_FALSE(ValidatePetName(nullptr, -1, name)) << "\"" << typed << "\"";
+        ASSERT_EQ(m_script.Shown().size(), shown + 1) << "\"" << typed << "\"";
+        const std::string text = m_script.Shown().back().text;
+        EXPECT_NE(text.find("The name " + fault + ". "), std::string::npos) << text;
+        EXPECT_NE(text.find("cannot start with a dot or a space or end with a dot"), std::string::npos) << text;
+    }
+}
+
 TEST_F(AdoptDialogsTest, NameEditsRefuseASeparatorTypedOrPastedAndKeepTheirText)
 {
     XDialogTemplate box;
