@@ -68,16 +68,18 @@ void Vertex4List::CalcOffsetTable()
         const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
         int x = a.x, y = a.y;
         if (dx >= dy) {
-            // Only the ends of each row's run matter, so they are recorded once per row.
+            // Only the ends of each row's run matter: the steps that stay on a row are taken at once.
             int err = 2 * dy - dx, runFrom = x;
-            for (int n = 0; n <= dx; ++n) {
-                const bool leaves = err >= 0;
-                if (leaves || n == dx) {
-                    record(runFrom, y);
-                    record(x, y);
+            for (int n = 0;;) {
+                if (err < 0) {
+                    const int stay = dy > 0 ? std::min(dx - n, (-err + 2 * dy - 1) / (2 * dy)) : dx - n;
+                    n += stay, x += stay * sx, err += stay * 2 * dy;
                 }
-                if (leaves) y += sy, err -= 2 * dx, runFrom = x + sx;
-                err += 2 * dy, x += sx;
+                record(runFrom, y);
+                record(x, y);
+                if (n == dx) break;
+                y += sy, err -= 2 * dx, runFrom = x + sx;
+                err += 2 * dy, x += sx, ++n;
             }
         } else {
             int err = 2 * dx - dy;
