@@ -21,6 +21,11 @@ constexpr uint32_t kCircleSeed = 0x4B6F7669;
 
 int CircleBase(int d) { return d * (d - 1) / 2; }
 
+// Per fuzz table and diameter, the leftmost start and rightmost end of the rows' spans (box columns): a disc whose
+// rows all lie inside the drawable columns is drawn without clipping each span.
+std::array<std::array<int8_t, XDrawPort::kMaxCircle + 1>, 8> sRowsLeft{};
+std::array<std::array<int16_t, XDrawPort::kMaxCircle + 1>, 8> sRowsRight{};
+
 int NormalizeAngle(int a)
 {
     a %= 256;
@@ -85,6 +90,18 @@ void XDrawPort::_initStaticCircleLookup()
             }
         }
     }
+    for (int table = 0; table < 8; ++table)
+        for (int d = 1; d <= kMaxCircle; ++d) {
+            const int base = CircleBase(d);
+            int left = 127, right = -128;
+            for (int k = 0; k < d; ++k) {
+                const int o = sCircleDeltaOffsetMemory[table][base + k];
+                left = std::min(left, o);
+                right = std::max(right, o + sCircleWidthMemory[base + k]);
+            }
+            sRowsLeft[table][d] = static_cast<int8_t>(left);
+            sRowsRight[table][d] = static_cast<int16_t>(right);
+        }
     sStaticCirclesInited = true;
     platform::Trace(platform::kTraceDraw, "end InitCircleLookup");
 }
@@ -202,6 +219,26 @@ struct XDiscPainter {
         const int inner = std::max(d - 2 * t, 1);
         const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
         const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
+        if (!hasClip && !tex && t >= 1 && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
+            sRowsRight[table][d] <= clipR - boxLeft) {
+            // The common ball: every row inside the drawable columns, so its spans go straight to the row.
+            row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
+            for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
+                const int o = Off(k), w = Wid(k);
+                uint8_t* const at = row + static_cast<ptrdiff_t>(o) * 3;
+                if (k <= t || k > d - t) {
+                    edge.Span(at, w);
+                    continue;
+                }
+                const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
+                const int band = std::max(1, std::min(io - o + t, w - iw));
+                const int fillEnd = std::min(band + iw, w);
+                edge.Span(at, std::min(band, w));
+                fill.Span(at + static_cast<ptrdiff_t>(band) * 3, fillEnd - band);
+                edge.Span(at + static_cast<ptrdiff_t>(fillEnd) * 3, w - fillEnd);
+            }
+            return;
+        }
         for (int k = kFirst; k <= kLast; ++k) {
             if (!Row(k, row, lo, hi)) continue;
             const int o = Off(k), w = Wid(k);
