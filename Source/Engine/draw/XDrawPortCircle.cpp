@@ -233,9 +233,9 @@ struct XDiscPainter {
                 const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
                 const int band = std::max(1, std::min(io - o + t, w - iw));
                 const int fillEnd = std::min(band + iw, w);
-                edge.Span(at, std::min(band, w));
+                // The row in the edge colour, then the fill over its middle: two spans instead of three.
+                edge.Span(at, w);
                 fill.Span(at + static_cast<ptrdiff_t>(band) * 3, fillEnd - band);
-                edge.Span(at + static_cast<ptrdiff_t>(fillEnd) * 3, w - fillEnd);
             }
             return;
         }
