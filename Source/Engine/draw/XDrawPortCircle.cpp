@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <numbers>
 
 std::array<uint8_t, XDrawPort::kCircleRows> XDrawPort::sCircleWidthMemory{};
@@ -110,6 +112,40 @@ void XDrawPort::_initCircleLookup()
 {
     if (!sStaticCirclesInited) _initStaticCircleLookup();
 }
+
+namespace {
+
+// One row of an outlined disc: its span (box columns) and the fill's columns within it (empty on the rows that
+// are all edge).
+struct OutlineRow {
+    int8_t offset;
+    uint8_t width;
+    uint8_t fillFrom, fillTo;
+};
+constexpr int kOutlineThickness = 8;
+
+// The rows of every outlined disc drawn so far, by diameter, thickness and row table; made when first asked for.
+const OutlineRow* OutlineRows(int d, int t, int table, const int8_t* innerOffsets, const uint8_t* innerWidths)
+{
+    static std::vector<std::unique_ptr<OutlineRow[]>> made(size_t(8 * kOutlineThickness * (XDrawPort::kMaxCircle + 1)));
+    std::unique_ptr<OutlineRow[]>& rows = made[size_t((table * kOutlineThickness + t) * (XDrawPort::kMaxCircle + 1) + d)];
+    if (rows) return rows.get();
+    rows = std::make_unique<OutlineRow[]>(size_t(d));
+    const int base = CircleBase(d);
+    for (int k = 1; k <= d; ++k) {
+        const int o = XDrawPort::sCircleDeltaOffsetMemory[table][base + k - 1], w = XDrawPort::sCircleWidthMemory[base + k - 1];
+        int band = w, fillEnd = w;
+        if (k > t && k <= d - t) {
+            const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
+            band = std::max(1, std::min(io - o + t, w - iw));
+            fillEnd = std::max(band, std::min(band + iw, w));
+        }
+        rows[size_t(k - 1)] = {int8_t(o), uint8_t(w), uint8_t(band), uint8_t(fillEnd)};
+    }
+    return rows.get();
+}
+
+} // namespace
 
 // Draws one disc row by row. Rows are walked from the disc's bottom row upward in memory, each one
 // addressed by the port's row bytes; every span is clipped to the box, the port and the clip disc.
@@ -219,23 +255,17 @@ struct XDiscPainter {
         const int inner = std::max(d - 2 * t, 1);
         const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
         const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
-        if (!hasClip && !tex && t >= 1 && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
+        if (!hasClip && !tex && t >= 1 && t < kOutlineThickness && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
             sRowsRight[table][d] <= clipR - boxLeft) {
-            // The common ball: every row inside the drawable columns, so its spans go straight to the row.
+            // The common ball: every row inside the drawable columns, so each row is its edge-coloured span and
+            // the fill over its middle, read from the rows worked out for this diameter, table and thickness.
+            const OutlineRow* rows = OutlineRows(d, t, table, innerOffsets, innerWidths);
             row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
             for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
-                const int o = Off(k), w = Wid(k);
-                uint8_t* const at = row + static_cast<ptrdiff_t>(o) * 3;
-                if (k <= t || k > d - t) {
-                    edge.Span(at, w);
-                    continue;
-                }
-                const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
-                const int band = std::max(1, std::min(io - o + t, w - iw));
-                const int fillEnd = std::min(band + iw, w);
-                // The row in the edge colour, then the fill over its middle: two spans instead of three.
-                edge.Span(at, w);
-                fill.Span(at + static_cast<ptrdiff_t>(band) * 3, fillEnd - band);
+                const OutlineRow r = rows[k - 1];
+                uint8_t* const at = row + static_cast<ptrdiff_t>(r.offset) * 3;
+                edge.Span(at, r.width);
+                fill.Span(at + static_cast<ptrdiff_t>(r.fillFrom) * 3, r.fillTo - r.fillFrom);
             }
             return;
         }
