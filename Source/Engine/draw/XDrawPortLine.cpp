@@ -169,13 +169,16 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
     const int iFirst = std::min(v.height - 1, m_height - 1 - yTop), iLast = std::max(0, -yTop);
     const int xMin = -portLeft, xMax = m_width - 1 - portLeft;
     auto rows = [&](auto&& inside) {
-        uint8_t* px = m_bits + static_cast<ptrdiff_t>(m_height - 1 - (yTop + iFirst)) * m_rowBytes +
-                      static_cast<ptrdiff_t>(portLeft) * 3;
-        const uint8_t* texRow = tex ? tex + static_cast<ptrdiff_t>(v.height - 1 - iFirst) * texRowBytes : nullptr;
-        for (int i = iFirst; i >= iLast; --i, px += m_rowBytes, texRow += texRowBytes) {
+        // Offsets, not pointers, are carried: after the last row they point past the buffers.
+        ptrdiff_t at = static_cast<ptrdiff_t>(m_height - 1 - (yTop + iFirst)) * m_rowBytes +
+                       static_cast<ptrdiff_t>(portLeft) * 3;
+        ptrdiff_t texAt = static_cast<ptrdiff_t>(v.height - 1 - iFirst) * texRowBytes;
+        for (int i = iFirst; i >= iLast; --i, at += m_rowBytes, texAt += texRowBytes) {
             const Vertex4List::ScanRow span = Vertex4List::sScanTable[i];
             const int x0 = std::max(span.minX, xMin), x1 = std::min(span.maxX, xMax);
             if (x0 > x1) continue;
+            uint8_t* const px = m_bits + at;
+            const uint8_t* const texRow = tex ? tex + texAt : nullptr;
             if (mode != 0) {
                 inside(px, texRow, x0, x1);
             } else if (x1 - x0 + 1 >= 3) {
