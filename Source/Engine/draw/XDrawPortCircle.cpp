@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <numbers>
 
 std::array<uint8_t, XDrawPort::kCircleRows> XDrawPort::sCircleWidthMemory{};
@@ -20,6 +22,11 @@ namespace {
 constexpr uint32_t kCircleSeed = 0x4B6F7669;
 
 int CircleBase(int d) { return d * (d - 1) / 2; }
+
+// Per fuzz table and diameter, the leftmost start and rightmost end of the rows' spans (box columns): a disc whose
+// rows all lie inside the drawable columns is drawn without clipping each span.
+std::array<std::array<int8_t, XDrawPort::kMaxCircle + 1>, 8> sRowsLeft{};
+std::array<std::array<int16_t, XDrawPort::kMaxCircle + 1>, 8> sRowsRight{};
 
 int NormalizeAngle(int a)
 {
@@ -85,6 +92,18 @@ void XDrawPort::_initStaticCircleLookup()
             }
         }
     }
+    for (int table = 0; table < 8; ++table)
+        for (int d = 1; d <= kMaxCircle; ++d) {
+            const int base = CircleBase(d);
+            int left = 127, right = -128;
+            for (int k = 0; k < d; ++k) {
+                const int o = sCircleDeltaOffsetMemory[table][base + k];
+                left = std::min(left, o);
+                right = std::max(right, o + sCircleWidthMemory[base + k]);
+            }
+            sRowsLeft[table][d] = static_cast<int8_t>(left);
+            sRowsRight[table][d] = static_cast<int16_t>(right);
+        }
     sStaticCirclesInited = true;
     platform::Trace(platform::kTraceDraw, "end InitCircleLookup");
 }
@@ -93,6 +112,40 @@ void XDrawPort::_initCircleLookup()
 {
     if (!sStaticCirclesInited) _initStaticCircleLookup();
 }
+
+namespace {
+
+// One row of an outlined disc: its span (box columns) and the fill's columns within it (empty on the rows that
+// are all edge).
+struct OutlineRow {
+    int8_t offset;
+    uint8_t width;
+    uint8_t fillFrom, fillTo;
+};
+constexpr int kOutlineThickness = 8;
+
+// The rows of every outlined disc drawn so far, by diameter, thickness and row table; made when first asked for.
+const OutlineRow* OutlineRows(int d, int t, int table, const int8_t* innerOffsets, const uint8_t* innerWidths)
+{
+    static std::vector<std::unique_ptr<OutlineRow[]>> made(size_t(8 * kOutlineThickness * (XDrawPort::kMaxCircle + 1)));
+    std::unique_ptr<OutlineRow[]>& rows = made[size_t((table * kOutlineThickness + t) * (XDrawPort::kMaxCircle + 1) + d)];
+    if (rows) return rows.get();
+    rows = std::make_unique<OutlineRow[]>(size_t(d));
+    const int base = CircleBase(d);
+    for (int k = 1; k <= d; ++k) {
+        const int o = XDrawPort::sCircleDeltaOffsetMemory[table][base + k - 1], w = XDrawPort::sCircleWidthMemory[base + k - 1];
+        int band = w, fillEnd = w;
+        if (k > t && k <= d - t) {
+            const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
+            band = std::max(1, std::min(io - o + t, w - iw));
+            fillEnd = std::max(band, std::min(band + iw, w));
+        }
+        rows[size_t(k - 1)] = {int8_t(o), uint8_t(w), uint8_t(band), uint8_t(fillEnd)};
+    }
+    return rows.get();
+}
+
+} // namespace
 
 // Draws one disc row by row. Rows are walked from the disc's bottom row upward in memory, each one
 // addressed by the port's row bytes; every span is clipped to the box, the port and the clip disc.
@@ -202,6 +255,20 @@ struct XDiscPainter {
         const int inner = std::max(d - 2 * t, 1);
         const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
         const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
+        if (!hasClip && !tex && t >= 1 && t < kOutlineThickness && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
+            sRowsRight[table][d] <= clipR - boxLeft) {
+            // The common ball: every row inside the drawable columns, so each row is its edge-coloured span and
+            // the fill over its middle, read from the rows worked out for this diameter, table and thickness.
+            const OutlineRow* rows = OutlineRows(d, t, table, innerOffsets, innerWidths);
+            row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
+            for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
+                const OutlineRow r = rows[k - 1];
+                uint8_t* const at = row + static_cast<ptrdiff_t>(r.offset) * 3;
+                edge.Span(at, r.width);
+                fill.Span(at + static_cast<ptrdiff_t>(r.fillFrom) * 3, r.fillTo - r.fillFrom);
+            }
+            return;
+        }
         for (int k = kFirst; k <= kLast; ++k) {
             if (!Row(k, row, lo, hi)) continue;
             const int o = Off(k), w = Wid(k);

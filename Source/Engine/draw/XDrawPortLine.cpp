@@ -68,16 +68,18 @@ void Vertex4List::CalcOffsetTable()
         const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
         int x = a.x, y = a.y;
         if (dx >= dy) {
-            // Only the ends of each row's run matter, so they are recorded once per row.
+            // Only the ends of each row's run matter: the steps that stay on a row are taken at once.
             int err = 2 * dy - dx, runFrom = x;
-            for (int n = 0; n <= dx; ++n) {
-                const bool leaves = err >= 0;
-                if (leaves || n == dx) {
-                    record(runFrom, y);
-                    record(x, y);
+            for (int n = 0;;) {
+                if (err < 0) {
+                    const int stay = dy > 0 ? std::min(dx - n, (-err + 2 * dy - 1) / (2 * dy)) : dx - n;
+                    n += stay, x += stay * sx, err += stay * 2 * dy;
                 }
-                if (leaves) y += sy, err -= 2 * dx, runFrom = x + sx;
-                err += 2 * dy, x += sx;
+                record(runFrom, y);
+                record(x, y);
+                if (n == dx) break;
+                y += sy, err -= 2 * dx, runFrom = x + sx;
+                err += 2 * dy, x += sx, ++n;
             }
         } else {
             int err = 2 * dx - dy;
@@ -161,36 +163,40 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
     const uint32_t third = xpix::PaletteBGR(TranslateColor(thirdArg));
 
     const int portLeft = v.left + m_originX;
-    // Rows are walked from the bounds' bottom row upward in memory; the texture row goes with them.
-    for (int i = v.height - 1; i >= 0; --i) {
-        const Vertex4List::ScanRow span = Vertex4List::sScanTable[i];
-        int x0 = span.minX, x1 = span.maxX;
-        if (x0 > x1) continue;
-        const int y = v.top + m_originY + i;
-        if (y < 0 || y >= m_height) continue;
-        // Defensive: the clamped corners already keep every span on the port.
-        x0 = std::max(x0, -portLeft), x1 = std::min(x1, m_width - 1 - portLeft);
-        if (x0 > x1) continue;
-        uint8_t* row = m_bits + static_cast<ptrdiff_t>(m_height - 1 - y) * m_rowBytes;
-        uint8_t* px = row + static_cast<ptrdiff_t>(portLeft) * 3;
-        const uint8_t* texRow = tex ? tex + static_cast<ptrdiff_t>(v.height - 1 - i) * texRowBytes : nullptr;
-        auto inside = [&](int from, int to) { // inclusive
-            if (from > to) return;
-            if (texRow)
-                xpix::CopySpan(px + from * 3, texRow + from * 3, static_cast<size_t>(to - from + 1) * 3);
-            else
-                fill.Span(px + from * 3, to - from + 1);
-        };
-        if (mode != 0) {
-            inside(x0, x1);
-        } else if (x1 - x0 + 1 >= 3) {
-            xpix::Put24(px + x0 * 3, edge);
-            inside(x0 + 1, x1 - 1);
-            xpix::Put24(px + x1 * 3, third);
-        } else {
-            for (int x = x0; x <= x1; ++x) xpix::Put24(px + x * 3, edge);
+    // Rows are walked from the bounds' bottom row upward in memory; the texture row goes with them. The clamped
+    // corners keep every row and span on the port; the limits below only guard that.
+    const int yTop = v.top + m_originY;
+    const int iFirst = std::min(v.height - 1, m_height - 1 - yTop), iLast = std::max(0, -yTop);
+    const int xMin = -portLeft, xMax = m_width - 1 - portLeft;
+    auto rows = [&](auto&& inside) {
+        // Offsets, not pointers, are carried: after the last row they point past the buffers.
+        ptrdiff_t at = static_cast<ptrdiff_t>(m_height - 1 - (yTop + iFirst)) * m_rowBytes +
+                       static_cast<ptrdiff_t>(portLeft) * 3;
+        ptrdiff_t texAt = static_cast<ptrdiff_t>(v.height - 1 - iFirst) * texRowBytes;
+        for (int i = iFirst; i >= iLast; --i, at += m_rowBytes, texAt += texRowBytes) {
+            const Vertex4List::ScanRow span = Vertex4List::sScanTable[i];
+            const int x0 = std::max(span.minX, xMin), x1 = std::min(span.maxX, xMax);
+            if (x0 > x1) continue;
+            uint8_t* const px = m_bits + at;
+            const uint8_t* const texRow = tex ? tex + texAt : nullptr;
+            if (mode != 0) {
+                inside(px, texRow, x0, x1);
+            } else if (x1 - x0 + 1 >= 3) {
+                xpix::Put24(px + x0 * 3, edge);
+                inside(px, texRow, x0 + 1, x1 - 1);
+                xpix::Put24(px + x1 * 3, third);
+            } else {
+                for (int x = x0; x <= x1; ++x) xpix::Put24(px + x * 3, edge);
+            }
         }
-    }
+    };
+    // Inclusive column ranges.
+    if (tex)
+        rows([](uint8_t* px, const uint8_t* texRow, int from, int to) {
+            if (from <= to) xpix::CopySpan(px + from * 3, texRow + from * 3, static_cast<size_t>(to - from + 1) * 3);
+        });
+    else
+        rows([&fill](uint8_t* px, const uint8_t*, int from, int to) { fill.Span(px + from * 3, to - from + 1); });
     if (texture) texture->CloseBits();
     if (mode == 1) {
         XDrawLine(portCorners[0], portCorners[3], edgeArg);

@@ -62,7 +62,19 @@ public:
             std::memcpy(end - 12, m_q, 12);
             return;
         }
-        for (; p != end; p += 3) Put24(p, m_bgr);
+        // One to three pixels: two stores that overlap at the same pattern bytes.
+        const auto* q = reinterpret_cast<const uint8_t*>(m_q);
+        const size_t bytes = static_cast<size_t>(n) * 3;
+        if (n == 3) {
+            std::memcpy(p, q, 8);
+            std::memcpy(p + 1, q + 1, 8);
+        } else if (n == 2) {
+            std::memcpy(p, q, 4);
+            std::memcpy(p + bytes - 4, q + bytes - 4, 4);
+        } else {
+            std::memcpy(p, q, 2);
+            std::memcpy(p + 1, q + 1, 2);
+        }
     }
 
 private:

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <vector>
 
 namespace {
@@ -1208,9 +1210,15 @@ int32_t ScriptSprite::PopScript()
 
 namespace {
 
-// The pixels of some rectangles of a port, kept while the renderer draws over them and then put back.
+// The pixels of some rectangles of a port, kept while the renderer draws over them and then put back. The bytes
+// go to a store kept from one draw to the next (one per nesting, as a carried sprite may keep its own), so a
+// frame allocates nothing for them.
 class KeptPixels {
 public:
+    ~KeptPixels()
+    {
+        if (mStore) --Depth();
+    }
     void Keep(XDrawPort& port, const XRect& r)
     {
         const XPoint o = port.GetOrigin();
@@ -1219,23 +1227,25 @@ public:
         XRect c;
         c.Intersect(moved, port.GetBounds());
         if (c.IsEmpty()) return;
-        mRects.push_back(c);
+        if (!mStore) mStore = &Take();
+        mRects[mCount++] = c;
         const size_t bytes = size_t(c.Width()) * size_t(port.GetDepth() / 8);
         for (int y = c.top; y < c.bottom; ++y) {
             const uint8_t* row = Row(port, y) + size_t(c.left) * size_t(port.GetDepth() / 8);
-            mStore.insert(mStore.end(), row, row + bytes);
+            mStore->insert(mStore->end(), row, row + bytes);
         }
     }
     void PutBack(XDrawPort& port)
     {
         size_t at = 0;
-        for (const XRect& c : mRects) {
+        for (int i = 0; i < mCount; ++i) {
+            const XRect& c = mRects[i];
             const size_t bytes = size_t(c.Width()) * size_t(port.GetDepth() / 8);
             for (int y = c.top; y < c.bottom; ++y, at += bytes)
-                std::memcpy(Row(port, y) + size_t(c.left) * size_t(port.GetDepth() / 8), mStore.data() + at, bytes);
+                std::memcpy(Row(port, y) + size_t(c.left) * size_t(port.GetDepth() / 8), mStore->data() + at, bytes);
         }
-        mRects.clear();
-        mStore.clear();
+        mCount = 0;
+        if (mStore) mStore->clear();
     }
 
 private:
@@ -1243,8 +1253,25 @@ private:
     {
         return port.GetBits() + size_t(port.GetSize().y - 1 - y) * size_t(port.GetRowBytes());
     }
-    std::vector<XRect> mRects;
-    std::vector<uint8_t> mStore;
+    static int& Depth()
+    {
+        static int depth = 0;
+        return depth;
+    }
+    // The store of this nesting, emptied; stores live in a list so that a new one moves no other.
+    static std::vector<uint8_t>& Take()
+    {
+        static std::list<std::vector<uint8_t>> stores;
+        int& depth = Depth();
+        if (int(stores.size()) <= depth) stores.emplace_back();
+        std::vector<uint8_t>& store = *std::next(stores.begin(), depth++);
+        store.clear();
+        return store;
+    }
+    // Draw keeps at most the four strips around what it may paint.
+    XRect mRects[4];
+    int mCount = 0;
+    std::vector<uint8_t>* mStore = nullptr;
 };
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace rendertest;
@@ -238,4 +241,48 @@ TEST_F(Lines, WhiskersTwitchEverySixth)
     MakePort(none, 10, 10, 24);
     none.XDrawWhiskerLine(WhiskerRenderBlock{0, {3, 3}, {3, 3}, 120});
     EXPECT_EQ(Drawn(none), 0);
+}
+
+// Each row of the scan table holds the leftmost and rightmost pixel that the renderer's Bresenham walk of the four
+// edges (from each corner to the one before it, leaving a row when the error reaches zero) puts on that row, for
+// shapes of every slope.
+TEST(LineScanTable, RowsHoldTheEndsOfEveryEdgePixelOnThem)
+{
+    platform::Random random(93);
+    for (int shape = 0; shape < 3000; ++shape) {
+        Vertex4List v;
+        for (XPoint& p : v.corners) p = XPoint(int(random.Next() % 61), int(random.Next() % 61));
+        if (shape % 3 == 0) v.corners[1].y = v.corners[0].y; // flat and steep edges as well
+        if (shape % 5 == 0) v.corners[3].x = v.corners[2].x;
+        v.fuzz = 0;
+        if (!v.CalcBounds()) continue;
+        v.Normalize();
+        v.CalcOffsetTable();
+
+        std::vector<std::pair<int, int>> want(size_t(v.height), {32767, -32768});
+        auto plot = [&](int x, int y) {
+            auto& row = want[size_t(y)];
+            row.first = std::min(row.first, x), row.second = std::max(row.second, x);
+        };
+        for (int i = 0; i < 4; ++i) {
+            const XPoint a = v.corners[i], b = v.corners[(i + 3) % 4];
+            const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+            const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+            int x = a.x, y = a.y;
+            const bool xMajor = dx >= dy;
+            const int steps = xMajor ? dx : dy, along = xMajor ? dx : dy, across = xMajor ? dy : dx;
+            int err = 2 * across - along;
+            for (int n = 0; n <= steps; ++n) {
+                plot(x, y);
+                if (err >= 0) (xMajor ? y += sy : x += sx), err -= 2 * along;
+                err += 2 * across;
+                xMajor ? x += sx : y += sy;
+            }
+        }
+        ASSERT_EQ(Vertex4List::sScanRows, v.height);
+        for (int y = 0; y < v.height; ++y) {
+            ASSERT_EQ(Vertex4List::sScanTable[size_t(y)].minX, want[size_t(y)].first) << shape << " row " << y;
+            ASSERT_EQ(Vertex4List::sScanTable[size_t(y)].maxX, want[size_t(y)].second) << shape << " row " << y;
+        }
+    }
 }
