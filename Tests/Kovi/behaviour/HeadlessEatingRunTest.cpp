@@ -157,13 +157,13 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
 // moves fast) and rests.
 constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
 700 wait 3005 goal greetUser within 1200
-760 move 636 578
+760 move 605 566
 762 press left
-770 move 631 550
-780 move 621 530
-846 move 611 520
-847 move 566 510
-848 move 516 500
+770 move 600 538
+780 move 590 518
+846 move 580 508
+847 move 535 498
+848 move 485 488
 848 release left
 )";
 // The fling comes this many frames after the greeting the hand waits for.
