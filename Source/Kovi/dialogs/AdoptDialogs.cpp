@@ -306,9 +306,7 @@ EPetName CheckPetName(std::string& name, int excludedPet)
 {
     StripTrailingBlanks(name);
     if (name.find_first_not_of(" \t") == std::string::npos) return EPetName::kEmpty;
-    if (name.size() > kMostPetNameLength || std::any_of(name.begin(), name.end(), Refused) ||
-        !IsSafeFileName(name, kMostPetNameLength) || !IsValidUtf8(name))
-        return EPetName::kRefused;
+    if (!RefusedNameFault(name).empty()) return EPetName::kRefused;
     for (int i = 0; i < AdoptedCount(); ++i) {
         if (i == excludedPet) continue;
         const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];

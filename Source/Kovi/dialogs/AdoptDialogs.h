@@ -32,8 +32,8 @@ enum class EPetName {
 };
 // Strips trailing blanks from `name` and checks it.
 EPetName CheckPetName(std::string& name, int excludedPet);
-// What is wrong with a name CheckPetName refuses, to follow "The name ": "starts with a dot", "holds the
-// character ":"", ...; empty for a name it does not refuse.
+// The rules of a name, which CheckPetName asks: what is wrong with a name it refuses, to follow "The name ":
+// "starts with a dot", "holds the character ":"", ...; empty for a name it does not refuse.
 std::string RefusedNameFault(std::string_view name);
 // CheckPetName with its warning shown; false keeps the box open.
 bool ValidatePetName(XDialog* dialog, int excludedPet, std::string& name);
