@@ -298,6 +298,22 @@ protected:
     std::unique_ptr<SimulatedPet> mPet;
 };
 
+// A dog on a ledge leaves it on a coin toss each time one of its ledge actions ends: a sit that ends in a blink
+// takes it off any ledge within a second, and the course's pause table counts only a stay of 15 seconds.
+TEST_F(SimulationTest, ADogSittingOnALedgeSitsLongerThanTheCoursesTableAsks)
+{
+    SimulatedPet& pet = MakeSimulatedPet();
+    pet.SetDrawRect(XRect(400, 300, 480, 380));
+    constexpr int kLedgeSit = 1453, kFramesASecond = 20;
+    // Each of its scripts, whichever the dog draws.
+    for (int play = 0; play < 12; ++play) {
+        pet.PushDogAction(kLedgeSit);
+        int frames = 0;
+        while (!(pet.ScriptSprite::PopScript() & kStepStackRanOut) && frames < 60 * kFramesASecond) ++frames;
+        EXPECT_GE(frames, 15 * kFramesASecond) << "play " << play;
+    }
+}
+
 TEST_F(SimulationTest, TryingActionsOutLeavesTheScriptStateAsItWas)
 {
     SimulatedPet& pet = MakeSimulatedPet();
