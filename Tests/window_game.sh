@@ -216,6 +216,30 @@ carry_to() {
     sdx=$((${landed%,*} - ${hung%,*})) sdy=$((${landed#*,} - ${hung#*,}))
 }
 
+# Carries the held pet over a course piece's top (a surface at y `surface`) and lets go of it there: a pet let go with
+# its paws a little above a surface lands on it. The pet hangs with its paws some 70 pixels below its point, so
+# the point is held between `x0` and `x1` and 90 to 110 pixels above the surface. Again until the pet lands on it.
+drop_on() {
+    x0=$1 x1=$2 surface=$3
+    drops=0
+    while :; do
+        drops=$((drops + 1))
+        [ $drops -le 6 ] || fail "the pet let go over $x0-$x1 did not land on the surface at $surface"
+        landed_on=$(grep -c "StateDropped StateDroppedOntoLedge" "$work/behaviour")
+        [ $drops -eq 1 ] || take
+        keep_sdx=$sdx keep_sdy=$sdy
+        sdx=0 sdy=0
+        carry_to $((x0 - 12)) $((surface - 122)) $((x1 + 12)) $((surface - 78))
+        sdx=$keep_sdx sdy=$keep_sdy
+        waited=0
+        while [ $waited -lt 20 ]; do
+            [ "$(grep -c "StateDropped StateDroppedOntoLedge" "$work/behaviour")" -gt $landed_on ] && return
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+    done
+}
+
 # The pet comes out of the case on its own at the first start (its walk out of the door ends on the behaviour
 # trace); then the game's scene from the Goto menu, where the pet follows the user.
 while ! grep -q "# StateExitPetDoor State$" "$work/behaviour" 2>/dev/null; do
@@ -304,11 +328,11 @@ course)
                 [ "$(said "mini-game 1 ends")" -eq 0 ] || fail "the game ended before the piece at $button was crossed"
                 case $button in
                 130)
-                    # The bridge (its top at 332-692, 500): the pet set down on each quarter of it from the left,
-                    # then on the grass beyond its right end.
+                    # The bridge (its top at 332-692, 500): the pet let go over each quarter of it from the left,
+                    # then set down on the grass beyond its right end.
                     for quarter in 0 1 2 3; do
                         take
-                        carry_to $((332 + quarter * 90)) 430 $((422 + quarter * 90)) 500
+                        drop_on $((362 + quarter * 90)) $((392 + quarter * 90)) 500
                     done
                     take
                     carry_to 720 600 880 700
@@ -322,10 +346,10 @@ course)
                     carry_to 520 505 730 550
                     ;;
                 300)
-                    # The table (350-510, its top at 450): the pet set down on it and kept there with the hand
-                    # over 15 seconds, then lifted off onto the grass.
+                    # The table (350-510, its top at 450): the pet let go over it stays there over 15 seconds,
+                    # then is lifted off onto the grass.
                     take
-                    carry_to 370 390 490 450
+                    drop_on 395 465 450
                     sleep 16
                     take
                     carry_to 560 600 720 700
