@@ -71,7 +71,7 @@ struct FontRenderer::Impl {
         bool bold;
         int height = 0;
         std::array<long, 256> advance{};
-        std::unordered_map<uint32_t, long> wideAdvance;
+        std::unordered_map<uint32_t, long> wideAdvance{};
         long& Of(uint32_t c)
         {
             return c < advance.size() ? advance[c] : wideAdvance.try_emplace(c, kNotMeasured).first->second;
