@@ -1,4 +1,5 @@
-// Text for the drawing ports: lines of 8-bit (Latin-1) text rendered with FreeType into coverage masks.
+// Text for the drawing ports: lines of UTF-8 text rendered with FreeType into coverage masks (a byte that starts no
+// UTF-8 character stands for its Latin-1 character, as in the files of earlier editions).
 #pragma once
 #include <cstddef>
 #include <cstdint>

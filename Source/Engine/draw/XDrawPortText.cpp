@@ -1,3 +1,4 @@
+#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPixelSpan.h"
@@ -101,7 +102,9 @@ int XDrawPort::CutTextToLength(platform::FontSpec& font, long style, std::string
     if (TextWidth(font, text) > maxWidth) {
         const int room = maxWidth - (TextWidth(font, "MM..") - TextWidth(font, "MM"));
         size_t keep = text.size();
-        while (keep > 0 && TextWidth(font, std::string_view(text).substr(0, keep)) > room) --keep;
+        // Never inside a character of several bytes.
+        while (keep > 0 && TextWidth(font, std::string_view(text).substr(0, keep)) > room)
+            keep = Utf8PreviousBoundary(text, keep);
         text.resize(keep);
         text += "..";
     }

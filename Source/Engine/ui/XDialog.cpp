@@ -1274,9 +1274,13 @@ void XDialog::HandleInput(const platform::Message& m)
                 const int at = std::clamp(line, 0, static_cast<int>(lines.size()) - 1);
                 const std::string_view row = lines[size_t(at)];
                 const int x = local.x - c->item.rect.left - kEditMargin + (multi ? 0 : c->scroll);
+                // The nearest place between two characters, never inside one of several bytes.
                 size_t column = 0;
-                while (column < row.size() && EditWidth(font, row.substr(0, column + 1)) - x <= x - EditWidth(font, row.substr(0, column)))
-                    ++column;
+                while (column < row.size()) {
+                    const size_t next = Utf8NextBoundary(row, column);
+                    if (EditWidth(font, row.substr(0, next)) - x > x - EditWidth(font, row.substr(0, column))) break;
+                    column = next;
+                }
                 c->selFirst = c->selEnd = LineStart(text, at) + static_cast<int>(column);
             }
             if (!m_ended) Redraw();

@@ -402,7 +402,8 @@ void FitCareAlertNames(XDialog& dialog, const platform::FontSpec& font, int coun
         const LoadInfo& info = KoviInfo::s_AdoptedPetLoadInfo[i];
         std::string name(info.name, strnlen(info.name, sizeof info.name));
         if (XDialog::TextExtent(font, name).x > width) {
-            for (size_t length = name.size() - 1; length >= 1; --length)
+            for (size_t length = Utf8PreviousBoundary(name, name.size()); length >= 1;
+                 length = Utf8PreviousBoundary(name, length))
                 if (XDialog::TextExtent(font, name.substr(0, length)).x <= width - ellipsis) {
                     name = name.substr(0, length) + "...";
                     break;

@@ -9,31 +9,22 @@
 
 namespace {
 
-// Far more than any record holds; a larger count is not a record of ours.
-constexpr int32_t kMostValues = 1 << 20;
-
-// Values past the record's room, read a block at a time and dropped.
-void SkipValues(StreamReader& r, int32_t count, size_t valueBytes)
+// Every record ever written holds exactly `room` values: another count is damage, not a record of another size.
+int32_t RecordCount(StreamReader& r, int32_t room)
 {
-    uint8_t scratch[4096];
-    for (size_t left = count > 0 ? size_t(count) * valueBytes : 0; left > 0;) {
-        const size_t piece = std::min(left, sizeof scratch);
-        r.Bytes(scratch, piece);
-        left -= piece;
-    }
+    const int32_t count = r.I32();
+    if (count != room) r.Fail();
+    return count;
 }
 
-// A stored count of int32 values, the first `room` of them kept in `into`.
+// `room` stored int32 values into `into`.
 void ReadValues(StreamReader& r, int32_t* into, int32_t room)
 {
-    const int32_t count = r.Count(kMostValues, 4);
-    const int32_t kept = std::min(count, room);
     uint8_t bytes[4 * PetSavedColorInfo::kNumBalls];
-    r.Bytes(bytes, size_t(kept) * 4);
-    for (int32_t i = 0; i < kept; ++i)
+    r.Bytes(bytes, size_t(RecordCount(r, room)) * 4);
+    for (int32_t i = 0; i < room; ++i)
         into[i] = int32_t(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
                           uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24);
-    SkipValues(r, count - kept, 4);
 }
 
 } // namespace
@@ -73,9 +64,7 @@ void PetSavedColorInfo::StreamIn(std::istream& in)
     read.valid = r.U8();
     read.imported = r.U8();
     read.eyelidColor = r.I32();
-    const int32_t markCount = r.Count(kMostValues, 1);
-    r.Bytes(read.marks, size_t(std::min(markCount, int32_t(kNumBalls))));
-    SkipValues(r, markCount - kNumBalls, 1);
+    r.Bytes(read.marks, size_t(RecordCount(r, kNumBalls)));
     ReadValues(r, read.groupColors, kNumGroups);
     ReadValues(r, read.ballColors, kNumBalls);
     *this = read;

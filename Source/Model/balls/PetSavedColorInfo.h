@@ -12,8 +12,8 @@ struct PetSavedColorInfo {
 
     // Counts, then values; the counts written are always 512, 15 and 512.
     void StreamOut(std::ostream& out) const;
-    // Reads the stream form; values past the record's room are skipped. A count that cannot be right or a
-    // stream that ends early raises 9 and leaves the record as it was.
+    // Reads the stream form. A count other than the ones written or a stream that ends early raises 9 and leaves
+    // the record as it was.
     void StreamIn(std::istream& in);
     // A record from an earlier edition's per-ball colour list: every ball with a colour of 0 or more is marked.
     void ImportKoviIColor(int32_t eyelidColor, const int32_t* colors, int count);

@@ -1,3 +1,4 @@
+#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -439,6 +440,33 @@ TEST(DrawPort, EachFaceSizeAndWeightMeasuresTextWithItsOwnWidths)
     // Characters first met at one size after another size was measured are measured at their own size.
     const int smallNew = measure("HJK", 13, false).width, largeNew = measure("HJK", 26, false).width;
     EXPECT_GT(largeNew, smallNew * 3 / 2);
+}
+
+// Text is UTF-8: the two bytes of "ë" draw the one glyph that the byte of an earlier edition's Latin-1 text stands
+// for, and a text cut to a width is never cut inside a character.
+TEST(DrawPort, TextIsUtf8AndIsCutBetweenItsCharacters)
+{
+    platform::FontRenderer& fonts = platform::FontRenderer::Instance();
+    ASSERT_TRUE(fonts.Available());
+    const platform::FontSpec spec{platform::FontFace::Sans, 14, false, false};
+    auto drawn = [&](const std::string& text) {
+        platform::TextMask mask;
+        EXPECT_TRUE(fonts.Render(spec, text.data(), text.size(), mask));
+        return mask;
+    };
+    const platform::TextMask utf8 = drawn("Zo\xC3\xAB"), latin1 = drawn("Zo\xEB");
+    EXPECT_EQ(utf8.width, latin1.width);
+    EXPECT_EQ(utf8.coverage, latin1.coverage);
+    EXPECT_EQ(fonts.Measure(spec, "Zo\xC3\xAB", 4).width, fonts.Measure(spec, "Zo\xEB", 3).width);
+
+    std::string name = "a";
+    for (int i = 0; i < 30; ++i) name += "\xC3\xA9";
+    for (int width = 8; width < 300; width += 3) {
+        platform::FontSpec font = XDrawPort::GetHFont(0, 3);
+        std::string text = name;
+        XDrawPort::CutTextToLength(font, 0, text, width);
+        EXPECT_TRUE(IsValidUtf8(text)) << "cut to " << width << " pixels";
+    }
 }
 
 TEST(DrawPort, TextFontsAndCutting)

@@ -1,3 +1,4 @@
+#include "Engine/core/Utf8.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XDialog.h"
@@ -205,6 +206,24 @@ TEST_F(DialogControlsTest, AnEditsLimitAndKeysNeverSplitACharacterOfSeveralBytes
     for (const Step& step : steps) {
         step.act();
         EXPECT_EQ(m_box->ItemText(kName), step.text) << step.what;
+    }
+}
+
+// A click anywhere along a name puts the caret between two characters, so what is typed next never splits one.
+TEST_F(DialogControlsTest, AClickAlongAnEditPutsTheCaretBetweenCharacters)
+{
+    const std::string a3 = "a\xC3\xA9\xC3\xA9\xC3\xA9";
+    const XRect r = m_box->ItemRect(kName);
+    for (int x = r.left; x < r.left + 60; ++x) {
+        m_box->SetItemText(kName, a3);
+        // A click elsewhere between, so that no two clicks make a double click.
+        Click(Middle(kNotes));
+        Click(At(x, (r.top + r.bottom) / 2));
+        m_windows.TypeText("b");
+        Pump();
+        const std::string text = m_box->ItemText(kName);
+        EXPECT_EQ(text.size(), a3.size() + 1) << "clicked at " << x;
+        EXPECT_TRUE(IsValidUtf8(text)) << "clicked at " << x;
     }
 }
 

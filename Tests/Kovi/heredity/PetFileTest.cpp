@@ -665,56 +665,50 @@ TEST(PetFile, TheHeaderTextsAreFollowedByZerosWhateverTheFieldsHeldBefore)
     EXPECT_EQ(ReadBytes(bytes).status, PetFileStatus::Ok);
 }
 
-// The saved colours carry their own counts; a record of ours always holds 512 marks, 15 group colours and 512 ball
-// colours. Other counts are read as the nearest record of ours: values past its room are dropped, values it lacks
-// stay unchanged (-1, no mark), and the pet is written back with the full counts.
-TEST(PetFile, ColourCountsOtherThanTheRecordsAreReadAsTheNearestRecord)
+// Every pet file holds its saved colours as 512 marks, 15 group colours and 512 ball colours. A file with other
+// counts, its values made to match them and its sums right, is damage: refused, and the record it was read into is
+// left alone. The same file with the counts as written loads.
+TEST(PetFile, SavedColourCountsOtherThanTheOnesWrittenAreRefused)
 {
     InstalledClock clock(0, kMadeAt);
-    auto withColour = [](KoviInfo& r) {
+    const std::string base = Rewritten("adult", [](KoviInfo& r) {
         r.savedColors.valid = 1;
-        r.savedColors.marks[510] = r.savedColors.marks[511] = 1;
-        r.savedColors.ballColors[510] = 33;
+        r.savedColors.marks[511] = 1;
         r.savedColors.ballColors[511] = 44;
-    };
-    const std::string base = Rewritten("adult", withColour);
+    });
+    ASSERT_EQ(ReadBytes(base).status, PetFileStatus::Ok);
     struct Case {
         const char* what;
-        std::function<long(std::string&)> change;
-        int lastMark, lastColour;
+        size_t countAt;
+        int32_t count;
+        // Where values are taken out (a negative size) or put in, so that they match the count.
+        size_t valuesEnd;
+        long moved;
     };
     const Case cases[] = {
-        {"511 ball colours", [](std::string& b) {
-             PetFilePut32(b, kBallColourCount, 511);
-             b.erase(kPlaceholder - 4, 4);
-             return -4L;
-         }, 1, -1},
-        {"513 ball colours", [](std::string& b) {
-             PetFilePut32(b, kBallColourCount, 513);
-             b.insert(kPlaceholder, "\x07\0\0\0", 4);
-             return 4L;
-         }, 1, 44},
-        {"511 marks", [](std::string& b) {
-             PetFilePut32(b, kMarkCount, 511);
-             b.erase(kGroupCount - 1, 1);
-             return -1L;
-         }, 0, 44},
+        {"511 ball colours", kBallColourCount, 511, kPlaceholder, -4},
+        {"513 ball colours", kBallColourCount, 513, kPlaceholder, 4},
+        {"no ball colours", kBallColourCount, 0, kPlaceholder, -4 * 512},
+        {"511 marks", kMarkCount, 511, kGroupCount, -1},
+        {"513 marks", kMarkCount, 513, kGroupCount, 1},
+        {"14 group colours", kGroupCount, 14, kBallColourCount, -4},
+        {"16 group colours", kGroupCount, 16, kBallColourCount, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = base;
         const size_t end = BodyEnd(bytes);
-        const long moved = c.change(bytes);
-        Resum(bytes, size_t(long(end) + moved));
-        Read r = ReadBytes(bytes);
-        ASSERT_EQ(r.status, PetFileStatus::Ok);
-        EXPECT_EQ(r.record->savedColors.marks[510], 1);
-        EXPECT_EQ(r.record->savedColors.ballColors[510], 33);
-        EXPECT_EQ(r.record->savedColors.marks[511], c.lastMark);
-        EXPECT_EQ(r.record->savedColors.ballColors[511], c.lastColour);
-        const std::string again = WriteBytes(r.info, *r.record);
-        EXPECT_EQ(again.size(), base.size());
-        EXPECT_EQ(ReadBytes(again).status, PetFileStatus::Ok);
+        PetFilePut32(bytes, c.countAt, c.count);
+        if (c.moved < 0)
+            bytes.erase(c.valuesEnd - size_t(-c.moved), size_t(-c.moved));
+        else
+            bytes.insert(c.valuesEnd, std::string(size_t(c.moved), '\x07'));
+        Resum(bytes, size_t(long(end) + c.moved));
+        KoviInfo record;
+        record.petNumber = 4711;
+        LoadInfo info;
+        EXPECT_EQ(ReadPetBytes(bytes, info, record), PetFileStatus::Corrupt);
+        EXPECT_EQ(record.petNumber, 4711);
     }
 }
 

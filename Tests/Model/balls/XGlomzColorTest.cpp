@@ -142,18 +142,18 @@ TEST(SavedColours, TheStreamHoldsFixedCountsAndRefusesBrokenOnes)
     EXPECT_EQ(count(6 + 4 + 512), 15);
     EXPECT_EQ(count(6 + 4 + 512 + 4 + 60), 512);
 
-    // Values beyond the record's room are read and dropped.
-    std::string longer = bytes;
-    const int32_t sixteen = 16;
-    std::memcpy(longer.data() + 6 + 4 + 512, &sixteen, 4);
-    longer.insert(6 + 4 + 512 + 4 + 60, "\x05\x00\x00\x00", 4);
-    std::stringstream in(longer);
+    std::stringstream in(bytes);
     PetSavedColorInfo read;
     read.StreamIn(in);
     EXPECT_TRUE(read == record);
 
-    // A count no record can have, or a stream that ends early: error 9, the record as it was.
-    for (std::string broken : {bytes.substr(0, 600), [&] {
+    // A count other than the record's (even with values to match it), a count no record can have, or a stream
+    // that ends early: error 9, the record as it was.
+    std::string longer = bytes;
+    const int32_t sixteen = 16;
+    std::memcpy(longer.data() + 6 + 4 + 512, &sixteen, 4);
+    longer.insert(6 + 4 + 512 + 4 + 60, "\x05\x00\x00\x00", 4);
+    for (std::string broken : {longer, bytes.substr(0, 600), [&] {
                                    std::string b = bytes;
                                    const int32_t bad = -3;
                                    std::memcpy(b.data() + 6, &bad, 4);
