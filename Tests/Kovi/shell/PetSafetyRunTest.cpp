@@ -268,9 +268,9 @@ TEST_F(PetSafetyRunTest, AnExitWritesEachPetOnceAndTheBackupIsTheFileFromBefore)
     EXPECT_TRUE(testfiles::ReadFile(Adopted() / "Saffron.pet.bak") == catBefore);
 }
 
-// The young grow up on the first start of a day that makes them twelve: each is written to a file of its own before
-// their mother is written without them, so a run ended in between leaves no young in neither file.
-TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsWrittenWithoutThem)
+// The young grow up on the first start of a day that makes them twelve: each is written whole (where it waits for its
+// own name) before their mother is written without them, so a run ended in between leaves no young in neither file.
+TEST_F(PetSafetyRunTest, GrownYoungAreWrittenWholeBeforeTheirMotherIsWrittenWithoutThem)
 {
     MakePet("young", "Pepper.pet", {"--seed", "9"});
     bool grew = false;
@@ -291,6 +291,7 @@ TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsW
     for (const std::string& f : Files())
         if (f.ends_with(".pet")) pets.insert(f);
     EXPECT_EQ(pets, (std::set<std::string>{"Pepper.pet", "Pip.pet", "Dot.pet"}));
+    EXPECT_FALSE(fs::exists(Adopted() / ".growing")) << "nothing is left waiting";
     const Read mother = ReadPet(Adopted() / "Pepper.pet", kPetSafetyRunFirstStart + 4 * kDay);
     ASSERT_EQ(mother.status, PetFileStatus::Ok);
     EXPECT_EQ(mother.record->offspring[0], nullptr);
