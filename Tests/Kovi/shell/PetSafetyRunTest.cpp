@@ -314,10 +314,16 @@ TEST_F(PetSafetyRunTest, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart)
                              settings / ".settings.old"};
     for (const fs::path& p : left) testfiles::WriteFile(p, "cut short");
     for (const fs::path& p : kept) testfiles::WriteFile(p, "mine");
+    // A kill between a backup's second name and its rename leaves the pet's old version under a temporary's name
+    // (here as such names were before they were short): it becomes the backup.
+    const fs::path halfBackups[] = {Adopted() / ".Biscuit.pet.bak.3c4d.tmp"};
+    for (const fs::path& p : halfBackups) fs::copy_file(Adopted() / "Biscuit.pet", p);
     const Finished r = Run(kPetSafetyRunFirstStart, 2);
     ASSERT_EQ(r.status, 0) << r.output;
     for (const fs::path& p : left) EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+    for (const fs::path& p : halfBackups) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(Adopted() / "Biscuit.pet.bak"));
 }
 
 // Makes a folder refuse new files, as a read-only folder does for a user (root is stopped only by the immutable
