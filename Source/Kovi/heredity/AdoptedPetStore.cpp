@@ -291,8 +291,9 @@ bool ReadPetAt(const std::filesystem::path& file, LoadInfo& info, KoviInfo& reco
     return in.good() || in.eof() ? ReadPetBytes(bytes, info, record) == PetFileStatus::Ok : false;
 }
 
-// Young that a growing up left waiting (a run ended between their mother's save and their own move): a young its
-// mother's file still holds goes, the others move into the folder under their names, never over another file.
+// Young that a growing up left waiting (a run ended between their mother's save and their own move): a young that a
+// file of the folder holds already goes (its mother's, which still keeps it, or its own, written by a later save
+// after the move failed), the others move into the folder under their names, never over another file.
 void SettleGrownYoung(const std::filesystem::path& adopted)
 {
     const std::filesystem::path waiting = adopted / kGrowingFolder;
@@ -308,6 +309,7 @@ void SettleGrownYoung(const std::filesystem::path& adopted)
             LoadInfo info;
             KoviInfo record;
             if (!ReadPetAt(file, info, record)) continue;
+            held.push_back(info.guid);
             for (const auto& y : record.offspring)
                 if (y && y->ancestry) held.push_back(y->ancestry->guid);
         }
@@ -737,9 +739,12 @@ bool AdoptedPetFiles::SaveGrownYoung(int mother, const std::vector<int>& grown)
         }
         waiting.push_back({&record, file, written.path, target.path});
     }
-    // The mother without them: from here on the young are hers no longer, and wait only for their names.
-    if (!KoviInfo::SaveAnAdoptedPet(List::s_AdoptedPetLoadInfo[mother], *List::s_AdoptedPetKoviInfo[mother], true))
+    // The mother without them: from here on the young are hers no longer, and wait only for their names. While her
+    // file still holds them they stay waiting, whole, for the next start to drop or place.
+    if (!KoviInfo::SaveAnAdoptedPet(List::s_AdoptedPetLoadInfo[mother], *List::s_AdoptedPetKoviInfo[mother], true)) {
         saved = false;
+        waiting.clear();
+    }
     for (const Waiting& w : waiting) {
         // A file of that name that is not this young's own keeps its place: the young takes a numbered name.
         platform::MoveResult moved;

@@ -219,6 +219,22 @@ TEST_F(AdoptedPetStore, AGrownYoungStillInsideItsMothersFileIsTheOnePetOfItsOwnF
     }
 }
 
+// How many pet files in `folder` hold the pet: as themselves, or as a young inside.
+int AdoptedPetStoreHolders(const fs::path& folder, const XGUID& guid)
+{
+    int n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".pet") continue;
+        const std::vector<uint8_t> bytes = testfiles::ReadFile(it->path());
+        Read r = ReadBytes(std::string(bytes.begin(), bytes.end()));
+        if (r.status != PetFileStatus::Ok) continue;
+        n += r.info.guid == guid;
+        for (const auto& y : r.record->offspring) n += y && y->ancestry && y->ancestry->guid == guid;
+    }
+    return n;
+}
+
 // Growing up is one step: a run killed at any point of its save leaves each young in one pet file of the folder
 // (or waiting whole beside it), never in two and never in none, and the next start lists each young once.
 TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneFile)
@@ -229,20 +245,7 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
     for (const auto& y : litter.record->offspring)
         if (y && y->ancestry) young.push_back(y->ancestry->guid);
     ASSERT_EQ(young.size(), 2u);
-    // How many pet files in `folder` hold the pet: as themselves, or as a young inside.
-    const auto holders = [](const fs::path& folder, const XGUID& guid) {
-        int n = 0;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().extension() != ".pet") continue;
-            const std::vector<uint8_t> bytes = testfiles::ReadFile(it->path());
-            Read r = ReadBytes(std::string(bytes.begin(), bytes.end()));
-            if (r.status != PetFileStatus::Ok) continue;
-            n += r.info.guid == guid;
-            for (const auto& y : r.record->offspring) n += y && y->ancestry && y->ancestry->guid == guid;
-        }
-        return n;
-    };
+    const auto holders = AdoptedPetStoreHolders;
     static int s_killAt, s_steps;
     bool finished = false;
     for (s_killAt = 1; !finished && s_killAt < 40; ++s_killAt) {
@@ -289,6 +292,47 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
     EXPECT_TRUE(finished) << "the save ran to its end";
     EXPECT_TRUE(fs::exists(PetPath("Pip")));
     EXPECT_TRUE(fs::exists(PetPath("Dot")));
+}
+
+// A growing up whose mother cannot be written leaves her file holding the young, and the young waiting whole beside
+// it; when later saves have written her without them and each young to its own file, the next start keeps each of
+// them in that one file.
+TEST_F(AdoptedPetStore, YoungLeftWaitingByAFailedSaveEndInOneFileEach)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 3);
+    std::vector<XGUID> young;
+    for (auto& link : Record(0).offspring)
+        if (link) {
+            young.push_back(link->ancestry->guid);
+            link->isDependent = 0;
+            link.release();
+        }
+    ASSERT_EQ(young.size(), 2u);
+    // The old version cannot become the backup: her save fails after the young are written.
+    fs::create_directories(Folder() / "Pepper.pet.bak" / "in the way");
+    GetKoviApp().mInFrame = true;
+    EXPECT_FALSE(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}));
+    GetKoviApp().mInFrame = false;
+    GetKoviApp().mCommandList.Clear();
+    for (const XGUID& guid : young) {
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1) << "her file alone holds it";
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder() / ".growing", guid), 1);
+    }
+
+    fs::remove_all(Folder() / "Pepper.pet.bak");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(KoviInfo::SaveAnAdoptedPet(Info(i), Record(i), true));
+    KoviInfo::DeallocateKoviInfoArray();
+    KoviInfo::LoadAdoptedPets();
+    EXPECT_EQ(Count(), 3);
+    for (const XGUID& guid : young) {
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1);
+        int listed = 0;
+        for (int i = 0; i < Count(); ++i) listed += Info(i).guid == guid;
+        EXPECT_EQ(listed, 1);
+    }
+    EXPECT_FALSE(fs::exists(Folder() / ".growing"));
 }
 
 TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)

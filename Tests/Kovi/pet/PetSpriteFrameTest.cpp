@@ -8,6 +8,7 @@
 #include "Kovi/behaviour/engine/InteractionToken.h"
 #include "Kovi/behaviour/engine/XBrain.h"
 #include "Kovi/dialogs/DeveloperDialogs.h"
+#include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/EmotionManager.h"
 #include "Kovi/pet/GlobalPetStateMachine.h"
 #include "Kovi/pet/KoviInternals.h"
@@ -18,6 +19,7 @@
 #include "Kovi/world/BannerSprite.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Model/balls/XGlomz.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Clock.h"
 #include "Platform/HeadlessWindows.h"
 #include "Platform/PathResolver.h"
@@ -31,9 +33,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -519,6 +524,90 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
         GetKoviApp().mCommandList.Clear();
         mother.SetShouldIBeDeleted(false);
     }
+}
+
+// How many pet files in `folder` hold the pet `guid`: as themselves, or as a young inside.
+int PetFrameHolders(const std::filesystem::path& folder, const XGUID& guid)
+{
+    int n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".pet") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        LoadInfo info;
+        KoviInfo record;
+        if (ReadPetBytes(bytes, info, record) != PetFileStatus::Ok) continue;
+        n += info.guid == guid;
+        for (const auto& y : record.offspring) n += y && y->ancestry && y->ancestry->guid == guid;
+    }
+    return n;
+}
+
+// A young that grows up on stage leaves its mother's file for one of its own in one step: a run killed at any point
+// of that save leaves it in one pet file of the folder (or written whole where the next start finishes its move),
+// never in two and never in none.
+TEST_F(PetFrameTest, AGrowingUpKilledAtAnyPointOfItsSaveLeavesTheYoungInOneFile)
+{
+    MakeArea("Nursery");
+    static std::vector<std::unique_ptr<PetSpriteFrameDog>>* built;
+    built = &mPets;
+    PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
+        built->push_back(std::make_unique<PetSpriteFrameDog>());
+        return built->back().get();
+    });
+    const std::filesystem::path folder = m_temp / "user" / "Adopted Kovi";
+    static int s_killAt, s_steps;
+    bool finished = false;
+    for (s_killAt = 1; !finished && s_killAt < 40; ++s_killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(s_killAt));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
+        Adopt(mother);
+        KoviInfo* record = mother.GetKoviInfo();
+        record->isFemale = 1;
+        record->litterCount = 1;
+        record->offspring[0] = std::make_unique<KoviInfo>();
+        KoviInfo& young = *record->offspring[0];
+        young.isDependent = 1;
+        young.biorhythms.SetSize(eBioCount);
+        young.biorhythms[eBioAge].SetVal(KoviInfo::GetJuvenileAge());
+        young.ancestry = std::make_unique<AncestryInfo>(true, true);
+        young.ancestry->guid.bytes[0] = 0x70;
+        young.ancestry->guid.bytes[1] = uint8_t(s_killAt);
+        LoadInfo entry(int16_t(3500 + s_killAt), "Pup");
+        entry.loadType = kLoadTypeDog;
+        entry.guid = young.ancestry->guid;
+        KoviInfo::s_AdoptedPetLoadInfo.Append(entry);
+        KoviInfo::s_AdoptedPetKoviInfo.Append(XTSmartPtr<KoviInfo>(&young));
+        // Her file holds the young before it grows up.
+        ASSERT_TRUE(KoviInfo::SaveAnAdoptedPet(mother.GetLoadInfo(), *record, true));
+        ASSERT_EQ(PetFrameHolders(folder, entry.guid), 1);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            s_steps = 0;
+            platform::SetReplaceStepHook([](platform::ReplaceStep, const std::filesystem::path&) {
+                if (++s_steps == s_killAt) _exit(3);
+            });
+            GetKoviApp().mInFrame = true;
+            _exit(mother.RunGrowingUp() == 1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the young did not grow up";
+        finished = WEXITSTATUS(status) == 0;
+        EXPECT_LE(PetFrameHolders(folder, entry.guid), 1) << "one pet in two files of the folder";
+        EXPECT_GE(PetFrameHolders(folder, entry.guid) + PetFrameHolders(folder / ".growing", entry.guid), 1)
+            << "the young is in no file";
+        mother.mPetFlags |= PetSprite::kDontSaveInDestructor;
+    }
+    ASSERT_TRUE(finished) << "the save ran to its end";
+    EXPECT_GT(s_killAt, 3) << "the save has steps to be killed at";
+    EXPECT_TRUE(std::filesystem::exists(PetFile("Pup")));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".growing"));
 }
 
 TEST_F(PetFrameTest, MoreThanTwentyFramesInTheNurserySettleItAndLeavingStartsTheCountAgain)

@@ -268,9 +268,9 @@ TEST_F(PetSafetyRunTest, AnExitWritesEachPetOnceAndTheBackupIsTheFileFromBefore)
     EXPECT_TRUE(testfiles::ReadFile(Adopted() / "Saffron.pet.bak") == catBefore);
 }
 
-// The young grow up on the first start of a day that makes them twelve: each is written to a file of its own before
-// their mother is written without them, so a run ended in between leaves no young in neither file.
-TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsWrittenWithoutThem)
+// The young grow up on the first start of a day that makes them twelve: each is written whole (where it waits for its
+// own name) before their mother is written without them, so a run ended in between leaves no young in neither file.
+TEST_F(PetSafetyRunTest, GrownYoungAreWrittenWholeBeforeTheirMotherIsWrittenWithoutThem)
 {
     MakePet("young", "Pepper.pet", {"--seed", "9"});
     bool grew = false;
@@ -291,6 +291,7 @@ TEST_F(PetSafetyRunTest, GrownYoungAreWrittenToTheirOwnFilesBeforeTheirMotherIsW
     for (const std::string& f : Files())
         if (f.ends_with(".pet")) pets.insert(f);
     EXPECT_EQ(pets, (std::set<std::string>{"Pepper.pet", "Pip.pet", "Dot.pet"}));
+    EXPECT_FALSE(fs::exists(Adopted() / ".growing")) << "nothing is left waiting";
     const Read mother = ReadPet(Adopted() / "Pepper.pet", kPetSafetyRunFirstStart + 4 * kDay);
     ASSERT_EQ(mother.status, PetFileStatus::Ok);
     EXPECT_EQ(mother.record->offspring[0], nullptr);
@@ -313,10 +314,16 @@ TEST_F(PetSafetyRunTest, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart)
                              settings / ".settings.old"};
     for (const fs::path& p : left) testfiles::WriteFile(p, "cut short");
     for (const fs::path& p : kept) testfiles::WriteFile(p, "mine");
+    // A kill between a backup's second name and its rename leaves the pet's old version under a temporary's name
+    // (here as such names were before they were short): it becomes the backup.
+    const fs::path halfBackups[] = {Adopted() / ".Biscuit.pet.bak.3c4d.tmp"};
+    for (const fs::path& p : halfBackups) fs::copy_file(Adopted() / "Biscuit.pet", p);
     const Finished r = Run(kPetSafetyRunFirstStart, 2);
     ASSERT_EQ(r.status, 0) << r.output;
     for (const fs::path& p : left) EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+    for (const fs::path& p : halfBackups) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(Adopted() / "Biscuit.pet.bak"));
 }
 
 // Makes a folder refuse new files, as a read-only folder does for a user (root is stopped only by the immutable
