@@ -98,11 +98,11 @@ protected:
         platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
 
-    // Steps until the stack runs out; the frames shown.
+    // Steps until the stack runs out; the frames shown. A long action (a sit on a ledge) lasts some hundred steps.
     std::vector<int32_t> Play()
     {
         std::vector<int32_t> frames;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             mSprite.aligned.clear();
             const bool ranOut = mSprite.PopScript() & kStepStackRanOut;
             frames.insert(frames.end(), mSprite.aligned.begin(), mSprite.aligned.end());
