@@ -212,7 +212,7 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    // The pet under the hand is the dog that has come out to the rug, taken from whatever it was doing.
+    // The pet under the hand is the dog that has stepped out of the case and greets the hand, taken from its greeting.
     const auto isHeld = [](const std::string& line) {
         return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
     };
