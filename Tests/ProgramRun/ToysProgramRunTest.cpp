@@ -501,8 +501,7 @@ TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilThe
     for (const auto& [frame, rest] : TraceLines(run.trace, "goal"))
         if (frame >= goalsOn && rest.rfind("start", 0) == 0 && nextGoal < 0) nextGoal = frame;
     EXPECT_GE(nextGoal, goalsOn) << run.trace;
-    // It may set off in the very frame goals come back on.
-    EXPECT_GE(EnteredAt(run.trace, eStateLocomote, goalsOn), goalsOn) << run.trace;
+    EXPECT_GT(EnteredAt(run.trace, eStateLocomote, goalsOn), goalsOn) << run.trace;
 }
 
 } // namespace

@@ -31,8 +31,6 @@ namespace {
 
 using Vec = XTVector3<int32_t>;
 constexpr int kBalls = XSpeciesInfo::kSpeciesBalls;
-// The ball both species' mapping gives for carrying (no node of its own, never drawn).
-constexpr int kCarryBall = 66;
 
 struct Ball {
     Vec p;
@@ -1030,8 +1028,6 @@ FrameSet MakeFrames(const Rig& r)
            TugBack(r, -1), Box(r, 0), Box(r, 1), Lunge(r)});
     group({LookUp(r, 14, 0), LookUp(r, 14, 2), LookUp(r, 44, 0), HeadTilt(r, 20), HeadTilt(r, -20), Cower(r),
            Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1), Startle(r)});
-    // What a pet picks up, carries and digs with hangs on its carry ball: the jaw's point in every frame.
-    for (Frame& f : set.frames) f.balls[size_t(kCarryBall)].p = f.balls[size_t(r.jaw)].p;
     return set;
 }
 

@@ -117,9 +117,7 @@ void PetSprite::HandleUserTugging()
     const bool inBasket = host && host->IsBasketLike();
     const bool stubborn = percentChance(MapTraitToRange(eTraitIndependence, 80, 0)) &&
                           percentChance(MapTraitToRange(eTraitNaughtiness, 100, 0));
-    // A toy taken up by a pick-up hangs on the carry ball at the jaw: it is in the mouth as much.
-    const bool inMouth = GetSpriteAttachedToBall(MapFromUBall(UBall(3))) == held ||
-                         GetSpriteAttachedToBall(MapFromUBall(UBall(20))) == held;
+    const bool inMouth = GetSpriteAttachedToBall(MapFromUBall(UBall(3))) == held;
     if (inMouth && !AmICatlike() && !inBasket && !stubborn) {
         mPerception.userTugging = true;
         mPerception.target = cursor;

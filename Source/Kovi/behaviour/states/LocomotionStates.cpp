@@ -105,12 +105,10 @@ void StateLocomote::Execute(CharacterSprite& character, bool entering, bool leav
         if (!pet->AreWeAsleep() && pet->GetFudger(kFudgerREyelidHeight).GetValue() == 100 &&
             pet->GetFudger(kFudgerLEyelidHeight).GetValue() == 100)
             pet->ResetEyelids();
-        // Only what hangs at the mouth or the head is carried along; a pick-up hangs what it takes on the carry
-        // ball at the jaw, which a fetch must keep on its walk back.
+        // Only what hangs at the mouth or the head is carried along.
         if (pet->GetControlSprite()) {
             const int ball = pet->GetHoldBall();
-            if (ball != pet->MapFromUBall(UBall(3)) && ball != pet->MapFromUBall(UBall(2)) &&
-                ball != pet->MapFromUBall(UBall(20)))
+            if (ball != pet->MapFromUBall(UBall(3)) && ball != pet->MapFromUBall(UBall(2)))
                 pet->DetachSprites(-1, 666);
         }
         w.headTrackingOn = p.locomotion.flags[0] && !pet->GetPetIAmCarrying();
