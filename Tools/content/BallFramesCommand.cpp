@@ -31,6 +31,8 @@ namespace {
 
 using Vec = XTVector3<int32_t>;
 constexpr int kBalls = XSpeciesInfo::kSpeciesBalls;
+// The ball both species' mapping gives for the front paws' hold (no node of its own, never drawn).
+constexpr int kPawBall = 66;
 
 struct Ball {
     Vec p;
@@ -1028,6 +1030,13 @@ FrameSet MakeFrames(const Rig& r)
            TugBack(r, -1), Box(r, 0), Box(r, 1), Lunge(r)});
     group({LookUp(r, 14, 0), LookUp(r, 14, 2), LookUp(r, 44, 0), HeadTilt(r, 20), HeadTilt(r, -20), Cower(r),
            Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1), Startle(r)});
+    // What a pet holds in its paws (to chew or to throw), digs with or rides on is at its paw ball: between the
+    // front paws in every frame.
+    for (Frame& f : set.frames) {
+        const Vec& left = f.balls[size_t(r.frontLeft.chain.back())].p;
+        const Vec& right = f.balls[size_t(r.frontRight.chain.back())].p;
+        f.balls[size_t(kPawBall)].p = Vec((left.x + right.x) / 2, (left.y + right.y) / 2, (left.z + right.z) / 2);
+    }
     return set;
 }
 
