@@ -551,7 +551,7 @@ void GoalManager::SetupGoToStep(PlanToken& token, PlanStepIndex target)
     if (StepOf(target) != StepOf(token.stepIndex)) {
         token.stepUpdates = 0;
         token.stepSeconds = 0;
-    token.stepFrames = 0;
+        token.stepFrames = 0;
     }
     token.stepIndex = target;
     token.status = ePlanGoToStep;
