@@ -457,9 +457,10 @@ long EnteredAt(const std::string& trace, int state, long after = 0)
     return -1;
 }
 
-// A naughty dog (trait 4) keeps what it has: when the hand, after the first tug, presses on the rope the dog is
-// chewing, the dog pulls against the hand instead of giving the rope up; the hand drags the rope a little away
-// and lets go, and the tug plays its end and is over: goals back on, and the dog goes on with something else.
+// A naughty dog (trait 4) keeps what it has: when the hand, after the first tug, presses on the rope the dog took
+// in its mouth as the hand let go of it, the dog pulls against the hand instead of giving the rope up; the hand
+// drags the rope a little away and lets go, and the tug plays its end and is over: goals back on, and the dog goes
+// on with something else.
 TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilTheHandLetsGo)
 {
     testfiles::TempFolder folder;
