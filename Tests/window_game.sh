@@ -176,6 +176,10 @@ take() {
 sdx=0 sdy=-55
 carry_to() {
     l=$1 t=$2 r=$3 b=$4
+    # Well inside: a pet's landing varies by some pixels from the last one the hand learned from.
+    ml=$(((r - l) / 4)) mt=$(((b - t) / 4))
+    [ $ml -lt 12 ] && ml=12
+    [ $mt -lt 10 ] && mt=10
     moves=0
     still=0
     while :; do
@@ -183,7 +187,7 @@ carry_to() {
         [ $moves -le 100 ] || fail "the hand could not carry the pet to $l,$t"
         p=$(pet_at)
         ax=$((${p%,*} + sdx)) ay=$((${p#*,} + sdy))
-        if [ $ax -ge $((l + 12)) ] && [ $ax -lt $((r - 12)) ] && [ $ay -ge $((t + 12)) ] && [ $ay -lt $((b - 12)) ]; then
+        if [ $ax -ge $((l + ml)) ] && [ $ax -lt $((r - ml)) ] && [ $ay -ge $((t + mt)) ] && [ $ay -lt $((b - mt)) ]; then
             still=$((still + 1))
             [ $still -ge 2 ] && break
             sleep 0.15

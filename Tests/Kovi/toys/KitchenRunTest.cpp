@@ -135,8 +135,7 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
         }
     }
 
-    // The clock on the floor and the pet out of the case wearing the paint (the dog dragged the carpet behind the
-    // case in the first run).
+    // The clock on the floor, the carpet unrolled on open floor and the pet out of the case wearing the paint.
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "second.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_played.png", shown);
