@@ -92,6 +92,17 @@ protected:
         platform::SetClockSource(mPreviousClock);
     }
 
+    // A young that grows up comes out as one of this test's dogs.
+    void BuildYoungAsDogs()
+    {
+        static std::vector<std::unique_ptr<PetSpriteFrameDog>>* built;
+        built = &mPets;
+        PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
+            built->push_back(std::make_unique<PetSpriteFrameDog>());
+            return built->back().get();
+        });
+    }
+
     // A dog out in the current area, standing at `at` and posed.
     PetSpriteFrameDog& MakeDog(XPoint at = XPoint(200, 150), const char* name = "Rex")
     {
@@ -412,12 +423,7 @@ TEST_F(PetFrameTest, TheCarryBabyCountdownHoldsTheFrameAndThenQueuesTheCarry)
 TEST_F(PetFrameTest, YoungGrowUpAtTwelveAndStayDependentAtEleven)
 {
     MakeArea("Nursery");
-    static std::vector<std::unique_ptr<PetSpriteFrameDog>>* built;
-    built = &mPets;
-    PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
-        built->push_back(std::make_unique<PetSpriteFrameDog>());
-        return built->back().get();
-    });
+    BuildYoungAsDogs();
     struct Case {
         int age;
         bool grows;
@@ -550,12 +556,7 @@ int PetFrameHolders(const std::filesystem::path& folder, const XGUID& guid)
 TEST_F(PetFrameTest, AGrowingUpKilledAtAnyPointOfItsSaveLeavesTheYoungInOneFile)
 {
     MakeArea("Nursery");
-    static std::vector<std::unique_ptr<PetSpriteFrameDog>>* built;
-    built = &mPets;
-    PetSprite::SetOffspringBuilder([](const LoadInfo&) -> PetSprite* {
-        built->push_back(std::make_unique<PetSpriteFrameDog>());
-        return built->back().get();
-    });
+    BuildYoungAsDogs();
     const std::filesystem::path folder = m_temp / "user" / "Adopted Kovi";
     static int s_killAt, s_steps;
     bool finished = false;
