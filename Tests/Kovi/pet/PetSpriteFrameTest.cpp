@@ -92,6 +92,20 @@ protected:
         platform::SetClockSource(mPreviousClock);
     }
 
+    // The mother's record holds one young, dependent, of `age`, with an ancestry of its own.
+    static KoviInfo& GiveOneYoung(KoviInfo& mother, int age)
+    {
+        mother.isFemale = 1;
+        mother.litterCount = 1;
+        mother.offspring[0] = std::make_unique<KoviInfo>();
+        KoviInfo& young = *mother.offspring[0];
+        young.isDependent = 1;
+        young.biorhythms.SetSize(eBioCount);
+        young.biorhythms[eBioAge].SetVal(age);
+        young.ancestry = std::make_unique<AncestryInfo>(true, true);
+        return young;
+    }
+
     // A young that grows up comes out as one of this test's dogs.
     void BuildYoungAsDogs()
     {
@@ -501,14 +515,7 @@ TEST_F(PetFrameTest, AYoungOutAlreadyGrowsUpAsItselfAndOneListedNowhereStaysWith
         SCOPED_TRACE(c.name);
         PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         KoviInfo* record = mother.GetKoviInfo();
-        record->isFemale = 1;
-        record->litterCount = 1;
-        record->offspring[0] = std::make_unique<KoviInfo>();
-        KoviInfo& young = *record->offspring[0];
-        young.isDependent = 1;
-        young.biorhythms.SetSize(eBioCount);
-        young.biorhythms[eBioAge].SetVal(c.age);
-        young.ancestry = std::make_unique<AncestryInfo>(true, true);
+        KoviInfo& young = GiveOneYoung(*record, c.age);
         PetSpriteFrameDog* pup = nullptr;
         if (c.out) {
             pup = &MakeDog(XPoint(300, 150), "Pup");
@@ -567,14 +574,7 @@ TEST_F(PetFrameTest, AGrowingUpKilledAtAnyPointOfItsSaveLeavesTheYoungInOneFile)
         PetSpriteFrameDog& mother = MakeDog(XPoint(100, 150), "Mum");
         Adopt(mother);
         KoviInfo* record = mother.GetKoviInfo();
-        record->isFemale = 1;
-        record->litterCount = 1;
-        record->offspring[0] = std::make_unique<KoviInfo>();
-        KoviInfo& young = *record->offspring[0];
-        young.isDependent = 1;
-        young.biorhythms.SetSize(eBioCount);
-        young.biorhythms[eBioAge].SetVal(KoviInfo::GetJuvenileAge());
-        young.ancestry = std::make_unique<AncestryInfo>(true, true);
+        KoviInfo& young = GiveOneYoung(*record, KoviInfo::GetJuvenileAge());
         young.ancestry->guid.bytes[0] = 0x70;
         young.ancestry->guid.bytes[1] = uint8_t(s_killAt);
         LoadInfo entry(int16_t(3500 + s_killAt), "Pup");
