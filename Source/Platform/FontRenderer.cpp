@@ -1,6 +1,7 @@
 #include "Platform/FontRenderer.h"
 
 #include "Platform/Trace.h"
+#include "Platform/Utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #ifndef KOVI_FONT_DIR
@@ -16,34 +18,6 @@
 #endif
 
 namespace platform {
-namespace {
-
-// The character at `at`, and `at` moved past it: a UTF-8 sequence is its code point; a byte that starts none (text
-// of an earlier edition's files) is the Latin-1 character it always stood for.
-uint32_t NextCharacter(const char* text, size_t length, size_t& at)
-{
-    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const size_t count = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (count > 1 && at + count <= length) {
-        uint32_t c = lead & (0x7Fu >> count);
-        bool whole = true;
-        for (size_t k = 1; k < count && whole; ++k) {
-            whole = (byte(at + k) & 0xC0) == 0x80;
-            c = c << 6 | (byte(at + k) & 0x3Fu);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-        if (whole && !(count == 3 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) &&
-            !(count == 4 && (c < 0x10000 || c > 0x10FFFF))) {
-            at += count;
-            return c;
-        }
-    }
-    ++at;
-    return lead;
-}
-
-} // namespace
 
 struct FontRenderer::Impl {
     FT_Library library = nullptr;
@@ -183,7 +157,7 @@ TextExtent FontRenderer::Measure(const FontSpec& spec, const char* text, size_t 
     e.height = known->height;
     long advance = 0;
     for (size_t i = 0; i < length;) {
-        const uint32_t c = NextCharacter(text, length, i);
+        const uint32_t c = Utf8NextCharacter(std::string_view(text, length), i);
         long& a = known->Of(c);
         if (a == Impl::kNotMeasured) {
             // The face is shared by all its sizes: set this one before loading.
@@ -212,7 +186,7 @@ bool FontRenderer::Render(const FontSpec& spec, const char* text, size_t length,
     const int baseline = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     long penX = 0;
     for (size_t i = 0; i < length;) {
-        if (!m_impl->LoadGlyph(face, NextCharacter(text, length, i), spec.italic)) continue;
+        if (!m_impl->LoadGlyph(face, Utf8NextCharacter(std::string_view(text, length), i), spec.italic)) continue;
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap& bm = g->bitmap;
         const int x0 = static_cast<int>(penX >> 6) + g->bitmap_left, y0 = baseline - g->bitmap_top;

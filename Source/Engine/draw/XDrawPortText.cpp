@@ -1,7 +1,7 @@
-#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/XPixelSpan.h"
+#include "Platform/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Engine/files/SafeFileName.h"
 
-#include "Engine/core/Utf8.h"
+#include "Platform/Utf8.h"
 
 namespace {
 

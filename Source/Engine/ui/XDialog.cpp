@@ -1,6 +1,5 @@
 #include "Engine/ui/XDialog.h"
 
-#include "Engine/core/Utf8.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMenu.h"
@@ -8,6 +7,7 @@
 #include "Platform/Framebuffer.h"
 #include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
+#include "Platform/Utf8.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 

@@ -1,7 +1,6 @@
 #include "Kovi/dialogs/AdoptDialogs.h"
 
 #include "Engine/core/KoviStrings.h"
-#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
 #include "Engine/draw/XDrawPort.h"
@@ -20,6 +19,7 @@
 #include "Kovi/world/TextInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/PathResolver.h"
+#include "Platform/Utf8.h"
 #include "Platform/WindowSystem.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "Engine/core/Utf8.h"
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Platform/Presenter.h"
 #include "Platform/Trace.h"
+#include "Platform/Utf8.h"
 #include "Support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
