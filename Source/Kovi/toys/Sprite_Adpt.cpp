@@ -49,6 +49,8 @@ constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
+// The breed flag that sorts a breed last also marks a pet that cannot carry young.
+constexpr uint32_t kCannotBreedFlag = DownloadInfo::kBreedLastFlag;
 
 constexpr const char* kSoundList = "\\Art\\Sprites\\Adpt\\Sounds_Adpt.txt";
 constexpr const char* kCounterArt = "\\Art\\Sprites\\Adpt\\Adpt.spr";
@@ -524,11 +526,14 @@ void Sprite_Adpt::RunAdoptCertificate()
         SafeStringCopy(own.name, record.name, sizeof own.name);
         pet->CreateHeadShot(ColorTypes(243));
         if (info) {
-            // The day of adoption, which the pet's profile shows.
+            // Whatever the record brought along, the pet comes home anew: its drives start afresh.
+            info->headerFlag = 0;
+            // The adoption's stamp, and its day, which the pet's profile shows.
+            info->instanceStamp = KoviInfo::NewInstanceStamp();
             if (info->ancestry) info->ancestry->secondValue = int32_t(platform::LocalTime().seconds);
             info->biorhythms[KoviInfo::kAge].SetVal(KoviInfo::GetJuvenileAge());
-            // The store stamps a record from its counter as it first writes it.
-            info->instanceStamp = 0;
+            // A pet of a breed so marked carries no young (its profile shows no pregnancy): it comes neutered.
+            if (own.flags & kCannotBreedFlag) info->isNeutered = 1;
         }
         own.flags &= ~kCandidateFlag;
         // The adopted-pet list owns the record from now on.

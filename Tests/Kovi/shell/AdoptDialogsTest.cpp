@@ -73,6 +73,16 @@ protected:
             if ((DownloadInfo::s_DownloadedKovi[i].loadType == kLoadTypeDog) == dog) return PetModule::kFirstBreedCommand + i;
         return -1;
     }
+    // The pets adopted in a test leave the world before its adopted list, which owns their records, is emptied.
+    static void SendPetsAway()
+    {
+        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite)) {
+                pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+                pet->SetShouldIBeDeleted(true);
+            }
+        g_Oberon.FixShouldIBeDeleted();
+    }
     // The counter drawn alone into a picture of the stage.
     static std::unique_ptr<XDrawPort> DrawCounter(Sprite_Adpt& counter)
     {
@@ -611,6 +621,49 @@ TEST_F(AdoptDialogsTest, ANameTagShowsTheIconOfItsCandidatesSpeciesAndSex)
     }
     counter->KillKovi();
     g_Oberon.FixShouldIBeDeleted();
+}
+
+// Adopting sets the record up as the pet's own: its "returned" byte (the record's first flag byte) cleared, a new
+// stamp from the performance counter, and a pet of a breed with flag bit 3 marked as one that cannot breed.
+TEST_F(AdoptDialogsTest, AdoptingClearsTheReturnedByteStampsTheRecordAndMarksABreedWithBit3)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    const bool bit3[Sprite_Adpt::kTags] = {false, true};
+    for (int tag = 0; tag < Sprite_Adpt::kTags; ++tag) {
+        PetSprite* pet = counter->GetTagPet(tag);
+        ASSERT_NE(pet, nullptr);
+        KoviInfo* record = pet->GetKoviInfo();
+        record->headerFlag = 1;
+        record->instanceStamp = 4242;
+        record->isNeutered = 0;
+        if (bit3[tag]) pet->GetLoadInfo().flags |= 0x8;
+        else pet->GetLoadInfo().flags &= ~0x8u;
+    }
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    Step(163, XBoxStep::Action::kText, 1102, "Tam");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    counter->RunAdoptCertificate();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[i].get();
+        SCOPED_TRACE(KoviInfo::s_AdoptedPetLoadInfo[i].name);
+        EXPECT_EQ(record.headerFlag, 0);
+        EXPECT_NE(record.instanceStamp, 0);
+        EXPECT_NE(record.instanceStamp, 4242);
+        EXPECT_EQ(record.isNeutered, bit3[i] ? 1 : 0);
+    }
+    EXPECT_NE(KoviInfo::s_AdoptedPetKoviInfo[0].get()->instanceStamp,
+              KoviInfo::s_AdoptedPetKoviInfo[1].get()->instanceStamp);
+    SendPetsAway();
 }
 
 } // namespace
