@@ -129,7 +129,7 @@ Canvas Board(int edition)
             Rgb colour = wood;
             if (edge < 5) {
                 // Lit from above: the top and left of the moulding light, its bottom and right in shade.
-                const bool lit = (y <= x && y <= kBoardH - 1 - y) || (x < y && x <= kBoardW - 1 - x);
+                const bool lit = std::min(x, y) <= std::min(kBoardW - 1 - x, kBoardH - 1 - y);
                 colour = edge == 0 ? Shade(moulding, 0.55) : Shade(moulding, lit ? 1.08 : 0.84);
             } else if (edge == 5) {
                 colour = Shade(wood, 0.7);
