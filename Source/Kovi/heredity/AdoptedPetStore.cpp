@@ -502,6 +502,8 @@ bool KoviInfo::MoveBadKoviFile(const char* file, const char* folder)
     return true;
 }
 
+int32_t KoviInfo::NewInstanceStamp() { return PerformanceStamp(); }
+
 void KoviInfo::SetReproducible(bool reproducible)
 {
     g_reproducible = reproducible;

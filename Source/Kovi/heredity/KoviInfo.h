@@ -209,6 +209,8 @@ public:
     // file listed later gives way whatever the file times say (a copy of a folder gets new times), and the
     // records' instance stamps count up instead of reading a clock.
     static void SetReproducible(bool reproducible);
+    // A record's instance stamp from the performance counter (counting up in a reproducible run); never 0.
+    static int32_t NewInstanceStamp();
     // A pet read from a file dropped into the folder joins the list as a new pet: a new GUID, a session ID from
     // 3000 up, and its young listed after it with fresh identifiers. Answers its index.
     static int AdoptNewPet(const LoadInfo& info, std::unique_ptr<KoviInfo> record);

@@ -3,6 +3,7 @@
 #include "Engine/core/KoviStrings.h"
 #include "Engine/core/XApex.h"
 #include "Engine/core/XStrings.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/files/SafeFileName.h"
 #include "Engine/files/XPlatGlobals.h"
@@ -48,8 +49,20 @@ constexpr int kEntranceAction = 613;
 // Session identifiers of candidates count up from here.
 constexpr int16_t kFirstCandidateID = 3000;
 constexpr uint32_t kCandidateFlag = Sprite_Adpt::kCandidateFlag;
+// The breed flag that sorts a breed last also marks a pet that cannot carry young.
+constexpr uint32_t kCannotBreedFlag = DownloadInfo::kBreedLastFlag;
 
 constexpr const char* kSoundList = "\\Art\\Sprites\\Adpt\\Sounds_Adpt.txt";
+constexpr const char* kCounterArt = "\\Art\\Sprites\\Adpt\\Adpt.spr";
+constexpr const char* kIconArts[Sprite_Adpt::eIcons] = {
+    "\\Art\\Sprites\\Adpt\\AdptIcon_CatF.spr", "\\Art\\Sprites\\Adpt\\AdptIcon_CatM.spr",
+    "\\Art\\Sprites\\Adpt\\AdptIcon_DogF.spr", "\\Art\\Sprites\\Adpt\\AdptIcon_DogM.spr"};
+constexpr const char* kButtonGroups[Sprite_Adpt::kButtons] = {"ButtA", "ButtB", "ButtC", "ButtD"};
+constexpr const char* kIconGroups[Sprite_Adpt::kTags] = {"IconA", "IconB"};
+// An icon lies this far inside its bed on the name tag.
+constexpr XPoint kIconInset(2, 2);
+// A name on a tag keeps clear of the icon at its left; centred, it keeps as clear of the right end.
+constexpr int kTagTextInset = 34;
 
 // The breed pictures are "<folder><name><breed>.bmp"; our breed modules name no picture of their own.
 constexpr const char* kBreedPictureName = "";
@@ -74,9 +87,10 @@ constexpr int kNoCandidateTitle = 5511;
 constexpr int kSorryHead = 5513;
 constexpr int kNameWarningTitle = 5515;
 
-// The counter's buttons on the scene's counter front, in stage coordinates from the stage's top left.
+// The counter's buttons on the scene's counter front, in stage coordinates from the stage's top left, where its
+// art places them; a counter without its art keeps them there.
 constexpr XRect kButtonPlaces[Sprite_Adpt::kButtons] = {
-    XRect(584, 340, 772, 374), XRect(790, 340, 978, 374), XRect(584, 396, 772, 430), XRect(790, 396, 978, 430)};
+    XRect(580, 340, 764, 374), XRect(776, 340, 960, 374), XRect(580, 396, 764, 430), XRect(776, 396, 960, 430)};
 // Where a candidate stands, below its name tag on the floor in front of the counter.
 constexpr int kCandidateFloor = 600;
 constexpr int kTextHeight = 16;
@@ -116,6 +130,8 @@ void DropEmptyBackup(const std::string& host)
 
 } // namespace
 
+Sprite_Adpt::Sprite_Adpt() = default;
+
 Sprite_Adpt::~Sprite_Adpt()
 {
     if (g_Adpt.get() == this) {
@@ -149,6 +165,7 @@ void Sprite_Adpt::InitAdpt(Area& area, int16_t sessionID)
     } catch (ErrorType) {
         XApex::ClearError();
     }
+    LoadArt();
     g_Oberon.AddVrel(*this);
     g_Oberon.MoveVrelToHost(*this, area, -1);
     SetDepth(-40000);
@@ -157,17 +174,81 @@ void Sprite_Adpt::InitAdpt(Area& area, int16_t sessionID)
     FixRects(true);
 }
 
+void Sprite_Adpt::LoadArt()
+{
+    const auto load = [this](const char* name) {
+        auto art = std::make_unique<Kovi5Filmstrip>(GetLibraryList());
+        try {
+            art->LoadFilmstrip(name);
+            return art;
+        } catch (ErrorType) {
+            // Without its art the counter still works: plain plates, no icons.
+            platform::Trace(platform::kTraceWarning, "adoption counter: no art %s", name);
+            XApex::ClearError();
+            return std::unique_ptr<Kovi5Filmstrip>();
+        }
+    };
+    std::unique_ptr<Kovi5Filmstrip> counter = load(kCounterArt);
+    const int first = counter ? counter->GetCommentIndex("SizeA") : -1;
+    if (first >= 0) {
+        const CShlGlobals* g = Get_ShlGlobals();
+        const int edition = std::clamp(g ? g->mRunMode : CShlGlobals::kRunModeKovi, 0, 2);
+        counter->JumpCut(short(first + edition));
+        SetFilmstrip(counter.release());
+    }
+    for (int i = 0; i < eIcons; ++i) mIcons[i] = load(kIconArts[i]);
+}
+
+int Sprite_Adpt::GetButtIndex(int button) const
+{
+    const Kovi5Filmstrip* art = GetFilmstrip();
+    const int first = art && button >= 0 && button < kButtons ? art->GetCommentIndex(kButtonGroups[button]) : -1;
+    return first < 0 ? -1 : first + mButtons[button].state;
+}
+
+int Sprite_Adpt::GetIconIndex(int tag) const
+{
+    const Kovi5Filmstrip* art = GetFilmstrip();
+    return art && tag >= 0 && tag < kTags ? art->GetCommentIndex(kIconGroups[tag]) : -1;
+}
+
+Sprite_Adpt::EIcon Sprite_Adpt::IconFor(const PetSprite& pet)
+{
+    const KoviInfo* record = pet.GetKoviInfo();
+    const bool female = !record || record->isFemale;
+    if (pet.GetLoadInfo().loadType == kLoadTypeDog) return female ? eDogFemale : eDogMale;
+    return female ? eCatFemale : eCatMale;
+}
+
 void Sprite_Adpt::FixRects(bool force)
 {
     const CShlGlobals* g = Get_ShlGlobals();
     const XPoint origin = g ? XPoint(g->mShlRect.left, g->mShlRect.top) : XPoint(0, 0);
+    const Kovi5Filmstrip* art = GetFilmstrip();
     XRect all;
     for (int b = 0; b < kButtons; ++b) {
-        XRect r = kButtonPlaces[b];
+        const int frame = GetButtIndex(b);
+        XRect r = frame >= 0 ? art->GetBounds(short(frame)) : kButtonPlaces[b];
         r.Offset(origin);
         mButtons[b].rect = r;
         all = b == 0 ? r : XRect(std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
                                  std::max(all.bottom, r.bottom));
+    }
+    for (int t = 0; t < kTags; ++t) {
+        const int bed = GetIconIndex(t);
+        const Kovi5Filmstrip* icon = mIcons[eCatFemale].get();
+        if (bed < 0 || !icon) {
+            mIconRects[t] = XRect();
+            continue;
+        }
+        const XRect size = icon->GetBounds(short(0));
+        const XRect at = art->GetBounds(short(bed));
+        mIconRects[t] = XRect(0, 0, size.Width(), size.Height());
+        mIconRects[t].Offset(XPoint(at.left + kIconInset.x + origin.x, at.top + kIconInset.y + origin.y));
+    }
+    if (art) {
+        all = art->GetBounds(short(art->GetCurrentFrame()));
+        all.Offset(origin);
     }
     if (force || GetDrawRect() != all) SetDrawRect(all);
     SetDirty(true);
@@ -366,31 +447,48 @@ void Sprite_Adpt::RunClicks()
         }
 }
 
-void Sprite_Adpt::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
+void Sprite_Adpt::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
 {
     if (!port || !where) return;
+    VrelSprite::Draw(clip, where, port, e);
+    Kovi5Filmstrip* art = GetFilmstrip();
     for (int b = 0; b < kButtons; ++b) {
         const Button& button = mButtons[b];
         XRect r = button.rect;
         XRect shown;
         shown.Intersect(r, clip ? *clip : r);
         if (shown.IsEmpty()) continue;
-        // A raised plate on the counter: a dark edge, and the face one pixel in (down and right while pressed).
-        port->XFillRect(shown, CXRGBColor(96, 62, 34));
-        XRect face(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-        if (button.pressedLook) face.Offset(1, 1);
-        XRect faceShown;
-        faceShown.Intersect(face, shown);
-        const bool adopt = b == eAdoptNow;
-        if (!faceShown.IsEmpty())
-            port->XFillRect(faceShown, adopt ? CXRGBColor(236, 150, 170) : CXRGBColor(250, 236, 200));
+        // Held down with the pointer moved off it, a button stands out again until the pointer comes back.
+        const int frame = GetButtIndex(b) - (button.state == 1 && !button.pressedLook ? 1 : 0);
+        XRect face = r;
+        if (frame >= 0) {
+            art->DrawFilmstripImage(short(frame), port, &r, clip, 253);
+        } else {
+            // A raised plate: a dark edge, and the face one pixel in (down and right while pressed).
+            port->XFillRect(shown, CXRGBColor(96, 62, 34));
+            face = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+            if (button.pressedLook) face.Offset(1, 1);
+            XRect faceShown;
+            faceShown.Intersect(face, shown);
+            if (!faceShown.IsEmpty())
+                port->XFillRect(faceShown, b == eAdoptNow ? CXRGBColor(236, 150, 170) : CXRGBColor(250, 236, 200));
+        }
+        if (frame >= 0 && button.pressedLook) face.Offset(1, 1);
         const char* text = b == eAdoptNow ? "Adopt Now" : b == eGoTo ? "Go To" : nullptr;
         std::string caption = text ? text : "Pick A Pet";
+        int inset = 0;
         if (b < kTags && mTags[b]) {
             const LoadInfo& info = mTags[b]->GetLoadInfo();
             caption.assign(info.name, strnlen(info.name, sizeof info.name));
+            Kovi5Filmstrip* icon = mIcons[IconFor(*mTags[b])].get();
+            if (icon && !mIconRects[b].IsEmpty()) {
+                XRect at = mIconRects[b];
+                if (button.pressedLook) at.Offset(1, 1);
+                icon->DrawFilmstripImage(short(0), port, &at, clip, 253);
+                inset = kTagTextInset;
+            }
         }
-        XRect textRect = face;
+        XRect textRect(face.left + inset, face.top, face.right - inset, face.bottom);
         textRect.top += (face.Height() - kTextHeight) / 2 - 1;
         XRect textClip;
         textClip.Intersect(textRect, shown);
@@ -428,11 +526,14 @@ void Sprite_Adpt::RunAdoptCertificate()
         SafeStringCopy(own.name, record.name, sizeof own.name);
         pet->CreateHeadShot(ColorTypes(243));
         if (info) {
-            // The day of adoption, which the pet's profile shows.
+            // Whatever the record brought along, the pet comes home anew: its drives start afresh.
+            info->headerFlag = 0;
+            // The adoption's stamp, and its day, which the pet's profile shows.
+            info->instanceStamp = KoviInfo::NewInstanceStamp();
             if (info->ancestry) info->ancestry->secondValue = int32_t(platform::LocalTime().seconds);
             info->biorhythms[KoviInfo::kAge].SetVal(KoviInfo::GetJuvenileAge());
-            // The store stamps a record from its counter as it first writes it.
-            info->instanceStamp = 0;
+            // A pet of a breed so marked carries no young (its profile shows no pregnancy): it comes neutered.
+            if (own.flags & kCannotBreedFlag) info->isNeutered = 1;
         }
         own.flags &= ~kCandidateFlag;
         // The adopted-pet list owns the record from now on.

@@ -3,7 +3,10 @@
 #pragma once
 #include "Kovi/world/VrelSprite.h"
 
+#include <memory>
+
 class Area;
+class Kovi5Filmstrip;
 class PetSprite;
 
 class Sprite_Adpt : public VrelSprite {
@@ -11,6 +14,8 @@ public:
     static constexpr uint16_t kClassID = 200;
     static constexpr int kTags = 2;
     static constexpr int kButtons = 4;
+    // The candidates' icons by species and sex.
+    enum EIcon { eCatFemale = 0, eCatMale, eDogFemale, eDogMale, eIcons };
     // Load-record flag of a candidate: shown for adoption, not the user's pet.
     static constexpr uint32_t kCandidateFlag = 0x200;
     enum EButton { eTag0 = 0, eTag1, eAdoptNow, eGoTo };
@@ -20,6 +25,7 @@ public:
         bool pressedLook = false;
     };
 
+    Sprite_Adpt();
     ~Sprite_Adpt() override;
     uint16_t GetClassID() const override { return kClassID; }
 
@@ -48,14 +54,25 @@ public:
     virtual bool LoadKovi(int command, bool show, bool warn);
     PetSprite* GetTagPet(int tag) const;
     const Button& GetButton(int index) const { return mButtons[index]; }
+    // Where a name tag's candidate shows its icon.
+    const XRect& GetIconRect(int tag) const { return mIconRects[tag]; }
+    // The frame of the counter's art that a button shows now, or of the icon bed of a name tag; -1 without art.
+    int GetButtIndex(int button) const;
+    int GetIconIndex(int tag) const;
+    // Which icon a pet shows on its name tag.
+    static EIcon IconFor(const PetSprite& pet);
 
     // How many breeds of the catalogue the menu offers.
     static int OfferedBreeds();
 
 private:
+    // The counter's art and the candidates' icons; what is missing leaves the counter plain.
+    void LoadArt();
     void HandleButton(int button);
 
     Button mButtons[kButtons];
+    XRect mIconRects[kTags];
+    std::unique_ptr<Kovi5Filmstrip> mIcons[eIcons];
     XTSmartPtr<PetSprite> mTags[kTags];
     int32_t mOpenTag = -1;
 };

@@ -15,7 +15,9 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Adpt.h"
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Kovi/world/Area.h"
+#include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 
@@ -53,6 +55,55 @@ protected:
         EXPECT_TRUE(ParseDialogLayout(text.str(), layout, error)) << error;
         layout.id = 177;
         return layout;
+    }
+    // The program started in the Adoption Center with its counter, no candidate out.
+    Sprite_Adpt* EnterAdoptionCenter()
+    {
+        StartAndRunClock();
+        if (!g_Oberon.SetNextArea("Adoption Center")) return nullptr;
+        for (int frame = 0; frame < 40; ++frame) Tick();
+        Sprite_Adpt* counter = Get_g_Adpt();
+        if (counter) counter->KillKovi();
+        return counter;
+    }
+    // The catalogue's command of the first breed of that species.
+    static int BreedCommand(bool dog)
+    {
+        for (int i = 0; i < Sprite_Adpt::OfferedBreeds(); ++i)
+            if ((DownloadInfo::s_DownloadedKovi[i].loadType == kLoadTypeDog) == dog) return PetModule::kFirstBreedCommand + i;
+        return -1;
+    }
+    // The pets adopted in a test leave the world before its adopted list, which owns their records, is emptied.
+    static void SendPetsAway()
+    {
+        for (VrelSprite* sprite : g_Oberon.GetAllSprites())
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite)) {
+                pet->mPetFlags |= PetSprite::kDontSaveInDestructor;
+                pet->SetShouldIBeDeleted(true);
+            }
+        g_Oberon.FixShouldIBeDeleted();
+    }
+    // The counter drawn alone into a picture of the stage.
+    static std::unique_ptr<XDrawPort> DrawCounter(Sprite_Adpt& counter)
+    {
+        auto port = std::make_unique<XDrawPort>();
+        const XRect stage(0, 0, 1280, 1024);
+        port->XInitPort(&stage, 24, false, true, false);
+        port->XFillRect(stage, CXRGBColor(20, 40, 60));
+        XRect where = counter.GetDrawRect(), clip = stage;
+        counter.Draw(&clip, &where, port.get(), EStackDraw(0));
+        return port;
+    }
+    static bool SamePixels(XDrawPort& a, XDrawPort& b, const XRect& r)
+    {
+        const int height = a.GetSize().y;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t row = size_t(height - 1 - y);
+            if (std::memcmp(a.GetBits() + row * a.GetRowBytes() + size_t(r.left) * 3,
+                            b.GetBits() + row * b.GetRowBytes() + size_t(r.left) * 3, size_t(r.Width()) * 3) != 0)
+                return false;
+        }
+        return true;
     }
     void Step(int box, XBoxStep::Action action, int control, const std::string& value = {})
     {
@@ -394,8 +445,6 @@ TEST_F(AdoptDialogsTest, ThePledgeStandsOnItsCertificate)
     EXPECT_GT(paper, shown.x * shown.y / 4) << "most of the pledge is the certificate's paper";
 }
 
-// "Adopt Now" asked for away from the counter is taken at the counter's next frame as a click on its button:
-// with no candidate out it says why nothing can be adopted; with one out it starts the naming.
 TEST_F(AdoptDialogsTest, TheCounterClicksAndItsBreedMenuShowsEachBreedsPicture)
 {
     ProgramResources program;
@@ -424,6 +473,8 @@ TEST_F(AdoptDialogsTest, TheCounterClicksAndItsBreedMenuShowsEachBreedsPicture)
     g_WinMenu->KillMenuIfNeeded();
 }
 
+// "Adopt Now" asked for away from the counter is taken at the counter's next frame as a click on its button:
+// with no candidate out it says why nothing can be adopted; with one out it starts the naming.
 TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
 {
     ProgramResources program;
@@ -458,6 +509,161 @@ TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
     EXPECT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 0) << "cancelled";
     counter->KillKovi();
     Tick();
+}
+
+
+// The counter shows its art: the board of the edition ("SizeA" plus the run mode), and each button the frame of its
+// comment plus its state, which is where the button takes its clicks.
+TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsState)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    const Kovi5Filmstrip* art = counter->GetFilmstrip();
+    ASSERT_NE(art, nullptr) << "\\Art\\Sprites\\Adpt\\Adpt.spr";
+    const CShlGlobals* g = Get_ShlGlobals();
+    const XPoint origin(g->mShlRect.left, g->mShlRect.top);
+    const auto placed = [&](int frame) {
+        XRect r = art->GetBounds(short(frame));
+        r.Offset(origin);
+        return r;
+    };
+    ASSERT_GE(art->GetCommentIndex("SizeA"), 0);
+    EXPECT_EQ(art->GetCurrentFrame(), art->GetCommentIndex("SizeA") + g->mRunMode);
+    EXPECT_EQ(counter->GetDrawRect(), placed(art->GetCurrentFrame()));
+    const char* groups[] = {"ButtA", "ButtB", "ButtC", "ButtD"};
+    for (int b = 0; b < Sprite_Adpt::kButtons; ++b) {
+        SCOPED_TRACE(groups[b]);
+        const int first = art->GetCommentIndex(groups[b]);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(counter->GetButtIndex(b), first + counter->GetButton(b).state);
+        EXPECT_EQ(counter->GetButton(b).rect, placed(counter->GetButtIndex(b)));
+    }
+    // Held down, the first name tag shows its pressed frame; moved off it, it stands out again.
+    CShlGlobals* shell = Get_ShlGlobals();
+    const auto hand = [&](XPoint at, bool down) {
+        shell->mCursorHistory[1] = shell->mCursorHistory[0];
+        shell->mLeftButtonHistory[1] = shell->mLeftButtonHistory[0];
+        shell->mCursorHistory[0] = at;
+        shell->mLeftButtonHistory[0] = down;
+        counter->RunClicks();
+    };
+    const XPoint on = counter->GetButton(0).rect.GetCenter(), off(on.x, on.y + 200);
+    const std::unique_ptr<XDrawPort> idle = DrawCounter(*counter);
+    hand(off, false);
+    hand(on, true);
+    ASSERT_EQ(counter->GetButton(0).state, 1);
+    EXPECT_EQ(counter->GetButtIndex(0), art->GetCommentIndex("ButtA") + 1);
+    EXPECT_FALSE(SamePixels(*idle, *DrawCounter(*counter), counter->GetButton(0).rect)) << "pressed in";
+    hand(off, true);
+    EXPECT_TRUE(SamePixels(*idle, *DrawCounter(*counter), counter->GetButton(0).rect)) << "the pointer off it";
+    hand(off, false);
+    EXPECT_EQ(counter->GetButton(0).state, 0);
+}
+
+// A name tag with a candidate shows the icon of its species and sex (female cat, male cat, female dog, male dog) in
+// the bed of its tag, the female cat's size; a tag without one shows none.
+TEST_F(AdoptDialogsTest, ANameTagShowsTheIconOfItsCandidatesSpeciesAndSex)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    const struct {
+        bool dog, female;
+        Sprite_Adpt::EIcon icon;
+        const char* art;
+    } cases[] = {
+        {false, true, Sprite_Adpt::eCatFemale, "\\Art\\Sprites\\Adpt\\AdptIcon_CatF.spr"},
+        {false, false, Sprite_Adpt::eCatMale, "\\Art\\Sprites\\Adpt\\AdptIcon_CatM.spr"},
+        {true, true, Sprite_Adpt::eDogFemale, "\\Art\\Sprites\\Adpt\\AdptIcon_DogF.spr"},
+        {true, false, Sprite_Adpt::eDogMale, "\\Art\\Sprites\\Adpt\\AdptIcon_DogM.spr"},
+    };
+    Kovi5Filmstrip femaleCat(nullptr);
+    ASSERT_TRUE(femaleCat.LoadFilmstrip(cases[0].art));
+    const XRect iconSize = femaleCat.GetBounds(short(0));
+    const std::unique_ptr<XDrawPort> empty = DrawCounter(*counter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.art);
+        const int command = BreedCommand(c.dog);
+        ASSERT_GE(command, 0) << "our catalogue holds a breed of each species";
+        for (int tag = 0; tag < Sprite_Adpt::kTags; ++tag) {
+            counter->KillKovi();
+            g_Oberon.FixShouldIBeDeleted();
+            if (tag == 1) {
+                ASSERT_TRUE(counter->LoadKovi(command, true, true)) << "the first tag taken";
+            }
+            ASSERT_TRUE(counter->LoadKovi(command, true, true));
+            PetSprite* pet = counter->GetTagPet(tag);
+            ASSERT_NE(pet, nullptr);
+            pet->GetKoviInfo()->isFemale = c.female ? 1 : 0;
+            EXPECT_EQ(Sprite_Adpt::IconFor(*pet), c.icon);
+            const XRect at = counter->GetIconRect(tag);
+            EXPECT_EQ(at.Width(), iconSize.Width());
+            EXPECT_EQ(at.Height(), iconSize.Height());
+            XRect within;
+            within.Intersect(at, counter->GetButton(tag).rect);
+            EXPECT_EQ(within, at) << "on its name tag";
+            // Drawing the expected icon over the counter changes nothing there: the counter drew that icon.
+            const std::unique_ptr<XDrawPort> shown = DrawCounter(*counter);
+            const std::unique_ptr<XDrawPort> again = DrawCounter(*counter);
+            Kovi5Filmstrip icon(nullptr);
+            ASSERT_TRUE(icon.LoadFilmstrip(c.art));
+            XRect place = at;
+            icon.DrawFilmstripImage(0, again.get(), &place, nullptr, 253);
+            EXPECT_TRUE(SamePixels(*shown, *again, at));
+            EXPECT_FALSE(SamePixels(*shown, *empty, at)) << "the empty tag shows no icon";
+            if (tag == 0) {
+                EXPECT_TRUE(SamePixels(*shown, *empty, counter->GetIconRect(1))) << "the other tag shows none";
+            }
+        }
+    }
+    counter->KillKovi();
+    g_Oberon.FixShouldIBeDeleted();
+}
+
+// Adopting sets the record up as the pet's own: its "returned" byte (the record's first flag byte) cleared, a new
+// stamp from the performance counter, and a pet of a breed with flag bit 3 marked as one that cannot breed.
+TEST_F(AdoptDialogsTest, AdoptingClearsTheReturnedByteStampsTheRecordAndMarksABreedWithBit3)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    const bool bit3[Sprite_Adpt::kTags] = {false, true};
+    for (int tag = 0; tag < Sprite_Adpt::kTags; ++tag) {
+        PetSprite* pet = counter->GetTagPet(tag);
+        ASSERT_NE(pet, nullptr);
+        KoviInfo* record = pet->GetKoviInfo();
+        record->headerFlag = 1;
+        record->instanceStamp = 4242;
+        record->isNeutered = 0;
+        if (bit3[tag]) pet->GetLoadInfo().flags |= 0x8;
+        else pet->GetLoadInfo().flags &= ~0x8u;
+    }
+    Step(163, XBoxStep::Action::kText, 1102, "Pip");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    Step(163, XBoxStep::Action::kText, 1102, "Tam");
+    Step(163, XBoxStep::Action::kPress, 1);
+    Step(164, XBoxStep::Action::kPress, 1);
+    counter->RunAdoptCertificate();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_EQ(KoviInfo::s_AdoptedPetLoadInfo.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const KoviInfo& record = *KoviInfo::s_AdoptedPetKoviInfo[i].get();
+        SCOPED_TRACE(KoviInfo::s_AdoptedPetLoadInfo[i].name);
+        EXPECT_EQ(record.headerFlag, 0);
+        EXPECT_NE(record.instanceStamp, 0);
+        EXPECT_NE(record.instanceStamp, 4242);
+        EXPECT_EQ(record.isNeutered, bit3[i] ? 1 : 0);
+    }
+    EXPECT_NE(KoviInfo::s_AdoptedPetKoviInfo[0].get()->instanceStamp,
+              KoviInfo::s_AdoptedPetKoviInfo[1].get()->instanceStamp);
+    SendPetsAway();
 }
 
 } // namespace
