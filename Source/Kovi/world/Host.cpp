@@ -391,10 +391,15 @@ void Host::FixZOrder(bool force)
     };
     static std::vector<Entry> work;
     work.clear();
+    // A sprite whose key changed since the last sort moved in depth (a pet walking round the case or behind a
+    // table): that move needs a new depth order as much as the hand's does.
     for (VrelSprite* sprite : mSprites)
-        if (sprite)
-            work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker,
+        if (sprite) {
+            const int key = DepthKey(*sprite);
+            const bool moved = sprite->mSortedKey != INT32_MIN && sprite->mSortedKey != key;
+            work.push_back({sprite, sprite->GetDrawRect(), key, sprite->mHeldMarker || moved,
                             sprite->GetDepth() <= Sprite_Foot::kLayer});
+        }
     const int n = int(work.size());
     // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth; every other
     // neighbour pair sorts by depth key, equal keys keeping their order. A mark on the ground (a footprint under a
@@ -410,7 +415,10 @@ void Host::FixZOrder(bool force)
         for (int j = i; j > 0 && swaps(work[size_t(j - 1)], work[size_t(j)]); --j)
             std::swap(work[size_t(j - 1)], work[size_t(j)]);
     mSprites.SetSize(n);
-    for (int i = 0; i < n; ++i) mSprites[i] = work[size_t(i)].sprite;
+    for (int i = 0; i < n; ++i) {
+        mSprites[i] = work[size_t(i)].sprite;
+        mSprites[i]->mSortedKey = work[size_t(i)].key;
+    }
     int marks = 0;
     for (VrelSprite* sprite : mSprites) {
         VrelSprite* target = sprite->mTarget;

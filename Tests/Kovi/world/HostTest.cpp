@@ -255,6 +255,45 @@ TEST_F(HostTest, DepthOrderLeavesStillOverlappingSpritesAloneAndSortsTheRest)
     }
 }
 
+// A sprite that moves in depth (a pet walking from behind the case round to its front, overlapping it all the way)
+// needs a new depth order as much as one the hand moved: it sorts by its key among those it overlaps, in both
+// directions. One that only moves sideways keeps its place.
+TEST_F(HostTest, ASpriteThatMovedInDepthSortsByItsKeyAmongTheSpritesItOverlaps)
+{
+    TestArea area("Yard");
+    area.InitHost(eOpenAll, false, 0);
+    VrelSprite& pet = MakeSprite("Pet", 100, XRect(100, 100, 200, 200));
+    VrelSprite& box = MakeSprite("Box", 101, XRect(50, 120, 250, 220));
+    area.AddVrel(pet, -1);
+    area.AddVrel(box, -1);
+    area.FixZOrder(false);
+    ASSERT_EQ(Names(area.GetHostSprites()), "Pet Box ");
+    struct Step {
+        const char* what;
+        XRect rect;
+        const char* order;
+    };
+    const Step steps[] = {
+        {"to the front", XRect(100, 140, 200, 240), "Box Pet "},
+        {"along the front", XRect(130, 140, 230, 240), "Box Pet "},
+        {"behind again", XRect(130, 90, 230, 190), "Pet Box "},
+        {"level with the bottom", XRect(130, 120, 230, 220), "Pet Box "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pet.SetDrawRect(step.rect);
+        area.FixZOrder(false);
+        EXPECT_EQ(Names(area.GetHostSprites()), step.order);
+        // Nothing moves now: the order stays.
+        area.FixZOrder(false);
+        EXPECT_EQ(Names(area.GetHostSprites()), step.order);
+    }
+    // Overlapping sprites that never moved keep the order they stand in, keys out of order or not.
+    box.SetDepth(-100);
+    area.FixZOrder(false);
+    EXPECT_EQ(Names(area.GetHostSprites()), "Box Pet ") << "the depth value changed the box's key: it moved";
+}
+
 TEST_F(HostTest, DepthOrderAddsTheDepthValueAndCompactsFreeSlots)
 {
     TestArea area("Yard");
