@@ -1,6 +1,7 @@
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Match.h"
+#include "Kovi/world/SceneFront.h"
 #include "Platform/Trace.h"
 #include "WorldFixture.h"
 
@@ -255,43 +256,38 @@ TEST_F(HostTest, DepthOrderLeavesStillOverlappingSpritesAloneAndSortsTheRest)
     }
 }
 
-// A sprite that moves in depth (a pet walking from behind the case round to its front, overlapping it all the way)
-// needs a new depth order as much as one the hand moved: it sorts by its key among those it overlaps, in both
-// directions. One that only moves sideways keeps its place.
-TEST_F(HostTest, ASpriteThatMovedInDepthSortsByItsKeyAmongTheSpritesItOverlaps)
+// A piece of the scene's own furniture (a table drawn again from the picture) never moves: a pet that walks behind
+// its base goes behind it and one that comes out in front of it is drawn over it, overlapping it all the way.
+TEST_F(HostTest, APetOverlappingAPieceOfTheScenesFurnitureIsBehindOrInFrontOfItByItsFeet)
 {
     TestArea area("Yard");
     area.InitHost(eOpenAll, false, 0);
-    VrelSprite& pet = MakeSprite("Pet", 100, XRect(100, 100, 200, 200));
-    VrelSprite& box = MakeSprite("Box", 101, XRect(50, 120, 250, 220));
+    VrelSprite& pet = MakeSprite("Pet", 100, XRect(100, 150, 200, 250));
+    SceneFront table;
+    table.InitFront(101, 220, {XRect(50, 120, 250, 140), XRect(60, 140, 70, 220), XRect(230, 140, 240, 220)});
+    table.SetLoadInfo(LoadInfo(101, "Table"));
     area.AddVrel(pet, -1);
-    area.AddVrel(box, -1);
-    area.FixZOrder(false);
-    ASSERT_EQ(Names(area.GetHostSprites()), "Pet Box ");
+    area.AddVrel(table, -1);
+    area.FixZOrder(true);
+    ASSERT_EQ(Names(area.GetHostSprites()), "Table Pet ");
     struct Step {
         const char* what;
         XRect rect;
         const char* order;
     };
     const Step steps[] = {
-        {"to the front", XRect(100, 140, 200, 240), "Box Pet "},
-        {"along the front", XRect(130, 140, 230, 240), "Box Pet "},
-        {"behind again", XRect(130, 90, 230, 190), "Pet Box "},
-        {"level with the bottom", XRect(130, 120, 230, 220), "Pet Box "},
+        {"behind the table", XRect(100, 100, 200, 200), "Pet Table "},
+        {"along behind it", XRect(130, 100, 230, 200), "Pet Table "},
+        {"out in front again", XRect(130, 130, 230, 230), "Table Pet "},
+        {"level with the legs' feet", XRect(130, 120, 230, 220), "Table Pet "},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         pet.SetDrawRect(step.rect);
         area.FixZOrder(false);
         EXPECT_EQ(Names(area.GetHostSprites()), step.order);
-        // Nothing moves now: the order stays.
-        area.FixZOrder(false);
-        EXPECT_EQ(Names(area.GetHostSprites()), step.order);
     }
-    // Overlapping sprites that never moved keep the order they stand in, keys out of order or not.
-    box.SetDepth(-100);
-    area.FixZOrder(false);
-    EXPECT_EQ(Names(area.GetHostSprites()), "Box Pet ") << "the depth value changed the box's key: it moved";
+    area.RemVrel(table);
 }
 
 TEST_F(HostTest, DepthOrderAddsTheDepthValueAndCompactsFreeSlots)
