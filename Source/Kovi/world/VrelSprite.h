@@ -328,8 +328,6 @@ protected:
     int32_t mDepth = 0;
     int32_t mSavedDepth = 0;
     bool mHeldMarker = false;
-    // The depth key the host last sorted this sprite by; a sprite whose key has changed since moved in depth.
-    int32_t mSortedKey = INT32_MIN;
     XTSmartPtr<VrelSprite> mTarget;
     int32_t mTargetRelation = -1;
     int32_t mDepthFix = -1;
