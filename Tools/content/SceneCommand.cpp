@@ -26,6 +26,8 @@
 //   about STRING...                     the string numbers of the About text, one a line
 //   event STRING                        the string number of the event caption
 // Furniture with a base on the floor keeps pets in front of it: the horizon of its columns moves down to its base.
+// A table stands on legs that pets walk between and behind: its pieces go to Front_N.txt instead, one line each
+// ("BASE LEFT TOP RIGHT BOTTOM"), so that the scene draws them again over whatever stands behind that base.
 #include "ContentCommand.h"
 
 #include "Engine/core/XApex.h"
@@ -38,6 +40,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -203,6 +206,8 @@ struct Scene {
     int event = 0;
     std::vector<uint8_t> kinds = std::vector<uint8_t>(size_t(kWidth / kCell) * (kHeight / kCell), 0);
     std::vector<int32_t> groundLine = std::vector<int32_t>(kWidth / kCell, 0);
+    // Rectangles of the picture drawn again over what stands behind their base: base, then the rectangle.
+    std::vector<std::array<int, 5>> fronts;
 };
 
 struct Item {
@@ -432,19 +437,24 @@ void DrawSofa(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
     KeepPetsInFront(s, x, x + w, base);
 }
 
-void DrawTable(Canvas& c, int ramp, int x, int y, int w, int h)
+void DrawTable(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
 {
-    const int top = 22, inset = 26;
+    const int top = 22, inset = 26, farBase = y + h + top + 10, nearBase = y + h + top + 40;
     c.Shadow(x + w / 2 + 8, y + h + top + 36, w / 2 + 10, 26, 2.6);
     // Legs first, the far ones darker, then the top with its lit surface and shaded edge.
     for (int k = 0; k < 4; ++k) {
         const int lx = (k & 1) ? x + w - inset - 12 : x + inset, far = k < 2;
-        const int ly0 = y + top, ly1 = y + h + top + (far ? 10 : 40);
+        const int ly0 = y + top, ly1 = far ? farBase : nearBase;
         c.Fill(lx + (far ? 14 : 0), ly0, lx + (far ? 14 : 0) + 12, ly1 - (far ? 26 : 0), ramp, far ? 6.0 : 4.4);
+        // The far legs stand in front of what is behind them, the near legs and the top of all under the table.
+        if (far) s.fronts.push_back({ly1 - 26, lx + 14, y + top + 4, lx + 26, ly1 - 26});
+        else s.fronts.push_back({nearBase, lx, y + top + 4, lx + 12, ly1});
     }
     c.Fill(x, y - 14, x + w, y + top - 14, ramp, [&](int px, int) { return 0.6 + 0.8 * (px - x) / double(w); });
     c.Fill(x - 8, y + top - 14, x + w + 8, y + top + 4, ramp, [&](int, int py) { return 4.2 + 0.08 * (py - y - top + 14); });
     c.Fill(x + 20, y - 10, x + w - 30, y - 8, 2, 0.0);
+    s.fronts.push_back({nearBase, x, y - 14, x + w, y + top - 14});
+    s.fronts.push_back({nearBase, x - 8, y + top - 14, x + w + 8, y + top + 4});
 }
 
 void DrawCounter(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
@@ -798,6 +808,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
     c.night = light == Light::kNight ? kNightShade : light == Light::kWeather ? kWeatherShade : 0.0;
     const bool nightPicture = light == Light::kNight;
     std::fill(s.groundLine.begin(), s.groundLine.end(), s.horizon);
+    s.fronts.clear();
     for (const Item& it : items) {
         const std::string& what = it.words[0];
         if (what == "wall") DrawWall(c, s, it);
@@ -814,7 +825,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
             const int ramp = it.Ramp(1), x = it.Int(2), y = it.Int(3), w = it.Int(4), h = it.Int(5);
             if (w < 40 || h < 40 || w > kWidth || h > kHeight) it.Fail("furniture is 40 to 1024 x 40 to 768");
             if (what == "sofa") DrawSofa(c, s, ramp, x, y, w, h);
-            else if (what == "table") DrawTable(c, ramp, x, y, w, h);
+            else if (what == "table") DrawTable(c, s, ramp, x, y, w, h);
             else if (what == "counter") DrawCounter(c, s, ramp, x, y, w, h);
             else if (what == "shelves") DrawShelves(c, s, ramp, x, y, w, h);
             else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);
@@ -1043,6 +1054,11 @@ int Run(const std::vector<std::string>& args)
         std::string about;
         for (int number : s.about) about += std::to_string(number) + "\n";
         WriteFile(out / ("About_" + s.name + ".txt"), about.data(), about.size());
+        std::string fronts;
+        for (const auto& f : s.fronts)
+            fronts += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + " " +
+                      std::to_string(f[3]) + " " + std::to_string(f[4]) + "\n";
+        if (!fronts.empty()) WriteFile(out / ("Front_" + s.name + ".txt"), fronts.data(), fronts.size());
         return 0;
     } catch (const Failure& f) {
         std::fprintf(stderr, "kovi5-content scene: %s\n", f.what());

@@ -190,6 +190,17 @@ void XStage::LoadTilePort(Kovi5Filmstrip& picture)
     mFullRedraw = true;
 }
 
+XStage::CoverFit XStage::FitCover(XPoint from, int width, int height)
+{
+    CoverFit fit;
+    if (from.x <= 0 || from.y <= 0 || width <= 0 || height <= 0) return fit;
+    // The larger factor leaves no part of the stage bare.
+    fit.scale = std::max(double(width) / from.x, double(height) / from.y);
+    fit.cutX = (from.x * fit.scale - width) / 2;
+    fit.cutY = (from.y * fit.scale - height) / 2;
+    return fit;
+}
+
 void XStage::LoadCoverPort(Kovi5Filmstrip& picture, int width, int height)
 {
     LoadTilePort(picture);
@@ -203,9 +214,8 @@ void XStage::LoadCoverPort(Kovi5Filmstrip& picture, int width, int height)
     port->XInitPort(&size, mTilePort->GetDepth(), false, true, false);
     uint8_t* dst = port->GetBits();
     if (!dst) return;
-    // The larger factor leaves no part of the stage bare.
-    const double scale = std::max(double(width) / from.x, double(height) / from.y);
-    const double cutX = (from.x * scale - width) / 2, cutY = (from.y * scale - height) / 2;
+    const CoverFit fit = FitCover(from, width, height);
+    const double scale = fit.scale, cutX = fit.cutX, cutY = fit.cutY;
     for (int y = 0; y < height; ++y) {
         const int sy = std::clamp(int((y + cutY) / scale), 0, from.y - 1);
         uint8_t* out = dst + size_t(y) * size_t(port->GetRowBytes());

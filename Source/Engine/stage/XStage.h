@@ -64,6 +64,12 @@ public:
 
     // The scene's background picture (a picture or frame 0 of a filmstrip), repeated over the stage.
     void LoadTilePort(Kovi5Filmstrip& picture);
+    // How a picture of size `from` covers a width x height stage: its scale, and what is cut from its left and top
+    // (in stage pixels). A stage point p shows the picture's point ((p.x + cutX) / scale, (p.y + cutY) / scale).
+    struct CoverFit {
+        double scale = 1.0, cutX = 0.0, cutY = 0.0;
+    };
+    static CoverFit FitCover(XPoint from, int width, int height);
     // The picture scaled to cover a width x height stage, the overflow cut evenly from both sides.
     void LoadCoverPort(Kovi5Filmstrip& picture, int width, int height);
     void KillTilePort();

@@ -8,6 +8,8 @@
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +34,13 @@ constexpr int kMostSimulatedFrames = 101;
 
 bool PetSprite::GetShouldIDoHorizon() const
 {
-    if (ScreenSaverRunning() || mInBackyard) return false;
+    if (mInBackyard) return false;
+    // The screen saver shows a scene's picture: pets walk its floor. Over a bare screen they roam all of it.
+    if (ScreenSaverRunning()) {
+        const Area* area = g_Oberon.GetCurrentArea();
+        const XRect r = GetDrawRect();
+        if (!area || area->GetHorizonAt(XPoint((r.left + r.right) / 2, r.bottom)) <= 0) return false;
+    }
     return !StateIn(GetCurrentState(), {eStateDropped, eStateEnterPetDoor, eStateExitPetDoor, eStateDroppedInBasket,
                                         eStatePrepareForJump, eStateJumpToEdge, eStateCrawlUpEdge,
                                         eStateCrawlAlongCeiling, eStateJumpToLedge, eStateBeOnLedge,

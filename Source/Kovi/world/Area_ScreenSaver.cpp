@@ -15,6 +15,8 @@
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,6 +144,7 @@ void Area_ScreenSaver::RunUpdate() { Host::RunUpdate(); }
 void Area_ScreenSaver::LoadBackground()
 {
     Area_Transitory::LoadBackground();
+    mShown = nullptr;
     Area* scene = GetCameFrom();
     if (!scene || scene == this) scene = g_Oberon.GetArea(kFallbackArea);
     auto* pictured = dynamic_cast<DownloadArea*>(scene);
@@ -153,8 +156,32 @@ void Area_ScreenSaver::LoadBackground()
         g_Stage->KillTilePort();
         return;
     }
+    const XRect size = picture->GetBounds();
     g_Stage->LoadCoverPort(*picture, g->mShlRect.Width(), g->mShlRect.Height());
     g_Stage->SetFullRedraw();
+    mShown = pictured;
+    mShownFit = XStage::FitCover(XPoint(size.right - size.left, size.bottom - size.top), g->mShlRect.Width(),
+                                 g->mShlRect.Height());
+}
+
+int Area_ScreenSaver::GetHorizonAt(const XPoint& p) const
+{
+    // The cover picture is laid from the stage's corner (LoadCoverPort).
+    const Area* scene = mShown.get();
+    if (!scene || mShownFit.scale <= 0) return 0;
+    const XStage::CoverFit& fit = mShownFit;
+    const XPoint inScene(int(std::floor((p.x + fit.cutX) / fit.scale)), int(std::floor((p.y + fit.cutY) / fit.scale)));
+    const int horizon = scene->GetHorizonAt(inScene);
+    if (horizon <= 0) return 0;
+    return int(std::ceil(horizon * fit.scale - fit.cutY));
+}
+
+int Area_ScreenSaver::GetLowestHorizonAt(int x1, int x2) const
+{
+    if (x1 > x2) return -1;
+    int lowest = -1;
+    for (int x = x1; x < x2; x += 8) lowest = std::max(lowest, GetHorizonAt(XPoint(x, 0)));
+    return std::max(lowest, GetHorizonAt(XPoint(x2, 0)));
 }
 
 void Area_ScreenSaver::DoPhysics(VrelSprite* sprite) const

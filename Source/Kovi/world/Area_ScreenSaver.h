@@ -4,6 +4,7 @@
 // the scene it came from. It is never a lock: no password is asked. Its launcher is the program itself (`kovi5 --screen-saver`), which reaches a
 // running copy only through the single-instance socket.
 #pragma once
+#include "Engine/stage/XStage.h"
 #include "Kovi/world/Area.h"
 
 class Area_Transitory : public Area {
@@ -71,6 +72,9 @@ public:
     // The scene it came from (run alone: the scene it ends in) covers the screen behind the pets.
     void LoadBackground() override;
     void DoPhysics(VrelSprite* sprite) const override;
+    // The floor of the scene it shows, where that scene's picture covers the screen; 0 without one.
+    int GetHorizonAt(const XPoint& p) const override;
+    int GetLowestHorizonAt(int x1, int x2) const override;
 
     // The launcher asks for the screen saver (first: the marker and the password-required flag). Refused while
     // it runs already or before start-up is complete.
@@ -103,4 +107,7 @@ private:
     bool mLastEndValid = false;
     bool mStartedOverDesktop = false;
     bool mCursorHidden = false;
+    // The scene whose picture covers the screen, and how it is fitted there.
+    XTSmartPtr<Area> mShown;
+    XStage::CoverFit mShownFit;
 };

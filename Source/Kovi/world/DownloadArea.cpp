@@ -20,12 +20,15 @@
 #include "Kovi/world/CursorSprite.h"
 #include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/SceneFront.h"
 #include "Platform/Random.h"
 #include "Platform/SoundRandom.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 
 namespace {
@@ -116,6 +119,49 @@ void DownloadArea::RealInitArea()
     }
     if (!mFolder.empty()) LoadSceneFiles();
     Area::RealInitArea();
+    if (!mFolder.empty()) MakeFronts();
+}
+
+void DownloadArea::MakeFronts()
+{
+    mFronts.clear();
+    XMemory file(GetLibraryList());
+    try {
+        if (file.XLoadFromFile(ScenePath("Front_", ".txt").c_str(), "rt", 0, false) != kErrNone) return;
+    } catch (ErrorType) {
+        // Most scenes have nothing standing in front.
+        XApex::ClearError();
+        return;
+    }
+    const auto* bytes = static_cast<const char*>(file.XLock());
+    const std::string text(bytes, bytes + std::max<long>(0, file.size));
+    file.XUnlock();
+    // One line a rectangle: "BASE LEFT TOP RIGHT BOTTOM"; the rectangles of one base make one piece.
+    std::map<int, std::vector<XRect>> pieces;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        int base, left, top, right, bottom;
+        char extra;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d %c", &base, &left, &top, &right, &bottom, &extra) != 5 ||
+            left >= right || top >= bottom || std::abs(base) > 100000 || std::abs(left) > 100000 ||
+            std::abs(top) > 100000 || std::abs(right) > 100000 || std::abs(bottom) > 100000) {
+            platform::Trace(platform::kTraceNote, "Scene \"%s\": front line \"%s\" skipped", mFolder.c_str(),
+                            line.c_str());
+            continue;
+        }
+        pieces[base].push_back(XRect(left, top, right, bottom));
+    }
+    for (const auto& [base, parts] : pieces) {
+        auto front = std::make_unique<SceneFront>();
+        front->InitFront(GetNewSessionID(kHoleAndDirtClass), base, parts);
+        g_Oberon.MoveVrelToHost(*front, *this, -1);
+        mFronts.push_back(std::move(front));
+    }
 }
 
 void DownloadArea::LoadSceneFiles()

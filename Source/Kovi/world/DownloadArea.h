@@ -18,6 +18,7 @@ class Kovi5Filmstrip;
 class PetSprite;
 class Sprite_Dirt;
 class Sprite_Lair;
+class SceneFront;
 class XMemory;
 
 class DownloadArea : public Area, public XSound, public BannerAble {
@@ -123,6 +124,7 @@ public:
     const char* GetNightPath() const { return mNightPath; }
     const char* GetWeatherPath() const { return mWeatherPath; }
     const SurfaceMap& GetSurfaceMap() const { return mSurfaces; }
+    const std::vector<std::unique_ptr<SceneFront>>& GetFronts() const { return mFronts; }
     // The pictures LoadBackground found: 0 day, 1 night, 2 weather; null when not loaded.
     Kovi5Filmstrip* GetBackground(int variant) const;
     LoadInfo const& GetLoadInfo() const { return mLoadInfo; }
@@ -154,6 +156,9 @@ private:
     bool mHasMice = false;
     // The scene's own mouse holes.
     std::vector<std::unique_ptr<Sprite_Lair>> mMouseHoles;
+    // The pieces of furniture drawn again over what stands behind them (Front_N.txt of the scene's folder).
+    std::vector<std::unique_ptr<SceneFront>> mFronts;
+    void MakeFronts();
 };
 
 class TransitionArea : public DownloadArea {

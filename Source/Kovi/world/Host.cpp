@@ -11,6 +11,7 @@
 #include "Kovi/world/Match.h"
 #include "Kovi/world/ReservedSessionIDs.h"
 #include "Kovi/world/Oberon.h"
+#include "Kovi/world/SceneFront.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Platform/Trace.h"
 
@@ -388,20 +389,24 @@ void Host::FixZOrder(bool force)
         int key;
         bool held;
         bool ground;
+        bool front;
     };
     static std::vector<Entry> work;
     work.clear();
     for (VrelSprite* sprite : mSprites)
         if (sprite)
             work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker,
-                            sprite->GetDepth() <= Sprite_Foot::kLayer});
+                            sprite->GetDepth() <= Sprite_Foot::kLayer, dynamic_cast<SceneFront*>(sprite) != nullptr});
     const int n = int(work.size());
     // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth; every other
     // neighbour pair sorts by depth key, equal keys keeping their order. A mark on the ground (a footprint under a
     // paw, a hole) sinks under whatever it overlaps: it is never drawn over a pet, and the marks left where pets
-    // walk never change the order of the rest.
+    // walk never change the order of the rest. A piece of the scene's own furniture (a table drawn again over what
+    // stands behind it) never moves: whatever overlaps it is in front of it or behind it by its feet alone, so a pet
+    // that walks behind the table goes behind it and one that comes out in front is drawn over it.
     const auto swaps = [force](const Entry& a, const Entry& b) {
-        return a.key > b.key && (force || a.held || b.held || b.ground || !Overlap(a.rect, b.rect));
+        return a.key > b.key &&
+               (force || a.held || b.held || b.ground || a.front || b.front || !Overlap(a.rect, b.rect));
     };
     // Sinking each sprite through its neighbours leaves the order that passes of neighbour swaps over the whole
     // list leave, but costs only the swaps: a raindrop that starts again at the top crosses the list once instead

@@ -3,6 +3,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/stage/OpaquePainter.h"
 #include "Engine/stage/XStage.h"
+#include "Kovi/world/SceneFront.h"
 #include "Kovi/world/VrelSprite.h"
 #include "Model/description/Zavev.h"
 #include "Platform/PathResolver.h"
@@ -282,6 +283,34 @@ TEST_F(StageTest, BackgroundSpritesLiveInTheSavePortAndTheFlagChoosesTheirRegion
     Frame({&floor, &ball});
     EXPECT_EQ(display.Pixel(25, 105), Colour(244));
     EXPECT_EQ(display.Pixel(110, 30), Colour(120));
+}
+
+// A piece of furniture painted into the scene's picture (a table) is drawn again from the picture over a pet that
+// stands behind it; the part of the pet above it still shows, and so does a pet in front of it.
+TEST_F(StageTest, AScenePieceInFrontIsDrawnFromThePictureOverWhatStandsBehindIt)
+{
+    BoxSprite picture(XRect(0, 0, kW, kH), 30);
+    picture.SetIsBackground(true);
+    BoxSprite table(XRect(50, 50, 100, 80), 90);
+    table.SetIsBackground(true);
+    SceneFront front;
+    front.InitFront(101, 80, {XRect(50, 50, 100, 60), XRect(55, 60, 60, 80), XRect(90, 60, 95, 80)});
+    BoxSprite behind(XRect(62, 30, 88, 70), 60);
+    BoxSprite before(XRect(20, 60, 60, 100), 120);
+    Frame({&picture, &table, &behind, &front, &before});
+    EXPECT_EQ(display.Pixel(70, 55), Colour(90)) << "the table's top over the pet behind it";
+    EXPECT_EQ(display.Pixel(57, 65), Colour(120)) << "the pet in front over the leg";
+    EXPECT_EQ(display.Pixel(70, 40), Colour(60)) << "the pet behind shows above the table";
+    EXPECT_EQ(display.Pixel(70, 65), Colour(60)) << "and between its legs";
+    EXPECT_EQ(display.Pixel(150, 65), Colour(30));
+
+    // The pet walks on behind the table: the piece is drawn again where the pet was and is.
+    behind.SetDrawRect(XRect(72, 30, 98, 70));
+    Frame({&picture, &table, &behind, &front, &before});
+    EXPECT_EQ(display.Pixel(92, 55), Colour(90));
+    EXPECT_EQ(display.Pixel(92, 65), Colour(90)) << "the near leg";
+    EXPECT_EQ(display.Pixel(80, 65), Colour(60));
+    EXPECT_EQ(display.Pixel(65, 65), Colour(90)) << "the table's picture where the pet was";
 }
 
 TEST_F(StageTest, FixStageHandsWhatTheSpriteCoveredToTheStage)

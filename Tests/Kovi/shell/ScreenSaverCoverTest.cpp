@@ -1,14 +1,16 @@
 // The screen saver shows the scene it came from over the whole screen, whatever the screen's size: the scene's
 // picture scaled by one factor in both directions (its shape kept), large enough to leave nothing bare, and
-// centred, so what overflows is cut evenly from both sides.
+// centred, so what overflows is cut evenly from both sides. The pets there walk that scene's floor.
 #include "ShellFixture.h"
 
 #include "Engine/draw/XDrawPort.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
+#include "Kovi/pet/PetSprite.h"
 #include "Kovi/world/Area_ScreenSaver.h"
 #include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/Framebuffer.h"
+#include "Support/ProgramResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +113,69 @@ TEST_P(ScreenSaverCoverTest, TheSceneCoversTheScreenWithItsShapeKeptAndCentred)
                 ADD_FAILURE() << "screen point " << p.x << "," << p.y << " shows " << std::hex << shown.Pixel(p.x, p.y);
         }
     EXPECT_EQ(wrong, 0) << "of " << points.size() << " points";
+}
+
+// Pets in the screen saver walk the floor of the scene it shows, where the scaled picture has it: none hangs in
+// the sky over the scene's horizon or walks off the top of the screen. A minute of two pets on a 1280 x 1024
+// screen; each frame, every pet on the screen has its drawing's bottom on that floor.
+TEST_F(ShellTest, PetsInTheScreenSaverStandOnTheFloorOfTheSceneItShows)
+{
+    const fs::path adopted = m_temp / "user" / "Adopted Kovi";
+    fs::create_directories(adopted);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(),
+                                     "--dog", "--name", "Rex", "--seed", "5"}),
+              0);
+    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
+                                     "--cat", "--name", "Misty", "--seed", "7"}),
+              0);
+    const XPoint screen(1280, 1024);
+    g_DataFile.SetInstTLBool("First Time Run", false);
+    Windows().ChangeDisplay(screen.x, screen.y);
+    // The state-name tables our pets load.
+    ProgramResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    StartAndRunClock();
+    for (int i = 0; i < 40 && std::strcmp(CoverAreaName(), "Family Room") != 0; ++i) Tick();
+    ASSERT_STREQ(CoverAreaName(), "Family Room");
+    auto* scene = dynamic_cast<DownloadArea*>(g_Oberon.GetArea("Family Room"));
+    ASSERT_NE(scene, nullptr);
+    const Picture picture = ScenePicture("Family Room");
+    ASSERT_GT(picture.width, 0);
+    ASSERT_NE(g_Oberon.SetNextArea("Screen Saver"), nullptr);
+    for (int i = 0; i < 40 && std::strcmp(CoverAreaName(), "Screen Saver") != 0; ++i) Tick();
+    ASSERT_STREQ(CoverAreaName(), "Screen Saver");
+    Area* saver = g_Oberon.GetCurrentArea();
+
+    // The floor at a screen column: the scene's horizon there, scaled and cut as the picture is.
+    const double scale = std::max(double(screen.x) / picture.width, double(screen.y) / picture.height);
+    const double cutX = (picture.width * scale - screen.x) / 2, cutY = (picture.height * scale - screen.y) / 2;
+    auto floorAt = [&](int x) {
+        const int sx = int(std::floor((x + cutX) / scale));
+        return scene->GetHorizonAt(XPoint(sx, 0)) * scale - cutY;
+    };
+    EXPECT_NEAR(saver->GetHorizonAt(XPoint(640, 0)), floorAt(640), 1.0) << "the screen saver's own floor";
+
+    int seen = 0, off = 0;
+    for (int frame = 0; frame < 1200 && std::strcmp(CoverAreaName(), "Screen Saver") == 0; ++frame) {
+        Tick();
+        for (VrelSprite* sprite : saver->GetHostSprites()) {
+            auto* pet = dynamic_cast<PetSprite*>(sprite);
+            if (!pet || pet->GetIsBehindPetDoor()) continue;
+            const XRect r = pet->GetDrawRect();
+            const int x = (r.left + r.right) / 2;
+            if (r.right <= 0 || r.left >= screen.x || x < 0 || x >= screen.x) continue;
+            ++seen;
+            if (r.bottom < floorAt(x) - 2 || r.top < 0) {
+                if (++off <= 5)
+                    ADD_FAILURE() << "frame " << frame << ": " << pet->GetLoadInfo().name << " drawn at " << r.left
+                                  << "," << r.top << "-" << r.right << "," << r.bottom << ", the floor is at "
+                                  << floorAt(x);
+            }
+        }
+    }
+    EXPECT_GT(seen, 600) << "the pets came out; adopted " << KoviInfo::s_AdoptedPetLoadInfo.GetCount() << ", in "
+                         << CoverAreaName();
+    EXPECT_EQ(off, 0) << "frames of a pet off the floor, of " << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSaverCoverTest, ::testing::Values(XPoint(1280, 1024), XPoint(1920, 1080)),

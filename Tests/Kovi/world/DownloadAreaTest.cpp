@@ -1,4 +1,5 @@
 #include "Kovi/world/DownloadArea.h"
+#include "Kovi/world/SceneFront.h"
 
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/draw/XAbstractDraw.h"
@@ -561,6 +562,21 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
 
         // Every footstep index is in the list.
         EXPECT_EQ(area->GetSoundCount(), 260);
+
+        // The Family Room's low table (430, 500, 250 x 60) is drawn again over what stands behind it: its top and
+        // near legs over what stands behind the near legs' feet (500 + 60 + 62), its far legs over what stands
+        // behind theirs (500 + 60 + 6). Nothing else of our scenes stands in front.
+        std::vector<int> bases;
+        for (const auto& front : area->GetFronts()) {
+            bases.push_back(front->GetBase());
+            EXPECT_EQ(front->GetInHost(), static_cast<Host*>(area));
+            EXPECT_FALSE(front->GetGrabable());
+            EXPECT_FALSE(front->GetSaveable());
+            EXPECT_EQ(front->GetDrawRect().bottom + front->GetAddH() + front->GetDepth(), front->GetBase())
+                << "it sorts by its base";
+        }
+        const std::vector<int> table = {566, 622};
+        EXPECT_EQ(bases, std::string(scene.name) == "Family Room" ? table : std::vector<int>());
 
         area->LoadBackground();
         for (int variant = 0; variant < 3; ++variant) {

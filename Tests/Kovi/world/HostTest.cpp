@@ -1,6 +1,7 @@
 #include "Kovi/toys/Sprite_Foot.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Match.h"
+#include "Kovi/world/SceneFront.h"
 #include "Platform/Trace.h"
 #include "WorldFixture.h"
 
@@ -253,6 +254,40 @@ TEST_F(HostTest, DepthOrderLeavesStillOverlappingSpritesAloneAndSortsTheRest)
         EXPECT_EQ(front.GetHostIndex(), c.swaps ? 1 : 0);
         m_sprites.clear();
     }
+}
+
+// A piece of the scene's own furniture (a table drawn again from the picture) never moves: a pet that walks behind
+// its base goes behind it and one that comes out in front of it is drawn over it, overlapping it all the way.
+TEST_F(HostTest, APetOverlappingAPieceOfTheScenesFurnitureIsBehindOrInFrontOfItByItsFeet)
+{
+    TestArea area("Yard");
+    area.InitHost(eOpenAll, false, 0);
+    VrelSprite& pet = MakeSprite("Pet", 100, XRect(100, 150, 200, 250));
+    SceneFront table;
+    table.InitFront(101, 220, {XRect(50, 120, 250, 140), XRect(60, 140, 70, 220), XRect(230, 140, 240, 220)});
+    table.SetLoadInfo(LoadInfo(101, "Table"));
+    area.AddVrel(pet, -1);
+    area.AddVrel(table, -1);
+    area.FixZOrder(true);
+    ASSERT_EQ(Names(area.GetHostSprites()), "Table Pet ");
+    struct Step {
+        const char* what;
+        XRect rect;
+        const char* order;
+    };
+    const Step steps[] = {
+        {"behind the table", XRect(100, 100, 200, 200), "Pet Table "},
+        {"along behind it", XRect(130, 100, 230, 200), "Pet Table "},
+        {"out in front again", XRect(130, 130, 230, 230), "Table Pet "},
+        {"level with the legs' feet", XRect(130, 120, 230, 220), "Table Pet "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pet.SetDrawRect(step.rect);
+        area.FixZOrder(false);
+        EXPECT_EQ(Names(area.GetHostSprites()), step.order);
+    }
+    area.RemVrel(table);
 }
 
 TEST_F(HostTest, DepthOrderAddsTheDepthValueAndCompactsFreeSlots)

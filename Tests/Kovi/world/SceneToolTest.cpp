@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,29 @@ TEST(SceneTool, ADescriptionGivesTheSameSceneFilesEveryRun)
     EXPECT_EQ(ground.GetCells()[(600 / 16) * ground.GetColumns() + 500 / 16], 6) << "the rug";
     EXPECT_EQ(ground.GetCells()[(660 / 16) * ground.GetColumns() + 200 / 16], 7) << "the soft rug";
     EXPECT_EQ(ground.GetCells()[(700 / 16) * ground.GetColumns() + 50 / 16], 12) << "the boards";
+
+    // Pets walk behind and under the table (420, 480, 200 x 60): its pieces are drawn again over what stands
+    // behind their feet. Its top (from 14 above its y, 22 deep, and a front edge 8 wider each side down to 506)
+    // and its near legs stand on the near legs' feet at 480 + 60 + 62 = 602; the far legs, 26 in from each end
+    // and 14 further right, end at 546.
+    EXPECT_EQ(testfiles::ReadFile(temp / "a" / "Front_Test Room.txt"), testfiles::ReadFile(temp / "b" / "Front_Test Room.txt"));
+    const std::vector<uint8_t> front = testfiles::ReadFile(temp / "a" / "Front_Test Room.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    for (const uint8_t c : front) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {
+        "546 460 506 472 546", "546 596 506 608 546", "602 412 488 628 506",
+        "602 420 466 620 488", "602 446 506 458 602", "602 582 506 594 602",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(SceneTool, ABadDescriptionIsRefusedAndWritesNothing)

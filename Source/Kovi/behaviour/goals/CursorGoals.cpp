@@ -80,6 +80,8 @@ int GoalAffectionToCursor::Filter(CharacterSprite& character, GoalSearchContext 
     if (Screened(target2.get()) || !IsEmpty(target2.get())) return 0;
     VrelSprite* cursor = Get_g_CursorSprite();
     if (!cursor || (!IsEmpty(target1.get()) && target1.get() != cursor)) return 0;
+    // The pointer off the window is no hand held out in the scene: the walk to it ends at the edge of the room.
+    if (!shellstate::PlayArea().Contains(cursor->GetDrawPoint())) return 0;
     if (!pet->IFeelOKAbout(cursor) || pet->IFeelFinickyAbout(cursor)) return 0;
     target2 = Get_EmptySprite();
     target1 = cursor;

@@ -5,7 +5,11 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
 #include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +28,32 @@ XPoint Centre(const XRect& r)
     return XPoint(int((r.right - r.left) / 2 + r.left), int((r.bottom - r.top) / 2 + r.top));
 }
 
-// Well past an edge of the screen, so that the walk only ends once the pet has gone.
+// The top of the floor the screen saver shows at x; 0 over a bare screen, where pets roam all of it.
+int FloorTop(int x)
+{
+    const Area* area = g_Oberon.GetCurrentArea();
+    return area ? area->GetHorizonAt(XPoint(x, 0)) : 0;
+}
+
+// Where the pets idle: the middle of the screen, or of the floor under it.
+XPoint IdleCentre()
+{
+    const XRect r = ScreenRect();
+    XPoint c = Centre(r);
+    if (const int floor = FloorTop(c.x); floor > 0 && floor < r.bottom) c.y = (floor + int(r.bottom)) / 2;
+    return c;
+}
+
+// y kept on the floor at x: a pet that walks the floor never reaches a point above it.
+int OnFloor(int x, int y)
+{
+    const XRect r = ScreenRect();
+    const int floor = FloorTop(x);
+    return floor > 0 && floor < r.bottom ? std::clamp(y, floor + 1, int(r.bottom) - 1) : y;
+}
+
+// Well past an edge of the screen, so that the walk only ends once the pet has gone. A pet on the floor leaves by
+// a side: it walks neither up the wall nor out of the front of the floor.
 void WalkOff(PetSprite& pet)
 {
     const XRect r = ScreenRect();
@@ -38,6 +67,14 @@ void WalkOff(PetSprite& pet)
         x = PickFrom2(int(r.left) - 1000, int(r.right) + 1000);
         y = rand2(int(r.top), int(r.bottom));
     }
+    const XPoint here = pet.GetSpriteLocation1(&pet);
+    if (FloorTop(here.x) > 0) {
+        if (y < r.top || y > r.bottom) {
+            x = x < Centre(r).x ? int(r.left) - 1000 : int(r.right) + 1000;
+            y = here.y;
+        }
+        y = OnFloor(here.x, y);
+    }
     pet.LocomoteToPoint2(x, y);
 }
 
@@ -49,10 +86,11 @@ void PlanSSIdle::Step(PetSprite& pet, PlanToken& token)
 {
     switch (token.stepIndex) {
     case Enter(0): {
-        const XPoint c = Centre(ScreenRect());
+        const XPoint c = IdleCentre();
         pet.ResetLocomoteVariables0();
         pet.Perception().locomotion.moreFlags[2] = true;
-        pet.LocomoteToPoint2(c.x + rand2(-200, 200), c.y + rand2(-100, 100));
+        const int x = c.x + rand2(-200, 200);
+        pet.LocomoteToPoint2(x, OnFloor(x, c.y + rand2(-100, 100)));
         break;
     }
     case MakePlanStepIndex(0, eStepRun): pet.LookAtUser(); break;
@@ -101,9 +139,10 @@ void PlanSSBringProp::Step(PetSprite& pet, PlanToken& token)
         break;
     }
     case Enter(1): {
-        const XPoint c = Centre(ScreenRect());
+        const XPoint c = IdleCentre();
         pet.ResetLocomoteVariables0();
-        pet.LocomoteToPoint2(rand2(c.x - 100, c.x + 100), rand2(c.y - 100, c.y + 100));
+        const int x = rand2(c.x - 100, c.x + 100);
+        pet.LocomoteToPoint2(x, OnFloor(x, rand2(c.y - 100, c.y + 100)));
         break;
     }
     case Enter(2):

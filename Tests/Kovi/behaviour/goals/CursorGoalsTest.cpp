@@ -196,6 +196,8 @@ TEST_F(CursorGoalsTest, AFriendlyPetShowsTheHandAffection)
     const int weight = (pet.Attitude(0, 150, 2) + pet.Attitude(100, 75, 7)) / 2 +
                        (pet.Attitude(100, 50, 3) + pet.Attitude(100, 50, 9)) / 6;
     GoalToy ball(300, "ball");
+    Get_ShlGlobals()->mShlRect = XRect(0, 0, 1024, 768);
+    cursor.SetDrawPointForSpriteOnly(XPoint(500, 400));
     struct Row {
         const char* what;
         GoalSearchContext context;
@@ -226,6 +228,15 @@ TEST_F(CursorGoalsTest, AFriendlyPetShowsTheHandAffection)
     Get_ShlGlobals()->mNoXCursor = true;
     EXPECT_EQ(Ask(eGoalAffectionToCursor, pet, nullptr, nullptr, eSearchIdling).weight, 0) << "plain cursor";
     Get_ShlGlobals()->mNoXCursor = false;
+    // The pointer off the window holds out no hand in the scene, on any side.
+    for (const XPoint off : {XPoint(1500, 300), XPoint(1024, 300), XPoint(500, -1), XPoint(-40, 700), XPoint(500, 768)}) {
+        SCOPED_TRACE(testing::Message() << "the pointer at " << off.x << "," << off.y);
+        cursor.SetDrawPointForSpriteOnly(off);
+        EXPECT_EQ(Ask(eGoalAffectionToCursor, pet, nullptr, nullptr, eSearchEvent).weight, 0);
+        EXPECT_EQ(Ask(eGoalAffectionToCursor, pet, &cursor, nullptr, eSearchIdling).weight, 0);
+    }
+    cursor.SetDrawPointForSpriteOnly(XPoint(1023, 767));
+    EXPECT_EQ(Ask(eGoalAffectionToCursor, pet, nullptr, nullptr, eSearchEvent).weight, weight) << "in the last corner";
 }
 
 TEST_F(CursorGoalsTest, ALedgePlanThatFailsAtOnceEndsTheGoalALaterFailureIsTriedThreeTimesMore)
