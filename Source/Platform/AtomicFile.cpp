@@ -410,6 +410,13 @@ std::optional<int64_t> LastChangeTime(const std::filesystem::path& path)
     return std::max<int64_t>(int64_t(info.st_mtime), int64_t(info.st_ctime));
 }
 
+bool WrittenBeforeThisProcess(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    return !ec && written < g_processStart;
+}
+
 int RemoveStaleTemporaries(const fs::path& folder, bool (*isTemporary)(std::string_view name))
 {
     int removed = 0;

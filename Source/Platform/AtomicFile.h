@@ -52,6 +52,9 @@ void SetReplaceStepHook(void (*hook)(ReplaceStep step, const std::filesystem::pa
 // the files whose names `isTemporary` recognises, last written before this process started, so that a save in
 // progress in another running copy is never touched. Answers how many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& folder, bool (*isTemporary)(std::string_view name));
+// True when `file` was last written before this process started: not a save that another running copy has in
+// progress.
+bool WrittenBeforeThisProcess(const std::filesystem::path& file);
 // True for the name an AtomicFile gives its temporary when it replaces a file ending in `extension` (".pet").
 bool IsReplacementTemporary(std::string_view name, std::string_view extension);
 // Settles the backups that saves cut short left half made in `folder`: a kill between a backup's new name and its

@@ -132,24 +132,29 @@ ERename RenamePetAndFile(int index, const std::string& newName)
     const char* ownFile = AdoptedPetFiles::FileOf(record);
     const std::string keptFile = ownFile ? ownFile : "";
     WatcherLock lock;
+    // The file takes the new name before the pet is written into it: a run ended in between leaves the pet in one
+    // file, under the one name or the other, never in both.
+    const fs::path renamed = folder / newFile;
+    const bool move = !oldFile.empty() && oldFile.filename() != newFile;
+    if (move) {
+        const std::error_code error = platform::MoveFileWithoutReplacing(oldFile, renamed);
+        if (error) {
+            platform::Trace(platform::kTraceWarning, "RenamePetAndFile: %s kept: %s", oldFile.c_str(),
+                            error.message().c_str());
+            return error == std::errc::file_exists ? ERename::kTaken : ERename::kNotSaved;
+        }
+    }
     setName(newName);
     AdoptedPetFiles::SetFileOf(record, newFile.c_str());
-    const bool saved = KoviInfo::SaveAnAdoptedPet(info, *record, true);
-    std::string written = platform::FindEntryIgnoringCase(folder, newFile);
-    if (!saved || written.empty()) {
-        setName(oldName);
-        AdoptedPetFiles::SetFileOf(record, keptFile.empty() ? nullptr : keptFile.c_str());
+    if (!KoviInfo::SaveAnAdoptedPet(info, *record, true) || platform::FindEntryIgnoringCase(folder, newFile).empty()) {
+        // The file goes back to its old name; one that cannot keeps the new one, and so does the pet.
+        if (!move || !platform::MoveFileWithoutReplacing(renamed, oldFile)) {
+            setName(oldName);
+            AdoptedPetFiles::SetFileOf(record, keptFile.empty() ? nullptr : keptFile.c_str());
+        } else {
+            platform::Trace(platform::kTraceWarning, "RenamePetAndFile: %s keeps its new name", renamed.c_str());
+        }
         return ERename::kNotSaved;
-    }
-    // Only the letter case changed: the save went into the old file, which takes the new spelling (the name
-    // is read back from it).
-    if (written != newFile && !platform::MoveFileWithoutReplacing(folder / written, folder / newFile))
-        written = newFile;
-    std::error_code ec;
-    if (!oldFile.empty() && fs::exists(oldFile, ec) && !SameFile(oldFile, folder / written)) {
-        if (!fs::remove(oldFile, ec))
-            platform::Trace(platform::kTraceWarning, "RenamePetAndFile: %s kept: %s", oldFile.c_str(),
-                            ec.message().c_str());
     }
     return ERename::kRenamed;
 }

@@ -315,6 +315,8 @@ void SettleGrownYoung(const std::filesystem::path& adopted)
         }
     }
     for (const std::filesystem::path& file : young) {
+        // One written since this run started is another running copy's growing up, still between its steps.
+        if (!platform::WrittenBeforeThisProcess(file)) continue;
         LoadInfo info;
         KoviInfo record;
         if (ReadPetAt(file, info, record) && std::find(held.begin(), held.end(), info.guid) != held.end()) {

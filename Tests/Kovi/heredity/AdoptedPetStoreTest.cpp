@@ -4,6 +4,7 @@
 #include "Engine/core/XStrings.h"
 #include "Engine/files/FindFiles.h"
 #include "Engine/ui/XMessageBox.h"
+#include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/shell/ShellRequest.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <sys/resource.h>
@@ -61,6 +63,14 @@ protected:
     static int Count() { return KoviInfo::s_AdoptedPetLoadInfo.GetCount(); }
     static LoadInfo& Info(int i) { return KoviInfo::s_AdoptedPetLoadInfo[i]; }
     static KoviInfo& Record(int i) { return *KoviInfo::s_AdoptedPetKoviInfo[i]; }
+
+    // Marks what waits in .growing as written by an earlier run, before this one started.
+    void LeftByAnEarlierRun() const
+    {
+        std::error_code ec;
+        for (fs::directory_iterator it(Folder() / ".growing", ec), end; !ec && it != end; it.increment(ec))
+            fs::last_write_time(it->path(), fs::file_time_type::clock::now() - std::chrono::hours(24), ec);
+    }
 
     Read ReadFile(const fs::path& path)
     {
@@ -279,6 +289,7 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
             EXPECT_GE(holders(Folder(), guid) + holders(Folder() / ".growing", guid), 1) << "kept whole somewhere";
         }
         KoviInfo::DeallocateKoviInfoArray();
+        LeftByAnEarlierRun();
         KoviInfo::LoadAdoptedPets();
         EXPECT_EQ(Count(), 3);
         for (const XGUID& guid : young) {
@@ -324,6 +335,7 @@ TEST_F(AdoptedPetStore, YoungLeftWaitingByAFailedSaveEndInOneFileEach)
     fs::remove_all(Folder() / "Pepper.pet.bak");
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(KoviInfo::SaveAnAdoptedPet(Info(i), Record(i), true));
     KoviInfo::DeallocateKoviInfoArray();
+    LeftByAnEarlierRun();
     KoviInfo::LoadAdoptedPets();
     EXPECT_EQ(Count(), 3);
     for (const XGUID& guid : young) {
@@ -333,6 +345,91 @@ TEST_F(AdoptedPetStore, YoungLeftWaitingByAFailedSaveEndInOneFileEach)
         EXPECT_EQ(listed, 1);
     }
     EXPECT_FALSE(fs::exists(Folder() / ".growing"));
+}
+
+// Two copies on one folder: a start while the other copy's growing up is between its steps (the young written
+// whole to wait, their mother's file still holding them) leaves them waiting for that copy to give them their names.
+TEST_F(AdoptedPetStore, AStartLeavesTheYoungOfAnotherCopysGrowingUpWhereTheyWait)
+{
+    Put("Pepper", Fixture("young"));
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 3);
+    std::vector<XGUID> young;
+    for (auto& link : Record(0).offspring)
+        if (link) {
+            young.push_back(link->ancestry->guid);
+            link->isDependent = 0;
+            link.release();
+        }
+    ASSERT_EQ(young.size(), 2u);
+    const pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        // Held still as the mother's save begins.
+        platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path& target) {
+            if (target.filename() == "Pepper.pet") _exit(3);
+        });
+        _exit(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    KoviInfo::DeallocateKoviInfoArray();
+    KoviInfo::LoadAdoptedPets();
+    for (const XGUID& guid : young) {
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder() / ".growing", guid), 1) << "still waiting";
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1) << "in its mother's file";
+    }
+}
+
+// A grown young whose name another pet has takes a numbered file, and the user gives it a name of its own: a run
+// killed at any point of the rename leaves it in one file, under the old name or the new.
+TEST_F(AdoptedPetStore, ARenameKilledAtAnyPointLeavesThePetInOneFile)
+{
+    static int s_killAt, s_steps;
+    bool finished = false;
+    for (s_killAt = 1; !finished && s_killAt < 20; ++s_killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(s_killAt));
+        fs::remove_all(Folder());
+        KoviInfo::DeallocateKoviInfoArray();
+        Put("Pepper", Fixture("young"));
+        Put("Pip", Fixture("adult"));
+        KoviInfo::LoadAdoptedPets();
+        ASSERT_EQ(Count(), 4);
+        ASSERT_STREQ(Info(1).name, "Pip");
+        ASSERT_TRUE(Record(1).GetIsDependent());
+        for (auto& link : Record(0).offspring)
+            if (link) {
+                link->isDependent = 0;
+                link.release();
+            }
+        ASSERT_TRUE(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}));
+        ASSERT_STREQ(AdoptedPetFiles::FileOf(&Record(1)), "Pip2.pet");
+        const XGUID guid = Info(1).guid;
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            s_steps = 0;
+            platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path&) {
+                if (++s_steps == s_killAt) _exit(3);
+            });
+            _exit(RenamePetAndFile(1, "Bean") == ERename::kRenamed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the rename failed";
+        finished = WEXITSTATUS(status) == 0;
+        EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1);
+        EXPECT_NE(fs::exists(PetPath("Pip2")), fs::exists(PetPath("Bean")));
+    }
+    EXPECT_TRUE(finished) << "the rename ran to its end";
+    KoviInfo::DeallocateKoviInfoArray();
+    KoviInfo::LoadAdoptedPets();
+    ASSERT_EQ(Count(), 4);
+    const Read bean = ReadFile(PetPath("Bean"));
+    ASSERT_EQ(bean.status, PetFileStatus::Ok);
+    ASSERT_TRUE(bean.record->ancestry);
+    EXPECT_STREQ(bean.record->ancestry->name, "Bean");
 }
 
 TEST_F(AdoptedPetStore, PetsAreFoundBySessionIDAndShowTheirBreedOnlyWhenOfOne)

@@ -5,6 +5,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Platform/Clock.h"
+#include "Support/BehaviourTestRoom.h"
 #include "Support/ProgramRun.h"
 #include "TestFiles.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cerrno>
 #include <system_error>
@@ -55,7 +57,8 @@ protected:
     };
     // Starts the program at `start` for `frames` frames; `runtime` names the folder of its single-instance lock
     // (two logins of one user have two).
-    Started Start(int64_t start, long frames, const std::string& trace = "", const std::string& runtime = "run")
+    Started Start(int64_t start, long frames, const std::string& trace = "", const std::string& runtime = "run",
+                  const std::vector<std::string>& options = {})
     {
         fs::create_directories(temp / "config");
         fs::create_directories(temp / runtime);
@@ -65,9 +68,11 @@ protected:
         if (!trace.empty()) add.push_back("KOVI_TRACE=" + trace);
         Started started;
         started.output = temp / ("output-" + runtime + ".txt");
-        started.pid = programrun::Spawn({KOVI_PROGRAM, "--headless", "--user", (temp / "user").string(), "--root",
-                                         KOVI_BUILD_ROOT, "--frames", std::to_string(frames), "--start-time",
-                                         std::to_string(start)},
+        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--user", (temp / "user").string(), "--root",
+                                      KOVI_BUILD_ROOT, "--frames", std::to_string(frames), "--start-time",
+                                      std::to_string(start)};
+        args.insert(args.end(), options.begin(), options.end());
+        started.pid = programrun::Spawn(args,
                                         programrun::Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"}, add),
                                         started.output);
         return started;
@@ -188,6 +193,42 @@ TEST_F(PetSafetyRunTest, ALitterIsBornOnceAndEachYoungIsItsOwnPetAfterEveryResta
         EXPECT_EQ(still, names);
         EXPECT_EQ(Files(), afterBirth);
     }
+}
+
+// Daily starts of a user with four pets, a mother past her date and a mother with young among them, whose last
+// scene was the Family Room: every start opens the Family Room (never the adoption centre, which is for a user
+// with no pet; nor the nursery a birth took the world to) and brings an adopted pet out, so the litter is born.
+TEST_F(PetSafetyRunTest, EveryDailyStartOfAUserWithPetsOpensTheirSceneAndBringsAPetOut)
+{
+    MakePet("adult", "Biscuit.pet", {"--seed", "10"});
+    MakePet("adult", "Saffron.pet", {"--seed", "11", "--cat"});
+    // The most neglected pet comes out first: the mother, so that her litter falls due on stage.
+    MakePet("pregnant", "Marmalade.pet", {"--seed", "2", "--drive", "neglect=39"});
+    MakePet("young", "Hazel.pet", {"--seed", "12"});
+    ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(temp / "config" / "kovi5" / "settings", "Family Room"));
+    for (int day = 0; day < 4; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        const fs::path trace = temp / ("trace-" + std::to_string(day) + ".txt");
+        const Finished r = Wait(Start(kPetSafetyRunFirstStart + day * kDay, 60, "8", "run", {"--trace-behaviour",
+                                                                                            trace.string()}));
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Start scene: \"Family Room\""), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Adoption Center"), std::string::npos) << r.output;
+        // Mice are traced by that word; every other line is a pet's.
+        std::ifstream lines(trace);
+        bool petOut = false;
+        for (std::string line; !petOut && std::getline(lines, line);)
+            petOut = line.find(" mouse ") == std::string::npos;
+        EXPECT_TRUE(petOut) << "an adopted pet came out";
+    }
+    const int64_t after = kPetSafetyRunFirstStart + 4 * kDay;
+    const Read mother = ReadPet(Adopted() / "Marmalade.pet", after);
+    ASSERT_EQ(mother.status, PetFileStatus::Ok);
+    EXPECT_FALSE(mother.record->GetIsPregnant()) << "the litter was born";
+    EXPECT_NE(mother.record->offspring[0], nullptr);
+    const Read other = ReadPet(Adopted() / "Hazel.pet", after);
+    ASSERT_EQ(other.status, PetFileStatus::Ok);
+    EXPECT_NE(other.record->offspring[0], nullptr) << "her young are still hers";
 }
 
 TEST_F(PetSafetyRunTest, DatesMovedForTheTimeAwayAreMovedOnceOverEightStarts)
