@@ -149,7 +149,7 @@ memory_sequence() {
 # Where the pet is: the game traces the pet's point as it moves, and the hand where it takes and leaves it (a
 # held pet's point is the hand's).
 pet_at() {
-    grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) .* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
+    grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) [^ ].* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
         tail -1 | sed 's/.* at //'
 }
 # Takes the pet by the right button where it is, trying again as it walks on.
@@ -374,6 +374,8 @@ course)
                     # The hoop: taken where it lies and set down some 170 pixels in front of the pet, which leaps
                     # through it. A pet that only plays with it may carry it off: the hand waits until it lets go
                     # of it, wherever that is, and sets it down again.
+                    # The pet may leap through it any time: whatever the hand is doing, it stops then.
+                    crossing() { [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ "$(said "mini-game 1 ends")" -eq 0 ]; }
                     waited=0
                     while hoop_line | grep -q "held by the pet$"; do
                         waited=$((waited + 1))
@@ -383,8 +385,22 @@ course)
                     done
                     # Once it has come to rest.
                     sleep 0.5
+                    # Hoop and pet on the grass before the track: a toy let go of over the track sinks onto it in
+                    # perspective and comes to rest up by the fence. A pet on the track or above it is carried
+                    # down first.
+                    crossing || continue
+                    p=$(pet_at)
+                    if [ ${p#*,} -lt 650 ]; then
+                        x=${p%,*}
+                        [ $x -lt 160 ] && x=160
+                        [ $x -gt 860 ] && x=860
+                        take
+                        carry_to $((x - 60)) 660 $((x + 60)) 740
+                        sleep 0.5
+                    fi
                     grabs=0
                     while ! hoop_line | grep -q "in the hand$"; do
+                        crossing || continue 2
                         grabs=$((grabs + 1))
                         [ $grabs -le 20 ] || fail "the hand could not take the hoop at $(hoop_at)"
                         hoop=$(hoop_at)
@@ -397,11 +413,11 @@ course)
                         xdotool mouseup 1
                         sleep 0.3
                     done
-                    p=$(grep -E "the pet at -?[0-9]+,-?[0-9]+$" "$work/trace" | tail -1 | sed 's/.* at //')
+                    p=$(pet_at)
                     if [ ${p%,*} -gt 512 ]; then tx=$((${p%,*} - 170)); else tx=$((${p%,*} + 170)); fi
-                    # On the grass before the track: a toy let go of over the track sinks onto it in perspective
-                    # and comes to rest up by the fence.
-                    ty=700
+                    ty=${p#*,}
+                    [ $ty -lt 670 ] && ty=670
+                    [ $ty -gt 720 ] && ty=720
                     move $(((${hoop%,*} + tx) / 2)) $(((${hoop#*,} + ty) / 2))
                     sleep 0.1
                     move $tx $ty
@@ -414,8 +430,9 @@ course)
                         waited=$((waited + 1))
                     done
                     lay=$(hoop_line)
+                    # A tired pet walks up slowly: a minute before the hand tries again.
                     waited=0
-                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 200 ]; do
+                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 600 ]; do
                         [ "$(hoop_line)" = "$lay" ] || break
                         sleep 0.1
                         waited=$((waited + 1))
