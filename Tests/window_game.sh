@@ -149,7 +149,7 @@ memory_sequence() {
 # Where the pet is: the game traces the pet's point as it moves, and the hand where it takes and leaves it (a
 # held pet's point is the hand's).
 pet_at() {
-    grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) .* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
+    grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) [^ ].* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
         tail -1 | sed 's/.* at //'
 }
 # Takes the pet by the right button where it is, trying again as it walks on.
@@ -220,6 +220,10 @@ carry_to() {
     sdx=$((${landed%,*} - ${hung%,*})) sdy=$((${landed#*,} - ${hung#*,}))
 }
 
+# The course's hoop: the trace's last word on it, and where it is.
+hoop_line() { grep "obstacle course: the hoop at" "$work/trace" | tail -1; }
+hoop_at() { hoop_line | sed 's/.* at \(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\),.*/\1/'; }
+
 # Carries the held pet over a course piece's top (a surface at y `surface`) and lets go of it there: a pet let go with
 # its paws a little above a surface lands on it. The pet hangs with its paws some 70 pixels below its point, so
 # the point is held between `x0` and `x1` and 90 to 110 pixels above the surface. Again until the pet lands on it.
@@ -229,6 +233,11 @@ drop_on() {
     while :; do
         drops=$((drops + 1))
         [ $drops -le 6 ] || fail "the pet let go over $x0-$x1 did not land on the surface at $surface"
+        # The piece is crossed already (the pet walked on along it): nothing left to land on.
+        if [ "$(said "mini-game 1 phase 3,")" -ne $crossed ]; then
+            [ $drops -eq 1 ] && xdotool mouseup 3
+            return
+        fi
         landed_on=$(grep -c "StateDropped StateDroppedOntoLedge" "$work/behaviour")
         [ $drops -eq 1 ] || take
         keep_sdx=$sdx keep_sdy=$sdy
@@ -335,11 +344,14 @@ course)
                     # The bridge (its top at 332-692, 500): the pet let go over each quarter of it from the left,
                     # then set down on the grass beyond its right end.
                     for quarter in 0 1 2 3; do
+                        [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] || break
                         take
                         drop_on $((362 + quarter * 90)) $((392 + quarter * 90)) 500
                     done
-                    take
-                    carry_to 720 600 880 700
+                    if [ "$(said "mini-game 1 phase 3,")" -eq $crossed ]; then
+                        take
+                        carry_to 720 600 880 700
+                    fi
                     ;;
                 215)
                     # The poles (at 250, 500, 750, their feet at 550): set down between the first two, then between
@@ -359,25 +371,69 @@ course)
                     carry_to 560 600 720 700
                     ;;
                 385)
-                    # The hoop: set down in front of the pet, it leaps through; again if it only plays with it.
-                    hoop=$(grep "the hand lets go of .* at" "$work/trace" | tail -1 | sed 's/.* at //')
-                    [ $tries -eq 1 ] && hoop=512,590
-                    p=$(grep -E "the pet at -?[0-9]+,-?[0-9]+$" "$work/trace" | tail -1 | sed 's/.* at //')
+                    # The hoop: taken where it lies and set down some 170 pixels in front of the pet, which leaps
+                    # through it. A pet that only plays with it may carry it off: the hand waits until it lets go
+                    # of it, wherever that is, and sets it down again.
+                    # The pet may leap through it any time: whatever the hand is doing, it stops then.
+                    crossing() { [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ "$(said "mini-game 1 ends")" -eq 0 ]; }
+                    waited=0
+                    while hoop_line | grep -q "held by the pet$"; do
+                        waited=$((waited + 1))
+                        [ $waited -le 1200 ] || fail "the pet kept the hoop for two minutes"
+                        [ "$(said "mini-game 1 ends")" -eq 0 ] || fail "the game ended while the pet had the hoop"
+                        sleep 0.1
+                    done
+                    # Once it has come to rest.
+                    sleep 0.5
+                    # Hoop and pet on the grass before the track: a toy let go of over the track sinks onto it in
+                    # perspective and comes to rest up by the fence. A pet on the track or above it is carried
+                    # down first.
+                    crossing || continue
+                    p=$(pet_at)
+                    if [ ${p#*,} -lt 650 ]; then
+                        x=${p%,*}
+                        [ $x -lt 160 ] && x=160
+                        [ $x -gt 860 ] && x=860
+                        take
+                        carry_to $((x - 60)) 660 $((x + 60)) 740
+                        sleep 0.5
+                    fi
+                    grabs=0
+                    while ! hoop_line | grep -q "in the hand$"; do
+                        crossing || continue 2
+                        grabs=$((grabs + 1))
+                        [ $grabs -le 20 ] || fail "the hand could not take the hoop at $(hoop_at)"
+                        hoop=$(hoop_at)
+                        move ${hoop%,*} $((${hoop#*,} - 10))
+                        sleep 0.1
+                        xdotool mousedown 1
+                        sleep 0.3
+                        hoop_line | grep -q "in the hand$" && break
+                        # Not taken (the pet stood over it, or took it first): let go and look again.
+                        xdotool mouseup 1
+                        sleep 0.3
+                    done
+                    p=$(pet_at)
                     if [ ${p%,*} -gt 512 ]; then tx=$((${p%,*} - 170)); else tx=$((${p%,*} + 170)); fi
                     ty=${p#*,}
-                    [ $ty -lt 420 ] && ty=420
-                    [ $ty -gt 700 ] && ty=700
-                    move ${hoop%,*} $((${hoop#*,} - 10))
-                    sleep 0.1
-                    xdotool mousedown 1
-                    sleep 0.2
+                    [ $ty -lt 670 ] && ty=670
+                    [ $ty -gt 720 ] && ty=720
                     move $(((${hoop%,*} + tx) / 2)) $(((${hoop#*,} + ty) / 2))
                     sleep 0.1
                     move $tx $ty
                     sleep 0.3
                     xdotool mouseup 1
+                    # Until the pet has leapt through it, or has taken it up or moved it.
                     waited=0
-                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 100 ]; do
+                    while ! hoop_line | grep -q "lying$" && [ $waited -lt 20 ]; do
+                        sleep 0.1
+                        waited=$((waited + 1))
+                    done
+                    lay=$(hoop_line)
+                    # A tired pet walks up slowly: a minute before the hand tries again.
+                    waited=0
+                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 600 ]; do
+                        [ "$(hoop_line)" = "$lay" ] || break
                         sleep 0.1
                         waited=$((waited + 1))
                     done

@@ -16,6 +16,7 @@
 #include "Platform/Trace.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 // ---- what every piece shares
 
@@ -298,10 +299,24 @@ void Sprite_OC_Hoop::ReportDone()
     if (mGame) mGame->CoursePieceDone(mIndex);
 }
 
+void Sprite_OC_Hoop::TraceToy()
+{
+    if (!mHoopToy || !(platform::GetTraceMask() & platform::kTraceNote)) return;
+    VrelSprite* holder = mHoopToy->GetGrabbing();
+    const int held = !holder ? 0 : holder == VrelSprite::s_CursorSprite.get() ? 1 : 2;
+    const XPoint at = mHoopToy->GetDrawPoint();
+    if (held == mTracedHeld && std::abs(at.x - mTracedAt.x) + std::abs(at.y - mTracedAt.y) <= 8) return;
+    static constexpr const char* kHeld[3] = {"lying", "in the hand", "held by the pet"};
+    platform::Trace(platform::kTraceNote, "obstacle course: the hoop at %d,%d, %s", at.x, at.y, kHeld[held]);
+    mTracedAt = at;
+    mTracedHeld = held;
+}
+
 void Sprite_OC_Hoop::RunUpdate()
 {
     VrelSprite::RunUpdate();
     if (mOffCourse || !mGame) return;
+    TraceToy();
     if (PetJumpedThrough()) ReportDone();
 }
 

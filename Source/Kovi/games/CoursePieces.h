@@ -126,7 +126,13 @@ public:
     static bool s_PetSeenJumping;
 
 private:
+    // Where the toy lies and who holds it, on the trace as it changes: a pet may carry it off, and a window test
+    // fetches it back from there as a user would.
+    void TraceToy();
+
     ToySprite* mHoopToy = nullptr;
+    XPoint mTracedAt{-1000, -1000};
+    int mTracedHeld = -1;
 };
 
 class Sprite_TripleJump_Hurdle : public CoursePiece {
