@@ -113,6 +113,10 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
     const VrelInfo* boomerang = Named(room, "Red Boomerang");
     ASSERT_NE(boomerang, nullptr);
     EXPECT_GT(std::abs((boomerang->drawRect.left + boomerang->drawRect.right) / 2 - 400), 300);
+    // The carpet lies flat wherever the pet dragged it: far wider than tall, as a rolled one is not.
+    const VrelInfo* carpet = Named(room, "Blue Carpet");
+    ASSERT_NE(carpet, nullptr);
+    EXPECT_GT(carpet->drawRect.right - carpet->drawRect.left, 4 * (carpet->drawRect.bottom - carpet->drawRect.top));
     // The brush painted the pet in colour 5, whose paint is palette entry 62, and the pet keeps it in its file.
     const std::vector<int> painted = PaintedGroups(pet);
     ASSERT_FALSE(painted.empty()) << "the pet was not painted";
@@ -131,7 +135,7 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
         }
     }
 
-    // The carpet lies flat, the clock on the floor, and the pet out of the case wears the paint.
+    // The clock on the floor, the carpet unrolled on open floor and the pet out of the case wearing the paint.
     palettepng::Image shown;
     ASSERT_TRUE(palettepng::Read((m_temp / "second.png").string(), shown));
     palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/kitchen_played.png", shown);
