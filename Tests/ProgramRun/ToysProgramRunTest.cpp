@@ -497,12 +497,25 @@ TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilThe
         if (frame >= ends && rest.rfind("on", 0) == 0 && goalsOn < 0) goalsOn = frame;
     EXPECT_GT(goalsOn, ends) << run.trace;
     EXPECT_LT(goalsOn, ends + 100) << "the end is played in a few seconds";
-    // Nothing is left stuck: the dog starts goals and changes state afterwards.
+    // Nothing is left stuck: the dog starts goals and changes state afterwards. Goals coming back on start the next
+    // goal at once, so its first state may come in the same frame: after the goals' line in the trace.
     long nextGoal = -1;
     for (const auto& [frame, rest] : TraceLines(run.trace, "goal"))
         if (frame >= goalsOn && rest.rfind("start", 0) == 0 && nextGoal < 0) nextGoal = frame;
     EXPECT_GE(nextGoal, goalsOn) << run.trace;
-    EXPECT_GT(EnteredAt(run.trace, eStateLocomote, goalsOn), goalsOn) << run.trace;
+    long walks = -1;
+    bool on = false;
+    std::istringstream afterEnd(run.trace);
+    for (std::string line; walks < 0 && std::getline(afterEnd, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0, from = 0, to = 0;
+        std::string what, rest;
+        if (!(f >> frame >> pet >> what) || frame < goalsOn) continue;
+        if (what == "goals" && f >> rest && rest == "on") on = true;
+        else if (on && what == "state" && f >> from >> to && to == eStateLocomote) walks = frame;
+    }
+    EXPECT_GE(walks, goalsOn) << run.trace;
 }
 
 } // namespace

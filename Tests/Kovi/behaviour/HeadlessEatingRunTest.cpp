@@ -152,26 +152,27 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// Once the dog, done eating, comes to greet the user, the hand takes up the food bowl where the dog left it (by the
-// table) and holds it out above the floor; once the dog has greeted and pauses (while it greets, a throw starts no
-// goal), the hand flings the bowl towards the open floor (the button comes up while the hand still moves fast) and
-// rests.
-constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it once the dog has greeted
+// Once the dog, done eating, has come to greet the user and pauses (while it greets, a throw starts no goal), the
+// hand takes up the food bowl where the dog left it (by the table) and at once flings it towards the open floor (the
+// button comes up while the hand still moves fast). The bowl is not held out first: a playful dog begs for a throw
+// of what the hand holds and never pauses. The goal a throw starts is drawn by weight among the pet's wishes, the
+// fetch the heaviest; the fling at the pause's last frame draws the fetch.
+constexpr const char* kFetchInput = R"(# once the dog has greeted and pauses, take the bowl up and fling it
 700 wait 3005 goal greetUser within 1200
-760 move 605 566
-762 press left
-770 move 600 538
-780 move 590 518
 846 wait 3005 goal pause within 400
-854 move 580 508
-855 move 535 498
-856 move 485 488
-856 release left
+847 move 605 566
+848 press left
+850 move 600 538
+852 move 590 518
+857 move 580 508
+858 move 535 498
+859 move 485 488
+859 release left
 )";
 // The hand waits for the dog's pause from this many frames after the greeting begins, and flings this many frames
 // after the pause begins.
 constexpr long kPauseAwaitedAfterTheGreeting = 846 - 700;
-constexpr long kFlungAfterThePause = 856 - 846;
+constexpr long kFlungAfterThePause = 859 - 846;
 
 // The hand passes over the floor where the bowl stood before the dog carried it off (it takes nothing up) and rests
 // by the back wall, where the dog brings the ball.
