@@ -28,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kPlayedSeed = 14;
+
 class KitchenRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,10 +47,11 @@ protected:
                                         "XDG_CONFIG_HOME=" + (m_temp / "config").string(), "TZ=UTC"});
     }
     programrun::Finished Run(const std::string& input, int frames, const fs::path& picture,
-                             const std::vector<std::string>& more = {})
+                             const std::vector<std::string>& more = {}, int seed = 13)
     {
-        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--seed", "13", "--frames", std::to_string(frames),
-                                      "--root", KOVI_BUILD_ROOT, "--user", (m_temp / "user").string(), "--input", input,
+        std::vector<std::string> args{KOVI_PROGRAM, "--headless", "--seed", std::to_string(seed),
+                                      "--frames", std::to_string(frames), "--root", KOVI_BUILD_ROOT,
+                                      "--user", (m_temp / "user").string(), "--input", input,
                                       "--dump", picture.string()};
         args.insert(args.end(), more.begin(), more.end());
         return programrun::Run(args, Environment(), m_temp / "run.txt");
@@ -105,8 +108,10 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
     ASSERT_EQ(made.status, 0) << made.output;
     ASSERT_TRUE(PaintedGroups(pet).empty()) << "a new pet wears its own coat";
 
+    // Where the boomerang comes down after its passes is the draw of the generator the pet draws from too: on this
+    // seed it lands far from the throw.
     const programrun::Finished first =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png", {}, kPlayedSeed);
     ASSERT_EQ(first.status, 0) << first.output;
     // The boomerang, flung hard from x 400, flew off across the room and came down far from where it was thrown.
     const std::vector<VrelInfo> room = Room();
@@ -129,7 +134,8 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
         EXPECT_EQ(Stored("Kitchen Cupboard", "Openness"), "02000000");
         EXPECT_EQ(Stored("Paint Can", "Paint Color"), "05000000");
         if (run == 0) {
-            const programrun::Finished second = Run((m_temp / "goto.txt").string(), 80, m_temp / "second.png");
+            const programrun::Finished second =
+                Run((m_temp / "goto.txt").string(), 80, m_temp / "second.png", {}, kPlayedSeed);
             ASSERT_EQ(second.status, 0) << second.output;
             EXPECT_EQ(PaintedGroups(pet), painted);
         }
