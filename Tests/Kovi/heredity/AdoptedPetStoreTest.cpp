@@ -64,6 +64,19 @@ protected:
     static LoadInfo& Info(int i) { return KoviInfo::s_AdoptedPetLoadInfo[i]; }
     static KoviInfo& Record(int i) { return *KoviInfo::s_AdoptedPetKoviInfo[i]; }
 
+    // The first pet's young grew up: she lets them go, as the pet does. Answers who they are.
+    static std::vector<XGUID> GrowUpYoungOfFirst()
+    {
+        std::vector<XGUID> young;
+        for (auto& link : Record(0).offspring)
+            if (link) {
+                young.push_back(link->ancestry->guid);
+                link->isDependent = 0;
+                link.release();
+            }
+        return young;
+    }
+
     // Marks what waits in .growing as written by an earlier run, before this one started.
     void LeftByAnEarlierRun() const
     {
@@ -265,12 +278,7 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
         Put("Pepper", Fixture("young"));
         KoviInfo::LoadAdoptedPets();
         ASSERT_EQ(Count(), 3);
-        // Both young grew up: their mother lets them go, as the pet does.
-        for (auto& link : Record(0).offspring)
-            if (link) {
-                link->isDependent = 0;
-                link.release();
-            }
+        GrowUpYoungOfFirst();
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
@@ -313,13 +321,7 @@ TEST_F(AdoptedPetStore, YoungLeftWaitingByAFailedSaveEndInOneFileEach)
     Put("Pepper", Fixture("young"));
     KoviInfo::LoadAdoptedPets();
     ASSERT_EQ(Count(), 3);
-    std::vector<XGUID> young;
-    for (auto& link : Record(0).offspring)
-        if (link) {
-            young.push_back(link->ancestry->guid);
-            link->isDependent = 0;
-            link.release();
-        }
+    const std::vector<XGUID> young = GrowUpYoungOfFirst();
     ASSERT_EQ(young.size(), 2u);
     // The old version cannot become the backup: her save fails after the young are written.
     fs::create_directories(Folder() / "Pepper.pet.bak" / "in the way");
@@ -354,13 +356,7 @@ TEST_F(AdoptedPetStore, AStartLeavesTheYoungOfAnotherCopysGrowingUpWhereTheyWait
     Put("Pepper", Fixture("young"));
     KoviInfo::LoadAdoptedPets();
     ASSERT_EQ(Count(), 3);
-    std::vector<XGUID> young;
-    for (auto& link : Record(0).offspring)
-        if (link) {
-            young.push_back(link->ancestry->guid);
-            link->isDependent = 0;
-            link.release();
-        }
+    const std::vector<XGUID> young = GrowUpYoungOfFirst();
     ASSERT_EQ(young.size(), 2u);
     const pid_t other = fork();
     ASSERT_NE(other, -1);
@@ -398,11 +394,7 @@ TEST_F(AdoptedPetStore, ARenameKilledAtAnyPointLeavesThePetInOneFile)
         ASSERT_EQ(Count(), 4);
         ASSERT_STREQ(Info(1).name, "Pip");
         ASSERT_TRUE(Record(1).GetIsDependent());
-        for (auto& link : Record(0).offspring)
-            if (link) {
-                link->isDependent = 0;
-                link.release();
-            }
+        GrowUpYoungOfFirst();
         ASSERT_TRUE(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}));
         ASSERT_STREQ(AdoptedPetFiles::FileOf(&Record(1)), "Pip2.pet");
         const XGUID guid = Info(1).guid;
