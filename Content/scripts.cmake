@@ -33,3 +33,12 @@ add_custom_target(uaction-tables
           ${CMAKE_SOURCE_DIR}/Source/Kovi/pet/UActionTables.h
   DEPENDS kovi5-content
   VERBATIM)
+
+# The table of what every action of our pets plays (own animation or stand-in) and a contact sheet of each species'
+# named actions, into contact-sheets/ of the build folder; not part of the default build:
+# `cmake --build build --target contact-sheets`.
+add_custom_target(contact-sheets
+  COMMAND kovi5-content sheet --root ${KOVI_ROOT_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/Scripts/UActions.txt
+          ${CMAKE_BINARY_DIR}/contact-sheets
+  DEPENDS kovi5-content kovi_content
+  VERBATIM)

@@ -138,11 +138,14 @@ protected:
         if (!stillOn && token.stepSeconds >= 1 && ++mTries > kMostTries) {
             // Given up: the next move is tried from wherever the dog is.
             ++theRoute.done;
+            GoToStep(pet, token, step + 1);
             return;
         }
         Issue(pet, move);
         token.stepIndex = Enter(step) + eStepRun;
         token.status = ePlanRunning;
+        // Each try has its own ten seconds: a step's clock that ran on would end every later try at once.
+        token.stepFrames = token.stepUpdates = token.stepSeconds = 0;
     }
 
 private:

@@ -202,7 +202,8 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
 }
 
 // A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: the naughty goal runs
-// a naughty scripted action or its making of a mess, and nothing else.
+// a naughty scripted action or its making of a mess, and nothing else. The naughty goal is one draw among many: on
+// seed 17 the dog draws it twice in the run.
 TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
 {
     testfiles::TempFolder folder;
@@ -217,7 +218,7 @@ TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
         pal.insert(pal.end(), rested.begin(), rested.end());
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Rex.pet", "adult", rex));
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Pal.pet", "adult", pal));
-        runs.push_back(RunFamily(folder / name, "3000"));
+        runs.push_back(RunFamily(folder / name, "3000", "17"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);

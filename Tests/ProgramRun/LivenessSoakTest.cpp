@@ -220,8 +220,8 @@ private:
 
 // The user's hand, through the headless mouse: now and then it picks up the rope lying in the scene (the scene is
 // given one when it has none), holds it out beside a grown dog's mouth, brings it closer after a while, and lets
-// go some time after the dog took the other end, or when no dog came for it. Playing fetch instead, it picks up a
-// ball, shows it beside the dog's mouth for a while and throws it away from the dog.
+// go some time after the dog took the other end, or when no dog came for it. Playing fetch instead, it waits for a
+// pet that has eaten, picks up a ball, shows it beside that pet's mouth for a while and throws it away from it.
 class SoakHand : public ShellCallback {
 public:
     static constexpr long kFirst = 100;
@@ -235,6 +235,8 @@ public:
     static constexpr long kFirstThrow = 900;
     static constexpr long kShowBall = 60;
     static constexpr int kThrowStep = 50; // pixels a frame, three frames long
+    // Fuller than this, hunger no longer keeps a pet from a game.
+    static constexpr int kFed = 20;
 
     // What the hand does goes to `log`, a line each, to tell a run without a tug from one whose hand never tried.
     SoakHand(fs::path log, bool fetch) : mFetch(fetch), mNext(fetch ? kFirstThrow : kFirst), mLog(std::move(log)) {}
@@ -299,6 +301,18 @@ private:
         }
         return nullptr;
     }
+    // A grown pet out in the scene, not held, that has eaten enough to be up to a game: the pets are hungry when the
+    // run starts, and the first at the one bowl may leave nothing for the other.
+    static PetSprite* FindFedPet(Area& area)
+    {
+        for (VrelSprite* sprite : area.GetHostSprites()) {
+            auto* pet = dynamic_cast<PetSprite*>(sprite);
+            if (pet && !pet->GetShouldIBeDeleted() && !pet->GetIsNewborn() && !pet->GetGrabbing() &&
+                PetSprite::GetPetBiorhythm2(pet, eBioFullness) > kFed)
+                return pet;
+        }
+        return nullptr;
+    }
 
     // Where to press for the toy lying free in the scene. A pet under the hand would take the press itself.
     bool FindToy(Area& area, XPoint& press) const
@@ -345,7 +359,11 @@ private:
         Area* area = g_Oberon.GetCurrentArea();
         XPoint press;
         if (!area || VrelSprite::s_UserGrab) return;
-        if (!(mDog = FindDog(*area))) return Note("no dog out");
+        if (mFetch) {
+            if (!(mDog = FindFedPet(*area))) return Note("no pet has eaten yet");
+        } else if (!(mDog = FindDog(*area))) {
+            return Note("no dog out");
+        }
         if (!FindToy(*area, press)) {
             PutToy(*static_cast<PetSprite*>(mDog.get()));
             return Note(mFetch ? "no ball about: one is put on the floor" : "no rope about: one is put on the floor");
@@ -830,8 +848,8 @@ TEST(LivenessSoak, ShortSoakInARoomEndsEveryStartInTimeAndRepeatsWithItsSeed)
 }
 
 // A hungry, doggy dog and cat in the Family Room while the hand, once they have had time to eat, throws a ball
-// beside the dog: every start ends within its bound and the checker is quiet; the hungry pets go to eat, and a pet
-// fetches the ball and drops it at the hand.
+// beside a pet that has eaten: every start ends within its bound and the checker is quiet; the hungry pets go to
+// eat, and a pet fetches the ball and drops it at the hand.
 TEST(LivenessSoak, ShortSoakWithHungryPetsThatFetchTheBallTheHandThrows)
 {
     TempFolder temp;

@@ -189,6 +189,11 @@ public:
                        std::to_string(handAt.x) + " " + std::to_string(handAt.y));
             }
         }
+        // The hand's left button going down and up.
+        if (const CShlGlobals* g = Get_ShlGlobals(); g && g->mLeftButtonHistory[0] != handDown) {
+            handDown = g->mLeftButtonHistory[0];
+            w.Note(handDown ? "hand press" : "hand release");
+        }
         // The first footprint a paw leaves, and the frame it has faded away.
         for (VrelSprite* sprite : area->GetHostSprites())
             if (auto* print = dynamic_cast<Sprite_Foot*>(sprite); print && !printSeen) {
@@ -225,6 +230,7 @@ public:
     bool rushed = false;
     bool tugHeld = false;
     bool tugInMouth = false;
+    bool handDown = false;
     XPoint handAt;
     int handStill = 0;
     EDoorOpen doorOpen = eDoorClosed;
@@ -393,6 +399,10 @@ TEST(ToysProgramRun, TheDoorSwingsForTheDogWhoEmptiesTheBowlTheWaterRefillsAndTh
     }
     EXPECT_GE(handStops.size(), 3u) << all;
     EXPECT_GT(FrameOf(run.seen, "tug let go", held), held) << all;
+    // The rope leaves the hand only when the hand lets go, however the dog pulls.
+    const long released = FrameOf(run.seen, "hand release", held);
+    ASSERT_GT(released, held) << all;
+    EXPECT_EQ(FrameOf(run.seen, "tug let go", held), released) << all;
 
     // Offered the rope, the dog (confident, not one to run from what the hand holds) walks up to it and tugs it
     // against the hand; when the hand lets go the tug ends well: the plan's closing step and the goal's finish.
@@ -447,9 +457,10 @@ long EnteredAt(const std::string& trace, int state, long after = 0)
     return -1;
 }
 
-// A naughty dog (trait 4) keeps what it has: when the hand, after the first tug, presses on the rope the dog is
-// chewing, the dog pulls against the hand instead of giving the rope up; the hand drags the rope a little away
-// and lets go, and the tug plays its end and is over: goals back on, and the dog goes on with something else.
+// A naughty dog (trait 4) keeps what it has: when the hand, after the first tug, presses on the rope the dog took
+// in its mouth as the hand let go of it, the dog pulls against the hand instead of giving the rope up; the hand
+// drags the rope a little away and lets go, and the tug plays its end and is over: goals back on, and the dog goes
+// on with something else.
 TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilTheHandLetsGo)
 {
     testfiles::TempFolder folder;
@@ -462,30 +473,49 @@ TEST(ToysProgramRun, TheHandPressesOnTheRopeInTheDogsMouthAndTheDogPullsUntilThe
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
 
     // First the tug the hand offers: the dog holds one end while the hand holds the other, until the hand lets go.
+    std::string all;
+    for (const std::string& line : run.seen) all += line + "\n";
     const long handTug = EnteredAt(run.trace, eStateUserTugToyTugging);
     const long letGo = FrameOf(run.seen, "tug let go", std::max(handTug, 0L));
     ASSERT_GT(handTug, 0) << run.trace;
     ASSERT_GT(letGo, handTug);
-    // The press (input frame 619, while the dog has just taken the rope back in its mouth): the dog pulls against
-    // the hand.
+    EXPECT_EQ(letGo, FrameOf(run.seen, "hand release", handTug)) << "the rope leaves the hand as the hand lets go\n" << all;
+    // The press (while the dog has just taken the rope back in its mouth): the dog pulls against the hand.
+    const long pressed = FrameOf(run.seen, "hand press", letGo);
+    ASSERT_GT(pressed, letGo) << all;
     const long pulls = EnteredAt(run.trace, eStateTuggee, letGo);
-    ASSERT_GE(pulls, 619) << run.trace;
-    EXPECT_LE(pulls, 621) << "the press starts the tug at once";
-    // Let go (input frame 622) with the rope dragged away: the end is played, then goals come back on.
+    ASSERT_GE(pulls, pressed) << run.trace;
+    EXPECT_LE(pulls, pressed + 2) << "the press starts the tug at once";
+    // Let go with the rope dragged away: the end is played, then goals come back on.
+    const long released = FrameOf(run.seen, "hand release", pressed);
+    ASSERT_GT(released, pressed) << all;
     const long ends = EnteredAt(run.trace, eStateTugEnd, pulls);
-    EXPECT_GE(ends, 622) << run.trace;
-    EXPECT_LE(ends, 624) << run.trace;
+    EXPECT_GE(ends, released) << run.trace;
+    EXPECT_LE(ends, released + 2) << run.trace;
     long goalsOn = -1;
     for (const auto& [frame, rest] : TraceLines(run.trace, "goals"))
         if (frame >= ends && rest.rfind("on", 0) == 0 && goalsOn < 0) goalsOn = frame;
     EXPECT_GT(goalsOn, ends) << run.trace;
     EXPECT_LT(goalsOn, ends + 100) << "the end is played in a few seconds";
-    // Nothing is left stuck: the dog starts goals and changes state afterwards.
+    // Nothing is left stuck: the dog starts goals and changes state afterwards. Goals coming back on start the next
+    // goal at once, so its first state may come in the same frame: after the goals' line in the trace.
     long nextGoal = -1;
     for (const auto& [frame, rest] : TraceLines(run.trace, "goal"))
         if (frame >= goalsOn && rest.rfind("start", 0) == 0 && nextGoal < 0) nextGoal = frame;
     EXPECT_GE(nextGoal, goalsOn) << run.trace;
-    EXPECT_GT(EnteredAt(run.trace, eStateLocomote, goalsOn), goalsOn) << run.trace;
+    long walks = -1;
+    bool on = false;
+    std::istringstream afterEnd(run.trace);
+    for (std::string line; walks < 0 && std::getline(afterEnd, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        int pet = 0, from = 0, to = 0;
+        std::string what, rest;
+        if (!(f >> frame >> pet >> what) || frame < goalsOn) continue;
+        if (what == "goals" && f >> rest && rest == "on") on = true;
+        else if (on && what == "state" && f >> from >> to && to == eStateLocomote) walks = frame;
+    }
+    EXPECT_GE(walks, goalsOn) << run.trace;
 }
 
 } // namespace

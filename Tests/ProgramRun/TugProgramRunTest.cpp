@@ -159,8 +159,8 @@ TEST(TugProgramRun, TwoDogsTossAToyToEachOtherTheSameWayTwice)
     EXPECT_EQ(second.trace, found.trace) << "seed " << seed;
 }
 
-// Rex walks up to the rope the hand holds out (goal 103 from frame 541) and waits; the hand brings the rope over to
-// his mouth, and he takes it and tugs against the hand from frame 601.
+// Rex walks up to the rope the hand holds out (goal 103) and waits; the hand, which waits for that, brings the rope
+// over to his mouth, and he takes it and tugs against the hand.
 TEST(TugProgramRun, ADogTugsTheRopeTheHandHoldsOutTheSameWayTwice)
 {
     testfiles::TempFolder folder;

@@ -3,6 +3,7 @@
 // hand and lets go. Some games read where the pet hangs as it is let go; others read where it stands once it
 // has landed, which lies off the hanging point by an offset the hand learns from each landing.
 #pragma once
+#include "Kovi/behaviour/engine/BehaviorTypes.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Support/HeadlessHand.h"
 
@@ -34,7 +35,7 @@ public:
     {
         switch (mStep) {
         case Step::kIdle:
-            Learn(pet, now);
+            Learn(pet);
             return Outcome::kIdle;
         case Step::kReaching:
             if (Holding(pet)) {
@@ -64,7 +65,7 @@ public:
             }
             LetGo();
             mLetGoAt = held;
-            mLetGoFrame = now;
+            mLanding = Landing::kFalling;
             return Outcome::kSetDown;
         }
         const XPoint centre = mTarget.GetCenter();
@@ -83,9 +84,9 @@ public:
 
 private:
     enum class Step { kIdle, kReaching, kCarrying };
+    // A pet let go drops, plays its landing and goes on with what it was doing, often walking off at once.
+    enum class Landing { kNone, kFalling, kDropped };
     static constexpr int kMargin = 12;
-    // Frames after the hand lets go when the pet stands where it landed.
-    static constexpr long kLanding = 30;
 
     static bool Holding(PetSprite* pet)
     {
@@ -97,12 +98,25 @@ private:
         return mAimsWhereThePetSettles ? XPoint(held.x + mSettle.x, held.y + mSettle.y) : held;
     }
 
-    void Learn(PetSprite* pet, long now)
+    // The pet comes to rest where its drop ends: learnt from the last frame of the drop, before it walks on.
+    // A pet taken up again before its drop ended teaches nothing.
+    void Learn(PetSprite* pet)
     {
-        if (mLetGoFrame < 0 || now - mLetGoFrame < kLanding) return;
-        if (pet && !pet->GetGrabbing())
-            mSettle = XPoint(pet->GetDrawPoint().x - mLetGoAt.x, pet->GetDrawPoint().y - mLetGoAt.y);
-        mLetGoFrame = -1;
+        if (mLanding == Landing::kNone || !pet) return;
+        if (pet->GetGrabbing()) {
+            // Still hanging until the release reaches it; taken up again once it has dropped.
+            if (mLanding == Landing::kDropped) mLanding = Landing::kNone;
+            return;
+        }
+        if (pet->GetCurrentState() == eStateDropped) {
+            mLanding = Landing::kDropped;
+            mRest = pet->GetDrawPoint();
+            return;
+        }
+        if (mLanding == Landing::kDropped) {
+            mSettle = XPoint(mRest.x - mLetGoAt.x, mRest.y - mLetGoAt.y);
+            mLanding = Landing::kNone;
+        }
     }
 
     void MoveTo(XPoint stage)
@@ -118,9 +132,10 @@ private:
     long mStepAt = 0;
     bool mMoved = false;
     XPoint mLetGoAt;
-    long mLetGoFrame = -1;
+    Landing mLanding = Landing::kNone;
+    XPoint mRest;
     // Where a pet let go stands against where it hung, until a landing is seen: our dog held by the scruff.
-    XPoint mSettle{44, -57};
+    XPoint mSettle{0, -37};
 };
 
 } // namespace headlesshand

@@ -31,6 +31,8 @@ namespace {
 
 using Vec = XTVector3<int32_t>;
 constexpr int kBalls = XSpeciesInfo::kSpeciesBalls;
+// The ball both species' mapping gives for the front paws' hold (no node of its own, never drawn).
+constexpr int kPawBall = 66;
 
 struct Ball {
     Vec p;
@@ -69,6 +71,9 @@ struct Rig {
     std::vector<int> tongue;
     Leg frontLeft, frontRight, hindLeft, hindRight;
     int ground;
+    // The lower jaw and the ears (base to tip, the left ear first).
+    int jaw;
+    std::vector<int> ears;
 
     bool IsHead(int ball) const
     {
@@ -102,7 +107,7 @@ Rig MakeCat()
 {
     Rig r{kSpeciesCat, std::vector<Ball>(kBalls), std::vector<int16_t>(kBalls, 0), 6, 2, 3, 36, 24,
           {43, 44, 45, 46, 47, 48}, {55, 56}, {{38, 12, 63, 22}, {16, 17, 18}}, {{39, 13, 64, 23}, {19, 20, 21}},
-          {{25, 32, 0, 41, 34}, {49, 50, 51}}, {{26, 33, 1, 42, 35}, {52, 53, 54}}, 58};
+          {{25, 32, 0, 41, 34}, {49, 50, 51}}, {{26, 33, 1, 42, 35}, {52, 53, 54}}, 58, 7, {8, 9, 10, 11}};
     const Placer put{r};
     put(6, 0, -4, -34, 34);
     put(2, 0, 0, 0, 36);
@@ -153,7 +158,7 @@ Rig MakeDog()
 {
     Rig r{kSpeciesDog, std::vector<Ball>(kBalls), std::vector<int16_t>(kBalls, 0), 50, 48, 49, 54, 52,
           {57, 58, 59, 60, 61, 62}, {63, 64}, {{18, 7, 23, 13}, {9, 10, 11}}, {{42, 31, 47, 37}, {33, 34, 35}},
-          {{19, 16, 0, 12}, {20, 21, 22}}, {{43, 40, 24, 36}, {44, 45, 46}}, 66};
+          {{19, 16, 0, 12}, {20, 21, 22}}, {{43, 40, 24, 36}, {44, 45, 46}}, 66, 51, {6, 4, 5, 30, 28, 29}};
     const Placer put{r};
     put(50, 0, -4, -36, 38);
     put(48, 0, 0, 0, 36);
@@ -528,18 +533,24 @@ Frame Rolled(const Rig& r, int angle)
     return f;
 }
 
+// What turns when the pet rears up: the trunk's balls ahead of `limitZ` and the forelegs below their tops.
+std::vector<int> FrontHalf(const Rig& r, const Frame& f, int limitZ)
+{
+    std::vector<int> front;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1) && f.balls[size_t(ball)].p.z < limitZ) front.push_back(ball);
+    for (const Leg* l : {&r.frontLeft, &r.frontRight})
+        for (int ball : Below(*l, 1)) front.push_back(ball);
+    return front;
+}
+
 // Reared up to scratch: the trunk raised about the hips, the forepaws stretched up and forward against an
 // upright surface, one (`high` 0 the left, 1 the right) a little higher than the other.
 Frame Reared(const Rig& r, int high)
 {
     Frame f = Stand(r);
     const Vec hips = f.balls[size_t(r.hindLeft.chain[0])].p;
-    std::vector<int> front;
-    for (int ball = 0; ball < kBalls; ++ball)
-        if (!InLeg(r, ball, 1) && f.balls[size_t(ball)].p.z < hips.z) front.push_back(ball);
-    for (const Leg* l : {&r.frontLeft, &r.frontRight})
-        for (int ball : Below(*l, 1)) front.push_back(ball);
-    Turn(f.balls, front, hips, kX, 40);
+    Turn(f.balls, FrontHalf(r, f, hips.z), hips, kX, 40);
     // The head stays nearly level, looking at the surface.
     Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, -30);
     int side = 0;
@@ -565,12 +576,415 @@ Frame Between(const Frame& a, const Frame& b, int step, int steps)
     return f;
 }
 
+// ---- the pose vocabulary: the parts that move on their own (jaw, tongue, ears, tail) and the poses built from
+// the ones above
+
+std::vector<int> BodyBalls(const Rig& r)
+{
+    std::vector<int> balls;
+    for (int ball = 0; ball < kBalls; ++ball)
+        if (!InLeg(r, ball, 1)) balls.push_back(ball);
+    return balls;
+}
+
+void Shift(std::vector<Ball>& balls, const std::vector<int>& which, const Vec& by)
+{
+    for (int ball : which) balls[size_t(ball)].p = balls[size_t(ball)].p + by;
+}
+
+// Rolls balls about the z axis through `pivot` (the pet's own long axis): positive tips the top to the pet's left.
+void Roll(std::vector<Ball>& balls, const std::vector<int>& which, const Vec& pivot, int angle)
+{
+    const int64_t s = Sin(angle), c = Sin(angle + 64);
+    for (int ball : which) {
+        Ball& b = balls[size_t(ball)];
+        const Vec v = b.p - pivot;
+        b.p = pivot + Vec(int32_t((v.x * c - v.y * s) / 256), int32_t((v.x * s + v.y * c) / 256), v.z);
+        b.rz += angle;
+    }
+}
+
+void NeckAndHead(const Rig& r, std::vector<int>& out)
+{
+    out = HeadBalls(r);
+    out.push_back(r.neck);
+}
+
+// Nose up (positive) or down about the neck.
+void Nod(Frame& f, const Rig& r, int angle) { Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, angle); }
+
+// The lower jaw dropped by `open`; with `tongue` the tongue shows between the jaws, lolling by `tongue` more.
+void Mouth(Frame& f, const Rig& r, int open, int tongue)
+{
+    Ball& jaw = f.balls[size_t(r.jaw)];
+    jaw.p.y += open;
+    jaw.p.z -= open / 3;
+    if (tongue <= 0) return;
+    f.changes = {{int16_t(r.tongue[0]), 7}, {int16_t(r.tongue[1]), 6}};
+    const Vec under = jaw.p;
+    f.balls[size_t(r.tongue[0])].p = Vec(under.x, under.y - 2, under.z - 2);
+    f.balls[size_t(r.tongue[1])].p = Vec(under.x, under.y + tongue, under.z - 5);
+}
+
+// Ears laid back (positive) or pricked forward (negative): the tips swing about their bases.
+void Ears(Frame& f, const Rig& r, int back)
+{
+    const size_t perEar = r.ears.size() / 2;
+    for (size_t ear = 0; ear < 2; ++ear) {
+        const Vec base = f.balls[size_t(r.ears[ear * perEar])].p;
+        for (size_t i = 1; i < perEar; ++i) {
+            Ball& b = f.balls[size_t(r.ears[ear * perEar + i])];
+            b.p.z += back * int(i) / int(perEar - 1);
+            b.p.y += std::abs(back) * int(i) / int(2 * (perEar - 1));
+            b.p.x += (b.p.x - base.x) / 2 * (back > 0 ? 1 : 0);
+        }
+    }
+}
+
+// The tail swung to the pet's left (positive) or right.
+void Wag(Frame& f, const Rig& r, int angle) { Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kY, angle); }
+
+Frame Voiced(const Rig& r, int nod, int open, int tongue, int ears)
+{
+    Frame f = Stand(r);
+    Nod(f, r, nod);
+    Mouth(f, r, open, tongue);
+    Ears(f, r, ears);
+    return f;
+}
+
+// At the bowl: the sniffing pose with the mouth at work, `open` the jaw, `tongue` lapping.
+Frame AtBowl(const Rig& r, int open, int tongue)
+{
+    Frame f = Sniff(r);
+    Mouth(f, r, open, tongue);
+    return f;
+}
+
+// Seated, the head turned round to lick the left flank (`reach` moves it along the flank).
+Frame LickFlank(const Rig& r, int reach)
+{
+    Frame f = Seated(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kY, 72);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kX, -30);
+    // Seated, the head is above the chest: it is carried round and down to the flank.
+    Shift(f.balls, head, Vec(24, 16 + reach, 26 + reach * 2));
+    Mouth(f, r, 2, 3);
+    return f;
+}
+
+// Seated, the left forepaw raised to the mouth and licked; `lick` 0 or 1 moves the tongue along it.
+Frame LickPaw(const Rig& r, int lick)
+{
+    Frame f = Seated(r);
+    Nod(f, r, -14);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kY, 10);
+    const Vec shoulder = f.balls[size_t(r.frontLeft.chain[0])].p;
+    const Vec mouth = f.balls[size_t(r.jaw)].p;
+    PlaceLeg(f.balls, r.frontLeft, Vec(shoulder.x, shoulder.y + 12, shoulder.z - 12),
+             Vec(mouth.x + 2, mouth.y + 10, mouth.z + 4));
+    Mouth(f, r, 2, 2 + lick * 3);
+    return f;
+}
+
+// Seated, the left hind paw brought up to scratch behind the ear; `stroke` 0 or 1 moves it.
+Frame ScratchEar(const Rig& r, int stroke)
+{
+    Frame f = Seated(r);
+    const Vec neck = f.balls[size_t(r.neck)].p;
+    Roll(f.balls, HeadBalls(r), neck, 20);
+    Nod(f, r, -8);
+    const Vec hip = f.balls[size_t(r.hindLeft.chain[0])].p;
+    const Vec ear = f.balls[size_t(r.ears[0])].p;
+    PlaceLeg(f.balls, r.hindLeft, Vec(hip.x + 14, hip.y - 4, hip.z - 20),
+             Vec(ear.x + 10, ear.y + 8 + stroke * 6, ear.z + 12));
+    return f;
+}
+
+// A yawn: the head up, the jaw wide, the tongue curled; `wide` 0 opening, 1 at its widest.
+Frame Yawn(const Rig& r, int wide)
+{
+    Frame f = Seated(r);
+    Nod(f, r, 12 + wide * 10);
+    Mouth(f, r, 6 + wide * 6, 2);
+    Ears(f, r, 4 + wide * 4);
+    return f;
+}
+
+// Stretching the back: the forelegs planted, the hind legs pushed out behind, the back dipped, the head up.
+Frame StretchBack(const Rig& r)
+{
+    Frame f = Stand(r);
+    for (const Leg* l : {&r.hindLeft, &r.hindRight}) {
+        const Vec hip = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(hip.x, hip.y + 14, hip.z + 14), Vec(paw.x, paw.y, paw.z + 30));
+    }
+    Shift(f.balls, {r.belly}, Vec(0, 4, 0));
+    Nod(f, r, 16);
+    return f;
+}
+
+// Shaking off water: the trunk twisted one way, the head and ears flung the other; `side` +1 or -1.
+Frame ShakeOff(const Rig& r, int side)
+{
+    Frame f = Stand(r);
+    std::vector<int> trunk;
+    for (int ball : BodyBalls(r))
+        if (!r.IsHead(ball)) trunk.push_back(ball);
+    Roll(f.balls, trunk, f.balls[size_t(r.belly)].p, 10 * side);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kY, -28 * side);
+    Roll(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, -24 * side);
+    for (int ball : r.ears) f.balls[size_t(ball)].p.x -= 6 * side;
+    Wag(f, r, 24 * side);
+    return f;
+}
+
+// Sitting up to beg: the seated pose raised nearly upright, the forepaws held up and bent in front of the chest.
+Frame Beg(const Rig& r, int paws)
+{
+    Frame f = Seated(r);
+    const Vec hips = f.balls[size_t(r.hindLeft.chain[0])].p;
+    std::vector<int> front = FrontHalf(r, f, hips.z - 8);
+    front.erase(std::remove(front.begin(), front.end(), r.rump), front.end());
+    Turn(f.balls, front, hips, kX, 30);
+    Nod(f, r, -22);
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y + 8, top.z - 12), Vec(top.x, top.y + 6 - paws * 4, top.z - 4));
+    }
+    return f;
+}
+
+// In the air: `stretch` 0 tucked for the take-off's rise, 1 stretched out, forelegs reaching ahead and hind legs
+// trailing, lifted by `lift`.
+Frame Flight(const Rig& r, int stretch, int lift)
+{
+    Frame f = Stand(r);
+    SwingLeg(f.balls, r.frontLeft, 30 * stretch + 10, -20 + 14 * stretch);
+    SwingLeg(f.balls, r.frontRight, 30 * stretch + 6, -20 + 14 * stretch);
+    SwingLeg(f.balls, r.hindLeft, -30 * stretch - 6, 20 - 10 * stretch);
+    SwingLeg(f.balls, r.hindRight, -30 * stretch - 10, 20 - 10 * stretch);
+    for (Ball& b : f.balls) b.p.y -= lift;
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kX, -10);
+    Ears(f, r, 6);
+    return f;
+}
+
+// Landing: the forepaws down first, the body tipped forward and low, the hind legs still coming down.
+Frame Landing(const Rig& r)
+{
+    Frame f = Crouch(r);
+    for (const Leg* l : {&r.hindLeft, &r.hindRight}) {
+        const Vec hip = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(hip.x, hip.y + 6, hip.z + 10), Vec(paw.x, paw.y - 10, paw.z + 16));
+    }
+    Nod(f, r, 10);
+    return f;
+}
+
+// Digging: the front low, one forepaw scraping back under the chest while the other reaches; `which` 0 or 1.
+Frame Dig(const Rig& r, int which)
+{
+    Frame f = Sniff(r);
+    int side = 0;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        const bool scraping = side++ == which;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y + 12, top.z - (scraping ? 2 : 12)),
+                 Vec(paw.x, paw.y - (scraping ? 4 : 10), paw.z + (scraping ? 14 : -14)));
+    }
+    return f;
+}
+
+// Carrying: the head held up and a little forward, the mouth shut on what it holds.
+Frame Carry(const Rig& r)
+{
+    Frame f = Stand(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, -6, -4));
+    Nod(f, r, 18);
+    Wag(f, r, 10);
+    return f;
+}
+
+// Pulling back on a tug: half sat back, the rump low over bent hind legs, the forelegs braced out ahead, the head
+// low and shaking to `side`.
+Frame TugBack(const Rig& r, int side)
+{
+    Frame f = Between(Stand(r), Seated(r), 1, 2);
+    Shift(f.balls, BodyBalls(r), Vec(0, 4, 10));
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y + 14, top.z - 12), Vec(paw.x, paw.y, paw.z - 20));
+    }
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, 12, -4));
+    Nod(f, r, -14);
+    Turn(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, kY, 16 * side);
+    Ears(f, r, 6);
+    return f;
+}
+
+// Reared up on the hind legs with the forepaws out to box; `strike` 0 the left forepaw out, 1 the right.
+Frame Box(const Rig& r, int strike)
+{
+    Frame f = Reared(r, strike);
+    int side = 0;
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p;
+        const int reach = side++ == strike ? 22 : 6;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y + 8, top.z - 8 - reach / 2), Vec(top.x, top.y + 4, top.z - 8 - reach));
+    }
+    Mouth(f, r, 4, 0);
+    Ears(f, r, 8);
+    return f;
+}
+
+// Lunging to nip: the body thrown forward over the forelegs, the head low and out, the jaw open.
+Frame Lunge(const Rig& r)
+{
+    Frame f = Stand(r);
+    Shift(f.balls, BodyBalls(r), Vec(0, 6, -14));
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, 8, -12));
+    for (const Leg* l : {&r.frontLeft, &r.frontRight}) {
+        const Vec top = f.balls[size_t(l->chain[0])].p, paw = r.rest[size_t(l->chain.back())].p;
+        PlaceLeg(f.balls, *l, Vec(top.x, top.y + 14, top.z - 8), Vec(paw.x, paw.y, paw.z - 14));
+    }
+    Mouth(f, r, 9, 0);
+    Ears(f, r, 8);
+    return f;
+}
+
+// The head raised, `nod` how far; sniffing the air or looking up.
+Frame LookUp(const Rig& r, int nod, int open)
+{
+    Frame f = Stand(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, -4 - nod / 4, 2));
+    Nod(f, r, nod);
+    Mouth(f, r, open, 0);
+    Ears(f, r, -4);
+    return f;
+}
+
+Frame HeadTilt(const Rig& r, int angle)
+{
+    Frame f = Stand(r);
+    Roll(f.balls, HeadBalls(r), f.balls[size_t(r.neck)].p, angle);
+    Ears(f, r, -4);
+    return f;
+}
+
+// Cowering: crouched lower than a stalk, the head drawn in and down, the ears flat and the tail tucked under.
+Frame Cower(const Rig& r)
+{
+    Frame f = Crouch(r);
+    for (int ball : BodyBalls(r)) f.balls[size_t(ball)].p.y += LyingDrop(r) / 4;
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, 6, 10));
+    Nod(f, r, -16);
+    Ears(f, r, 12);
+    const Vec rump = f.balls[size_t(r.rump)].p;
+    for (size_t i = 0; i < r.tail.size(); ++i) {
+        const int n = int(i);
+        f.balls[size_t(r.tail[i])].p = Vec(0, rump.y + 10 + std::min(n, 2) * 3, rump.z + 8 - n * 8);
+    }
+    return f;
+}
+
+// The arched back of a frightened cat: the legs stiff and straight, the middle of the back pushed up, the head
+// low, the ears flat and the tail straight up and fluffed (`puff` adds to its balls' sizes).
+Frame Arch(const Rig& r, int puff)
+{
+    Frame f = Stand(r);
+    Shift(f.balls, {r.belly}, Vec(0, -26, 0));
+    Shift(f.balls, {r.chest, r.rump}, Vec(0, -12, 0));
+    Nod(f, r, -12);
+    Ears(f, r, 12);
+    Mouth(f, r, 4, 0);
+    const Vec rump = f.balls[size_t(r.rump)].p;
+    for (size_t i = 0; i < r.tail.size(); ++i) {
+        const int n = int(i) + 1;
+        f.balls[size_t(r.tail[i])].p = Vec(0, rump.y - 6 - n * 9, rump.z + 14);
+        f.balls[size_t(r.tail[i])].rx = 0;
+        if (puff) f.changes.push_back({int16_t(r.tail[i]), int16_t(puff)});
+    }
+    return f;
+}
+
+// A newborn suckling: lying, the head stretched forward and down to the teat, the jaw working.
+Frame Suckle(const Rig& r, int open)
+{
+    Frame f = Lying(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, 6, -4));
+    Nod(f, r, 14);
+    Mouth(f, r, open, 0);
+    Ears(f, r, 6);
+    return f;
+}
+
+// Lying on the left side to nurse or sleep, the head raised (`head` 1) or resting on the floor.
+Frame OnSide(const Rig& r, int headUp)
+{
+    Frame f = Rolled(r, 64);
+    if (headUp) {
+        std::vector<int> head;
+        NeckAndHead(r, head);
+        Roll(f.balls, head, f.balls[size_t(r.chest)].p, -20);
+    }
+    return f;
+}
+
+// A cough or a sneeze: the neck stretched, the head jerked down, the mouth open.
+Frame Cough(const Rig& r, int jerk)
+{
+    Frame f = Stand(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Shift(f.balls, head, Vec(0, 6 + jerk, -6));
+    Nod(f, r, -12 - jerk);
+    Mouth(f, r, 5 + jerk / 2, 0);
+    Ears(f, r, 4);
+    return f;
+}
+
+// A start: the whole pet a little off the ground on straight legs, the head up and the ears pricked.
+Frame Startle(const Rig& r)
+{
+    Frame f = Stand(r);
+    for (Ball& b : f.balls) b.p.y -= 8;
+    Nod(f, r, 12);
+    Ears(f, r, -6);
+    Turn(f.balls, r.tail, f.balls[size_t(r.rump)].p, kX, -20);
+    return f;
+}
+
 // Frames 0-5: stand, head turns right and left, tongue out. 6-13: a walk. 14-17: sitting down, then seated.
 // 18-19: hanging by the scruff, the legs swaying. 20-23: lying down, then lying. 24-27: curling up from lying,
 // 26 asleep curled, 27 the same breathing in. 28, 29: crouching, crouched. 30, 31: bowing, the play bow.
 // 32, 33: lowering the head, sniffing the ground. 34, 35: a forepaw raised, then striking out. 36-39: rolling from
 // lying, tipped to the left side, on the back, then to the right side. 40, 41: reared up to scratch, the left
 // then the right paw higher.
+// The mouth: 42 the head down at a bowl, 43 chewing there, 44, 45 lapping; 46 barking, 47 meowing, 48 growling,
+// 49 panting, 50 content (purring); 51 ears back, 52 ears forward; 53, 54 a cough (or sneeze) and its heave;
+// 55, 56 a seated yawn opening and at its widest.
+// Grooming: 57, 58 licking the left flank; 59, 60 licking a raised forepaw; 61, 62 a hind paw scratching the ear.
+// 63 stretching the back; 64, 65 shaking off; 66, 67 begging, sitting up; 68, 69 the tail wagged left, right.
+// Moving: 70 a jump's take-off, 71 its flight, 72 landing; 73, 74 digging; 75 carrying, the head up; 76, 77
+// pulling back on a tug; 78, 79 reared up boxing; 80 lunging to nip.
+// The head and moods: 81, 82 sniffing the air; 83 looking up; 84, 85 the head tilted; 86 cowering; 87, 88 the
+// arched back, the tail fluffed in 88; 89, 90 a newborn suckling; 91 on the side nursing, the head raised; 92 a
+// start.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -600,6 +1014,29 @@ FrameSet MakeFrames(const Rig& r)
     for (int angle : {32, 64, 128, -64}) set.frames.push_back(Rolled(r, angle));
     for (int high : {0, 1}) set.frames.push_back(Reared(r, high));
     set.groupEnds.push_back(int(set.frames.size()));
+    auto group = [&](std::initializer_list<Frame> frames) {
+        set.frames.insert(set.frames.end(), frames);
+        set.groupEnds.push_back(int(set.frames.size()));
+    };
+    group({AtBowl(r, 0, 0), AtBowl(r, 6, 0), AtBowl(r, 2, 4), AtBowl(r, 3, 7), Voiced(r, 8, 9, 0, -4),
+           Voiced(r, 10, 6, 0, 0), Voiced(r, -8, 3, 0, 12), Voiced(r, 0, 5, 5, 0), Voiced(r, -4, 0, 0, 0),
+           Voiced(r, 0, 0, 0, 12), Voiced(r, 0, 0, 0, -6), Cough(r, 0), Cough(r, 6), Yawn(r, 0), Yawn(r, 1)});
+    group({LickFlank(r, 0), LickFlank(r, 4), LickPaw(r, 0), LickPaw(r, 1), ScratchEar(r, 0), ScratchEar(r, 1)});
+    Frame wagLeft = Stand(r), wagRight = Stand(r);
+    Wag(wagLeft, r, 24);
+    Wag(wagRight, r, -24);
+    group({StretchBack(r), ShakeOff(r, 1), ShakeOff(r, -1), Beg(r, 0), Beg(r, 1), wagLeft, wagRight});
+    group({Flight(r, 0, 10), Flight(r, 1, 24), Landing(r), Dig(r, 0), Dig(r, 1), Carry(r), TugBack(r, 1),
+           TugBack(r, -1), Box(r, 0), Box(r, 1), Lunge(r)});
+    group({LookUp(r, 14, 0), LookUp(r, 14, 2), LookUp(r, 44, 0), HeadTilt(r, 20), HeadTilt(r, -20), Cower(r),
+           Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1), Startle(r)});
+    // What a pet holds in its paws (to chew or to throw), digs with or rides on is at its paw ball: between the
+    // front paws in every frame.
+    for (Frame& f : set.frames) {
+        const Vec& left = f.balls[size_t(r.frontLeft.chain.back())].p;
+        const Vec& right = f.balls[size_t(r.frontRight.chain.back())].p;
+        f.balls[size_t(kPawBall)].p = Vec((left.x + right.x) / 2, (left.y + right.y) / 2, (left.z + right.z) / 2);
+    }
     return set;
 }
 

@@ -4,14 +4,13 @@
 // OUT.bmp writes a 24-bit BMP on the plain background instead: the adoption centre's breed pictures.
 #include "Bmp24.h"
 #include "ContentCommand.h"
+#include "PetDrawing.h"
 
 #include "Engine/core/XApex.h"
 #include "Engine/draw/XDrawPort.h"
 #include "Kovi/pet/DefaultBreeds.h"
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
-#include "Platform/PathResolver.h"
-#include "Platform/Random.h"
 
 #include <png.h>
 
@@ -20,10 +19,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#ifndef KOVI_DEFAULT_ROOT
-#define KOVI_DEFAULT_ROOT "."
-#endif
 
 namespace {
 
@@ -125,17 +120,7 @@ int Run(const std::vector<std::string>& args)
     for (const Breed& b : kBreeds)
         if (breedName == b.name) breed = &b;
     if (!breed || out.empty() || (icon != 0 && (icon < 16 || icon > 512))) return Usage();
-    if (root.empty()) {
-        const char* env = std::getenv("KOVI_ROOT");
-        root = env && *env ? env : KOVI_DEFAULT_ROOT;
-    }
-    platform::PathResolver& resolver = platform::ThePathResolver();
-    resolver.SetRoots(root, resolver.UserRoot());
-    // The palette reader finds its files through KOVI_ROOT.
-    setenv("KOVI_ROOT", root.c_str(), 1);
-    XDrawPort::theirPalette = XAbstractDraw::CreateKoviPalette();
-    XDrawPort::CreateITable();
-    platform::GlobalRandom().Seed(1);
+    UsePetContentRoot(root);
 
     XTRefCountSmartPtr<XGlomz> model(new XGlomz());
     Zavev zavev;

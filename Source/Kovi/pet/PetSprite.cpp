@@ -5,6 +5,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Engine/pictures/Xdib.h"
+#include "Kovi/behaviour/engine/BehaviorTrace.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/pet/GiftRecord.h"
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -881,12 +883,31 @@ bool PetSprite::GetIsJuvenile() const { return GetBiorhythms() && GetKoviInfo()-
 bool PetSprite::GetIsAdult() const { return GetBiorhythms() && GetKoviInfo()->GetIsAdult(); }
 bool PetSprite::GetIsAtBreedableAge() const { return GetBiorhythms() && GetKoviInfo()->GetIsAtBreedableAge(); }
 
+namespace {
+
+// With the behaviour trace on, a line on the script channel whenever a pet plays another action, for the content
+// tool's count of the frames that play stand-ins (kovi5-content sheet --trace).
+void TraceActionChange(const PetSprite& sprite, bool cat)
+{
+    static std::map<long, int32_t> playing;
+    const long pet = long(sprite.GetSessionID());
+    const int32_t action = sprite.GetCurrentAction();
+    const auto it = playing.find(pet);
+    if (it != playing.end() && it->second == action) return;
+    playing[pet] = action;
+    platform::Trace(platform::kTraceScript, "%ld %ld action %d # %s", BehaviorTrace::Frame(), pet, int(action),
+                    cat ? "cat" : "dog");
+}
+
+} // namespace
+
 bool PetSprite::PopScript(int* result)
 {
     const CShlGlobals* g = Shell();
     const long frame = g ? long(g->mFrameCount) : -2;
     if (frame == mLastPopFrame) return true;
     const int popped = ScriptSprite::PopScript();
+    if (BehaviorTrace::IsOn() && (platform::GetTraceMask() & platform::kTraceScript)) TraceActionChange(*this, IsCat());
     mLastStepFrame = frame;
     if (result) *result = popped;
     if (!(popped & 1)) mLastPopFrame = frame;

@@ -240,6 +240,8 @@ public:
     // How far apart this pet and `sprite` stand side to side: centre distance less half of each one's width.
     int GetGapToSprite1(VrelSprite* sprite);
     virtual bool IsLocomotionTargetReached(VrelSprite* sprite);
+    // Standing against the case with the target away from it: no dock from there reaches the target.
+    bool AtTheCaseAwayFrom(VrelSprite* target);
     virtual bool GetOnscreenIfNeeded(XTPoint<int>* point);
     virtual bool TargetACornerToAvoidSprite(VrelSprite* sprite, XTPoint<int>* point);
     virtual void BumpAnyToys();

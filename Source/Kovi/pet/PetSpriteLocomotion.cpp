@@ -71,7 +71,7 @@ bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
     const bool centre = detour ? false : mWalk.centreDistance;
 
     const int distance = centre ? GetDistanceToSprite1(sprite) : GetGapToSprite1(sprite);
-    if (distance > reach) return false;
+    if (distance > reach || AtTheCaseAwayFrom(sprite)) return false;
 
     const int rotation = NormalizeAngleFunc(GetFacing());
     if (IsSpriteInShelf1(sprite) || IsSpriteAboveHorizon1(sprite)) {
@@ -85,6 +85,12 @@ bool PetSprite::IsLocomotionTargetReached(VrelSprite* sprite)
     VrelSprite* target = mPerception.locomotionTarget.get();
     const int direction = target ? WalkAngleTo(GetSpriteLocation1(target)) : 0;
     return std::abs(NormalizeAngleFunc(rotation - direction)) <= tolerance;
+}
+
+bool PetSprite::AtTheCaseAwayFrom(VrelSprite* target)
+{
+    // A dock refuses a target on the other side of the case's shelf; the walk goes on until the pet is clear.
+    return IsShelfHere0() && IsSpriteJuxtaposedWithShelf1(this, true) && !IsSpriteJuxtaposedWithShelf1(target, true);
 }
 
 namespace {

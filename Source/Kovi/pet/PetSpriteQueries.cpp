@@ -82,7 +82,9 @@ XPoint PetSprite::GetBallPointAfterSimulation(int ball, int action1, int action2
 {
     SaveEnvironment(false);
     SetHeadTracking(false, nullptr, eHeadTrackPlain, 2500, false);
-    SetXYZRotation(0, 0, 0, true);
+    // Our pets' facing is their body's rotation: posed unturned, a pet docking sideways predicted its mouth where
+    // a pet facing the viewer has it, and landed tens of pixels from the toy.
+    SetXYZRotation(0, NormalizeAngleFunc(facing), 0, true);
     GetNextBallState().trailing[1] = facing;
     const auto queue = [this](int action) {
         if (action != -1) PushStoredAction(action, -1, false);

@@ -212,7 +212,7 @@ TEST(HeadlessBehaviourRun, APetPickedUpAndLetGoIsDroppedAndGetsItsGoalsBack)
               0)
         << run.Errors();
     EXPECT_EQ(run.Errors().find("behaviour check:"), std::string::npos) << run.Errors();
-    // The pet under the hand is the dog that has come out to the rug, taken from whatever it was doing.
+    // The pet under the hand is the dog that has stepped out of the case and greets the hand, taken from its greeting.
     const auto isHeld = [](const std::string& line) {
         return line.rfind("state ", 0) == 0 && line.find(" 9 # ") != std::string::npos && line.ends_with(" StateHeld");
     };
@@ -298,12 +298,14 @@ std::string PickUpAtTheDoor(long frame)
     return input;
 }
 
-// Then the hand takes the rope up where it lies and holds it out still above the floor until frame `until`: a
-// cursor tug for a dog that wants one.
-std::string RopeHeldOut(long from, long until)
+// Then the hand takes the rope up where it lies and holds it out still above the floor: a cursor tug for a dog that
+// wants one. The hungry dog eats first, as long as its meal takes, so the hand waits for the dog (201) to come for a
+// tug and lets go five seconds after; the lines after these play as much later. A dog that never comes fails the run.
+std::string RopeHeldOut(long from)
 {
     return std::to_string(from) + " move 497 575\n" + std::to_string(from + 10) + " press left\n" +
-           std::to_string(from + 20) + " move 497 570\n" + std::to_string(until) + " release left\n";
+           std::to_string(from + 20) + " move 497 570\n" + std::to_string(from + 21) +
+           " wait 201 goal 103 within 1800\n" + std::to_string(from + 121) + " release left\n";
 }
 
 // Our dog and our cat as the content tool makes them, with attitudes that favour greeting and meeting each other
@@ -402,7 +404,7 @@ TEST(HeadlessBehaviourRun, SoakOfTwoAdoptedPetsKeepsEveryBehaviourRule)
     ASSERT_GE(at, 0) << "no pet stayed at the door on seeds " << tried;
 
     // Then a ball held out and thrown, and the cheese held out, wiggled and brought down: fetching and training.
-    testfiles::WriteFile(temp / "input.txt", PickUpAtTheDoor(at) + RopeHeldOut(at + 40, 1400) + Later(kInput, 1500) +
+    testfiles::WriteFile(temp / "input.txt", PickUpAtTheDoor(at) + RopeHeldOut(at + 40) + Later(kInput, 1500) +
                                                  Later(BehaviourInput("fetch.txt"), 2000) +
                                                  Later(BehaviourInput("treat.txt"), 3000));
     ProgramRun run(temp / "run");

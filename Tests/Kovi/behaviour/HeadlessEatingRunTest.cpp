@@ -152,20 +152,27 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// The hand takes up the food bowl after the dog has eaten (frame 762, where the dog dropped it after carrying it off
-// from where it ate), holds it out above the floor, flings it (the button comes up while the hand still moves fast)
-// and rests.
-constexpr const char* kFetchInput = R"(# take the bowl up, hold it out, fling it
-760 move 287 668
-762 press left
-770 move 292 640
-780 move 302 620
-846 move 312 610
-847 move 357 600
-848 move 407 590
-848 release left
+// Once the dog, done eating, has come to greet the user and pauses (while it greets, a throw starts no goal), the
+// hand takes up the food bowl where the dog left it (by the table) and at once flings it towards the open floor (the
+// button comes up while the hand still moves fast). The bowl is not held out first: a playful dog begs for a throw
+// of what the hand holds and never pauses. The goal a throw starts is drawn by weight among the pet's wishes, the
+// fetch the heaviest; the fling at the pause's last frame draws the fetch.
+constexpr const char* kFetchInput = R"(# once the dog has greeted and pauses, take the bowl up and fling it
+700 wait 3005 goal greetUser within 1200
+846 wait 3005 goal pause within 400
+847 move 605 566
+848 press left
+850 move 600 538
+852 move 590 518
+857 move 580 508
+858 move 535 498
+859 move 485 488
+859 release left
 )";
-constexpr long kFlungAt = 848;
+// The hand waits for the dog's pause from this many frames after the greeting begins, and flings this many frames
+// after the pause begins.
+constexpr long kPauseAwaitedAfterTheGreeting = 846 - 700;
+constexpr long kFlungAfterThePause = 859 - 846;
 
 // The hand passes over the floor where the bowl stood before the dog carried it off (it takes nothing up) and rests
 // by the back wall, where the dog brings the ball.
@@ -212,9 +219,18 @@ TEST(HeadlessEatingRun, WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
     const EatingRun run = RunBowlAndFetch(first.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     // What the hand flings is thrown, not dropped: the dog wants to fetch it for the hand, urgently, soon after.
+    long greets = -1;
+    for (const std::string& line : LinesWith(run.trace, " 3005 goal start 0 36 "))
+        if (greets < 0 && std::stol(line) >= 700) greets = std::stol(line);
+    ASSERT_GE(greets, 700) << "the dog greets the user after its meal";
+    long pauses = -1;
+    for (const std::string& line : LinesWith(run.trace, " 3005 goal start 0 68 "))
+        if (pauses < 0 && std::stol(line) >= greets + kPauseAwaitedAfterTheGreeting) pauses = std::stol(line);
+    ASSERT_GT(pauses, greets) << "and pauses after the greeting";
+    const long flungAt = pauses + kFlungAfterThePause;
     bool fetches = false;
     for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
-        fetches = fetches || (std::stol(line) >= kFlungAt && std::stol(line) < kFlungAt + 100);
+        fetches = fetches || (std::stol(line) >= flungAt && std::stol(line) < flungAt + 100);
     EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
     EXPECT_FALSE(LinesWith(run.trace, " cmd Loco Food Bowl").empty()) << "it goes after the bowl";
     EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Food Bowl").empty()) << "and brings the bowl back";

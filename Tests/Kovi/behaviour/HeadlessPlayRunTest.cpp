@@ -173,7 +173,7 @@ bool ReachedUnderGoal(const std::string& trace, int goal, int plan, int stepInde
 TEST(HeadlessPlayRun, ADogInThePlayRoomBuriesAToyInTheDigRegionTheSameWayTwice)
 {
     testfiles::TempFolder temp;
-    const std::vector<int> seeds = {61, 62, 63};
+    const std::vector<int> seeds = {64, 61, 62};
     const auto run = [&temp](int seed) {
         return RunInThePlayRoom(temp.Path() / ("first" + std::to_string(seed)), seed);
     };

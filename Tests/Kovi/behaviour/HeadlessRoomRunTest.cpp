@@ -196,9 +196,10 @@ std::string TrainingFault(const RoomRun& run)
     return {};
 }
 
-// The dog comes to the hand that holds the cheese out low, waits, performs a trick and waits again; as the cheese
-// is still held out the dog is trained again, and at a later first wait its mouth comes to the cheese and it eats
-// it from the hand. Seeds are tried in turn until a run shows all of it; that seed then runs the same way again.
+// The dog comes to the hand that holds the cheese out, waits, reads the hand's wiggle as a gesture, performs a trick
+// and waits again; the cheese then comes down low and is still held out, so the dog is trained again, and at a later
+// first wait its mouth comes to the cheese and it eats it from the hand. Seeds are tried in turn until a run shows
+// all of it; that seed then runs the same way again.
 TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
     // Only a pet whose Dogginess is full takes a treat held out as the start of a training.
@@ -209,7 +210,7 @@ TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTh
         // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.
         const std::vector<std::string> more = {"--seed", std::to_string(seed), "--frames", "3000", "--start-time",
                                                std::to_string(1700000000LL + 600)};
-        return RunInRoom(temp.Path() / folder, pets, Fixture("treat.txt"), more);
+        return RunInRoom(temp.Path() / folder, pets, Fixture("treat-gesture.txt"), more);
     };
     const auto run = [&](int seed) { return runIn("first" + std::to_string(seed), seed); };
     const std::vector<int> seeds = {43, 41, 42, 44};

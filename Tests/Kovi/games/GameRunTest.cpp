@@ -18,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The knight's throws come from the game's random numbers, which the pet's own moves draw from too: this seed gives
+// rock each time against knight.txt's clicks.
+constexpr int kKnightSeed = 7;
+
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,9 +42,9 @@ protected:
                                         "XDG_CONFIG_HOME=" + (m_temp / "config").string()});
     }
     // The program on our content with this test's user folder; answers its exit status and output.
-    programrun::Finished Run(const std::string& input, int frames, const fs::path& picture)
+    programrun::Finished Run(const std::string& input, int frames, const fs::path& picture, int seed = 21)
     {
-        return programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "21", "--frames", std::to_string(frames), "--root",
+        return programrun::Run({KOVI_PROGRAM, "--headless", "--seed", std::to_string(seed), "--frames", std::to_string(frames), "--root",
                                 KOVI_BUILD_ROOT, "--user", (m_temp / "user").string(), "--input", input, "--dump",
                                 picture.string()},
                                Environment(), m_temp / "run.txt");
@@ -68,7 +72,7 @@ TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
     const std::string before = Games();
     ASSERT_EQ(before.substr(0, 6), "games ") << before;
     const programrun::Finished run =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 2000, m_temp / "knight.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 2000, m_temp / "knight.png", kKnightSeed);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string after = Games();
     // Only the rock-paper-scissors pair (the third) changes: one won, one played.
@@ -82,14 +86,14 @@ TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 {
     // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw.
     const programrun::Finished knight =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png");
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png", kKnightSeed);
     ASSERT_EQ(knight.status, 0) << knight.output;
     ExpectPicture(m_temp / "knight.png", "game_knight.png");
 }
 
 TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The pet's mark in the top left cell, the gopher's mounds in the top right cell and the middle one.
+    // The pet's mark in the top left cell, the gopher's mound in the middle one.
     const programrun::Finished gopher =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;

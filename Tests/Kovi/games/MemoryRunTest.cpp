@@ -39,9 +39,10 @@ protected:
 
 TEST_F(MemoryRun, TheBoardWithItsFirstColourLitMatchesItsPicture)
 {
+    // The purple tile lights at frame 135; by frame 142 the dog, walking to the small case, crosses it.
     const fs::path picture = m_temp / "bone.png";
     const programrun::Finished run =
-        programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "21", "--frames", "150", "--root", KOVI_BUILD_ROOT,
+        programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "21", "--frames", "138", "--root", KOVI_BUILD_ROOT,
                          "--user", (m_temp / "user").string(), "--input",
                          std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/bone.txt", "--dump", picture.string()},
                         Environment(), m_temp / "run.txt");

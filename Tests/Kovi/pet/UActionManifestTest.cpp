@@ -33,7 +33,11 @@ std::vector<ManifestRow> ReadManifest()
 }
 
 // The rows that no species has: no action, and two that the tables leave out; the cat has no run or bound.
-bool MayBeUnmapped(int u, int kind) { return u == 0 || u == 605 || u == 606 || (kind == 0 && u >= 108 && u <= 113); }
+// Nothing plays the dog's 293 and 302: their actions went to the basket's peeks, whose own numbers are the high swats.
+bool MayBeUnmapped(int u, int kind)
+{
+    return u == 0 || u == 605 || u == 606 || (kind == 0 && u >= 108 && u <= 113) || (kind == 1 && (u == 293 || u == 302));
+}
 
 using UActionManifestTest = PetFixture;
 

@@ -27,8 +27,8 @@ std::string CaseInput(int16_t pet)
            "100 move 170 477\n101 press left\n104 move 300 520\n107 move 450 600\n110 move 600 650\n112 release left\n"
            "200 move 115 456\n201 press left\n202 release left\n"   // size 0
            "300 move 183 457\n301 press left\n302 release left\n"   // the bar
-           "400 move 218 515\n401 press left\n402 release left\n"   // size 0
-           "500 move 203 456\n501 press left\n502 release left\n"   // size 1
+           "330 move 218 515\n331 press left\n332 release left\n"   // size 0
+           "360 move 203 456\n361 press left\n362 release left\n"   // size 1, before the dog comes to stand there
            "600 move 82 479\n601 press left\n602 release left\n"     // tag 0 again: in use
            "603 box " + std::to_string(WarnErr::kWarningTemplate) + " press " + std::to_string(WarnErr::kWarningOk) + "\n";
 }

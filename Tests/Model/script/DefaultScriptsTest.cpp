@@ -3,6 +3,7 @@
 // positions it names are reachable from standing.
 #include "Model/balls/XGlomz.h"
 #include "Model/description/Zavev.h"
+#include "Model/script/ScriptFrames.h"
 #include "Model/script/ScriptSprite.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -11,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,6 +244,137 @@ TEST_P(DefaultScriptsTest, GaitsWalk)
         const std::vector<int32_t> shown = Play();
         ASSERT_GE(shown.size(), 3u) << gait;
         for (int32_t f : shown) EXPECT_TRUE(f >= 6 && f <= 13) << "gait " << gait << " frame " << f;
+    }
+}
+
+// The actions our manifest names for a species: its UAction rows with a name of ours (not a numbered "ActN" row)
+// and the species actions that behaviour code pushes by number.
+std::vector<std::pair<std::string, int32_t>> DefaultScriptsNamedActions(const std::string& species)
+{
+    std::ifstream in(std::filesystem::path(KOVI_TEST_FIXTURES).parent_path() / "Content/Scripts/UActions.txt");
+    std::string lower = species;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::pair<std::string, int32_t>> named;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() == 3 && w[0] == lower) named.emplace_back(w[1], std::stoi(w[2]));
+        const bool numbered = w.size() == 4 && w[1].size() > 3 && w[1].compare(0, 3, "Act") == 0 &&
+                              std::isdigit(static_cast<unsigned char>(w[1][3]));
+        if (w.size() == 4 && !numbered) named.emplace_back(w[1], std::stoi(lower == "cat" ? w[2] : w[3]));
+    }
+    return named;
+}
+
+// What a user sees: every named action shows frames of its own; none is a stand-in naming only the standing frame.
+TEST_P(DefaultScriptsTest, EveryNamedActionShowsFramesOfItsOwn)
+{
+    const ScriptTables& tables = mSprite.GetTables();
+    const std::vector<std::pair<std::string, int32_t>> named = DefaultScriptsNamedActions(GetParam().name);
+    ASSERT_GT(named.size(), 200u);
+    for (const auto& [name, action] : named) {
+        if (action < 0) continue;
+        const ActionRecord* record = tables.GetAction(action);
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_FALSE(IsStandInAction(tables, *record, 0)) << name << " (action " << action << ")";
+    }
+    // The stand-ins are told apart from the standing idles, which turn the head now and then.
+    EXPECT_TRUE(IsStandInAction(tables, *tables.GetAction(1), 0));
+    EXPECT_FALSE(IsStandInAction(tables, *tables.GetAction(0), 0));
+}
+
+// The species action that a UAction row of our manifest maps to; -1 when the row is missing.
+int32_t DefaultScriptsMapped(const std::string& species, int uaction)
+{
+    std::ifstream in(std::filesystem::path(KOVI_TEST_FIXTURES).parent_path() / "Content/Scripts/UActions.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string number, name;
+        int32_t cat = -1, dog = -1;
+        if (words >> number >> name >> cat >> dog && number == std::to_string(uaction))
+            return species == "Cat" ? cat : dog;
+    }
+    return -1;
+}
+
+// The cues an action's scripts raise, in order.
+std::vector<int32_t> DefaultScriptsCues(const ScriptTables& tables, const ActionRecord& r)
+{
+    std::vector<int32_t> cues;
+    const std::vector<int32_t>& pool = tables.PoolOf(r);
+    for (int s = 0; s < r.scriptCount; ++s) {
+        const size_t at = size_t(tables.ScriptOffset(r, s));
+        const size_t end = std::min(pool.size(), at + size_t(std::max<int32_t>(1, pool[at])));
+        for (size_t i = at + 1; i < end; ++i) {
+            if (!IsScriptVerb(pool[i])) continue;
+            if (pool[i] == eVerbCueCode1 && i + 1 < end) cues.push_back(pool[i + 1]);
+            i += size_t(ScriptVerbArgCount(pool[i]));
+        }
+    }
+    return cues;
+}
+
+// The numbered actions that goals, plans and states play by number (the petting reactions, the trick's waits, the
+// naughty acts, the nudged turns, the pairs' halves, ...) show frames of their own: a pet that plays one is seen
+// doing something, not holding the standing pose.
+TEST_P(DefaultScriptsTest, ActionsTheBehaviourPlaysByNumberShowFramesOfTheirOwn)
+{
+    static const int kPlayed[] = {
+        3,   7,   23,  24,  30,  35,  42,  57,  81,  82,  86,  90,  92,  94,  146, 147, 148, 149, 153, 154, 155, 156,
+        157, 158, 164, 165, 166, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184,
+        185, 186, 187, 188, 189, 190, 193, 194, 195, 196, 197, 198, 200, 201, 212, 213, 214, 217, 218, 219, 220, 222,
+        225, 227, 274, 275, 294, 301, 304, 305, 306, 309, 310, 319, 320, 325, 326, 327, 328, 329, 330, 331, 332, 333,
+        334, 341, 342, 343, 344, 345, 346, 347, 348, 362, 363, 373, 374, 375, 376, 384, 385, 386, 393, 398, 399, 401,
+        403, 405, 414, 417, 420, 424, 425, 427, 428, 430, 432, 433, 434, 435, 436, 437, 438, 439, 440, 450, 451, 452,
+        462, 465, 466, 467, 468, 469, 470, 471, 472, 481, 482, 492, 494, 495, 497, 498, 499, 500, 501, 504, 505, 506,
+        507, 511, 524, 526, 528, 529, 530, 575, 576, 577, 578, 610, 611, 612, 613, 615, 616};
+    const std::string species = GetParam().name;
+    const ScriptTables& tables = mSprite.GetTables();
+    for (int uaction : kPlayed) {
+        const int32_t action = DefaultScriptsMapped(species, uaction);
+        ASSERT_GE(action, 0) << "UAction " << uaction;
+        EXPECT_FALSE(IsStandInAction(tables, *tables.GetAction(action), 0))
+            << "UAction " << uaction << " (action " << action << ")";
+    }
+    // Species actions pushed by number: the dog's run-off and bad-petting duck, the cat's twisting landing,
+    // bad-petting hiss and its swat waits.
+    const std::vector<int32_t> own = species == "Cat" ? std::vector<int32_t>{108, 292, 293, 295, 296, 385, 598}
+                                                      : std::vector<int32_t>{125, 219};
+    for (int32_t action : own) EXPECT_FALSE(IsStandInAction(tables, *tables.GetAction(action), 0)) << action;
+}
+
+// A trick's waiting pose lasts seconds: the trick plan gives the user four of them (the first, then the later one
+// three times) to answer with a gesture, about ten seconds, not the blink of a three-frame pose.
+TEST_P(DefaultScriptsTest, TrickWaitsLeaveTheUserAboutTenSecondsToAnswer)
+{
+    const std::string species = GetParam().name;
+    double seconds[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const int32_t action = DefaultScriptsMapped(species, i == 0 ? 528 : 530);
+        ASSERT_GE(action, 0);
+        mSprite.PushStoredAction(action, -1, false);
+        seconds[i] = double(Play().size()) * 0.05;
+        EXPECT_GE(seconds[i], 2.0) << action;
+        EXPECT_LE(seconds[i], 3.0) << action;
+    }
+    const double window = seconds[0] + 3 * seconds[1];
+    EXPECT_GE(window, 8.0);
+    EXPECT_LE(window, 12.0);
+}
+
+// The states wait on these cues: a pick-up takes hold at cue 2 (it fails without one), the tossed catch leaves the
+// mouth at cue 3, the jump out of a basket lands at cue 0.
+TEST_P(DefaultScriptsTest, PickUpsTakeHoldAndTossesLetGo)
+{
+    const std::string species = GetParam().name;
+    const ScriptTables& tables = mSprite.GetTables();
+    const std::vector<std::pair<int, int32_t>> kCues = {{57, 2}, {82, 2}, {90, 2}, {92, 2}, {81, 3}, {294, 0}};
+    for (const auto& [uaction, cue] : kCues) {
+        const int32_t action = DefaultScriptsMapped(species, uaction);
+        ASSERT_GE(action, 0) << uaction;
+        const std::vector<int32_t> cues = DefaultScriptsCues(tables, *tables.GetAction(action));
+        EXPECT_NE(std::find(cues.begin(), cues.end(), cue), cues.end()) << "UAction " << uaction << " cue " << cue;
     }
 }
 

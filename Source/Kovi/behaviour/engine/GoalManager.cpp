@@ -5,6 +5,7 @@
 #include "Kovi/behaviour/engine/Goal.h"
 #include "Kovi/behaviour/engine/Plan.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/pet/CharacterSprite.h"
 #include "Kovi/pet/WatchWindow.h"
@@ -449,9 +450,18 @@ void GoalManager::UpdatePlan(PlanToken& token)
     const PlanStepIndex indexBefore = token.stepIndex;
     const PlanStatus statusBefore = token.status;
     token.planUpdates += 1;
-    token.planSeconds = token.planUpdates / kUpdatesPerSecond;
     token.stepUpdates += 1;
-    token.stepSeconds = token.stepUpdates / kUpdatesPerSecond;
+    // Time counts frames, not updates: a command that ends updates the plan again in the same frame. With no
+    // frame clock (a bare engine) every update is a tick.
+    const CShlGlobals* shell = Get_ShlGlobals();
+    const long frame = shell ? long(shell->mFrameCount) : -1;
+    if (frame < 0 || frame != token.lastUpdateFrame) {
+        token.planFrames += 1;
+        token.stepFrames += 1;
+        token.lastUpdateFrame = frame;
+    }
+    token.planSeconds = token.planFrames / kUpdatesPerSecond;
+    token.stepSeconds = token.stepFrames / kUpdatesPerSecond;
 
     const bool running = &token == &mGoals[0].plan;
     const Plan* prototype = SBehaviorRegistry::GetPlan(token.kind);
@@ -474,6 +484,7 @@ void GoalManager::UpdatePlan(PlanToken& token)
             token.stepIndex = token.goToStep;
             token.stepUpdates = 0;
             token.stepSeconds = 0;
+            token.stepFrames = 0;
         } else {
             token.stepIndex -= PhaseOf(token.stepIndex);
         }
@@ -526,6 +537,7 @@ void GoalManager::AdvanceToNextStep(PlanToken& token)
     token.stepIndex += 4 - PhaseOf(token.stepIndex);
     token.stepUpdates = 0;
     token.stepSeconds = 0;
+    token.stepFrames = 0;
 }
 
 void GoalManager::MoveToPhase(PlanToken& token, PlanStepIndex phase)
@@ -539,6 +551,7 @@ void GoalManager::SetupGoToStep(PlanToken& token, PlanStepIndex target)
     if (StepOf(target) != StepOf(token.stepIndex)) {
         token.stepUpdates = 0;
         token.stepSeconds = 0;
+        token.stepFrames = 0;
     }
     token.stepIndex = target;
     token.status = ePlanGoToStep;

@@ -59,7 +59,8 @@ void PlanToken::InitializePlanPart()
 {
     status = ePlanStart;
     stepIndex = -1;
-    planSeconds = stepSeconds = planUpdates = stepUpdates = 0;
+    planSeconds = stepSeconds = planUpdates = stepUpdates = planFrames = stepFrames = 0;
+    lastUpdateFrame = -1;
     goToStep = -1;
     std::fill(std::begin(values), std::end(values), 0);
     std::fill(std::begin(moreValues), std::end(moreValues), 0);
@@ -79,6 +80,9 @@ void PlanToken::CopyPlanPart(const PlanToken& other)
     stepSeconds = other.stepSeconds;
     planUpdates = other.planUpdates;
     stepUpdates = other.stepUpdates;
+    planFrames = other.planFrames;
+    stepFrames = other.stepFrames;
+    lastUpdateFrame = other.lastUpdateFrame;
     goToStep = other.goToStep;
     std::copy(std::begin(other.values), std::end(other.values), values);
     std::copy(std::begin(other.moreValues), std::end(other.moreValues), moreValues);

@@ -61,6 +61,11 @@ public:
     int32_t stepSeconds = 0;
     int32_t planUpdates = 0;
     int32_t stepUpdates = 0;
+    // The frames in which the plan and its step were updated: the seconds count these, since a command that ends
+    // and is given again updates the plan more than once in a frame.
+    int32_t planFrames = 0;
+    int32_t stepFrames = 0;
+    long lastUpdateFrame = -1;
     // Where an interrupted plan resumes; -1 none.
     PlanStepIndex goToStep = -1;
     int32_t values[3] = {};

@@ -41,7 +41,7 @@ void SteppedPlan::EndWalkWhereReached(PetSprite& pet)
 
 bool SteppedPlan::WithinWalkReach(PetSprite& pet, VrelSprite* target)
 {
-    if (!target || target == Get_EmptySprite()) return false;
+    if (!target || target == Get_EmptySprite() || pet.AtTheCaseAwayFrom(target)) return false;
     // Within the walk's reach is enough: its own arrival test also wants the pet facing a given way and heading
     // at the target, which a pet circling the target never does at once (it walked round a spot for minutes),
     // and a pet already beside it may never turn to (it stood by a rope the hand held still).

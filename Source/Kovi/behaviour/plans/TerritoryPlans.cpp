@@ -216,6 +216,7 @@ void PlanMarkTerritory::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(1):
         token.planUpdates = 0;
+        token.planFrames = 0;
         token.planSeconds = 0;
         token.variables[kLinger] = rand2(1, 10);
         pet.ResetLocomoteVariables0();

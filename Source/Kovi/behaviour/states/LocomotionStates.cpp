@@ -430,8 +430,11 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
         if (!w.detouring && pet->CheckForCustomLocomoteConditions()) return;
         testArrival = w.styleTest || w.framesWalked == 0 || w.detouring;
     }
-    if (testArrival && pet->IsLocomotionTargetReached(walkTo) &&
-        (screenArea == p.locomotion.secondMode || screenArea == 1 || p.locomotion.secondMode == 0 || w.detouring) &&
+    // A walk to a point off the stage (a toy carried away) ends off the stage, where the pet never stands well
+    // inside: the gait stops once the point is before it, and the pet stood at the edge walking on the spot.
+    const bool areaWanted = screenArea == p.locomotion.secondMode || screenArea == 1 ||
+                            p.locomotion.secondMode == 0 || screenArea == pet->GetSpriteScreenArea(walkTo);
+    if (testArrival && pet->IsLocomotionTargetReached(walkTo) && (areaWanted || w.detouring) &&
         (!w.mustStep || w.stepsPushed > 0)) {
         if (w.raisedToHorizon && !pet->IsSpriteInShelf1(target)) {
             pet->NewState(eStateWaitBelowHorizon);

@@ -34,7 +34,7 @@ protected:
         for (const auto& [command, outcome] : scripts) commands->Script(command, {outcome.frames, outcome.status});
         commands->outcomeFor = outcomeFor;
         leader.Goals().SetGoalProcessingFlag(true);
-        partner.Goals().SetGoalProcessingFlag(true);
+        partner.Goals().SetGoalProcessingFlag(!partnerIdle);
         SetFrame(1);
         commands->BeginFrame(1);
         leader.Goals().AddGoal(GoalToken(goal, 98, nullptr, &partner, 1, 0, 0));
@@ -58,6 +58,8 @@ protected:
     std::function<std::optional<MeetCommands::Outcome>(PetSprite&, const std::string&)> outcomeFor;
     std::unique_ptr<MeetCommands> commands;
     std::function<void()> during;
+    // A partner that never runs what it is given.
+    bool partnerIdle = false;
     int took = 0;
 };
 
@@ -308,6 +310,35 @@ TEST_F(MatingPlansTest, TheGazeIsMutual)
         EXPECT_EQ(Count(leader, "Act(470)"), 1) << Said(leader);
         EXPECT_EQ(Count(partner, "Act(470)"), 1) << Said(partner);
         EXPECT_LT(took, 5 * kMatingFps);
+    }
+}
+
+// A gaze the lover does not return is held four seconds of the clock, whether each look is a short pose or a long
+// one.
+TEST_F(MatingPlansTest, AGazeNotReturnedIsHeldFourSecondsWhateverEachLookLasts)
+{
+    for (int look : {3, 30}) {
+        SCOPED_TRACE("each look lasts " + std::to_string(look) + " frames");
+        MatingPlansMatePet leader(1), partner(2);
+        scripts["Act"] = {look, ePlanStepSucceeded};
+        partnerIdle = true;
+        int frame = 0, gazeFrom = -1, endedAt = -1;
+        during = [&] {
+            ++frame;
+            const GoalToken& top = leader.Goals().GetGoal(0);
+            if (gazeFrom < 0 && top.kind == eGoalLookAtLover && SteppedPlan::StepOf(top.plan.stepIndex) == 2)
+                gazeFrom = frame;
+            if (gazeFrom >= 0 && endedAt < 0 && top.kind == -1) endedAt = frame;
+        };
+        RunPair(leader, partner, eGoalLookAtLover, 30 * kMatingFps);
+        during = {};
+        partnerIdle = false;
+        SCOPED_TRACE(Said(leader));
+        ASSERT_GT(gazeFrom, 0) << "the leader gazes";
+        ASSERT_GT(endedAt, 0) << "and ends its gaze";
+        EXPECT_GT(endedAt - gazeFrom, mating::kGazeWaitSeconds * kMatingFps);
+        EXPECT_LE(endedAt - gazeFrom, (mating::kGazeWaitSeconds + 1) * kMatingFps + look + 2);
+        EXPECT_EQ(Count(leader, "Act(470)"), 0) << "no look back at a lover who does not look";
     }
 }
 

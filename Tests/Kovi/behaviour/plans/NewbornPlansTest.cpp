@@ -344,6 +344,35 @@ TEST_F(NurseTest, EitherSideLeavingMakesTheOtherGiveUp)
     }
 }
 
+// Lying on her side, the mother calls her newborn again and again; a newborn that never comes is waited for twenty
+// seconds of the clock, whether each call is a short pose or a long one.
+TEST_F(NurseTest, AMotherWaitsTwentySecondsForANewbornThatNeverComesWhateverHerCallsLast)
+{
+    for (int call : {3, 40}) {
+        SCOPED_TRACE("each call lasts " + std::to_string(call) + " frames");
+        scripts["Act"] = {call, ePlanStepSucceeded};
+        NewbornPlansFamilyPet mother(1, false), baby(2, true);
+        int tick = 0, waitFrom = -1, endedAt = -1;
+        during = [&] {
+            ++tick;
+            const GoalToken& hers = mother.Goals().GetGoal(0);
+            if (waitFrom < 0 && hers.plan.kind == ePlanNurse && SteppedPlan::StepOf(hers.plan.stepIndex) == 5) {
+                waitFrom = tick;
+                baby.Goals().SetGoalProcessingFlag(false);
+            }
+            if (waitFrom >= 0 && endedAt < 0 && hers.kind == -1) endedAt = tick;
+        };
+        RunPair(mother, baby, 60 * kNewbornFps);
+        during = {};
+        SCOPED_TRACE(Said(mother));
+        ASSERT_GE(waitFrom, 0) << "she lies down and calls";
+        ASSERT_GE(endedAt, 0) << "and gives up";
+        EXPECT_GE(endedAt - waitFrom, newborn::kWaitSeconds * kNewbornFps);
+        EXPECT_LE(endedAt - waitFrom, (newborn::kWaitSeconds + 1) * kNewbornFps + call + 2);
+        EXPECT_EQ(Count(mother, "Maltoscript"), 0);
+    }
+}
+
 TEST_F(NurseTest, ANewbornThatGoesAwayEndsTheMothersPlanWithoutTouchingIt)
 {
     scripts["Act"] = {5, ePlanStepSucceeded};

@@ -47,6 +47,7 @@ protected:
     void SetUp() override
     {
         GoalTest::SetUp();
+        commands.reset(); // the old one clears the seam as it goes
         commands = std::make_unique<ScriptedCommands>();
     }
     void TearDown() override
@@ -82,6 +83,28 @@ protected:
         mFrame += uint32_t(frames) + 2;
     }
     std::vector<std::string>& Said(BedPet& pet) { return commands->records[&pet]; }
+    // The wait for a held bed is time, however long each watch lasts: a watch that ends every few frames updates
+    // the plan twice in the frame it ends, and a wait counted in updates ended after eight seconds.
+    void ExpectHeldBedWaitedEleven(int watch)
+    {
+        commands->Script("Act", {watch, ePlanStepSucceeded});
+        commands->Script("Loco", {3, ePlanStepSucceeded});
+        BedPet pet;
+        SleepPlansBed bed;
+        GoalToy hand(301, "hand");
+        pet.holder = &hand;
+        RunSleep(pet, &bed, 449, 0, 0, 400);
+        const std::vector<std::string>& said = Said(pet);
+        ASSERT_GE(said.size(), 2u);
+        // Step 1's walk is started, and at its first run tick the pet goes back to wait.
+        EXPECT_EQ(said[0], "Loco(bed)");
+        EXPECT_EQ(said[1], "Act(1)");
+        EXPECT_FALSE(HasPrefix(said, "Dock("));
+        EXPECT_FALSE(SleepPlansHas(said, "Act(449)"));
+        EXPECT_EQ(ended, eGoalPlanFailed);
+        EXPECT_GE(took, 11 * 20);
+        EXPECT_LE(took, 11 * 20 + watch + 4);
+    }
 
     std::unique_ptr<ScriptedCommands> commands;
     int ended = -1;
@@ -132,24 +155,12 @@ TEST_F(SleepPlansTest, WithTheRewardStepThePetLiesDownAndIsDone)
 
 TEST_F(SleepPlansTest, ABedHeldBySomeoneIsWaitedForElevenSecondsThenThePlanFails)
 {
-    // The watch lasts a second, the walk a few frames.
-    commands->Script("Act", {20, ePlanStepSucceeded});
-    commands->Script("Loco", {3, ePlanStepSucceeded});
-    BedPet pet;
-    SleepPlansBed bed;
-    GoalToy hand(301, "hand");
-    pet.holder = &hand;
-    RunSleep(pet, &bed, 449, 0, 0, 400);
-    const std::vector<std::string>& said = Said(pet);
-    ASSERT_GE(said.size(), 2u);
-    // Step 1's walk is started, and at its first run tick the pet goes back to wait.
-    EXPECT_EQ(said[0], "Loco(bed)");
-    EXPECT_EQ(said[1], "Act(1)");
-    EXPECT_FALSE(HasPrefix(said, "Dock("));
-    EXPECT_FALSE(SleepPlansHas(said, "Act(449)"));
-    EXPECT_EQ(ended, eGoalPlanFailed);
-    EXPECT_GE(took, 10 * 20);
-    EXPECT_LE(took, 13 * 20);
+    ExpectHeldBedWaitedEleven(20);
+}
+
+TEST_F(SleepPlansTest, ABedHeldBySomeoneIsWaitedForElevenSecondsWhenEachWatchLastsThreeFrames)
+{
+    ExpectHeldBedWaitedEleven(3);
 }
 
 TEST_F(SleepPlansTest, ASleepingPetWhoseBedIsTakenJumpsOffAndWaitsForItAgain)
@@ -209,6 +220,22 @@ protected:
         SetFrame(mFrame);
         carrier.Goals().AddGoal(GoalToken(eGoalPutToBed, 98, bed, &newborn, -1, -1, -1));
     }
+    // More than ten whole seconds, counted in time whether a watch lasts a second or a few frames.
+    void ExpectNewbornGivesUpInTheEleventhSecond(int watch)
+    {
+        commands->Script("Loco", {1000, ePlanStepSucceeded});
+        commands->Script("Act", {watch, ePlanStepSucceeded});
+        BedPet carrier, newborn(8);
+        SleepPlansBed bed;
+        Start(carrier, newborn, &bed);
+        int newbornEnded = -1;
+        Run({&carrier, &newborn}, 400, [&](int frame) {
+            if (newbornEnded < 0 && frame > 5 && Idle(newborn)) newbornEnded = frame;
+            return newbornEnded > 0;
+        });
+        EXPECT_GE(newbornEnded, 11 * 20);
+        EXPECT_LE(newbornEnded, 11 * 20 + watch + 4);
+    }
     int Run(std::vector<GoalPet*> pets, int frames, std::function<bool(int)> each = {})
     {
         int frame = 0;
@@ -265,18 +292,12 @@ TEST_F(PutToBedTest, ACarrierThatLosesHoldFailsAndTheNewbornFailsAtItsNextTick)
 
 TEST_F(PutToBedTest, ANewbornLeftWaitingMoreThanTenSecondsFails)
 {
-    commands->Script("Loco", {1000, ePlanStepSucceeded});
-    commands->Script("Act", {20, ePlanStepSucceeded}); // a watch lasts a second
-    BedPet carrier, newborn(8);
-    SleepPlansBed bed;
-    Start(carrier, newborn, &bed);
-    int newbornEnded = -1;
-    Run({&carrier, &newborn}, 400, [&](int frame) {
-        if (newbornEnded < 0 && frame > 5 && Idle(newborn)) newbornEnded = frame;
-        return newbornEnded > 0;
-    });
-    EXPECT_GE(newbornEnded, 9 * 20);
-    EXPECT_LE(newbornEnded, 12 * 20);
+    ExpectNewbornGivesUpInTheEleventhSecond(20);
+}
+
+TEST_F(PutToBedTest, ANewbornLeftWaitingMoreThanTenSecondsFailsWhenEachWatchLastsThreeFrames)
+{
+    ExpectNewbornGivesUpInTheEleventhSecond(3);
 }
 
 TEST_F(PutToBedTest, ACarrierStillWalkingAfterTwentySecondsDropsTheNewbornWhereItIs)

@@ -132,11 +132,19 @@ protected:
         for (const std::string& line : mTrace) ended += line.find(" goal finish 0 23 ") != std::string::npos;
         return ended;
     }
-    // The plans the dog started, in order, a plan started again straight after itself counted once.
-    std::vector<int> PlansStarted() const
+    // The plans the dog started, in order, a plan started again straight after itself counted once; up to the
+    // last end of an eating goal when asked (a pause may start in the same frame).
+    std::vector<int> PlansStarted(bool untilEatingEnds = false) const
     {
+        std::vector<std::string> trace = mTrace;
+        if (untilEatingEnds) {
+            const auto last = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& line) {
+                return line.find(" goal finish 0 23 ") != std::string::npos;
+            });
+            trace.erase(last.base(), trace.end());
+        }
         std::vector<int> plans;
-        for (const auto& [frame, plan] : PlanStarts(mTrace))
+        for (const auto& [frame, plan] : PlanStarts(trace))
             if (plans.empty() || plans.back() != plan) plans.push_back(plan);
         return plans;
     }
@@ -206,7 +214,7 @@ TEST_F(CaseFoodSceneTest, AHungryDogSwatsTheTreatOffTheCasesShelfAndSwallowsIt)
     EXPECT_NE(Trace().find(" goal start 0 23 99 "), std::string::npos) << Trace();
     // Swatted off the shelf (as often as it takes), then picked up straight away; the treat flying off may catch
     // the dog's eye, but it is not swatted at again and the pick-up is what ends it.
-    const std::vector<int> plans = PlansStarted();
+    const std::vector<int> plans = PlansStarted(true);
     ASSERT_GE(plans.size(), 2u) << Trace();
     EXPECT_EQ(plans[0], ePlanSwatSprite) << Trace();
     EXPECT_EQ(plans[1], ePlanPickUpSprite) << Trace();

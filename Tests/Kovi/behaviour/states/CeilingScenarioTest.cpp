@@ -220,17 +220,24 @@ TEST_F(CeilingScenarioTest, TheHandPicksUpTheCurledCatAndFlicksItAndItRollsInsid
 {
     platform::GlobalRandom().Seed(14);
     CeilingScenarioOurCat& cat = Make<CeilingScenarioOurCat>(XPoint(500, 400));
+    Drive(cat, {[](PetSprite& p) { p.PotatoBug2(487, 0); }});
+    // The hand waits until the cat has lain down and curled up (its curl plays out first).
+    InputFrame idle;
+    idle.at = cat.GetDrawRect().GetCenter();
+    int curling = 0;
+    for (; curling < 200 && !(cat.GetCurrentState() == eStatePotatoBug && cat.mReactions.curled); ++curling)
+        HandFrame(idle);
+    ASSERT_LT(curling, 200) << "the cat never curled up";
     const XPoint at = cat.GetDrawRect().GetCenter();
-    // Taken up in the hand once curled, carried to the right and let go with a 30 pixel last move.
+    // Taken up in the hand, carried to the right and let go with a 30 pixel last move.
     std::ostringstream text;
-    text << "20 move " << at.x << " " << at.y << "\n21 press left\n";
-    for (const auto& [frame, dx] : {std::pair{22, 10}, {23, 30}, {24, 60}})
+    text << "0 move " << at.x << " " << at.y << "\n1 press left\n";
+    for (const auto& [frame, dx] : {std::pair{2, 10}, {3, 30}, {4, 60}})
         text << frame << " move " << at.x + dx << " " << at.y << "\n";
-    text << "24 release left\n";
+    text << "4 release left\n";
     HeadlessInput input;
     std::string error;
     ASSERT_TRUE(input.Parse(text.str(), &error)) << error;
-    Drive(cat, {[](PetSprite& p) { p.PotatoBug2(487, 0); }});
     const XRect play = Get_ShlGlobals()->mShlRect;
     bool grabbed = false, flicked = false;
     int outside = 0, ended = -1;
@@ -239,7 +246,7 @@ TEST_F(CeilingScenarioTest, TheHandPicksUpTheCurledCatAndFlicksItAndItRollsInsid
         HandFrame(now);
         if (cat.GetCurrentState() == eStatePotatoBug) {
             grabbed = grabbed || VrelSprite::s_UserGrab.get() == &cat;
-            if (frame == 24) flicked = cat.mReactions.rollSpeed > 0 && !cat.GetGrabbing();
+            if (frame == 4) flicked = cat.mReactions.rollSpeed > 0 && !cat.GetGrabbing();
             const XRect r = cat.GetDrawRect();
             if (r.left < play.left || r.right > play.right || r.bottom > play.bottom) ++outside;
             if (!cat.GetGrabbing() && !cat.mReactions.airborne && cat.mReactions.curled && r.top < area->horizon)

@@ -122,6 +122,8 @@ TEST_F(FleeSinkSceneTest, ACatShownARunTargetTakesFrightAtOnceAndRunsFromIt)
 {
     platform::GlobalRandom().Seed(5);
     FleeSinkSceneOurCat& cat = MakeCat(XPoint(500, 600));
+    // No catnip in its record: a cat under catnip may stop in any step of a walk to roll about on the floor.
+    mRecord->biorhythms[4].SetVal(0);
     auto& target = MakeSprite<ToySprite>("Run Target", 300, XRect(560, 600, 600, 640));
     target.SetAdjValue(eAdjToyz, flee::kRunTarget);
     g_Oberon.MoveVrelToHere(target, -1);

@@ -431,6 +431,8 @@ TEST_F(SideStatesTest, SideStatesWithoutATargetOrOutOfTimeFailTheirStep)
 
     trace.clear();
     dog.SetDrawPoint(XPoint(20, 450));
+    // A goal of its own (a naughty whim, say) would interrupt the crawl, which starts its time again on resuming.
+    dog.quiet = true;
     WalkDog& mother = Dog(XPoint(1000, 450));
     Drive(dog, {[&mother](PetSprite& pet) { pet.CrawlToSprite1(&mother); }});
     const int frames = RunUntil([&] { return Reported(" 3 4"); }, 700);

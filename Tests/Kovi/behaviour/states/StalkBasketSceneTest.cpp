@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -147,6 +148,32 @@ TEST_F(StalkBasketSceneTest, TheDogPouncesOnABallLyingByTheBackWallButNotOnOneUp
         Dismiss(mDog.get());
         mDog.reset();
         g_Oberon.RemVrel(ball);
+    }
+}
+
+// The dock a pick-up or a meal starts with: our pet nuzzles the toy on its real frames, turning to it, and the dock
+// counts only when the forepaw that landed at the nuzzle's cue is still there at its end. Toys on either side and
+// in front of the pet, for the dog and the cat.
+TEST_F(StalkBasketSceneTest, OurPetsNuzzleAToyBesideThemAndTheDockCounts)
+{
+    const XPoint toys[] = {XPoint(520, 560), XPoint(280, 560), XPoint(400, 640)};
+    for (bool cat : {false, true}) {
+        for (const XPoint& at : toys) {
+            SCOPED_TRACE(std::string(cat ? "cat" : "dog") + " toy at " + std::to_string(at.x) + "," +
+                         std::to_string(at.y));
+            RecordingGoalManager& goals = cat ? MakeCat(XPoint(400, 500)) : MakeDog(XPoint(400, 500));
+            PetSprite& pet = cat ? static_cast<PetSprite&>(*mCat) : *mDog;
+            auto& toy = MakeSprite<VrelSprite>("Ball", int16_t(at.x + at.y), XRect(at.x - 10, at.y - 10, at.x + 10, at.y + 10));
+            g_Oberon.MoveVrelToHere(toy, -1);
+            ASSERT_TRUE(pet.BounceDockToSprite2(&toy, -1));
+            ASSERT_EQ(pet.GetCurrentState(), eStateBounceDock);
+            RunUntilReported(goals, 200, nullptr, &pet);
+            EXPECT_EQ(goals.calls, std::vector<std::string>{"step 3"});
+            Dismiss(&pet);
+            if (cat) mCat.reset();
+            else mDog.reset();
+            g_Oberon.RemVrel(toy);
+        }
     }
 }
 

@@ -46,7 +46,13 @@ public:
         states.push_back(state);
         PetSprite::NewState(state);
     }
+    // Quiet, the pet proposes no goals of its own: only the test's goal runs.
+    void GenerateNewGoal() override
+    {
+        if (!quiet) PetSprite::GenerateNewGoal();
+    }
     std::vector<int> states;
+    bool quiet = false;
 };
 using WalkDog = Walker<DogSprite>;
 using WalkCat = Walker<CatSprite>;

@@ -4,6 +4,7 @@
 // went on walking at the bowl for minutes and never ate again.
 #include "WalkTestSupport.h"
 
+#include "Kovi/behaviour/plans/SwitchPlans.h"
 #include "Kovi/pet/KoviInternals.h"
 
 #include <algorithm>
@@ -13,6 +14,43 @@ namespace walktest {
 namespace {
 
 using WalkToTheEdgeTest = WalkTest;
+
+// The toy swap with the new toy handed over by the test, put in the dog's mouth as the catalogue's would be.
+class SwapWithToy : public PlanSwitchSprite {
+public:
+    Plan* Clone() const override { return new SwapWithToy(*this); }
+    VrelSprite* GetNewToy(CharacterSprite& character) const override
+    {
+        auto& pet = dynamic_cast<PetSprite&>(character);
+        pet.AttachSprite(newToy, pet.MapFromUBall(UBall(3)), 0, -1, nullptr, true, eStackModePlain);
+        swappedFrom = pet.GetSpriteLocation1(nullptr);
+        swapped = true;
+        return newToy;
+    }
+    static inline VrelSprite* newToy = nullptr;
+    static inline XPoint swappedFrom;
+    static inline bool swapped = false;
+};
+
+// Picks up the toy it is given, as the swap goal's pick-up does, runs the swap and keeps how the plan ended.
+class SwapGoal : public Goal {
+public:
+    SwapGoal() : Goal(30002, "TestSwapGoal", true, scenariotest::kTestOwnerTag) {}
+    Goal* Clone() const override { return new SwapGoal(*this); }
+    void Execute(CharacterSprite& character, GoalToken& token) override
+    {
+        if (token.status == eGoalNew) {
+            auto& pet = dynamic_cast<PetSprite&>(character);
+            pet.AttachSprite(token.target1.get(), pet.MapFromUBall(UBall(3)), 0, -1, nullptr, true, eStackModePlain);
+            token.plan.kind = ePlanSwitchSprite;
+            token.status = eGoalRunning;
+        } else if (token.status == eGoalPlanSucceeded || token.status == eGoalPlanFailed) {
+            ended = token.status;
+            token.status = eGoalFinished;
+        }
+    }
+    static inline int ended = -1;
+};
 
 TEST_F(WalkToTheEdgeTest, TheWalkToAToyLyingAtTheEdgeEndsWithTheDogInTheRoomAndWithinReach)
 {
@@ -74,6 +112,52 @@ TEST_F(WalkToTheEdgeTest, TheWalkToAToyLyingAtTheEdgeEndsWithTheDogInTheRoomAndW
             KoviInfo::s_AdoptedPetKoviInfo.Free();
         }
     }
+}
+
+// The dog carries a toy off the side of the stage to swap it out of sight. Its gait stops once the point beyond
+// the edge lies before it, its middle already past the edge: that is where the walk off ends. It stood there
+// walking on the spot for good, as the walk waited for it to stand well inside the stage.
+TEST_F(WalkToTheEdgeTest, ADogCarryingAToyOffTheStageArrivesBeyondTheEdgeSwapsItAndComesBack)
+{
+    area->horizon = 300;
+    Plan* const switchPlan = SBehaviorRegistry::ReplacePlan(SwapWithToy(), ePlanSwitchSprite);
+    struct Restore {
+        Plan* plan;
+        ~Restore()
+        {
+            delete SBehaviorRegistry::ReplacePlan(*plan, ePlanSwitchSprite);
+            delete plan;
+        }
+    } restore{switchPlan};
+    const int swapGoal = SBehaviorRegistry::RegisterGoal(SwapGoal(), nullptr);
+    const XRect play = Get_ShlGlobals()->mShlRect;
+    platform::GlobalRandom().Seed(5);
+    WalkDog& dog = MakeGrownDog(XPoint(play.right - 300, 500), -64);
+    dog.quiet = true;
+    VrelSprite& old = MakeToy(600, XPoint(play.right - 300, 500));
+    VrelSprite& fresh = MakeToy(601, XPoint(100, 600));
+    old.SetGrabable(true);
+    fresh.SetGrabable(true);
+    SwapWithToy::newToy = &fresh;
+    SwapWithToy::swapped = false;
+    SwapGoal::ended = -1;
+    dog.GetGoalManager()->AddGoal(GoalToken(swapGoal, 90, &old, nullptr, -1, -1, -1));
+    ASSERT_EQ(dog.GetControlSprite(), &old);
+
+    // The walk off the stage (the plan's step 11) starts; a walk of a few body lengths later, well within ten
+    // seconds, the toy is swapped.
+    const int setOff = RunUntil([&] { return Traced("plan 97 44"); }, 600);
+    ASSERT_LT(setOff, 600) << TraceText();
+    const int swapped = RunUntil([&] { return SwapWithToy::swapped; }, 200);
+    EXPECT_LT(swapped, 200) << "the walk off the stage never ended\n" << TraceText();
+    const int middle = SwapWithToy::swappedFrom.x;
+    EXPECT_TRUE(middle >= play.right || middle < play.left) << "swapped with the dog's middle at " << middle;
+    const int back = RunUntil([&] { return SwapGoal::ended != -1; }, 1200);
+    EXPECT_LT(back, 1200) << TraceText();
+    EXPECT_EQ(SwapGoal::ended, eGoalPlanSucceeded) << TraceText();
+    EXPECT_TRUE(old.GetShouldIBeDeleted());
+    EXPECT_TRUE(dog.GetDrawRect().Intersects(play)) << "back on the stage";
+    dog.DetachSprites(-1, 666);
 }
 
 } // namespace
