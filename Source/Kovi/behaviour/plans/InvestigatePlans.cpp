@@ -95,6 +95,7 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
     case MakePlanStepIndex(0, eStepRun):
     case MakePlanStepIndex(2, eStepRun):
         if (token.stepSeconds > kMostMouseSeconds && pet.IsThisAMouse(target)) GoToStep(pet, token, 5);
+        else EndWalkWhereReached(pet);
         break;
     case Enter(1):
         if (platform::GameChance(pet.MapTraitToRange(eTraitConfidence, 0, 50)) && !IsBig(target) &&
@@ -107,7 +108,7 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
             target, UAction(platform::GameChance(pet.MapTraitToRange(eTraitConfidence, 75, 25)) ? 478 : 477), true);
         break;
     case MakePlanStepIndex(1, eStepRun):
-        if (!pet.IsLocomotionTargetReached(target)) {
+        if (!WithinWalkReach(pet, target)) {
             pet.ResetStack(eResetFinish, 5);
             GoToStep(pet, token, 0);
         }

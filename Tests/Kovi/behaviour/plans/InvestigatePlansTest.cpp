@@ -52,6 +52,8 @@ protected:
                                             const std::function<void(int)>& during = {})
     {
         ended = -1;
+        // Far from the pet, so that the scripted walk ends the approach and not the pet's reach.
+        if (toy) toy->SetDrawPoint(XPoint(1000, 0));
         commands = std::make_unique<ScriptedCommands>();
         for (const auto& [command, outcome] : scripts) commands->Script(command, outcome);
         InstallGoal(eGoalInvestigateSprite, [this](CharacterSprite&, GoalToken& token) {
