@@ -224,5 +224,26 @@ TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
     }
 }
 
+// A cat creeping on its prey or turning round to it behind its back turns by the body's aim, which every action's end
+// turns off: each of these actions has to turn it on again, or the cat creeps on the way it faced and never arrives.
+TEST_F(UActionManifestTest, TheCatsCreepsAndStalkingTurnsLetTheBodyAimAtThePrey)
+{
+    TestPet& pet = MakePet(0);
+    for (int action : {105, 331, 174, 175, 259, 848}) {
+        SCOPED_TRACE(action);
+        pet.ResetStack(eResetHard, 5);
+        pet.PopScript();
+        ASSERT_TRUE(pet.GetFudger(kFudgerRotation).GetAimDisabled()) << "an action's end turns the aim off";
+        pet.PushStoredAction(action, 0, false);
+        bool aimed = false;
+        for (int frames = 0; frames < 50 && !aimed; ++frames) {
+            const int step = pet.PopScript();
+            aimed = !pet.GetFudger(kFudgerRotation).GetAimDisabled();
+            if (step & kStepStackRanOut) break;
+        }
+        EXPECT_TRUE(aimed);
+    }
+}
+
 } // namespace
 } // namespace pettest

@@ -145,6 +145,8 @@ void StateCatStalking::Execute(CharacterSprite& character, bool entering, bool l
     const int d = CharacterSprite::GetRoundedDistance(from, to);
     bool near = false;
     if (rel > 100 || rel < -100) {
+        // The turn round aims at the prey as the creep does; without a target it turns to wherever it last aimed.
+        pet->PushScriptElements({eVerbTargetSprite4, CreepAim(*pet, target)->GetSessionID(), 5, 5, 3, eVerbEndPos});
         pet->PushCatAction(259);
         pet->PushCatAction(848);
         StepScript(*pet);

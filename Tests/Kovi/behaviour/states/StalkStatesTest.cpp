@@ -4,6 +4,7 @@
 #include "Kovi/behaviour/states/StalkStates.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace behaviourtest {
@@ -113,9 +114,15 @@ TEST_F(StalkStatesTest, ATargetWithinOneHundredStepsOfAngleIsAheadAndBeyondItIsB
         pet->rotation = row.rotation;
         pet->CatStalkSprite1(toy.get());
         pet->log.clear();
+        pet->scripts.clear();
         Frame(-1, true);
         const bool turned = pet->Logged("C259") && pet->Logged("C848");
         EXPECT_EQ(turned, row.behind) << row.rotation;
+        // It turns round to the prey, not to wherever it aimed before.
+        if (row.behind)
+            EXPECT_TRUE(std::count(pet->scripts.begin(), pet->scripts.end(),
+                                   std::vector<int32_t>{eVerbTargetSprite4, toy->GetSessionID(), 5, 5, 3, eVerbEndPos}))
+                << row.rotation;
         EXPECT_TRUE(Calls().empty()) << row.rotation;
     }
 }
