@@ -221,7 +221,8 @@ private:
 // The user's hand, through the headless mouse: now and then it picks up the rope lying in the scene (the scene is
 // given one when it has none), holds it out beside a grown dog's mouth, brings it closer after a while, and lets
 // go some time after the dog took the other end, or when no dog came for it. Playing fetch instead, it waits for a
-// pet that has eaten, picks up a ball, shows it beside that pet's mouth for a while and throws it away from it.
+// pet that has eaten, picks up a ball, shows it beside that pet's mouth for a while and throws it away from it, and
+// throws again a while later for a pet that was busy with something else.
 class SoakHand : public ShellCallback {
 public:
     static constexpr long kFirst = 100;
@@ -234,7 +235,10 @@ public:
     // A ball is thrown for a dog that has had time to eat first.
     static constexpr long kFirstThrow = 900;
     static constexpr long kShowBall = 60;
+    // A pet busy with something else lets a throw go by: the hand throws again this much later.
+    static constexpr long kEveryThrow = 500;
     static constexpr int kThrowStep = 50; // pixels a frame, three frames long
+    static constexpr int kOverFloor = 40; // below the horizon, more than the swing rises
     // Fuller than this, hunger no longer keeps a pet from a game.
     static constexpr int kFed = 20;
 
@@ -369,7 +373,7 @@ private:
             return Note(mFetch ? "no ball about: one is put on the floor" : "no rope about: one is put on the floor");
         }
         if (PetAt(*area, press)) return Note("a pet stands on the toy");
-        mNext = mFrame + kEvery;
+        mNext = mFrame + (mFetch ? kEveryThrow : kEvery);
         MoveTo(press);
         Note("press at " + std::to_string(press.x) + " " + std::to_string(press.y));
         mPhase = Phase::kPress;
@@ -446,7 +450,11 @@ private:
             mPhase = Phase::kThrow;
             return;
         }
-        StepTowards(HoldPoint(*dog, true));
+        // Held up against the wall the ball is out of the pet's reach (it waits for it to come down to the floor):
+        // the hand keeps it low enough that the swing's end is still over the floor.
+        XPoint aim = HoldPoint(*dog, true);
+        if (const Area* area = g_Oberon.GetCurrentArea()) aim.y = std::max(aim.y, area->GetHorizonAt(aim) + kOverFloor);
+        StepTowards(aim);
     }
     // A fast swing of three frames, let go in the last: the ball flies on.
     void Throw()
