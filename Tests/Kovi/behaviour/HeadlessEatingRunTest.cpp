@@ -153,20 +153,21 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
 }
 
 // Once the dog, done eating, has come to greet the user and pauses (while it greets, a throw starts no goal), the
-// hand takes up the food bowl where the dog left it (by the table) and at once flings it towards the open floor (the
-// button comes up while the hand still moves fast). The bowl is not held out first: a playful dog begs for a throw
-// of what the hand holds and never pauses. The goal a throw starts is drawn by weight among the pet's wishes, the
-// fetch the heaviest; the fling at the pause's last frame draws the fetch.
+// hand takes up the food bowl where the dog left it (at its front feet, as it turned from chewing the bowl to the
+// block) and at once flings it up and to the right over the open floor (the button comes up while the hand still
+// moves fast). The bowl is not held out first: a playful dog begs for a throw of what the hand holds and never
+// pauses. The goal a throw starts is drawn by weight among the pet's wishes, the fetch the heaviest; the fling at the
+// pause's last frame draws the fetch.
 constexpr const char* kFetchInput = R"(# once the dog has greeted and pauses, take the bowl up and fling it
 700 wait 3005 goal greetUser within 1200
 846 wait 3005 goal pause within 400
-847 move 605 566
+847 move 415 655
 848 press left
-850 move 600 538
-852 move 590 518
-857 move 580 508
-858 move 535 498
-859 move 485 488
+850 move 420 627
+852 move 430 607
+857 move 440 597
+858 move 485 587
+859 move 535 577
 859 release left
 )";
 // The hand waits for the dog's pause from this many frames after the greeting begins, and flings this many frames
