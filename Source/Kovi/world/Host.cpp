@@ -291,11 +291,17 @@ VrelSprite& Host::AddVrel(VrelSprite& sprite, int spot)
 VrelSprite& Host::RemVrel(VrelSprite& sprite)
 {
     ++s_ListChanges;
-    for (VrelSprite*& slot : mSprites)
-        if (slot == &sprite) {
-            slot = nullptr;
-            break;
-        }
+    // The sprite's place in the list, as the last sort or its coming in left it, is looked at first: a scene
+    // with many sprites (footprints come and go every step) no longer searches its list for each one that leaves.
+    const int hint = sprite.mHostIndex;
+    if (hint >= 0 && hint < mSprites.GetCount() && mSprites[hint] == &sprite)
+        mSprites[hint] = nullptr;
+    else
+        for (VrelSprite*& slot : mSprites)
+            if (slot == &sprite) {
+                slot = nullptr;
+                break;
+            }
     RemVrelExtraCode(sprite);
     if (sprite.mInHost) sprite.mInHost = nullptr;
     sprite.SetHostArea(nullptr);
