@@ -14,7 +14,6 @@
 
 #include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
-#include "Platform/DisplayBlit.h"
 #include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/WordPresent.h"
@@ -188,8 +187,6 @@ private:
         SDL_Surface* surface = nullptr;
         // See-through: the window's shape follows the pixels that are not the key.
         WindowShape shape;
-        // On an X display the pixels go to the window without waiting for the display; attached with the surface.
-        DisplayBlit blit;
     };
 
     bool ReadDisplay();
@@ -493,7 +490,6 @@ void SdlWindowSystem::Reshape(const WindowState& state, Native& native, const SD
 void SdlWindowSystem::PresentUpdates(const WindowState& state, Native& native, const SDL_Surface& surface)
 {
     Reshape(state, native, surface, m_updates);
-    if (native.blit.Put(surface, m_updates)) return;
     if (SDL_UpdateWindowSurfaceRects(native.window, m_updates.data(), static_cast<int>(m_updates.size())) != 0)
         Trace(kTraceWarning, "window \"%s\" not updated: %s", state.title.c_str(), SDL_GetError());
 }
@@ -517,7 +513,6 @@ SDL_Surface* SdlWindowSystem::EnsureSurface(WindowState& state, Native& native)
     // New pixels hold nothing: start black and have the owner paint everything.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     native.surface = surface;
-    native.blit.Attach(native.window, *surface);
     InvalidateRect(state.handle);
     return surface;
 }
@@ -805,10 +800,7 @@ bool SdlWindowSystem::IsKeyDown(Key key) const
 
 void SdlWindowSystem::DropSurfaces()
 {
-    for (auto& [handle, native] : m_native) {
-        native.surface = nullptr;
-        native.blit.Detach();
-    }
+    for (auto& [handle, native] : m_native) native.surface = nullptr;
 }
 
 void SdlWindowSystem::Handle(const SDL_Event& e)
@@ -834,10 +826,7 @@ void SdlWindowSystem::Handle(const SDL_Event& e)
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             // SDL makes the window's pixels again at the new size; they are painted whole.
-            if (Native* native = NativeOf(window)) {
-                native->surface = nullptr;
-                native->blit.Detach();
-            }
+            if (Native* native = NativeOf(window)) native->surface = nullptr;
             XRect r = RestoredRect(window);
             NativeResized(window, {r.left, r.top, r.left + e.window.data1 / m_scale, r.top + e.window.data2 / m_scale});
             break;
