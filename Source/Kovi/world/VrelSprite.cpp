@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 const char* const g_AdjectiveNames[eAdjCount + 8] = {
     "Type", "Chrz", "Toyz", "Prop", "Part", "3D", "Color", "Flavor", "Size", "Mass", "Friction", "Tasty", "Edible",
@@ -42,6 +43,8 @@ Area* HostArea(Host* host)
     if (host && host == static_cast<Host*>(current)) return current;
     return dynamic_cast<Area*>(host);
 }
+
+static_assert(!std::is_base_of_v<VrelSprite, Area>, "an area that is also a sprite would need the casts below");
 
 VrelSprite* HoldingSprite(Host* host)
 {
