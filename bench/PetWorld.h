@@ -14,6 +14,7 @@
 #include "Platform/Random.h"
 #include "Platform/SettingsStore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,20 +74,23 @@ struct PetWorld {
     // Builds every adopted pet as the carrying case does, behind the pet door, and runs frames until all have
     // come through it into the room (one at a time); each then stands at place(i). False when a pet cannot be
     // built or does not come in. Asked again (by a later case in the same process), it builds only the pets not
-    // built yet.
+    // built yet; one that an earlier case brought in and that has left the room since (through its door, on its
+    // own) stays out, and the later case counts the pets in the room.
     template <class Place>
     bool BringInPets(Place place)
     {
         if (!Ready()) return false;
-        for (int i = int(pets.size()); i < wanted; ++i) {
+        const int built = int(pets.size());
+        const int in = InRoom() + std::max(0, wanted - built);
+        for (int i = built; i < wanted; ++i) {
             PetSprite* pet = BuildAdoptedPet(i, false);
             if (!pet) return false;
             pets.push_back(pet);
         }
-        for (int frame = 0; frame < 200 * wanted && InRoom() < wanted; ++frame) NextFrame();
-        if (InRoom() < wanted) return false;
+        for (int frame = 0; frame < 200 * wanted && InRoom() < in; ++frame) NextFrame();
+        if (InRoom() < in) return false;
         for (int i = 0; i < wanted; ++i)
-            if (PetSprite* pet = pets[size_t(i)]) pet->SetDrawPoint(place(i));
+            if (PetSprite* pet = pets[size_t(i)]; pet && IsInRoom(*pet)) pet->SetDrawPoint(place(i));
         return true;
     }
 
@@ -109,16 +113,17 @@ struct PetWorld {
         return toys;
     }
 
-    // The pets whose host is the room, or whose holder stands in it (a fighting slave is held by its master).
+    // Whether the pet's host is the room, or its holder stands in it (a fighting slave is held by its master).
+    bool IsInRoom(PetSprite& pet) const
+    {
+        Host* host = pet.GetInHost();
+        auto* holder = dynamic_cast<VrelSprite*>(host);
+        return area && (host == area || (holder && holder->GetInHost() == area));
+    }
     int InRoom() const
     {
         int n = 0;
-        for (PetSprite* pet : pets) {
-            if (!pet) continue;
-            Host* host = pet->GetInHost();
-            auto* holder = dynamic_cast<VrelSprite*>(host);
-            n += area && (host == area || (holder && holder->GetInHost() == area));
-        }
+        for (PetSprite* pet : pets) n += pet && IsInRoom(*pet);
         return n;
     }
 

@@ -291,11 +291,17 @@ VrelSprite& Host::AddVrel(VrelSprite& sprite, int spot)
 VrelSprite& Host::RemVrel(VrelSprite& sprite)
 {
     ++s_ListChanges;
-    for (VrelSprite*& slot : mSprites)
-        if (slot == &sprite) {
-            slot = nullptr;
-            break;
-        }
+    // The sprite's place in the list, as the last sort or its coming in left it, is looked at first: a scene
+    // with many sprites (footprints come and go every step) no longer searches its list for each one that leaves.
+    const int hint = sprite.mHostIndex;
+    if (hint >= 0 && hint < mSprites.GetCount() && mSprites[hint] == &sprite)
+        mSprites[hint] = nullptr;
+    else
+        for (VrelSprite*& slot : mSprites)
+            if (slot == &sprite) {
+                slot = nullptr;
+                break;
+            }
     RemVrelExtraCode(sprite);
     if (sprite.mInHost) sprite.mInHost = nullptr;
     sprite.SetHostArea(nullptr);
@@ -383,20 +389,27 @@ void Host::FixZOrder(bool force)
     ++s_ListChanges;
     // The work list is the host's own vector with its free slots dropped; each entry's rectangle and key are
     // read once, as nothing moves while the list is sorted. The scratch is shared: children sort after it is done.
+    // Whether a sprite is scene furniture is worked out only for a pair out of order, which an already sorted
+    // list (nearly every frame's) has none of: a cast per sprite per sort was a share of every frame.
     struct Entry {
         VrelSprite* sprite;
         XRect rect;
         int key;
         bool held;
         bool ground;
-        bool front;
+        mutable int8_t front;
+        bool Front() const
+        {
+            if (front < 0) front = dynamic_cast<SceneFront*>(sprite) != nullptr;
+            return front != 0;
+        }
     };
     static std::vector<Entry> work;
     work.clear();
     for (VrelSprite* sprite : mSprites)
         if (sprite)
             work.push_back({sprite, sprite->GetDrawRect(), DepthKey(*sprite), sprite->mHeldMarker,
-                            sprite->GetDepth() <= Sprite_Foot::kLayer, dynamic_cast<SceneFront*>(sprite) != nullptr});
+                            sprite->GetDepth() <= Sprite_Foot::kLayer, -1});
     const int n = int(work.size());
     // Overlapping sprites that nobody moved keep their order, so they do not swap back and forth; every other
     // neighbour pair sorts by depth key, equal keys keeping their order. A mark on the ground (a footprint under a
@@ -406,7 +419,7 @@ void Host::FixZOrder(bool force)
     // that walks behind the table goes behind it and one that comes out in front is drawn over it.
     const auto swaps = [force](const Entry& a, const Entry& b) {
         return a.key > b.key &&
-               (force || a.held || b.held || b.ground || a.front || b.front || !Overlap(a.rect, b.rect));
+               (force || a.held || b.held || b.ground || a.Front() || b.Front() || !Overlap(a.rect, b.rect));
     };
     // Sinking each sprite through its neighbours leaves the order that passes of neighbour swaps over the whole
     // list leave, but costs only the swaps: a raindrop that starts again at the top crosses the list once instead

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 const char* const g_AdjectiveNames[eAdjCount + 8] = {
     "Type", "Chrz", "Toyz", "Prop", "Part", "3D", "Color", "Flavor", "Size", "Mass", "Friction", "Tasty", "Edible",
@@ -32,6 +33,24 @@ XTSmartPtr<VrelSprite> VrelSprite::s_UserStop;
 XTSmartPtr<VrelSprite> VrelSprite::s_CursorSprite;
 
 namespace {
+
+// The host as an area or as a sprite holding this one. Nearly every sprite stands in the current area: that
+// host is answered by a comparison, where a cast through the virtual base cost a share of every frame (the
+// areas are hosts, never sprites).
+Area* HostArea(Host* host)
+{
+    Area* current = g_Oberon.GetCurrentArea();
+    if (host && host == static_cast<Host*>(current)) return current;
+    return dynamic_cast<Area*>(host);
+}
+
+static_assert(!std::is_base_of_v<VrelSprite, Area>, "an area that is also a sprite would need the casts below");
+
+VrelSprite* HoldingSprite(Host* host)
+{
+    if (!host || host == static_cast<Host*>(g_Oberon.GetCurrentArea())) return nullptr;
+    return dynamic_cast<VrelSprite*>(host);
+}
 
 constexpr int kGrabHistorySize = 8;
 constexpr int kRectHistorySize = 5;
@@ -221,13 +240,13 @@ void VrelSprite::RunUpdate()
     VrelSprite* holder = mGrabbing;
     if (holder && holder == s_CursorSprite.get())
         RunUpdateGrabbed();
-    else if (!holder && GetPhysical() && dynamic_cast<Area*>(mInHost.get()))
+    else if (!holder && GetPhysical() && HostArea(mInHost.get()))
         DoPhysics();
 }
 
 void VrelSprite::AddVrelExtraCode(VrelSprite&)
 {
-    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get())) holder->FixRects(true);
+    if (auto* holder = HoldingSprite(mInHost.get())) holder->FixRects(true);
     SetDirty(true);
 }
 
@@ -240,7 +259,7 @@ void VrelSprite::UpdateFilmstripAndRect()
         mFilmstripChanged = false;
         if (mFilmstrip && mFilmstrip->Update(rect)) {
             SetDrawRect(rect);
-            if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get())) holder->FixRects(true);
+            if (auto* holder = HoldingSprite(mInHost.get())) holder->FixRects(true);
         }
     }
     FixRects(false);
@@ -257,7 +276,7 @@ void VrelSprite::SetDrawRect(const XRect& r)
 
 void VrelSprite::SetDirty(const XRegion& region, bool redraw)
 {
-    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get()))
+    if (auto* holder = HoldingSprite(mInHost.get()))
         holder->SetDirty(region, redraw);
     else
         XSprite::SetDirty(region, redraw);
@@ -265,7 +284,7 @@ void VrelSprite::SetDirty(const XRegion& region, bool redraw)
 
 void VrelSprite::SetDirty(const XRect& r, bool redraw)
 {
-    if (auto* holder = dynamic_cast<VrelSprite*>(mInHost.get()))
+    if (auto* holder = HoldingSprite(mInHost.get()))
         holder->SetDirty(r, redraw);
     else
         XSprite::SetDirty(r, redraw);
@@ -273,7 +292,7 @@ void VrelSprite::SetDirty(const XRect& r, bool redraw)
 
 void VrelSprite::SetDirty(bool redraw)
 {
-    auto* holder = dynamic_cast<VrelSprite*>(mInHost.get());
+    auto* holder = HoldingSprite(mInHost.get());
     if (!holder) {
         XSprite::SetDirty(redraw);
         return;
@@ -334,7 +353,7 @@ bool VrelSprite::GetIsInside(const VrelSprite& container) const
 
 bool VrelSprite::GetIsInHere() const
 {
-    Area* area = dynamic_cast<Area*>(mInHost.get());
+    Area* area = HostArea(mInHost.get());
     return area && area == g_Oberon.GetCurrentArea();
 }
 
@@ -343,7 +362,7 @@ bool VrelSprite::GetContainsPet() const { return mHostInitialized && GetHostSize
 void VrelSprite::ClipToPlaypen()
 {
     if (!GetClipable()) return;
-    auto* area = dynamic_cast<Area*>(mInHost.get());
+    auto* area = HostArea(mInHost.get());
     if (!area) return;
     XRect bounds;
     if (Area* current = g_Oberon.GetCurrentArea())
