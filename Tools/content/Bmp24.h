@@ -1,5 +1,7 @@
 // A 24-bit picture the art commands paint and write as a BMP file, rows top first as they are painted.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +70,17 @@ inline int WriteResources(const char* command, const std::vector<std::string>& a
             return 1;
         }
     return 0;
+}
+
+// A colour (0xRRGGBB) part of the way from a to b, t clamped to 0..1.
+inline uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    auto channel = [&](int shift) {
+        const double x = double((a >> shift) & 255), y = double((b >> shift) & 255);
+        return uint32_t(std::lround(x + (y - x) * t)) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
 }
 
 } // namespace bmp24

@@ -19,19 +19,10 @@
 
 namespace {
 
+using bmp24::Mix;
 using bmp24::Picture;
 
 constexpr int kTile = 128;
-
-uint32_t Mix(uint32_t a, uint32_t b, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    auto channel = [&](int shift) {
-        const double x = double((a >> shift) & 255), y = double((b >> shift) & 255);
-        return uint32_t(std::lround(x + (y - x) * t)) << shift;
-    };
-    return channel(16) | channel(8) | channel(0);
-}
 
 // The distance from (x, y) to (cx, cy) on the tile, measured the short way round its edges, so shapes near an
 // edge carry on across it.
