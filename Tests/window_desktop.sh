@@ -102,8 +102,8 @@ share=$(backdrop_share 300x18+0+0)
 below 0.9 "$share" || fail "the menu bar stayed after F10 closed it"
 echo "ok: F10 shows the menu bar and takes it away"
 
-# Back through the bar: Go To, Family Room (the fifth step down, separators counted).
-xdotool key --delay 60 F10 Right Right Right Down Down Down Down Down Down Return
+# Back through the bar: Go To, Family Room (the sixth step down, separators counted).
+xdotool key --delay 60 F10 Right Right Right Down Down Down Down Down Down Down Return
 wait_line 0 'Scene change: "Fullscreen" to "Family Room"' || fail "the menu bar's Go To did not lead back to a scene"
 sleep 1
 rect=$(window_rect)
@@ -112,7 +112,7 @@ below "$share" 0.02 || fail "back in the Family Room, the window shows the backd
 echo "ok: the menu bar's Go To leads back to a window"
 
 # Back through the case's Go To button: it lies where it lies in the scene's window (the window's client area
-# starts at the screen's corner in desktop mode). Its menu, Family Room (the fifth step down). A menu may close
+# starts at the screen's corner in desktop mode). Its menu, Family Room (the sixth step down). A menu may close
 # as the program looks at its pets' folder again: it is opened again then.
 to_desktop
 tries=0
@@ -125,7 +125,7 @@ while [ "$(grep -c 'Scene change: "Fullscreen" to "Family Room"' "$output")" -le
     xdotool click 1
     wait_line "$menus" "Menu up" 100 || continue
     sleep 0.5
-    xdotool key --delay 60 Down Down Down Down Down Return
+    xdotool key --delay 60 Down Down Down Down Down Down Return
     i=0
     while [ $i -lt 50 ] && [ "$(grep -c 'Scene change: "Fullscreen" to "Family Room"' "$output")" -le 1 ]; do
         kill -0 $pid 2>/dev/null || fail "the program ended after the case's Go To"

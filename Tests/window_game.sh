@@ -260,11 +260,11 @@ while ! grep -q "# StateExitPetDoor State$" "$work/behaviour" 2>/dev/null; do
     sleep 0.1
 done
 case $game in
-knight) scene="Knight Hall" item=221 type=7 sign="917 505" ;;
-scarab) scene="Vase Court" item=279 type=4 sign="917 655" ;;
+knight) scene="Knight Hall" item=250 type=7 sign="917 505" ;;
+scarab) scene="Vase Court" item=308 type=4 sign="917 655" ;;
 course) scene="Agility Yard" item=76 type=1 sign="917 505" ;;
-gopher) scene="Gopher Field" item=163 type=5 sign="917 505" ;;
-memory) scene="Bone Tiles" item=105 type=3 sign="927 270" ;;
+gopher) scene="Gopher Field" item=192 type=5 sign="917 505" ;;
+memory) scene="Bone Tiles" item=134 type=3 sign="927 270" ;;
 *) fail "no such game" ;;
 esac
 click 165 10
