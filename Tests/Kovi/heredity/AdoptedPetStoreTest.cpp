@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,6 +77,36 @@ protected:
             }
         return young;
     }
+
+    // How many pets of the list carry `guid`.
+    static int Listed(const XGUID& guid)
+    {
+        int listed = 0;
+        for (int i = 0; i < Count(); ++i) listed += Info(i).guid == guid;
+        return listed;
+    }
+
+    // Runs `work` in a forked copy of the test, which ends with what it answers; answers the copy's wait status
+    // (-1 when no copy ran).
+    static int InAnotherCopy(const std::function<int()>& work)
+    {
+        const pid_t child = fork();
+        if (child == -1) return -1;
+        if (child == 0) _exit(work());
+        int status = -1;
+        return waitpid(child, &status, 0) == child ? status : -1;
+    }
+
+    // In such a copy: it is killed (status 3) at the `step`th step of a file's replacement.
+    static void KillAtReplaceStep(int step)
+    {
+        s_killAt = step;
+        s_steps = 0;
+        platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path&) {
+            if (++s_steps == s_killAt) _exit(3);
+        });
+    }
+    static inline int s_killAt = 0, s_steps = 0;
 
     // Marks what waits in .growing as written by an earlier run, before this one started.
     void LeftByAnEarlierRun() const
@@ -269,27 +300,20 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
         if (y && y->ancestry) young.push_back(y->ancestry->guid);
     ASSERT_EQ(young.size(), 2u);
     const auto holders = AdoptedPetStoreHolders;
-    static int s_killAt, s_steps;
     bool finished = false;
-    for (s_killAt = 1; !finished && s_killAt < 40; ++s_killAt) {
-        SCOPED_TRACE("killed at step " + std::to_string(s_killAt));
+    for (int killAt = 1; !finished && killAt < 40; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
         fs::remove_all(Folder());
         KoviInfo::DeallocateKoviInfoArray();
         Put("Pepper", Fixture("young"));
         KoviInfo::LoadAdoptedPets();
         ASSERT_EQ(Count(), 3);
         GrowUpYoungOfFirst();
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            s_steps = 0;
-            platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path&) {
-                if (++s_steps == s_killAt) _exit(3);
-            });
-            _exit(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = InAnotherCopy([killAt] {
+            KillAtReplaceStep(killAt);
+            return AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1;
+        });
+        ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the save failed";
         finished = WEXITSTATUS(status) == 0;
         for (const XGUID& guid : young) {
@@ -303,9 +327,7 @@ TEST_F(AdoptedPetStore, AGrowingUpKilledAtAnyPointOfItsSaveLeavesEachYoungInOneF
         for (const XGUID& guid : young) {
             EXPECT_EQ(holders(Folder(), guid), 1);
             EXPECT_EQ(holders(Folder() / ".growing", guid), 0);
-            int listed = 0;
-            for (int i = 0; i < Count(); ++i) listed += Info(i).guid == guid;
-            EXPECT_EQ(listed, 1);
+            EXPECT_EQ(Listed(guid), 1);
         }
     }
     EXPECT_TRUE(finished) << "the save ran to its end";
@@ -342,9 +364,7 @@ TEST_F(AdoptedPetStore, YoungLeftWaitingByAFailedSaveEndInOneFileEach)
     EXPECT_EQ(Count(), 3);
     for (const XGUID& guid : young) {
         EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1);
-        int listed = 0;
-        for (int i = 0; i < Count(); ++i) listed += Info(i).guid == guid;
-        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(Listed(guid), 1);
     }
     EXPECT_FALSE(fs::exists(Folder() / ".growing"));
 }
@@ -358,17 +378,14 @@ TEST_F(AdoptedPetStore, AStartLeavesTheYoungOfAnotherCopysGrowingUpWhereTheyWait
     ASSERT_EQ(Count(), 3);
     const std::vector<XGUID> young = GrowUpYoungOfFirst();
     ASSERT_EQ(young.size(), 2u);
-    const pid_t other = fork();
-    ASSERT_NE(other, -1);
-    if (other == 0) {
+    const int status = InAnotherCopy([] {
         // Held still as the mother's save begins.
         platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path& target) {
             if (target.filename() == "Pepper.pet") _exit(3);
         });
-        _exit(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
+        return AdoptedPetFiles::SaveGrownYoung(0, {1, 2}) ? 0 : 1;
+    });
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
     KoviInfo::DeallocateKoviInfoArray();
     KoviInfo::LoadAdoptedPets();
@@ -382,10 +399,9 @@ TEST_F(AdoptedPetStore, AStartLeavesTheYoungOfAnotherCopysGrowingUpWhereTheyWait
 // killed at any point of the rename leaves it in one file, under the old name or the new.
 TEST_F(AdoptedPetStore, ARenameKilledAtAnyPointLeavesThePetInOneFile)
 {
-    static int s_killAt, s_steps;
     bool finished = false;
-    for (s_killAt = 1; !finished && s_killAt < 20; ++s_killAt) {
-        SCOPED_TRACE("killed at step " + std::to_string(s_killAt));
+    for (int killAt = 1; !finished && killAt < 20; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
         fs::remove_all(Folder());
         KoviInfo::DeallocateKoviInfoArray();
         Put("Pepper", Fixture("young"));
@@ -398,17 +414,11 @@ TEST_F(AdoptedPetStore, ARenameKilledAtAnyPointLeavesThePetInOneFile)
         ASSERT_TRUE(AdoptedPetFiles::SaveGrownYoung(0, {1, 2}));
         ASSERT_STREQ(AdoptedPetFiles::FileOf(&Record(1)), "Pip2.pet");
         const XGUID guid = Info(1).guid;
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            s_steps = 0;
-            platform::SetReplaceStepHook([](platform::ReplaceStep, const fs::path&) {
-                if (++s_steps == s_killAt) _exit(3);
-            });
-            _exit(RenamePetAndFile(1, "Bean") == ERename::kRenamed ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = InAnotherCopy([killAt] {
+            KillAtReplaceStep(killAt);
+            return RenamePetAndFile(1, "Bean") == ERename::kRenamed ? 0 : 1;
+        });
+        ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the rename failed";
         finished = WEXITSTATUS(status) == 0;
         EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1);
@@ -584,18 +594,15 @@ TEST_F(AdoptedPetStore, ASaveKilledPartWayLeavesTheOldFileWholeAndLoadable)
     const Read r = ReadBytes(Fixture("young"));
     for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(816), rlim_t(5000), rlim_t(30000), rlim_t(44000)}) {
         SCOPED_TRACE(limit);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
+        const int status = InAnotherCopy([&] {
             // The file system stops the writer at `limit` bytes, as a crash or a full disc would.
             signal(SIGXFSZ, SIG_DFL);
             rlimit cap{limit, limit};
             setrlimit(RLIMIT_FSIZE, &cap);
             KoviInfo::SaveAPet("\\Adopted Kovi\\Biscuit.pet", r.info, *r.record);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            return 0;
+        });
+        ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed while writing";
         const std::vector<uint8_t> now = testfiles::ReadFile(PetPath("Biscuit"));
         EXPECT_TRUE(old == std::string(now.begin(), now.end()));
