@@ -3,6 +3,7 @@
 #include "PetActionSupport.h"
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -242,6 +243,53 @@ TEST_F(UActionManifestTest, TheCatsCreepsAndStalkingTurnsLetTheBodyAimAtThePrey)
             if (step & kStepStackRanOut) break;
         }
         EXPECT_TRUE(aimed);
+    }
+}
+
+// A pet that falls asleep shuts its eyes and keeps them shut while it sleeps; waking opens them again. The eyelids
+// are the body's aim (100 shut), so each action that sleeps shuts them itself, whatever the pet did before.
+TEST_F(UActionManifestTest, SleepingShutsTheEyesAndWakingOpensThem)
+{
+    struct Row {
+        int u; // 0: the species actions below are named directly
+        int cat, dog;
+        bool shut;
+    };
+    const Row rows[] = {
+        {487, 0, 0, true},     {443, 0, 0, true},  {445, 0, 0, true},  {446, 0, 0, true},     {448, 0, 0, true},
+        {449, 0, 0, true},     {454, 0, 0, true},  {483, 0, 0, true},  {289, 0, 0, true},     {0, 1742, 1703, true},
+        {0, 1742, 1677, true}, {455, 0, 0, false}, {488, 0, 0, false}, {510, 0, 0, false},    {0, 1743, 1704, false},
+        {0, 1743, 1678, false},
+    };
+    for (int kind : {0, 1}) {
+        TestPet& pet = MakePet(kind);
+        const int32_t* table = kind == 0 ? kCatUActionTable : kDogUActionTable;
+        for (const Row& row : rows) {
+            const int action = row.u ? table[row.u] : kind == 0 ? row.cat : row.dog;
+            SCOPED_TRACE(testing::Message() << SpeciesName(kind) << " UAction " << row.u << " action " << action);
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            // Each starts from the other state: open eyes for falling asleep, shut ones for waking.
+            if (row.shut) pet.ResetEyelids();
+            else pet.EyesClosed();
+            for (int frames = 0; frames < 10; ++frames) pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            int last = 0;
+            for (int frames = 0; frames < 400; ++frames) {
+                const int step = pet.PopScript();
+                last = std::min(pet.GetFudger(kFudgerLEyelidHeight).GetValue(),
+                                pet.GetFudger(kFudgerREyelidHeight).GetValue());
+                if (step & kStepStackRanOut) break;
+            }
+            if (row.shut) {
+                EXPECT_EQ(pet.GetFudger(kFudgerLEyelidHeight).GetTarget(), 100);
+                EXPECT_EQ(pet.GetFudger(kFudgerREyelidHeight).GetTarget(), 100);
+                // A transition of three frames may hand on eyes still closing; a whole sleeping action shuts them.
+                if (row.u != 0) EXPECT_GE(last, 100) << "asleep with the eyes open";
+            } else {
+                EXPECT_LT(last, 100) << "awake with the eyes shut";
+            }
+        }
     }
 }
 
