@@ -933,14 +933,15 @@ Frame Suckle(const Rig& r, int open)
     return f;
 }
 
-// Lying on the left side to nurse or sleep, the head raised (`head` 1) or resting on the floor.
-Frame OnSide(const Rig& r, int headUp)
+// Lying on the left side (`side` 1) or the right (-1) to nurse or sleep, the head raised (`head` 1) or resting on
+// the floor.
+Frame OnSide(const Rig& r, int headUp, int side)
 {
-    Frame f = Rolled(r, 64);
+    Frame f = Rolled(r, 64 * side);
     if (headUp) {
         std::vector<int> head;
         NeckAndHead(r, head);
-        Roll(f.balls, head, f.balls[size_t(r.chest)].p, -20);
+        Roll(f.balls, head, f.balls[size_t(r.chest)].p, -20 * side);
     }
     return f;
 }
@@ -983,8 +984,8 @@ Frame Startle(const Rig& r)
 // Moving: 70 a jump's take-off, 71 its flight, 72 landing; 73, 74 digging; 75 carrying, the head up; 76, 77
 // pulling back on a tug; 78, 79 reared up boxing; 80 lunging to nip.
 // The head and moods: 81, 82 sniffing the air; 83 looking up; 84, 85 the head tilted; 86 cowering; 87, 88 the
-// arched back, the tail fluffed in 88; 89, 90 a newborn suckling; 91 on the side nursing, the head raised; 92 a
-// start.
+// arched back, the tail fluffed in 88; 89, 90 a newborn suckling; 91 on the left side nursing, the head raised; 92 a
+// start; 93 on the right side nursing, the head raised.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -1029,7 +1030,7 @@ FrameSet MakeFrames(const Rig& r)
     group({Flight(r, 0, 10), Flight(r, 1, 24), Landing(r), Dig(r, 0), Dig(r, 1), Carry(r), TugBack(r, 1),
            TugBack(r, -1), Box(r, 0), Box(r, 1), Lunge(r)});
     group({LookUp(r, 14, 0), LookUp(r, 14, 2), LookUp(r, 44, 0), HeadTilt(r, 20), HeadTilt(r, -20), Cower(r),
-           Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1), Startle(r)});
+           Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1, 1), Startle(r), OnSide(r, 1, -1)});
     // What a pet holds in its paws (to chew or to throw), digs with or rides on is at its paw ball: between the
     // front paws in every frame.
     for (Frame& f : set.frames) {

@@ -293,5 +293,38 @@ TEST_F(UActionManifestTest, SleepingShutsTheEyesAndWakingOpensThem)
     }
 }
 
+// Nursing: the mother lies down on one side or the other and stays there while she calls and nurses; the young
+// lies at her belly while it waits, noses about and suckles, so neither stands up between the steps of the plan.
+TEST_F(UActionManifestTest, ANursingMotherStaysOnHerSideAndHerYoungLiesToSuckle)
+{
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(SpeciesName(kind));
+        TestPet& pet = MakePet(kind);
+        auto record = [&pet](int u) {
+            const ActionRecord* r = pet.GetTables().GetAction(pet.MapFromUAction(u));
+            EXPECT_NE(r, nullptr) << "UAction " << u;
+            return r ? *r : ActionRecord{};
+        };
+        const int standing = pet.MapFromUNeutral(1), lying = pet.MapFromUNeutral(4);
+        const int left = record(435).startPos, right = record(436).startPos;
+        EXPECT_NE(left, right) << "the two sides are two poses";
+        for (int side : {left, right}) {
+            EXPECT_NE(side, standing);
+            EXPECT_NE(side, lying);
+        }
+        struct Row {
+            int u, start, end;
+        } const rows[] = {
+            {435, left, left},      {436, right, right},    {437, standing, left}, {439, standing, left},
+            {438, standing, right}, {440, standing, right}, {357, left, left},     {358, right, right},
+            {359, lying, lying},    {427, lying, lying},    {430, lying, lying},
+        };
+        for (const Row& row : rows) {
+            EXPECT_EQ(record(row.u).startPos, row.start) << "UAction " << row.u;
+            EXPECT_EQ(record(row.u).endPos, row.end) << "UAction " << row.u;
+        }
+    }
+}
+
 } // namespace
 } // namespace pettest

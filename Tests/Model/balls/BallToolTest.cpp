@@ -66,7 +66,7 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
         XGlomzData frames;
         frames.InitGlomzData((std::string("\\KviFiles\\") + s.name + "\\").c_str(), s.name, nullptr);
         frames._LoadGlomzHeader();
-        ASSERT_EQ(frames.GetNumFrames(), 93);
+        ASSERT_EQ(frames.GetNumFrames(), 94);
         auto at = [&](int frame, int ball) {
             const XPointRot3_16 p = frames.GetRawFramePtr(frame)->Balls()[ball];
             frames.ReleaseRawFramePtr(frame);
@@ -175,6 +175,12 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
         // On the side to nurse (91): the legs out to one side of the body, not under it.
         EXPECT_GT(std::abs(at(91, s.leftPaw).x - at(91, s.belly).x), 12);
         EXPECT_LT(at(91, s.leftPaw).y, at(91, s.belly).y + legHeight / 2);
+        // On the other side (93): the same pose mirrored, so a mother can turn her belly to the young either way.
+        for (int ball : {s.belly, s.chest, s.rump, s.head}) {
+            EXPECT_NEAR(at(93, ball).x, -at(91, ball).x, 1) << ball;
+            EXPECT_NEAR(at(93, ball).y, at(91, ball).y, 1) << ball;
+        }
+        EXPECT_GT(std::abs(at(93, s.rightPaw).x - at(93, s.belly).x), 12);
     }
     resolver.SetRoots(savedContent, savedUser);
 }
