@@ -445,10 +445,10 @@ course)
                     asked=$(said_pet " goal add .*# jumpThroughHoop$")
                     ended=$(said_pet " goal \(finish\|delete\) .*# jumpThroughHoop$")
                     xdotool mouseup 1
-                    # Then the hand goes up into the sky, out of the pet's way: a pet that sees the hand near
-                    # goes to the hand, and bumps the hoop on the way.
+                    # Then the hand leaves the window, out of the pet's way: a pet that sees the hand in the scene
+                    # goes to it, leaves the leap for later and bumps the hoop on the way.
                     sleep 0.2
-                    move 760 110
+                    move 1124 400
                     # The pet sets out for the leap as the hoop comes down, or not at all: a leap it sets out on is
                     # waited for until it is done or given up (a bumped hoop spoils it), and a hoop it lets be is
                     # soon set down again.
