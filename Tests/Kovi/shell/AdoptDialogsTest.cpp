@@ -512,6 +512,47 @@ TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
 }
 
 
+// The Options menu's "Adopt Now" is the counter's button from the menu bar: usable at the counter alone, where it
+// starts the naming of the candidate out; elsewhere it is greyed and does nothing.
+TEST_F(AdoptDialogsTest, TheOptionsMenusAdoptNowPressesTheCountersButtonAtTheCounterAlone)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    XMenu* options = XMenu::Find(m_app.mSubMenus[1]);
+    ASSERT_NE(options, nullptr);
+    const XMenuItem* item = options->FindItem(IDM_OPTIONS_ADOPTNOW);
+    ASSERT_NE(item, nullptr) << "the Options menu holds it";
+    EXPECT_EQ(item->caption, "&Adopt Now");
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    const auto chosen = [&] {
+        m_app.OnInitMenuPopup(m_app.mSubMenus[1], 1);
+        const bool enabled = options->IsItemEnabled(IDM_OPTIONS_ADOPTNOW);
+        m_app.OnMenuCommand(Get_ShlGlobals()->mHwndCurrent, IDM_OPTIONS_ADOPTNOW, 0);
+        return enabled;
+    };
+
+    ASSERT_TRUE(counter->PickLoadKovi());
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    m_script.Shown().clear();
+    Step(163, XBoxStep::Action::kPress, 2);
+    EXPECT_TRUE(chosen()) << "usable at the counter";
+    for (int frame = 0; frame < 3 && m_script.Shown().empty(); ++frame) Tick();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_FALSE(m_script.Shown().empty());
+    EXPECT_EQ(m_script.Shown()[0].templateId, 163) << "the naming box of the candidate out";
+    EXPECT_FALSE(dlg->mAdoptNowPending) << "taken once";
+    counter->KillKovi();
+    Tick();
+
+    ASSERT_NE(g_Oberon.SetNextArea("Family Room"), nullptr);
+    for (int frame = 0; frame < 10; ++frame) Tick();
+    m_script.Shown().clear();
+    EXPECT_FALSE(chosen()) << "greyed away from the counter";
+    EXPECT_FALSE(dlg->mAdoptNowPending) << "nothing waits to press the button when the counter comes back";
+}
+
 // The counter shows its art: the board of the edition ("SizeA" plus the run mode), and each button the frame of its
 // comment plus its state, which is where the button takes its clicks.
 TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsState)
