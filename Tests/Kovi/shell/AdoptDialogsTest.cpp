@@ -15,12 +15,15 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Door.h"
+#include "Kovi/world/Match.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -553,6 +556,34 @@ TEST_F(AdoptDialogsTest, TheOptionsMenusAdoptNowPressesTheCountersButtonAtTheCou
     EXPECT_FALSE(dlg->mAdoptNowPending) << "nothing waits to press the button when the counter comes back";
 }
 
+// The counter makes the scene's pet door as it starts: the door of its own art ("Adpt"), held in the counter's host,
+// standing on the floor at the counter's end where the pets' door search finds it, and drawn with the counter.
+TEST_F(AdoptDialogsTest, TheCounterMakesThePetDoorOfItsArtAtItsEndForThePetsToFind)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    Sprite_Door* door = counter->GetDoor();
+    ASSERT_NE(door, nullptr) << "the counter made its door";
+    EXPECT_EQ(door->GetInHost(), static_cast<Host*>(counter)) << "in the counter's host";
+    ASSERT_NE(door->GetFilmstrip(), nullptr) << "the door of the counter's own art";
+    EXPECT_EQ(door->GetDrawRect().Width(), door->GetFilmstrip()->GetBounds("DoorA").Width());
+    const XRect front = counter->GetButton(Sprite_Adpt::eTag0).rect;
+    const XRect at = door->GetDrawRect();
+    EXPECT_LE(at.right, front.left) << "beside the counter's buttons, not over them";
+    EXPECT_GE(at.bottom, counter->GetButton(Sprite_Adpt::eAdoptNow).rect.bottom) << "down on the floor";
+    const XRect stage = Get_ShlGlobals()->mShlRect;
+    EXPECT_TRUE(stage.Contains(at.GetCenter())) << "on the stage";
+    EXPECT_TRUE(counter->GetDrawRect().Contains(at.GetCenter())) << "the counter draws it";
+
+    tlvector<VrelSprite*> doors;
+    g_Oberon.GetCurrentArea()->GetHostList(doors, DoorMatch(), kHostAll | kHostClearFirst);
+    bool found = false;
+    for (VrelSprite* sprite : doors) found = found || sprite == door;
+    EXPECT_TRUE(found) << "the pets' door search finds it in the scene";
+}
+
 // The counter shows its art: the board of the edition ("SizeA" plus the run mode), and each button the frame of its
 // comment plus its state, which is where the button takes its clicks.
 TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsState)
@@ -572,7 +603,12 @@ TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsSta
     };
     ASSERT_GE(art->GetCommentIndex("SizeA"), 0);
     EXPECT_EQ(art->GetCurrentFrame(), art->GetCommentIndex("SizeA") + g->mRunMode);
-    EXPECT_EQ(counter->GetDrawRect(), placed(art->GetCurrentFrame()));
+    // Drawn where its art is placed, reaching out to the pet door at its end.
+    const XRect board = placed(art->GetCurrentFrame());
+    ASSERT_NE(counter->GetDoor(), nullptr);
+    const XRect door = counter->GetDoor()->GetDrawRect();
+    EXPECT_EQ(counter->GetDrawRect(), XRect(std::min(board.left, door.left), std::min(board.top, door.top),
+                                            std::max(board.right, door.right), std::max(board.bottom, door.bottom)));
     const char* groups[] = {"ButtA", "ButtB", "ButtC", "ButtD"};
     for (int b = 0; b < Sprite_Adpt::kButtons; ++b) {
         SCOPED_TRACE(groups[b]);
