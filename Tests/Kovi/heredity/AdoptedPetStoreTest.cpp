@@ -411,7 +411,7 @@ std::set<std::string> AdoptedPetStoreNames(const fs::path& folder)
 TEST_F(AdoptedPetStore, AStartRemovesWhatKilledImportsAndMovesLeftButNotAnotherCopysWorkInProgress)
 {
     const fs::path found = m_temp / "found" / "Rex.pet";
-    testfiles::WriteFile(found, Fixture("adult"));
+    testfiles::WriteFile(found, Fixture("adult", "2")); // as a third edition wrote it
     const fs::path returned = m_temp / "user" / "Returned Kovi", runAway = m_temp / "user" / "RunAway Kovi";
     // Each left by a copy killed at the given step of a file's replacement: an import as its new file is written
     // (1) and before that file takes the pet's name (2); a copy into the returned and run-away pets' folders as
