@@ -439,8 +439,8 @@ void Sprite_Adpt::HandleButton(int button)
 
 void Sprite_Adpt::RunClicks()
 {
+    // The door takes its clicks through the counter's open host.
     VrelSprite::RunClicks();
-    if (mDoor) mDoor->RunClicks();
     CShlGlobals* g = Get_ShlGlobals();
     auto* area = dynamic_cast<Area*>(GetInHost());
     if (!g || !area || area != g_Oberon.GetCurrentArea()) return;

@@ -582,6 +582,24 @@ TEST_F(AdoptDialogsTest, TheCounterMakesThePetDoorOfItsArtAtItsEndForThePetsToFi
     bool found = false;
     for (VrelSprite* sprite : doors) found = found || sprite == door;
     EXPECT_TRUE(found) << "the pets' door search finds it in the scene";
+
+    // It takes the hand's clicks through the counter, each once: a press on its lock turns the lock, a press on
+    // the door opens it.
+    CShlGlobals* shell = Get_ShlGlobals();
+    const auto press = [&](XPoint at) {
+        shell->mCursorHistory[1] = shell->mCursorHistory[0] = at;
+        shell->mLeftButtonHistory[1] = false;
+        shell->mLeftButtonHistory[0] = true;
+        counter->RunClicks();
+        shell->mLeftButtonHistory[1] = shell->mLeftButtonHistory[0] = false;
+    };
+    const bool locked = door->GetLatched();
+    ASSERT_FALSE(door->GetLockRect().IsEmpty());
+    press(door->GetLockRect().GetCenter());
+    EXPECT_NE(door->GetLatched(), locked) << "the lock turned once";
+    door->SetLatched(false);
+    press(XPoint(at.GetCenter().x, at.bottom - 4));
+    EXPECT_EQ(door->GetOpen(), eDoorOpenIn) << "opened by the hand";
 }
 
 // The counter shows its art: the board of the edition ("SizeA" plus the run mode), and each button the frame of its
