@@ -99,11 +99,14 @@ VrelSprite::~VrelSprite()
     if (!ShuttingDown()) PushEventToAllKovi(11, this, this, this);
     delete mLedge;
     mLedge = nullptr;
-    // A host that still lists the sprite forgets it: the slot goes null as if it had been taken out.
+    // A host that still lists the sprite forgets it: the slot goes null as if it had been taken out. Found at its
+    // own place, the host's RemVrel below clears it; only a sprite found elsewhere costs a search of the list.
     if (Host* host = mInHost) {
         ++Host::s_ListChanges;
-        for (VrelSprite*& slot : host->mSprites)
-            if (slot == this) slot = nullptr;
+        const int hint = mHostIndex;
+        if (hint < 0 || hint >= host->mSprites.GetCount() || host->mSprites[hint] != this)
+            for (VrelSprite*& slot : host->mSprites)
+                if (slot == this) slot = nullptr;
     }
     g_Oberon.RemVrel(*this);
 }
