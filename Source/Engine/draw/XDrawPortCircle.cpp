@@ -257,17 +257,15 @@ struct XDiscPainter {
         const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
         if (!hasClip && !tex && t >= 1 && t < kOutlineThickness && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
             sRowsRight[table][d] <= clipR - boxLeft) {
-            // The common ball: every row inside the drawable columns, so each row is its two edge bands and the
-            // fill between them, read from the rows worked out for this diameter, table and thickness. Each pixel
-            // is written once: the middle of a big ball is most of its bytes.
+            // The common ball: every row inside the drawable columns, so each row is its edge-coloured span and
+            // the fill over its middle, read from the rows worked out for this diameter, table and thickness.
             const OutlineRow* rows = OutlineRows(d, t, table, innerOffsets, innerWidths);
             row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
             for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
                 const OutlineRow r = rows[k - 1];
                 uint8_t* const at = row + static_cast<ptrdiff_t>(r.offset) * 3;
-                edge.Span(at, r.fillFrom);
+                edge.Span(at, r.width);
                 fill.Span(at + static_cast<ptrdiff_t>(r.fillFrom) * 3, r.fillTo - r.fillFrom);
-                edge.Span(at + static_cast<ptrdiff_t>(r.fillTo) * 3, r.width - r.fillTo);
             }
             return;
         }
