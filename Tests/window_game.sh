@@ -152,10 +152,14 @@ pet_at() {
     grep -E "the pet at -?[0-9]+,-?[0-9]+$|the hand (takes|lets go of) [^ ].* at -?[0-9]+,-?[0-9]+$" "$work/trace" |
         tail -1 | sed 's/.* at //'
 }
+# What the hand is doing for stops as soon as `going` (a command) is false: the pet may finish a piece on its
+# own meanwhile, and the game may end with it.
+going=true
 # Takes the pet by the right button where it is, trying again as it walks on.
 take() {
     tries=0
     while :; do
+        $going || return 0
         tries=$((tries + 1))
         [ $tries -le 40 ] || fail "the hand could not take the pet"
         taken=$(said "the hand takes")
@@ -183,6 +187,10 @@ carry_to() {
     moves=0
     still=0
     while :; do
+        if ! $going; then
+            xdotool mouseup 3
+            return
+        fi
         moves=$((moves + 1))
         [ $moves -le 100 ] || fail "the hand could not carry the pet to $l,$t"
         p=$(pet_at)
@@ -220,6 +228,9 @@ carry_to() {
     sdx=$((${landed%,*} - ${hung%,*})) sdy=$((${landed#*,} - ${hung#*,}))
 }
 
+# The pet's behaviour trace: how often a line matches, and the goal under way (none once the last one finished).
+said_pet() { grep -c -- "$1" "$work/behaviour"; }
+pet_goal() { grep -E " goal (start|resume|finish) " "$work/behaviour" | tail -1 | awk '/ goal finish /{ print "none"; next } { print $NF }'; }
 # The course's hoop: the trace's last word on it, and where it is.
 hoop_line() { grep "obstacle course: the hoop at" "$work/trace" | tail -1; }
 hoop_at() { hoop_line | sed 's/.* at \(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\),.*/\1/'; }
@@ -372,10 +383,11 @@ course)
                     ;;
                 385)
                     # The hoop: taken where it lies and set down some 170 pixels in front of the pet, which leaps
-                    # through it. A pet that only plays with it may carry it off: the hand waits until it lets go
-                    # of it, wherever that is, and sets it down again.
+                    # through it, and set down again soon when the pet lets it be. A pet that only plays with it
+                    # may carry it off: the hand waits until it lets go of it, wherever that is.
                     # The pet may leap through it any time: whatever the hand is doing, it stops then.
                     crossing() { [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ "$(said "mini-game 1 ends")" -eq 0 ]; }
+                    going=crossing
                     waited=0
                     while hoop_line | grep -q "held by the pet$"; do
                         waited=$((waited + 1))
@@ -385,10 +397,18 @@ course)
                     done
                     # Once it has come to rest.
                     sleep 0.5
+                    crossing || continue
+                    # A pet that lies down to sleep is let rest: it hears nothing while asleep, and the hand sets
+                    # the hoop down for it once it is up again.
+                    rested=0
+                    while [ "$(pet_goal)" = sleep ] && crossing; do
+                        rested=$((rested + 1))
+                        [ $rested -le 3000 ] || fail "the pet slept five minutes"
+                        sleep 0.1
+                    done
                     # Hoop and pet on the grass before the track: a toy let go of over the track sinks onto it in
                     # perspective and comes to rest up by the fence. A pet on the track or above it is carried
                     # down first.
-                    crossing || continue
                     p=$(pet_at)
                     if [ ${p#*,} -lt 650 ]; then
                         x=${p%,*}
@@ -422,18 +442,25 @@ course)
                     sleep 0.1
                     move $tx $ty
                     sleep 0.3
+                    asked=$(said_pet " goal add .*# jumpThroughHoop$")
+                    ended=$(said_pet " goal \(finish\|delete\) .*# jumpThroughHoop$")
                     xdotool mouseup 1
-                    # Until the pet has leapt through it, or has taken it up or moved it.
+                    # Then the hand leaves the window, out of the pet's way: a pet that sees the hand in the scene
+                    # goes to it, leaves the leap for later and bumps the hoop on the way.
+                    sleep 0.2
+                    move 1124 400
+                    # The pet sets out for the leap as the hoop comes down, or not at all: a leap it sets out on is
+                    # waited for until it is done or given up (a bumped hoop spoils it), and a hoop it lets be is
+                    # soon set down again.
                     waited=0
-                    while ! hoop_line | grep -q "lying$" && [ $waited -lt 20 ]; do
+                    while crossing && [ "$(said_pet " goal add .*# jumpThroughHoop$")" -eq $asked ] && [ $waited -lt 80 ]; do
                         sleep 0.1
                         waited=$((waited + 1))
                     done
-                    lay=$(hoop_line)
-                    # A tired pet walks up slowly: a minute before the hand tries again.
                     waited=0
-                    while [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ $waited -lt 600 ]; do
-                        [ "$(hoop_line)" = "$lay" ] || break
+                    while crossing && [ "$(said_pet " goal add .*# jumpThroughHoop$")" -gt $asked ] &&
+                        [ "$(said_pet " goal \(finish\|delete\) .*# jumpThroughHoop$")" -eq $ended ] &&
+                        [ $waited -lt 600 ]; do
                         sleep 0.1
                         waited=$((waited + 1))
                     done

@@ -9,8 +9,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,34 @@ inline ProgramRun WaitForProgram(pid_t pid)
     return run;
 }
 
+// The peak resident memory of a running program's own image (VmHWM), in kB; 0 once it has ended.
+inline long ProgramPeakKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Waits as WaitForProgram does, with the peak resident memory read from the program while it runs. The peak the
+// system reports at its end is no good here: a program started with posix_spawn shares this process's memory
+// until it is loaded, and that peak counts this process's own (a benchmark that built forty pets first).
+inline ProgramRun WaitWatchingMemory(pid_t pid)
+{
+    long peakKb = 0;
+    for (;;) {
+        siginfo_t info{};
+        // Not reaped here: WaitForProgram below takes its status and times.
+        if (pid < 0 || ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid) break;
+        peakKb = std::max(peakKb, ProgramPeakKb(pid));
+        ::usleep(2000);
+    }
+    ProgramRun run = WaitForProgram(pid);
+    run.peakKb = peakKb;
+    return run;
+}
+
 // Runs the program to its end: how long it took and its peak resident memory.
 inline ProgramRun SpawnProgram(std::vector<std::string> args, std::vector<std::string> variables)
 {
@@ -107,6 +138,16 @@ struct HeadlessRun {
     double Run(long frames, int seed, const std::vector<std::string>& more = {}) const
     {
         return Spawn(frames, seed, true, more).ns;
+    }
+
+    // The same headless run, with the peak resident memory read from the program as it runs.
+    ProgramRun SpawnWatchingMemory(long frames, int seed) const
+    {
+        auto [args, variables] = Command(frames, seed, true, {}, {});
+        const auto t0 = std::chrono::steady_clock::now();
+        ProgramRun run = WaitWatchingMemory(StartProgram(std::move(args), std::move(variables)));
+        if (run.ns == 0) run.ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        return run;
     }
 
     // The same run, headless or in a window (on the display the environment names), with its times.

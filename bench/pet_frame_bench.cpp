@@ -147,7 +147,7 @@ void BM_StartTwoPets(benchmark::State& state)
     double cpu = 1e30;
     long peakKb = 0;
     for (auto _ : state) {
-        const benchstage::ProgramRun first = dogs.Spawn(1, 5, true), out = dogs.Spawn(100, 5, true);
+        const benchstage::ProgramRun first = dogs.Spawn(1, 5, true), out = dogs.SpawnWatchingMemory(100, 5);
         if (first.ns < 0 || out.ns < 0) {
             state.SkipWithError("the program did not run");
             break;

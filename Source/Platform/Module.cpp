@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,6 +75,101 @@ std::shared_ptr<const StaticModule> FindStaticModule(std::string_view fileName)
 using FileIdentity = std::tuple<dev_t, ino_t, off_t, time_t, long, time_t, long>;
 std::mutex theirSumLock;
 std::map<FileIdentity, std::string> theirSums;
+// The sums in the order they were learnt, and the file they are kept in across starts (none: not kept). The
+// oldest go first past the limit: tests start the program over many content roots made for one run.
+std::deque<FileIdentity> theirSumOrder;
+fs::path theirSumsFile;
+constexpr size_t kMostKeptSums = 512;
+constexpr off_t kMostKeptSumsBytes = 256 * 1024;
+
+bool IsSum(std::string_view text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// Called with the lock.
+void ForgetOldestSums()
+{
+    while (theirSumOrder.size() > kMostKeptSums) {
+        theirSums.erase(theirSumOrder.front());
+        theirSumOrder.pop_front();
+    }
+}
+
+// Adds what a kept-sums file holds to the sums known; a line that does not read is skipped. Called with the lock.
+void ReadKeptSums(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_size <= kMostKeptSumsBytes) {
+        text.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        text.resize(got);
+    } else {
+        Trace(kTraceWarning, "Module sums %s not taken: not a private file of ours", file.c_str());
+    }
+    ::close(fd);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        unsigned long long dev = 0, ino = 0;
+        long long size = 0, mtime = 0, ctime = 0;
+        long mns = 0, cns = 0;
+        char sum[65] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%llu %llu %lld %lld %ld %lld %ld %64s%n", &dev, &ino, &size, &mtime, &mns,
+                        &ctime, &cns, sum, &used) != 8 ||
+            size_t(used) != line.size() || !IsSum(sum) || size < 0)
+            continue;
+        const FileIdentity identity{dev_t(dev), ino_t(ino), off_t(size), time_t(mtime), mns, time_t(ctime), cns};
+        if (theirSums.emplace(identity, sum).second) theirSumOrder.push_back(identity);
+    }
+    ForgetOldestSums();
+}
+
+// Replaces the kept-sums file with the sums known, whole, so that a start reading it never sees half of it.
+// Called with the lock; a failure only costs the next start its reading of the modules.
+void WriteKeptSums()
+{
+    if (theirSumsFile.empty()) return;
+    std::string text;
+    char line[192];
+    for (const FileIdentity& id : theirSumOrder) {
+        auto it = theirSums.find(id);
+        if (it == theirSums.end()) continue;
+        std::snprintf(line, sizeof line, "%llu %llu %lld %lld %ld %lld %ld %s\n",
+                      static_cast<unsigned long long>(std::get<0>(id)), static_cast<unsigned long long>(std::get<1>(id)),
+                      static_cast<long long>(std::get<2>(id)), static_cast<long long>(std::get<3>(id)), std::get<4>(id),
+                      static_cast<long long>(std::get<5>(id)), std::get<6>(id), it->second.c_str());
+        text += line;
+    }
+    const fs::path temporary = theirSumsFile.string() + "." + std::to_string(::getpid()) + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) written = false;
+        else done += size_t(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written || ::rename(temporary.c_str(), theirSumsFile.c_str()) != 0) {
+        Trace(kTraceWarning, "Module sums not kept in %s: %s", theirSumsFile.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+    }
+}
 
 bool Identify(const fs::path& path, FileIdentity& identity)
 {
@@ -99,7 +196,9 @@ bool ModuleSha256(const fs::path& path, std::string& sum, uint64_t& size)
     FileIdentity after;
     if (known && Identify(path, after) && after == before && size == uint64_t(std::get<2>(after))) {
         std::lock_guard lock(theirSumLock);
-        theirSums[after] = sum;
+        if (theirSums.insert_or_assign(after, sum).second) theirSumOrder.push_back(after);
+        ForgetOldestSums();
+        WriteKeptSums();
     }
     return true;
 }
@@ -151,6 +250,13 @@ ModuleStatus LoadsInAChild(const fs::path& path, const fs::path& real)
 } // namespace
 
 const ModuleRefusal& LastModuleRefusal() { return theirLastRefusal; }
+
+void KeepModuleSumsIn(const fs::path& folder)
+{
+    std::lock_guard lock(theirSumLock);
+    theirSumsFile = folder.empty() ? fs::path() : folder / kModuleSumsName;
+    if (!theirSumsFile.empty()) ReadKeptSums(theirSumsFile);
+}
 
 std::string RefusalText(const ModuleRefusal& refusal, const fs::path& shown)
 {

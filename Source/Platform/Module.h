@@ -74,6 +74,13 @@ private:
     std::vector<std::shared_ptr<const Manifest>> m_manifests;
 };
 
+// Keeps the sums of module files read by this process in `folder` (a private one: the program's runtime folder),
+// and takes those an earlier start kept there, so that a start does not read every module again; they are trusted
+// only from a file of the user's own that nobody else can write, and only for a file whose identity (device, inode,
+// size, change and write times) is still the same. An empty folder keeps them no longer.
+void KeepModuleSumsIn(const std::filesystem::path& folder);
+inline constexpr const char* kModuleSumsName = "module-sums";
+
 // A code module built into the program (tests build items this way without a shared library on disk). It
 // answers for its file name wherever a module is asked for, before the folders are searched, letter case ignored.
 struct StaticModule {

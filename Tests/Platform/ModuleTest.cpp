@@ -391,6 +391,107 @@ TEST_F(ModuleLoading, AModuleChangedAfterItWasOpenedIsRefusedAtItsNextOpening)
     }
 }
 
+// A sum kept by an earlier start stands for the module's bytes while the file is the same one (device, inode,
+// size and times): the module is not read again. Each case keeps a sum that is not that of the module's (good)
+// bytes, so the module is refused exactly when the kept sum is taken in place of reading it. A kept sum is taken
+// only from a private file of ours, for the identity the module still has, and from a line that reads.
+TEST_F(ModuleLoading, SumsKeptByAnEarlierStartStandForTheBytesOfTheSameFileOnly)
+{
+    const std::vector<uint8_t> goodBytes = testfiles::ReadFile(Mods("TestBall.toy"));
+    platform::ModuleManifest::Entry good;
+    ASSERT_TRUE(platform::FileSha256(Mods("TestBall.toy"), good.sum, good.size));
+    const std::string otherSum(64, 'e');
+
+    // The line an earlier start would have kept for the file as it is now, with another sum.
+    auto keptLine = [&](const fs::path& module, long ctimeShift) {
+        struct stat st;
+        EXPECT_EQ(::stat(module.c_str(), &st), 0);
+        return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+               std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+               std::to_string(st.st_ctim.tv_sec + ctimeShift) + " " + std::to_string(st.st_ctim.tv_nsec) + " " +
+               otherSum + "\n";
+    };
+    struct Case {
+        const char* what;
+        long ctimeShift;   // the kept line's change time against the file's
+        bool cutSum;       // the kept sum one digit short
+        unsigned fileMode; // of the kept-sums file
+        ModuleStatus want;
+    };
+    const Case cases[] = {
+        {"kept for the same file", 0, false, 0600, ModuleStatus::kDamaged},
+        {"kept before the file changed", -5, false, 0600, ModuleStatus::kLoaded},
+        {"a line that does not read", 0, true, 0600, ModuleStatus::kLoaded},
+        {"in a file others can write", 0, false, 0666, ModuleStatus::kLoaded},
+    };
+    platform::ModuleManifest manifest;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "Kept" + std::to_string(i) + ".toy";
+        testfiles::WriteFile(Mods(name.c_str()), goodBytes);
+        fs::permissions(Mods(name.c_str()), fs::perms(0755));
+        manifest.Add(name, good);
+    }
+    std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << manifest.Format();
+    const ModuleFolders folders({m_temp / "mods"});
+    // Changed long enough ago for their sums to be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string name = "Kept" + std::to_string(i) + ".toy";
+        const fs::path run = m_temp / ("run" + std::to_string(i));
+        fs::create_directory(run);
+        fs::permissions(run, fs::perms(0700));
+        std::string line = keptLine(Mods(name.c_str()), c.ctimeShift);
+        if (c.cutSum) line.erase(line.size() - 2, 1);
+        testfiles::WriteFile(run / platform::kModuleSumsName, line);
+        fs::permissions(run / platform::kModuleSumsName, fs::perms(c.fileMode));
+        platform::KeepModuleSumsIn(run);
+        platform::KeepModuleSumsIn({});
+        Module module;
+        EXPECT_EQ(Module::Open(folders, Mods(name.c_str()), module), c.want);
+    }
+}
+
+// What a start learns is kept in the folder for the next one, in a file only we can read and write.
+TEST_F(ModuleLoading, ASumLearntIsKeptInAPrivateFileForTheNextStart)
+{
+    platform::ModuleManifest::Entry entry;
+    ASSERT_TRUE(platform::FileSha256(Mods("TestBall.toy"), entry.sum, entry.size));
+    testfiles::WriteFile(Mods("Learnt.toy"), testfiles::ReadFile(Mods("TestBall.toy")));
+    fs::permissions(Mods("Learnt.toy"), fs::perms(0755));
+    platform::ModuleManifest manifest;
+    manifest.Add("Learnt.toy", entry);
+    std::ofstream(Mods(platform::kModuleManifestName), std::ios::binary) << manifest.Format();
+    const ModuleFolders folders({m_temp / "mods"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+
+    const fs::path run = m_temp / "run";
+    fs::create_directory(run);
+    fs::permissions(run, fs::perms(0700));
+    platform::KeepModuleSumsIn(run);
+    Module module;
+    EXPECT_EQ(Module::Open(folders, Mods("Learnt.toy"), module), ModuleStatus::kLoaded);
+    platform::KeepModuleSumsIn({});
+
+    const fs::path kept = run / platform::kModuleSumsName;
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms(0600));
+    const std::vector<uint8_t> bytes = testfiles::ReadFile(kept);
+    const std::string text(bytes.begin(), bytes.end());
+    struct stat st;
+    ASSERT_EQ(::stat(Mods("Learnt.toy").c_str(), &st), 0);
+    const std::string identity = std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                                 std::to_string(st.st_size) + " ";
+    EXPECT_NE(text.find(identity), std::string::npos) << text;
+    EXPECT_NE(text.find(" " + entry.sum + "\n"), std::string::npos) << text;
+    // Nothing half-written is left beside it.
+    int files = 0;
+    for (const auto& f : fs::directory_iterator(run)) files += f.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
 TEST(ModuleManifest, SumsAreSha256)
 {
     // The standard's own examples.

@@ -68,18 +68,27 @@ void Vertex4List::CalcOffsetTable()
         const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
         int x = a.x, y = a.y;
         if (dx >= dy) {
-            // Only the ends of each row's run matter: the steps that stay on a row are taken at once.
-            int err = 2 * dy - dx, runFrom = x;
-            for (int n = 0;;) {
-                if (err < 0) {
-                    const int stay = dy > 0 ? std::min(dx - n, (-err + 2 * dy - 1) / (2 * dy)) : dx - n;
-                    n += stay, x += stay * sx, err += stay * 2 * dy;
-                }
+            // Only the ends of each row's run matter: the steps that stay on a row are taken at once. After the
+            // first row the error left at a row's end, in [0, 2 dy), tells whether the next row takes q or q + 1
+            // further steps, so no row divides.
+            int err = 2 * dy - dx, runFrom = x, n = 0;
+            if (err < 0) {
+                const int stay = dy > 0 ? std::min(dx, (-err + 2 * dy - 1) / (2 * dy)) : dx;
+                n = stay, x += stay * sx, err += stay * 2 * dy;
+            }
+            const int q = dy > 0 ? (dx - dy) / dy : 0, m = dy > 0 ? 2 * (dx - dy) - q * 2 * dy : 0;
+            for (;;) {
                 record(runFrom, y);
                 record(x, y);
                 if (n == dx) break;
-                y += sy, err -= 2 * dx, runFrom = x + sx;
-                err += 2 * dy, x += sx, ++n;
+                y += sy, runFrom = x + sx, x += sx, ++n;
+                int stay = q;
+                if (m > err)
+                    ++stay, err += 2 * dy - m;
+                else
+                    err -= m;
+                stay = std::min(stay, dx - n);
+                n += stay, x += stay * sx;
             }
         } else {
             int err = 2 * dx - dy;

@@ -9,6 +9,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/ui/XMessageBox.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
+#include "Kovi/heredity/Import.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/PetSprite.h"
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr char kAdoptedFolder[] = "\\Adopted Kovi";
+constexpr char kReturnedFolder[] = "\\Returned Kovi";
+constexpr char kRunAwayFolder[] = "\\RunAway Kovi";
 constexpr char kMissingBreedFolder[] = "\\Kovi Missing Breedz";
 // Where grown young wait, written whole, until their mother's file no longer holds them.
 constexpr char kGrowingFolder[] = ".growing";
@@ -520,6 +523,14 @@ void KoviInfo::LoadAdoptedPets()
         SettleGrownYoung(folder.path);
         platform::SettleInterruptedBackups(folder.path, ".pet");
         platform::RemoveStaleTemporaries(folder.path, [](std::string_view name) {
+            return platform::IsReplacementTemporary(name, ".pet") || IsInterruptedImport(name);
+        });
+    }
+    // A move into these folders that had to copy the file leaves the copy's temporary when it is cut short.
+    for (const char* away : {kReturnedFolder, kRunAwayFolder}) {
+        const platform::ResolvedPath there = platform::ThePathResolver().ResolveForReading(away);
+        if (!there.Ok()) continue;
+        platform::RemoveStaleTemporaries(there.path, [](std::string_view name) {
             return platform::IsReplacementTemporary(name, ".pet");
         });
     }

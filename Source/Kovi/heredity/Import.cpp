@@ -108,6 +108,8 @@ bool Inside(const fs::path& file, const fs::path& folder)
     return !a && !b && parent == own;
 }
 
+constexpr std::string_view kImportStart = "~import-", kImportEnd = ".tmp";
+
 // Writes `bytes` as a new pet file of the adopted pets' folder named after `stem`, or stem + n with the first
 // free n from 2: written whole beside it first, then given its name without ever replacing a file.
 std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::string& stem, const std::string& bytes,
@@ -120,7 +122,7 @@ std::optional<fs::path> WriteNewPetFile(const fs::path& folder, const std::strin
     fs::path temporary;
     std::error_code probe;
     do {
-        temporary = folder / ("~import-" + std::to_string(++serial) + ".tmp");
+        temporary = folder / (std::string(kImportStart) + std::to_string(++serial) + std::string(kImportEnd));
     } while (fs::exists(fs::symlink_status(temporary, probe)));
     error = platform::ReplaceFileContents(temporary, bytes.data(), bytes.size());
     if (error) return std::nullopt;
@@ -394,6 +396,17 @@ void ImportSearch::Walk()
         mFound.push_back(it->path());
     }
     mDone = true;
+}
+
+bool IsInterruptedImport(std::string_view name)
+{
+    if (name.size() > kImportStart.size() + kImportEnd.size() && name.starts_with(kImportStart) &&
+        name.ends_with(kImportEnd)) {
+        const std::string_view serial =
+            name.substr(kImportStart.size(), name.size() - kImportStart.size() - kImportEnd.size());
+        if (std::all_of(serial.begin(), serial.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+    }
+    return platform::IsReplacementTemporary(name, kImportEnd);
 }
 
 int ImportKoviFrom(int type, const fs::path& named, bool confirmEach)

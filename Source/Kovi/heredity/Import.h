@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,10 @@ private:
     mutable std::mutex mFolderLock;
     std::string mFolderNow;
 };
+
+// True for the name an import gives a new pet file before it takes the pet's name ("~import-N.tmp"), and for
+// the temporaries of that file's own write: what an import cut short leaves in the adopted pets' folder.
+bool IsInterruptedImport(std::string_view name);
 
 // The import of `type` from the folder or file the user named; answers the number of pets imported. With
 // `confirmEach` each pet is shown for the user to take (choosing its gender) or skip.

@@ -16,6 +16,7 @@
 #include "Kovi/shell/MenuBar.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/shell/winmenu.h"
+#include "Kovi/toys/Sprite_Adpt.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_CClo.h"
 #include "Kovi/world/Area.h"
@@ -23,6 +24,7 @@
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 #include "Kovi/world/VrelSprite.h"
+#include "Platform/PathResolver.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowSystem.h"
 
@@ -74,6 +76,13 @@ void MuteAllSounds(bool mute)
 }
 
 bool Marked(uintptr_t first) { return first == platform::kPrivateMarker; }
+
+// The scene is the adoption centre and its counter stands there.
+bool AtTheAdoptionCounter()
+{
+    const Area* area = g_Oberon.GetCurrentArea();
+    return area && platform::SameNameIgnoringCase(area->GetName(), "Adoption Center") && Get_g_Adpt();
+}
 
 } // namespace
 
@@ -536,7 +545,10 @@ bool KoviApp::OnInitMenuPopup(uint32_t menu, int)
         const Area* area = g_Oberon.GetCurrentArea();
         const bool petsMayComeOut = area && area->GetKoviMenuEnabled();
         if (menu != 0 && menu == mSubMenus[1]) {
-            if (XMenu* options = XMenu::Find(menu)) options->EnableItem(IDM_OPTIONS_CLEANUP, petsMayComeOut);
+            if (XMenu* options = XMenu::Find(menu)) {
+                options->EnableItem(IDM_OPTIONS_CLEANUP, petsMayComeOut);
+                options->EnableItem(IDM_OPTIONS_ADOPTNOW, AtTheAdoptionCounter());
+            }
             return true;
         }
     } catch (ErrorType) {
@@ -610,6 +622,10 @@ bool KoviApp::OnMenuCommand(platform::WindowHandle, int id, intptr_t)
     case IDM_OPTIONS_GENERAL: DoGeneralDialog(); return true;
     case IDM_OPTIONS_SCREENSAVER: Area_ScreenSaver::DoIDM_OPTIONS_SCREENSAVER(); return true;
     case IDM_OPTIONS_CLEANUP: CleanUpPlaypen(); return true;
+    case IDM_OPTIONS_ADOPTNOW:
+        // The counter takes it at its next frame as a click on its button.
+        if (CDlgGlobals* dlg = Get_DlgGlobals(); dlg && AtTheAdoptionCounter()) dlg->mAdoptNowPending = true;
+        return true;
     case IDM_HELP_HELP: DoHelpThing(0); return true;
     case IDM_HELP_STARTUP: DoIntroExitDialogs(2, false, false); return true;
     case IDM_HELP_ABOUT: DoAboutDialog(); return true;

@@ -50,6 +50,9 @@ uint32_t LoadKoviMenu(int resource)
     options.AppendItem(IDM_OPTIONS_SCREENSAVER, "&Screen Saver Options...");
     options.AppendSeparator();
     options.AppendItem(IDM_OPTIONS_CLEANUP, "&Cleanup");
+    // The counter's own button, from the keyboard too; usable only at the counter.
+    options.AppendSeparator();
+    options.AppendItem(IDM_OPTIONS_ADOPTNOW, "&Adopt Now");
 
     XMenu& web = *XMenu::Find(bar.AppendPopup("&Web"));
     web.AppendItem(IDM_WEB_PUBLISHER, "Go To Kovi &Publisher");

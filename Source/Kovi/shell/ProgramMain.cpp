@@ -21,12 +21,14 @@
 #include "Platform/Clock.h"
 #include "Platform/FailureBox.h"
 #include "Platform/HeadlessWindows.h"
+#include "Platform/Module.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 #include "Platform/SoundRandom.h"
 #include "Engine/files/CDataFile.h"
 #include "Platform/SessionEnd.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/WindowPresenter.h"
 #include "Platform/WindowSystem.h"
 
@@ -187,6 +189,9 @@ int RunProgram(int argc, char** argv)
     const std::string commandLine = SystemCommandLine(options.systemArguments);
     platform::SessionEndWatch sessionEnd(*windows);
     platform::SetDisplayLostHandler([] { GetKoviApp().SaveBeforeTheDisplayEnds(); });
+    // The catalogue opens every module at each start: the sums of their bytes are read once and kept beside the
+    // single-instance lock, in a folder only we can write.
+    platform::KeepModuleSumsIn(platform::SingleInstance::DefaultFolder());
     int code = WinMain(GetProgramModule(), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
     CDataFile::FlushSettings();
     // A run that ended on an error says so by its exit status.

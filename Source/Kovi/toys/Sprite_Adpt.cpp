@@ -18,6 +18,7 @@
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/toys/Sprite_Case.h"
+#include "Kovi/toys/Sprite_Door.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/KoviIconsAndText.h"
@@ -61,6 +62,8 @@ constexpr const char* kButtonGroups[Sprite_Adpt::kButtons] = {"ButtA", "ButtB", 
 constexpr const char* kIconGroups[Sprite_Adpt::kTags] = {"IconA", "IconB"};
 // An icon lies this far inside its bed on the name tag.
 constexpr XPoint kIconInset(2, 2);
+// The pet door stands on the floor at the counter's left end: its bottom centre this far from the art's bottom left.
+constexpr XPoint kDoorFoot(-26, 0);
 // A name on a tag keeps clear of the icon at its left; centred, it keeps as clear of the right end.
 constexpr int kTagTextInset = 34;
 
@@ -134,6 +137,7 @@ Sprite_Adpt::Sprite_Adpt() = default;
 
 Sprite_Adpt::~Sprite_Adpt()
 {
+    delete mDoor;
     if (g_Adpt.get() == this) {
         g_Adpt = nullptr;
         BreedPictures().clear();
@@ -169,6 +173,12 @@ void Sprite_Adpt::InitAdpt(Area& area, int16_t sessionID)
     g_Oberon.AddVrel(*this);
     g_Oberon.MoveVrelToHost(*this, area, -1);
     SetDepth(-40000);
+    // The counter holds the scene's pet door in its host, its one spot.
+    InitHost(eOpenClicks, true, 1);
+    auto* door = new Sprite_Door;
+    door->InitDoor(GetNewSessionID(1000), "Adpt");
+    g_Oberon.MoveVrelToHost(*door, *this, -1);
+    mDoor = door;
     g_Adpt = this;
     LoadKoviBMPs();
     FixRects(true);
@@ -250,8 +260,40 @@ void Sprite_Adpt::FixRects(bool force)
         all = art->GetBounds(short(art->GetCurrentFrame()));
         all.Offset(origin);
     }
+    mArtRect = all;
+    if (mDoor) {
+        // The door's own art gives its size; it stands at the counter's foot and pets pass through all of it.
+        XRect at = mDoor->GetDrawRect();
+        if (const Kovi5Filmstrip* doorArt = mDoor->GetFilmstrip()) {
+            const XRect shut = doorArt->GetBounds("DoorA");
+            const XPoint foot(all.left + kDoorFoot.x, all.bottom + kDoorFoot.y);
+            at = XRect(foot.x - shut.Width() / 2, foot.y - shut.Height(), foot.x - shut.Width() / 2 + shut.Width(),
+                       foot.y);
+        }
+        if (mDoor->GetDrawRect() != at) mDoor->SetDrawRect(at);
+        mDoor->SetOpeningRect(at);
+        mDoor->FixRects(force);
+        all = XRect(std::min(all.left, at.left), std::min(all.top, at.top), std::max(all.right, at.right),
+                    std::max(all.bottom, at.bottom));
+    }
     if (force || GetDrawRect() != all) SetDrawRect(all);
     SetDirty(true);
+}
+
+Sprite_Door* Sprite_Adpt::GetDoor() const { return mDoor; }
+
+void Sprite_Adpt::RunUpdate()
+{
+    VrelSprite::RunUpdate();
+    if (mDoor) {
+        const XRect before = mDoor->GetDrawRect();
+        const int frame = mDoor->GetFilmstrip() ? mDoor->GetFilmstrip()->GetCurrentFrame() : -1;
+        mDoor->RunUpdate();
+        // The counter draws the door: a swing or a lock that moved is drawn again.
+        if (mDoor->GetDrawRect() != before ||
+            (mDoor->GetFilmstrip() && mDoor->GetFilmstrip()->GetCurrentFrame() != frame))
+            SetDirty(mDoor->GetDrawRect(), true);
+    }
 }
 
 void Sprite_Adpt::GetIconList(tlvector<XTSmartPtr<VrelSprite>>& out) const
@@ -397,6 +439,7 @@ void Sprite_Adpt::HandleButton(int button)
 
 void Sprite_Adpt::RunClicks()
 {
+    // The door takes its clicks through the counter's open host.
     VrelSprite::RunClicks();
     CShlGlobals* g = Get_ShlGlobals();
     auto* area = dynamic_cast<Area*>(GetInHost());
@@ -450,8 +493,19 @@ void Sprite_Adpt::RunClicks()
 void Sprite_Adpt::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
 {
     if (!port || !where) return;
-    VrelSprite::Draw(clip, where, port, e);
     Kovi5Filmstrip* art = GetFilmstrip();
+    // The counter's art in its own place; the drawn rectangle reaches out to the door too.
+    if (art) {
+        XRect at = mArtRect;
+        at.Offset(where->left - GetDrawRect().left, where->top - GetDrawRect().top);
+        art->DrawFilmstripImage(short(art->GetCurrentFrame()), port, &at, clip, 253);
+    }
+    if (mDoor && mDoor->GetFilmstrip()) {
+        XRect r = mDoor->GetDrawRect();
+        XRect shown;
+        shown.Intersect(r, clip ? *clip : r);
+        if (!shown.IsEmpty()) mDoor->Draw(&shown, &r, port, e);
+    }
     for (int b = 0; b < kButtons; ++b) {
         const Button& button = mButtons[b];
         XRect r = button.rect;

@@ -8,6 +8,7 @@
 class Area;
 class Kovi5Filmstrip;
 class PetSprite;
+class Sprite_Door;
 
 class Sprite_Adpt : public VrelSprite {
 public:
@@ -32,6 +33,7 @@ public:
     // On the stage of `area`, its buttons on the scene's counter.
     void InitAdpt(Area& area, int16_t sessionID);
     void RunClicks() override;
+    void RunUpdate() override;
     void FixRects(bool force) override;
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
 
@@ -59,6 +61,8 @@ public:
     // The frame of the counter's art that a button shows now, or of the icon bed of a name tag; -1 without art.
     int GetButtIndex(int button) const;
     int GetIconIndex(int tag) const;
+    // The pet door at the counter's end, held in the counter's host; null when it could not be made.
+    Sprite_Door* GetDoor() const;
     // Which icon a pet shows on its name tag.
     static EIcon IconFor(const PetSprite& pet);
 
@@ -72,6 +76,9 @@ private:
 
     Button mButtons[kButtons];
     XRect mIconRects[kTags];
+    // Where the counter's own art stands: the drawn rectangle also holds the door.
+    XRect mArtRect;
+    Sprite_Door* mDoor = nullptr;
     std::unique_ptr<Kovi5Filmstrip> mIcons[eIcons];
     XTSmartPtr<PetSprite> mTags[kTags];
     int32_t mOpenTag = -1;

@@ -218,7 +218,8 @@ VrelSprite& Oberon::AddVrel(VrelSprite& sprite)
 VrelSprite& Oberon::RemVrel(VrelSprite& sprite)
 {
     if (Host* host = sprite.GetInHost()) host->RemVrel(sprite);
-    for (int i = 0; i < mAllSprites.GetCount(); ++i)
+    // Searched from the newest: the sprites that come and go every few frames (footprints) were added last.
+    for (int i = mAllSprites.GetCount() - 1; i >= 0; --i)
         if (mAllSprites[i] == &sprite) {
             mAllSprites.RemoveAt(i);
             break;

@@ -99,11 +99,13 @@ VrelSprite::~VrelSprite()
     if (!ShuttingDown()) PushEventToAllKovi(11, this, this, this);
     delete mLedge;
     mLedge = nullptr;
-    // A host that still lists the sprite forgets it: the slot goes null as if it had been taken out.
+    // A host that still lists the sprite forgets it: every slot goes null as if it had been taken out. The slot
+    // at the sprite's own place is left to the host's RemVrel below, which then clears it without a second search.
     if (Host* host = mInHost) {
         ++Host::s_ListChanges;
-        for (VrelSprite*& slot : host->mSprites)
-            if (slot == this) slot = nullptr;
+        const int own = mHostIndex;
+        for (int i = 0; i < host->mSprites.GetCount(); ++i)
+            if (host->mSprites[i] == this && i != own) host->mSprites[i] = nullptr;
     }
     g_Oberon.RemVrel(*this);
 }

@@ -7,6 +7,7 @@
 #include "Kovi/dialogs/PetFiles.h"
 #include "Kovi/dialogs/Wintrfce.h"
 #include "Kovi/heredity/AdoptedPetFiles.h"
+#include "Kovi/heredity/Import.h"
 #include "Kovi/shell/ShellRequest.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Platform/AtomicFile.h"
@@ -393,6 +394,77 @@ TEST_F(AdoptedPetStore, AStartLeavesTheYoungOfAnotherCopysGrowingUpWhereTheyWait
         EXPECT_EQ(AdoptedPetStoreHolders(Folder() / ".growing", guid), 1) << "still waiting";
         EXPECT_EQ(AdoptedPetStoreHolders(Folder(), guid), 1) << "in its mother's file";
     }
+}
+
+// The names in `folder`, sorted.
+std::set<std::string> AdoptedPetStoreNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+// Imports and moves out of the folder cut short by a kill leave files that no later save takes up: the next start
+// removes them, but never what another running copy is writing now, nor the user's own files that look alike.
+TEST_F(AdoptedPetStore, AStartRemovesWhatKilledImportsAndMovesLeftButNotAnotherCopysWorkInProgress)
+{
+    const fs::path found = m_temp / "found" / "Rex.pet";
+    testfiles::WriteFile(found, Fixture("adult", "2")); // as a third edition wrote it
+    const fs::path returned = m_temp / "user" / "Returned Kovi", runAway = m_temp / "user" / "RunAway Kovi";
+    // Each left by a copy killed at the given step of a file's replacement: an import as its new file is written
+    // (1) and before that file takes the pet's name (2); a copy into the returned and run-away pets' folders as
+    // it is written.
+    const auto killedIn = [&](const std::function<int()>& work, int step) {
+        const int status = InAnotherCopy([&] {
+            KillAtReplaceStep(step);
+            return work();
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << step;
+    };
+    const auto import = [&] { return ImportKoviFrom(eImportKovi3, found, false); };
+    const auto copyInto = [&](const fs::path& folder) {
+        return [&found, folder] {
+            const std::vector<uint8_t> bytes = testfiles::ReadFile(found);
+            fs::create_directories(folder);
+            return platform::ReplaceFileContents(folder / "Rex.pet", bytes.data(), bytes.size()) ? 1 : 0;
+        };
+    };
+    const auto leftBy = [&](const std::function<void()>& kills) {
+        const std::set<std::string> before[] = {AdoptedPetStoreNames(Folder()), AdoptedPetStoreNames(returned),
+                                                AdoptedPetStoreNames(runAway)};
+        kills();
+        std::vector<fs::path> left;
+        const fs::path folders[] = {Folder(), returned, runAway};
+        for (int f = 0; f < 3; ++f)
+            for (const std::string& name : AdoptedPetStoreNames(folders[f]))
+                if (!before[f].count(name)) left.push_back(folders[f] / name);
+        return left;
+    };
+    const auto allKills = [&] {
+        killedIn(import, 1);
+        killedIn(import, 2);
+        killedIn(copyInto(returned), 1);
+        killedIn(copyInto(runAway), 1);
+    };
+    const std::vector<fs::path> stale = leftBy(allKills);
+    ASSERT_EQ(stale.size(), 4u);
+    const fs::path users[] = {Folder() / "~import-notes.tmp", Folder() / "~import-1.txt", returned / "Rex.pet",
+                              returned / ".Rex.pet.notes.tmp", runAway / "Rex.tmp"};
+    for (const fs::path& p : users) testfiles::WriteFile(p, "mine");
+    // All of it from runs before this one.
+    for (const fs::path& p : stale) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    for (const fs::path& p : users) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    // Another copy, running now, at the same points.
+    const std::vector<fs::path> live = leftBy(allKills);
+    ASSERT_EQ(live.size(), 4u);
+
+    KoviInfo::LoadAdoptedPets();
+    EXPECT_EQ(Count(), 0) << "no import was finished";
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : live) EXPECT_TRUE(fs::exists(p)) << p;
+    for (const fs::path& p : users) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 // A grown young whose name another pet has takes a numbered file, and the user gives it a name of its own: a run

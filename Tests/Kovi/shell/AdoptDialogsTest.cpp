@@ -15,12 +15,15 @@
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Adpt.h"
+#include "Kovi/toys/Sprite_Door.h"
+#include "Kovi/world/Match.h"
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Kovi/world/Area.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Oberon.h"
 #include "Kovi/world/PetModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -512,6 +515,93 @@ TEST_F(AdoptDialogsTest, AnAdoptNowRequestActsAsTheCountersButton)
 }
 
 
+// The Options menu's "Adopt Now" is the counter's button from the menu bar: usable at the counter alone, where it
+// starts the naming of the candidate out; elsewhere it is greyed and does nothing.
+TEST_F(AdoptDialogsTest, TheOptionsMenusAdoptNowPressesTheCountersButtonAtTheCounterAlone)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    XMenu* options = XMenu::Find(m_app.mSubMenus[1]);
+    ASSERT_NE(options, nullptr);
+    const XMenuItem* item = options->FindItem(IDM_OPTIONS_ADOPTNOW);
+    ASSERT_NE(item, nullptr) << "the Options menu holds it";
+    EXPECT_EQ(item->caption, "&Adopt Now");
+    CDlgGlobals* dlg = Get_DlgGlobals();
+    const auto chosen = [&] {
+        m_app.OnInitMenuPopup(m_app.mSubMenus[1], 1);
+        const bool enabled = options->IsItemEnabled(IDM_OPTIONS_ADOPTNOW);
+        m_app.OnMenuCommand(Get_ShlGlobals()->mHwndCurrent, IDM_OPTIONS_ADOPTNOW, 0);
+        return enabled;
+    };
+
+    ASSERT_TRUE(counter->PickLoadKovi());
+    ASSERT_TRUE(counter->LoadKovi(PetModule::kFirstBreedCommand, true, true));
+    m_script.Shown().clear();
+    Step(163, XBoxStep::Action::kPress, 2);
+    EXPECT_TRUE(chosen()) << "usable at the counter";
+    for (int frame = 0; frame < 3 && m_script.Shown().empty(); ++frame) Tick();
+    EXPECT_TRUE(m_script.Failure().empty()) << m_script.Failure();
+    ASSERT_FALSE(m_script.Shown().empty());
+    EXPECT_EQ(m_script.Shown()[0].templateId, 163) << "the naming box of the candidate out";
+    EXPECT_FALSE(dlg->mAdoptNowPending) << "taken once";
+    counter->KillKovi();
+    Tick();
+
+    ASSERT_NE(g_Oberon.SetNextArea("Family Room"), nullptr);
+    for (int frame = 0; frame < 10; ++frame) Tick();
+    m_script.Shown().clear();
+    EXPECT_FALSE(chosen()) << "greyed away from the counter";
+    EXPECT_FALSE(dlg->mAdoptNowPending) << "nothing waits to press the button when the counter comes back";
+}
+
+// The counter makes the scene's pet door as it starts: the door of its own art ("Adpt"), held in the counter's host,
+// standing on the floor at the counter's end where the pets' door search finds it, and drawn with the counter.
+TEST_F(AdoptDialogsTest, TheCounterMakesThePetDoorOfItsArtAtItsEndForThePetsToFind)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    Sprite_Door* door = counter->GetDoor();
+    ASSERT_NE(door, nullptr) << "the counter made its door";
+    EXPECT_EQ(door->GetInHost(), static_cast<Host*>(counter)) << "in the counter's host";
+    ASSERT_NE(door->GetFilmstrip(), nullptr) << "the door of the counter's own art";
+    EXPECT_EQ(door->GetDrawRect().Width(), door->GetFilmstrip()->GetBounds("DoorA").Width());
+    const XRect front = counter->GetButton(Sprite_Adpt::eTag0).rect;
+    const XRect at = door->GetDrawRect();
+    EXPECT_LE(at.right, front.left) << "beside the counter's buttons, not over them";
+    EXPECT_GE(at.bottom, counter->GetButton(Sprite_Adpt::eAdoptNow).rect.bottom) << "down on the floor";
+    const XRect stage = Get_ShlGlobals()->mShlRect;
+    EXPECT_TRUE(stage.Contains(at.GetCenter())) << "on the stage";
+    EXPECT_TRUE(counter->GetDrawRect().Contains(at.GetCenter())) << "the counter draws it";
+
+    tlvector<VrelSprite*> doors;
+    g_Oberon.GetCurrentArea()->GetHostList(doors, DoorMatch(), kHostAll | kHostClearFirst);
+    bool found = false;
+    for (VrelSprite* sprite : doors) found = found || sprite == door;
+    EXPECT_TRUE(found) << "the pets' door search finds it in the scene";
+
+    // It takes the hand's clicks through the counter, each once: a press on its lock turns the lock, a press on
+    // the door opens it.
+    CShlGlobals* shell = Get_ShlGlobals();
+    const auto press = [&](XPoint at) {
+        shell->mCursorHistory[1] = shell->mCursorHistory[0] = at;
+        shell->mLeftButtonHistory[1] = false;
+        shell->mLeftButtonHistory[0] = true;
+        counter->RunClicks();
+        shell->mLeftButtonHistory[1] = shell->mLeftButtonHistory[0] = false;
+    };
+    const bool locked = door->GetLatched();
+    ASSERT_FALSE(door->GetLockRect().IsEmpty());
+    press(door->GetLockRect().GetCenter());
+    EXPECT_NE(door->GetLatched(), locked) << "the lock turned once";
+    door->SetLatched(false);
+    press(XPoint(at.GetCenter().x, at.bottom - 4));
+    EXPECT_EQ(door->GetOpen(), eDoorOpenIn) << "opened by the hand";
+}
+
 // The counter shows its art: the board of the edition ("SizeA" plus the run mode), and each button the frame of its
 // comment plus its state, which is where the button takes its clicks.
 TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsState)
@@ -531,7 +621,12 @@ TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsSta
     };
     ASSERT_GE(art->GetCommentIndex("SizeA"), 0);
     EXPECT_EQ(art->GetCurrentFrame(), art->GetCommentIndex("SizeA") + g->mRunMode);
-    EXPECT_EQ(counter->GetDrawRect(), placed(art->GetCurrentFrame()));
+    // Drawn where its art is placed, reaching out to the pet door at its end.
+    const XRect board = placed(art->GetCurrentFrame());
+    ASSERT_NE(counter->GetDoor(), nullptr);
+    const XRect door = counter->GetDoor()->GetDrawRect();
+    EXPECT_EQ(counter->GetDrawRect(), XRect(std::min(board.left, door.left), std::min(board.top, door.top),
+                                            std::max(board.right, door.right), std::max(board.bottom, door.bottom)));
     const char* groups[] = {"ButtA", "ButtB", "ButtC", "ButtD"};
     for (int b = 0; b < Sprite_Adpt::kButtons; ++b) {
         SCOPED_TRACE(groups[b]);
