@@ -6,12 +6,12 @@ add_custom_command(OUTPUT "${KOVI_HELP_TEXT}"
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS "${KOVI_HELP_TEXT}")
 
-# The program's web links lead to a page of its own help: there is no web site to send the user to.
-foreach(link tlvnews tlvadopt tlvtoys tlvkovi)
-  set(out "${KOVI_ROOT_DIR}/Resource/Online/${link}.url")
+# The program's web links and the pages of our own they lead to, opened in the user's browser.
+foreach(file tlvnews.url tlvadopt.url tlvtoys.url tlvkovi.url tlvnews.htm tlvadopt.htm tlvtoys.htm tlvkovi.htm)
+  set(out "${KOVI_ROOT_DIR}/Resource/Online/${file}")
   add_custom_command(OUTPUT "${out}"
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/help/Online/${link}.url "${out}"
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/Online/${link}.url
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/help/Online/${file} "${out}"
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/Online/${file}
     VERBATIM)
   list(APPEND KOVI_CONTENT_OUTPUTS "${out}")
 endforeach()

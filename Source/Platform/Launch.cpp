@@ -90,4 +90,34 @@ bool OpenWebAddress(const std::string& address)
     return LaunchProgram({"xdg-open", {address}, true});
 }
 
+std::string FileAddress(const std::filesystem::path& page)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (unsigned char c : page.string()) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            address += char(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 15];
+        }
+    }
+    return address;
+}
+
+bool OpenLocalPage(const std::filesystem::path& page)
+{
+    std::string extension = page.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code ec;
+    // Only a page: a browser hands any other kind of file to whatever program the desktop binds to it.
+    if (!page.is_absolute() || (extension != ".htm" && extension != ".html") ||
+        !std::filesystem::is_regular_file(page, ec)) {
+        Trace(kTraceWarning, "#### WARNING: not a page of ours, not opened: %s", page.c_str());
+        return false;
+    }
+    return LaunchProgram({"xdg-open", {FileAddress(page)}, true});
+}
+
 } // namespace platform

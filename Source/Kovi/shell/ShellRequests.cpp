@@ -140,7 +140,7 @@ void KoviApp::GoToWeb(int stringId)
     const platform::ResolvedPath where = platform::ThePathResolver().ResolveForReading(full);
     std::string address;
     const bool read = where.Ok() && platform::ReadProfileString(where.path, "InternetShortcut", "URL", address);
-    // Our own links lead to a section of the program's help: no browser starts, so there is nothing to confirm.
+    // A link to a section of the program's help opens the help: no browser starts, so there is nothing to confirm.
     const CShlGlobals* shl = Get_ShlGlobals();
     const std::string help = HelpFileName(shl ? shl->mRunMode : CShlGlobals::kRunModeKovi);
     const size_t mark = address.find('#');
@@ -151,13 +151,24 @@ void KoviApp::GoToWeb(int stringId)
     CDlgGlobals* dlg = Get_DlgGlobals();
     if (dlg && dlg->mConfirmWebLaunch && !GetWebConfirmationDialog()) return;
     ErrorType error = kErrNone;
-    if (!where.Ok())
+    std::string detail = full;
+    if (!where.Ok()) {
         error = kErrUrlFileNotFound;
-    else if (!read || !platform::IsWebAddress(address))
+    } else if (read && address.size() > 1 && address[0] == '\\') {
+        // Our own pages ship under the program's root and are named from it.
+        const platform::ResolvedPath page = platform::ThePathResolver().ResolveForReading(address);
+        if (!page.Ok()) {
+            error = kErrUrlFileNotFound;
+            detail = address;
+        } else if (!platform::OpenLocalPage(page.path)) {
+            error = kErrBrowserLaunch;
+        }
+    } else if (!read || !platform::IsWebAddress(address)) {
         error = kErrBrowserLaunch; // only web addresses are opened
-    else if (!platform::OpenWebAddress(address))
+    } else if (!platform::OpenWebAddress(address)) {
         error = kErrNoWebBrowser;
-    if (error != kErrNone) WarnErr::ErrorMessageStr(error, full, 5506, 5505);
+    }
+    if (error != kErrNone) WarnErr::ErrorMessageStr(error, detail.c_str(), 5506, 5505);
 }
 
 // The companion program has no counterpart on this platform: it is reported as not found.

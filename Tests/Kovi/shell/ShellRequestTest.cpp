@@ -237,33 +237,78 @@ TEST_F(ShellRequestTest, OnlyAYesWithTheTickStopsTheWebQuestion)
     }
 }
 
-// Our content has no web site: each of the program's web links, as shipped, opens the program's own help at the
-// page that says so, with no error box, no browser, and no question about starting one.
-TEST_F(ShellRequestTest, OurWebLinksOpenTheHelpAtItsWebPage)
+// Each of the program's web links, as shipped, opens a page of our own content in the user's browser, once the user
+// says yes to starting it; a page that went missing is named in a box and nothing starts.
+TEST_F(ShellRequestTest, OurWebLinksOpenOurOwnPagesInTheBrowserAfterTheQuestion)
 {
     ASSERT_TRUE(Get_DlgGlobals()->mConfirmWebLaunch);
     struct Case {
         const char* what;
+        const char* page;
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"the news link", [this] { Queue(eShlReqWebNews); m_app.HandleShlRequests(); }},
-        {"the adoption link", [this] { Queue(eShlReqWebAdopt); m_app.HandleShlRequests(); }},
-        {"the toys link", [this] { Queue(eShlReqWebToys); m_app.HandleShlRequests(); }},
-        {"Web, Go To The Kovi Web Site", [this] { Send(IDM_WEB_SITE); }},
-        {"Goto, Kovi On The Web", [this] { Send(IDM_POPUP_WEBSITE); }},
+        {"the news link", "tlvnews.htm", [this] { Queue(eShlReqWebNews); m_app.HandleShlRequests(); }},
+        {"the adoption link", "tlvadopt.htm", [this] { Queue(eShlReqWebAdopt); m_app.HandleShlRequests(); }},
+        {"the toys link", "tlvtoys.htm", [this] { Queue(eShlReqWebToys); m_app.HandleShlRequests(); }},
+        {"Web, Go To The Kovi Web Site", "tlvkovi.htm", [this] { Send(IDM_WEB_SITE); }},
+        {"Goto, Kovi On The Web", "tlvkovi.htm", [this] { Send(IDM_POPUP_WEBSITE); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DoHelpThing(1);
+        const fs::path page = Content() / "Resource" / "Online" / c.page;
+        ASSERT_TRUE(fs::is_regular_file(page)) << "shipped with our content";
         m_script.Shown().clear();
         m_launched.clear();
+        m_script.Answer(1);
         c.open();
-        for (const XDialogRecord& box : m_script.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
-        EXPECT_TRUE(m_launched.empty());
-        EXPECT_TRUE(HelpViewerIsOpen());
-        EXPECT_EQ(HelpViewerTopLine(), "Kovi on the Web");
+        ASSERT_EQ(m_script.Shown().size(), 1u);
+        EXPECT_EQ(m_script.Shown()[0].templateId, 175) << "the question comes first";
+        ASSERT_EQ(m_launched.size(), 1u);
+        EXPECT_EQ(m_launched[0].program, "xdg-open");
+        EXPECT_EQ(m_launched[0].arguments, std::vector<std::string>{platform::FileAddress(page)});
+        EXPECT_FALSE(HelpViewerIsOpen());
     }
+
+    Get_DlgGlobals()->mConfirmWebLaunch = false;
+    fs::remove(Content() / "Resource" / "Online" / "tlvtoys.htm");
+    m_script.Shown().clear();
+    m_launched.clear();
+    Queue(eShlReqWebToys);
+    m_app.HandleShlRequests();
+    EXPECT_TRUE(m_launched.empty());
+    ASSERT_EQ(m_script.Shown().size(), 1u);
+    EXPECT_EQ(m_script.Shown()[0].title, "Error Opening Web Page");
+    EXPECT_NE(m_script.Shown()[0].text.find("tlvtoys.htm"), std::string::npos) << m_script.Shown()[0].text;
+
+    // A page is one of the program's own: a name that climbs out of its root, or a file that is no page, starts
+    // nothing.
+    for (const char* link : {"URL=\\..\\..\\etc\\passwd\n", "URL=\\Resource\\Online\\tlvkovi.url\n"}) {
+        SCOPED_TRACE(link);
+        WriteLink("tlvnews.url", std::string("[InternetShortcut]\n") + link);
+        m_script.Shown().clear();
+        m_launched.clear();
+        Queue(eShlReqWebNews);
+        m_app.HandleShlRequests();
+        EXPECT_TRUE(m_launched.empty());
+        EXPECT_EQ(m_script.Shown().size(), 1u);
+    }
+}
+
+// A link may still lead to a section of the program's help: the help opens there, with no question and no browser.
+TEST_F(ShellRequestTest, ALinkToTheHelpOpensTheHelpAtItsSection)
+{
+    WriteLink("tlvnews.url", "[InternetShortcut]\nURL=\\Help\\Kovi 5 Help.txt#Kovi on the Web\n");
+    ASSERT_TRUE(Get_DlgGlobals()->mConfirmWebLaunch);
+    DoHelpThing(1);
+    m_script.Shown().clear();
+    m_launched.clear();
+    Queue(eShlReqWebNews);
+    m_app.HandleShlRequests();
+    for (const XDialogRecord& box : m_script.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+    EXPECT_TRUE(m_launched.empty());
+    EXPECT_TRUE(HelpViewerIsOpen());
+    EXPECT_EQ(HelpViewerTopLine(), "Kovi on the Web");
     DoHelpThing(1);
 }
 
