@@ -1,9 +1,9 @@
 # Our play scenes: one module each ("\Resource\Area\N.env"), all built from areas/AreaModule.cpp with the scene's
 # own pack: the files the content tool draws from areas/N/scene.txt, the module strings and the item table.
 # name; class ID; item flags; day and night; weather; mouse hole (left top right bottom, or 0 for none). Item flag 4
-# keeps a scene off the Go To menu; the Kitchen and the Salon are offered there.
+# keeps a scene off the Go To menu; the Kitchen, the Back Garden and the Salon are offered there.
 set(KOVI_AREAS "Family Room|5001|4|1|0|880 398 920 432" "Adoption Center|5002|4|0|0|0" "Editor|5003|4|0|0|0"
-               "Nursery|5004|4|1|0|0" "Back Garden|5005|4|1|1|0"
+               "Nursery|5004|4|1|0|0" "Back Garden|5005|0|1|1|0"
                "Kitchen|5006|0|1|0|0"
                "Salon|5007|0|1|0|0")
 # Sniffing spots (left top right bottom, four numbers each) on the floors that have them.

@@ -73,6 +73,7 @@ TEST_F(SceneListTest, HomeScenesLeaveOutTheCurrentSceneTheNurseryAndTransitionsA
     Rename("Agility Yard", "Agility YardTrn");
     Rename("Bone Tiles", "Bone TilesTrn");
     Rename("Kitchen", "KitchenTrn");
+    Rename("Back Garden", "Back GardenTrn");
     GoTo("Salon");
     const std::vector<std::string> home = Names(kSceneListHome);
     EXPECT_EQ(home, (std::vector<std::string>{"Family Room"}));

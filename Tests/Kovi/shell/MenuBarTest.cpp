@@ -206,6 +206,31 @@ TEST_F(MenuBarTest, TheGoToTitleReachesTheFamilyRoom)
     EXPECT_EQ(std::strncmp(g_Oberon.GetNextArea()->GetName(), "Family Room", 11), 0) << g_Oberon.GetNextArea()->GetName();
 }
 
+// Our home scenes stand between the Go To menu's first two separators, the Back Garden among them; the Nursery,
+// where the young are born, is not offered.
+TEST_F(MenuBarTest, OurHomeScenesStandAfterTheFirstSeparatorOfTheGoToMenu)
+{
+    const uint32_t go = g_WinMenu->GetGotoMenu();
+    const XMenu* menu = XMenu::Find(go);
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> separators;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->ItemAt(i)->id == WinMenu::kGotoSeparator) separators.push_back(i);
+    ASSERT_GE(separators.size(), 2u);
+    for (const char* scene : {"Family Room", "Back Garden", "Kitchen", "Salon"}) {
+        SCOPED_TRACE(scene);
+        const int at = ItemNamed(go, scene);
+        EXPECT_GT(at, separators[0]);
+        EXPECT_LT(at, separators[1]);
+    }
+    EXPECT_EQ(ItemNamed(go, "Nursery"), -1);
+
+    ClickTitle("Goto");
+    ClickItem(ItemNamed(go, "Back Garden"));
+    ASSERT_NE(g_Oberon.GetNextArea(), nullptr);
+    EXPECT_STREQ(g_Oberon.GetNextArea()->GetName(), "Back Garden");
+}
+
 TEST_F(MenuBarTest, APressBelowTheBarStillReachesTheStage)
 {
     const XPoint below = ScreenPoint({200, KoviMenuBar::kHeight + 5});
@@ -372,7 +397,7 @@ TEST_F(MenuBarTest, TimedInputDrivesTheBarToAScene)
 
 TEST_F(MenuBarTest, GoingToANameTheGoToMenuLacksEndsTheRunAndNamesTheScenes)
 {
-    for (const char* missing : {"Back Garden", "Nursery", "Atlantis"}) {
+    for (const char* missing : {"Nursery", "Atlantis"}) {
         SCOPED_TRACE(missing);
         HeadlessInput input;
         std::string error;

@@ -506,13 +506,14 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         const char* aboutStart;
         bool weather = false;
         bool mice = false;
-        bool dig = false; // a place where dogs dig (region 0)
+        bool dig = false;   // a place where dogs dig (region 0)
+        bool needed = true; // kept off the Go To menu
     } scenes[] = {
         {"Family Room", true, "The Family Room\r\n", false, true, true},
         {"Adoption Center", false, "The Adoption Center\r\n"},
         {"Editor", false, "The Scene Editor\r\n"},
         {"Nursery", true, "The Nursery\r\n"},
-        {"Back Garden", true, "The Back Garden\r\n", true},
+        {"Back Garden", true, "The Back Garden\r\n", true, false, false, false},
     };
     for (const auto& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -528,7 +529,7 @@ TEST_F(DownloadAreaTest, OurScenesLoadThroughTheModuleRulesWithTheirPicturesGrou
         ASSERT_NE(area, nullptr);
         EXPECT_STREQ(area->GetName(), scene.name);
         EXPECT_EQ(area->GetFolderName(), scene.name);
-        EXPECT_TRUE(area->GetIsNeeded());
+        EXPECT_EQ(area->GetIsNeeded(), scene.needed);
         EXPECT_EQ(area->GetDayNightEnabled(), scene.night);
         EXPECT_EQ(area->GetHasWeatherBackground(), scene.weather);
         // Mice live where there is a hole for them, inside the play area.
