@@ -48,10 +48,10 @@ add_custom_command(OUTPUT ${work}/Toy.stamp
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${work}/Toy.stamp)
 
-# The course scene: game type 1, its sign at the right of the track; a hoop stands on the grass left of the track.
+# The course scene: game type 1, its sign at the right of the track.
 kovi_scene_module("Agility Yard" 5111 0 0 0 "0" "${CMAKE_CURRENT_SOURCE_DIR}/course/Agility Yard" ${KOVI_COURSE_WORK}
                   ${KOVI_ROOT_DIR}/Resource/Area)
 target_compile_definitions(kovi_area_AgilityYard PRIVATE KOVI_SCENE_GAME=1 KOVI_SCENE_GAME_SPOT=860,430,974,580
                            KOVI_SCENE_GAME_ART="CourseSpotA"
-                           KOVI_SCENE_GAME_FILE="CourseSpot" KOVI_SCENE_HOOP=160,700)
+                           KOVI_SCENE_GAME_FILE="CourseSpot")
 list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})

@@ -32,8 +32,7 @@
 #include "Platform/Random.h"
 #endif
 
-#if defined(KOVI_SCENE_FAMILY_ROOM) || defined(KOVI_SCENE_NURSERY) || defined(KOVI_SCENE_BACK_GARDEN) || \
-    defined(KOVI_SCENE_HOOP)
+#if defined(KOVI_SCENE_FAMILY_ROOM) || defined(KOVI_SCENE_NURSERY) || defined(KOVI_SCENE_BACK_GARDEN)
 #include "Platform/Random.h"
 #endif
 
@@ -215,9 +214,6 @@ using WithFixtures = Base;
 
 #ifdef KOVI_SCENE_GAME
 constexpr int kGameSpot[] = {KOVI_SCENE_GAME_SPOT};
-#ifdef KOVI_SCENE_HOOP
-constexpr int kHoop[] = {KOVI_SCENE_HOOP};
-#endif
 // The art file of the start spot, in the games' folder.
 #ifndef KOVI_SCENE_GAME_FILE
 #define KOVI_SCENE_GAME_FILE "GameSpots"
@@ -233,17 +229,6 @@ public:
                           "\\Art\\Sprites\\MiniGames\\" KOVI_SCENE_GAME_FILE ".spr", KOVI_SCENE_GAME_ART);
     }
     void KillTempVrel() override { mStart.reset(); }
-#ifdef KOVI_SCENE_HOOP
-    // A hoop stands on the grass for pets to leap through, stocked without moving the game's random stream.
-    void RealFillOnce(ERunMode mode, bool refill) override
-    {
-        DownloadArea::RealFillOnce(mode, refill);
-        if (refill) return;
-        const platform::Random stream = platform::GlobalRandom();
-        InitFillToyz("Hoop", 0, XPoint(kHoop[0], kHoop[1]));
-        platform::GlobalRandom() = stream;
-    }
-#endif
 
 private:
     std::unique_ptr<Sprite_MiniGameStart> mStart;
@@ -445,8 +430,8 @@ public:
 #endif
 
 #ifdef KOVI_SCENE_BACK_GARDEN
-// The Back Garden: its walls are for climbing; a cushion lies on the lawn below the case and a wind-up car stands
-// by the flower beds.
+// The Back Garden: its walls are for climbing; a cushion lies on the lawn below the case, a wind-up car stands by the
+// flower beds and a hoop on the open lawn.
 // They are stocked without moving the game's random stream (see FamilyRoomScene).
 class GardenScene : public DownloadArea {
 public:
@@ -457,6 +442,8 @@ public:
         const platform::Random stream = platform::GlobalRandom();
         InitFillToyz("Cushion", 0, XPoint(170, 700));
         InitFillToyz("Toy Car", 0, XPoint(860, 700));
+        // The hoop stands here and not on the course, whose own hoop piece the game's hand fetches.
+        InitFillToyz("Hoop", 0, XPoint(560, 480));
         platform::GlobalRandom() = stream;
     }
     bool GetHasClimbableWalls() const override { return true; }

@@ -161,7 +161,7 @@ TEST_F(ReachableFurnitureTest, OnlyTheBackGardenHasWallsToClimb)
     }
 }
 
-// The first stock of a scene: the Nursery's bed, the Back Garden's cushion and car and the Agility Yard's hoop
+// The first stock of a scene: the Nursery's bed, the Back Garden's cushion, car and hoop
 // stand on the floor, and stocking them leaves the game's random stream where it was.
 TEST_F(ReachableFurnitureTest, TheScenesAreStockedWithTheirBedsCarAndHoopWithoutMovingTheRandomStream)
 {
@@ -169,7 +169,7 @@ TEST_F(ReachableFurnitureTest, TheScenesAreStockedWithTheirBedsCarAndHoopWithout
         const char* scene;
         std::vector<const char*> toys;
     };
-    const Row rows[] = {{"Nursery", {"Pet Bed"}}, {"Back Garden", {"Cushion", "Toy Car"}}, {"Agility Yard", {"Hoop"}}};
+    const Row rows[] = {{"Nursery", {"Pet Bed"}}, {"Back Garden", {"Cushion", "Toy Car", "Hoop"}}};
     for (const char* toy : {"Pet Bed", "Cushion", "Toy Car", "Hoop"}) {
         const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
         XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
