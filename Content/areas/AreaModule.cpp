@@ -3,6 +3,7 @@
 #include "Engine/files/ModuleExports.h"
 #include "Kovi/world/DownloadArea.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -96,6 +97,7 @@ private:
 
 // The sink's rectangle (left, top, right, bottom) where it stands on one of the scene's ledges, or none.
 #ifdef KOVI_SCENE_SINK
+#include "Engine/draw/XDrawPort.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Oberon.h"
 #endif
@@ -147,12 +149,38 @@ public:
         } else if (mRunning && mFrames >= kRunningFrames) {
             mRunning = false;
             mFrames = 0;
+            SetDirty(true);
         }
+        // The running water moves.
+        if (mRunning) SetDirty(true);
+    }
+    // While the tap runs, a stream falls from the spout into the basin, its bright ripples running down it.
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override
+    {
+        ToySprite::Draw(clip, where, port, e);
+        if (!mRunning || !port || !where) return;
+        const XRect& at = GetDrawRect();
+        const int dx = where->left - at.left, dy = where->top - at.top;
+        const int middle = (at.left + at.right) / 2 + dx;
+        const int top = at.top + kSpoutBelowTop + dy, bottom = at.bottom + dy;
+        const auto fill = [&](XRect r, int colour) {
+            if (clip) r.Intersect(XRect(r), *clip);
+            if (!r.IsEmpty()) port->XFillRect(r, colour);
+        };
+        fill(XRect(middle - 2, top, middle + 2, bottom), kWaterEdge);
+        fill(XRect(middle - 1, top, middle + 1, bottom), kWater);
+        for (int y = top + (mFrames * 2) % kRippleStep; y < bottom; y += kRippleStep)
+            fill(XRect(middle - 1, y, middle + 1, std::min(y + 2, bottom)), kRipple);
     }
 
 private:
     // The event a prop that is turned on tells the pets.
     static constexpr int eTapTurnedOn = 17;
+    // The spout's mouth below the sink's top (the scene tool draws the tap's bend 14 high, 4 above the rectangle).
+    static constexpr int kSpoutBelowTop = 4;
+    static constexpr int kRippleStep = 7;
+    // Palette entries of the blue ramp: pale, light and nearly white.
+    static constexpr int kWaterEdge = 133, kWater = 131, kRipple = 130;
     static constexpr int kDryFrames = 90 * 20, kRunningFrames = 15 * 20;
     bool mRunning = false;
     int mFrames = 0;

@@ -2,6 +2,7 @@
 // and bedding a newborn, a toy car to ride, a dispenser to play with, the hoop, the Kitchen's sink on a counter a
 // dog climbs up to, and walls to climb. Each built module is loaded from the build's content root.
 #include "../world/WorldFixture.h"
+#include "Engine/draw/XDrawPort.h"
 #include "Engine/files/XLibraryList.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/behaviour/goals/NewbornGoals.h"
@@ -65,6 +66,34 @@ protected:
         mBuilt.emplace_back(XDownload::DLLNew(kLoadTypeArea, module.c_str(), 0));
         return dynamic_cast<DownloadArea*>(mBuilt.back().get());
     }
+
+    // The rows where the sprite, drawn alone on a clear picture of the stage, paints water (the blue ramp's
+    // entries); anything painted outside its own rectangle fails the test.
+    static std::vector<int> WaterDrawn(VrelSprite& sprite)
+    {
+        XDrawPort port;
+        const XRect all(0, 0, 1024, 768);
+        port.XInitPort(&all, 8, false, true, false);
+        port.XFillRect(all, 0);
+        XRect clip = all, where = sprite.GetDrawRect();
+        sprite.Draw(&clip, &where, &port, eStackDrawPlain);
+        std::vector<int> rows;
+        const XRect at = sprite.GetDrawRect();
+        for (int y = 0; y < 768; ++y) {
+            bool wet = false;
+            for (int x = 0; x < 1024; ++x) {
+                // The port keeps its rows bottom first.
+                const uint8_t colour = port.GetBits()[(767 - y) * port.GetRowBytes() + x];
+                if (colour == 0) continue;
+                EXPECT_TRUE(at.Contains(XPoint(x, y))) << "painted at " << x << ", " << y;
+                wet = wet || (colour >= kBlueRamp && colour < kBlueRamp + 10);
+            }
+            if (wet) rows.push_back(y);
+        }
+        return rows;
+    }
+    // The palette's blue ramp, ten shades.
+    static constexpr int kBlueRamp = 130;
 
     std::vector<std::unique_ptr<XDownload>> mBuilt;
     std::filesystem::path mSavedContent, mSavedUser;
@@ -139,11 +168,26 @@ TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRun
     EXPECT_EQ(sink->GetAdjValue(eAdjType), ToySprite::kToyType);
     constexpr int kFramesPerSecond = 20;
     int on = -1, off = -1;
+    std::vector<int> wetRows;
     for (int frame = 1; frame <= 120 * kFramesPerSecond && off < 0; ++frame) {
         const bool was = sink->GetActive();
         sink->RunUpdate();
         if (!was && sink->GetActive()) on = frame;
         if (was && !sink->GetActive()) off = frame;
+        if (frame == 1 || frame == on || frame == off) {
+            SCOPED_TRACE(frame);
+            wetRows = WaterDrawn(*sink);
+            if (frame == on) EXPECT_FALSE(wetRows.empty()) << "the running water is drawn";
+            else EXPECT_TRUE(wetRows.empty()) << "no water while the tap is off";
+        }
+        if (frame == on) {
+            // A stream from the spout, a few pixels below the sink's top, down to the basin at its bottom.
+            const XRect at = sink->GetDrawRect();
+            ASSERT_FALSE(wetRows.empty());
+            EXPECT_LE(wetRows.front(), at.top + 6);
+            EXPECT_EQ(wetRows.back(), at.bottom - 1);
+            EXPECT_EQ(int(wetRows.size()), wetRows.back() - wetRows.front() + 1) << "unbroken";
+        }
     }
     EXPECT_EQ(on, 90 * kFramesPerSecond) << "dry for a minute and a half";
     EXPECT_EQ(off - on, 15 * kFramesPerSecond) << "then runs for fifteen seconds";
