@@ -13,6 +13,10 @@ set(KOVI_SNIFF_SPOTS_FamilyRoom "90 480 150 500 470 560 530 580 760 450 830 470 
 # the window's sun falls on, 6 the sky seen through the window.
 set(KOVI_ADJ_REGIONS_FamilyRoom
     "0 896 656 992 712 4 80 640 480 720 8 600 640 760 700 9 440 420 470 440 7 620 470 860 560 6 600 100 900 310")
+# The Kitchen counter's top is a ledge (a flagged one: a dog climbs up after what lies there; pets may stand on it)
+# with the sink in it (the sink's rectangle, scene.txt).
+set(KOVI_LEDGES_Kitchen "6 300 434 310 1 1")
+set(KOVI_SINK_Kitchen "200 258 290 302")
 set(KOVI_AREAS_WORK ${CMAKE_CURRENT_BINARY_DIR}/areas)
 file(MAKE_DIRECTORY ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area)
 
@@ -75,6 +79,12 @@ function(kovi_scene_module name class flags daynight weather mousehole source wo
   if(name STREQUAL "Family Room")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_FAMILY_ROOM=1)
   endif()
+  if(name STREQUAL "Nursery")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_NURSERY=1)
+  endif()
+  if(name STREQUAL "Back Garden")
+    target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_BACK_GARDEN=1)
+  endif()
   if(name STREQUAL "Salon")
     target_compile_definitions(kovi_area_${key} PRIVATE KOVI_SCENE_SALON=1)
   endif()
@@ -98,6 +108,7 @@ foreach(area IN LISTS KOVI_AREAS)
   string(REPLACE " " "" key "${name}")
   kovi_scene_module("${name}" ${class} ${flags} ${daynight} ${weather} "${mousehole}"
                     "${CMAKE_CURRENT_SOURCE_DIR}/areas/${name}" ${KOVI_AREAS_WORK} ${KOVI_ROOT_DIR}/Resource/Area
-                    SNIFF_SPOTS "${KOVI_SNIFF_SPOTS_${key}}" ADJ_REGIONS "${KOVI_ADJ_REGIONS_${key}}")
+                    SNIFF_SPOTS "${KOVI_SNIFF_SPOTS_${key}}" ADJ_REGIONS "${KOVI_ADJ_REGIONS_${key}}"
+                    LEDGES "${KOVI_LEDGES_${key}}" SINK "${KOVI_SINK_${key}}")
   list(APPEND KOVI_CONTENT_OUTPUTS ${kovi_scene_module_stamp})
 endforeach()

@@ -6,7 +6,8 @@ set(KOVI_HOUSEHOLD_ITEMS "Basket|1|-1|-1||2" "Paint Can|2|-1|-1|Paint Brush|2" "
     "Bone|6|-1|-1||2" "Fish Treat Box|12|-1|3|Fish Treat|2" "Chicken Treat Box|12|-1|3|Chicken Treat|2"
     "Blue Carpet|7|-1|-1||2" "Yellow Cat Dancer|8|-1|-1|Pom-Pom|2" "Tall Stool|9|-1|-1||2" "Red Boomerang|10|-1|-1||2"
     "Stick|6|-1|-1||2" "Hoop|6|-1|-1||2"
-    "Picture Frame|11|-1|-1||2")
+    "Picture Frame|11|-1|-1||2" "Pet Bed|13|-1|-1||2" "Cushion|13|-1|-1||2" "Toy Car|14|-1|-1||2"
+    "Ball Dispenser|15|-1|-1|Little Ball|2")
 set(KOVI_HOUSEHOLD_WORK ${CMAKE_CURRENT_BINARY_DIR}/household)
 file(MAKE_DIRECTORY ${KOVI_HOUSEHOLD_WORK})
 set(KOVI_HOUSEHOLD_DRAWN ${KOVI_HOUSEHOLD_WORK}/drawn)
@@ -40,10 +41,10 @@ foreach(entry IN LISTS KOVI_HOUSEHOLD_ITEMS)
   set(item_entry)
   if(item)
     list(APPEND arts "${item}")
-    # The mist, the pom-pom and a box's treats never go into a container on their own: no drawer or cabinet
-    # offers them.
+    # The mist, the pom-pom, a box's treats and the dispenser's ball never go into a container on their own: no
+    # drawer or cabinet offers them.
     set(item_flags ${flags})
-    if(item STREQUAL "Mist" OR item STREQUAL "Pom-Pom" OR kind EQUAL 12)
+    if(item STREQUAL "Mist" OR item STREQUAL "Pom-Pom" OR kind EQUAL 12 OR kind EQUAL 15)
       set(item_flags 0)
     endif()
     set(item_entry "${item}" ${household_item_id} ${item_flags})

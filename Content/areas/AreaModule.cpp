@@ -3,6 +3,7 @@
 #include "Engine/files/ModuleExports.h"
 #include "Kovi/world/DownloadArea.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -32,7 +33,7 @@
 #include "Platform/Random.h"
 #endif
 
-#ifdef KOVI_SCENE_FAMILY_ROOM
+#if defined(KOVI_SCENE_FAMILY_ROOM) || defined(KOVI_SCENE_NURSERY) || defined(KOVI_SCENE_BACK_GARDEN)
 #include "Platform/Random.h"
 #endif
 
@@ -96,6 +97,7 @@ private:
 
 // The sink's rectangle (left, top, right, bottom) where it stands on one of the scene's ledges, or none.
 #ifdef KOVI_SCENE_SINK
+#include "Engine/draw/XDrawPort.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Oberon.h"
 #endif
@@ -110,6 +112,133 @@ constexpr EAreaAdj kSniffRegion = 5;
 alignas(8) const uint8_t kPack[] = {
 #include KOVI_SCENE_PACK
 };
+
+#ifdef KOVI_SCENE_LEDGES
+constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
+static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
+
+#ifdef KOVI_SCENE_SINK
+constexpr int kSink[] = {KOVI_SCENE_SINK};
+static_assert(std::size(kSink) == 4, "the sink's rectangle");
+
+// The sink pets drink at: a fixture of the scene, so it neither falls nor is saved with the scene's toys, the hand
+// cannot take it and it is too big for a pet to carry off. It stands on its ledge from the start and has no picture
+// of its own.
+class SceneSink : public ToySprite {
+public:
+    void InitToyResources() override {}
+    void InitToyExtraCode(bool, Host*) override
+    {
+        SetPhysical(false);
+        SetSaveable(false);
+        SetGrabable(false);
+        SetAdjValue(eAdjSize, 100);
+    }
+    void StandOn(Ledge* ledge) { mCurrentLedge = ledge; }
+#ifdef KOVI_SCENE_KITCHEN
+    // The Kitchen's tap is left running now and then: the pets are told, and a cat may come up for a drink.
+    bool GetActive() const override { return mRunning; }
+    void RunUpdate() override
+    {
+        ToySprite::RunUpdate();
+        ++mFrames;
+        if (!mRunning && mFrames >= kDryFrames) {
+            mRunning = true;
+            mFrames = 0;
+            PushEventToAllKovi(eTapTurnedOn, this, nullptr, nullptr);
+        } else if (mRunning && mFrames >= kRunningFrames) {
+            mRunning = false;
+            mFrames = 0;
+            SetDirty(true);
+        }
+        // The running water moves.
+        if (mRunning) SetDirty(true);
+    }
+    // While the tap runs, a stream falls from the spout into the basin, its bright ripples running down it.
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override
+    {
+        ToySprite::Draw(clip, where, port, e);
+        if (!mRunning || !port || !where) return;
+        const XRect& at = GetDrawRect();
+        const int dx = where->left - at.left, dy = where->top - at.top;
+        const int middle = (at.left + at.right) / 2 + dx;
+        const int top = at.top + kSpoutBelowTop + dy, bottom = at.bottom + dy;
+        const auto fill = [&](XRect r, int colour) {
+            if (clip) r.Intersect(XRect(r), *clip);
+            if (!r.IsEmpty()) port->XFillRect(r, colour);
+        };
+        fill(XRect(middle - 2, top, middle + 2, bottom), kWaterEdge);
+        fill(XRect(middle - 1, top, middle + 1, bottom), kWater);
+        for (int y = top + (mFrames * 2) % kRippleStep; y < bottom; y += kRippleStep)
+            fill(XRect(middle - 1, y, middle + 1, std::min(y + 2, bottom)), kRipple);
+    }
+
+private:
+    // The event a prop that is turned on tells the pets.
+    static constexpr int eTapTurnedOn = 17;
+    // The spout's mouth below the sink's top (the scene tool draws the tap's bend 14 high, 4 above the rectangle).
+    static constexpr int kSpoutBelowTop = 4;
+    static constexpr int kRippleStep = 7;
+    // Palette entries of the blue ramp: pale, light and nearly white.
+    static constexpr int kWaterEdge = 133, kWater = 131, kRipple = 130;
+    static constexpr int kDryFrames = 90 * 20, kRunningFrames = 15 * 20;
+    bool mRunning = false;
+    int mFrames = 0;
+#endif
+};
+#endif
+
+// A scene whose furniture has ledges (and maybe a sink on one): they are the scene's for as long as it lasts.
+template <class Base>
+class WithFixtures : public Base {
+public:
+    WithFixtures()
+    {
+        for (size_t i = 0; i + 5 < std::size(kLedges); i += 6) {
+            const XRect bounds(kLedges[i], kLedges[i + 1], kLedges[i + 2], kLedges[i + 3]);
+            mOwnLedges.push_back(std::make_unique<Ledge>(bounds, kLedges[i + 4] != 0, kLedges[i + 5] != 0));
+            this->AddLedge(mOwnLedges.back().get());
+        }
+    }
+    ~WithFixtures() override
+    {
+        for (const auto& ledge : mOwnLedges) this->RemoveLedge(ledge.get());
+    }
+#ifdef KOVI_SCENE_SINK
+    void InitTempVrel() override
+    {
+        Base::InitTempVrel();
+        const XRect at(kSink[0], kSink[1], kSink[2], kSink[3]);
+        mSink = std::make_unique<SceneSink>();
+        mSink->InitDownload(LoadInfo(GetNewSessionID(4950), "Sink"), nullptr);
+        mSink->SetDrawRect(at);
+        mSink->InitToy(false, this);
+        for (const auto& ledge : mOwnLedges) {
+            const XRect& top = ledge->GetBounds();
+            const int middle = (at.left + at.right) / 2;
+            if (middle >= top.left && middle <= top.right && at.bottom >= top.top && at.bottom <= top.bottom)
+                mSink->StandOn(ledge.get());
+        }
+        g_Oberon.MoveVrelToHost(*mSink, *this, -1);
+    }
+    void KillTempVrel() override
+    {
+        mSink.reset();
+        Base::KillTempVrel();
+    }
+#endif
+
+private:
+    std::vector<std::unique_ptr<Ledge>> mOwnLedges;
+#ifdef KOVI_SCENE_SINK
+    std::unique_ptr<SceneSink> mSink;
+#endif
+};
+#else
+template <class Base>
+using WithFixtures = Base;
+#endif
+
 
 #ifdef KOVI_SCENE_GAME
 constexpr int kGameSpot[] = {KOVI_SCENE_GAME_SPOT};
@@ -196,7 +325,9 @@ private:
     int mWait = 0;
 };
 
-class KitchenScene : public StockedWhenShown {
+class KitchenScene : public WithFixtures<StockedWhenShown> {
+    using Fixtured = WithFixtures<StockedWhenShown>;
+
 public:
     void SetAdjRegion() override
     {
@@ -221,10 +352,16 @@ public:
         InitFillToyz("Red Boomerang", 0, XPoint(400, 560));
         // The pets' food bowl.
         InitFillToyz("Kovi Food", 0, XPoint(780, 480));
+        // Added later: the stream is put back afterwards, so that the toys above come out as they always did.
+        const platform::Random stream = platform::GlobalRandom();
+        // A ball dispenser on the floor, and a bone left on the counter, where a dog climbs up after it.
+        InitFillToyz("Ball Dispenser", 0, XPoint(880, 700));
+        InitFillToyz("Bone", 0, XPoint(80, 296));
+        platform::GlobalRandom() = stream;
     }
     void InitTempVrel() override
     {
-        StockOnce();
+        Fixtured::InitTempVrel();
         const XLibraryList* libs = GetLibraryList();
         MakeCabinet(mLow, 4801, "Kitchen Cupboard", 0, XPoint(40, 310), libs);
         MakeCabinet(mHigh, 4802, "Kitchen Shelf", 4, XPoint(120, 100), libs);
@@ -236,6 +373,7 @@ public:
     }
     void KillTempVrel() override
     {
+        Fixtured::KillTempVrel();
         mMachine.reset();
         for (auto* cabinet : {&mLow, &mHigh})
             if (*cabinet) {
@@ -319,70 +457,40 @@ public:
 };
 #endif
 
-#ifdef KOVI_SCENE_LEDGES
-constexpr int kLedges[] = {KOVI_SCENE_LEDGES};
-static_assert(std::size(kLedges) % 6 == 0, "six numbers a ledge");
-
-#ifdef KOVI_SCENE_SINK
-constexpr int kSink[] = {KOVI_SCENE_SINK};
-static_assert(std::size(kSink) == 4, "the sink's rectangle");
-
-// The sink pets drink at: a fixture of the scene, so it neither falls nor is saved with the scene's toys, the hand
-// cannot take it and it is too big for a pet to carry off. It stands on its ledge from the start and has no picture
-// of its own.
-class SceneSink : public ToySprite {
+#ifdef KOVI_SCENE_BACK_GARDEN
+// The Back Garden: its walls are for climbing; a cushion lies on the lawn below the case, a wind-up car stands by the
+// flower beds and a hoop on the open lawn.
+// They are stocked without moving the game's random stream (see FamilyRoomScene).
+class GardenScene : public DownloadArea {
 public:
-    void InitToyResources() override {}
-    void InitToyExtraCode(bool, Host*) override
+    void RealFillOnce(ERunMode mode, bool refill) override
     {
-        SetPhysical(false);
-        SetSaveable(false);
-        SetGrabable(false);
-        SetAdjValue(eAdjSize, 100);
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        const platform::Random stream = platform::GlobalRandom();
+        InitFillToyz("Cushion", 0, XPoint(170, 700));
+        InitFillToyz("Toy Car", 0, XPoint(860, 700));
+        // The hoop stands here and not on the course, whose own hoop piece the game's hand fetches.
+        InitFillToyz("Hoop", 0, XPoint(560, 480));
+        platform::GlobalRandom() = stream;
     }
-    void StandOn(Ledge* ledge) { mCurrentLedge = ledge; }
+    bool GetHasClimbableWalls() const override { return true; }
 };
 #endif
 
-// A plain scene whose furniture has ledges: they are the scene's for as long as it lasts.
-class LedgeScene : public DownloadArea {
+#ifdef KOVI_SCENE_NURSERY
+// The Nursery: a soft bed for the newborns beside the rug, stocked without moving the game's random stream (see
+// FamilyRoomScene).
+class NurseryScene : public DownloadArea {
 public:
-    LedgeScene()
+    void RealFillOnce(ERunMode mode, bool refill) override
     {
-        for (size_t i = 0; i + 5 < std::size(kLedges); i += 6) {
-            const XRect bounds(kLedges[i], kLedges[i + 1], kLedges[i + 2], kLedges[i + 3]);
-            mOwnLedges.push_back(std::make_unique<Ledge>(bounds, kLedges[i + 4] != 0, kLedges[i + 5] != 0));
-            AddLedge(mOwnLedges.back().get());
-        }
+        DownloadArea::RealFillOnce(mode, refill);
+        if (refill) return;
+        const platform::Random stream = platform::GlobalRandom();
+        InitFillToyz("Pet Bed", 0, XPoint(300, 640));
+        platform::GlobalRandom() = stream;
     }
-    ~LedgeScene() override
-    {
-        for (const auto& ledge : mOwnLedges) RemoveLedge(ledge.get());
-    }
-#ifdef KOVI_SCENE_SINK
-    void InitTempVrel() override
-    {
-        const XRect at(kSink[0], kSink[1], kSink[2], kSink[3]);
-        mSink = std::make_unique<SceneSink>();
-        mSink->InitDownload(LoadInfo(GetNewSessionID(4950), "Sink"), nullptr);
-        mSink->SetDrawRect(at);
-        mSink->InitToy(false, this);
-        for (const auto& ledge : mOwnLedges) {
-            const XRect& top = ledge->GetBounds();
-            const int middle = (at.left + at.right) / 2;
-            if (middle >= top.left && middle <= top.right && at.bottom >= top.top && at.bottom <= top.bottom)
-                mSink->StandOn(ledge.get());
-        }
-        g_Oberon.MoveVrelToHost(*mSink, *this, -1);
-    }
-    void KillTempVrel() override { mSink.reset(); }
-#endif
-
-private:
-    std::vector<std::unique_ptr<Ledge>> mOwnLedges;
-#ifdef KOVI_SCENE_SINK
-    std::unique_ptr<SceneSink> mSink;
-#endif
 };
 #endif
 
@@ -430,8 +538,12 @@ KOVI_MODULE_EXPORT XDownload* GetSprite(LoadInfo const& info, XLibraryList* list
     auto* area = new SalonScene;
 #elif defined(KOVI_SCENE_FAMILY_ROOM)
     auto* area = new FamilyRoomScene;
+#elif defined(KOVI_SCENE_NURSERY)
+    auto* area = new NurseryScene;
+#elif defined(KOVI_SCENE_BACK_GARDEN)
+    auto* area = new GardenScene;
 #elif defined(KOVI_SCENE_LEDGES)
-    auto* area = new LedgeScene;
+    auto* area = new WithFixtures<DownloadArea>;
 #else
     auto* area = new DownloadArea;
 #endif

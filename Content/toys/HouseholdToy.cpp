@@ -3,6 +3,7 @@
 // are item 1 of the same module.
 #include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/ModuleExports.h"
+#include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/toys/Sprite_Balloon.h"
 #include "Kovi/toys/Sprite_Bask.h"
@@ -16,13 +17,16 @@
 #include "Kovi/toys/Sprite_Danc.h"
 #include "Kovi/toys/Sprite_Stol.h"
 #include "Kovi/toys/Sprite_Toss.h"
+#include "Kovi/world/Area.h"
+#include "Kovi/world/Oberon.h"
 #include "TreatAdjectives.h"
 
 #include <cstdint>
 #include <string>
 
 // 1 basket, 2 paint can, 3 spray bottle, 4 balloon, 5 clock, 6 plain toy of the adjective KOVI_HOUSEHOLD_TOYZ,
-// 7 carpet, 8 dancer, 9 stool, 10 toss toy, 11 picture frame, 12 treat box.
+// 7 carpet, 8 dancer, 9 stool, 10 toss toy, 11 picture frame, 12 treat box, 13 soft bed or cushion, 14 toy to
+// ride, 15 dispenser.
 #ifndef KOVI_HOUSEHOLD_KIND
 #define KOVI_HOUSEHOLD_KIND 6
 #endif
@@ -164,6 +168,79 @@ public:
     ToySprite* NewTrea() override { return Companion<ToySprite>(mLoadInfo); }
 };
 
+// A bed or a cushion: big and soft, where a drowsy pet lies down and a parent beds its newborn.
+class Bed : public ToySprite {
+public:
+    Bed()
+    {
+        SetAdjValue(eAdjSize, kBedSize);
+        SetAdjValue(eAdjSoft, kBedSoft);
+        SetAdjValue(eAdjFuzzy, kBedSoft);
+    }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+
+private:
+    static constexpr int kBedSize = 100, kBedSoft = 100;
+};
+
+// A wind-up car a pet jumps on and rides: lying free on the floor it drives off by itself now and then, towards the
+// middle of the scene, and tells the pets it goes by. It draws no random number: its drives come at fixed times.
+class Ride : public ToySprite {
+public:
+    Ride()
+    {
+        SetAdjValue(eAdjRideable, 100);
+        SetAdjValue(eAdjSize, kRideSize);
+    }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    void RunUpdate() override
+    {
+        ToySprite::RunUpdate();
+        if (!GetPhysical() || GetGrabbing() || !dynamic_cast<Area*>(GetInHost()) || GetSpeed() > 1.0) {
+            mWound = 0;
+            return;
+        }
+        if (++mWound < kWindFrames) return;
+        mWound = 0;
+        const CShlGlobals* shell = Get_ShlGlobals();
+        const int middle = shell ? shell->mShlRect.GetCenter().x : 512;
+        SetVelocity(kDriveSpeed, GetDrawPoint().x < middle ? 0.0 : kLeftwards);
+        PushEventToAllKovi(kEventNearby, this, nullptr, nullptr);
+    }
+
+private:
+    static constexpr int kRideSize = 85;
+    static constexpr int kWindFrames = 20 * 20;
+    static constexpr double kDriveSpeed = 14.0, kLeftwards = 3.14159265358979;
+    // The event a toy going by tells the pets.
+    static constexpr int kEventNearby = 6;
+    int mWound = 0;
+};
+
+// The dispenser's ball: small, round and bouncy.
+class DispensedBall : public ToySprite {
+public:
+    DispensedBall()
+    {
+        SetAdjValue(eAdjSize, kBallSize);
+        SetAdjValue(eAdjRound, 100);
+        SetAdjValue(eAdjBounce, kBallBounce);
+    }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+
+private:
+    static constexpr int kBallSize = 15, kBallBounce = 70;
+};
+
+// A dispenser (Toyz 11): it hands out its item, item 1 of this module, whenever the last was taken.
+class Dispenser : public Sprite_SBox {
+public:
+    static constexpr int kToyzDispenser = 11;
+    Dispenser() { SetAdjValue(eAdjToyz, kToyzDispenser); }
+    void InitToyResources() override { LoadToyResources(GetToyName().c_str(), mLoadInfo.name); }
+    ToySprite* NewSeed() override { return Companion<ToySprite>(mLoadInfo); }
+};
+
 ToySprite* Build(int item)
 {
 #if KOVI_HOUSEHOLD_KIND == 1
@@ -199,6 +276,15 @@ ToySprite* Build(int item)
 #elif KOVI_HOUSEHOLD_KIND == 12
     if (item == 1) return new Treat;
     return new TreatBox;
+#elif KOVI_HOUSEHOLD_KIND == 13
+    (void)item;
+    return new Bed;
+#elif KOVI_HOUSEHOLD_KIND == 14
+    (void)item;
+    return new Ride;
+#elif KOVI_HOUSEHOLD_KIND == 15
+    if (item == 1) return new DispensedBall;
+    return new Dispenser;
 #else
     (void)item;
     return new Plain;

@@ -443,6 +443,106 @@ Canvas Treat(Rgb colour)
     return c;
 }
 
+// ---- beds, a car to ride and a dispenser ----
+
+// A round pet bed seen from the front: a plump fleece rim round a soft hollow, `w` wide.
+Canvas PetBed(int w, Rgb colour)
+{
+    const int h = w * 2 / 5;
+    Canvas c(w, h);
+    const double cx = w / 2.0, rx = w / 2.0 - 1;
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double u = (x - cx) / rx;
+        if (std::fabs(u) > 1) return false;
+        const double round = std::sqrt(1 - u * u);
+        const double top = h * 0.42 - h * 0.3 * round, bottom = h - 1 - h * 0.12 * (1 - round);
+        if (y < top || y > bottom) return false;
+        // The hollow: an oval inside the rim, darker and plainer.
+        const double hu = (x - cx) / (rx * 0.72), hv = (y - h * 0.36) / (h * 0.17);
+        const bool hollow = hu * hu + hv * hv < 1;
+        const double tuft = 0.92 + 0.16 * ((int(x / 3) * 7 + int(y / 3) * 13) % 5) / 4.0;
+        out = hollow ? Shade(colour, 0.72 + 0.1 * hv) : Shade(colour, tuft * (1.08 - 0.35 * (y - top) / h));
+        return true;
+    });
+    return c;
+}
+
+// A square cushion lying on the floor, its seams puffed and four buttons in its middle.
+Canvas Cushion(Rgb colour)
+{
+    constexpr int w = 110, h = 44;
+    Canvas c(w, h);
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double u = (x - w / 2.0) / (w / 2.0 - 1), v = (y - h / 2.0) / (h / 2.0 - 1);
+        if (std::pow(std::fabs(u), 4) + std::pow(std::fabs(v), 3) > 1) return false;
+        const double puff = 1.1 - 0.25 * v - 0.2 * u * u;
+        out = Shade(colour, puff);
+        if (std::fabs(std::fabs(x - w / 2.0) - 14) < 2.5 && std::fabs(y - h / 2.0) < 2.5) out = Shade(colour, 0.55);
+        return true;
+    });
+    return c;
+}
+
+// A wind-up toy car: a round blue body with a cabin and windows on two black wheels, its key on the roof.
+Canvas ToyCar()
+{
+    constexpr int w = 120, h = 64;
+    Canvas c(w, h);
+    const Rgb body{60, 110, 210}, glass{200, 228, 240}, tyre{40, 40, 46}, hub{220, 220, 226}, key{230, 190, 60};
+    Fill(c, [&](double x, double y, Rgb& out) {
+        for (double wx : {28.0, 92.0}) {
+            const double r = std::hypot(x - wx, y - 50);
+            if (r < 13) {
+                out = r < 5 ? hub : tyre;
+                return true;
+            }
+        }
+        // The key: a post and a bow on the roof.
+        if ((std::fabs(x - 60) < 2 && y > 4 && y < 14) || std::hypot((x - 60) / 9, (y - 5) / 4) < 1) {
+            out = Shade(key, y < 5 ? 1.15 : 0.9);
+            return true;
+        }
+        const double lower = std::pow(std::fabs(x - 60) / 58, 3) + std::pow(std::fabs(y - 40) / 14, 2);
+        const double cabin = std::pow(std::fabs(x - 58) / 32, 2) + std::pow(std::fabs(y - 30) / 17, 2);
+        if (lower > 1 && (cabin > 1 || y > 34)) return false;
+        const bool window = cabin < 0.6 && y < 30 && std::fabs(x - 58) > 2;
+        out = window ? Shade(glass, 1.05 - 0.01 * (y - 16)) : Shade(body, 1.2 - 0.02 * (y - 14));
+        return true;
+    });
+    return c;
+}
+
+// A ball dispenser: a red column with a window on a wide foot, open at the top where the next ball waits.
+Canvas Dispenser()
+{
+    constexpr int w = 48, h = 72, opening = 20;
+    Canvas c(w, h);
+    const Rgb red{210, 60, 50}, glass{190, 220, 235};
+    Fill(c, [&](double x, double y, Rgb& out) {
+        if (y < opening && x > 6 && x < w - 6) return false;
+        const bool foot = y > h - 12;
+        if (!foot && (x < 4 || x > w - 4)) return false;
+        out = Shade(red, x < w / 2 ? 1.1 : 0.85);
+        if (foot) out = Shade(red, 0.7);
+        if (!foot && y > opening + 8 && y < h - 20 && std::fabs(x - w / 2.0) < 10) out = Shade(glass, 1.0 - 0.01 * (x - w / 2.0));
+        return true;
+    });
+    return c;
+}
+
+// The dispenser's little ball, yellow with a white shine.
+Canvas LittleBall()
+{
+    Canvas c(16, 16);
+    Fill(c, [&](double x, double y, Rgb& out) {
+        const double r = std::hypot(x - 8, y - 8);
+        if (r > 7.5) return false;
+        out = std::hypot(x - 5.5, y - 5.5) < 2 ? Rgb{255, 255, 240} : Shade(Rgb{240, 200, 40}, 1.1 - r / 20);
+        return true;
+    });
+    return c;
+}
+
 // The plain groups of a flat toy from one picture: resting, held a little higher, dropped with a bounce.
 std::vector<Group> Plain(const Canvas& c)
 {
@@ -535,7 +635,12 @@ int Run(const std::vector<std::string>& args)
                                                                {"Fish Treat", Treat({150, 170, 200})},
                                                                {"Chicken Treat", Treat({200, 150, 90})},
                                                                {"Stick", Stick()},
-                                                               {"Hoop", Hoop()}};
+                                                               {"Hoop", Hoop()},
+                                                               {"Pet Bed", PetBed(150, {150, 120, 200})},
+                                                               {"Cushion", Cushion({220, 90, 110})},
+                                                               {"Toy Car", ToyCar()},
+                                                               {"Ball Dispenser", Dispenser()},
+                                                               {"Little Ball", LittleBall()}};
     for (const auto& [name, picture] : stock)
         ok = ok && WriteArt(out, name, HeldAt(Plain(picture))) && WriteArt(out, name + "_Away", away(picture));
     return ok ? 0 : 1;

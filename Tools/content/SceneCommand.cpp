@@ -19,6 +19,7 @@
 //   window X Y W H [CURTAIN-RAMP]
 //   rug RAMP CX CY W H KIND [soft]      an oval rug lying on the floor; a soft one is a fluffy fleece
 //   sofa|table|counter|shelves|workbench|toolwall|crib|sign RAMP X Y W H [TEXT]
+//   sink RAMP X Y W H                   a sink in a counter top whose surface is at Y, its tap H high
 //   blocks X Y SIZE LETTERS             toy blocks standing on the floor, one letter each
 //   slab RAMP L T R B KIND              a flat square slab set in the floor over that rectangle
 //   planter RAMP L T R B                a low wooden box of loose earth on the floor, where a dog can dig
@@ -478,6 +479,21 @@ void DrawCounter(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
     KeepPetsInFront(s, x, x + w, base);
 }
 
+// A steel sink set into a counter top whose surface starts at y: the basin's well in the top and a tap that rises
+// h pixels behind it and bends over its middle.
+void DrawSink(Canvas& c, int ramp, int x, int y, int w, int h)
+{
+    const double cx = x + w / 2.0, rx = w / 2.0 - 4;
+    c.Oval(cx, y + 9, rx + 4, 9, ramp, [&](int px, int) { return px < cx ? 0.6 : 1.4; });
+    c.Oval(cx, y + 10, rx, 6, ramp, [&](int, int py) { return 4.2 - 0.25 * (py - y - 4); });
+    const int pipe = x + w - 18;
+    c.Fill(pipe - 4, y - h, pipe + 4, y + 2, ramp, [&](int px, int) { return px < pipe ? 0.7 : 2.2; });
+    c.Fill(int(cx) - 2, y - h, pipe + 4, y - h + 7, ramp, [&](int, int py) { return py < y - h + 3 ? 0.6 : 2.0; });
+    c.Fill(int(cx) - 3, y - h + 7, int(cx) + 3, y - h + 14, ramp, 2.6);
+    // The handle on top of the pipe.
+    c.Fill(pipe - 10, y - h - 6, pipe + 10, y - h - 2, ramp, 1.0);
+}
+
 void DrawShelves(Canvas& c, Scene& s, int ramp, int x, int y, int w, int h)
 {
     const int base = y + h, boards = 4;
@@ -827,6 +843,7 @@ Picture DrawScene(Scene& s, const std::vector<Item>& items, Light light)
             if (what == "sofa") DrawSofa(c, s, ramp, x, y, w, h);
             else if (what == "table") DrawTable(c, s, ramp, x, y, w, h);
             else if (what == "counter") DrawCounter(c, s, ramp, x, y, w, h);
+            else if (what == "sink") DrawSink(c, ramp, x, y, w, h);
             else if (what == "shelves") DrawShelves(c, s, ramp, x, y, w, h);
             else if (what == "workbench") DrawWorkbench(c, s, ramp, x, y, w, h);
             else if (what == "toolwall") DrawToolWall(c, ramp, x, y, w, h);

@@ -13,13 +13,23 @@ void ItemBox<Box, ItemKind>::InitToyHostStuff()
 }
 
 template <class Box, int ItemKind>
-void ItemBox<Box, ItemKind>::GiveOut(ToySprite* item)
+ToySprite* ItemBox<Box, ItemKind>::GiveOut(ToySprite* item)
 {
-    if (!item) return;
+    if (!item) return nullptr;
     item->InitToy(true, nullptr);
     // The box's own item goes in by the plain host rule: the box's rule would take it for one dropped back.
     Host::MoveVrelInside(*item, nullptr);
     FixRects(true);
+    return item;
+}
+
+template <class Box, int ItemKind>
+ToySprite* ItemBox<Box, ItemKind>::HeldItem() const
+{
+    const tlvector<VrelSprite*>& held = GetHostSprites();
+    for (int i = held.GetCount() - 1; i >= 0; --i)
+        if (auto* item = dynamic_cast<ToySprite*>(held[i])) return item;
+    return nullptr;
 }
 
 template <class Box, int ItemKind>

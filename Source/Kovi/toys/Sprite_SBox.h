@@ -28,8 +28,10 @@ public:
     const XRect& GetOpening() const { return mOpening; }
 
 protected:
-    // Asks the factory for an item; a new one is brought to life and laid into the box's own host.
-    void GiveOut(ToySprite* item);
+    // Asks the factory for an item; a new one is brought to life and laid into the box's own host. Answers it.
+    ToySprite* GiveOut(ToySprite* item);
+    // The item lying in the opening, or null.
+    ToySprite* HeldItem() const;
 
     XRect mOpening;
 };
@@ -37,7 +39,9 @@ protected:
 class Sprite_SBox : public ItemBox<Sprite_SBox, 31> {
 public:
     // The operations this class adds, in slot order.
-    virtual void GetNewSeed() { GiveOut(NewSeed()); }
+    // What the box hands out: the seed in its opening, made first when it holds none (a pet choosing a toy asks
+    // this often, and a box never holds more than one).
+    virtual ToySprite* GetNewSeed() { return HeldItem() ? HeldItem() : GiveOut(NewSeed()); }
     // The module's factory: a new seed not yet brought to life, or null.
     virtual ToySprite* NewSeed() = 0;
 
@@ -47,7 +51,7 @@ public:
 class Sprite_TBox : public ItemBox<Sprite_TBox, 33> {
 public:
     // The operations this class adds, in slot order.
-    virtual void GetNewTrea() { GiveOut(NewTrea()); }
+    virtual ToySprite* GetNewTrea() { return HeldItem() ? HeldItem() : GiveOut(NewTrea()); }
     // The module's factory: a new treat not yet brought to life, or null.
     virtual ToySprite* NewTrea() = 0;
 

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayedSeed = 14;
+constexpr int kPlayedSeed = 16;
 
 class KitchenRun : public ::testing::Test {
 protected:
@@ -109,7 +109,8 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
     ASSERT_TRUE(PaintedGroups(pet).empty()) << "a new pet wears its own coat";
 
     // Where the boomerang comes down after its passes is the draw of the generator the pet draws from too: on this
-    // seed it lands far from the throw.
+    // seed it lands far from the throw (chosen again when the Kitchen gained its sink, dispenser and counter bone,
+    // whose pets draw differently).
     const programrun::Finished first =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png", {}, kPlayedSeed);
     ASSERT_EQ(first.status, 0) << first.output;

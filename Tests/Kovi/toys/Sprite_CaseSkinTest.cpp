@@ -483,6 +483,10 @@ TEST_F(ContainerDropTest, ABoxAlwaysHoldsOneItemAndDeletesItsOwnKindDroppedBack)
     VrelSprite* first = inside[0];
     EXPECT_EQ(first->GetDrawPoint(), seeds.GetOpening().GetCenter());
     EXPECT_EQ(first->GetGrabRect(), seeds.GetOpening());
+    // What it hands out is the seed in its opening: asked again, it makes no second one.
+    EXPECT_EQ(seeds.GetNewSeed(), first);
+    EXPECT_EQ(seeds.GetNewSeed(), first);
+    EXPECT_EQ(Held(seeds), 1);
 
     // Taking the seed out leaves a new one at once.
     g_Oberon.MoveVrelToHere(*first, -1);
@@ -509,7 +513,7 @@ TEST_F(ContainerDropTest, ABoxAlwaysHoldsOneItemAndDeletesItsOwnKindDroppedBack)
     // A box whose module makes nothing stays empty.
     SeedBox& empty = PutBox<SeedBox>(false, XRect(800, 300, 860, 350));
     EXPECT_EQ(Held(empty), 0);
-    empty.GetNewSeed();
+    EXPECT_EQ(empty.GetNewSeed(), nullptr);
     EXPECT_EQ(Held(empty), 0);
 }
 

@@ -397,7 +397,10 @@ TEST_F(OurFurnitureInHandTest, TheHandHoldsEachOfOurToysByItsPictureAndTheBrushB
                         {"Kovi Toys", 0},     {"Kovi Toys", 1},   {"Hair Ball", 0},     {"Fish Bone", 0},
                         {"Tennis Ball", 0},   {"Music Box", 0},   {"Kovi Food", 0},     {"Kovi Food", 1},
                         {"Kovi Food", 2},     {"Red Pillow", 0},  {"Soccer Ball", 0},   {"Stars Mug", 0},
-                        {"Tug Toy", 0},       {"Gold Hoop", 0}};
+                        {"Tug Toy", 0},       {"Gold Hoop", 0},
+                        // The beds, the wagon, the dispenser with its ball, and the hoop of the scenes.
+                        {"Pet Bed", 0},       {"Cushion", 0},     {"Toy Car", 0},     {"Ball Dispenser", 0},
+                        {"Ball Dispenser", 1}, {"Hoop", 0}};
     const XPoint hand(500, 420);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.module << " item " << row.item);

@@ -11,6 +11,7 @@
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_SBox.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Platform/Random.h"
 
@@ -23,6 +24,9 @@ using goalfilter::SpriteAttitude;
 using goalfilter::AlreadyAfter;
 
 using behaviorhelpers::IsCursor, behaviorhelpers::Adj, behaviorhelpers::Draw, behaviorhelpers::IsCat;
+
+// Adjective 2 of a dispenser, a seed box whose item is offered to play with.
+constexpr int kDispenserKind = 11;
 
 bool Likes(PetSprite& pet, VrelSprite* target) { return pet.IFeelOKAbout(target) && !pet.IFeelFinickyAbout(target); }
 
@@ -129,6 +133,10 @@ int GoalPlayWithSprite::Filter(CharacterSprite& character, GoalSearchContext con
     auto* pet = dynamic_cast<PetSprite*>(&character);
     if (!pet || (context != eSearchEvent && context != eSearchIdling)) return 0;
     if (!pet->AmIOKToDoStuff() || Screened(target1.get())) return 0;
+    // A dispenser offers the item it hands out to play with.
+    if (!IsEmpty(target1.get()) && Adj(target1.get(), eAdjToyz) == kDispenserKind)
+        if (auto* dispenser = dynamic_cast<Sprite_SBox*>(target1.get()))
+            if (ToySprite* item = dispenser->GetNewSeed()) target1 = item;
     double factor = 1.0;
     if (IsEmpty(target1.get())) {
         target1 = pet->FindPlayToy();

@@ -8,7 +8,10 @@
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Util.h"
+#include "Kovi/world/Area.h"
 #include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/Oberon.h"
 #include "Platform/Random.h"
 #include "Platform/Trace.h"
 
@@ -65,6 +68,9 @@ bool EndsNow(PetSprite& pet, const PlanToken& token)
 }
 
 XPoint Where(VrelSprite* sprite) { return sprite ? sprite->GetDrawPoint() : XPoint(); }
+
+// How far off the spot below a shelf the jump at it may land.
+constexpr int kShelfDockSlack = 128;
 void Remember(PlanToken& token, int slot, XPoint at)
 {
     token.variables[slot] = at.x;
@@ -601,18 +607,30 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
         break;
     case At(6, eStepSuccess): GoToStep(pet, token, 6); break;
     case Enter(7): CloseWithReward(pet); break;
-    // Up onto the shelf after it: to its foot, jump, lean over the edge.
-    case Enter(9):
+    // Up onto the shelf after it: to the spot on the floor below it, jump at that spot, lean over the edge.
+    case Enter(9): {
         token.goToStep = Enter(0);
+        Sprite_Util* spot = pet.GetUtilitySprite(0);
+        if (!spot) {
+            Fail(pet);
+            return;
+        }
+        const XPoint at = pet.GetSpriteLocation1(sprite);
+        const XPoint above(at.x, at.y - 25);
+        const Area* area = g_Oberon.GetCurrentArea();
+        spot->SetDrawPoint(XPoint(at.x, (area ? area->GetHorizonAt(above) : above.y) + 5));
         pet.ResetLocomoteVariables0();
         approach::Angles(pet, 100, -100);
-        pet.LocomoteToPoint2(Where(sprite).x, Where(&pet).y);
+        pet.Perception().locomotion.avoidSprite = sprite;
+        pet.LocomoteToSprite1(spot);
         break;
+    }
     case Enter(10):
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
         pet.Perception().docking.balls[0] = pet.MapFromUBall(UBall(6));
-        pet.BounceDockToSprite2(sprite, -1);
+        pet.Perception().docking.marker = kShelfDockSlack;
+        pet.BounceDockToSprite2(pet.GetUtilitySprite(0), -1);
         break;
     case At(10, eStepFailure):
         if (token.stepSeconds < 11) GoToStep(pet, token, 10);

@@ -7,6 +7,8 @@
 #include "Kovi/behaviour/goals/PlayGoals.h"
 #include "Kovi/heredity/Personality.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_SBox.h"
+#include "Kovi/world/Oberon.h"
 #include "Kovi/world/CursorSprite.h"
 
 #include <set>
@@ -60,6 +62,30 @@ public:
     bool GetRooted() override { return rooted; }
     void PutOnLedge(Ledge* ledge) { mCurrentLedge = ledge; }
     bool rooted = false;
+};
+
+// A ball dispenser: a seed box that marks itself as a dispenser (adjective 2 = 11) or not, whose module makes a
+// little ball or nothing.
+class PlayGoalsBall : public ToySprite {
+public:
+    void InitToyResources() override {}
+};
+class PlayGoalsDispenser : public Sprite_SBox {
+public:
+    PlayGoalsDispenser(int kind, bool makes) : mMakes(makes) { SetAdjValue(eAdjToyz, kind); }
+    void InitToyResources() override {}
+    ToySprite* NewSeed() override { return mMakes ? new PlayGoalsBall : nullptr; }
+    // The items it holds.
+    std::vector<VrelSprite*> Held() const
+    {
+        std::vector<VrelSprite*> held;
+        for (VrelSprite* sprite : GetHostSprites())
+            if (sprite) held.push_back(sprite);
+        return held;
+    }
+
+private:
+    bool mMakes;
 };
 
 struct ScreenSaverMode {
@@ -222,6 +248,45 @@ TEST_F(PlayGoalsTest, PlayIsNotProposedForToysThePetCannotOrWillNotHave)
         PlayGoalsToy part("part");
         part.SetAdjValue(eAdjType, 4);
         EXPECT_EQ(Ask(eGoalPlayWithSprite, pet, &part).weight, 0) << "a pet's part";
+    }
+}
+
+// A dispenser given to play with offers the ball it hands out, the one in its opening, as often as it is asked;
+// a box that makes nothing, or one that is no dispenser, is the toy itself.
+TEST_F(PlayGoalsTest, ADispenserOffersTheBallItHandsOutToPlayWith)
+{
+    struct Row {
+        const char* what;
+        int kind;
+        bool makes;
+        bool offersBall;
+    };
+    const Row rows[] = {
+        {"a dispenser with a ball", 11, true, true},
+        {"a dispenser that makes nothing", 11, false, false},
+        {"a seed box that is no dispenser", 31, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* box = new PlayGoalsDispenser(row.kind, row.makes);
+        box->InitToy(true, nullptr);
+        const std::vector<VrelSprite*> before = box->Held();
+        ASSERT_EQ(before.size(), row.makes ? 1u : 0u);
+        PlayGoalsPlayPet pet;
+        for (int ask = 0; ask < 3; ++ask) {
+            const Proposal play = Ask(eGoalPlayWithSprite, pet, box);
+            EXPECT_GT(play.weight, 0);
+            EXPECT_EQ(play.target1, row.offersBall ? before[0] : box);
+        }
+        EXPECT_EQ(box->Held(), before) << "asking hands out no second ball";
+        // Going away, it makes no new ball as the last is taken out.
+        box->SetShouldIBeDeleted(true);
+        for (VrelSprite* held : before) {
+            g_Oberon.RemVrel(*held);
+            delete held;
+        }
+        g_Oberon.RemVrel(*box);
+        delete box;
     }
 }
 

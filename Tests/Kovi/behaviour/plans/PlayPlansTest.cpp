@@ -6,9 +6,12 @@
 #include "Kovi/behaviour/plans/PlayPlans.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/Area.h"
 #include "Kovi/world/CursorSprite.h"
+#include "Kovi/world/Oberon.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace behaviourtest {
 namespace {
@@ -189,6 +192,63 @@ TEST_F(PlayPlansTest, OnlyADogOfJuvenileAgeGoesAfterASpriteOnAShelf)
         RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 400, Handles(pet, ball), 0, 0);
         EXPECT_EQ(ended, c.goes ? eGoalPlanSucceeded : eGoalPlanFailed);
         EXPECT_EQ(Said(pet).empty(), !c.goes);
+    }
+}
+
+// A room whose floor begins lower to the right: at y 400 + x / 10.
+class ShelfTestRoom : public Area {
+public:
+    ShelfTestRoom() : Area("Shelf Test Room") {}
+    void RealInitArea() override {}
+    void AdjustNormalOrigin() const override {}
+    Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
+    int GetHorizonAt(const XPoint& p) const override { return 400 + p.x / 10; }
+};
+
+// After a sprite on a shelf whose first flag is set, a dog walks to the spot on the floor below it (the sprite's x,
+// 5 below the floor line there), jumps at that spot, not at the sprite, and leans over the shelf's edge for it.
+TEST_F(PlayPlansTest, ADogGoesAfterASpriteOnAFlaggedShelfFromTheFloorBelowIt)
+{
+    ShelfTestRoom room;
+    g_Oberon.AddArea(room);
+    struct Leave {
+        Area& room;
+        ~Leave() { g_Oberon.RemArea(room); }
+    } leave{room};
+    room.InitHost(eOpenAll, false, 0);
+    g_Oberon.SetNextArea("Shelf Test Room");
+    g_Oberon.RunTransitions();
+    ASSERT_EQ(g_Oberon.GetCurrentArea(), &room);
+
+    for (const int x : {80, 300}) {
+        SCOPED_TRACE(x);
+        Ledge shelf(XRect(0, 290, 500, 300), true);
+        PlayPlansPlayPet pet;
+        pet.SetDrawPoint(XPoint(700, 600));
+        Ball ball;
+        ball.SetDrawPoint(XPoint(x, 288));
+        ball.PutOnLedge(&shelf);
+        const XPoint at = pet.GetSpriteLocation1(&ball);
+        std::optional<XPoint> spot;
+        int slack = 0;
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 400, [&](const std::string& said) {
+            if (said.rfind("Dock", 0) == 0 && pet.GetUtilitySprite(0)) {
+                spot = pet.GetUtilitySprite(0)->GetDrawPoint();
+                slack = pet.Perception().docking.marker;
+            }
+        }, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_EQ(Said(pet).size(), 3u) << ::testing::PrintToString(Said(pet));
+        const std::string walk = Said(pet)[0];
+        ASSERT_EQ(walk.rfind("Loco(", 0), 0u) << walk;
+        const std::string target = walk.substr(5, walk.size() - 6);
+        EXPECT_NE(target, "ball") << "the walk goes to the floor below, not to the ball";
+        EXPECT_EQ(Said(pet)[1].rfind("Dock(" + target + ",", 0), 0u) << Said(pet)[1];
+        EXPECT_EQ(Said(pet)[2].rfind("LeanOnLedge", 0), 0u) << Said(pet)[2];
+        ASSERT_TRUE(spot.has_value());
+        EXPECT_EQ(spot->x, at.x);
+        EXPECT_EQ(spot->y, 400 + at.x / 10 + 5);
+        EXPECT_EQ(slack, 128);
     }
 }
 

@@ -1,0 +1,249 @@
+// Our furniture and scenes hold what starts the behaviours a pet chooses by itself: soft beds for sleeping, nesting
+// and bedding a newborn, a toy car to ride, a dispenser to play with, the hoop, the Kitchen's sink on a counter a
+// dog climbs up to, and walls to climb. Each built module is loaded from the build's content root.
+#include "../world/WorldFixture.h"
+#include "Engine/draw/XDrawPort.h"
+#include "Engine/files/XLibraryList.h"
+#include "Engine/files/xdownload.h"
+#include "Kovi/behaviour/goals/NewbornGoals.h"
+#include "Kovi/behaviour/goals/SleepGoals.h"
+#include "Kovi/toys/Sprite_SBox.h"
+#include "Kovi/toys/ToySprite.h"
+#include "Kovi/world/DownloadArea.h"
+#include "Kovi/world/DownloadInfo.h"
+#include "Kovi/world/Ledge.h"
+#include "Kovi/world/Oberon.h"
+#include "Platform/PathResolver.h"
+#include "Platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ReachableFurnitureTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override
+    {
+        platform::PathResolver& resolver = platform::ThePathResolver();
+        mSavedContent = resolver.ContentRoot();
+        mSavedUser = resolver.UserRoot();
+        resolver.SetRoots(KOVI_BUILD_ROOT, m_temp / "user");
+        WorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        mBuilt.clear();
+        DownloadInfo::s_DownloadedToyz.Clear();
+        DownloadInfo::s_DownloadedArea.Clear();
+        XLibraryList::s_FreeDLLs();
+        WorldTest::TearDown();
+        platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
+    }
+
+    // Item `item` of our toy module `name`, brought to life.
+    ToySprite* Toy(const char* name, int item = 0)
+    {
+        const std::string module = std::string("\\Resource\\Toyz\\") + name + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+        auto* toy = dynamic_cast<ToySprite*>(XDownload::DLLNew(kLoadTypeToy, module.c_str(), item));
+        if (!toy) return nullptr;
+        toy->SetSaveable(false);
+        toy->InitToy(true, nullptr);
+        return toy;
+    }
+
+    // Our scene module `name`, made as the program makes it.
+    DownloadArea* Scene(const char* name)
+    {
+        const std::string module = std::string("\\Resource\\Area\\") + name + ".env";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedArea, kLoadTypeArea, module.c_str());
+        mBuilt.emplace_back(XDownload::DLLNew(kLoadTypeArea, module.c_str(), 0));
+        return dynamic_cast<DownloadArea*>(mBuilt.back().get());
+    }
+
+    // The rows where the sprite, drawn alone on a clear picture of the stage, paints water (the blue ramp's
+    // entries); anything painted outside its own rectangle fails the test.
+    static std::vector<int> WaterDrawn(VrelSprite& sprite)
+    {
+        XDrawPort port;
+        const XRect all(0, 0, 1024, 768);
+        port.XInitPort(&all, 8, false, true, false);
+        port.XFillRect(all, 0);
+        XRect clip = all, where = sprite.GetDrawRect();
+        sprite.Draw(&clip, &where, &port, eStackDrawPlain);
+        std::vector<int> rows;
+        const XRect at = sprite.GetDrawRect();
+        for (int y = 0; y < 768; ++y) {
+            bool wet = false;
+            for (int x = 0; x < 1024; ++x) {
+                // The port keeps its rows bottom first.
+                const uint8_t colour = port.GetBits()[(767 - y) * port.GetRowBytes() + x];
+                if (colour == 0) continue;
+                EXPECT_TRUE(at.Contains(XPoint(x, y))) << "painted at " << x << ", " << y;
+                wet = wet || (colour >= kBlueRamp && colour < kBlueRamp + 10);
+            }
+            if (wet) rows.push_back(y);
+        }
+        return rows;
+    }
+    // The palette's blue ramp, ten shades.
+    static constexpr int kBlueRamp = 130;
+
+    std::vector<std::unique_ptr<XDownload>> mBuilt;
+    std::filesystem::path mSavedContent, mSavedUser;
+};
+
+TEST_F(ReachableFurnitureTest, EachNewItemCarriesTheAdjectivesThatStartItsBehaviour)
+{
+    auto& room = MakeArea("Family Room", true);
+    // Beds: a drowsy pet's bed, a parent's bed for its newborn and a nest all ask for big and soft.
+    for (const char* bed : {"Pet Bed", "Cushion"}) {
+        SCOPED_TRACE(bed);
+        std::unique_ptr<ToySprite> toy(Toy(bed));
+        ASSERT_NE(toy, nullptr);
+        EXPECT_TRUE(GoalPutToBed::IsBed(toy.get()));
+        EXPECT_GE(toy->GetAdjValue(eAdjSoft), newborn::kNestAtLeast);
+        EXPECT_GE(toy->GetAdjValue(eAdjSize), newborn::kNestAtLeast);
+        EXPECT_EQ(toy->GetAdjValue(eAdjType), ToySprite::kToyType) << "a nest is a toy";
+        EXPECT_EQ(toy->GetAdjValue(eAdjSize), 100) << "never carried off to play";
+    }
+    // The car is ridden: fully rideable, and not so big that a pet passes it by.
+    std::unique_ptr<ToySprite> car(Toy("Toy Car"));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->GetAdjValue(eAdjRideable), 100);
+    EXPECT_LT(car->GetAdjValue(eAdjSize), 100);
+    // The dispenser is Toyz 11 and holds the ball it hands out; a ball taken out is followed by the next.
+    std::unique_ptr<ToySprite> dispenser(Toy("Ball Dispenser"));
+    ASSERT_NE(dispenser, nullptr);
+    EXPECT_EQ(dispenser->GetAdjValue(eAdjToyz), 11);
+    auto* box = dynamic_cast<Sprite_SBox*>(dispenser.get());
+    ASSERT_NE(box, nullptr);
+    // Brought to life, it holds its first ball.
+    ASSERT_EQ(box->GetHostSize(0), 1);
+    VrelSprite* ball = box->GetHostSprites()[0];
+    ASSERT_NE(ball, nullptr);
+    EXPECT_STREQ(ball->GetLoadInfo().name, "Little Ball");
+    EXPECT_LT(ball->GetAdjValue(eAdjSize), 50);
+    g_Oberon.MoveVrelToHost(*ball, room, -1);
+    EXPECT_EQ(box->GetHostSize(0), 1) << "the next ball";
+    for (VrelSprite* inside : std::vector<VrelSprite*>(box->GetHostSprites().begin(), box->GetHostSprites().end())) {
+        if (!inside) continue;
+        g_Oberon.RemVrel(*inside);
+        delete inside;
+    }
+    g_Oberon.RemVrel(*ball);
+    delete ball;
+    // The hoop a pet leaps through is found by its name.
+    std::unique_ptr<ToySprite> hoop(Toy("Hoop"));
+    ASSERT_NE(hoop, nullptr);
+    EXPECT_STREQ(hoop->GetLoadInfo().name, "Hoop");
+    for (ToySprite* toy : {car.get(), dispenser.get(), hoop.get()}) g_Oberon.RemVrel(*toy);
+}
+
+// The Kitchen counter's top is a ledge for pets with its first flag set (a dog climbs up after what lies there);
+// the sink stands on it, and its tap runs for a while now and then, which the sink answers when asked if it is on.
+TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRunsNowAndThen)
+{
+    DownloadArea* kitchen = Scene("Kitchen");
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_EQ(kitchen->GetLedges().GetCount(), 1);
+    Ledge* counter = kitchen->GetLedges()[0];
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->GetFirstFlag());
+    EXPECT_TRUE(counter->GetPetsAllowed());
+    g_Oberon.AddArea(*kitchen);
+    g_Oberon.SetNextArea("Kitchen");
+    g_Oberon.RunTransitions();
+    VrelSprite* sink = nullptr;
+    for (VrelSprite* sprite : kitchen->GetHostSprites())
+        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Sink") == 0) sink = sprite;
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(sink->GetCurrentLedge(), counter);
+    EXPECT_EQ(sink->GetAdjValue(eAdjType), ToySprite::kToyType);
+    constexpr int kFramesPerSecond = 20;
+    int on = -1, off = -1;
+    std::vector<int> wetRows;
+    for (int frame = 1; frame <= 120 * kFramesPerSecond && off < 0; ++frame) {
+        const bool was = sink->GetActive();
+        sink->RunUpdate();
+        if (!was && sink->GetActive()) on = frame;
+        if (was && !sink->GetActive()) off = frame;
+        if (frame == 1 || frame == on || frame == off) {
+            SCOPED_TRACE(frame);
+            wetRows = WaterDrawn(*sink);
+            if (frame == on) EXPECT_FALSE(wetRows.empty()) << "the running water is drawn";
+            else EXPECT_TRUE(wetRows.empty()) << "no water while the tap is off";
+        }
+        if (frame == on) {
+            // A stream from the spout, a few pixels below the sink's top, down to the basin at its bottom.
+            const XRect at = sink->GetDrawRect();
+            ASSERT_FALSE(wetRows.empty());
+            EXPECT_LE(wetRows.front(), at.top + 6);
+            EXPECT_EQ(wetRows.back(), at.bottom - 1);
+            EXPECT_EQ(int(wetRows.size()), wetRows.back() - wetRows.front() + 1) << "unbroken";
+        }
+    }
+    EXPECT_EQ(on, 90 * kFramesPerSecond) << "dry for a minute and a half";
+    EXPECT_EQ(off - on, 15 * kFramesPerSecond) << "then runs for fifteen seconds";
+    g_Oberon.RemoveArea(*kitchen);
+}
+
+// The Back Garden's walls are for climbing; the rooms' are not.
+TEST_F(ReachableFurnitureTest, OnlyTheBackGardenHasWallsToClimb)
+{
+    for (const char* name : {"Family Room", "Kitchen", "Nursery", "Back Garden", "Salon"}) {
+        SCOPED_TRACE(name);
+        DownloadArea* scene = Scene(name);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->GetHasClimbableWalls(), std::strcmp(name, "Back Garden") == 0);
+    }
+}
+
+// The first stock of a scene: the Nursery's bed, the Back Garden's cushion, car and hoop
+// stand on the floor, and stocking them leaves the game's random stream where it was.
+TEST_F(ReachableFurnitureTest, TheScenesAreStockedWithTheirBedsCarAndHoopWithoutMovingTheRandomStream)
+{
+    struct Row {
+        const char* scene;
+        std::vector<const char*> toys;
+    };
+    const Row rows[] = {{"Nursery", {"Pet Bed"}}, {"Back Garden", {"Cushion", "Toy Car", "Hoop"}}};
+    for (const char* toy : {"Pet Bed", "Cushion", "Toy Car", "Hoop"}) {
+        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scene);
+        DownloadArea* scene = Scene(row.scene);
+        ASSERT_NE(scene, nullptr);
+        g_Oberon.AddArea(*scene);
+        platform::GlobalRandom().Seed(99);
+        platform::Random stream = platform::GlobalRandom();
+        scene->RealFillOnce(ERunMode(2), false);
+        EXPECT_EQ(platform::GlobalRandom().Next(), stream.Next());
+        for (const char* toy : row.toys) {
+            VrelSprite* found = nullptr;
+            for (VrelSprite* sprite : scene->GetHostSprites())
+                if (sprite && std::strcmp(sprite->GetLoadInfo().name, toy) == 0) found = sprite;
+            ASSERT_NE(found, nullptr) << toy;
+            EXPECT_EQ(found->GetInHost(), scene);
+            EXPECT_EQ(found->GetCurrentLedge(), nullptr) << "on the floor";
+        }
+        std::vector<VrelSprite*> stocked(scene->GetHostSprites().begin(), scene->GetHostSprites().end());
+        for (VrelSprite* sprite : stocked)
+            if (sprite) {
+                sprite->SetSaveable(false);
+                g_Oberon.RemVrel(*sprite);
+                delete sprite;
+            }
+        g_Oberon.RemoveArea(*scene);
+    }
+}
+
+} // namespace
