@@ -510,7 +510,10 @@ gopher)
     ;;
 memory)
     # The user holds the pet while the tiles light (a held pet steps on nothing) and then carries it onto each
-    # tile that lit, in turn; for a loss, onto the yellow tile, which no round asks for.
+    # tile that lit, in turn; for a loss, onto the yellow tile, which no round asks for. A round not answered in
+    # time ends the game too (a slow machine can carry too slowly): the hand stops once it has ended.
+    game_on() { [ "$(said "mini-game $type ends")" -lt 1 ]; }
+    going=game_on
     shows=0
     while :; do
         wait_past "mini-game 3 phase 2," $shows || break
@@ -532,6 +535,7 @@ memory)
                 [ $held -eq 1 ] || take
                 set -- $(memory_tile_rect $colour)
                 carry_to "$@"
+                $going || break 3
                 held=0
                 waited=0
                 while [ "$(said "memory game: the pet steps on")" -eq $stepped ] && [ $waited -lt 30 ]; do
