@@ -102,6 +102,8 @@ void PlanTrickBounceOnSprite::Step(PetSprite& pet, PlanToken& token)
         pet.ResetDockingVariables0();
         pet.Perception().docking.balls[0] = pet.MapFromUBall(UBall(kDockBall));
         pet.Perception().target = object;
+        // The jump aims at the target point; left as it was, it is wherever an earlier dock aimed.
+        pet.Perception().ledges.targetPoint = pet.GetSpriteLocation1(object);
         pet.SkidorJumpDockToSprite2(object, UAction(kDockAction));
         break;
     }

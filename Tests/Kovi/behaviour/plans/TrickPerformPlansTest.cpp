@@ -157,6 +157,23 @@ TEST_F(TrickPerformPlansTest, ABounceWhoseDockFailsCompletesOnAToyThatIsNeverDoc
     EXPECT_TRUE(SaidAny(pet, "Act(561)"));
 }
 
+TEST_F(TrickPerformPlansTest, TheBounceJumpsAtWhereItsObjectStandsNotWhereAnEarlierDockAimed)
+{
+    // The jump aims at the dock's target point, which an earlier dock left behind: on the Kitchen's basket the
+    // pet's ball landed far from it and the basket refused the jump every time.
+    Trainee pet;
+    pet.at = XPoint(430, 610);
+    pet.Perception().ledges.targetPoint = XPoint(120, 380);
+    std::vector<XPoint> aims;
+    onCommand = [&](const std::string& command) {
+        if (command.rfind("SkidorJumpDock", 0) == 0) aims.push_back(pet.Perception().ledges.targetPoint);
+    };
+    RunTrick(pet, ePlanTrickBounceOnSprite, &ball, {561, -1, kPerform});
+    onCommand = {};
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_EQ(aims, std::vector<XPoint>{XPoint(430, 610)});
+}
+
 TEST_F(TrickPerformPlansTest, TheLeftOrRightTrickTurnsFirstOnlyWhenSeventeenOrMoreOffTheWantedAngle)
 {
     const struct {
