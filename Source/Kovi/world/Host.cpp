@@ -450,6 +450,22 @@ void Host::FixZOrder(bool force)
     }
 }
 
+void Host::DropFreeSlots()
+{
+    if (mFixedSpots) return;
+    const int count = mSprites.GetCount();
+    int kept = 0;
+    while (kept < count && mSprites[kept]) ++kept;
+    if (kept == count) return;
+    for (int i = kept + 1; i < count; ++i)
+        if (VrelSprite* sprite = mSprites[i]) {
+            sprite->mHostIndex = kept;
+            mSprites[kept++] = sprite;
+        }
+    mSprites.SetSize(kept);
+    ++s_ListChanges;
+}
+
 void Host::FixZFixes(int index, tlvector<VrelSprite*>& list)
 {
     if (index < 0 || index >= list.GetCount()) return;

@@ -101,6 +101,8 @@ public:
 
     // Sorts the held sprites by depth (a free-list host only) and compacts the free slots.
     void FixZOrder(bool force);
+    // Drops the free slots of a free-list host, keeping the order: only the current scene is sorted each frame.
+    void DropFreeSlots();
     // Places the sprite at `index` of the list against its target.
     void FixZFixes(int index, tlvector<VrelSprite*>& list);
     bool GetSpotOkay(int spot) const;

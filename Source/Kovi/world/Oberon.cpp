@@ -435,6 +435,10 @@ void Oberon::Run()
     if (g_Stage) g_Stage->DrawSprites(XSpriteList(mDrawList));
     VrelSprite::s_UserStop = nullptr;
     FixShouldIBeDeleted();
+    // Every new sprite and every one marked for deletion passes through the crib, which is never the current scene:
+    // its free slots went nowhere, so each footprint grew it by two and made every later deletion search them all.
+    for (Area* area : mAreas)
+        if (area && area != mCurrentArea.get()) area->DropFreeSlots();
     FixUglyVrelUserGrab();
 }
 

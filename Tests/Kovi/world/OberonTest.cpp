@@ -197,6 +197,33 @@ TEST_F(OberonTest, ALinkedSpriteIsDeletedOnceWhateverLinksToIt)
     EXPECT_EQ(Mortal::deaths, 2);
 }
 
+// Footprints are made and deleted every few frames for as long as the program runs: each passes through the crib
+// on its way in and on its way out, and the crib must not keep a slot for each.
+TEST_F(OberonTest, SpritesThatComeAndGoLeaveNoSlotsBehindInTheCrib)
+{
+    TestArea& crib = MakeArea("Crib");
+    LoggingArea& yard = MakeLoggingArea("Yard");
+    Enter(yard);
+    Mortal* stays = Registered<Mortal>("Stays", 399);
+    const int before = crib.GetHostSprites().GetCount();
+    for (int i = 0; i < 50; ++i) {
+        Mortal* print = Registered<Mortal>("Print", int16_t(400 + i));
+        g_Oberon.MoveVrelToHost(*print, yard, -1);
+        g_Oberon.Run();
+        print->SetShouldIBeDeleted(true);
+        EXPECT_EQ(print->GetInHost(), &crib);
+        g_Oberon.Run();
+    }
+    EXPECT_EQ(Mortal::deaths, 50);
+    EXPECT_EQ(crib.GetHostSprites().GetCount(), before);
+    // What stays in the crib is still found where the list says it is, and leaves it cleanly.
+    ASSERT_EQ(stays->GetInHost(), &crib);
+    EXPECT_EQ(crib.GetHostSprites()[stays->GetHostIndex()], stays);
+    stays->SetShouldIBeDeleted(true);
+    g_Oberon.Run();
+    EXPECT_EQ(Mortal::deaths, 51);
+}
+
 TEST_F(OberonTest, AModuleIsFreedInThePassDeletingItsLastSprite)
 {
     XLibraryList::s_FreeDLLs();
