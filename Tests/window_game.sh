@@ -482,7 +482,10 @@ course)
                         grabs=$((grabs + 1))
                         [ $grabs -le 20 ] || fail "the hand could not take the hoop at $(hoop_at)"
                         hoop=$(hoop_at)
-                        move ${hoop%,*} $((${hoop#*,} - 10))
+                        # A hoop the pet bumped down to the stage's lower edge shows only its upper half: taken there.
+                        gy=$((${hoop#*,} - 10))
+                        [ $gy -gt 756 ] && gy=756
+                        move ${hoop%,*} $gy
                         sleep 0.1
                         xdotool mousedown 1
                         sleep 0.3
