@@ -70,6 +70,33 @@ add_custom_command(OUTPUT ${KOVI_FOOD_WORK}/KoviFood.stamp
   VERBATIM)
 list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_FOOD_WORK}/KoviFood.stamp)
 
+# The cheese again as a module of its own, "Cheese.toy": the name under which the case's drawer offers it to a user
+# who has cats (item flag 2). The same source and art as the food module's cheese.
+set(KOVI_CHEESE_WORK ${CMAKE_CURRENT_BINARY_DIR}/cheese)
+file(MAKE_DIRECTORY ${KOVI_CHEESE_WORK})
+file(WRITE ${KOVI_CHEESE_WORK}/strings.txt.in "1000\tCheese\n1001\tCheese\n1002\tKoviFood\n1004\tA piece of cheese\n")
+configure_file(${KOVI_CHEESE_WORK}/strings.txt.in ${KOVI_CHEESE_WORK}/strings.txt COPYONLY)
+add_custom_command(OUTPUT ${KOVI_CHEESE_WORK}/Cheese.pak ${KOVI_CHEESE_WORK}/Cheese.inc
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KOVI_CHEESE_WORK}/pack
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KOVI_FOOD_PACKDIR} ${KOVI_CHEESE_WORK}/pack
+  COMMAND ${CMAKE_COMMAND} -E copy ${KOVI_CHEESE_WORK}/strings.txt ${KOVI_CHEESE_WORK}/pack/strings.txt
+  COMMAND kovi5-content item-table "${KOVI_CHEESE_WORK}/pack/#1003.RCDATA" Cheese 4204 2
+  COMMAND kovi5-content pack ${KOVI_CHEESE_WORK}/pack ${KOVI_CHEESE_WORK}/Cheese.pak
+  COMMAND kovi5-content embed ${KOVI_CHEESE_WORK}/Cheese.pak ${KOVI_CHEESE_WORK}/Cheese.inc
+  DEPENDS kovi5-content ${KOVI_FOOD_WORK}/KoviFood.pak ${KOVI_CHEESE_WORK}/strings.txt
+  COMMENT "Packing the cheese"
+  VERBATIM)
+add_library(kovi_cheese_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/toys/KoviFood.cpp ${KOVI_CHEESE_WORK}/Cheese.inc)
+target_include_directories(kovi_cheese_module PRIVATE ${CMAKE_SOURCE_DIR}/Source ${KOVI_CHEESE_WORK})
+target_compile_definitions(kovi_cheese_module PRIVATE KOVI_FOOD_CHEESE_ONLY=1)
+set_target_properties(kovi_cheese_module PROPERTIES PREFIX "" SUFFIX ".toy" OUTPUT_NAME "Cheese"
+                      LIBRARY_OUTPUT_DIRECTORY ${KOVI_ROOT_DIR}/Resource/Toyz)
+add_custom_command(OUTPUT ${KOVI_CHEESE_WORK}/Cheese.stamp
+  COMMAND ${CMAKE_COMMAND} -E touch ${KOVI_CHEESE_WORK}/Cheese.stamp
+  DEPENDS kovi_cheese_module
+  VERBATIM)
+list(APPEND KOVI_CONTENT_OUTPUTS ${KOVI_CHEESE_WORK}/Cheese.stamp)
+
 # The marks pets leave on the ground: footprints in \Art\Sprites\Foot ("Foot_KIND.spr") and holes in
 # \Art\Sprites\Hole ("Hole_KIND.spr"), drawn by our content tool.
 set(KOVI_GROUND_WORK ${CMAKE_CURRENT_BINARY_DIR}/ground)

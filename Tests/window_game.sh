@@ -235,6 +235,52 @@ pet_goal() { grep -E " goal (start|resume|finish) " "$work/behaviour" | tail -1 
 hoop_line() { grep "obstacle course: the hoop at" "$work/trace" | tail -1; }
 hoop_at() { hoop_line | sed 's/.* at \(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\),.*/\1/'; }
 
+# Feeding the dog as a user does: a dog that has run the course a while is hungry, and a dog that hungry is seldom fit
+# to play, so it lets the hoop be. The case's drawer offers cheese (its first column's middle cell); the hand takes one,
+# sets it down on the grass in front of the dog and waits until the dog has eaten it. False when the dog lets the
+# cheese be: it is not hungry (the cheese stays where it lies, for later) or the game ended.
+case_at() { grep "mini-game $type: the case at" "$work/trace" | tail -1 | sed 's/.* at //'; }
+feed() {
+    c=$(case_at)
+    [ -n "$c" ] || fail "the trace did not say where the case is"
+    cell_x=$((${c%%,*} + 147)) cell_y=$(($(echo "$c" | cut -d, -f2) + 123))
+    ate=$(said_pet " goal finish .*# eat$")
+    grabs=0
+    while :; do
+        crossing || return 1
+        grabs=$((grabs + 1))
+        [ $grabs -le 10 ] || fail "the hand could not take a cheese from the drawer at $cell_x,$cell_y"
+        taken=$(said "the hand takes")
+        move $cell_x $cell_y
+        sleep 0.1
+        xdotool mousedown 1
+        sleep 0.3
+        [ "$(said "the hand takes")" -gt "$taken" ] && break
+        xdotool mouseup 1
+        sleep 0.5
+    done
+    # Some 70 pixels before the dog, towards the middle, on the grass before the track.
+    p=$(pet_at)
+    if [ ${p%,*} -gt 512 ]; then tx=$((${p%,*} - 70)); else tx=$((${p%,*} + 70)); fi
+    ty=${p#*,}
+    [ $ty -lt 670 ] && ty=670
+    [ $ty -gt 720 ] && ty=720
+    move $(((cell_x + tx) / 2)) $(((cell_y + ty) / 2))
+    sleep 0.15
+    move $tx $ty
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.2
+    move 1124 400
+    waited=0
+    while crossing && [ "$(said_pet " goal finish .*# eat$")" -eq $ate ]; do
+        waited=$((waited + 1))
+        [ $waited -le 250 ] || return 1
+        sleep 0.1
+    done
+    [ "$(said_pet " goal finish .*# eat$")" -gt $ate ]
+}
+
 # Carries the held pet over a course piece's top (a surface at y `surface`) and lets go of it there: a pet let go with
 # its paws a little above a surface lands on it. The pet hangs with its paws some 70 pixels below its point, so
 # the point is held between `x0` and `x1` and 90 to 110 pixels above the surface. Again until the pet lands on it.
@@ -388,6 +434,7 @@ course)
                     # The pet may leap through it any time: whatever the hand is doing, it stops then.
                     crossing() { [ "$(said "mini-game 1 phase 3,")" -eq $crossed ] && [ "$(said "mini-game 1 ends")" -eq 0 ]; }
                     going=crossing
+                    [ -n "$hoops" ] || hoops=0 leapt=0 hungry=1
                     waited=0
                     while hoop_line | grep -q "held by the pet$"; do
                         waited=$((waited + 1))
@@ -418,13 +465,27 @@ course)
                         carry_to $((x - 60)) 660 $((x + 60)) 740
                         sleep 0.5
                     fi
+                    # A hungry dog is fed before the hoop is set down: until it lets a cheese be, at most four;
+                    # and one more whenever it let the hoop be last time, while it eats what it is given.
+                    if [ $hoops -eq 0 ]; then
+                        fed=0
+                        while [ $fed -lt 4 ] && feed; do fed=$((fed + 1)); done
+                        [ $fed -eq 4 ] || hungry=0
+                    elif [ $leapt -eq 0 ] && [ $hungry -eq 1 ]; then
+                        feed || hungry=0
+                    fi
+                    crossing || continue
+                    hoops=$((hoops + 1))
                     grabs=0
                     while ! hoop_line | grep -q "in the hand$"; do
                         crossing || continue 2
                         grabs=$((grabs + 1))
                         [ $grabs -le 20 ] || fail "the hand could not take the hoop at $(hoop_at)"
                         hoop=$(hoop_at)
-                        move ${hoop%,*} $((${hoop#*,} - 10))
+                        # A hoop the pet bumped down to the stage's lower edge shows only its upper half: taken there.
+                        gy=$((${hoop#*,} - 10))
+                        [ $gy -gt 756 ] && gy=756
+                        move ${hoop%,*} $gy
                         sleep 0.1
                         xdotool mousedown 1
                         sleep 0.3
@@ -457,6 +518,8 @@ course)
                         sleep 0.1
                         waited=$((waited + 1))
                     done
+                    leapt=0
+                    [ "$(said_pet " goal add .*# jumpThroughHoop$")" -gt $asked ] && leapt=1
                     waited=0
                     while crossing && [ "$(said_pet " goal add .*# jumpThroughHoop$")" -gt $asked ] &&
                         [ "$(said_pet " goal \(finish\|delete\) .*# jumpThroughHoop$")" -eq $ended ] &&

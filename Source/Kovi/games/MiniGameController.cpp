@@ -97,12 +97,19 @@ void MiniGameController::MoveCaseAside()
     if (MiniGame::CountPets(&pet) > 0 && pet) keep.push_back(pet->GetDrawRect());
     const XRect was = carryingCase->GetDrawRect();
     const XRect spot = ClearSpotForCase(was, g->mShlRect, keep);
-    if (spot == was) return;
-    if (!mCaseMoved) mCaseWasAt = was;
-    mCaseAsideAt = spot;
-    mCaseMoved = true;
-    carryingCase->SetDrawRect(spot);
-    carryingCase->AreaMoveCode();
+    if (spot != was) {
+        if (!mCaseMoved) mCaseWasAt = was;
+        mCaseAsideAt = spot;
+        mCaseMoved = true;
+        carryingCase->SetDrawRect(spot);
+        carryingCase->AreaMoveCode();
+    }
+    // Where the user finds the case and its drawer while the game runs: what a window test reaches it by.
+    const XRect at = carryingCase->GetDrawRect();
+    if (at != mCaseTraced)
+        platform::Trace(platform::kTraceNote, "mini-game %d: the case at %d,%d,%d,%d", int(mType), at.left, at.top,
+                        at.right, at.bottom);
+    mCaseTraced = at;
 }
 
 bool MiniGameController::PetBehindCase()
@@ -134,6 +141,7 @@ bool MiniGameController::StartGame(MiniGame* game, MiniGameType type)
     mRunning = true;
     mEnded = false;
     mCaseChecked = false;
+    mCaseTraced = XRect();
     mGame = game;
     platform::Trace(platform::kTraceNote, "mini-game %d starts", int(type));
     mGame->StartGame();

@@ -60,4 +60,5 @@ private:
     bool mCaseMoved = false;
     XRect mCaseWasAt;
     XRect mCaseAsideAt;
+    XRect mCaseTraced;
 };

@@ -364,7 +364,7 @@ bool Sprite_Adpt::LoadKovi(int command, bool show, bool warn)
 {
     SetDirty(true);
     if (CShlGlobals* g = Get_ShlGlobals()) {
-        g->mInterval = (15 + (platform::GameDraw() >> 2) % 30) * 20;
+        g->mInterval = (15 + platform::GameDraw() % 30) * 20;
         g->mLastPetOutFrame = g->mFrameCount;
     }
     int tag = mOpenTag;

@@ -128,7 +128,8 @@ void FixLedge(VrelSprite& carryingCase)
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
-int Draw2(int range) { return (platform::GameDraw() >> 2) % range; }
+// The generator's number shifted right by 2, as every other draw of the game takes it.
+int Draw2(int range) { return platform::GameDraw() % range; }
 
 const char* Text(int id, const char* fallback)
 {

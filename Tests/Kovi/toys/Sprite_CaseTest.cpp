@@ -4,6 +4,7 @@
 #include "Kovi/pet/UActionTables.h"
 #include "Kovi/shell/WarnErr.h"
 #include "Kovi/world/PetModuleFixture.h"
+#include "Platform/Random.h"
 
 namespace petmoduletest {
 namespace {
@@ -140,6 +141,38 @@ TEST_F(Sprite_CaseTest, TheSlotsTravelAsTheIconListAndFindTheirAdoptedIndices)
     EXPECT_STREQ(LivePet(202)->GetLoadInfo().name, "Rolo the Brave");
 }
 
+// The case's draws are the generator's number shifted right by 2, as the C library's number is taken everywhere
+// else: the wait before the next pet may come out on its own, and the jiggle of a case a pet bumps.
+TEST_F(Sprite_CaseTest, ItsDrawsTakeTheGeneratorsNumberShiftedByTwo)
+{
+    PutCase<Sprite_Case>();
+    InstallBreedModule();
+    for (int16_t id : {201, 202, 203}) Adopt(id);
+    for (uint32_t seed : {7u, 1234u, 99991u}) {
+        SCOPED_TRACE(seed);
+        platform::Random next(seed);
+        const int wait = (15 + (next.Next() >> 2) % 30) * 20;
+        platform::GlobalRandom().Seed(seed);
+        Case().PickLoadKovi();
+        ASSERT_TRUE(Case().LoadKovi(int16_t(201 + (seed % 3)), false, false, false));
+        EXPECT_EQ(Shl().mInterval, wait) << "the wait before another pet comes out on its own";
+        LivePet(int16_t(201 + (seed % 3)))->SetShouldIBeDeleted(true);
+        g_Oberon.FixShouldIBeDeleted();
+        Case().RunUpdate();
+
+        // A bump in the small size: a sound of 5 to 11, then the jiggle of -1 to 1 each way.
+        Case().SetSize(0);
+        platform::Random bump(seed);
+        bump.Next();
+        const XTPoint<int> jiggle((bump.Next() >> 2) % 3 - 1, (bump.Next() >> 2) % 3 - 1);
+        platform::GlobalRandom().Seed(seed);
+        Case().SetUsed(nullptr);
+        const XTPoint<double> moved = Case().GetVelocity();
+        EXPECT_EQ(XTPoint<int>(int(moved.x), int(moved.y)), jiggle);
+        Case().SetSize(1);
+    }
+}
+
 class Sprite_AdptTest : public PetModuleTest {};
 
 TEST_F(Sprite_AdptTest, ACandidateOfTheChosenBreedComesOutAtAFreeNameTag)
@@ -168,6 +201,25 @@ TEST_F(Sprite_AdptTest, ACandidateOfTheChosenBreedComesOutAtAFreeNameTag)
     EXPECT_FALSE(chooser->LoadKovi(3000, false, false)) << "both name tags are taken";
     EXPECT_EQ(RecordingBreed::built, 2);
     EXPECT_FALSE(chooser->LoadKovi(3001, false, false)) << "no such breed";
+}
+
+// The counter's wait before a pet comes out on its own is drawn as the case's is.
+TEST_F(Sprite_AdptTest, ThePetOutWaitTakesTheGeneratorsNumberShiftedByTwo)
+{
+    InstallBreedModule("Hound");
+    auto* chooser = new Sprite_Adpt;
+    chooser->SetLoadInfo(LoadInfo(700, "Adpt"));
+    g_Oberon.AddVrel(*chooser);
+    g_Oberon.MoveVrelToHere(*chooser, -1);
+    g_Adpt = chooser;
+    for (uint32_t seed : {7u, 1234u}) {
+        SCOPED_TRACE(seed);
+        platform::Random next(seed);
+        const int wait = (15 + (next.Next() >> 2) % 30) * 20;
+        platform::GlobalRandom().Seed(seed);
+        ASSERT_TRUE(chooser->LoadKovi(3000, false, false));
+        EXPECT_EQ(Shl().mInterval, wait);
+    }
 }
 
 } // namespace

@@ -293,6 +293,29 @@ TEST_F(ToySpriteTest, OurFoodModuleOffersTwoBowlsOfSixPicturesAndCheeseThatCrumb
     EXPECT_EQ(crum->GetDrawPoint(), cheese->GetDrawPoint());
 }
 
+// The case's drawer offers cheese by the module name "Cheese.toy" (for the editions with cats): that module holds
+// the cheese alone, a treat the case may hold, and gives the drawer its icon.
+TEST_F(ToySpriteTest, TheDrawersCheeseIsAModuleOfItsOwnThatTheCaseMayHold)
+{
+    UseContentRoot(KOVI_BUILD_ROOT);
+    const char* module = "\\Resource\\Toyz\\Cheese.toy";
+    std::vector<std::unique_ptr<ToySprite>> toys = BuildAll(module);
+    ASSERT_EQ(toys.size(), 1u);
+    const LoadInfo& info = DownloadInfo::s_DownloadedToyz[0];
+    EXPECT_STREQ(info.name, "Cheese");
+    EXPECT_TRUE(info.flags & 2) << "the drawer lists only what the case may hold";
+    auto* cheese = dynamic_cast<Sprite_Food*>(toys[0].get());
+    ASSERT_NE(cheese, nullptr);
+    EXPECT_EQ(cheese->GetAdjValue(eAdjEdible), 100);
+    EXPECT_EQ(cheese->GetAdjValue(eAdjTasty), 95) << "a treat";
+    ASSERT_NE(cheese->GetFilmstrip(), nullptr);
+    EXPECT_TRUE(cheese->IsInitialized()) << "its sound list";
+    std::unique_ptr<XDownload> icon(XDownload::DLLNew(kLoadTypeFilmstrip, module, 0));
+    auto* picture = dynamic_cast<Kovi5Filmstrip*>(icon.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->GetNumFrames(), 0);
+}
+
 // Both bowls at each of their six steps, resting, and the food bowl's front over a bowl that shows it.
 TEST_F(ToySpriteTest, OurBowlsAtEachStepMatchTheirGoldenPicture)
 {
