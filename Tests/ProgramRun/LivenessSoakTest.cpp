@@ -14,7 +14,7 @@
 // The natural table is opt-in too, a tool more than a test (it runs long):
 //   KOVI_NATURAL_SOAK=1 KOVI_SOAK_SEEDS=1-20 KOVI_SOAK_FRAMES=10000 KOVI_SOAK_JOBS=2 KOVI_SOAK_TABLE=natural.txt
 //     build-test/Tests/test_programrun --gtest_filter='LivenessSoak.NaturalTable*'
-// Every seed runs in every one of our scenes and as the screen saver with no driver and no hand: the pets' own
+// (scripts/natural-table runs it so on the release build, where it takes minutes). Every seed runs in every one of our scenes and as the screen saver with no driver and no hand: the pets' own
 // choices alone, among what the scenes hold. The table lists each goal and plan with its starts and ends and the
 // scenes where it started; what never started is listed at its end. It fails only on a run that fails or breaks a
 // rule of the behaviour checker, or a start that runs too long.
