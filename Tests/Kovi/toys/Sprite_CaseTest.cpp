@@ -173,16 +173,24 @@ TEST_F(Sprite_CaseTest, ItsDrawsTakeTheGeneratorsNumberShiftedByTwo)
     }
 }
 
-class Sprite_AdptTest : public PetModuleTest {};
+class Sprite_AdptTest : public PetModuleTest {
+protected:
+    // The adoption counter, standing in the current scene.
+    static Sprite_Adpt* MakeCounter()
+    {
+        auto* chooser = new Sprite_Adpt;
+        chooser->SetLoadInfo(LoadInfo(700, "Adpt"));
+        g_Oberon.AddVrel(*chooser);
+        g_Oberon.MoveVrelToHere(*chooser, -1);
+        g_Adpt = chooser;
+        return chooser;
+    }
+};
 
 TEST_F(Sprite_AdptTest, ACandidateOfTheChosenBreedComesOutAtAFreeNameTag)
 {
     InstallBreedModule("Hound");
-    auto* chooser = new Sprite_Adpt;
-    chooser->SetLoadInfo(LoadInfo(700, "Adpt"));
-    g_Oberon.AddVrel(*chooser);
-    g_Oberon.MoveVrelToHere(*chooser, -1);
-    g_Adpt = chooser;
+    Sprite_Adpt* chooser = MakeCounter();
     Shl().mFrameCount = 321;
     EXPECT_TRUE(chooser->PickLoadKovi());
     ASSERT_TRUE(chooser->LoadKovi(3000, true, false));
@@ -207,11 +215,7 @@ TEST_F(Sprite_AdptTest, ACandidateOfTheChosenBreedComesOutAtAFreeNameTag)
 TEST_F(Sprite_AdptTest, ThePetOutWaitTakesTheGeneratorsNumberShiftedByTwo)
 {
     InstallBreedModule("Hound");
-    auto* chooser = new Sprite_Adpt;
-    chooser->SetLoadInfo(LoadInfo(700, "Adpt"));
-    g_Oberon.AddVrel(*chooser);
-    g_Oberon.MoveVrelToHere(*chooser, -1);
-    g_Adpt = chooser;
+    Sprite_Adpt* chooser = MakeCounter();
     for (uint32_t seed : {7u, 1234u}) {
         SCOPED_TRACE(seed);
         platform::Random next(seed);
