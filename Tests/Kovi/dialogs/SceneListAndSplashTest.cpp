@@ -7,6 +7,7 @@
 #include "Kovi/dialogs/SplashScreen.h"
 #include "Platform/Framebuffer.h"
 #include "Kovi/dialogs/Wintrfce.h"
+#include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/winmenu.h"
 #include "Kovi/toys/Sprite_Case.h"
 #include "Engine/ui/XFileChooser.h"
@@ -14,6 +15,7 @@
 #include "Support/GoldenPicture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -150,6 +152,38 @@ TEST_F(SceneListTest, TheAboutBoxNamesTheSceneAndATransitionAsOne)
     EXPECT_NE(m_script.Shown()[0].text.find("Information about the Salon Transition Area."), std::string::npos)
         << m_script.Shown()[0].text;
     salon->SetName("Salon");
+}
+
+// Help, About Area in each game's scene tells a new user its game by the name the general help gives it, how to
+// start it, what a turn is, the win and the loss, how to play again and how to leave.
+TEST_F(SceneListTest, EachGameScenesAboutPageTellsHowItsGameIsPlayed)
+{
+    struct Game {
+        const char* scene;
+        const char* game;
+        const char* turn;
+    };
+    const Game games[] = {{"Gopher Field", "tic-tac-toe", "carry it over an empty square"},
+                          {"Knight Hall", "rock, paper, scissors", "click the rock, the paper or the scissors"},
+                          {"Vase Court", "scarab", "touch it with the mouse pointer"},
+                          {"Bone Tiles", "memory game", "let go of it over the tiles"},
+                          {"Agility Yard", "obstacle course", "click a piece on the panel"}};
+    for (const Game& game : games) {
+        SCOPED_TRACE(game.scene);
+        GoTo(game.scene);
+        m_script.Shown().clear();
+        EXPECT_TRUE(m_app.OnMenuCommand(Get_ShlGlobals()->mHwndCurrent, IDM_HELP_ABOUTAREA, 0));
+        ASSERT_EQ(m_script.Shown().size(), 1u);
+        // The box breaks its lines to fit: read it as running text.
+        std::string text;
+        for (char c : m_script.Shown()[0].text) {
+            const char letter = c == '\r' || c == '\n' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
+            if (letter != ' ' || (!text.empty() && text.back() != ' ')) text += letter;
+        }
+        for (const char* words : {game.game, "click the sign with one pet out", game.turn, " win", " lose",
+                                  "click the sign to play again", "putting your pet back in the case"})
+            EXPECT_NE(text.find(words), std::string::npos) << "no \"" << words << "\" in: " << text;
+    }
 }
 
 TEST_F(SceneListTest, TheBoxesLookAsTheirGoldenPictures)
