@@ -508,8 +508,9 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
         }
         MoveWithRemainders(r);
         // A push toward the viewer stops at the lowest floor line, short of the edge and the caption strip over
-        // it, where the user could no longer take the sprite; one the user set down lower is left where it is.
-        if (r.bottom > lowestFloor && r.bottom > before.bottom) {
+        // it, where the user could no longer take the sprite; one the user set down lower is left where it is,
+        // and so is the case, whose place is at the bottom.
+        if (!isCase && r.bottom > lowestFloor && r.bottom > before.bottom) {
             r.Offset(0, std::max(lowestFloor, before.bottom) - r.bottom);
             if (mAngle > 0 && mAngle < kPi) mAngle = -mAngle;
         }
