@@ -264,7 +264,9 @@ TEST_F(PhysicsTest, AToyBumpedTowardTheViewerStopsAtTheLowestFloorLineWhereTheUs
         EXPECT_LE(deepest, std::max(c.lowest, c.startBottom)) << "never under the strip or past the edge";
         EXPECT_EQ(toy.GetSpeed(), 0.0);
         EXPECT_EQ(toy.GetPhysicsState(), 1);
-        if (std::cos(c.angle) > 0.1) EXPECT_GT(toy.GetDrawRect().left, x + 20) << "the push still carries it along";
+        if (std::cos(c.angle) > 0.1) {
+            EXPECT_GT(toy.GetDrawRect().left, x + 20) << "the push still carries it along";
+        }
         x += 220;
     }
 }
