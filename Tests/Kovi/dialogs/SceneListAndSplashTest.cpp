@@ -174,9 +174,15 @@ TEST_F(SceneListTest, EachGameScenesAboutPageTellsHowItsGameIsPlayed)
         m_script.Shown().clear();
         EXPECT_TRUE(m_app.OnMenuCommand(Get_ShlGlobals()->mHwndCurrent, IDM_HELP_ABOUTAREA, 0));
         ASSERT_EQ(m_script.Shown().size(), 1u);
-        // The box breaks its lines to fit: read it as running text.
+        EXPECT_NE(m_script.Shown()[0].text.find(std::string("Information about the ") + game.scene + " Area."),
+                  std::string::npos)
+            << m_script.Shown()[0].text;
+        // The page in the box's edit, as the box reads it, taken as running text.
+        std::vector<char> page(32768, '\0');
+        const char* about = g_Oberon.GetCurrentArea()->LoadAreaAboutText(game.scene, page.data(), int(page.size()));
+        ASSERT_NE(about, nullptr);
         std::string text;
-        for (char c : m_script.Shown()[0].text) {
+        for (char c : std::string(about)) {
             const char letter = c == '\r' || c == '\n' ? ' ' : char(std::tolower(static_cast<unsigned char>(c)));
             if (letter != ' ' || (!text.empty() && text.back() != ' ')) text += letter;
         }

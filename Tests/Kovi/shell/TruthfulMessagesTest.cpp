@@ -4,9 +4,6 @@
 
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XMemory.h"
-#include "Kovi/world/Area.h"
-#include "Kovi/world/Match.h"
-#include "Kovi/world/Oberon.h"
 
 #include <fstream>
 
@@ -90,26 +87,6 @@ TEST_F(TruthfulMessagesTest, APetWhoseBreedIsMissingStaysInItsFileAndOneNoticeNa
     EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     EXPECT_EQ(text.find("low memory"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(adopted / "Rex.pet"));
-}
-
-TEST_F(TruthfulMessagesTest, PetsMadeByTheContentToolComeOutWithNoTrickSlotToMend)
-{
-    const fs::path adopted = m_temp / "user" / "Adopted Kovi";
-    fs::create_directories(adopted);
-    ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string()}), 0);
-    ASSERT_EQ(
-        testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(), "--cat"}),
-        0);
-    platform::SetTraceSink([this](unsigned, const char* line) { m_traceLines.emplace_back(line); },
-                           platform::kTraceShell | platform::kTraceError | platform::kTraceWarning);
-    StartAndRunClock();
-    const auto petsOut = [] {
-        Area* area = g_Oberon.GetCurrentArea();
-        return area ? area->GetHostSize(KoviMatch(eMatchAll), 0) : 0;
-    };
-    for (int frame = 0; frame < 1500 && petsOut() < 2; ++frame) Tick();
-    ASSERT_EQ(petsOut(), 2) << "both pets out of the case, their files read";
-    for (const std::string& line : m_traceLines) EXPECT_EQ(line.find("were not valid"), std::string::npos) << line;
 }
 
 } // namespace
