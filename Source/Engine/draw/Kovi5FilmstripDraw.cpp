@@ -80,11 +80,17 @@ void DecodeFrame(const FilmstripGroup& g, const FilmstripFrame& f, XDrawPort& po
     sprrun::Walk(f.encoding, g.Coded(f), g.CodedEnd(f), [&](Op op, unsigned count, const uint8_t* data) {
         const int step = int(sprrun::BytesPerPixel(op));
         int n = int(count);
-        // Most runs lie within one row and inside the window.
-        if (out && col >= vx0 && col + n <= vx1 && col + n < width) {
-            if (op != Op::Skip) Apply(op, out + ptrdiff_t(col - vx0) * 3, data, n);
-            col += n;
-            return true;
+        // Most runs lie within one row and inside the window, or within one row and wholly outside it.
+        if (col + n < width) {
+            if (out && col >= vx0 && col + n <= vx1) {
+                if (op != Op::Skip) Apply(op, out + ptrdiff_t(col - vx0) * 3, data, n);
+                col += n;
+                return true;
+            }
+            if (!out || col + n <= vx0 || col >= vx1) {
+                col += n;
+                return true;
+            }
         }
         while (n > 0) {
             const int take = std::min(n, width - col);

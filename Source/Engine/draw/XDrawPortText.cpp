@@ -159,28 +159,35 @@ void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int backgro
         // Only the part of the mask inside the clip is visited.
         const int firstRow = std::max(0, clip.top - y), endRow = std::min(mask.height, clip.bottom - y);
         const int firstColumn = std::max(0, clip.left - x), endColumn = std::min(mask.width, clip.right - x);
+        const int fg[3] = {int(ink.bgr & 0xFF), int((ink.bgr >> 8) & 0xFF), int((ink.bgr >> 16) & 0xFF)};
         for (int my = firstRow; my < endRow; ++my) {
             const int py = y + my;
             uint8_t* row = m_bits + static_cast<ptrdiff_t>(m_height - 1 - py) * m_rowBytes;
             const uint8_t* coverage = mask.coverage.data() + static_cast<size_t>(my) * mask.width;
+            if (m_depth != 8 && m_depth != 16) {
+                const int bytes = m_depth / 8;
+                // Blend in blue, green, red against what is there; a covered pixel is the ink itself.
+                for (int mx = firstColumn; mx < endColumn; ++mx) {
+                    const int a = coverage[mx];
+                    if (a == 0) continue;
+                    uint8_t* p = row + (x + mx) * bytes;
+                    if (a == 255) {
+                        p[0] = uint8_t(fg[0]), p[1] = uint8_t(fg[1]), p[2] = uint8_t(fg[2]);
+                        continue;
+                    }
+                    for (int ch = 0; ch < 3; ++ch)
+                        p[ch] = static_cast<uint8_t>((fg[ch] * a + p[ch] * (255 - a) + 127) / 255);
+                }
+                continue;
+            }
             for (int mx = firstColumn; mx < endColumn; ++mx) {
                 const int px = x + mx;
                 const int a = coverage[mx];
-                if (a == 0) continue;
-                if (m_depth == 8) {
-                    if (a >= 128) row[px] = static_cast<uint8_t>(ink.index);
-                    continue;
-                }
-                // Blend in blue, green, red against what is there.
-                uint8_t* p = row + px * (m_depth / 8);
-                if (m_depth == 16) {
-                    if (a >= 128) PutPixel(px, py, ink);
-                    continue;
-                }
-                for (int ch = 0; ch < 3; ++ch) {
-                    const int fg = (ink.bgr >> (8 * ch)) & 0xFF;
-                    p[ch] = static_cast<uint8_t>((fg * a + p[ch] * (255 - a) + 127) / 255);
-                }
+                if (a < 128) continue;
+                if (m_depth == 8)
+                    row[px] = static_cast<uint8_t>(ink.index);
+                else if (m_depth == 16)
+                    PutPixel(px, py, ink);
             }
         }
         y += mask.height;

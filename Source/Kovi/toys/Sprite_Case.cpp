@@ -1022,10 +1022,16 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         mSkin->DrawFilmstripImage(frame, port, &at, clip);
     };
     part(SizeFrame(), GetDrawRect());
+    // Whether anything drawn within r (one pixel wider and taller for a pressed button) reaches the clip.
+    auto reaches = [clip](const XRect& r) {
+        XRect shown;
+        shown.Intersect(XRect(r.left, r.top, r.right + 1, r.bottom + 1), clip ? *clip : r);
+        return !shown.IsEmpty();
+    };
     // Pressed buttons show their art one pixel down and right, over a dark edge.
     for (int b = 0; b < kButtons; ++b) {
         const Button& button = mButtons[b];
-        if (button.rect.IsEmpty()) continue;
+        if (button.rect.IsEmpty() || !reaches(button.rect)) continue;
         const int first = mSkin->GetCommentIndex(kButtonArt[b]);
         if (first < 0) continue;
         XRect at = button.rect;
@@ -1057,12 +1063,17 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         r.Offset(mButtons[goTo].offset, mButtons[goTo].offset);
         text("Go To", r, kTextColour);
     }
-    if (mCaseSize == 1) {
+    // The cells lie in columns of kRows from the drawer's corner (as GetCellRect places them).
+    const XRect drawer = mCaseSize == 1 ? PartRect(kDrawerFrame, 0) : XRect();
+    const int columns = (kCells + kRows - 1) / kRows;
+    if (!drawer.IsEmpty() && mCellWidth > 0 && mCellHeight > 0 &&
+        reaches(XRect(drawer.left, drawer.top, drawer.left + columns * mCellWidth, drawer.top + kRows * mCellHeight))) {
         for (int cell = 0; cell < kCells; ++cell) {
             const int index = mFirstColumn * kRows + cell;
             if (index >= int(mIcons.size()) || mCountdown[cell] > 0 || !mIcons[size_t(index)]) continue;
             Kovi5Filmstrip* icon = mIcons[size_t(index)];
-            const XRect cellRect = GetCellRect(cell);
+            const int left = drawer.left + cell / kRows * mCellWidth, top = drawer.top + cell % kRows * mCellHeight;
+            const XRect cellRect(left, top, left + mCellWidth, top + mCellHeight);
             const XRect b = icon->GetBounds(short(0));
             XRect at(0, 0, b.Width(), b.Height());
             at.Offset(cellRect.GetCenter().x - b.Width() / 2 + mCellOffset[cell].x,

@@ -138,6 +138,42 @@ TEST_F(CaseSkinTest, EachSizeLooksAsItsGoldenPicture)
     }
 }
 
+// A pet passing in front of the case has it drawn again in pieces: within each piece the case is what it is whole
+// (buttons, name tags, the drawer's toys and the pet door).
+TEST_F(CaseSkinTest, EachSizeDrawnInPiecesIsTheWholeWithinEachPiece)
+{
+    PutSkinnedCase();
+    for (ECaseSize size : {0, 1, 2}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Case().SetSize(size), size);
+        const XRect r = Case().GetDrawRect();
+        const XRect bounds(0, 0, r.Width(), r.Height());
+        auto draw = [&](XRect clip, XDrawPort& port) {
+            port.XInitPort(&bounds, 24, false, true, false);
+            port.XFillRect(bounds, CXRGBColor(200, 220, 240));
+            port.SetOrigin(-r.left, -r.top);
+            XRect where = r;
+            Case().Draw(&clip, &where, &port, eStackDrawPlain);
+            port.SetOrigin(0, 0);
+        };
+        auto pixel = [&](XDrawPort& port, int x, int y) {
+            const uint8_t* p = port.GetBits() + ptrdiff_t(r.Height() - 1 - y) * port.GetRowBytes() + x * 3;
+            return uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+        };
+        XDrawPort whole;
+        draw(r, whole);
+        // Pieces of 41 by 29 pixels cut through every button, tag and cell somewhere.
+        for (int top = 0; top < r.Height(); top += 29)
+            for (int left = 0; left < r.Width(); left += 41) {
+                XDrawPort piece;
+                draw(XRect(r.left + left, r.top + top, r.left + left + 41, r.top + top + 29), piece);
+                for (int y = top; y < std::min(top + 29, int(r.Height())); ++y)
+                    for (int x = left; x < std::min(left + 41, int(r.Width())); ++x)
+                        ASSERT_EQ(pixel(piece, x, y), pixel(whole, x, y)) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(CaseSkinTest, PetsCanStandOnTheCaseAlongItsTopInEachSceneItGoesTo)
 {
     Sprite_Case& c = PutSkinnedCase();
