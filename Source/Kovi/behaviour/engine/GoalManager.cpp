@@ -106,6 +106,8 @@ void GoalManager::AddGoal(const GoalToken& request)
     }
 
     GoalToken& displaced = mGoals[p];
+    // A running goal that is not kept is dropped where it stands and the new goal takes its slot.
+    bool dropped = false;
     if (displaced.status == eGoalRunning) {
         displaced.status = eGoalInterrupted;
         TraceGoal(BehaviorTrace::GoalEvent::kInterrupt, p);
@@ -113,13 +115,15 @@ void GoalManager::AddGoal(const GoalToken& request)
         if (prototype && prototype->GetKeepWhenInterrupted()) {
             mSavedGoal = displaced;
             mSavedTime = XTimestamp::Now();
+        } else {
+            dropped = true;
         }
     }
     const bool replace = p == 0 && mGoals[0].replace;
     // The pause rule asks about the goal that ran, not the one that takes its place.
     const int overwritten = mGoals[0].kind;
-    if (replace) {
-        if (mGoals[0].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, 0);
+    if (replace || dropped) {
+        if (mGoals[p].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, p);
     } else {
         if (mGoals[kSlots - 1].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, kSlots - 1);
         for (int k = kSlots - 2; k >= p; --k) CopyGoal(k, k + 1);

@@ -143,7 +143,7 @@ private:
     CharacterSprite* mOwner = nullptr;
     tlvector<GoalToken> mGoals;
     bool mGoalProcessing = false;
-    // A record of the last running goal pushed down by a higher one; nothing reads it back.
+    // The last running goal that a higher one pushed down and that its class keeps.
     GoalToken mSavedGoal;
     XTimestamp mSavedTime;
     tlvector<GoalHistoryToken> mHistory;

@@ -400,6 +400,58 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
 }
 
+TEST_F(GoalManagerTest, ARunningGoalPushedDownComesBackOnlyWhenItsClassKeepsIt)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        std::vector<int> idleSteps;
+        InstallGoal(eGoalIdle, RunsPlan(ePlanPlayFetch), {}, false, keep);
+        InstallPlan(ePlanPlayFetch, [&](CharacterSprite&, PlanToken& token) {
+            idleSteps.push_back(token.stepIndex);
+            token.status = ePlanRunning;
+        });
+        InstallGoal(eGoalGroom, RunsPlan(ePlanBattEyes));
+        InstallPlan(ePlanBattEyes, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalPet pet;
+        pet.Goals().SetGoalProcessing(true);
+        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
+        pet.Goals().GetActiveGoalToken()->plan.stepIndex = 6;
+        idleSteps.clear();
+
+        pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+        EXPECT_EQ(Slots(pet.Goals()), keep ? (Stack{{eGoalGroom, 80}, {eGoalIdle, 75}}) : (Stack{{eGoalGroom, 80}}));
+        EXPECT_EQ(pet.Goals().GetSavedGoal().kind, keep ? eGoalIdle : -1);
+
+        // The groom goal ends: a kept goal resumes the step it was in, a dropped one leaves the pet to choose.
+        const int generatedBefore = pet.generated;
+        pet.Goals().PlanSuccess();
+        EXPECT_EQ(Slots(pet.Goals()), keep ? (Stack{{eGoalIdle, 75}}) : Stack{});
+        EXPECT_EQ(idleSteps, keep ? (std::vector<int>{4}) : std::vector<int>{});
+        EXPECT_EQ(pet.generated - generatedBefore, keep ? 0 : 1);
+    }
+}
+
+TEST_F(GoalManagerTest, AGoalThatIsNotKeptAndWaitsBelowTheTopStartsWhenItsTurnComes)
+{
+    // Only a running goal is interrupted: one that never ran keeps its place whatever its class says.
+    int idleStarts = 0;
+    InstallGoal(eGoalIdle, [&](CharacterSprite&, GoalToken& token) {
+        ++idleStarts;
+        token.status = eGoalFinished;
+    }, {}, false, false);
+    InstallGoal(eGoalGroom, RunsPlan(ePlanBattEyes));
+    InstallGoal(eGoalSleep, FinishesAtOnce());
+    InstallPlan(ePlanBattEyes, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+    GoalPet pet;
+    pet.Goals().SetGoalProcessing(true);
+    pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+    pet.Goals().AddGoal(MakeGoal(eGoalIdle, 40));
+    pet.Goals().AddGoal(MakeGoal(eGoalSleep, 30));
+    EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalIdle, 40}, {eGoalSleep, 30}}));
+    pet.Goals().PlanSuccess();
+    EXPECT_EQ(idleStarts, 1);
+}
+
 TEST_F(GoalManagerTest, OverwritingAReplaceablePauseOrLookAroundQueuesNoPauseForTheNewGoal)
 {
     // The pause rule is asked about the goal that was overwritten.
