@@ -389,6 +389,12 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
                                              parameter2, parameter3);
         if (desire == 0) continue;
         found = true;
+        // Adding a goal deletes the same goal about the same first target, so a proposal of what the pet is
+        // already after, at no higher priority, would start it over or put a calmer copy in its place.
+        if (IsAlreadyAfter(n, working1.get(), priority)) {
+            platform::Trace(kNote, "##### %s is already under way", prototype->GetName());
+            continue;
+        }
         const GoalToken candidate(n, priority, working1, working2, parameter1, parameter2, parameter3);
         const Personality* personality = mOwner->GetPersonality();
         const int attitude = personality ? personality->GetAttitudeTowardsGoal(candidate) : 50;
@@ -400,6 +406,16 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
         mToDo.Append(GoalRequestToken(weight, n, priority, working1, working2, parameter1, parameter2, parameter3));
     }
     if (!found) platform::Trace(kNote, "##### No goals found");
+}
+
+bool GoalManager::IsAlreadyAfter(int goal, VrelSprite* target1, int priority) const
+{
+    const bool none = !IsRealSprite(target1);
+    for (const GoalToken& slot : mGoals) {
+        if (slot.kind != goal || slot.priority < priority) continue;
+        if (none ? !IsRealSprite(slot.target1.get()) : slot.target1.get() == target1) return true;
+    }
+    return false;
 }
 
 bool GoalManager::NewAlreadyDoingSomethingOnToDoList()

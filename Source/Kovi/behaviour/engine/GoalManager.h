@@ -77,6 +77,9 @@ public:
     // attitude towards it.
     virtual void SearchGoals(GoalSearchContext context, EventName event, VrelSprite* target1, VrelSprite* target2);
     virtual bool NewAlreadyDoingSomethingOnToDoList();
+    // Whether a stacked goal, running or waiting, is the goal about the same first target (none matching none)
+    // at the priority or higher; the search leaves such a proposal out.
+    bool IsAlreadyAfter(int goal, VrelSprite* target1, int priority) const;
     // Draws one entry by weight and adds it; the list stays as it is.
     virtual void NewAddGoalFromToDoList(bool unused);
     virtual void NewResetToDoList();
