@@ -61,12 +61,13 @@ public:
 
 // Puts a scripted goal in place of the registered one at the number (same class id and name).
 inline void InstallGoal(int number, ScriptedGoal::ExecuteFn execute, ScriptedGoal::FilterFn filter = {},
-                        bool blocksSearch = false)
+                        bool blocksSearch = false, bool keepWhenInterrupted = true)
 {
     ScriptedGoal goal(GetGoalClassID(number), SBehaviorRegistry::GetGoalStringName(number));
     goal.execute = std::move(execute);
     goal.filter = std::move(filter);
     goal.SetFlag(Goal::kBlockSearchFlag, blocksSearch);
+    goal.SetFlag(Goal::kKeepFlag, keepWhenInterrupted);
     delete SBehaviorRegistry::ReplaceGoal(goal, number);
 }
 

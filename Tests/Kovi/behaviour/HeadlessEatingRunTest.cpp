@@ -153,18 +153,18 @@ TEST(HeadlessEatingRun, AHungryPetInTheTestRoomGoesForTheFoodTheSameWayTwice)
 }
 
 // Once the dog, done eating, has come to greet the user and pauses (while it greets, a throw starts no goal), the
-// hand takes up the food bowl where the dog left it (at its front feet, as it turned from chewing the bowl to the
-// block) and at once flings it up and to the right over the open floor (the button comes up while the hand still
-// moves fast). The bowl is not held out first: a playful dog begs for a throw of what the hand holds and never
-// pauses. The goal a throw starts is drawn by weight among the pet's wishes, the fetch the heaviest; the fling at the
-// pause's last frame draws the fetch.
+// hand takes up the food bowl where the dog left it (it carried the bowl off in a fetch and let it fall by its head
+// as it turned to the block), draws it back a little and at once flings it up and to the right over the open floor
+// (the button comes up while the hand still moves fast). The bowl is not held out first: a playful dog begs for a
+// throw of what the hand holds and never pauses. The goal a throw starts is drawn by weight among the pet's wishes,
+// the fetch the heaviest; the fling at the pause's last frame draws the fetch.
 constexpr const char* kFetchInput = R"(# once the dog has greeted and pauses, take the bowl up and fling it
 700 wait 3005 goal greetUser within 1200
 846 wait 3005 goal pause within 400
-847 move 415 655
+847 move 463 586
 848 press left
-850 move 420 627
-852 move 430 607
+850 move 458 590
+852 move 450 594
 857 move 440 597
 858 move 485 587
 859 move 535 577

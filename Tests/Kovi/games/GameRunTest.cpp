@@ -93,7 +93,7 @@ TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 
 TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The pet's mark in the top left cell, the gopher's mound in the middle one.
+    // The pet's mark in the top left cell, the gopher's mound in the top middle one.
     const programrun::Finished gopher =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;

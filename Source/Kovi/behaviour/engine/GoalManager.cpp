@@ -106,6 +106,8 @@ void GoalManager::AddGoal(const GoalToken& request)
     }
 
     GoalToken& displaced = mGoals[p];
+    // A running goal that is not kept is dropped where it stands and the new goal takes its slot.
+    bool dropped = false;
     if (displaced.status == eGoalRunning) {
         displaced.status = eGoalInterrupted;
         TraceGoal(BehaviorTrace::GoalEvent::kInterrupt, p);
@@ -113,13 +115,15 @@ void GoalManager::AddGoal(const GoalToken& request)
         if (prototype && prototype->GetKeepWhenInterrupted()) {
             mSavedGoal = displaced;
             mSavedTime = XTimestamp::Now();
+        } else {
+            dropped = true;
         }
     }
     const bool replace = p == 0 && mGoals[0].replace;
     // The pause rule asks about the goal that ran, not the one that takes its place.
     const int overwritten = mGoals[0].kind;
-    if (replace) {
-        if (mGoals[0].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, 0);
+    if (replace || dropped) {
+        if (mGoals[p].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, p);
     } else {
         if (mGoals[kSlots - 1].kind != -1) TraceGoal(BehaviorTrace::GoalEvent::kDelete, kSlots - 1);
         for (int k = kSlots - 2; k >= p; --k) CopyGoal(k, k + 1);
@@ -385,6 +389,12 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
                                              parameter2, parameter3);
         if (desire == 0) continue;
         found = true;
+        // Adding a goal deletes the same goal about the same first target, so a proposal of what the pet is
+        // already after, at no higher priority, would start it over or put a calmer copy in its place.
+        if (IsAlreadyAfter(n, working1.get(), priority)) {
+            platform::Trace(kNote, "##### %s is already under way", prototype->GetName());
+            continue;
+        }
         const GoalToken candidate(n, priority, working1, working2, parameter1, parameter2, parameter3);
         const Personality* personality = mOwner->GetPersonality();
         const int attitude = personality ? personality->GetAttitudeTowardsGoal(candidate) : 50;
@@ -396,6 +406,16 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
         mToDo.Append(GoalRequestToken(weight, n, priority, working1, working2, parameter1, parameter2, parameter3));
     }
     if (!found) platform::Trace(kNote, "##### No goals found");
+}
+
+bool GoalManager::IsAlreadyAfter(int goal, VrelSprite* target1, int priority) const
+{
+    const bool none = !IsRealSprite(target1);
+    for (const GoalToken& slot : mGoals) {
+        if (slot.kind != goal || slot.priority < priority) continue;
+        if (none ? !IsRealSprite(slot.target1.get()) : slot.target1.get() == target1) return true;
+    }
+    return false;
 }
 
 bool GoalManager::NewAlreadyDoingSomethingOnToDoList()

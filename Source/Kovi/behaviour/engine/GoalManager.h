@@ -77,6 +77,9 @@ public:
     // attitude towards it.
     virtual void SearchGoals(GoalSearchContext context, EventName event, VrelSprite* target1, VrelSprite* target2);
     virtual bool NewAlreadyDoingSomethingOnToDoList();
+    // Whether a stacked goal, running or waiting, is the goal about the same first target (none matching none)
+    // at the priority or higher; the search leaves such a proposal out.
+    bool IsAlreadyAfter(int goal, VrelSprite* target1, int priority) const;
     // Draws one entry by weight and adds it; the list stays as it is.
     virtual void NewAddGoalFromToDoList(bool unused);
     virtual void NewResetToDoList();
@@ -143,7 +146,7 @@ private:
     CharacterSprite* mOwner = nullptr;
     tlvector<GoalToken> mGoals;
     bool mGoalProcessing = false;
-    // A record of the last running goal pushed down by a higher one; nothing reads it back.
+    // The last running goal that a higher one pushed down and that its class keeps.
     GoalToken mSavedGoal;
     XTimestamp mSavedTime;
     tlvector<GoalHistoryToken> mHistory;

@@ -347,12 +347,14 @@ TEST_F(GoalManagerTest, AlreadyDoingSomethingOnTheToDoListAsksForAStackedGoalAtL
     struct Case {
         const char* what;
         int wantedPriority;
+        bool listed;
         bool doing;
     };
     const Case cases[] = {
-        {"the stacked goal stands higher", 60, true},
-        {"the stacked goal stands lower", 75, false},
-        {"above the running goal", 95, false},
+        // The search itself leaves out a goal stacked at least as high, so nothing is left to answer for.
+        {"the stacked goal stands higher", 60, false, false},
+        {"the stacked goal stands lower", 75, true, false},
+        {"above the running goal", 95, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,6 +366,7 @@ TEST_F(GoalManagerTest, AlreadyDoingSomethingOnTheToDoListAsksForAStackedGoalAtL
         pet.Goals().AddGoal(MakeGoal(eGoalSleep, 90));
         pet.Goals().AddGoal(MakeGoal(eGoalGroom, 70));
         pet.Goals().SearchGoals(eSearchIdling, eNoEvent, nullptr, nullptr);
+        EXPECT_EQ(pet.Goals().GetToDoList().GetCount(), c.listed ? 1 : 0);
         EXPECT_EQ(pet.Goals().NewAlreadyDoingSomethingOnToDoList(), c.doing);
     }
     GoalPet idle;
@@ -398,6 +401,118 @@ TEST_F(GoalManagerTest, ADisplacedGoalIsSavedAsideAndResumesItsPlanWhereItMeantT
     EXPECT_EQ(pet.Goals().GetGoal(0).status, eGoalRunning);
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepIndex, 9);
     EXPECT_EQ(pet.Goals().GetGoal(0).plan.stepUpdates, 0);
+}
+
+TEST_F(GoalManagerTest, ARunningGoalPushedDownComesBackOnlyWhenItsClassKeepsIt)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        std::vector<int> idleSteps;
+        InstallGoal(eGoalIdle, RunsPlan(ePlanPlayFetch), {}, false, keep);
+        InstallPlan(ePlanPlayFetch, [&](CharacterSprite&, PlanToken& token) {
+            idleSteps.push_back(token.stepIndex);
+            token.status = ePlanRunning;
+        });
+        InstallGoal(eGoalGroom, RunsPlan(ePlanBattEyes));
+        InstallPlan(ePlanBattEyes, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalPet pet;
+        pet.Goals().SetGoalProcessing(true);
+        pet.Goals().AddGoal(MakeGoal(eGoalIdle, 60));
+        pet.Goals().GetActiveGoalToken()->plan.stepIndex = 6;
+        idleSteps.clear();
+
+        pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+        EXPECT_EQ(Slots(pet.Goals()), keep ? (Stack{{eGoalGroom, 80}, {eGoalIdle, 75}}) : (Stack{{eGoalGroom, 80}}));
+        EXPECT_EQ(pet.Goals().GetSavedGoal().kind, keep ? eGoalIdle : -1);
+
+        // The groom goal ends: a kept goal resumes the step it was in, a dropped one leaves the pet to choose.
+        const int generatedBefore = pet.generated;
+        pet.Goals().PlanSuccess();
+        EXPECT_EQ(Slots(pet.Goals()), keep ? (Stack{{eGoalIdle, 75}}) : Stack{});
+        EXPECT_EQ(idleSteps, keep ? (std::vector<int>{4}) : std::vector<int>{});
+        EXPECT_EQ(pet.generated - generatedBefore, keep ? 0 : 1);
+    }
+}
+
+TEST_F(GoalManagerTest, AGoalThatIsNotKeptAndWaitsBelowTheTopStartsWhenItsTurnComes)
+{
+    // Only a running goal is interrupted: one that never ran keeps its place whatever its class says.
+    int idleStarts = 0;
+    InstallGoal(eGoalIdle, [&](CharacterSprite&, GoalToken& token) {
+        ++idleStarts;
+        token.status = eGoalFinished;
+    }, {}, false, false);
+    InstallGoal(eGoalGroom, RunsPlan(ePlanBattEyes));
+    InstallGoal(eGoalSleep, FinishesAtOnce());
+    InstallPlan(ePlanBattEyes, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+    GoalPet pet;
+    pet.Goals().SetGoalProcessing(true);
+    pet.Goals().AddGoal(MakeGoal(eGoalGroom, 80));
+    pet.Goals().AddGoal(MakeGoal(eGoalIdle, 40));
+    pet.Goals().AddGoal(MakeGoal(eGoalSleep, 30));
+    EXPECT_EQ(Slots(pet.Goals()), (Stack{{eGoalGroom, 80}, {eGoalIdle, 40}, {eGoalSleep, 30}}));
+    pet.Goals().PlanSuccess();
+    EXPECT_EQ(idleStarts, 1);
+}
+
+TEST_F(GoalManagerTest, TheSearchLeavesAGoalUnderWayAloneWhenItIsProposedAgainNoHigher)
+{
+    struct Case {
+        const char* what;
+        bool waiting;     // the fetch waits below a goal of 100 instead of running
+        int proposed;     // the priority the fetch is proposed at again
+        bool sameBall;
+        bool otherPartner;
+        bool noTarget;
+        bool added;       // the proposal goes on the to-do list as usual
+    };
+    const Case cases[] = {
+        {"running, proposed lower", false, 25, true, false, false, false},
+        {"running, proposed at its own priority", false, 98, true, false, false, false},
+        {"running, proposed lower with another partner", false, 25, true, true, false, false},
+        {"waiting, proposed lower", true, 25, true, false, false, false},
+        {"about nothing, proposed again", false, 98, true, false, true, false},
+        {"proposed higher", false, 99, true, false, false, true},
+        {"about another ball", false, 25, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fetchStarts = 0;
+        InstallGoal(eGoalPlayFetch, [&](CharacterSprite& pet, GoalToken& token) {
+            if (token.status == eGoalNew) ++fetchStarts;
+            RunsPlan(ePlanPlayFetch)(pet, token);
+        }, [&c](int& priority) {
+            priority = c.proposed;
+            return 5;
+        });
+        InstallPlan(ePlanPlayFetch, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        InstallGoal(eGoalSleep, RunsPlan(ePlanCatNap));
+        InstallPlan(ePlanCatNap, [](CharacterSprite&, PlanToken& token) { token.status = ePlanRunning; });
+        GoalPet pet;
+        GoalToy ball(40), otherBall(40), partner(41), otherPartner(41);
+        VrelSprite* target = c.noTarget ? nullptr : &ball;
+        pet.Goals().SetGoalProcessing(true);
+        if (c.waiting) pet.Goals().AddGoal(MakeGoal(eGoalSleep, 100));
+        pet.Goals().AddGoal(MakeGoal(eGoalPlayFetch, 98, target, c.noTarget ? nullptr : &partner));
+        const int slot = c.waiting ? 1 : 0;
+        fetchStarts = 0;
+
+        VrelSprite* proposedBall = c.noTarget ? nullptr : c.sameBall ? &ball : &otherBall;
+        VrelSprite* proposedPartner = c.noTarget ? nullptr : c.otherPartner ? &otherPartner : &partner;
+        pet.Goals().NewResetToDoList();
+        pet.Goals().SearchGoals(eSearchEvent, eEventThrown, proposedBall, proposedPartner);
+        pet.Goals().NewAddGoalFromToDoList(false);
+
+        EXPECT_EQ(pet.Goals().GetToDoList().GetCount(), c.added ? 1 : 0);
+        if (c.added) continue;
+        EXPECT_TRUE(Traced("##### playFetch is already under way"));
+        const GoalToken& fetch = pet.Goals().GetGoal(slot);
+        EXPECT_EQ(fetch.kind, eGoalPlayFetch);
+        EXPECT_EQ(fetch.priority, 98);
+        EXPECT_EQ(fetch.target2.get(), c.noTarget ? nullptr : &partner);
+        EXPECT_EQ(fetch.status, c.waiting ? eGoalNew : eGoalRunning);
+        EXPECT_EQ(fetchStarts, 0);
+    }
 }
 
 TEST_F(GoalManagerTest, OverwritingAReplaceablePauseOrLookAroundQueuesNoPauseForTheNewGoal)
