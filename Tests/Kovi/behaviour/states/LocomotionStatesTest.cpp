@@ -191,6 +191,22 @@ TEST_F(WalkCasesTest, AWalkFromNearTheEdgeToAHandUpInThatCornerEndsBelowIt)
     EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
 }
 
+// The hand up in the corner, above a tree that stands on the floor a little way in: the point below the hand, moved
+// in from the edge, lies behind the tree, and the walk ends on the tree's ground line in front of it.
+TEST_F(WalkCasesTest, AHandUpInACornerBehindFurnitureIsWaitedUnderInFrontOfIt)
+{
+    area->horizon = 300;
+    const XRect play = Get_ShlGlobals()->mShlRect;
+    area->furnitureLeft = play.left + 10;
+    area->furnitureRight = play.left + 300;
+    area->furnitureGround = 520;
+    WalkDog& dog = Dog(XPoint(play.left + 400, 600), 64);
+    VrelSprite& hand = MakeToy(504, XPoint(play.left, 40));
+    Drive(dog, {[&hand](PetSprite& pet) { Walks(pet, 1).LocomoteToSprite1(&hand); }});
+    EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
+    EXPECT_GE(dog.GetWalkMarker()->GetDrawPoint().y, area->furnitureGround);
+}
+
 TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
 {
     area->horizon = 300;
