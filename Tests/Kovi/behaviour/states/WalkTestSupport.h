@@ -30,17 +30,12 @@
 
 namespace walktest {
 
-// A scene whose horizon the test sets (everything below y = horizon is floor), with maybe a piece of furniture
-// whose ground line lies lower over the columns it covers.
+// A scene whose horizon the test sets (everything below y = horizon is floor).
 class HorizonArea : public worldtest::TestArea {
 public:
     using TestArea::TestArea;
-    int GetHorizonAt(const XPoint& p) const override
-    {
-        return p.x >= furnitureLeft && p.x < furnitureRight ? furnitureGround : horizon;
-    }
+    int GetHorizonAt(const XPoint&) const override { return horizon; }
     int horizon = 100;
-    int furnitureLeft = 0, furnitureRight = 0, furnitureGround = 0;
 };
 
 template <class Species>
