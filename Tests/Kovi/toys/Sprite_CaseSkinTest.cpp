@@ -64,6 +64,18 @@ protected:
         platform::ThePathResolver().SetRoots(mSavedContent, mSavedUser);
     }
     Sprite_Case& Case() { return *m_case; }
+    // The case as it stands, drawn within `clip` onto a picture of its own size over a pale blue ground.
+    void DrawCaseAlone(XRect clip, XDrawPort& port)
+    {
+        const XRect r = Case().GetDrawRect();
+        const XRect bounds(0, 0, r.Width(), r.Height());
+        port.XInitPort(&bounds, 24, false, true, false);
+        port.XFillRect(bounds, CXRGBColor(200, 220, 240));
+        port.SetOrigin(-r.left, -r.top);
+        XRect where = r;
+        Case().Draw(&clip, &where, &port, eStackDrawPlain);
+        port.SetOrigin(0, 0);
+    }
 
     // A press and a release of the left button over a point, as two frames of the case.
     void Click(XPoint at)
@@ -124,15 +136,8 @@ TEST_F(CaseSkinTest, EachSizeLooksAsItsGoldenPicture)
     for (ECaseSize size : {0, 1, 2}) {
         SCOPED_TRACE(size);
         ASSERT_EQ(Case().SetSize(size), size);
-        const XRect r = Case().GetDrawRect();
-        const XRect bounds(0, 0, r.Width(), r.Height());
         XDrawPort port;
-        port.XInitPort(&bounds, 24, false, true, false);
-        port.XFillRect(bounds, CXRGBColor(200, 220, 240));
-        port.SetOrigin(-r.left, -r.top);
-        XRect where = r, clip = r;
-        Case().Draw(&clip, &where, &port, eStackDrawPlain);
-        port.SetOrigin(0, 0);
+        DrawCaseAlone(Case().GetDrawRect(), port);
         palettepng::ExpectGolden(std::string(KOVI_TEST_FIXTURES) + "/Kovi/golden/case_size" + std::to_string(size) + ".png",
                                  palettepng::Capture(port));
     }
@@ -147,26 +152,17 @@ TEST_F(CaseSkinTest, EachSizeDrawnInPiecesIsTheWholeWithinEachPiece)
         SCOPED_TRACE(size);
         ASSERT_EQ(Case().SetSize(size), size);
         const XRect r = Case().GetDrawRect();
-        const XRect bounds(0, 0, r.Width(), r.Height());
-        auto draw = [&](XRect clip, XDrawPort& port) {
-            port.XInitPort(&bounds, 24, false, true, false);
-            port.XFillRect(bounds, CXRGBColor(200, 220, 240));
-            port.SetOrigin(-r.left, -r.top);
-            XRect where = r;
-            Case().Draw(&clip, &where, &port, eStackDrawPlain);
-            port.SetOrigin(0, 0);
-        };
         auto pixel = [&](XDrawPort& port, int x, int y) {
             const uint8_t* p = port.GetBits() + ptrdiff_t(r.Height() - 1 - y) * port.GetRowBytes() + x * 3;
             return uint32_t(p[0] | p[1] << 8 | p[2] << 16);
         };
         XDrawPort whole;
-        draw(r, whole);
+        DrawCaseAlone(r, whole);
         // Pieces of 41 by 29 pixels cut through every button, tag and cell somewhere.
         for (int top = 0; top < r.Height(); top += 29)
             for (int left = 0; left < r.Width(); left += 41) {
                 XDrawPort piece;
-                draw(XRect(r.left + left, r.top + top, r.left + left + 41, r.top + top + 29), piece);
+                DrawCaseAlone(XRect(r.left + left, r.top + top, r.left + left + 41, r.top + top + 29), piece);
                 for (int y = top; y < std::min(top + 29, int(r.Height())); ++y)
                     for (int x = left; x < std::min(left + 41, int(r.Width())); ++x)
                         ASSERT_EQ(pixel(piece, x, y), pixel(whole, x, y)) << "at " << x << "," << y;
