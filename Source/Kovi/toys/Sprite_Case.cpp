@@ -354,13 +354,18 @@ short Sprite_Case::GetButtIndex(int button) const
     }
 }
 
+// The drawer's cells lie in columns of kRows from its corner.
+static XRect CellIn(const XRect& drawer, int cell, int width, int height)
+{
+    const int left = drawer.left + cell / Sprite_Case::kRows * width, top = drawer.top + cell % Sprite_Case::kRows * height;
+    return XRect(left, top, left + width, top + height);
+}
+
 XRect Sprite_Case::GetCellRect(int cell) const
 {
     const XRect drawer = PartRect(kDrawerFrame, 0);
     if (drawer.IsEmpty() || cell < 0 || cell >= kCells) return XRect();
-    const int column = cell / kRows, row = cell % kRows;
-    const int left = drawer.left + column * mCellWidth, top = drawer.top + row * mCellHeight;
-    return XRect(left, top, left + mCellWidth, top + mCellHeight);
+    return CellIn(drawer, cell, mCellWidth, mCellHeight);
 }
 
 void Sprite_Case::FixRects(bool force)
@@ -1063,7 +1068,6 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         r.Offset(mButtons[goTo].offset, mButtons[goTo].offset);
         text("Go To", r, kTextColour);
     }
-    // The cells lie in columns of kRows from the drawer's corner (as GetCellRect places them).
     const XRect drawer = mCaseSize == 1 ? PartRect(kDrawerFrame, 0) : XRect();
     const int columns = (kCells + kRows - 1) / kRows;
     if (!drawer.IsEmpty() && mCellWidth > 0 && mCellHeight > 0 &&
@@ -1072,8 +1076,7 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
             const int index = mFirstColumn * kRows + cell;
             if (index >= int(mIcons.size()) || mCountdown[cell] > 0 || !mIcons[size_t(index)]) continue;
             Kovi5Filmstrip* icon = mIcons[size_t(index)];
-            const int left = drawer.left + cell / kRows * mCellWidth, top = drawer.top + cell % kRows * mCellHeight;
-            const XRect cellRect(left, top, left + mCellWidth, top + mCellHeight);
+            const XRect cellRect = CellIn(drawer, cell, mCellWidth, mCellHeight);
             const XRect b = icon->GetBounds(short(0));
             XRect at(0, 0, b.Width(), b.Height());
             at.Offset(cellRect.GetCenter().x - b.Width() / 2 + mCellOffset[cell].x,
