@@ -646,6 +646,18 @@ if [ "$game" = course ]; then
     "$tool" pet dump "$work/user/Adopted Kovi/Pip.pet" >"$work/dump" 2>&1 || fail "the saved pet does not load"
     grep -q "^games $score " "$work/dump" || fail "the pet's file does not count the course $score: $(grep games "$work/dump")"
 fi
+# The memory game's six slabs stay in the floor after it: the case, where it stands last, covers none of them.
+if [ "$game" = memory ]; then
+    c=$(case_at)
+    [ -n "$c" ] || fail "the trace did not say where the case is"
+    cl=$(echo "$c" | cut -d, -f1) ct=$(echo "$c" | cut -d, -f2) cr=$(echo "$c" | cut -d, -f3) cb=$(echo "$c" | cut -d, -f4)
+    for slab in 356,400,454,442 590,645,766,745 275,645,424,745 60,500,172,560 563,400,680,442 836,500,980,560; do
+        sl=$(echo $slab | cut -d, -f1) st=$(echo $slab | cut -d, -f2) sr=$(echo $slab | cut -d, -f3) sb=$(echo $slab | cut -d, -f4)
+        if [ "$cl" -lt "$sr" ] && [ "$sl" -lt "$cr" ] && [ "$ct" -lt "$sb" ] && [ "$st" -lt "$cb" ]; then
+            fail "after the game the case at $c covers the slab at $slab"
+        fi
+    done
+fi
 # Tic-tac-toe's end: the gopher's line, or a full board with no line.
 if [ "$game" = gopher ]; then
     case $outcome in win) end=7 ;; draw) end=8 ;; *) end=6 ;; esac
