@@ -414,10 +414,9 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
     case Enter(16): {
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
-        const XPoint ahead =
+        // The jump lands where the toy will be, not where it is: the jump dock aims at the target point.
+        pet.Perception().ledges.targetPoint =
             pet.GetOltaroFuturePoint(7, pet.GetSpriteDrawPointLog(toy, 0), pet.GetSpriteDrawPointLog(toy, 1));
-        pet.Perception().docking.words[0] = ahead.x;
-        pet.Perception().docking.words[1] = ahead.y;
         pet.SkidorJumpDockToSprite2(toy, UAction(57));
         break;
     }

@@ -11,6 +11,7 @@
 #include "Kovi/world/Oberon.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace behaviourtest {
@@ -42,6 +43,13 @@ public:
         GoalPet::PushEvent(event, a, b);
     }
 
+    // Where the toy was drawn this frame and the frame before, when the test says.
+    XPoint GetSpriteDrawPointLog(VrelSprite* sprite, int frames) override
+    {
+        if (toyLog) return (*toyLog)[frames == 0 ? 0 : 1];
+        return GoalPet::GetSpriteDrawPointLog(sprite, frames);
+    }
+
     // The sprite comes into the mouth as the pick-up starts.
     bool PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* from, bool load) override
     {
@@ -55,6 +63,7 @@ public:
     int chance = 0;
     bool pouncer = false;
     std::vector<int> events;
+    std::optional<std::array<XPoint, 2>> toyLog;
 };
 
 class Ball : public GoalToy {
@@ -145,6 +154,28 @@ TEST_F(PlayPlansTest, AfterFifteenSecondsAGoodExchangeCanEndTheGame)
         // Ended at the drop: no wait for the next throw.
         EXPECT_EQ(Said(pet).back().rfind("Drop", 0) == 0, endsAtTheDrop) << Said(pet).back();
     }
+}
+
+// The catch of a rolling toy jumps to where the toy will be seven frames on, from its last two drawn points: that
+// is the point the jump dock aims at, whatever an earlier jump left there.
+TEST_F(PlayPlansTest, TheCatchJumpsToWhereTheRollingToyWillBe)
+{
+    PlayPlansPlayPet pet;
+    Ball ball;
+    pet.toyLog = std::array<XPoint, 2>{XPoint(300, 400), XPoint(290, 403)};
+    pet.Perception().ledges.targetPoint = XPoint(10, 10);
+    commands = std::make_unique<ScriptedCommands>();
+    PlanPlayFetch fetch;
+    PlanToken token;
+    token.target1 = &ball;
+    token.target2 = &cursor;
+    token.status = ePlanRunning;
+    token.stepIndex = SteppedPlan::Enter(16);
+    fetch.Execute(pet, token);
+    ASSERT_EQ(Said(pet).size(), 1u);
+    EXPECT_EQ(Said(pet)[0], "SkidorJumpDock(ball)");
+    EXPECT_EQ(pet.Perception().action, 57);
+    EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(300 + 7 * 10, 400 - 7 * 3));
 }
 
 TEST_F(PlayPlansTest, FetchFailsWhenItsPartnerIsGoneOrTheToyIsPutAway)
