@@ -458,6 +458,8 @@ bool ExpectsAHolder(int step) { return step == 0 || step == 6; }
 void PickUp(PetSprite& pet, PlanToken& token, VrelSprite* sprite, int action)
 {
     pet.ResetPickUpVariables0();
+    // A tug hands its own hold kind on.
+    pet.Perception().pickUp.holdKind = token.parameters[0];
     int& load = token.parameters[1];
     if (load == 1 && pet.IsThisAPet(sprite)) load = 0;
     if (load == 1) {

@@ -283,6 +283,22 @@ TEST_F(PlayPlansTest, ADogGoesAfterASpriteOnAFlaggedShelfFromTheFloorBelowIt)
     }
 }
 
+// The pick-up hands its first parameter on as the hold kind (the tug's pick-up gives 1, others 0).
+TEST_F(PlayPlansTest, APickUpHoldsTheSpriteTheWayItsFirstParameterSays)
+{
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        PlayPlansPlayPet pet;
+        Ball ball;
+        std::optional<int> heldAs;
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 100, [&](const std::string& said) {
+            if (said.rfind("PickUp", 0) == 0) heldAs = pet.Perception().pickUp.holdKind;
+        }, kind, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(heldAs, kind);
+    }
+}
+
 TEST_F(PlayPlansTest, ASpriteAlreadyInTheMouthIsNotPickedUpAgain)
 {
     {
