@@ -713,9 +713,17 @@ void PlanPushWithNose::Step(PetSprite& pet, PlanToken& token)
     case Enter(1): {
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
+        pet.GetFudger(kFudgerRotation).SetFudgerNow(100);
+        // The nose docks at where the toy lies now: a toy that rolls on a little is still nudged from there.
+        Sprite_Util* spot = pet.GetUtilitySprite(0);
+        if (!spot) {
+            Fail(pet);
+            return;
+        }
+        spot->SetDrawPoint(pet.GetSpriteLocation1(toy));
         pet.Perception().docking.balls[0] = pet.MapFromUBall(UBall(24));
         pet.SetHeadTracking(true, toy, eHeadTrackSide, 2500, false);
-        pet.BounceDockToSprite2(toy, -1);
+        pet.BounceDockToSprite2(spot, -1);
         break;
     }
     case At(1, eStepSuccess): Approaches(token) = 0; break;

@@ -429,6 +429,36 @@ TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
     }
 }
 
+// The nudge docks the nose at the pet's spot, put where the toy lies as the dock starts, not at the toy itself,
+// and the pet's turn is set at once to 100 before it.
+TEST_F(PlayPlansTest, TheNudgeDocksAtASpotWhereTheToyLayWithTheTurnSetAtOnce)
+{
+    PlayPlansPlayPet pet;
+    Ball ball;
+    ball.SetDrawPoint(XPoint(250, 420));
+    ASSERT_NE(pet.GetUtilitySprite(0), nullptr);
+    const std::string spotName = pet.GetUtilitySprite(0)->GetLoadInfo().name;
+    std::vector<std::string> docks;
+    std::vector<XPoint> spots, toyAt;
+    std::vector<long> turns;
+    RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 400, [&](const std::string& said) {
+        if (said.rfind("Dock(", 0) != 0) return;
+        docks.push_back(said);
+        spots.push_back(pet.GetUtilitySprite(0)->GetDrawPoint());
+        toyAt.push_back(pet.GetSpriteLocation1(&ball));
+        turns.push_back(pet.GetFudger(kFudgerRotation).GetValue());
+        ball.SetDrawPoint(ball.GetDrawPoint() + XPoint(7, 0)); // it rolls on a little
+    });
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    ASSERT_FALSE(docks.empty());
+    for (size_t i = 0; i < docks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(docks[i], "Dock(" + spotName + ",-1)");
+        EXPECT_EQ(spots[i], toyAt[i]);
+        EXPECT_EQ(turns[i], 100);
+    }
+}
+
 TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourNudges)
 {
     {
@@ -438,8 +468,7 @@ TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourN
         RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 200);
         scripts.clear();
         EXPECT_EQ(ended, eGoalPlanFailed);
-        EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Dock(ball,-1)"),
-                  PlanPushWithNose::kMostApproaches + 1);
+        EXPECT_EQ(CountPrefix(pet, "Dock("), PlanPushWithNose::kMostApproaches + 1);
     }
     // However the draws fall, nudging ends well after at most four nudges.
     for (int seed = 0; seed < 20; ++seed) {
