@@ -52,6 +52,7 @@ void Pounce(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[0] 
 void Direct(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[1] = on; }
 void AvoidOthers(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[2] = on; }
 void Chase(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[3] = on; }
+void AvoidMode(PetSprite& pet, int mode) { pet.Perception().locomotion.words[2] = mode; }
 // -1: no dock chosen by the walk yet.
 int DockChoice(PetSprite& pet) { return pet.Perception().locomotion.marker; }
 } // namespace approach
@@ -333,6 +334,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         XTPoint<int> corner;
         pet.TargetACornerToAvoidSprite(partner, &corner);
         approach::AvoidOthers(pet, true);
+        pet.Perception().locomotion.avoidSprite = partner;
         pet.LocomoteToPoint2(corner.x, corner.y);
         break;
     }
@@ -524,6 +526,7 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
         pet.DetachSprites(-1, 666);
         pet.ResetLocomoteVariables0();
         approach::HeadTracking(pet, Draw() < 10);
+        if (pet.AreWeAsleep()) approach::AvoidMode(pet, 0);
         if (token.parameters[1] == 0) approach::Style(pet, 1);
         approach::Pounce(pet, true);
         if (!pet.CanIPounce() && pet.GetSpriteHoldingSprite1(sprite)) approach::Slack(pet, 32);

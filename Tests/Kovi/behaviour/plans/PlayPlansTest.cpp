@@ -178,6 +178,25 @@ TEST_F(PlayPlansTest, TheCatchJumpsToWhereTheRollingToyWillBe)
     EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(300 + 7 * 10, 400 - 7 * 3));
 }
 
+// Keep-away: the dog runs off with the toy to the corner away from its partner, and the walk is told whom it keeps
+// clear of.
+TEST_F(PlayPlansTest, AKeepAwayRunGivesTheWalkThePartnerToKeepClearOf)
+{
+    PlayPlansPlayPet pet, partner(8);
+    Ball ball;
+    commands = std::make_unique<ScriptedCommands>();
+    PlanPlayFetch fetch;
+    PlanToken token;
+    token.target1 = &ball;
+    token.target2 = &partner;
+    token.status = ePlanRunning;
+    token.stepIndex = SteppedPlan::Enter(10);
+    fetch.Execute(pet, token);
+    ASSERT_EQ(Said(pet).size(), 1u);
+    EXPECT_EQ(Said(pet)[0].rfind("Loco(", 0), 0u) << Said(pet)[0];
+    EXPECT_EQ(pet.Perception().locomotion.avoidSprite.get(), &partner);
+}
+
 TEST_F(PlayPlansTest, FetchFailsWhenItsPartnerIsGoneOrTheToyIsPutAway)
 {
     {
