@@ -196,7 +196,7 @@ void PlanGivingGifts::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(14):
         pet.ResetDockingVariables0();
-        d.mode = kDockSetting;
+        d.action = kDockSetting;
         pet.BounceDockToSprite2(toy, -1);
         break;
     case MakePlanStepIndex(14, eStepFailure): retry(2); break;

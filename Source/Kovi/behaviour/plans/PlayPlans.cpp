@@ -70,8 +70,10 @@ bool EndsNow(PetSprite& pet, const PlanToken& token)
 
 XPoint Where(VrelSprite* sprite) { return sprite ? sprite->GetDrawPoint() : XPoint(); }
 
-// How far off the spot below a shelf the jump at it may land.
+// The jump at a shelf faces the shelf (turned from the room).
 constexpr int kShelfDockSlack = 128;
+// The dock that brings the nose down to a toy to take it.
+constexpr int kToyDockAction = 74;
 void Remember(PlanToken& token, int slot, XPoint at)
 {
     token.variables[slot] = at.x;
@@ -436,6 +438,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
     // Bounce onto the toy and pick it up.
     case Enter(19):
         pet.ResetDockingVariables0();
+        pet.Perception().docking.action = kToyDockAction;
         pet.BounceDockToSprite2(toy, -1);
         break;
     case At(19, eStepFailure): GoToStep(pet, token, 0); break;
@@ -566,6 +569,7 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
     case Enter(2):
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
+        pet.Perception().docking.action = kToyDockAction;
         pet.BounceDockToSprite2(sprite, -1);
         break;
     case At(2, eStepFailure):

@@ -302,6 +302,27 @@ TEST_F(PlayPlansTest, ADogGoesAfterASpriteOnAFlaggedShelfFromTheFloorBelowIt)
     }
 }
 
+// Bouncing onto a toy to take it (the pick-up's and fetch's bounce) is the toy's own dock, 74.
+TEST_F(PlayPlansTest, TheBounceOntoAToyToTakeItIsTheToysDock)
+{
+    for (const int plan : {int(ePlanPickUpSprite), int(ePlanPlayFetch)}) {
+        SCOPED_TRACE(plan);
+        PlayPlansPlayPet pet;
+        pet.SetAdjValue(eAdjChrz, 0);
+        pet.chance = 100;
+        Ball ball;
+        std::vector<int> docks;
+        const auto handles = Handles(pet, ball);
+        RunPlan(pet, plan, &ball, plan == ePlanPlayFetch ? &cursor : nullptr, 400, [&](const std::string& said) {
+            handles(said);
+            if (said.rfind("Dock(", 0) == 0) docks.push_back(pet.Perception().docking.action);
+        }, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_FALSE(docks.empty());
+        for (const int action : docks) EXPECT_EQ(action, 74);
+    }
+}
+
 // The pick-up hands its first parameter on as the hold kind (the tug's pick-up gives 1, others 0).
 TEST_F(PlayPlansTest, APickUpHoldsTheSpriteTheWayItsFirstParameterSays)
 {
