@@ -1489,10 +1489,14 @@ void ScriptSprite::CheckForFootstepCues(unsigned long)
 void ScriptSprite::DoLocationClipping(XRect* rect)
 {
     const CShlGlobals* shell = Get_ShlGlobals();
-    if (!rect || !GetIsVrel() || !mHostArea || !shell) return;
+    if (!rect || !GetIsVrel() || !shell) return;
     const XRect play = shell->mShlRect;
-    const ScriptScene* area = ScriptScene::Current();
-    if (area && GetIsChrz() && GetShouldIDoHorizon()) {
+    if (!mHostArea) {
+        // A character held by another (a pet pinned in a wrestle) stands in its holder, not in a scene: it keeps
+        // to the holder's play area, its feet no nearer the user than the floor's front edge.
+        if (!GetIsChrz() || !mShifter || !mShifter->GetHostArea()) return;
+        if (rect->bottom > play.bottom) rect->Offset(0, play.bottom - rect->bottom);
+    } else if (const ScriptScene* area = ScriptScene::Current(); area && GetIsChrz() && GetShouldIDoHorizon()) {
         const XPoint k((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2);
         if (rect->top < area->GetHorizonAt(k)) {
             const bool all = GetMustIDoHorizon() || rect->right - play.left < 5 || play.right - rect->left < 5;
@@ -1565,7 +1569,15 @@ ScriptSprite* ScriptSprite::EndControlSprite()
 
 void ScriptSprite::UpdateShiftSprite()
 {
-    if (mShiftSprite && mHoldBall >= 0) mShiftSprite->Shift(GetHoldPoint());
+    if (mShiftSprite && mHoldBall >= 0) {
+        mShiftSprite->Shift(GetHoldPoint());
+        // Taken into this sprite, a character held up to the point still keeps its feet inside the play area.
+        if (!mShiftSprite->GetHostArea()) {
+            XRect r = mShiftSprite->GetDrawRect();
+            mShiftSprite->DoLocationClipping(&r);
+            if (r != mShiftSprite->GetDrawRect()) mShiftSprite->SetDrawRect(r);
+        }
+    }
     if (mControlSprite) {
         SetDirty(mControlSprite->GetDrawRect(), false);
         SetDirty(mControlSprite->GetDirtyRegion(), false);

@@ -224,6 +224,47 @@ TEST_F(BoutScenarioTest, TwoDogsWrestleOnTheirOwnScriptsUntilTheBoutEndsForBoth)
     EXPECT_EQ(runs[0], runs[1]) << "same seed, same run";
 }
 
+// The wrestler stands at the front edge of the play area facing the user, so the pet it pins lies in front of it,
+// towards the edge: held by the wrestler the other stands in no scene of its own, and still its feet stay inside.
+TEST_F(BoutScenarioTest, APetHeldInAWrestleAtTheFrontEdgeKeepsItsFeetInsideThePlayArea)
+{
+    const XRect play(0, 0, 1024, 768);
+    Get_ShlGlobals()->mShlRect = play;
+    auto& a = Make<DogSprite>(XPoint(500, 700), 'a');
+    auto& b = Make<DogSprite>(XPoint(560, 700), 'b');
+    int heldFrames = 0;
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(seed);
+        for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)}) {
+            p->GetFudger(kFudgerRotation).SetFudgerNow(0);
+            const XRect r = p->GetDrawRect();
+            p->SetDrawPoint(XPoint(p->GetDrawPoint().x, p->GetDrawPoint().y + play.bottom - 2 - r.bottom));
+        }
+        Order(a, [&b](PetSprite& pet) { Wrestle(pet, b, true); });
+        Order(b, [&a](PetSprite& pet) { Wrestle(pet, a, false); });
+        int most = 0;
+        for (int i = 0; i < 4000; ++i) {
+            Get_ShlGlobals()->mFrameCount = ++frame;
+            for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)}) {
+                p->GetGoalManager()->UpdateGoals();
+                p->UpdateState();
+            }
+            for (PetSprite* p : {static_cast<PetSprite*>(&a), static_cast<PetSprite*>(&b)}) {
+                if (!p->GetShifter()) continue;
+                ++heldFrames;
+                most = std::max(most, p->GetDrawRect().bottom - play.bottom);
+            }
+            if (a.GetGoalManager()->GetActiveGoalToken()->kind == -1 &&
+                b.GetGoalManager()->GetActiveGoalToken()->kind == -1)
+                break;
+        }
+        EXPECT_LE(most, 0) << "px of the held pet below the play area";
+        ExpectCleanEnd(a, b);
+    }
+    EXPECT_GT(heldFrames, 0) << "no pet was held";
+}
+
 TEST_F(BoutScenarioTest, NippingThatTurnsIntoWrestlingEndsForBoth)
 {
     auto& a = Make<DogSprite>(XPoint(300, 300), 'a');
