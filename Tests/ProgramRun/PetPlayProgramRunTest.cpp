@@ -308,19 +308,12 @@ TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 }
 
 // A chase is started only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
-// each other (the fond pair above never chases). Where the cat's wrestle leaves the pinned dog decides whether the
-// dig ever outweighs the dog's other wishes, so a few seeds are tried.
+// each other (the fond pair above never chases).
 TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
 {
-    const std::string trace = FirstRunShowing(
-        DogAndCat("0/0", kIndependent), {53, 52, 54, 55, 56, 57},
-        [](const std::string& t) {
-            const PlansByGoal plans = ReadPlans(t);
-            return PetsThatRan(plans, 14, 15) >= 1 && PetsThatRan(plans, 22, 21) >= 1;
-        },
-        RoomToysAndHole());
-    if (trace.empty()) return;
-    EXPECT_EQ(ReadPlans(trace).size(), 2u) << "both pets came out and chose goals";
+    const PlansByGoal plans = RunDogAndCat("0/0", kIndependent);
+    EXPECT_GE(PetsThatRan(plans, 14, 15), 1) << "no chase";
+    EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
 }
 
 } // namespace
