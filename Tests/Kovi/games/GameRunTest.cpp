@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The knight's throws come from the game's random numbers, which the pet's own moves draw from too: this seed gives
-// rock each time against knight.txt's clicks.
+// paper, paper and scissors against knight.txt's clicks (the pet greets the hand, then follows it to the sign and
+// the buttons).
 constexpr int kKnightSeed = 7;
 
 class GameRun : public ::testing::Test {
@@ -84,7 +85,8 @@ TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
 
 TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 {
-    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw.
+    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw; the pet has
+    // followed the hand to the buttons after walking behind the case, which the game moved aside to the left.
     const programrun::Finished knight =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png", kKnightSeed);
     ASSERT_EQ(knight.status, 0) << knight.output;
