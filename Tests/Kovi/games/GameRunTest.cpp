@@ -95,7 +95,8 @@ TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 
 TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The pet's mark in the top left cell, the gopher's mound in the top middle one.
+    // The gopher's mounds in the middle cell (it won the toss) and the top right one, the pet's mark in the top left
+    // cell between them.
     const programrun::Finished gopher =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;
