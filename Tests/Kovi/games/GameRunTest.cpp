@@ -105,7 +105,8 @@ TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 
 TEST_F(GameRun, TheCourseWithItsBridgePlacedMatchesItsPicture)
 {
-    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track.
+    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track; the pet walks
+    // towards the hand up at the selector.
     const programrun::Finished course =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/course.txt", 200, m_temp / "course.png");
     ASSERT_EQ(course.status, 0) << course.output;
