@@ -86,6 +86,19 @@ protected:
         onCommand = std::move(eachCommand);
         RunPlanOn(pet, plan, target1, target2, {parameter1, parameter2, -1}, frames);
     }
+    // Runs one step of the fetch once, with scripted commands, and returns what the pet was told.
+    const std::vector<std::string>& RunFetchStep(PlayPlansPlayPet& pet, VrelSprite* toy, VrelSprite* partner, int step)
+    {
+        commands = std::make_unique<ScriptedCommands>();
+        PlanPlayFetch fetch;
+        PlanToken token;
+        token.target1 = toy;
+        token.target2 = partner;
+        token.status = ePlanRunning;
+        token.stepIndex = SteppedPlan::Enter(step);
+        fetch.Execute(pet, token);
+        return Said(pet);
+    }
     static bool Has(const std::vector<std::string>& said, const std::string& prefix)
     {
         return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
@@ -164,16 +177,9 @@ TEST_F(PlayPlansTest, TheCatchJumpsToWhereTheRollingToyWillBe)
     Ball ball;
     pet.toyLog = std::array<XPoint, 2>{XPoint(300, 400), XPoint(290, 403)};
     pet.Perception().ledges.targetPoint = XPoint(10, 10);
-    commands = std::make_unique<ScriptedCommands>();
-    PlanPlayFetch fetch;
-    PlanToken token;
-    token.target1 = &ball;
-    token.target2 = &cursor;
-    token.status = ePlanRunning;
-    token.stepIndex = SteppedPlan::Enter(16);
-    fetch.Execute(pet, token);
-    ASSERT_EQ(Said(pet).size(), 1u);
-    EXPECT_EQ(Said(pet)[0], "SkidorJumpDock(ball)");
+    const auto& said = RunFetchStep(pet, &ball, &cursor, 16);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "SkidorJumpDock(ball)");
     EXPECT_EQ(pet.Perception().action, 57);
     EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(300 + 7 * 10, 400 - 7 * 3));
 }
@@ -184,16 +190,9 @@ TEST_F(PlayPlansTest, AKeepAwayRunGivesTheWalkThePartnerToKeepClearOf)
 {
     PlayPlansPlayPet pet, partner(8);
     Ball ball;
-    commands = std::make_unique<ScriptedCommands>();
-    PlanPlayFetch fetch;
-    PlanToken token;
-    token.target1 = &ball;
-    token.target2 = &partner;
-    token.status = ePlanRunning;
-    token.stepIndex = SteppedPlan::Enter(10);
-    fetch.Execute(pet, token);
-    ASSERT_EQ(Said(pet).size(), 1u);
-    EXPECT_EQ(Said(pet)[0].rfind("Loco(", 0), 0u) << Said(pet)[0];
+    const auto& said = RunFetchStep(pet, &ball, &partner, 10);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Loco(", 0), 0u) << said[0];
     EXPECT_EQ(pet.Perception().locomotion.avoidSprite.get(), &partner);
 }
 
