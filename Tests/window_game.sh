@@ -650,11 +650,13 @@ fi
 if [ "$game" = memory ]; then
     c=$(case_at)
     [ -n "$c" ] || fail "the trace did not say where the case is"
-    cl=$(echo "$c" | cut -d, -f1) ct=$(echo "$c" | cut -d, -f2) cr=$(echo "$c" | cut -d, -f3) cb=$(echo "$c" | cut -d, -f4)
-    for slab in 356,400,454,442 590,645,766,745 275,645,424,745 60,500,172,560 563,400,680,442 836,500,980,560; do
-        sl=$(echo $slab | cut -d, -f1) st=$(echo $slab | cut -d, -f2) sr=$(echo $slab | cut -d, -f3) sb=$(echo $slab | cut -d, -f4)
-        if [ "$cl" -lt "$sr" ] && [ "$sl" -lt "$cr" ] && [ "$ct" -lt "$sb" ] && [ "$st" -lt "$cb" ]; then
-            fail "after the game the case at $c covers the slab at $slab"
+    IFS=, read -r cl ct cr cb <<EOF_CASE
+$c
+EOF_CASE
+    for colour in 0 1 2 3 4 5; do
+        set -- $(memory_tile_rect $colour)
+        if [ "$cl" -lt "$3" ] && [ "$1" -lt "$cr" ] && [ "$ct" -lt "$4" ] && [ "$2" -lt "$cb" ]; then
+            fail "after the game the case at $c covers the slab of tile $colour at $*"
         fi
     done
 fi
