@@ -646,6 +646,20 @@ if [ "$game" = course ]; then
     "$tool" pet dump "$work/user/Adopted Kovi/Pip.pet" >"$work/dump" 2>&1 || fail "the saved pet does not load"
     grep -q "^games $score " "$work/dump" || fail "the pet's file does not count the course $score: $(grep games "$work/dump")"
 fi
+# The memory game's six slabs stay in the floor after it: the case, where it stands last, covers none of them.
+if [ "$game" = memory ]; then
+    c=$(case_at)
+    [ -n "$c" ] || fail "the trace did not say where the case is"
+    IFS=, read -r cl ct cr cb <<EOF_CASE
+$c
+EOF_CASE
+    for colour in 0 1 2 3 4 5; do
+        set -- $(memory_tile_rect $colour)
+        if [ "$cl" -lt "$3" ] && [ "$1" -lt "$cr" ] && [ "$ct" -lt "$4" ] && [ "$2" -lt "$cb" ]; then
+            fail "after the game the case at $c covers the slab of tile $colour at $*"
+        fi
+    done
+fi
 # Tic-tac-toe's end: the gopher's line, or a full board with no line.
 if [ "$game" = gopher ]; then
     case $outcome in win) end=7 ;; draw) end=8 ;; *) end=6 ;; esac

@@ -129,9 +129,11 @@ TEST(FamilyRoomProgramRun, TheFirstStockPutsBothBowlsOnTheOpenFloor)
     }
 }
 
+// The food bowl it bumps toward the viewer stops at the lowest floor line; the dog's first two wishes to bury
+// something go to the water bowl, which it fails to take up, and it digs when it buries the food bowl (frame 4258).
 TEST(FamilyRoomProgramRun, AHungryDogAloneEatsFromItsBowlDigsAndPlaysTheSameWayTwice)
 {
-    constexpr int seed = 2, frames = 4000;
+    constexpr int seed = 2, frames = 4400;
     testfiles::TempFolder first, second;
     const RoomRun run = RunHungryDog(first.Path(), seed, frames);
     ASSERT_EQ(run.status, 0) << run.output;

@@ -72,6 +72,13 @@ void MG_MrBonez::RunPhase()
 
 bool MG_MrBonez::HostIdle() const { return Idle(mHost); }
 
+std::vector<XRect> MG_MrBonez::PlacesLeftInTheScene() const
+{
+    std::vector<XRect> slabs;
+    for (const Sprite_SimonTile::Colour& c : Sprite_SimonTile::kTable) slabs.push_back(c.floor);
+    return slabs;
+}
+
 void MG_MrBonez::MakeSequence(tlvector<int>& sequence, int count)
 {
     for (int i = 0; i < count; ++i) {

@@ -33,6 +33,8 @@ public:
     void PhaseHandler6() override;
     void PhaseHandler7() override;
     void PhaseHandler9() override;
+    // The six tiles are slabs of the scene's floor, lit or not.
+    std::vector<XRect> PlacesLeftInTheScene() const override;
 
     // Appends `count` colours to `sequence`, each of 0 to 4 and none equal to the one before it.
     static void MakeSequence(tlvector<int>& sequence, int count);

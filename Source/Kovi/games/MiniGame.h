@@ -7,6 +7,7 @@
 #include "Kovi/world/VrelSprite.h"
 
 #include <cstdint>
+#include <vector>
 
 class Area;
 class MiniGameController;
@@ -95,6 +96,9 @@ public:
     bool GetSaidOnePetWanted() const { return mSaidOnePetWanted; }
     // A game that can end with nobody winning says so as it ends.
     virtual bool GetEndedInADraw() const { return false; }
+    // What of the game the scene still shows once it is over (slabs in its floor): the case does not go back
+    // over them.
+    virtual std::vector<XRect> PlacesLeftInTheScene() const { return {}; }
 
 protected:
     // The two board games' end: finished, the area's game sprite shown again, and the game handed back to its

@@ -128,8 +128,19 @@ void MiniGameController::PutCaseBack()
     Sprite_Case* carryingCase = Get_g_Case();
     // Only a case still where the game put it: the user may have moved it since.
     if (!carryingCase || carryingCase->GetDrawRect() != mCaseAsideAt) return;
-    carryingCase->SetDrawRect(mCaseWasAt);
+    XRect back = mCaseWasAt;
+    // A game over in its scene (not one cut short by leaving it) leaves its floor slabs in sight: a place of the
+    // case's that covers one is not gone back to, and the case stays aside, or goes where it covers the least.
+    const CShlGlobals* g = Get_ShlGlobals();
+    const std::vector<XRect> left = mEnded && mGame && g ? mGame->PlacesLeftInTheScene() : std::vector<XRect>();
+    if (CoveredArea(back, left) > 0)
+        back = CoveredArea(mCaseAsideAt, left) == 0 ? mCaseAsideAt : ClearSpotForCase(mCaseWasAt, g->mShlRect, left);
+    if (back == mCaseAsideAt) return;
+    carryingCase->SetDrawRect(back);
     carryingCase->AreaMoveCode();
+    const XRect at = carryingCase->GetDrawRect();
+    platform::Trace(platform::kTraceNote, "mini-game %d: the case at %d,%d,%d,%d", int(mType), at.left, at.top,
+                    at.right, at.bottom);
 }
 
 bool MiniGameController::StartMiniGame(MiniGameType type) { return StartGame(MakeGame(type, this, mOwner), type); }

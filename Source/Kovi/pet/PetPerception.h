@@ -107,9 +107,12 @@ struct PetPerception {
         int32_t marker = 0;
         int32_t words[2] = {};
         int32_t carryBall = 0;
+        // The action a bounce dock plays (a bowl's, a toy's dock); 0: the docking default.
+        int32_t action = 0;
     } docking;
     struct PickUp {
-        int32_t count = 0;
+        // How the sprite picked up is held (the attach mode it is taken with); plans set it, the reset clears it.
+        int32_t holdKind = 0;
         int32_t ball = 0;
     } pickUp;
     XTSmartPtr<VrelSprite> lookTarget;

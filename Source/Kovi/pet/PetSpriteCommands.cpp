@@ -525,7 +525,7 @@ void PetSprite::ResetDockingVariables0()
 
 void PetSprite::ResetPickUpVariables0()
 {
-    mPerception.pickUp.count = 0;
+    mPerception.pickUp.holdKind = 0;
     mPerception.pickUp.ball = MapFromUBall(UBall(3));
 }
 

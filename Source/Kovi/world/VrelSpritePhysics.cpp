@@ -311,16 +311,16 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
         }
     }
 
-    floor = std::min(floor, bounds.bottom - 4);
+    // Keeping off the bottom keeps things clear of the play area's bottom edge; the floor line itself stays
+    // where the scene draws it, or everything would rest 35 pixels above the floor.
+    const int lowestFloor = bounds.bottom - 4 - (g && g->mKeepOffBottom ? kFloorStandOff : 0);
+    floor = std::min(floor, lowestFloor);
     const double gravity = GravitySetting() * 6.5 * 0.01 * GetAdjValue(eAdjDensity) * 0.02;
     const XRect u = area ? GatherRestingRect(*area, r) : XRect();
     const bool over = !isCase && !u.IsEmpty() && u.Intersects(r) && u.bottom > r.bottom + 10;
     const double bounceFactor = std::max(GetAdjValue(eAdjBounce), 0) * 0.01;
     double bounciness = area ? area->GetBounceyAt(r.GetCenter(), 100.0) : 0.0;
     if (bounciness == 0) bounciness = 1.0;
-    // Keeping off the bottom keeps things clear of the play area's bottom edge; the floor line itself stays
-    // where the scene draws it, or everything would rest 35 pixels above the floor.
-    if (g && g->mKeepOffBottom) floor = std::min(floor, bounds.bottom - 4 - kFloorStandOff);
 
     mFalling = mPhysicsState == 0 || mPhysicsState == 3;
     if (mFreshFall) {
@@ -507,6 +507,13 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
             mAngle += (mAngle >= -kPi / 2 ? 1 : -1) * k * std::sin(-mAngle);
         }
         MoveWithRemainders(r);
+        // A push toward the viewer stops at the lowest floor line, short of the edge and the caption strip over
+        // it, where the user could no longer take the sprite; one the user set down lower is left where it is,
+        // and so is the case, whose place is at the bottom.
+        if (!isCase && r.bottom > lowestFloor && r.bottom > before.bottom) {
+            r.Offset(0, std::max(lowestFloor, before.bottom) - r.bottom);
+            if (mAngle > 0 && mAngle < kPi) mAngle = -mAngle;
+        }
         mPhysicsRect = r;
         if (mSpeed < 1.0) {
             mSpeed = 0;

@@ -233,8 +233,13 @@ TEST(HeadlessEatingRun, WhatTheHandFlingsTheHungryDogWantsToFetchUrgently)
     for (const std::string& line : LinesWith(run.trace, " goal start 0 69 98 "))
         fetches = fetches || (std::stol(line) >= flungAt && std::stol(line) < flungAt + 100);
     EXPECT_TRUE(fetches) << "no urgent fetch after the throw";
-    EXPECT_FALSE(LinesWith(run.trace, " cmd Loco Food Bowl").empty()) << "it goes after the bowl";
-    EXPECT_FALSE(LinesWith(run.trace, " cmd DropSprite Food Bowl").empty()) << "and brings the bowl back";
+    // Only what follows the throw counts: the dog walked to the bowl for its meal before it.
+    const auto sinceTheThrow = [&](const char* part) {
+        const std::vector<std::string> lines = LinesWith(run.trace, part);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return std::stol(l) >= flungAt; });
+    };
+    EXPECT_TRUE(sinceTheThrow(" cmd Loco Food Bowl")) << "it goes after the bowl";
+    EXPECT_TRUE(sinceTheThrow(" cmd DropSprite Food Bowl")) << "and brings the bowl back";
 }
 
 // The dog plays fetch with the hand: it fetches a toy (the block or the ball) and drops it at the hand.

@@ -338,7 +338,7 @@ TEST_F(CommandsTest, TheVariableResetsStartTheirGroupsOver)
 {
     pet->Perception().locomotion.counter = 5;
     pet->Perception().docking.phase = 9;
-    pet->Perception().pickUp.count = 3;
+    pet->Perception().pickUp.holdKind = 3;
     pet->ResetLocomoteVariables0();
     pet->ResetDockingVariables0();
     pet->ResetPickUpVariables0();
@@ -351,7 +351,7 @@ TEST_F(CommandsTest, TheVariableResetsStartTheirGroupsOver)
     EXPECT_EQ(p.locomotion.carryBall, pet->MapFromUBall(UBall(3)));
     EXPECT_EQ(p.docking.phase, 2);
     EXPECT_EQ(p.docking.marker, -999);
-    EXPECT_EQ(p.pickUp.count, 0);
+    EXPECT_EQ(p.pickUp.holdKind, 0);
     EXPECT_EQ(p.pickUp.ball, pet->MapFromUBall(UBall(3)));
 }
 

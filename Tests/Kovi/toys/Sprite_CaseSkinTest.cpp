@@ -7,7 +7,9 @@
 #include "Engine/ui/XMenu.h"
 #include "Kovi/behaviour/engine/SBehaviorRegistry.h"
 #include "Kovi/behaviour/states/DoorStates.h"
+#include "Kovi/games/MG_MrBonez.h"
 #include "Kovi/games/MiniGameController.h"
+#include "Kovi/games/MrBonezPieces.h"
 #include "Kovi/heredity/AncestryInfo.h"
 #include "Kovi/shell/KoviApp.h"
 #include "Kovi/shell/WarnErr.h"
@@ -668,11 +670,16 @@ TEST_F(CaseSkinTest, OnlyA24BitPictureOf800By600LoadsAsASkin)
 // A scene with a game of its own, and a piece of that game that the user must reach, laid where it is put.
 class CaseSkinGameRoom : public worldtest::TestArea {
 public:
-    explicit CaseSkinGameRoom(const char* name) : TestArea(name)
+    explicit CaseSkinGameRoom(const char* name, MiniGameType kind = eMiniGameRockPaperScissors) : TestArea(name)
     {
         mMiniGameEnabled = true;
-        mMiniGameKind = eMiniGameRockPaperScissors;
+        mMiniGameKind = kind;
     }
+};
+
+class CaseSkinMemoryRoom : public CaseSkinGameRoom {
+public:
+    explicit CaseSkinMemoryRoom(const char* name) : CaseSkinGameRoom(name, eMiniGameMemory) {}
 };
 
 class CaseSkinGamePiece : public VrelSprite {
@@ -723,6 +730,72 @@ TEST_F(CaseSkinTest, WhileAGameRunsNoOtherPetComesOutAnEmptyTagSaysWhyAndTheCase
     EXPECT_EQ(Case().GetDrawRect(), caseWas) << "the case goes back after the game";
     EXPECT_TRUE(m_module->GetIsFreeToTakeOutPet(out));
     EXPECT_NE(FindPetDoor(), nullptr);
+    g_KoviApp.mCommandList.Clear();
+    g_KoviApp.mInFrame = false;
+}
+
+// The memory game's six tiles are slabs of its scene's floor, there before and after a game: the case that stepped
+// aside for the game goes back to its place only when that covers none of them. A game cut short by leaving the
+// scene leaves no slab in the next one.
+TEST_F(CaseSkinTest, AfterTheMemoryGameTheCaseStandsOverNoneOfTheFloorsSlabs)
+{
+    PutSkinnedCase();
+    InstallBreedModule();
+    Adopt(201, "Pip");
+    CaseSkinMemoryRoom& room = MakeScene<CaseSkinMemoryRoom>("Bone Tiles");
+    ASSERT_TRUE(Case().LoadKovi(201, false, false, false));
+    RecordingBreed* pet = LivePet(201);
+    ASSERT_NE(pet, nullptr);
+    pet->SetBehindPetDoor(false);
+    const XRect violet = Sprite_SimonTile::kTable[3].floor;
+    const int w = Case().GetDrawRect().Width(), h = Case().GetDrawRect().Height();
+    const auto coversASlab = [](const XRect& r) {
+        for (const Sprite_SimonTile::Colour& c : Sprite_SimonTile::kTable)
+            if (r.Intersects(c.floor)) return true;
+        return false;
+    };
+    struct Row {
+        const char* what;
+        XPoint caseAt; // its left top corner
+        bool sceneLeft;
+        bool backAtItsPlace;
+    };
+    const Row rows[] = {
+        {"its place covers the violet slab", XPoint(violet.left - 40, violet.top - 60), false, false},
+        {"its place is clear of the slabs (the pet went behind it)", XPoint(600, 150), false, true},
+        {"the scene is left while the game runs", XPoint(violet.left - 40, violet.top - 60), true, true},
+    };
+    g_KoviApp.mInFrame = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GoTo("Bone Tiles");
+        const XRect place(row.caseAt.x, row.caseAt.y, row.caseAt.x + w, row.caseAt.y + h);
+        Case().SetDrawRect(place);
+        Case().AreaMoveCode();
+        ASSERT_EQ(Case().GetDrawRect(), place);
+        pet->SetDrawRect(XRect(place.left + 100, place.top + 40, place.left + 160, place.top + 80));
+        MiniGameController& game = *room.GetMiniGame();
+        ASSERT_TRUE(game.StartMiniGame(eMiniGameMemory));
+        // The tiles stand where their art puts them: on the slabs.
+        auto* memory = dynamic_cast<MG_MrBonez*>(game.GetGame());
+        ASSERT_NE(memory, nullptr);
+        for (int colour = 0; colour < MG_MrBonez::kTiles; ++colour)
+            memory->GetTile(colour)->SetDrawRect(Sprite_SimonTile::kTable[colour].floor);
+        game.RunGame();
+        const XRect aside = Case().GetDrawRect();
+        EXPECT_NE(aside, place) << "the case steps aside for the game";
+        EXPECT_FALSE(coversASlab(aside));
+        if (row.sceneLeft) {
+            GoTo("Family Room");
+        } else {
+            game.EndMiniGame();
+        }
+        EXPECT_EQ(Case().GetDrawRect() == place, row.backAtItsPlace);
+        if (!row.sceneLeft) {
+            EXPECT_FALSE(coversASlab(Case().GetDrawRect())) << "the user sees all six slabs";
+        }
+        EXPECT_EQ(Case().GetDrawRect().Width(), w);
+    }
     g_KoviApp.mCommandList.Clear();
     g_KoviApp.mInFrame = false;
 }

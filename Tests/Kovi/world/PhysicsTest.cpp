@@ -1,7 +1,9 @@
 // Sprites nobody holds: velocity, the plane rule of 2-D sprites, falling onto and riding ledges, and lost sprites.
 #include "HandWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 namespace worldtest {
@@ -229,6 +231,43 @@ TEST_F(PhysicsTest, ADroppedSpriteRestsOnTheFloorLineAndKeepingOffTheBottomOnlyL
         EXPECT_GE(box.GetDrawRect().bottom, c.rest);
         EXPECT_LE(box.GetDrawRect().bottom, c.rest + 4);
         x += 200;
+    }
+}
+
+TEST_F(PhysicsTest, AToyBumpedTowardTheViewerStopsAtTheLowestFloorLineWhereTheUserCanTakeIt)
+{
+    // The play area ends at 768, its caption strip covers the lowest 35 pixels, and a walking pet bumps a toy on
+    // at up to 15 pixels a frame. Keeping off the bottom, the lowest floor line is 39 pixels up, else 4.
+    const int bottom = Get_ShlGlobals()->mShlRect.bottom;
+    struct Case {
+        bool keepOff;
+        double angle;
+        int startBottom, lowest;
+    };
+    const Case cases[] = {{true, kPi / 2, 660, bottom - 39},  {true, kPi / 3, 660, bottom - 39},
+                          {false, kPi / 2, 660, bottom - 4},  {false, 2 * kPi / 3, 660, bottom - 4},
+                          {true, kPi / 2, 760, 760}};
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.angle) + (c.keepOff ? " keeping off" : "") + " from " +
+                     std::to_string(c.startBottom));
+        Get_ShlGlobals()->mKeepOffBottom = c.keepOff;
+        VrelSprite& toy = Put(XRect(x, c.startBottom - 60, x + 60, c.startBottom), "Hoop");
+        toy.DoDefaultPhysics(true);
+        ASSERT_EQ(toy.GetPhysicsState(), 1) << "lying on the ground below the floor line";
+        toy.SetVelocity(15.0, c.angle);
+        int deepest = 0;
+        for (int i = 0; i < 150; ++i) {
+            Idle(1);
+            deepest = std::max(deepest, toy.GetDrawRect().bottom);
+        }
+        EXPECT_LE(deepest, std::max(c.lowest, c.startBottom)) << "never under the strip or past the edge";
+        EXPECT_EQ(toy.GetSpeed(), 0.0);
+        EXPECT_EQ(toy.GetPhysicsState(), 1);
+        if (std::cos(c.angle) > 0.1) {
+            EXPECT_GT(toy.GetDrawRect().left, x + 20) << "the push still carries it along";
+        }
+        x += 220;
     }
 }
 

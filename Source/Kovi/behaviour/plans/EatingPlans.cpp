@@ -24,6 +24,8 @@ int& BegStart(PlanToken& token) { return token.variables[0]; }
 
 constexpr int kNoDockAngle = -999;
 constexpr int kBowlAdjDockedStraight = 6;
+// The dock that brings the head down to the rim.
+constexpr int kBowlDockAction = 73;
 
 } // namespace
 
@@ -72,6 +74,7 @@ void PlanEatDrinkFromBowl::Step(PetSprite& pet, PlanToken& token)
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
         PetPerception::Docking& d = pet.Perception().docking;
+        d.action = kBowlDockAction;
         d.balls[0] = pet.MapFromUBall(UBall(10));
         pet.LookForward();
         pet.EyeTrackSprite1(bowl);

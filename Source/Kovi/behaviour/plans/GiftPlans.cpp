@@ -196,13 +196,13 @@ void PlanGivingGifts::Step(PetSprite& pet, PlanToken& token)
         break;
     case Enter(14):
         pet.ResetDockingVariables0();
-        d.mode = kDockSetting;
+        d.action = kDockSetting;
         pet.BounceDockToSprite2(toy, -1);
         break;
     case MakePlanStepIndex(14, eStepFailure): retry(2); break;
     case Enter(15):
         pet.ResetPickUpVariables0();
-        pet.Perception().pickUp.count = token.parameters[0];
+        pet.Perception().pickUp.holdKind = token.parameters[0];
         pet.PickUpSprite4(toy, UAction(kDockTakeAction), nullptr, false);
         break;
     case MakePlanStepIndex(15, eStepSuccess): GoToStep(pet, token, 5); break;

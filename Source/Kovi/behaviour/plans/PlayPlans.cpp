@@ -52,6 +52,7 @@ void Pounce(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[0] 
 void Direct(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[1] = on; }
 void AvoidOthers(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[2] = on; }
 void Chase(PetSprite& pet, bool on) { pet.Perception().locomotion.moreFlags[3] = on; }
+void AvoidMode(PetSprite& pet, int mode) { pet.Perception().locomotion.words[2] = mode; }
 // -1: no dock chosen by the walk yet.
 int DockChoice(PetSprite& pet) { return pet.Perception().locomotion.marker; }
 } // namespace approach
@@ -69,8 +70,10 @@ bool EndsNow(PetSprite& pet, const PlanToken& token)
 
 XPoint Where(VrelSprite* sprite) { return sprite ? sprite->GetDrawPoint() : XPoint(); }
 
-// How far off the spot below a shelf the jump at it may land.
+// The jump at a shelf faces the shelf (turned from the room).
 constexpr int kShelfDockSlack = 128;
+// The dock that brings the nose down to a toy to take it.
+constexpr int kToyDockAction = 74;
 void Remember(PlanToken& token, int slot, XPoint at)
 {
     token.variables[slot] = at.x;
@@ -333,6 +336,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
         XTPoint<int> corner;
         pet.TargetACornerToAvoidSprite(partner, &corner);
         approach::AvoidOthers(pet, true);
+        pet.Perception().locomotion.avoidSprite = partner;
         pet.LocomoteToPoint2(corner.x, corner.y);
         break;
     }
@@ -414,10 +418,9 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
     case Enter(16): {
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
-        const XPoint ahead =
+        // The jump lands where the toy will be, not where it is: the jump dock aims at the target point.
+        pet.Perception().ledges.targetPoint =
             pet.GetOltaroFuturePoint(7, pet.GetSpriteDrawPointLog(toy, 0), pet.GetSpriteDrawPointLog(toy, 1));
-        pet.Perception().docking.words[0] = ahead.x;
-        pet.Perception().docking.words[1] = ahead.y;
         pet.SkidorJumpDockToSprite2(toy, UAction(57));
         break;
     }
@@ -435,6 +438,7 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
     // Bounce onto the toy and pick it up.
     case Enter(19):
         pet.ResetDockingVariables0();
+        pet.Perception().docking.action = kToyDockAction;
         pet.BounceDockToSprite2(toy, -1);
         break;
     case At(19, eStepFailure): GoToStep(pet, token, 0); break;
@@ -459,6 +463,8 @@ bool ExpectsAHolder(int step) { return step == 0 || step == 6; }
 void PickUp(PetSprite& pet, PlanToken& token, VrelSprite* sprite, int action)
 {
     pet.ResetPickUpVariables0();
+    // A tug hands its own hold kind on.
+    pet.Perception().pickUp.holdKind = token.parameters[0];
     int& load = token.parameters[1];
     if (load == 1 && pet.IsThisAPet(sprite)) load = 0;
     if (load == 1) {
@@ -523,6 +529,7 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
         pet.DetachSprites(-1, 666);
         pet.ResetLocomoteVariables0();
         approach::HeadTracking(pet, Draw() < 10);
+        if (pet.AreWeAsleep()) approach::AvoidMode(pet, 0);
         if (token.parameters[1] == 0) approach::Style(pet, 1);
         approach::Pounce(pet, true);
         if (!pet.CanIPounce() && pet.GetSpriteHoldingSprite1(sprite)) approach::Slack(pet, 32);
@@ -562,6 +569,7 @@ void PlanPickUpSprite::Step(PetSprite& pet, PlanToken& token)
     case Enter(2):
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
+        pet.Perception().docking.action = kToyDockAction;
         pet.BounceDockToSprite2(sprite, -1);
         break;
     case At(2, eStepFailure):
@@ -712,9 +720,17 @@ void PlanPushWithNose::Step(PetSprite& pet, PlanToken& token)
     case Enter(1): {
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
+        pet.GetFudger(kFudgerRotation).SetFudgerNow(100);
+        // The nose docks at where the toy lies now: a toy that rolls on a little is still nudged from there.
+        Sprite_Util* spot = pet.GetUtilitySprite(0);
+        if (!spot) {
+            Fail(pet);
+            return;
+        }
+        spot->SetDrawPoint(pet.GetSpriteLocation1(toy));
         pet.Perception().docking.balls[0] = pet.MapFromUBall(UBall(24));
         pet.SetHeadTracking(true, toy, eHeadTrackSide, 2500, false);
-        pet.BounceDockToSprite2(toy, -1);
+        pet.BounceDockToSprite2(spot, -1);
         break;
     }
     case At(1, eStepSuccess): Approaches(token) = 0; break;

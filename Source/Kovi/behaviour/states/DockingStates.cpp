@@ -51,6 +51,7 @@ struct DockRequest {
     XPoint Offset() const { return XPoint(d.words[0], d.words[1]); }
     int AttachBall() const { return d.carryBall; }
     int Tolerance() const { return d.phase; }
+    int Action() const { return d.action; }
 
     PetPerception& p;
     PetPerception::Docking& d;
@@ -150,7 +151,7 @@ void StateBounceDock::Execute(CharacterSprite& character, bool entering, bool le
         if (IsGone(target)) return;
         l.dockDone = false;
         int& action = pet->Perception().action;
-        action = DockingDefaultAction(*pet);
+        action = dock.Action() > 0 ? dock.Action() : DockingDefaultAction(*pet);
         const XPoint at = pet->GetBounceDockPoint(target, pet->Perception().dockBall) + dock.Offset();
         l.targetPoint = at;
         if (pet->IsPointAboveHorizon1(at) || ShelfMismatch(*pet, target)) {

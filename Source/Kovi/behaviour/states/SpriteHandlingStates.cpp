@@ -27,7 +27,8 @@ VrelSprite* LinkedSprite(const PetSprite& pet)
 
 using behaviorhelpers::Held;
 
-int AttachMode(PetSprite& pet) { return pet.Perception().docking.mode; }
+// The hold kind the plan gave the pick-up, not what a dock before it left behind.
+int AttachMode(PetSprite& pet) { return pet.Perception().pickUp.holdKind; }
 
 int RunningPlan(PetSprite& pet)
 {

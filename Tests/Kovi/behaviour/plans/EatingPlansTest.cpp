@@ -133,6 +133,7 @@ TEST_F(EatingPlansTest, TheDockComesRoundAtMostSoFarExceptAtAStraightBowl)
         EXPECT_EQ(d.words[0], c.offsetAngle) << "the rim offset asked for this angle";
         EXPECT_EQ(d.words[1], 7);
         EXPECT_EQ(d.balls[0], pet.MapFromUBall(UBall(10)));
+        EXPECT_EQ(d.action, 73) << "the dock that brings the head down to the rim";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Kovi/world/Oberon.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace behaviourtest {
@@ -42,6 +43,13 @@ public:
         GoalPet::PushEvent(event, a, b);
     }
 
+    // Where the toy was drawn this frame and the frame before, when the test says.
+    XPoint GetSpriteDrawPointLog(VrelSprite* sprite, int frames) override
+    {
+        if (toyLog) return (*toyLog)[frames == 0 ? 0 : 1];
+        return GoalPet::GetSpriteDrawPointLog(sprite, frames);
+    }
+
     // The sprite comes into the mouth as the pick-up starts.
     bool PickUpSprite4(VrelSprite* sprite, UAction action, VrelSprite* from, bool load) override
     {
@@ -55,6 +63,7 @@ public:
     int chance = 0;
     bool pouncer = false;
     std::vector<int> events;
+    std::optional<std::array<XPoint, 2>> toyLog;
 };
 
 class Ball : public GoalToy {
@@ -76,6 +85,19 @@ protected:
     {
         onCommand = std::move(eachCommand);
         RunPlanOn(pet, plan, target1, target2, {parameter1, parameter2, -1}, frames);
+    }
+    // Runs one step of the fetch once, with scripted commands, and returns what the pet was told.
+    const std::vector<std::string>& RunFetchStep(PlayPlansPlayPet& pet, VrelSprite* toy, VrelSprite* partner, int step)
+    {
+        commands = std::make_unique<ScriptedCommands>();
+        PlanPlayFetch fetch;
+        PlanToken token;
+        token.target1 = toy;
+        token.target2 = partner;
+        token.status = ePlanRunning;
+        token.stepIndex = SteppedPlan::Enter(step);
+        fetch.Execute(pet, token);
+        return Said(pet);
     }
     static bool Has(const std::vector<std::string>& said, const std::string& prefix)
     {
@@ -145,6 +167,33 @@ TEST_F(PlayPlansTest, AfterFifteenSecondsAGoodExchangeCanEndTheGame)
         // Ended at the drop: no wait for the next throw.
         EXPECT_EQ(Said(pet).back().rfind("Drop", 0) == 0, endsAtTheDrop) << Said(pet).back();
     }
+}
+
+// The catch of a rolling toy jumps to where the toy will be seven frames on, from its last two drawn points: that
+// is the point the jump dock aims at, whatever an earlier jump left there.
+TEST_F(PlayPlansTest, TheCatchJumpsToWhereTheRollingToyWillBe)
+{
+    PlayPlansPlayPet pet;
+    Ball ball;
+    pet.toyLog = std::array<XPoint, 2>{XPoint(300, 400), XPoint(290, 403)};
+    pet.Perception().ledges.targetPoint = XPoint(10, 10);
+    const auto& said = RunFetchStep(pet, &ball, &cursor, 16);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "SkidorJumpDock(ball)");
+    EXPECT_EQ(pet.Perception().action, 57);
+    EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(300 + 7 * 10, 400 - 7 * 3));
+}
+
+// Keep-away: the dog runs off with the toy to the corner away from its partner, and the walk is told whom it keeps
+// clear of.
+TEST_F(PlayPlansTest, AKeepAwayRunGivesTheWalkThePartnerToKeepClearOf)
+{
+    PlayPlansPlayPet pet, partner(8);
+    Ball ball;
+    const auto& said = RunFetchStep(pet, &ball, &partner, 10);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Loco(", 0), 0u) << said[0];
+    EXPECT_EQ(pet.Perception().locomotion.avoidSprite.get(), &partner);
 }
 
 TEST_F(PlayPlansTest, FetchFailsWhenItsPartnerIsGoneOrTheToyIsPutAway)
@@ -249,6 +298,43 @@ TEST_F(PlayPlansTest, ADogGoesAfterASpriteOnAFlaggedShelfFromTheFloorBelowIt)
         EXPECT_EQ(spot->x, at.x);
         EXPECT_EQ(spot->y, 400 + at.x / 10 + 5);
         EXPECT_EQ(slack, 128);
+    }
+}
+
+// Bouncing onto a toy to take it (the pick-up's and fetch's bounce) is the toy's own dock, 74.
+TEST_F(PlayPlansTest, TheBounceOntoAToyToTakeItIsTheToysDock)
+{
+    for (const int plan : {int(ePlanPickUpSprite), int(ePlanPlayFetch)}) {
+        SCOPED_TRACE(plan);
+        PlayPlansPlayPet pet;
+        pet.SetAdjValue(eAdjChrz, 0);
+        pet.chance = 100;
+        Ball ball;
+        std::vector<int> docks;
+        const auto handles = Handles(pet, ball);
+        RunPlan(pet, plan, &ball, plan == ePlanPlayFetch ? &cursor : nullptr, 400, [&](const std::string& said) {
+            handles(said);
+            if (said.rfind("Dock(", 0) == 0) docks.push_back(pet.Perception().docking.action);
+        }, 0, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        ASSERT_FALSE(docks.empty());
+        for (const int action : docks) EXPECT_EQ(action, 74);
+    }
+}
+
+// The pick-up hands its first parameter on as the hold kind (the tug's pick-up gives 1, others 0).
+TEST_F(PlayPlansTest, APickUpHoldsTheSpriteTheWayItsFirstParameterSays)
+{
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        PlayPlansPlayPet pet;
+        Ball ball;
+        std::optional<int> heldAs;
+        RunPlan(pet, ePlanPickUpSprite, &ball, nullptr, 100, [&](const std::string& said) {
+            if (said.rfind("PickUp", 0) == 0) heldAs = pet.Perception().pickUp.holdKind;
+        }, kind, 0);
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(heldAs, kind);
     }
 }
 
@@ -382,6 +468,36 @@ TEST_F(PlayPlansTest, PlayWithAHeldToyPlaysTheActionItWasGiven)
     }
 }
 
+// The nudge docks the nose at the pet's spot, put where the toy lies as the dock starts, not at the toy itself,
+// and the pet's turn is set at once to 100 before it.
+TEST_F(PlayPlansTest, TheNudgeDocksAtASpotWhereTheToyLayWithTheTurnSetAtOnce)
+{
+    PlayPlansPlayPet pet;
+    Ball ball;
+    ball.SetDrawPoint(XPoint(250, 420));
+    ASSERT_NE(pet.GetUtilitySprite(0), nullptr);
+    const std::string spotName = pet.GetUtilitySprite(0)->GetLoadInfo().name;
+    std::vector<std::string> docks;
+    std::vector<XPoint> spots, toyAt;
+    std::vector<long> turns;
+    RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 400, [&](const std::string& said) {
+        if (said.rfind("Dock(", 0) != 0) return;
+        docks.push_back(said);
+        spots.push_back(pet.GetUtilitySprite(0)->GetDrawPoint());
+        toyAt.push_back(pet.GetSpriteLocation1(&ball));
+        turns.push_back(pet.GetFudger(kFudgerRotation).GetValue());
+        ball.SetDrawPoint(ball.GetDrawPoint() + XPoint(7, 0)); // it rolls on a little
+    });
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    ASSERT_FALSE(docks.empty());
+    for (size_t i = 0; i < docks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(docks[i], "Dock(" + spotName + ",-1)");
+        EXPECT_EQ(spots[i], toyAt[i]);
+        EXPECT_EQ(turns[i], 100);
+    }
+}
+
 TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourNudges)
 {
     {
@@ -391,8 +507,7 @@ TEST_F(PlayPlansTest, NudgingGivesUpAfterThreeFailedApproachesAndStopsAfterFourN
         RunPlan(pet, ePlanPushWithNose, &ball, nullptr, 200);
         scripts.clear();
         EXPECT_EQ(ended, eGoalPlanFailed);
-        EXPECT_EQ(std::count(Said(pet).begin(), Said(pet).end(), "Dock(ball,-1)"),
-                  PlanPushWithNose::kMostApproaches + 1);
+        EXPECT_EQ(CountPrefix(pet, "Dock("), PlanPushWithNose::kMostApproaches + 1);
     }
     // However the draws fall, nudging ends well after at most four nudges.
     for (int seed = 0; seed < 20; ++seed) {

@@ -9,6 +9,7 @@
 #include "Platform/Random.h"
 
 #include <memory>
+#include <string>
 
 namespace behaviourtest {
 namespace {
@@ -88,6 +89,26 @@ TEST_F(DockingStatesTest, ADockPointAboveTheHorizonIsRefusedAndFails)
     EXPECT_TRUE(pet->Logged("U1"));
     Frame();
     EXPECT_EQ(pet->goals->calls, std::vector<std::string>{"step 4"});
+}
+
+// A plan may give the bounce dock its own action (a bowl's 73 brings the head down to the rim, a toy's 74 the
+// nose down to it); without one the dock nuzzles (69, or 70 for a young pet), as before.
+TEST_F(DockingStatesTest, ABounceDockPlaysTheDockActionItWasGivenElseTheNuzzle)
+{
+    for (const int given : {73, 74, 0}) {
+        SCOPED_TRACE(given);
+        NewPet();
+        pet->Perception().docking.action = given;
+        pet->BounceDockToSprite2(toy.get(), -1);
+        const int played = pet->Perception().action;
+        if (given != 0) EXPECT_EQ(played, given);
+        else EXPECT_TRUE(played == 69 || played == 70) << played;
+        EXPECT_TRUE(pet->Logged("U" + std::to_string(played)));
+        EXPECT_NE(AimedRotation(), 32767) << "turned and aligned as any bounce dock";
+    }
+    pet->Perception().docking.action = 73;
+    pet->ResetDockingVariables0();
+    EXPECT_EQ(pet->Perception().docking.action, 0) << "the reset clears it";
 }
 
 TEST_F(DockingStatesTest, ABounceDockCountsOnlyWhenItsBallEndsWithinRoundedSixteenPixels)

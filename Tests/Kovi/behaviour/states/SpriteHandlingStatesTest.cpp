@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace behaviourtest {
 namespace {
@@ -89,6 +90,33 @@ TEST_F(SpriteHandlingStatesTest, PickUpDropAndThrowTakeHoldAtCue2LetGoAtCue3AndR
     EXPECT_EQ(Held(), nullptr);
     EXPECT_NEAR(std::hypot(toy->GetVelocity().x, toy->GetVelocity().y), 50, 1.5);
     EXPECT_EQ(pet->goals->calls, std::vector<std::string>{"step 3"});
+}
+
+// A ball-model toy asked for the balls to be held by: it notes how it is to be held.
+class HeldByKindToy : public HandledToy {
+public:
+    HeldByKindToy() { SetAdjValue(eAdj3D, 100); }
+    void GetFreeBallToAttachTo(E3DToyAttach how, int, int*, int*) override { asked.push_back(how); }
+    std::vector<int> asked;
+};
+
+// The pick-up holds the toy the way its plan asked (a tug takes the rope by its tug hold), whatever a dock before
+// it left in the dock settings (a bowl dock leaves mode 3).
+TEST_F(SpriteHandlingStatesTest, APickUpTakesABallModelToyWithTheHoldKindItWasGiven)
+{
+    for (const int kind : {0, 1, 3}) {
+        SCOPED_TRACE(kind);
+        NewPet(1);
+        HeldByKindToy rope;
+        pet->Perception().docking.mode = kind == 3 ? 1 : 3;
+        pet->ResetPickUpVariables0();
+        pet->Perception().pickUp.holdKind = kind;
+        pet->PickUpSprite4(&rope, UAction(76), nullptr, false);
+        Frame(2);
+        EXPECT_EQ(Held(), &rope);
+        EXPECT_EQ(rope.asked, std::vector<int>{kind});
+        pet->DetachSprites(-1, 666);
+    }
 }
 
 TEST_F(SpriteHandlingStatesTest, APickUpThatTookNothingFails)
