@@ -321,7 +321,9 @@ TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
     const PlansByGoal plans = ReadPlans(run.trace);
     for (const auto& [pet, goals] : plans) {
         EXPECT_FALSE(programrun::Offers(run.output, std::stoi(pet), "chaseSprite").empty()) << "pet " << pet;
-        if (auto chase = goals.find(14); chase != goals.end()) EXPECT_TRUE(chase->second.count(15)) << "pet " << pet;
+        if (auto chase = goals.find(14); chase != goals.end()) {
+            EXPECT_TRUE(chase->second.count(15)) << "pet " << pet;
+        }
     }
     EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
 }

@@ -60,16 +60,20 @@ inline std::vector<std::string> FolderEnvironmentNotingSearches(const std::files
 // the output of a run with FolderEnvironmentNotingSearches.
 inline std::vector<int> Offers(const std::string& output, int pet, const std::string& goal)
 {
+    const std::string search = "##### Goal search of pet ";
     const std::string name = " Adding " + goal + " (";
-    const std::string whose = ") to ToDoList of pet " + std::to_string(pet);
+    const std::string listed = ") to ToDoList";
     std::vector<int> weights;
     std::istringstream in(output);
+    bool ours = false;
     for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(search)) {
+            ours = line.substr(search.size()) == std::to_string(pet);
+            continue;
+        }
         const size_t at = line.find(name);
-        if (!line.starts_with("##### ") || at == std::string::npos) continue;
-        const size_t close = line.find(whose, at + name.size());
-        if (close == std::string::npos || line.size() != close + whose.size()) continue;
-        weights.push_back(std::stoi(line.substr(at + name.size(), close - at - name.size())));
+        if (!ours || !line.starts_with("##### ") || at == std::string::npos || !line.ends_with(listed)) continue;
+        weights.push_back(std::stoi(line.substr(at + name.size(), line.size() - listed.size() - at - name.size())));
     }
     return weights;
 }

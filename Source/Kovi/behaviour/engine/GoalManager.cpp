@@ -380,6 +380,8 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
     if (target1 && target1 == mOwner) target1 = Get_EmptySprite();
     if (target2 && target2 == mOwner) target2 = Get_EmptySprite();
     bool found = false;
+    // Names the pet, so a run's note trace tells whose search offered what.
+    if (mOwner) platform::Trace(kNote, "##### Goal search of pet %d", int(mOwner->GetSessionID()));
     for (int n = 0; n < SBehaviorRegistry::GetGoalCount() && mOwner; ++n) {
         Goal* prototype = SBehaviorRegistry::s_registeredGoals[n];
         if (!prototype) continue;
@@ -402,9 +404,7 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
         const int factor = int((attitude - 50) * 0.02 + 1.0);
         const int64_t wide = int64_t(factor) * desire;
         const int weight = int(wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : wide);
-        // The pet's id lets a run's note trace tell whose search offered what.
-        platform::Trace(kNote, "##### %d Adding %s (%d) to ToDoList of pet %d", mToDo.GetCount(), prototype->GetName(),
-                        weight, int(mOwner->GetSessionID()));
+        platform::Trace(kNote, "##### %d Adding %s (%d) to ToDoList", mToDo.GetCount(), prototype->GetName(), weight);
         mToDo.Append(GoalRequestToken(weight, n, priority, working1, working2, parameter1, parameter2, parameter3));
     }
     if (!found) platform::Trace(kNote, "##### No goals found");
