@@ -189,6 +189,28 @@ TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStates
     }
 }
 
+// The leap through the hoop plays our leap (crouch, take-off, three frames of flight, landing, crouch: 7 frames), not
+// the 3-frame landing on a ledge it once stood in for.
+TEST_F(UActionManifestTest, TheLeapThroughTheHoopIsALeapOfItsOwn)
+{
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(SpeciesName(kind));
+        TestPet& pet = MakePet(kind);
+        const auto frames = [&pet](int action) {
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            int count = 0;
+            while (!(pet.PopScript() & kStepStackRanOut) && count < 50) ++count;
+            return count;
+        };
+        const int landing = kind == 0 ? 286 : 1595;
+        const int leap = pet.MapFromUAction(eUActionLeapThroughHoop);
+        EXPECT_NE(leap, landing);
+        EXPECT_EQ(frames(leap), frames(landing) + 4);
+    }
+}
+
 // The cues that the handling, docking and ledge states wait for, by UAction and by species action.
 TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
 {

@@ -532,8 +532,15 @@ void GoalManager::UpdatePlan(PlanToken& token)
     if (StepOf(token.stepIndex) != step) PrintOutGoals();
 }
 
+void GoalManager::EndPlanRun()
+{
+    mPlanSerials[0] = mNextPlanSerial++;
+    if (mNextPlanSerial == 0) mNextPlanSerial = 1;
+}
+
 void GoalManager::PlanSuccess()
 {
+    EndPlanRun();
     if (mOwner) mOwner->CleanUpAfterPreviousGoal();
     mGoals[0].status = eGoalPlanSucceeded;
     UpdateGoals();
@@ -541,6 +548,7 @@ void GoalManager::PlanSuccess()
 
 void GoalManager::PlanFailure()
 {
+    EndPlanRun();
     if (mOwner) mOwner->CleanUpAfterPreviousGoal();
     mGoals[0].status = eGoalPlanFailed;
     UpdateGoals();
