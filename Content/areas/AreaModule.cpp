@@ -356,7 +356,7 @@ public:
         const platform::Random stream = platform::GlobalRandom();
         // A ball dispenser on the floor, and a bone left on the counter, where a dog climbs up after it.
         InitFillToyz("Ball Dispenser", 0, XPoint(880, 700));
-        InitFillToyz("Bone", 0, XPoint(80, 296));
+        InitFillToyz("Bone", 0, XPoint(80, 284));
         platform::GlobalRandom() = stream;
     }
     void InitTempVrel() override

@@ -203,7 +203,10 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
 
 // A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: the naughty goal runs
 // a naughty scripted action or its making of a mess, and nothing else. The naughty goal is one draw among many: on
-// seed 17 the dog draws it twice in the run.
+// seed 22 the dog draws it once in the run and plays its naughty action to the end. (Seed 17 drew it twice until
+// the dog's first walk to the hand, up in the room's corner, came to end on the ground line of the furniture below
+// it, where the dog now stands at once: the draws come out otherwise and none is naughty, so the seed was chosen
+// again.)
 TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
 {
     testfiles::TempFolder folder;
@@ -218,7 +221,7 @@ TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
         pal.insert(pal.end(), rested.begin(), rested.end());
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Rex.pet", "adult", rex));
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Pal.pet", "adult", pal));
-        runs.push_back(RunFamily(folder / name, "3000", "17"));
+        runs.push_back(RunFamily(folder / name, "3000", "22"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);

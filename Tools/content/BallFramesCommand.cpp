@@ -861,6 +861,19 @@ Frame Lunge(const Rig& r)
     return f;
 }
 
+// Pinning the other down in a wrestle: the head low as when sniffing the ground, the jaw open on what it holds
+// and the head shaken to `side` (+1 or -1).
+Frame Pin(const Rig& r, int side)
+{
+    Frame f = Sniff(r);
+    std::vector<int> head;
+    NeckAndHead(r, head);
+    Roll(f.balls, head, f.balls[size_t(r.neck)].p, 14 * side);
+    Mouth(f, r, 6, 0);
+    Ears(f, r, 8);
+    return f;
+}
+
 // The head raised, `nod` how far; sniffing the air or looking up.
 Frame LookUp(const Rig& r, int nod, int open)
 {
@@ -985,7 +998,8 @@ Frame Startle(const Rig& r)
 // pulling back on a tug; 78, 79 reared up boxing; 80 lunging to nip.
 // The head and moods: 81, 82 sniffing the air; 83 looking up; 84, 85 the head tilted; 86 cowering; 87, 88 the
 // arched back, the tail fluffed in 88; 89, 90 a newborn suckling; 91 on the left side nursing, the head raised; 92 a
-// start; 93 on the right side nursing, the head raised.
+// start; 93 on the right side nursing, the head raised; 94, 95 pinning another pet in a wrestle, the head low and
+// shaken, the jaw on it.
 FrameSet MakeFrames(const Rig& r)
 {
     FrameSet set;
@@ -1030,13 +1044,20 @@ FrameSet MakeFrames(const Rig& r)
     group({Flight(r, 0, 10), Flight(r, 1, 24), Landing(r), Dig(r, 0), Dig(r, 1), Carry(r), TugBack(r, 1),
            TugBack(r, -1), Box(r, 0), Box(r, 1), Lunge(r)});
     group({LookUp(r, 14, 0), LookUp(r, 14, 2), LookUp(r, 44, 0), HeadTilt(r, 20), HeadTilt(r, -20), Cower(r),
-           Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1, 1), Startle(r), OnSide(r, 1, -1)});
+           Arch(r, 0), Arch(r, 4), Suckle(r, 0), Suckle(r, 4), OnSide(r, 1, 1), Startle(r), OnSide(r, 1, -1), Pin(r, 1),
+           Pin(r, -1)});
     // What a pet holds in its paws (to chew or to throw), digs with or rides on is at its paw ball: between the
     // front paws in every frame.
     for (Frame& f : set.frames) {
         const Vec& left = f.balls[size_t(r.frontLeft.chain.back())].p;
         const Vec& right = f.balls[size_t(r.frontRight.chain.back())].p;
         f.balls[size_t(kPawBall)].p = Vec((left.x + right.x) / 2, (left.y + right.y) / 2, (left.z + right.z) / 2);
+    }
+    // A wrestler holds the other by the mouth: in its pinning frames the same ball is at the jaw, so the held
+    // pet's middle is at the wrestler's mouth, low in front of it, not under its chest.
+    for (int frame : {94, 95}) {
+        Frame& f = set.frames[size_t(frame)];
+        f.balls[size_t(kPawBall)].p = f.balls[size_t(r.jaw)].p;
     }
     return set;
 }

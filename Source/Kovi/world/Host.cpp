@@ -1,5 +1,6 @@
 #include "Kovi/world/Host.h"
 
+#include "Engine/draw/Kovi5Filmstrip.h"
 #include "Engine/files/CDataFile.h"
 #include "Engine/files/XPlatGlobals.h"
 #include "Engine/files/xdownload.h"
@@ -544,6 +545,12 @@ ToySprite* Host::InitFillToyz(const char* name, int number, const XPoint& where)
     ToySprite* toy = BuildStockToy(name, number);
     if (!toy) return nullptr;
     toy->InitToy(true, nullptr);
+    // Made in the air, the toy falls at its first update, before its picture would size it: with no size it lands
+    // on no ledge and is drawn nowhere. It takes the size of the frame it shows now.
+    if (const Kovi5Filmstrip* strip = toy->GetFilmstrip(); strip && strip->IsLoaded()) {
+        const XRect frame = strip->GetBounds(short(strip->GetCurrentFrame()));
+        toy->SetDrawRect(XRect(0, 0, frame.Width(), frame.Height()));
+    }
     toy->SetDrawPoint(where);
     MoveVrelInside(*toy, nullptr);
     return toy;

@@ -175,10 +175,10 @@ constexpr const char* kFetchInput = R"(# once the dog has greeted and pauses, ta
 constexpr long kPauseAwaitedAfterTheGreeting = 846 - 700;
 constexpr long kFlungAfterThePause = 859 - 846;
 
-// The hand passes over the floor where the bowl stood before the dog carried it off (it takes nothing up) and rests
-// by the back wall, where the dog brings the ball.
+// The hand passes over the open floor in front of the bowl (it takes nothing up: pressed on the bowl, which the dog
+// now leaves where it ate, it would fling the bowl) and rests by the back wall, where the dog brings the ball.
 constexpr const char* kHandOverTheFloorInput = R"(# the hand over the floor
-760 move 430 645
+760 move 430 700
 762 press left
 770 move 435 620
 780 move 445 600

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The knight's throws come from the game's random numbers, which the pet's own moves draw from too: this seed gives
-// rock each time against knight.txt's clicks.
+// paper, paper and scissors against knight.txt's clicks (the pet greets the hand, then follows it to the sign and
+// the buttons).
 constexpr int kKnightSeed = 7;
 
 class GameRun : public ::testing::Test {
@@ -84,7 +85,8 @@ TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
 
 TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 {
-    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw.
+    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw; the pet has
+    // followed the hand to the buttons after walking behind the case, which the game moved aside to the left.
     const programrun::Finished knight =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png", kKnightSeed);
     ASSERT_EQ(knight.status, 0) << knight.output;
@@ -93,7 +95,8 @@ TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 
 TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The pet's mark in the top left cell, the gopher's mound in the top middle one.
+    // The gopher's mounds in the middle cell (it won the toss) and the top right one, the pet's mark in the top left
+    // cell between them.
     const programrun::Finished gopher =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/gopher.txt", 460, m_temp / "gopher.png");
     ASSERT_EQ(gopher.status, 0) << gopher.output;
@@ -102,7 +105,8 @@ TEST_F(GameRun, TheGophersBoardInTheMiddleOfAGameMatchesItsPicture)
 
 TEST_F(GameRun, TheCourseWithItsBridgePlacedMatchesItsPicture)
 {
-    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track.
+    // The monkey awake, the selector with its quit spot and four buttons, the bridge on the track; the pet walks
+    // towards the hand up at the selector.
     const programrun::Finished course =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/course.txt", 200, m_temp / "course.png");
     ASSERT_EQ(course.status, 0) << course.output;

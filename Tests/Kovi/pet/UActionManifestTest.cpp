@@ -151,6 +151,8 @@ TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStates
         {235, 18, 17, 2},  {252, 18, 17, 2},  {249, 20, 17, 2},  {234, 0, 18, -1},  {244, 0, 18, -1},
         {250, 0, 18, -1},  {264, 0, 17, 2},   {265, 0, 18, -1},  {203, 0, 15, -1},  {211, 0, 15, -1},
         {372, 0, 1, 0},    {41, 0, 5, -1},
+        // The contact dock's nose touch leaves the pet where the wrestle and the cat fight begin.
+        {224, 0, 16, -1},
     };
     for (int kind : {0, 1}) {
         TestPet& pet = MakePet(kind);

@@ -67,29 +67,39 @@ protected:
         return dynamic_cast<DownloadArea*>(mBuilt.back().get());
     }
 
-    // The rows where the sprite, drawn alone on a clear picture of the stage, paints water (the blue ramp's
-    // entries); anything painted outside its own rectangle fails the test.
-    static std::vector<int> WaterDrawn(VrelSprite& sprite)
+    // Draws the sprite alone on a clear picture of the stage of that depth (8: palette entries; 24: what the art's
+    // frames draw into) and hands `painted` each pixel it paints (x, y and its first byte); anything painted
+    // outside its own rectangle fails the test.
+    template <class Painted>
+    static void DrawAlone(VrelSprite& sprite, int depth, Painted painted)
     {
         XDrawPort port;
         const XRect all(0, 0, 1024, 768);
-        port.XInitPort(&all, 8, false, true, false);
-        port.XFillRect(all, 0);
+        port.XInitPort(&all, depth, false, true, false);
+        // A byte no drawing leaves behind, as the palette of a test may be all black.
+        std::fill(port.GetBits(), port.GetBits() + port.GetRowBytes() * 768, uint8_t(0x5a));
+        const int bytes = depth / 8;
+        const std::vector<uint8_t> clear(port.GetBits(), port.GetBits() + bytes);
         XRect clip = all, where = sprite.GetDrawRect();
         sprite.Draw(&clip, &where, &port, eStackDrawPlain);
-        std::vector<int> rows;
         const XRect at = sprite.GetDrawRect();
-        for (int y = 0; y < 768; ++y) {
-            bool wet = false;
+        for (int y = 0; y < 768; ++y)
             for (int x = 0; x < 1024; ++x) {
                 // The port keeps its rows bottom first.
-                const uint8_t colour = port.GetBits()[(767 - y) * port.GetRowBytes() + x];
-                if (colour == 0) continue;
+                const uint8_t* pixel = port.GetBits() + (767 - y) * port.GetRowBytes() + x * bytes;
+                if (std::equal(clear.begin(), clear.end(), pixel)) continue;
                 EXPECT_TRUE(at.Contains(XPoint(x, y))) << "painted at " << x << ", " << y;
-                wet = wet || (colour >= kBlueRamp && colour < kBlueRamp + 10);
+                painted(x, y, pixel[0]);
             }
-            if (wet) rows.push_back(y);
-        }
+    }
+    // The rows where the sprite, drawn alone, paints water (the blue ramp's entries).
+    static std::vector<int> WaterDrawn(VrelSprite& sprite)
+    {
+        std::vector<int> rows;
+        DrawAlone(sprite, 8, [&rows](int, int y, uint8_t colour) {
+            if (colour >= kBlueRamp && colour < kBlueRamp + 10 && (rows.empty() || rows.back() != y))
+                rows.push_back(y);
+        });
         return rows;
     }
     // The palette's blue ramp, ten shades.
@@ -191,6 +201,47 @@ TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRun
     }
     EXPECT_EQ(on, 90 * kFramesPerSecond) << "dry for a minute and a half";
     EXPECT_EQ(off - on, 15 * kFramesPerSecond) << "then runs for fifteen seconds";
+    g_Oberon.RemoveArea(*kitchen);
+}
+
+// The bone the Kitchen leaves on its counter is made a little above the counter's top: it falls onto the counter's
+// ledge and lies there, drawn where it lies.
+TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndIsDrawnThere)
+{
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\Bone.toy");
+    DownloadArea* kitchen = Scene("Kitchen");
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_EQ(kitchen->GetLedges().GetCount(), 1);
+    Ledge* counter = kitchen->GetLedges()[0];
+    g_Oberon.AddArea(*kitchen);
+    g_Oberon.SetNextArea("Kitchen");
+    g_Oberon.RunTransitions();
+    VrelSprite* bone = nullptr;
+    for (VrelSprite* sprite : kitchen->GetHostSprites())
+        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Bone") == 0) bone = sprite;
+    ASSERT_NE(bone, nullptr) << "stocked on the scene's floor list";
+    for (int frame = 0; frame < 60; ++frame) {
+        kitchen->RunAlways();
+        kitchen->RunUpdate();
+    }
+    EXPECT_EQ(bone->GetInHost(), kitchen);
+    EXPECT_EQ(bone->GetCurrentLedge(), counter);
+    const XRect at = bone->GetDrawRect();
+    EXPECT_FALSE(at.IsEmpty());
+    EXPECT_GE(at.bottom, counter->GetBounds().top) << "lying on the counter's top";
+    EXPECT_LE(at.bottom, counter->GetBounds().bottom);
+    int painted = 0;
+    DrawAlone(*bone, 24, [&painted](int, int, uint8_t) { ++painted; });
+    EXPECT_GT(painted, at.Width() * at.Height() / 4) << "drawn in its rectangle";
+    // The stock is the test's to delete; the scene's own fixtures go with the scene.
+    std::vector<VrelSprite*> stocked;
+    for (VrelSprite* sprite : kitchen->GetHostSprites())
+        if (sprite && sprite->GetIsToyz() && sprite->GetSaveable()) stocked.push_back(sprite);
+    for (VrelSprite* sprite : stocked) {
+        sprite->SetSaveable(false);
+        g_Oberon.RemVrel(*sprite);
+        delete sprite;
+    }
     g_Oberon.RemoveArea(*kitchen);
 }
 

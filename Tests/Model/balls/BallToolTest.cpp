@@ -66,7 +66,7 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
         XGlomzData frames;
         frames.InitGlomzData((std::string("\\KviFiles\\") + s.name + "\\").c_str(), s.name, nullptr);
         frames._LoadGlomzHeader();
-        ASSERT_EQ(frames.GetNumFrames(), 94);
+        ASSERT_EQ(frames.GetNumFrames(), 96);
         auto at = [&](int frame, int ball) {
             const XPointRot3_16 p = frames.GetRawFramePtr(frame)->Balls()[ball];
             frames.ReleaseRawFramePtr(frame);
@@ -181,6 +181,15 @@ TEST(BallToolTest, TheRestingAndPlayPosesPutTheBodyWhereTheyShould)
             EXPECT_NEAR(at(93, ball).y, at(91, ball).y, 1) << ball;
         }
         EXPECT_GT(std::abs(at(93, s.rightPaw).x - at(93, s.belly).x), 12);
+        // A wrestler holds the other pet by its mouth (ball 66) in its pinning frames, low and well ahead of its
+        // own middle, so the two do not stand on one spot.
+        for (int frame : {94, 95}) {
+            EXPECT_EQ(at(frame, 66).x, at(frame, s.jaw).x) << frame;
+            EXPECT_EQ(at(frame, 66).y, at(frame, s.jaw).y) << frame;
+            EXPECT_EQ(at(frame, 66).z, at(frame, s.jaw).z) << frame;
+            EXPECT_LT(at(frame, 66).z, at(frame, s.belly).z - 40) << frame;
+            EXPECT_GT(at(frame, 66).y, at(frame, s.belly).y) << frame;
+        }
     }
     resolver.SetRoots(savedContent, savedUser);
 }

@@ -8,12 +8,14 @@
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/pet/PetSprite.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/Sprite_Util.h"
 #include "Kovi/toys/ToySprite3D.h"
 #include "Kovi/world/CursorSprite.h"
 #include "Engine/core/XMath.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -163,6 +165,23 @@ void PlanTugOnSprite::Step(PetSprite& pet, PlanToken& token)
 
 // ---- Toss ----
 
+namespace {
+
+// The thrower's spot near the lower left corner of the room. Where the carrying case stands over it, a walk there
+// never arrives: the spot is moved out to the right of the case, where the thrower stands on the open floor.
+XPoint ThrowingSpot(PetSprite& pet)
+{
+    const XRect screen = PlayArea();
+    XPoint spot(screen.left + 50, screen.bottom - 150);
+    if (Sprite_Case* carryingCase = pet.IsShelfHere0() ? Get_g_Case() : nullptr) {
+        const XRect r = carryingCase->GetDrawRect();
+        if (r.Contains(spot)) spot.x = std::min<int>(r.right + pet.GetInternals().edgeMarginX, screen.right - 50);
+    }
+    return spot;
+}
+
+} // namespace
+
 void PlanTossSpriteWithPet::Start(PetSprite& pet, PlanToken& token)
 {
     RetriesOf(token) = 0;
@@ -202,8 +221,8 @@ void PlanTossSpriteWithPet::Step(PetSprite& pet, PlanToken& token)
         token.goToStep = Enter(0);
         pet.ResetLocomoteVariables0();
         pet.Perception().locomotion.distance = close / 2;
-        const XRect screen = PlayArea();
-        pet.LocomoteToPoint2(screen.left + 50, screen.bottom - 150);
+        const XPoint spot = ThrowingSpot(pet);
+        pet.LocomoteToPoint2(spot.x, spot.y);
         break;
     }
     case Enter(1):

@@ -161,7 +161,14 @@ CrawlGoal CrawlGoalOf(PetSprite& pet)
     return {p, other};
 }
 
-// The window of facings from which the newborn reaches the goal point, kept in state variables 0 and 1.
+// The window of facings from which the newborn reaches the goal point, kept in state variables 0 and 1: from
+// variable 0 up to variable 1 through the facings between them, the short way round from the facing towards one of
+// the mother's paws to the facing towards the other, 20 in from each end. Taken in the order the paws come, a
+// mother turned the other way or lying on her side gave a window that ran the long way round or was empty.
+constexpr int kCrawlWindowInset = 20;
+// The turn goes in steps of 2: a window narrower than this could be stepped over.
+constexpr int kNarrowestCrawlWindow = 4;
+
 void SetCrawlWindow(PetSprite& pet, const CrawlGoal& goal)
 {
     auto angleFrom = [&](int uball) {
@@ -171,24 +178,29 @@ void SetCrawlWindow(PetSprite& pet, const CrawlGoal& goal)
         return NormalizeAngleFunc((a == CharacterSprite::kNoAngle ? 0 : a) + 128);
     };
     const int a0 = angleFrom(6), a1 = angleFrom(8);
-    auto* second = dynamic_cast<PetSprite*>(pet.Perception().partner.get());
-    const bool reversed = second && second->mStateVariables[0] == -5;
-    pet.mStateVariables[0] = reversed ? a1 + 20 : a0 + 20;
-    pet.mStateVariables[1] = reversed ? a0 - 20 : a1 - 20;
+    const int across = MinDiffAngle(a0, a1);
+    const int low = across >= 0 ? a0 : a1, width = std::abs(across);
+    int inset = kCrawlWindowInset;
+    if (width - 2 * inset < kNarrowestCrawlWindow) inset = (width - kNarrowestCrawlWindow) / 2;
+    pet.mStateVariables[0] = NormalizeAngleFunc(low + inset);
+    pet.mStateVariables[1] = NormalizeAngleFunc(low + width - inset);
 }
 
-// Inside the window; an empty window (low above high) counts as facing, so the crawl can end.
+// How far round from the window's lower end the rotation lies, in 0..255.
+int PastCrawlWindowLow(PetSprite& pet, int rotation) { return (rotation - pet.mStateVariables[0]) & 255; }
+
 bool InCrawlWindow(PetSprite& pet, int rotation)
 {
-    const int low = pet.mStateVariables[0], high = pet.mStateVariables[1];
-    return low > high || (rotation >= low && rotation <= high);
+    return PastCrawlWindowLow(pet, rotation) <= ((pet.mStateVariables[1] - pet.mStateVariables[0]) & 255);
 }
 
+// Outside the window the newborn turns towards its nearer end.
 void ChooseCrawlTurn(PetSprite& pet)
 {
     const int rotation = NormalizeAngleFunc(pet.GetFacing());
     if (InCrawlWindow(pet, rotation)) return;
-    if (rotation > pet.mStateVariables[1]) {
+    const int pastHigh = (rotation - pet.mStateVariables[1]) & 255, toLow = (pet.mStateVariables[0] - rotation) & 255;
+    if (pastHigh <= toLow) {
         pet.mWalk.chosenStep = 34;
         pet.mStateVariables[2] = -2;
     } else {

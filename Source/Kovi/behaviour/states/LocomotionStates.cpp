@@ -162,10 +162,12 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         if (r.left > play.right) to.x = play.right;
         if (r.bottom < play.top) to.y = play.top;
         if (r.top > play.bottom) to.y = play.bottom;
+        bool raised = false;
         if (Area* area = g_Oberon.GetCurrentArea()) {
             const int horizon = area->GetHorizonAt(to);
             if (r.bottom < horizon) {
                 to.y = horizon;
+                raised = true;
                 w.raisedToHorizon = !w.horizonWaitSuppressed;
             }
         }
@@ -173,6 +175,10 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         // lie, where no pet stands wholly in the room (against an edge, in a corner): a pet that walked right up to
         // it there never passed the arrival test.
         to = PointWellInside(pet, to);
+        // Moved in from the edge, the point may lie behind furniture whose ground line is lower there (the Back
+        // Garden's tree): the walk ends on that line, where a pet can stand.
+        if (Area* area = g_Oberon.GetCurrentArea(); area && raised && to.y < area->GetHorizonAt(to))
+            to = PointWellInside(pet, XPoint(to.x, area->GetHorizonAt(to)));
         if (outOfReach) *outOfReach = to != at;
         if (to != at && marker && target != marker) {
             marker->SetDrawPoint(to);

@@ -6,6 +6,7 @@
 #include "Engine/files/XPlatGlobals.h"
 #include "Kovi/behaviour/plans/TugPlans.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite3D.h"
 #include "Kovi/world/CursorSprite.h"
 
@@ -22,6 +23,7 @@ public:
     bool GetIsInfant() const override { return false; }
     bool IsSpriteInContainer1(VrelSprite* sprite) const override { return sprite && sprite == boxed; }
     bool IsLocomotionTargetReached(VrelSprite*) override { return reached; }
+    bool IsShelfHere0() const override { return caseHere; }
     bool AmIAttachedToSprite1(VrelSprite* sprite) const override { return sprite && sprite == carried; }
     // Where a ball lands after an action: the anchor moved by a fixed step, enough to tell the two sides apart.
     XPoint GetBallPointAfterSimulation(int ball, int, int, int facing, XTPoint<int> anchor, int anchorBall) override
@@ -36,6 +38,7 @@ public:
     VrelSprite* boxed = nullptr;
     VrelSprite* carried = nullptr;
     bool reached = true;
+    bool caseHere = false;
     std::vector<Simulation> simulated;
 };
 
@@ -369,6 +372,41 @@ TEST_F(TugTossPlansTest, TheThrowerWaitsUntilTheCatcherStandsWhereTheToyWillLand
     EXPECT_EQ(caught.back().rfind("Tossee(", 0), 0u) << "the catch";
     EXPECT_EQ(Ended(thrower), eGoalPlanSucceeded);
     EXPECT_NE(Ended(catcher), -1) << "the catcher's game is over too";
+}
+
+// The carrying case standing over the lower left corner, or beside it, or in another scene.
+TEST_F(TugTossPlansTest, TheThrowersSpotIsOnTheOpenFloorRightOfTheCaseWhenTheCaseCoversIt)
+{
+    struct Case {
+        const char* name;
+        bool caseHere;
+        XRect caseAt;
+        const char* spot;
+    };
+    const Case cases[] = {
+        {"over the corner", true, XRect(0, 700, 310, 1000), "Loco(440,874)"},
+        {"above the corner", true, XRect(0, 300, 310, 600), "Loco(50,874)"},
+        {"in another scene", false, XRect(0, 700, 310, 1000), "Loco(50,874)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The commands remember the pets they served: fresh ones for this case's pets (the old ones go first, or
+        // their going would take the new ones' seam away).
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        Sprite_Case carryingCase;
+        carryingCase.SetDrawRect(c.caseAt);
+        Set_g_Case(&carryingCase);
+        TugPlansTugPet thrower(1), catcher(2);
+        thrower.caseHere = c.caseHere;
+        thrower.carried = &rope;
+        Script("Act", 3);
+        Start(thrower, ePlanTossSpriteWithPet, &rope, &catcher, 1);
+        Run({&thrower}, 10);
+        Set_g_Case(nullptr);
+        ASSERT_FALSE(Said(thrower).empty());
+        EXPECT_EQ(Said(thrower)[0], c.spot);
+    }
 }
 
 TEST_F(TugTossPlansTest, AThrowerAlreadyFacingLeftSkipsTheTurn)

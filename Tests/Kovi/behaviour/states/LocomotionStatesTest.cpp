@@ -4,6 +4,7 @@
 #include "Support/BuiltGoalsAside.h"
 #include "WalkTestSupport.h"
 
+#include "Engine/core/XMath.h"
 #include "Kovi/behaviour/states/LocomotionStates.h"
 #include "Kovi/pet/KoviInternals.h"
 #include "Kovi/behaviour/engine/XBrain.h"
@@ -188,6 +189,22 @@ TEST_F(WalkCasesTest, AWalkFromNearTheEdgeToAHandUpInThatCornerEndsBelowIt)
     VrelSprite& hand = MakeToy(504, XPoint(play.left, 40));
     Drive(dog, {[&hand](PetSprite& pet) { Walks(pet, 1).LocomoteToSprite1(&hand); }});
     EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
+}
+
+// The hand up in the corner, above a tree that stands on the floor a little way in: the point below the hand, moved
+// in from the edge, lies behind the tree, and the walk ends on the tree's ground line in front of it.
+TEST_F(WalkCasesTest, AHandUpInACornerBehindFurnitureIsWaitedUnderInFrontOfIt)
+{
+    area->horizon = 300;
+    const XRect play = Get_ShlGlobals()->mShlRect;
+    area->furnitureLeft = play.left + 10;
+    area->furnitureRight = play.left + 300;
+    area->furnitureGround = 520;
+    WalkDog& dog = Dog(XPoint(play.left + 400, 600), 64);
+    VrelSprite& hand = MakeToy(504, XPoint(play.left, 40));
+    Drive(dog, {[&hand](PetSprite& pet) { Walks(pet, 1).LocomoteToSprite1(&hand); }});
+    EXPECT_LT(RunUntil([&] { return dog.GetCurrentState() == eStateWaitBelowHorizon; }, 400), 400) << TraceText();
+    EXPECT_GE(dog.GetWalkMarker()->GetDrawPoint().y, area->furnitureGround);
 }
 
 TEST_F(WalkCasesTest, ATargetAboveTheHorizonIsWaitedUnderUntilItComesDown)
@@ -520,6 +537,61 @@ TEST_F(SideStatesTest, ANewbornBesideItsMotherArrivesAtTheEndOfItsNextAction)
     baby.SetDrawPoint(XPoint(baby.GetDrawPoint().x + goal.x - here.x, baby.GetDrawPoint().y + goal.y - here.y));
     Drive(baby, {[&mother](PetSprite& pet) { pet.CrawlToSprite1(&mother); }});
     EXPECT_LT(RunUntil([&] { return Reported(" 2 3"); }, 300), 300) << TraceText();
+}
+
+// The facing (in the pet's terms: -64 right, 0 towards the user, 64 left, 128 away) that looks from `from` to `to`.
+int FacingTowards(XPoint from, XPoint to)
+{
+    const double turn = std::atan2(double(to.y) - from.y, double(to.x) - from.x) * 128 / std::numbers::pi;
+    return NormalizeAngleFunc(int(std::lround(turn)) - 64);
+}
+
+// A mother lying on her left or right side, turned either way: the newborn that crawls to her middle ends facing
+// between her two paws, inside the short way round from the facing towards the one to the facing towards the other.
+TEST_F(SideStatesTest, ANewbornAtTheMiddleOfItsMotherLyingOnHerSideEndsFacingHer)
+{
+    struct Case {
+        int lieDown, facing;
+        XPoint at;
+    } const cases[] = {{437, -64, {250, 350}}, {437, 64, {750, 350}}, {438, -64, {250, 650}}, {438, 64, {750, 650}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "UAction " << c.lieDown << " facing " << c.facing);
+        trace.clear();
+        WalkDog& mother = Dog(c.at, c.facing);
+        mother.quiet = true;
+        mother.GetGoalManager()->SetGoalProcessing(false);
+        mother.ResetStack(eResetHard, 5);
+        mother.PushUAction(c.lieDown);
+        for (int i = 0; i < 60 && !(mother.PopScript() & kStepStackRanOut); ++i) {
+        }
+        mother.PushUAction(c.lieDown == 437 ? 435 : 436);
+        mother.PopScript();
+        XPoint goal = mother.GetBallPoint(mother.MapFromUBall(UBall(16)));
+        goal.y += 10;
+        const int toFront = FacingTowards(goal, mother.GetBallPoint(mother.MapFromUBall(UBall(6))));
+        const int toHind = FacingTowards(goal, mother.GetBallPoint(mother.MapFromUBall(UBall(8))));
+        const int across = MinDiffAngle(toFront, toHind);
+        const int low = across >= 0 ? toFront : toHind;
+        // Turned away from the middle of that arc, on the goal point.
+        WalkDog& baby = Dog(XPoint(c.at.x, c.at.y + 150), NormalizeAngleFunc(low + std::abs(across) / 2 + 128));
+        (*baby.GetBiorhythms())[eBioAge].SetVal(0);
+        const XPoint here = baby.GetSpriteLocation1(nullptr);
+        baby.SetDrawPoint(XPoint(baby.GetDrawPoint().x + goal.x - here.x, baby.GetDrawPoint().y + goal.y - here.y));
+        Drive(baby, {[&mother](PetSprite& pet) { pet.CrawlToSprite1(&mother); }});
+        // The turn goes slowly, by small steps, but ends within the crawl's time.
+        const std::string id = " " + std::to_string(baby.GetSessionID()) + " plan ";
+        auto reported = [&](const char* status) {
+            return std::any_of(trace.begin(), trace.end(), [&](const std::string& line) {
+                return line.find(id) != std::string::npos && line.find(std::string(status) + " # TestWalkPlan") != std::string::npos;
+            });
+        };
+        RunUntil([&] { return reported(" 2 3") || reported(" 3 4"); }, 900);
+        EXPECT_TRUE(reported(" 2 3")) << TraceText();
+        const int facing = NormalizeAngleFunc(baby.GetFacing());
+        EXPECT_LE((facing - low) & 255, std::abs(across))
+            << "facing " << facing << ", her paws at " << toFront << " and " << toHind;
+        mother.ResetStack(eResetHard, 5);
+    }
 }
 
 } // namespace

@@ -30,12 +30,17 @@
 
 namespace walktest {
 
-// A scene whose horizon the test sets (everything below y = horizon is floor).
+// A scene whose horizon the test sets (everything below y = horizon is floor), with maybe a piece of furniture
+// whose ground line lies lower over the columns it covers.
 class HorizonArea : public worldtest::TestArea {
 public:
     using TestArea::TestArea;
-    int GetHorizonAt(const XPoint&) const override { return horizon; }
+    int GetHorizonAt(const XPoint& p) const override
+    {
+        return p.x >= furnitureLeft && p.x < furnitureRight ? furnitureGround : horizon;
+    }
     int horizon = 100;
+    int furnitureLeft = 0, furnitureRight = 0, furnitureGround = 0;
 };
 
 template <class Species>
