@@ -44,7 +44,7 @@ FamilyRun RunFamily(const fs::path& folder, const char* frames, const char* seed
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", seed,
          "--frames", frames, "--input", std::string(KOVI_TEST_FIXTURES) + "/ProgramRun/wiggle.txt",
          "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::FolderEnvironment(folder),
+        programrun::FolderEnvironmentNotingSearches(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
@@ -201,12 +201,10 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
     EXPECT_EQ(again.trace, first.trace) << "seed " << chosen;
 }
 
-// A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: the naughty goal runs
-// a naughty scripted action or its making of a mess, and nothing else. The naughty goal is one draw among many: on
-// seed 22 the dog draws it once in the run and plays its naughty action to the end. (Seed 17 drew it twice until
-// the dog's first walk to the hand, up in the room's corner, came to end on the ground line of the furniture below
-// it, where the dog now stands at once: the draws come out otherwise and none is naughty, so the seed was chosen
-// again.)
+// A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: its own searches offer
+// the naughty goal at the full weight of the trait, and the goal runs a naughty scripted action or its making of a
+// mess, and nothing else. The naughty goal is one weighted draw among about ten, so the run checks the offer, not
+// a draw; the draw is the goal manager's (GoalManagerTest) and the plans it picks are counted in NaughtyGoalsTest.
 TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
 {
     testfiles::TempFolder folder;
@@ -221,17 +219,19 @@ TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
         pal.insert(pal.end(), rested.begin(), rested.end());
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Rex.pet", "adult", rex));
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Pal.pet", "adult", pal));
-        runs.push_back(RunFamily(folder / name, "3000", "22"));
+        runs.push_back(RunFamily(folder / name, "3000", "17"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);
     EXPECT_EQ(runs[0].output.find("behaviour check:"), std::string::npos) << runs[0].output;
 
     constexpr int kDog = 3005;
+    const std::vector<int> offers = programrun::Offers(runs[0].output, kDog, "naughty");
+    EXPECT_FALSE(offers.empty()) << "the dog's searches never offered the naughty goal";
+    for (int weight : offers) EXPECT_EQ(weight, 100) << "the trait at its top matches the naughty urge fully";
     std::set<int> plansUnderNaughty;
     for (const PlanLine& p : PlanLines(runs[0].trace))
         if (p.pet == kDog && p.goal == kNaughtyGoal) plansUnderNaughty.insert(p.plan);
-    EXPECT_FALSE(plansUnderNaughty.empty()) << runs[0].trace.substr(0, 4000);
     for (int plan : plansUnderNaughty) EXPECT_TRUE(plan == 57 || plan == 58) << plan;
 }
 

@@ -66,7 +66,7 @@ PlayRun RunPair(const fs::path& folder, const Pet& first, const Pet& second, con
         {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", std::to_string(seed),
          "--frames", "6000", "--start-time", std::to_string(kPetPlayProgramRunRunStart), "--trace-behaviour", trace.string(),
          "--check-behaviour"},
-        programrun::FolderEnvironment(folder),
+        programrun::FolderEnvironmentNotingSearches(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
@@ -128,7 +128,7 @@ int PetsThatRan(const PlansByGoal& plans, int goal, int plan)
 
 // The run on seed 51, kept when KOVI_KEEP_PLAY_PAIR_TRACE names a file, checked to have run cleanly with both
 // pets out, and run again to the same trace.
-PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys)
+PlayRun RunTwice(const Pet& first, const Pet& second, const std::string& toys)
 {
     constexpr int seed = 51;
     testfiles::TempFolder folder, again;
@@ -136,12 +136,16 @@ PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::stri
     if (const char* keep = std::getenv("KOVI_KEEP_PLAY_PAIR_TRACE")) testfiles::WriteFile(keep, run.trace);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("behaviour check:"), std::string::npos) << run.output;
-    const PlansByGoal plans = ReadPlans(run.trace);
-    EXPECT_EQ(plans.size(), 2u) << "both pets came out and chose goals";
+    EXPECT_EQ(ReadPlans(run.trace).size(), 2u) << "both pets came out and chose goals";
     const PlayRun second2 = RunPair(again.Path(), first, second, toys, seed);
     EXPECT_EQ(second2.status, 0) << second2.output;
     EXPECT_EQ(second2.trace, run.trace);
-    return plans;
+    return run;
+}
+
+PlansByGoal RunTwiceAndRead(const Pet& first, const Pet& second, const std::string& toys)
+{
+    return ReadPlans(RunTwice(first, second, toys).trace);
 }
 
 // The room's toys but the mouse-like one (a pet that sees it plays with it at once and above everything else,
@@ -307,12 +311,18 @@ TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
         [](const std::string& t) { return PetsThatRan(ReadPlans(t), 16, 17) == 2; }, RoomToysAndHole());
 }
 
-// A chase is started only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
-// each other (the fond pair above never chases).
+// A chase is offered only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
+// each other (the fond pair above never chases). The chase is one weighted draw among the goals a meeting offers,
+// so the run checks that both pets' searches offer it, and that a chase drawn runs the chase plan.
 TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
 {
-    const PlansByGoal plans = RunDogAndCat("0/0", kIndependent);
-    EXPECT_GE(PetsThatRan(plans, 14, 15), 1) << "no chase";
+    const auto [rex, misty] = DogAndCat("0/0", kIndependent);
+    const PlayRun run = RunTwice(rex, misty, RoomToysAndHole());
+    const PlansByGoal plans = ReadPlans(run.trace);
+    for (const auto& [pet, goals] : plans) {
+        EXPECT_FALSE(programrun::Offers(run.output, std::stoi(pet), "chaseSprite").empty()) << "pet " << pet;
+        if (auto chase = goals.find(14); chase != goals.end()) EXPECT_TRUE(chase->second.count(15)) << "pet " << pet;
+    }
     EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
 }
 

@@ -1,6 +1,7 @@
 // Runs one of our programs as a child process, as a user starts it: our environment with some variables replaced,
 // its standard output and error together in one file.
 #pragma once
+#include "Platform/Trace.h"
 #include "Support/TempFolder.h"
 
 #include <fcntl.h>
@@ -44,6 +45,33 @@ inline std::vector<std::string> FolderEnvironment(const std::filesystem::path& f
     return Environment({"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "KOVI_TRACE"},
                        {"XDG_CONFIG_HOME=" + (folder / "config").string(),
                         "XDG_RUNTIME_DIR=" + (folder / "runtime").string()});
+}
+
+// As FolderEnvironment, with the behaviour notes on: every goal search writes what it offered each pet, and at what
+// weight, into the run's output (read by Offers). The notes draw no random number, so the run is the same.
+inline std::vector<std::string> FolderEnvironmentNotingSearches(const std::filesystem::path& folder)
+{
+    std::vector<std::string> environment = FolderEnvironment(folder);
+    environment.push_back("KOVI_TRACE=" + std::to_string(platform::kTraceBehaviour));
+    return environment;
+}
+
+// The weights at which the goal searches of pet `pet` (its session id) offered the goal named `goal`, in order, from
+// the output of a run with FolderEnvironmentNotingSearches.
+inline std::vector<int> Offers(const std::string& output, int pet, const std::string& goal)
+{
+    const std::string name = " Adding " + goal + " (";
+    const std::string whose = ") to ToDoList of pet " + std::to_string(pet);
+    std::vector<int> weights;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(name);
+        if (!line.starts_with("##### ") || at == std::string::npos) continue;
+        const size_t close = line.find(whose, at + name.size());
+        if (close == std::string::npos || line.size() != close + whose.size()) continue;
+        weights.push_back(std::stoi(line.substr(at + name.size(), close - at - name.size())));
+    }
+    return weights;
 }
 
 // Starts `args` (the program first) with `environment`; -1 when it did not start.

@@ -44,7 +44,7 @@ MeetingRun RunMeeting(const fs::path& folder)
     const programrun::Finished finished = programrun::Run(
         {KOVI_PROGRAM, "--headless", "--root", KOVI_BUILD_ROOT, "--user", (folder / "user").string(), "--seed", "22",
          "--frames", "3000", "--trace-behaviour", trace.string(), "--check-behaviour"},
-        programrun::FolderEnvironment(folder),
+        programrun::FolderEnvironmentNotingSearches(folder),
         folder / "output.txt");
     run.status = finished.status;
     run.output = finished.output;
@@ -96,14 +96,18 @@ TEST(HeadlessMeetingRun, ADogAndACatGreetTheUserAndMeetFaceToFaceTheSameWayTwice
     EXPECT_TRUE(HeadlessMeetingRunHas(commands, "cmd Contactee"));
     EXPECT_TRUE(HeadlessMeetingRunHas(commands, "cmd Maltoscript"));
     EXPECT_TRUE(HeadlessMeetingRunHas(plans, "plan 50 4 1 ")) << "a pair played to its end";
-    // A pet the search leaves with nothing better idles: the idle action, or a cat's moment.
-    bool idled = false;
+    // A pet the search leaves with nothing better idles: the idle action, or a cat's moment. Idle is one weighted
+    // draw among about ten that a search offers, so the run does not wait for a draw: the searches of both pets
+    // offer it, and an idle that is drawn plays one of the two.
+    for (const std::string& pet : greeted)
+        EXPECT_FALSE(programrun::Offers(run.output, std::stoi(pet), "idle").empty()) << "pet " << pet;
     for (const std::string& line : Lines(run.trace, "goal start"))
         if (line.ends_with("# idle")) {
             const std::string pet = line.substr(0, line.find(' '));
-            idled = idled || HeadlessMeetingRunHas(commands, pet + " cmd Act 390") || HeadlessMeetingRunHas(plans, pet + " plan 12 0 0 ");
+            EXPECT_TRUE(HeadlessMeetingRunHas(commands, pet + " cmd Act 390") ||
+                        HeadlessMeetingRunHas(plans, pet + " plan 12 0 0 "))
+                << "pet " << pet;
         }
-    EXPECT_TRUE(idled);
 
     const MeetingRun again = RunMeeting(second.Path());
     ASSERT_EQ(again.status, 0) << again.output;

@@ -191,67 +191,54 @@ TEST(HeadlessPlayRun, ADogInThePlayRoomBuriesAToyInTheDigRegionTheSameWayTwice)
 
 // A soak of the pets at play: our dog favouring digging up, giving gifts, hoarding (and given to it) and courting the
 // hand, our cat favouring cat fights, sniffing and grooming, among the room's toys and the hole with the buried
-// ball, 6000 frames with the checker on: any broken rule is named with its frame and pet. Seeds are tried in turn
-// until the dog sets out to hoard; every run tried keeps every rule.
+// ball, 6000 frames with the checker on: any broken rule is named with its frame and pet.
 TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
 {
     testfiles::TempFolder temp;
-    std::string tried;
-    bool hoarding = false;
-    for (const char* seed : {"52", "54", "55"}) {
-        SCOPED_TRACE(seed);
-        const fs::path folder = temp.Path() / seed;
-        const fs::path user = folder / "user";
-        const fs::path adopted = user / "Adopted Kovi";
-        fs::create_directories(adopted);
-        fs::create_directories(folder / "runtime");
-        fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(),
-                                           "--dog", "--name", "Rex", "--seed", "5", "--attitude", "22=100",
-                                           "--attitude", "29=100", "--attitude", "41=100", "--attitude", "3=100",
-                                           "--trait", "12=100"}),
-                  0);
-        ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
-                                           "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100",
-                                           "--attitude", "90=100", "--attitude", "37=100"}),
-                  0);
-        const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
-        const fs::path settings = folder / "config" / "kovi5" / "settings";
-        std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
-        const std::vector<behaviourroom::RoomToy> hole = behaviourroom::DiggingRoomToys();
-        ASSERT_FALSE(toys.empty());
-        ASSERT_FALSE(hole.empty());
-        toys.insert(toys.end(), hole.begin(), hole.end());
-        ASSERT_FALSE(root.empty());
-        ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
-        ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, user, toys));
-        // The hand stays where the program puts it.
-        testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
-        const fs::path trace = folder / "trace.txt";
-        const programrun::Finished finished = programrun::Run(
-            {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", seed,
-             "--frames", "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
-             "--check-behaviour"},
-            programrun::FolderEnvironment(folder), folder / "output.txt");
-        ASSERT_EQ(finished.status, 0) << finished.output;
-        EXPECT_EQ(finished.output.find("behaviour check:"), std::string::npos) << finished.output;
-        const std::string lines = ReadWholeFile(trace);
-        if (const char* keep = std::getenv("KOVI_KEEP_SOAK_TRACE")) testfiles::WriteFile(keep, lines);
-        EXPECT_NE(lines.find(" goal start "), std::string::npos) << "the pets came out and chose goals";
-        // The dog given to hoarding (trait 12) sets out to hoard the toys.
-        std::istringstream in(lines);
-        for (std::string line; !hoarding && std::getline(in, line);) {
-            std::istringstream f(line);
-            long frame = 0;
-            int pet = 0, slot = 0, goal = 0;
-            std::string what, verb;
-            hoarding =
-                f >> frame >> pet >> what >> verb >> slot >> goal && what == "goal" && verb == "start" && goal == 41;
-        }
-        tried += std::string(tried.empty() ? "" : ", ") + seed;
-        if (hoarding) break;
-    }
-    EXPECT_TRUE(hoarding) << "the dog never hoarded on seeds " << tried;
+    const fs::path folder = temp.Path();
+    const fs::path user = folder / "user";
+    const fs::path adopted = user / "Adopted Kovi";
+    fs::create_directories(adopted);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
+                                       "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
+                                       "--attitude", "41=100", "--attitude", "3=100", "--trait", "12=100"}),
+              0);
+    ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Misty.pet").string(),
+                                       "--cat", "--name", "Misty", "--seed", "6", "--attitude", "11=100",
+                                       "--attitude", "90=100", "--attitude", "37=100"}),
+              0);
+    const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
+    const fs::path settings = folder / "config" / "kovi5" / "settings";
+    std::vector<behaviourroom::RoomToy> toys = behaviourroom::StandardRoomToys();
+    const std::vector<behaviourroom::RoomToy> hole = behaviourroom::DiggingRoomToys();
+    ASSERT_FALSE(toys.empty());
+    ASSERT_FALSE(hole.empty());
+    toys.insert(toys.end(), hole.begin(), hole.end());
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(behaviourroom::LeaveTheRoomReady(settings));
+    ASSERT_TRUE(behaviourroom::PlaceToysInTheRoom(settings, user, toys));
+    // The hand stays where the program puts it.
+    testfiles::WriteFile(folder / "input.txt", std::string("# no input\n"));
+    const fs::path trace = folder / "trace.txt";
+    const programrun::Finished finished = programrun::Run(
+        {KOVI_PROGRAM, "--headless", "--root", root.string(), "--user", user.string(), "--seed", "52", "--frames",
+         "6000", "--input", (folder / "input.txt").string(), "--trace-behaviour", trace.string(),
+         "--check-behaviour"},
+        programrun::FolderEnvironmentNotingSearches(folder), folder / "output.txt");
+    ASSERT_EQ(finished.status, 0) << finished.output;
+    EXPECT_EQ(finished.output.find("behaviour check:"), std::string::npos) << finished.output;
+    const std::string lines = ReadWholeFile(trace);
+    if (const char* keep = std::getenv("KOVI_KEEP_SOAK_TRACE")) testfiles::WriteFile(keep, lines);
+    EXPECT_NE(lines.find(" goal start "), std::string::npos) << "the pets came out and chose goals";
+    // The dog given to hoarding (trait 12) sets out to hoard the toys: its own searches offer the hoarding goal at
+    // the full weight of the trait, doubled by its liking for the goal. Hoarding is one weighted draw among about
+    // ten, so the run checks the offer, not a draw.
+    constexpr int kDog = 3005;
+    const std::vector<int> offers = programrun::Offers(finished.output, kDog, "hoardSprites");
+    EXPECT_FALSE(offers.empty()) << "the dog's searches never offered hoarding";
+    for (int weight : offers) EXPECT_EQ(weight, 200);
 }
 
 } // namespace

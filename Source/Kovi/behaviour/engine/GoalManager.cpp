@@ -402,7 +402,9 @@ void GoalManager::SearchGoals(GoalSearchContext context, EventName event, VrelSp
         const int factor = int((attitude - 50) * 0.02 + 1.0);
         const int64_t wide = int64_t(factor) * desire;
         const int weight = int(wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : wide);
-        platform::Trace(kNote, "##### %d Adding %s (%d) to ToDoList", mToDo.GetCount(), prototype->GetName(), weight);
+        // The pet's id lets a run's note trace tell whose search offered what.
+        platform::Trace(kNote, "##### %d Adding %s (%d) to ToDoList of pet %d", mToDo.GetCount(), prototype->GetName(),
+                        weight, int(mOwner->GetSessionID()));
         mToDo.Append(GoalRequestToken(weight, n, priority, working1, working2, parameter1, parameter2, parameter3));
     }
     if (!found) platform::Trace(kNote, "##### No goals found");

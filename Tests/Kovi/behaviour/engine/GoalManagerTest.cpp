@@ -181,7 +181,8 @@ TEST_F(GoalManagerTest, TheSearchWeighsEachWantedGoalByThePetsAttitude)
         EXPECT_EQ(entry.kind, eGoalIdle);
         EXPECT_EQ(entry.weight, c.weight);
         EXPECT_EQ(entry.priority, 60);
-        EXPECT_TRUE(Traced("##### 0 Adding idle (" + std::to_string(c.weight) + ") to ToDoList"));
+        EXPECT_TRUE(Traced("##### 0 Adding idle (" + std::to_string(c.weight) + ") to ToDoList of pet " +
+                           std::to_string(pet.GetSessionID())));
         EXPECT_EQ(Slots(pet.Goals()), c.drawn ? (Stack{{eGoalIdle, 60}}) : Stack{});
         EXPECT_EQ(Traced("#####->Chose goal 0"), c.drawn);
     }
