@@ -630,6 +630,12 @@ win) words="Your pet won the game! Its prize comes up in a puff of smoke." ;;
 draw) words="A draw: nobody won this game. Click the sign to play again." ;;
 *) words="Your pet lost this game. Click the sign to play again." ;;
 esac
+# A tip line shown just before the end stays up for 28 frames before the game's words replace it: wait up to 5 s.
+waited=0
+while ! grep -qF "tip line: $words" "$work/trace" && [ $waited -lt 100 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+done
 grep -qF "tip line: $words" "$work/trace" || fail "the tip line did not say \"$words\""
 # The course's score in the pet's file, once the program is ended from its File menu: one game played, won or not.
 if [ "$game" = course ]; then
