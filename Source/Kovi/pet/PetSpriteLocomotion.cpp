@@ -39,6 +39,11 @@ const LayeredGait* FindLayeredGait(int gait)
 
 XSprite* PetSprite::GetSpritePtrFromGenericType(EScriptSpriteToken token)
 {
+    // A paired action keeps in step with the pet it is paired with: the other pet found otherwise is the first that
+    // is no dependent, so a mother nursing her newborn waited for nobody while the newborn waited for her.
+    if (token == eTokenOtherPet)
+        if (auto* partner = dynamic_cast<CharacterSprite*>(mScriptStates.dialogPartner.get()); partner && partner != this)
+            return partner;
     if (token > 99)
         for (const std::unique_ptr<Sprite_Util>& util : mUtilitySprites)
             if (util && util->GetSessionID() == token) return util.get();

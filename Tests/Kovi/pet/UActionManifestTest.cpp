@@ -336,7 +336,9 @@ TEST_F(UActionManifestTest, SleepingShutsTheEyesAndWakingOpensThem)
                 EXPECT_EQ(pet.GetFudger(kFudgerLEyelidHeight).GetTarget(), 100);
                 EXPECT_EQ(pet.GetFudger(kFudgerREyelidHeight).GetTarget(), 100);
                 // A transition of three frames may hand on eyes still closing; a whole sleeping action shuts them.
-                if (row.u != 0) EXPECT_GE(last, 100) << "asleep with the eyes open";
+                if (row.u != 0) {
+                    EXPECT_GE(last, 100) << "asleep with the eyes open";
+                }
             } else {
                 EXPECT_LT(last, 100) << "awake with the eyes shut";
             }

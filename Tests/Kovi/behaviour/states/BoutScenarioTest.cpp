@@ -380,4 +380,51 @@ TEST_F(BoutScenarioTest, ADogTugsAgainstTheHandUntilTheButtonIsReleased)
     g_Oberon.GetCurrentArea()->RemVrel(toy);
 }
 
+// A mother cat nursing her newborn plays the nursing pair with it: she lies on her side, it suckles at her belly
+// (frames 89 and 90). The newborn is a dependent, and a script finds its other pet among those that are none, so
+// the mother's half found no partner: with the newborn updated first, each waited for the other, both showing the
+// standing frame, until the pair failed out of step. Paired, they leave the wait together.
+TEST_F(BoutScenarioTest, AMotherAndHerNewbornPlayTheNursingPairInStepAndTheNewbornSuckles)
+{
+    platform::GlobalRandom().Seed(11);
+    auto& young = Make<CatSprite>(XPoint(300, 420), 'y');
+    auto& mother = Make<CatSprite>(XPoint(300, 365), 'm');
+    ASSERT_NE(young.GetKoviInfo(), nullptr);
+    young.GetKoviInfo()->isDependent = 1;
+    constexpr int kNurse = 357, kSuckle = 359;
+    // The newborn comes to the pair's wait first, as in a Nursery run where both halves began in one frame and the
+    // newborn was updated first; the mother joins it a frame later.
+    Order(young, [&mother](PetSprite& pet) { pet.PlayMaltoUAction4(UAction(kSuckle), UAction(kNurse), false, &mother); });
+    int suckling = 0, firstSuckle = -1, done = -1;
+    for (int i = 1; i <= 600 && done < 0; ++i) {
+        Get_ShlGlobals()->mFrameCount = ++frame;
+        if (i == 2)
+            Order(mother, [&young](PetSprite& pet) {
+                pet.PlayMaltoUAction4(UAction(kNurse), UAction(kSuckle), false, &young);
+            });
+        for (PetSprite* p : {static_cast<PetSprite*>(&young), static_cast<PetSprite*>(&mother)}) {
+            p->GetGoalManager()->UpdateGoals();
+            p->UpdateState();
+            // As each frame does: a state waiting for its partner does not step the script, the pet still plays.
+            p->PopScript(nullptr);
+        }
+        const int shown = young.GetShownBallState().frame;
+        if (shown == 89 || shown == 90) {
+            ++suckling;
+            if (firstSuckle < 0) firstSuckle = i;
+        }
+        if (young.GetGoalManager()->GetActiveGoalToken()->kind == -1 &&
+            mother.GetGoalManager()->GetActiveGoalToken()->kind == -1)
+            done = i;
+    }
+    EXPECT_EQ(young.pushed, std::vector<int>{kSuckle});
+    EXPECT_EQ(mother.pushed, std::vector<int>{kNurse});
+    EXPECT_GT(firstSuckle, 0) << "the newborn never suckled";
+    EXPECT_LT(firstSuckle, 20) << "the pair waited before it began";
+    EXPECT_GT(suckling, 60) << "the suckling lasts the nursing";
+    EXPECT_GT(done, 0);
+    EXPECT_EQ(Reports(young), std::vector<int>{ePlanStepSucceeded});
+    EXPECT_EQ(Reports(mother), std::vector<int>{ePlanStepSucceeded});
+}
+
 } // namespace
