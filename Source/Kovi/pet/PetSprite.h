@@ -726,7 +726,9 @@ public:
     // For the resets that start the pet's frames over.
     void SetFrameCounter(long frames) { mFrameCounter = frames; }
     bool GetScreenSaverGoals() const { return mScreenSaverGoals; }
+    // The walk's target point: where a point walk goes, and where a chase expects to meet its target.
     XPoint GetLocomoteDestination() const { return mLocomoteDestination; }
+    void SetLocomoteDestination(XPoint at) { mLocomoteDestination = at; }
     std::time_t GetBuildTime() const { return mBuildTime; }
     Sprite_Util* GetUtilitySprite(int i) const { return i >= 0 && i < 3 ? mUtilitySprites[i].get() : nullptr; }
     // The birth, and the growing up of a mother's offspring; the growing up answers how many grew up.

@@ -191,6 +191,54 @@ TEST_F(UActionManifestTest, BoutActionsEndInThePosesAndRaiseTheCuesTheBoutStates
     }
 }
 
+// The leap through the hoop plays our leap (crouch, take-off, three frames of flight, landing, crouch: 7 frames), not
+// the 3-frame landing on a ledge it once stood in for.
+TEST_F(UActionManifestTest, TheLeapThroughTheHoopIsALeapOfItsOwn)
+{
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(SpeciesName(kind));
+        TestPet& pet = MakePet(kind);
+        const auto frames = [&pet](int action) {
+            pet.ResetStack(eResetHard, 5);
+            pet.PopScript();
+            pet.PushStoredAction(action, 0, false);
+            int count = 0;
+            while (!(pet.PopScript() & kStepStackRanOut) && count < 50) ++count;
+            return count;
+        };
+        const int landing = kind == 0 ? 286 : 1595;
+        const int leap = pet.MapFromUAction(eUActionLeapThroughHoop);
+        EXPECT_NE(leap, landing);
+        EXPECT_EQ(frames(leap), frames(landing) + 4);
+    }
+}
+
+// The jump onto a ridden toy lands (cue 0, where the ride checks that the toy is there) when the chase expects the
+// toy at the point it aimed the jump at: ten frames ahead for a dog, twelve for a cat, give or take the frame the
+// jump starts in. A landing at once always missed a toy that was still on its way.
+TEST_F(UActionManifestTest, TheJumpOnLandsWhenTheChaseExpectsTheToy)
+{
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(SpeciesName(kind));
+        TestPet& pet = MakePet(kind);
+        pet.ResetStack(eResetHard, 5);
+        pet.PopScript();
+        pet.PushStoredAction(pet.MapFromUAction(83), 0, false);
+        int frames = 0;
+        bool landed = false;
+        while (!landed && frames < 50) {
+            const int step = pet.PopScript();
+            ++frames;
+            landed = pet.IsCued(0);
+            if (step & kStepStackRanOut) break;
+        }
+        ASSERT_TRUE(landed);
+        const int ahead = kind == 0 ? 12 : 10;
+        EXPECT_GE(frames, ahead - 2);
+        EXPECT_LE(frames, ahead + 1);
+    }
+}
+
 // The cues that the handling, docking and ledge states wait for, by UAction and by species action.
 TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
 {
@@ -202,7 +250,7 @@ TEST_F(UActionManifestTest, TheActionsThatHandleSpritesAndLedgesRaiseTheirCues)
     const Cues rows[] = {
         {125, 0, 0, {1}}, {69, 0, 0, {0}},  {70, 0, 0, {0}},     {57, 0, 0, {2}},   {224, 0, 0, {0}},
         {77, 0, 0, {2}},  {89, 0, 0, {2}},  {79, 0, 0, {3}},     {78, 0, 0, {3}},   {80, 0, 0, {3}},
-        {83, 0, 0, {0, 3}}, {76, 0, 0, {2}}, {90, 0, 0, {2}},    {0, 286, 1595, {0}}, {0, 1417, 1595, {0}},
+        {83, 0, 0, {0}}, {76, 0, 0, {2}}, {90, 0, 0, {2}},    {0, 286, 1595, {0}}, {0, 1417, 1595, {0}},
         {0, 329, 1596, {0}}, {0, 1418, 1596, {0}}, {0, -1, 1599, {2}}, {276, 0, 0, {3}}, {277, 0, 0, {2}},
         {73, 0, 0, {0}},  {74, 0, 0, {0}},
     };

@@ -534,8 +534,15 @@ void GoalManager::UpdatePlan(PlanToken& token)
     if (StepOf(token.stepIndex) != step) PrintOutGoals();
 }
 
+void GoalManager::EndPlanRun()
+{
+    mPlanSerials[0] = mNextPlanSerial++;
+    if (mNextPlanSerial == 0) mNextPlanSerial = 1;
+}
+
 void GoalManager::PlanSuccess()
 {
+    EndPlanRun();
     if (mOwner) mOwner->CleanUpAfterPreviousGoal();
     mGoals[0].status = eGoalPlanSucceeded;
     UpdateGoals();
@@ -543,6 +550,7 @@ void GoalManager::PlanSuccess()
 
 void GoalManager::PlanFailure()
 {
+    EndPlanRun();
     if (mOwner) mOwner->CleanUpAfterPreviousGoal();
     mGoals[0].status = eGoalPlanFailed;
     UpdateGoals();

@@ -104,7 +104,8 @@ public:
     // status themselves.
     void RestartGoal(GoalToken& token);
     PlanRun MarkPlanRun(const PlanToken& token) const;
-    // The token is still the running goal's plan token, of the same goal, plan number and plan start.
+    // The token is still the running goal's plan token, of the same goal, plan number and plan start, and the plan
+    // has not ended since (a plan that succeeded or failed is over, even while its goal waits to start it again).
     bool IsSamePlanRun(const PlanToken& token, const PlanRun& run) const;
 
     bool GetGoalFromHistory(int goal, XTimestamp& time) const;
@@ -141,6 +142,8 @@ private:
     bool ShouldRetryWait(const PlanToken& token, PlanStepIndex target) const;
     // Ends the running goal whose token holds no registered plan; true when it did.
     bool FinishPlanlessGoal();
+    // The running plan succeeded or failed: what the run still does after that (its common tail) must not act.
+    void EndPlanRun();
 
     tlvector<GoalRequestToken> mToDo;
     CharacterSprite* mOwner = nullptr;

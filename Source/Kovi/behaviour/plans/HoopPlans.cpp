@@ -37,8 +37,10 @@ void PlanJumpThroughHoop::Start(PetSprite& pet, PlanToken& token)
 void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
 {
     VrelSprite* hoop = GoalJumpThroughHoop::FreeHoop(pet, token.target1.get());
+    // A hoop moved before the leap spoils the run-up; once the leap has begun the pet may knock it about.
+    const bool beforeLeap = StepOf(token.stepIndex) < kLeapStep || token.stepIndex == Enter(kLeapStep);
     const bool moved = !hoop || pet.GetSpriteLocation1(hoop) != XPoint(HoopX(token), HoopY(token));
-    if (PhaseOf(token.stepIndex) != eStepFailure && moved) {
+    if (beforeLeap && PhaseOf(token.stepIndex) != eStepFailure && moved) {
         Fail(pet);
         return;
     }
@@ -47,7 +49,7 @@ void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
     case Enter(0): WalkTo(pet, HoopX(token) + Side(token) * runUp, HoopY(token)); break;
     // A short step towards the hoop leaves the pet facing it.
     case Enter(1): WalkTo(pet, HoopX(token) + Side(token) * (runUp - CloseDistance(pet) / 4), HoopY(token)); break;
-    case Enter(2): pet.PlayUAction4(kLeap, false, hoop, nullptr, true); break;
+    case Enter(kLeapStep): pet.PlayUAction4(kLeap, false, hoop, nullptr, true); break;
     case Enter(3): WalkTo(pet, HoopX(token) - Side(token) * runUp, HoopY(token)); break;
     case Enter(4): CloseWithReward(pet); break;
     default: break;

@@ -1,5 +1,5 @@
 // The leap through a hoop: walk to a point beside it, face it, leap through and walk on; a hoop that is moved
-// meanwhile spoils the leap.
+// before the leap spoils it.
 #pragma once
 #include "Kovi/behaviour/engine/SteppedPlan.h"
 #include "Kovi/pet/UActionTables.h"
@@ -12,6 +12,8 @@ public:
     static constexpr UAction kLeap = eUActionLeapThroughHoop;
     // How far beside the hoop the run-up starts, in close distances.
     static constexpr int kRunUpCloseDistances = 2;
+    // The step that plays the leap; the hoop must stay where it was until it begins.
+    static constexpr int kLeapStep = 2;
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr EventName kEventWalkedUnder = static_cast<EventName>(38);
+// The jump on that the chase prediction leaves for the pet.
+constexpr int kChaseCatch = 83;
 
 using shellstate::PlayAreaOr;
 
@@ -196,8 +198,11 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         walkTo = marker;
         pet.SetHeadTracking(true, marker, eHeadTrackSide, 2500, false);
     }
-    // The chase: a fast target is met where it will be.
-    if (p.locomotion.mode == 3 && InNeutral(pet, {5}) && !pet.IsSpriteBeingHeldByCursor1(target) &&
+    // The chase: a fast target is met where it will be. The point becomes the walk's target point and the catch
+    // is written where the chase's plan waits for it. Our gaits step from and to the standing pose, so a pet that
+    // has stepped stands in it between steps while it walks.
+    const bool inGait = InNeutral(pet, {5}) || (w.stepsPushed > 0 && InNeutral(pet, {1}));
+    if (p.locomotion.mode == 3 && inGait && !pet.IsSpriteBeingHeldByCursor1(target) &&
         pet.GetSpriteSpeed1(target) >= 5) {
         const XPoint ahead = pet.GetOltaroFuturePoint(pet.GetAdjValue(eAdjChrz) == 0 ? 12 : 10,
                                                       pet.GetSpriteDrawPointLog(target, 0),
@@ -205,7 +210,9 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
         if (std::abs(pet.WalkFacingOff(ahead)) < 90 && PlayAreaOr(XRect(0, 0, 640, 480)).Contains(ahead) &&
             CharacterSprite::GetRoundedDistance(pet.GetSpriteLocation1(nullptr), ahead) <
                 2 * pet.GetInternals().edgeMarginX) {
-            pet.mWalk.pendingAction = 83;
+            pet.mWalk.pendingAction = kChaseCatch;
+            p.locomotion.marker = kChaseCatch;
+            pet.SetLocomoteDestination(ahead);
             if (marker) {
                 marker->SetDrawPoint(ahead);
                 walkTo = marker;

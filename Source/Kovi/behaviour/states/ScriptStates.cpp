@@ -125,6 +125,17 @@ void CoughUp(PetSprite& pet)
     pet.mScriptStates.hairball = pet.GetTraitValue2(&pet, eTraitMessiness) > 0 && pet.percentChance(50);
 }
 
+// The leap through a hoop carries the pet's body across it, at the height it leaps from, to as far beyond the hoop
+// as it stood before it: played in place, the leap went up and down beside the hoop.
+void AimLeapThroughHoop(PetSprite& pet, VrelSprite* hoop)
+{
+    if (IsEmpty(hoop)) return;
+    constexpr int kDrawCentre = -11;
+    const XPoint from = pet.GetSpriteLocation1(nullptr);
+    const XPoint ring = pet.GetSpriteLocation1(hoop);
+    pet.PushScriptElements({eVerbAlignBallToPtSetup3, kDrawCentre, 2 * ring.x - from.x, from.y, eVerbEndPos});
+}
+
 } // namespace
 
 void LookAtStateSprite(PetSprite& pet, VrelSprite* sprite, int mode)
@@ -160,6 +171,7 @@ void StateMetascript::Execute(CharacterSprite& character, bool entering, bool le
         s.scratch = false;
         s.snoring = false;
         if (p.commandFlag) pet->ResumeSocialDiversion();
+        if (p.action == eUActionLeapThroughHoop) AimLeapThroughHoop(*pet, p.target);
         if (p.action != 0) pet->PushUAction(p.action);
     }
     pet->IfOffscreenThenAnimateOnscreen();

@@ -173,7 +173,8 @@ void StateJumpOnAndRideSprite::Execute(CharacterSprite& character, bool entering
         rotation.SetDriftTarget(0);
         l.carrier = ridden;
         l.carrierMode = ridden ? 3 : -1;
-        PushAlignBall(*pet, seat, l.targetPoint);
+        // The jump lands where the chase expected to meet the ridden sprite.
+        PushAlignBall(*pet, seat, pet->GetLocomoteDestination());
         pet->PushUAction(83);
         return;
     }
@@ -182,7 +183,8 @@ void StateJumpOnAndRideSprite::Execute(CharacterSprite& character, bool entering
     const Step step = StepScript(*pet);
     if (step == Step::kAlreadyStepped) return;
     if (pet->IsCued(0)) {
-        if (CharacterSprite::GetRoundedDistance(pet->GetSpriteLocation1(ridden), l.targetPoint) > 25) {
+        const XPoint expected = pet->GetLocomoteDestination();
+        if (CharacterSprite::GetRoundedDistance(pet->GetSpriteLocation1(ridden), expected) > 25) {
             StandAndFail(*pet);
             return;
         }

@@ -597,6 +597,30 @@ TEST_F(FleePlansTest, AfterAFirstFailedJumpThePetAlwaysChasesAgainAfterLaterOnes
     EXPECT_LT(again * 100, runs * 70);
 }
 
+// The ride on its real goal, with a walk that ends inside its command (the pet already stands at the toy): the walk
+// never caught up, so each try of the ride fails and the goal tries again or swats. The jump on follows only a
+// catch; before, a failed try ran on into the jump in the frame its goal waited to start it again.
+TEST_F(FleePlansTest, AFailedChaseNeverRunsOnIntoTheJumpWhileItsGoalWaitsToStartAgain)
+{
+    for (int seed = 0; seed < 6; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::GlobalRandom().Seed(uint32_t(seed));
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        commands->Script("Loco", {-1, ePlanStepSucceeded});
+        GoalToy car(300, "car");
+        FleePet pet;
+        pet.Goals().SetGoalProcessingFlag(true);
+        Get_ShlGlobals()->mFrameCount = 1;
+        pet.Goals().AddGoal(GoalToken(eGoalRideOnSprite, 80, &car, Get_EmptySprite(), -1, -1, -1));
+        RunFrames({&pet}, *commands, 40, 2, [&] { return pet.Goals().GetGoal(0).kind == -1; });
+        SCOPED_TRACE(::testing::PrintToString(Said(pet)));
+        EXPECT_GE(Count(pet, "Loco(car)"), 1);
+        EXPECT_EQ(Count(pet, "JumpOnAndRideSprite(car)"), 0);
+        pet.Goals().DeleteAllGoalsBeyondIndex(-1, true);
+    }
+}
+
 // ---- In lockstep, on the real goals ----
 
 // Steps both pets' real goals until both are over; answers the frames it took (or -1).

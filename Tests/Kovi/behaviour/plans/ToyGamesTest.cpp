@@ -221,6 +221,37 @@ TEST_F(ToyGamesTest, AHoopMovedDuringTheRunUpSpoilsTheLeap)
     EXPECT_EQ(pet.rewards, 0);
 }
 
+// Once the leap has begun the pet may knock the hoop about: the leap and the walk away on the far side go on.
+TEST_F(ToyGamesTest, AHoopKnockedByTheLeapOrOnTheWalkAwaySpoilsNothing)
+{
+    struct Row {
+        const char* what;
+        std::string when; // the command given when the hoop is knocked
+    };
+    const Row rows[] = {
+        {"by the leap", "Act(526)"},
+        {"on the walk away", "away"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        GoalToy& hoop = Place("Hoop", XRect(500, 500, 560, 570));
+        GamePet pet(1, 1);
+        pet.SetDrawRect(XRect(100, 500, 180, 560));
+        int walks = 0;
+        onCommand = [&](const std::string& said) {
+            const bool away = said.rfind("Loco", 0) == 0 && ++walks == 3;
+            if (said == r.when || (r.when == "away" && away)) hoop.SetDrawRect(XRect(520, 510, 580, 580));
+        };
+        RunPlanOn(pet, ePlanJumpThroughHoop, &hoop, Get_EmptySprite(), {-1, -1, -1}, 100);
+        onCommand = {};
+        EXPECT_EQ(ended, eGoalPlanSucceeded);
+        EXPECT_EQ(Said(pet).size(), 4u) << ::testing::PrintToString(Said(pet));
+        EXPECT_EQ(pet.rewards, 1);
+        room->RemVrel(hoop);
+        placed.pop_back();
+    }
+}
+
 TEST_F(ToyGamesTest, AFailedLeapIsTriedTwiceMoreThenTheGoalEnds)
 {
     GoalToy& hoop = Place("Hoop", XRect(500, 500, 560, 570));

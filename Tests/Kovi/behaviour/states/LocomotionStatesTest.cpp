@@ -392,6 +392,62 @@ TEST_F(WalkCasesTest, ASpinTurnsByItsAngleWithTheMatchingTurnAction)
     }
 }
 
+// A toy that drives along the floor by itself, a fixed distance each frame (to the left when below 0).
+class DrivingToy : public VrelSprite {
+public:
+    double GetSpeed() override { return std::abs(drive); }
+    void RunAlways() override
+    {
+        XRect r = GetDrawRect();
+        r.Offset(XPoint(drive, 0));
+        SetDrawRect(r);
+        VrelSprite::RunAlways();
+    }
+    int drive = 0;
+};
+
+// The chase a ride starts with: once a toy driving towards the pet is within reach of where it will be, the walk
+// writes the catch that the ride waits for, and that point becomes the walk's target point. A slow toy is walked
+// to where it is: nothing is written.
+TEST_F(WalkCasesTest, AChasedToyDrivingByIsMetWhereItWillBeAndTheCatchIsWritten)
+{
+    for (const int drive : {-8, -4}) {
+        SCOPED_TRACE(drive);
+        WalkDog& dog = Dog(XPoint(300, 450), -64);
+        auto& car = MakeSprite<DrivingToy>("Car", int16_t(530 - drive), XRect(872, 420, 928, 450));
+        car.SetAdjValue(eAdjToyz, 1);
+        car.SetPhysical(false);
+        area->AddVrel(car, -1);
+        toys.push_back(&car);
+        car.drive = drive;
+        Drive(dog, {[&car](PetSprite& pet) {
+            Walks(pet, 3).LocomoteToSprite1(&car);
+            pet.Perception().locomotion.marker = -1;
+        }});
+        const int frames = RunUntil([&] { return dog.Perception().locomotion.marker != -1; }, 60);
+        if (-drive < 5) {
+            EXPECT_EQ(frames, 60) << "a slow toy is walked to, not caught";
+            EXPECT_EQ(dog.Perception().locomotion.marker, -1);
+        } else {
+            ASSERT_LT(frames, 60) << TraceText();
+            EXPECT_EQ(dog.Perception().locomotion.marker, 83) << "the jump on";
+            // Ten frames of the car's drive ahead of it, on its line along the floor (the middle of its rectangle).
+            const XPoint expected = dog.GetLocomoteDestination();
+            const XRect r = car.GetDrawRect();
+            EXPECT_EQ(expected.y, (r.top + r.bottom) / 2);
+            EXPECT_LT(expected.x, r.GetCenter().x + 5 * drive);
+            EXPECT_GT(expected.x, r.GetCenter().x + 12 * drive);
+            EXPECT_LT(std::abs(expected.x - dog.GetSpriteLocation1(nullptr).x), 2 * dog.GetInternals().edgeMarginX);
+        }
+        dog.GetGoalManager()->DeleteAllGoalsBeyondIndex(-1, true);
+        Destroy(car);
+        scenariotest::RemovePet(dog);
+        pets.clear();
+        KoviInfo::s_AdoptedPetLoadInfo.Free();
+        KoviInfo::s_AdoptedPetKoviInfo.Free();
+    }
+}
+
 // Spins start only for a target more than 20 steps off the pet's facing.
 TEST_F(WalkCasesTest, ATargetTwentyStepsOffIsWalkedToAndTwentyOneStepsOffIsSpunTo)
 {

@@ -184,6 +184,43 @@ TEST_F(SpriteHandlingStatesTest, ARideOnASpriteAtExactlyFiveGoesOnForThreeScript
     }
 }
 
+// The jump on lines up with where the chase expected to meet the ridden toy (the walk's target point), and the
+// landing holds only when the toy is within 25 pixels of that point; the point of an earlier ledge jump or dock
+// plays no part.
+TEST_F(SpriteHandlingStatesTest, TheJumpOnLinesUpWithWhereTheChaseExpectedTheToy)
+{
+    struct Row {
+        const char* what;
+        XPoint offFromToy; // the walk's target point, from the toy's location
+        bool onTop;
+    };
+    const Row rows[] = {
+        {"the toy where the chase expected it", XPoint(0, 0), true},
+        {"25 pixels off", XPoint(15, 20), true},
+        {"26 pixels off", XPoint(26, 0), false},
+        {"far off", XPoint(-200, 0), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        NewPet(0);
+        toy->speed = 9;
+        const XPoint at = pet->GetSpriteLocation1(toy.get());
+        const XPoint expected = at + r.offFromToy;
+        pet->SetLocomoteDestination(expected);
+        // Left by an earlier jump: the toy's own point when the expectation is off, far off when it is on.
+        pet->Perception().ledges.targetPoint = r.onTop ? at + XPoint(300, 0) : at;
+        pet->RideOnSprite1(toy.get());
+        ASSERT_FALSE(pet->scripts.empty());
+        const std::vector<int32_t>& align = pet->scripts.back();
+        ASSERT_GE(align.size(), 4u);
+        EXPECT_EQ(XPoint(align[2], align[3]), expected);
+        pet->finished = false;
+        Frame(0);
+        EXPECT_EQ(pet->Perception().ledges.jumpAborted, r.onTop) << "on top";
+        EXPECT_EQ(pet->Reports("step 4"), r.onTop ? 0 : 1);
+    }
+}
+
 TEST_F(SpriteHandlingStatesTest, TheRideDriftNeverLeavesFiveEitherWay)
 {
     for (int start : {5, -5}) {
