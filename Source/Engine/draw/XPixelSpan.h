@@ -42,7 +42,8 @@ public:
         m_flat = ((v ^ (v >> 8)) & 0xFFFF) == 0;
     }
     uint32_t Color() const { return m_bgr; }
-    void Span(uint8_t* p, int n) const
+    // Inlined: most callers write a few pixels, where a call costs as much as the writes.
+    [[gnu::always_inline]] void Span(uint8_t* p, int n) const
     {
         if (n <= 0) return;
         // Most spans (a ball's rows and edges) are short, where a general fill costs more to start than to run.
@@ -52,9 +53,18 @@ public:
         }
         // The pattern repeats every pixel, so the last chunk may overlap the one before it at a whole pixel.
         uint8_t* const end = p + static_cast<ptrdiff_t>(n) * 3;
+        if (n >= 16) {
+            // Sixteen pixels a step, from the pattern held in locals.
+            uint8_t q[48];
+            std::memcpy(q, m_q, 24);
+            std::memcpy(q + 24, m_q, 24);
+            for (; end - p >= 48; p += 48) std::memcpy(p, q, 48);
+            if (p != end) std::memcpy(end - 48, q, 48);
+            return;
+        }
         if (n >= 8) {
-            for (; end - p >= 24; p += 24) std::memcpy(p, m_q, 24);
-            if (p != end) std::memcpy(end - 24, m_q, 24);
+            std::memcpy(p, m_q, 24);
+            std::memcpy(end - 24, m_q, 24);
             return;
         }
         if (n >= 4) {
