@@ -97,8 +97,10 @@ public:
     void XLineTo(const XPoint* from, const XPoint* to, int colour);
 
     // Text in one of the four interface sizes (or a pixel height when size is negative). Style bits:
-    // 0 bold, 1 italic, 3 centred, 4 right-aligned. A background below 0 leaves the back unpainted.
-    void XDrawText(const char* text, XRect* r, int colour, int background, long style, int size, int maxWidth);
+    // 0 bold, 1 italic, 3 centred, 4 right-aligned. A background below 0 leaves the back unpainted. With `within`,
+    // nothing is drawn outside that rectangle either (a sprite redrawn within a dirty rectangle).
+    void XDrawText(const char* text, XRect* r, int colour, int background, long style, int size, int maxWidth,
+                   const XRect* within = nullptr);
     XRect GetTextRect(const char* text, long style, int size);
     // The font of a style and size: sizes 0-3 are the interface's four, a negative size a pixel height.
     static platform::FontSpec GetHFont(long style, int size);

@@ -23,11 +23,6 @@ constexpr uint32_t kCircleSeed = 0x4B6F7669;
 
 int CircleBase(int d) { return d * (d - 1) / 2; }
 
-// Per fuzz table and diameter, the leftmost start and rightmost end of the rows' spans (box columns): a disc whose
-// rows all lie inside the drawable columns is drawn without clipping each span.
-std::array<std::array<int8_t, XDrawPort::kMaxCircle + 1>, 8> sRowsLeft{};
-std::array<std::array<int16_t, XDrawPort::kMaxCircle + 1>, 8> sRowsRight{};
-
 int NormalizeAngle(int a)
 {
     a %= 256;
@@ -92,18 +87,6 @@ void XDrawPort::_initStaticCircleLookup()
             }
         }
     }
-    for (int table = 0; table < 8; ++table)
-        for (int d = 1; d <= kMaxCircle; ++d) {
-            const int base = CircleBase(d);
-            int left = 127, right = -128;
-            for (int k = 0; k < d; ++k) {
-                const int o = sCircleDeltaOffsetMemory[table][base + k];
-                left = std::min(left, o);
-                right = std::max(right, o + sCircleWidthMemory[base + k]);
-            }
-            sRowsLeft[table][d] = static_cast<int8_t>(left);
-            sRowsRight[table][d] = static_cast<int16_t>(right);
-        }
     sStaticCirclesInited = true;
     platform::Trace(platform::kTraceDraw, "end InitCircleLookup");
 }
@@ -115,32 +98,43 @@ void XDrawPort::_initCircleLookup()
 
 namespace {
 
-// One row of an outlined disc: its span (box columns) and the fill's columns within it (empty on the rows that
-// are all edge).
+// One row of an outlined disc in box columns, kept inside the box: the edge colour from `from` to `to`, the fill
+// over [fillFrom, fillTo) within it (empty on the rows that are all edge).
 struct OutlineRow {
-    int8_t offset;
-    uint8_t width;
+    uint8_t from, to;
     uint8_t fillFrom, fillTo;
 };
 constexpr int kOutlineThickness = 8;
 
 // The rows of every outlined disc drawn so far, by diameter, thickness and row table; made when first asked for.
-const OutlineRow* OutlineRows(int d, int t, int table, const int8_t* innerOffsets, const uint8_t* innerWidths)
+// Every span is worked out here once, so a disc only reads its rows and clips them when it must.
+const OutlineRow* OutlineRows(int d, int t, int table)
 {
     static std::vector<std::unique_ptr<OutlineRow[]>> made(size_t(8 * kOutlineThickness * (XDrawPort::kMaxCircle + 1)));
     std::unique_ptr<OutlineRow[]>& rows = made[size_t((table * kOutlineThickness + t) * (XDrawPort::kMaxCircle + 1) + d)];
     if (rows) return rows.get();
     rows = std::make_unique<OutlineRow[]>(size_t(d));
     const int base = CircleBase(d);
+    const int inner = std::max(d - 2 * t, 1);
+    const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
+    const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
+    // Ragged rows may start left of the box or end right of it: those columns are never drawn.
+    auto inBox = [d](int x) { return uint8_t(std::clamp(x, 0, d + 1)); };
     for (int k = 1; k <= d; ++k) {
         const int o = XDrawPort::sCircleDeltaOffsetMemory[table][base + k - 1], w = XDrawPort::sCircleWidthMemory[base + k - 1];
-        int band = w, fillEnd = w;
-        if (k > t && k <= d - t) {
+        int fillFrom = o + w, fillTo = o + w;
+        if (d <= 2 * t || k <= t || k > d - t) {
+            // All edge.
+        } else if (t == 0) {
+            fillFrom = o + std::min(1, w);
+            fillTo = std::max(fillFrom, o + w - 1);
+        } else {
             const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
-            band = std::max(1, std::min(io - o + t, w - iw));
-            fillEnd = std::max(band, std::min(band + iw, w));
+            const int band = std::max(1, std::min(io - o + t, w - iw));
+            fillFrom = o + band;
+            fillTo = std::max(fillFrom, std::min(o + band + iw, o + w));
         }
-        rows[size_t(k - 1)] = {int8_t(o), uint8_t(w), uint8_t(band), uint8_t(fillEnd)};
+        rows[size_t(k - 1)] = {inBox(o), inBox(o + w), inBox(fillFrom), inBox(fillTo)};
     }
     return rows.get();
 }
@@ -252,32 +246,52 @@ struct XDiscPainter {
     {
         uint8_t* row;
         int lo, hi;
-        const int inner = std::max(d - 2 * t, 1);
-        const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
-        const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
-        if (!hasClip && !tex && t >= 1 && t < kOutlineThickness && d > 2 * t && sRowsLeft[table][d] >= clipL - boxLeft &&
-            sRowsRight[table][d] <= clipR - boxLeft) {
-            // The common ball: every row inside the drawable columns, so each row is its edge-coloured span and
-            // the fill over its middle, read from the rows worked out for this diameter, table and thickness.
-            const OutlineRow* rows = OutlineRows(d, t, table, innerOffsets, innerWidths);
+        if (t >= kOutlineThickness) return WideOutline(fill, edge, t, table);
+        const OutlineRow* rows = OutlineRows(d, t, table);
+        if (!hasClip && clipL == boxLeft && clipR == boxLeft + d + 1) {
+            // The common ball, wholly inside the port's columns: its rows need no clipping. The edge colour goes
+            // over the whole span and the fill over its middle.
             row = bits + firstRow + static_cast<ptrdiff_t>(kFirst - 1) * rowBytes + static_cast<ptrdiff_t>(boxLeft) * 3;
-            for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
+            if (!tex) {
+                for (int k = kFirst; k <= kLast; ++k, row += rowBytes) {
+                    const OutlineRow r = rows[k - 1];
+                    edge.Span(row + static_cast<ptrdiff_t>(r.from) * 3, r.to - r.from);
+                    fill.Span(row + static_cast<ptrdiff_t>(r.fillFrom) * 3, r.fillTo - r.fillFrom);
+                }
+                return;
+            }
+            const uint8_t* tr = tex + static_cast<ptrdiff_t>(texY + kFirst - 1) * texRowBytes + static_cast<ptrdiff_t>(texX) * 3;
+            for (int k = kFirst; k <= kLast; ++k, row += rowBytes, tr += texRowBytes) {
                 const OutlineRow r = rows[k - 1];
-                uint8_t* const at = row + static_cast<ptrdiff_t>(r.offset) * 3;
-                edge.Span(at, r.width);
-                fill.Span(at + static_cast<ptrdiff_t>(r.fillFrom) * 3, r.fillTo - r.fillFrom);
+                edge.Span(row + static_cast<ptrdiff_t>(r.from) * 3, r.to - r.from);
+                if (r.fillFrom < r.fillTo)
+                    xpix::CopySpan(row + static_cast<ptrdiff_t>(r.fillFrom) * 3, tr + static_cast<ptrdiff_t>(r.fillFrom) * 3,
+                                   static_cast<size_t>(r.fillTo - r.fillFrom) * 3);
             }
             return;
         }
         for (int k = kFirst; k <= kLast; ++k) {
             if (!Row(k, row, lo, hi)) continue;
+            const OutlineRow r = rows[k - 1];
+            Solid(row, r.from, r.fillFrom, lo, hi, edge);
+            Fill(row, k, r.fillFrom, r.fillTo, lo, hi, fill);
+            Solid(row, r.fillTo, r.to, lo, hi, edge);
+        }
+    }
+
+    // Outlines too thick for the kept rows: each row's spans worked out as it is drawn.
+    void WideOutline(const xpix::Fill24& fill, const xpix::Fill24& edge, int t, int table) const
+    {
+        uint8_t* row;
+        int lo, hi;
+        const int inner = std::max(d - 2 * t, 1);
+        const int8_t* innerOffsets = &XDrawPort::sCircleDeltaOffsetMemory[table][CircleBase(inner)];
+        const uint8_t* innerWidths = &XDrawPort::sCircleWidthMemory[CircleBase(inner)];
+        for (int k = kFirst; k <= kLast; ++k) {
+            if (!Row(k, row, lo, hi)) continue;
             const int o = Off(k), w = Wid(k);
             if (d <= 2 * t || k <= t || k > d - t) {
                 Solid(row, o, o + w, lo, hi, edge);
-            } else if (t == 0) {
-                Solid(row, o, o + 1, lo, hi, edge);
-                if (w > 2) Fill(row, k, o + 1, o + w - 1, lo, hi, fill);
-                if (w > 1) Solid(row, o + w - 1, o + w, lo, hi, edge);
             } else {
                 const int io = innerOffsets[k - t - 1], iw = innerWidths[k - t - 1];
                 const int band = std::max(1, std::min(io - o + t, w - iw));

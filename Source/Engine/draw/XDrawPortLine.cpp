@@ -56,11 +56,18 @@ void Vertex4List::CalcOffsetTable()
     sScanRows = rows;
     for (int i = 0; i < rows; ++i) sScanTable[i] = {32767, -32768};
 
-    auto record = [&](int x, int y) {
-        if (y < 0 || y >= rows) return;
-        ScanRow& r = sScanTable[y];
+    // Every edge runs between two corners, whose rows lie in [0, rows) after Normalize.
+    ScanRow* const table = sScanTable.data();
+    auto record = [table](int x, int y) {
+        ScanRow& r = table[y];
         r.minX = std::min(r.minX, x);
         r.maxX = std::max(r.maxX, x);
+    };
+    // A run from..to on one row: its ends in the order of the step.
+    auto recordRun = [table](int lo, int hi, int y) {
+        ScanRow& r = table[y];
+        r.minX = std::min(r.minX, lo);
+        r.maxX = std::max(r.maxX, hi);
     };
     for (int i = 3; i >= 0; --i) {
         const XPoint a = corners[i], b = corners[(i + 3) % 4];
@@ -78,8 +85,10 @@ void Vertex4List::CalcOffsetTable()
             }
             const int q = dy > 0 ? (dx - dy) / dy : 0, m = dy > 0 ? 2 * (dx - dy) - q * 2 * dy : 0;
             for (;;) {
-                record(runFrom, y);
-                record(x, y);
+                if (sx > 0)
+                    recordRun(runFrom, x, y);
+                else
+                    recordRun(x, runFrom, y);
                 if (n == dx) break;
                 y += sy, runFrom = x + sx, x += sx, ++n;
                 int stay = q;
@@ -177,7 +186,7 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
     const int yTop = v.top + m_originY;
     const int iFirst = std::min(v.height - 1, m_height - 1 - yTop), iLast = std::max(0, -yTop);
     const int xMin = -portLeft, xMax = m_width - 1 - portLeft;
-    auto rows = [&](auto&& inside) {
+    auto rows = [&](auto&& inside) __attribute__((always_inline)) {
         // Offsets, not pointers, are carried: after the last row they point past the buffers.
         ptrdiff_t at = static_cast<ptrdiff_t>(m_height - 1 - (yTop + iFirst)) * m_rowBytes +
                        static_cast<ptrdiff_t>(portLeft) * 3;
@@ -201,11 +210,13 @@ void XDrawPort::XDrawLine(LineRenderBlock* block)
     };
     // Inclusive column ranges.
     if (tex)
-        rows([](uint8_t* px, const uint8_t* texRow, int from, int to) {
+        rows([](uint8_t* px, const uint8_t* texRow, int from, int to) __attribute__((always_inline)) {
             if (from <= to) xpix::CopySpan(px + from * 3, texRow + from * 3, static_cast<size_t>(to - from + 1) * 3);
         });
     else
-        rows([&fill](uint8_t* px, const uint8_t*, int from, int to) { fill.Span(px + from * 3, to - from + 1); });
+        rows([&fill](uint8_t* px, const uint8_t*, int from, int to) __attribute__((always_inline)) {
+            fill.Span(px + from * 3, to - from + 1);
+        });
     if (texture) texture->CloseBits();
     if (mode == 1) {
         XDrawLine(portCorners[0], portCorners[3], edgeArg);

@@ -125,7 +125,8 @@ XRect XDrawPort::GetTextRect(const char* text, long style, int size)
     return {0, 0, w, h};
 }
 
-void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int background, long style, int size, int maxWidth)
+void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int background, long style, int size, int maxWidth,
+                          const XRect* within)
 {
     if (!text || !rect || !m_bits) return;
     platform::FontRenderer& fonts = platform::FontRenderer::Instance();
@@ -139,6 +140,11 @@ void XDrawPort::XDrawText(const char* text, XRect* rect, int colour, int backgro
 
     XRect clip;
     clip.Intersect(r, GetBounds());
+    if (within) {
+        XRect w = *within;
+        w.Offset(m_originX, m_originY);
+        clip.Intersect(clip, w);
+    }
     if (clip.IsEmpty()) return;
     const PortColor ink = PaletteColor(colour);
     int y = r.top;

@@ -33,16 +33,17 @@ public:
     {
         const uint64_t v = bgr & 0xFFFFFFu;
         const uint64_t c0 = v & 0xFF, c2 = v >> 16;
-        // Bytes 0-23 repeat blue, green, red.
+        // Bytes 0-47 repeat blue, green, red.
         const uint64_t p = v | (v << 24) | (v << 48);
-        m_q[0] = p;
-        m_q[1] = (p >> 16) | ((c2 | (c0 << 8)) << 48);
-        m_q[2] = (p >> 8) | (c2 << 56);
+        m_q[0] = m_q[3] = p;
+        m_q[1] = m_q[4] = (p >> 16) | ((c2 | (c0 << 8)) << 48);
+        m_q[2] = m_q[5] = (p >> 8) | (c2 << 56);
         m_bgr = static_cast<uint32_t>(v);
         m_flat = ((v ^ (v >> 8)) & 0xFFFF) == 0;
     }
     uint32_t Color() const { return m_bgr; }
-    void Span(uint8_t* p, int n) const
+    // Inlined: most callers write a few pixels, where a call costs as much as the writes.
+    [[gnu::always_inline]] void Span(uint8_t* p, int n) const
     {
         if (n <= 0) return;
         // Most spans (a ball's rows and edges) are short, where a general fill costs more to start than to run.
@@ -52,9 +53,15 @@ public:
         }
         // The pattern repeats every pixel, so the last chunk may overlap the one before it at a whole pixel.
         uint8_t* const end = p + static_cast<ptrdiff_t>(n) * 3;
+        if (n >= 16) {
+            // Sixteen pixels a step.
+            for (; end - p >= 48; p += 48) std::memcpy(p, m_q, 48);
+            if (p != end) std::memcpy(end - 48, m_q, 48);
+            return;
+        }
         if (n >= 8) {
-            for (; end - p >= 24; p += 24) std::memcpy(p, m_q, 24);
-            if (p != end) std::memcpy(end - 24, m_q, 24);
+            std::memcpy(p, m_q, 24);
+            std::memcpy(end - 24, m_q, 24);
             return;
         }
         if (n >= 4) {
@@ -79,7 +86,7 @@ public:
 
 private:
     static constexpr int kLongSpan = 128;
-    uint64_t m_q[3];
+    uint64_t m_q[6];
     uint32_t m_bgr;
     bool m_flat;
 };

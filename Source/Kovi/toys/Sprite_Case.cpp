@@ -1053,7 +1053,7 @@ void Sprite_Case::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         shown.Intersect(r, clip ? *clip : r);
         if (shown.IsEmpty() || !s || !*s) return;
         // Text draws in palette colours: the nearest of the ideal palette.
-        port->XDrawText(s, &r, colour, -1, 8, -11, r.Width());
+        port->XDrawText(s, &r, colour, -1, 8, -11, r.Width(), &shown);
     };
     for (int tag = 0; tag < kSlots && mCaseSize != 2; ++tag) {
         XRect r = mButtons[tag].rect;

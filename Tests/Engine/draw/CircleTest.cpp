@@ -243,6 +243,102 @@ TEST_F(Circles, ClippedDiscsStayInsideThePortAndTheClipDisc)
     EXPECT_FALSE(clipped.XFillCircleEx(&elsewhere));
 }
 
+namespace {
+
+// What an outlined disc (outline t pixels thick) puts at a port pixel, worked out alone from the row tables: 0
+// nothing, 1 the edge colour, 2 the fill. Row k of the disc lies at port row top + d - k; its span is cut to the box
+// and the port, and to the clip disc's span on that row less the clip's outline.
+int OutlinePart(const CircleRenderBlock& b, int x, int y, int portWidth, int portHeight)
+{
+    const int d = b.box.right - b.box.left - 1, t = b.mode - 1, k = b.box.top + d - y;
+    // Only a clipped disc may reach past the port.
+    if (!b.clip && (b.box.left < 0 || b.box.top < 0 || b.box.right > portWidth || b.box.bottom > portHeight)) return 0;
+    if (k < 1 || k > d || x < b.box.left || x > b.box.right - 1 || x < 0 || x >= portWidth || y < 0 || y >= portHeight)
+        return 0;
+    const auto& offsets = XDrawPort::sCircleDeltaOffsetMemory;
+    const auto& widths = XDrawPort::sCircleWidthMemory;
+    if (const CircleRenderBlock* c = b.clip) {
+        const int cd = c->box.right - c->box.left - 1, kc = c->box.top + cd - y;
+        if (kc < 1 || kc > cd) return 0;
+        const int thick = c->mode >= 1 ? c->mode - 1 : 0;
+        const int cb = cd * (cd - 1) / 2 + kc - 1;
+        const int from = c->box.left + offsets[size_t(c->fuzz)][size_t(cb)] + thick;
+        if (x < from || x >= c->box.left + offsets[size_t(c->fuzz)][size_t(cb)] + widths[size_t(cb)] - thick) return 0;
+    }
+    const int row = d * (d - 1) / 2 + k - 1;
+    const int o = b.box.left + offsets[size_t(b.fuzz)][size_t(row)], w = widths[size_t(row)];
+    if (x < o || x >= o + w) return 0;
+    if (d <= 2 * t || k <= t || k > d - t) return 1;
+    if (t == 0) return x == o || x == o + w - 1 ? 1 : 2;
+    const int inner = d - 2 * t, innerRow = inner * (inner - 1) / 2 + k - t - 1;
+    const int io = b.box.left + offsets[size_t(b.fuzz)][size_t(innerRow)], iw = widths[size_t(innerRow)];
+    const int band = std::max(1, std::min(io - o + t, w - iw));
+    if (x < o + band) return 1;
+    return x < std::min(o + band + iw, o + w) ? 2 : 1;
+}
+
+XTexturePicture Ramp(int size)
+{
+    XTexturePicture p;
+    p.width = p.height = size;
+    p.rowBytes = (size + 3) & ~3;
+    p.bits.resize(static_cast<size_t>(p.rowBytes) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) p.bits[static_cast<size_t>(y * p.rowBytes + x)] = uint8_t(20 + (x * 7 + y * 13) % 200);
+    return p;
+}
+
+} // namespace
+
+// Outlined discs against the rows worked out pixel by pixel: small discs, thin to thick outlines (the two edge bands
+// meeting), every row table, discs touching each side of the port, clipped by a disc (with an outline of its own)
+// and reaching past the port, and textured fills, whose pixels are those of the same textured disc drawn plain.
+TEST_F(Circles, OutlinedDiscsMatchTheirRowsWorkedOutPixelByPixel)
+{
+    XDrawPort::_initStaticCircleLookup();
+    XTexture texture(Ramp(64), "circle-ramp", 64, 64, false, -1);
+    constexpr int kSide = 40;
+    const uint32_t fillColour = PaletteBGR(120), edgeColour = PaletteBGR(30);
+    int checked = 0;
+    for (int d : {1, 2, 3, 4, 5, 8, 13, 21, 38})
+        for (int mode : {1, 2, 3, 4, 8, 9, 12})
+            for (int fuzz : {0, 3, 7})
+                for (int place = 0; place < 6; ++place)
+                    for (int clipped = 0; clipped < 3; ++clipped)
+                        for (bool textured : {false, true}) {
+                            // Middle, the four sides, and (clipped only) hanging past the top left corner.
+                            const XPoint at[6] = {{(kSide - d) / 2, (kSide - d - 1) / 2}, {0, 5}, {kSide - d - 1, 3},
+                                                  {4, 0}, {2, kSide - d - 1}, {-d / 2, -d / 3}};
+                            if (place == 5 && !clipped) continue;
+                            CircleRenderBlock b = Disc(XRect(at[place].x, at[place].y, at[place].x + d + 1, at[place].y + d + 1), 120, mode, fuzz);
+                            CircleRenderBlock clip = Disc(XRect(6, 2, 31, 27), 120, clipped == 2 ? 3 : -1, 2);
+                            if (clipped) b.clip = &clip;
+                            if (textured) b.texture = &texture;
+                            SCOPED_TRACE(testing::Message() << "d " << d << " mode " << mode << " fuzz " << fuzz << " place "
+                                                            << place << " clipped " << clipped << " textured " << textured);
+                            XDrawPort port, plain;
+                            MakePort(port, kSide, kSide, 24);
+                            MakePort(plain, kSide, kSide, 24);
+                            const bool drawn = port.XFillCircleEx(&b);
+                            CircleRenderBlock flat = b;
+                            flat.mode = -1;
+                            if (textured) plain.XFillCircleEx(&flat);
+                            int parts = 0;
+                            for (int y = 0; y < kSide; ++y)
+                                for (int x = 0; x < kSide; ++x) {
+                                    const int part = OutlinePart(b, x, y, kSide, kSide);
+                                    parts += part != 0;
+                                    const uint32_t want = part == 0 ? 0u : part == 1 ? edgeColour
+                                                                   : textured      ? Pixel24(plain, x, y)
+                                                                                   : fillColour;
+                                    ASSERT_EQ(Pixel24(port, x, y), want) << "at " << x << "," << y << " part " << part;
+                                }
+                            if (!drawn) EXPECT_EQ(parts, 0);
+                            ++checked;
+                        }
+    EXPECT_GT(checked, 3000);
+}
+
 TEST_F(Circles, TexturedDiscsUseTheShadeRuleAndWrapTheirWindow)
 {
     XTexture texture(Flat(16, 40), "circle-flat", 64, 64, false, -1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -246,6 +247,93 @@ TEST_F(Lines, WhiskersTwitchEverySixth)
 // Each row of the scan table holds the leftmost and rightmost pixel that the renderer's Bresenham walk of the four
 // edges (from each corner to the one before it, leaving a row when the error reaches zero) puts on that row, for
 // shapes of every slope.
+namespace {
+
+// A thick line as worked out pixel by pixel, in a port of w by h with no origin: its four corners set off across
+// the line by the widths, pulled onto the port (room left for the ragged edge), every pixel of the four edges walked
+// one step at a time for each row's ends, the row's jitter added, then the row filled (mode -1) or edged (mode 0:
+// the edge colour at the left end, the third at the right, when the row has three pixels or more).
+std::vector<uint32_t> LineWorkedOut(const LineRenderBlock& l, int w, int h)
+{
+    std::vector<uint32_t> px(size_t(w * h), 0);
+    const double length2 = 2 * std::hypot(double(l.end.x - l.start.x), double(l.end.y - l.start.y));
+    auto across = [&](int width, int along) { return int(std::lround((width - 1) * double(along) / length2)); };
+    int ox = 0, oy = 0, ox2 = 0, oy2 = 0;
+    if (length2 > 0) {
+        ox = across(l.startWidth, l.start.y - l.end.y), oy = across(l.startWidth, l.end.x - l.start.x);
+        ox2 = across(l.endWidth, l.start.y - l.end.y), oy2 = across(l.endWidth, l.end.x - l.start.x);
+    }
+    XPoint c[4] = {{l.start.x + ox, l.start.y + oy}, {l.start.x - ox, l.start.y - oy}, {l.end.x - ox2, l.end.y - oy2},
+                   {l.end.x + ox2, l.end.y + oy2}};
+    const int f = l.fuzz;
+    for (XPoint& p : c) p.x = std::clamp(p.x, f / 2, w - f + f / 2 - 1), p.y = std::clamp(p.y, 0, h - 1);
+    int minY = h, maxY = -1, minX = w, maxX = -1;
+    for (const XPoint& p : c) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y), minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    if (minX == maxX && minY == maxY) return px;
+    std::vector<std::pair<int, int>> ends(size_t(h), {1 << 20, -(1 << 20)});
+    for (int i = 0; i < 4; ++i) {
+        XPoint a = c[i];
+        const XPoint b = c[(i + 3) % 4];
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y), sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+        const bool xMajor = dx >= dy;
+        const int along = xMajor ? dx : dy, side = xMajor ? dy : dx;
+        int err = 2 * side - along;
+        for (int n = 0; n <= along; ++n) {
+            auto& e = ends[size_t(a.y)];
+            e.first = std::min(e.first, a.x), e.second = std::max(e.second, a.x);
+            if (err >= 0) (xMajor ? a.y += sy : a.x += sx), err -= 2 * along;
+            err += 2 * side;
+            xMajor ? a.x += sx : a.y += sy;
+        }
+    }
+    const auto& jitter = Vertex4List::sJitter[size_t(f)];
+    for (int y = minY; y <= maxY; ++y) {
+        const int j = f >= 1 ? jitter[size_t(y - minY)] : 0;
+        const int x0 = std::max(ends[size_t(y)].first + j, 0), x1 = std::min(ends[size_t(y)].second + j, w - 1);
+        for (int x = x0; x <= x1; ++x) {
+            int colour = l.color;
+            if (l.mode == 0) colour = x1 - x0 + 1 < 3 || x == x0 ? l.edgeColor : x == x1 ? l.thirdColor : l.color;
+            px[size_t(y * w + x)] = PaletteBGR(colour);
+        }
+    }
+    return px;
+}
+
+} // namespace
+
+// Lines against their pixels worked out one edge step at a time: thin and thick, tapering, flat, steep and
+// diagonal, a point with a width, reaching past each side of the port (their corners pulled onto it), ragged and
+// smooth, filled and edged.
+TEST_F(Lines, ThickLinesMatchTheirEdgesWalkedPixelByPixel)
+{
+    constexpr int kW = 48, kH = 40;
+    struct Shape {
+        XPoint a, b;
+        int w0, w1;
+    };
+    const Shape shapes[] = {
+        {{5, 20}, {40, 20}, 1, 1},   {{5, 20}, {40, 22}, 3, 3},   {{24, 3}, {24, 36}, 6, 6},    {{20, 2}, {27, 37}, 9, 4},
+        {{4, 4}, {43, 35}, 11, 11},  {{43, 4}, {6, 33}, 2, 14},   {{10, 30}, {38, 12}, 7, 1},   {{20, 20}, {20, 20}, 5, 5},
+        {{21, 20}, {22, 20}, 4, 4},  {{-10, 15}, {30, 18}, 8, 8}, {{30, 18}, {70, 25}, 8, 3},   {{15, -12}, {18, 25}, 5, 9},
+        {{25, 10}, {22, 60}, 12, 6}, {{-20, -20}, {70, 70}, 10, 10}, {{2, 38}, {45, 1}, 1, 3},  {{12, 8}, {13, 31}, 15, 15},
+    };
+    for (const Shape& shape : shapes)
+        for (int fuzz : {0, 2, 5})
+            for (int mode : {-1, 0}) {
+                SCOPED_TRACE(testing::Message() << shape.a.x << "," << shape.a.y << " to " << shape.b.x << "," << shape.b.y
+                                                << " widths " << shape.w0 << "/" << shape.w1 << " fuzz " << fuzz << " mode " << mode);
+                XDrawPort port;
+                MakePort(port, kW, kH, 24);
+                LineRenderBlock l = Line(shape.a, shape.b, shape.w0, shape.w1, mode);
+                l.fuzz = fuzz;
+                port.XDrawLine(&l);
+                const std::vector<uint32_t> want = LineWorkedOut(l, kW, kH);
+                if (shape.a != shape.b) EXPECT_GT(std::count_if(want.begin(), want.end(), [](uint32_t p) { return p != 0; }), 0);
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) ASSERT_EQ(Pixel24(port, x, y), want[size_t(y * kW + x)]) << "at " << x << "," << y;
+            }
+}
+
 TEST(LineScanTable, RowsHoldTheEndsOfEveryEdgePixelOnThem)
 {
     platform::Random random(93);

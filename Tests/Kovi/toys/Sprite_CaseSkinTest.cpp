@@ -172,6 +172,40 @@ TEST_F(CaseSkinTest, EachSizeDrawnInPiecesIsTheWholeWithinEachPiece)
     }
 }
 
+// Drawn within a piece, the case leaves every pixel outside it alone: what lies there was drawn already and may be a
+// pet in front of the case. The name tags' text once reached past the piece.
+TEST_F(CaseSkinTest, EachSizeDrawnInAPieceLeavesEverythingOutsideThePieceAlone)
+{
+    PutSkinnedCase();
+    // The ground's pixel, as the port holds it.
+    XDrawPort blank;
+    const XRect one(0, 0, 1, 1);
+    blank.XInitPort(&one, 24, false, true, false);
+    blank.XFillRect(one, CXRGBColor(200, 220, 240));
+    const uint32_t ground = uint32_t(blank.GetBits()[0] | blank.GetBits()[1] << 8 | blank.GetBits()[2] << 16);
+    for (ECaseSize size : {0, 1, 2}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(Case().SetSize(size), size);
+        const XRect r = Case().GetDrawRect();
+        // Thin strips, across and down, cut through every tag's text somewhere.
+        std::vector<XRect> pieces;
+        for (int top = 0; top < r.Height(); top += 3) pieces.emplace_back(r.left, r.top + top, r.right, r.top + top + 3);
+        for (int left = 0; left < r.Width(); left += 5) pieces.emplace_back(r.left + left, r.top, r.left + left + 5, r.bottom);
+        for (const XRect& piece : pieces) {
+            XDrawPort port;
+            DrawCaseAlone(piece, port);
+            for (int y = 0; y < r.Height(); ++y)
+                for (int x = 0; x < r.Width(); ++x) {
+                    if (piece.Contains(XPoint(r.left + x, r.top + y))) continue;
+                    const uint8_t* p = port.GetBits() + ptrdiff_t(r.Height() - 1 - y) * port.GetRowBytes() + x * 3;
+                    ASSERT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), ground)
+                        << "at " << x << "," << y << " drawing " << piece.left - r.left << "," << piece.top - r.top
+                        << " to " << piece.right - r.left << "," << piece.bottom - r.top;
+                }
+        }
+    }
+}
+
 TEST_F(CaseSkinTest, PetsCanStandOnTheCaseAlongItsTopInEachSceneItGoesTo)
 {
     Sprite_Case& c = PutSkinnedCase();
