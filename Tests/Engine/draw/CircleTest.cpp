@@ -333,7 +333,9 @@ TEST_F(Circles, OutlinedDiscsMatchTheirRowsWorkedOutPixelByPixel)
                                                                                    : fillColour;
                                     ASSERT_EQ(Pixel24(port, x, y), want) << "at " << x << "," << y << " part " << part;
                                 }
-                            if (!drawn) EXPECT_EQ(parts, 0);
+                            if (!drawn) {
+                                EXPECT_EQ(parts, 0);
+                            }
                             ++checked;
                         }
     EXPECT_GT(checked, 3000);

@@ -328,7 +328,9 @@ TEST_F(Lines, ThickLinesMatchTheirEdgesWalkedPixelByPixel)
                 l.fuzz = fuzz;
                 port.XDrawLine(&l);
                 const std::vector<uint32_t> want = LineWorkedOut(l, kW, kH);
-                if (shape.a != shape.b) EXPECT_GT(std::count_if(want.begin(), want.end(), [](uint32_t p) { return p != 0; }), 0);
+                if (shape.a != shape.b) {
+                    EXPECT_GT(std::count_if(want.begin(), want.end(), [](uint32_t p) { return p != 0; }), 0);
+                }
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x) ASSERT_EQ(Pixel24(port, x, y), want[size_t(y * kW + x)]) << "at " << x << "," << y;
             }

@@ -203,8 +203,9 @@ TEST_F(PetFileDialogsTest, ARenameShowsAtOnceOnTheCasesNameTag)
     ProgramResources program;
     ASSERT_TRUE(program.Loaded());
     // Pip may have come out on its own while the clock ran.
-    if (!carryingCase->GetSlotPet(0) && !carryingCase->GetSlotPet(1))
+    if (!carryingCase->GetSlotPet(0) && !carryingCase->GetSlotPet(1)) {
         ASSERT_TRUE(carryingCase->LoadKovi(KoviInfo::s_AdoptedPetLoadInfo[0].id, false, false, false));
+    }
     PetSprite* pet = carryingCase->GetSlotPet(0) ? carryingCase->GetSlotPet(0) : carryingCase->GetSlotPet(1);
     ASSERT_NE(pet, nullptr);
     ASSERT_STREQ(pet->GetLoadInfo().name, "Pip");

@@ -119,10 +119,11 @@ TEST_F(StalkStatesTest, ATargetWithinOneHundredStepsOfAngleIsAheadAndBeyondItIsB
         const bool turned = pet->Logged("C259") && pet->Logged("C848");
         EXPECT_EQ(turned, row.behind) << row.rotation;
         // It turns round to the prey, not to wherever it aimed before.
-        if (row.behind)
+        if (row.behind) {
             EXPECT_TRUE(std::count(pet->scripts.begin(), pet->scripts.end(),
                                    std::vector<int32_t>{eVerbTargetSprite4, toy->GetSessionID(), 5, 5, 3, eVerbEndPos}))
                 << row.rotation;
+        }
         EXPECT_TRUE(Calls().empty()) << row.rotation;
     }
 }
