@@ -33,10 +33,7 @@ struct RoomRun {
 
 fs::path UserFolder(const fs::path& folder)
 {
-    const fs::path adopted = folder / "user" / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     return folder / "user";
 }
 

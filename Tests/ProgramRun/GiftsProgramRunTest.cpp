@@ -67,10 +67,7 @@ GiftsRun RunGifts(const fs::path& folder, int seed)
 {
     GiftsRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     if (!MakeDogs(adopted)) return run;
     const fs::path root = behaviourroom::MakeRoomContentRoot(folder);
     const fs::path settings = folder / "config" / "kovi5" / "settings";

@@ -51,10 +51,7 @@ PlayRun RunPair(const fs::path& folder, const Pet& first, const Pet& second, con
 {
     PlayRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     // A pet's identifier comes from its seed: the first made again knows the second, who knows it.
     if (!PetPlayProgramRunMakePet(adopted, {first.file, first.makeUp, ""}, "") || !PetPlayProgramRunMakePet(adopted, second, first.file) ||
         !PetPlayProgramRunMakePet(adopted, first, second.file))

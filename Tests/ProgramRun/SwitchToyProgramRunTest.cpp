@@ -61,10 +61,7 @@ SwitchRun RunSwitch(const fs::path& folder, int seed)
 {
     SwitchRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     // Playfulness (trait 10) at 99, fond of switching toys, the ball known and disliked; fed and rested, as saved
     // ten minutes before the run's clock starts, so that hunger does not hold the dog back.
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",

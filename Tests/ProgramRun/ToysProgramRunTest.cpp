@@ -296,10 +296,7 @@ ToysRun RunToys(const fs::path& folder, const std::string& input = "toys.txt",
     fs::copy_file(fs::path(KOVI_TEST_FIXTURES) / "ProgramRun" / input, folder / "input.txt", copied);
     if (copied) return run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     // Hungry, and confident enough (trait 3) not to run from the rope the hand offers.
     std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                      "--name", "Rex", "--seed", "5", "--drive", "fullness=5", "--trait", "3=60"};

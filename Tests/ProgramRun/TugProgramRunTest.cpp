@@ -67,10 +67,7 @@ TugRun RunTug(const fs::path& folder, bool cat, int seed, const std::string& inp
 {
     TugRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     if (!MakePets(adopted, cat)) return run;
     const fs::path root = behaviourroom::PrepareRoomRun(folder, user, kTugProgramRunRoomToys);
     if (root.empty()) return run;

@@ -38,6 +38,18 @@ inline std::vector<std::string> Environment(const std::vector<std::string>& drop
     return environment;
 }
 
+// The user folder of a run in `folder`, with its "Adopted Kovi" folder, and a runtime folder only its owner may
+// use, as the program asks of one; gives the "Adopted Kovi" folder.
+inline std::filesystem::path MakeUserFolders(const std::filesystem::path& folder)
+{
+    const std::filesystem::path adopted = folder / "user" / "Adopted Kovi";
+    std::filesystem::create_directories(adopted);
+    std::filesystem::create_directories(folder / "runtime");
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    return adopted;
+}
+
 // Our environment for a run that keeps its settings and runtime files in `folder` (config/, runtime/) and
 // traces nothing unless asked.
 inline std::vector<std::string> FolderEnvironment(const std::filesystem::path& folder)

@@ -59,10 +59,7 @@ TEST(BehaviourRoomToys, EveryToyOfTheTableIsInTheRoomAfterAStart)
     testfiles::TempFolder temp;
     const fs::path folder = temp.Path();
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                      "--name", "Rex", "--seed", "5"}),
               0);

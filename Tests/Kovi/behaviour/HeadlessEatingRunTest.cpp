@@ -44,10 +44,7 @@ EatingRun RunEating(const fs::path& folder, const EatingSetup& setup = {})
 {
     EatingRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     const fs::path dogFile = adopted / "Rex.pet";
     std::vector<std::string> makeDog = {KOVI_CONTENT_TOOL, "pet", "make", "adult", dogFile.string(), "--dog", "--name",
                                         "Rex", "--seed", "5", "--drive", "fullness=5", "--drive", "energy=50",

@@ -25,11 +25,8 @@ struct MeetingRun {
 
 MeetingRun RunMeeting(const fs::path& folder)
 {
-    const fs::path adopted = folder / "user" / "Adopted Kovi";
-    fs::create_directories(adopted);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     fs::create_directories(folder / "config");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     const std::vector<std::string> favour = {"--attitude", "33=100", "--attitude", "44=100", "--attitude", "36=100",
                                              "--attitude", "43=100"};
     std::vector<std::string> dog = {KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rufus.pet").string(),

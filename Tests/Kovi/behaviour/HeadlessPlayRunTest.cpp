@@ -30,10 +30,7 @@ PlayRun RunPlay(const fs::path& folder, int seed)
 {
     PlayRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     // Digging up is the dog's favourite, and nothing else lies about to play with.
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                  "--name", "Rex", "--seed", "5", "--attitude", "22=100"}) != 0)
@@ -126,10 +123,7 @@ PlayRun RunInThePlayRoom(const fs::path& folder, int seed)
 {
     PlayRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                  "--name", "Rex", "--seed", "5", "--attitude", "9=100", "--attitude", "70=100",
                                  "--trait", "2=100"}) != 0)
@@ -197,10 +191,7 @@ TEST(HeadlessPlayRun, SoakOfAPlayingDogAndCatKeepsEveryBehaviourRule)
     testfiles::TempFolder temp;
     const fs::path folder = temp.Path();
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     ASSERT_EQ(testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult", (adopted / "Rex.pet").string(), "--dog",
                                        "--name", "Rex", "--seed", "5", "--attitude", "22=100", "--attitude", "29=100",
                                        "--attitude", "41=100", "--attitude", "3=100", "--trait", "12=100"}),

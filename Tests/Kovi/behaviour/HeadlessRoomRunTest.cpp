@@ -37,10 +37,7 @@ RoomRun RunInRoom(const fs::path& folder, const std::vector<MadePet>& pets, cons
 {
     RoomRun run;
     const fs::path user = folder / "user";
-    const fs::path adopted = user / "Adopted Kovi";
-    fs::create_directories(adopted);
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     for (const MadePet& pet : pets) {
         std::vector<std::string> make = {KOVI_CONTENT_TOOL, "pet", "make", "adult",
                                          (adopted / (pet.name + ".pet")).string(), "--name", pet.name};

@@ -26,11 +26,8 @@ struct SaverRun {
 
 SaverRun RunScreenSaver(const fs::path& folder)
 {
-    const fs::path adopted = folder / "user" / "Adopted Kovi";
-    fs::create_directories(adopted);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     fs::create_directories(folder / "config");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     SaverRun run;
     for (const auto& [name, kind, seed] : {std::tuple{"Rufus", "--dog", "3"}, std::tuple{"Misty", "--cat", "4"}})
         if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult",

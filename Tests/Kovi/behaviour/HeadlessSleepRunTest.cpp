@@ -27,11 +27,8 @@ struct SleepRun {
 
 SleepRun RunTiredPet(const fs::path& folder, bool dog)
 {
-    const fs::path adopted = folder / "user" / "Adopted Kovi";
-    fs::create_directories(adopted);
+    const fs::path adopted = programrun::MakeUserFolders(folder);
     fs::create_directories(folder / "config");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     SleepRun run;
     const char* name = dog ? "Rufus" : "Misty";
     if (testfiles::MakePetOnce({KOVI_CONTENT_TOOL, "pet", "make", "adult",
