@@ -113,17 +113,22 @@ echo "ok: the menu bar's Go To leads back to a window"
 
 # Back through the case's Go To button: it lies where it lies in the scene's window (the window's client area
 # starts at the screen's corner in desktop mode). Its menu, Family Room (the sixth step down). A menu may close
-# as the program looks at its pets' folder again: it is opened again then.
+# as the program looks at its pets' folder again: it is opened again then. A pet that came to greet the hand
+# resting by the button stands in front of it: the hand goes away a while before it tries again.
 to_desktop
 tries=0
 while [ "$(grep -c 'Scene change: "Fullscreen" to "Family Room"' "$output")" -le 1 ]; do
     tries=$((tries + 1))
-    [ $tries -le 3 ] || fail "the case's Go To menu did not lead back to a scene"
+    [ $tries -le 5 ] || fail "the case's Go To menu did not lead back to a scene"
     menus=$(grep -c "Menu up" "$output")
     xdotool mousemove 62 453
     sleep 0.3
     xdotool click 1
-    wait_line "$menus" "Menu up" 100 || continue
+    if ! wait_line "$menus" "Menu up" 100; then
+        xdotool mousemove 1000 300
+        sleep 2
+        continue
+    fi
     sleep 0.5
     xdotool key --delay 60 Down Down Down Down Down Down Return
     i=0
