@@ -52,12 +52,6 @@ FamilyRun RunFamily(const fs::path& folder, const char* frames, const char* seed
     return run;
 }
 
-fs::path AdoptedFolder(const fs::path& folder)
-{
-    const fs::path adopted = programrun::MakeUserFolders(folder);
-    return adopted;
-}
-
 struct PlanLine {
     long frame = 0;
     int pet = 0;
@@ -100,7 +94,7 @@ TEST(FamilyProgramRun, AMotherCatNursesHerNewbornInTheNurseryTheSameWayTwice)
     testfiles::TempFolder folder;
     std::vector<FamilyRun> runs;
     for (const char* name : {"first", "second"}) {
-        const fs::path adopted = AdoptedFolder(folder / name);
+        const fs::path adopted = programrun::MakeUserFolders(folder / name);
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
                             {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
                              kFamilyProgramRunSavedBeforeTheRun}));
@@ -173,7 +167,7 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
 {
     testfiles::TempFolder folder;
     auto run = [&](const std::string& name, const char* seed) {
-        const fs::path adopted = AdoptedFolder(folder / name);
+        const fs::path adopted = programrun::MakeUserFolders(folder / name);
         EXPECT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
                             {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
                              kFamilyProgramRunSavedBeforeTheRun}));
@@ -207,7 +201,7 @@ TEST(FamilyProgramRun, ANaughtyDogBesideACatMisbehavesTheSameWayTwice)
     testfiles::TempFolder folder;
     std::vector<FamilyRun> runs;
     for (const char* name : {"first", "second"}) {
-        const fs::path adopted = AdoptedFolder(folder / name);
+        const fs::path adopted = programrun::MakeUserFolders(folder / name);
         const std::vector<std::string> rested = {"--drive", "energy=100", "--drive", "fullness=90", "--saved-at",
                                                  kFamilyProgramRunSavedBeforeTheRun};
         std::vector<std::string> rex = {"--dog", "--name", "Rex", "--seed", "5", "--trait", "4=100"};
