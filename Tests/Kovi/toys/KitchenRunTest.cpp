@@ -108,13 +108,12 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
     ASSERT_EQ(made.status, 0) << made.output;
     ASSERT_TRUE(PaintedGroups(pet).empty()) << "a new pet wears its own coat";
 
-    // Where the boomerang comes down after its passes is the draw of the generator the pet draws from too: on this
-    // seed it lands far from the throw (chosen again when the Kitchen gained its sink, dispenser and counter bone,
-    // whose pets draw differently).
+    // The boomerang is flung with a short last move: one pass only, so it comes back in from the right and comes
+    // down before it has climbed back as long as its short way out, near the right edge.
     const programrun::Finished first =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png", {}, kPlayedSeed);
     ASSERT_EQ(first.status, 0) << first.output;
-    // The boomerang, flung hard from x 400, flew off across the room and came down far from where it was thrown.
+    // The boomerang, flung to the right from beside the case, came down far from x 400, where it lay at first.
     const std::vector<VrelInfo> room = Room();
     const VrelInfo* boomerang = Named(room, "Red Boomerang");
     ASSERT_NE(boomerang, nullptr);
