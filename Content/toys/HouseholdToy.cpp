@@ -184,7 +184,8 @@ private:
 };
 
 // A wind-up car a pet jumps on and rides: lying free on the floor it drives off by itself now and then, towards the
-// middle of the scene, and tells the pets it goes by. It draws no random number: its drives come at fixed times.
+// middle of the scene, and tells the pets it goes by. Its spring keeps it going at a steady speed for a while, and
+// only then does it roll to a stop. It draws no random number: its drives come at fixed times.
 class Ride : public ToySprite {
 public:
     Ride()
@@ -196,12 +197,22 @@ public:
     void RunUpdate() override
     {
         ToySprite::RunUpdate();
-        if (!GetPhysical() || GetGrabbing() || !dynamic_cast<Area*>(GetInHost()) || GetSpeed() > 1.0) {
+        const bool free = GetPhysical() && !GetGrabbing() && dynamic_cast<Area*>(GetInHost());
+        if (!free) mDriving = 0;
+        if (mDriving > 0) {
+            --mDriving;
+            // The spring makes up what the floor took, in whatever way the car now goes (it turns at the walls).
+            if (!GetFalling() && !GetCurrentLedge() && GetSpeed() > 0 && GetSpeed() < kDriveSpeed)
+                SetVelocity(kDriveSpeed, GetAngle());
+            return;
+        }
+        if (!free || GetSpeed() > 1.0) {
             mWound = 0;
             return;
         }
         if (++mWound < kWindFrames) return;
         mWound = 0;
+        mDriving = kDriveFrames;
         const CShlGlobals* shell = Get_ShlGlobals();
         const int middle = shell ? shell->mShlRect.GetCenter().x : 512;
         SetVelocity(kDriveSpeed, GetDrawPoint().x < middle ? 0.0 : kLeftwards);
@@ -211,10 +222,15 @@ public:
 private:
     static constexpr int kRideSize = 85;
     static constexpr int kWindFrames = 20 * 20;
-    static constexpr double kDriveSpeed = 14.0, kLeftwards = 3.14159265358979;
+    // A drive: five seconds at a steady speed above the one a ride needs (5). Pushed once and left to the floor's
+    // friction, the car fell below that speed within a second, before a pet that heard it could come up to it, and
+    // slowed so fast that the chase, which expects a toy to go on as it goes, jumped at where the car never came.
+    static constexpr int kDriveFrames = 5 * 20;
+    static constexpr double kDriveSpeed = 7.0, kLeftwards = 3.14159265358979;
     // The event a toy going by tells the pets.
     static constexpr int kEventNearby = 6;
     int mWound = 0;
+    int mDriving = 0;
 };
 
 // The dispenser's ball: small, round and bouncy.

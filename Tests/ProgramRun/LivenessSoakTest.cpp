@@ -982,10 +982,18 @@ TEST(LivenessSoak, FullSoakStartsAndEndsEveryGoalAndPlan)
 
 // The scenes of the natural table: ours and the Agility Yard, whose hoop stands on the grass; an empty name is the
 // screen saver.
+// KOVI_SOAK_SCENES=A,B keeps only those scenes (an empty part is the screen saver), to look at one scene's runs.
 std::vector<std::string> LivenessSoakNaturalScenes()
 {
     std::vector<std::string> scenes = kScenes;
     scenes.insert(scenes.end() - 1, "Agility Yard");
+    if (const char* only = std::getenv("KOVI_SOAK_SCENES")) {
+        std::vector<std::string> kept;
+        std::istringstream parts{std::string(only)};
+        for (std::string part; std::getline(parts, part, ',');)
+            if (std::find(scenes.begin(), scenes.end(), part) != scenes.end()) kept.push_back(part);
+        scenes = kept;
+    }
     return scenes;
 }
 

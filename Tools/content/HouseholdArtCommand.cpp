@@ -396,17 +396,21 @@ Canvas Stick()
     return c;
 }
 
-// An upright hoop on two small feet, striped red and white around its rim.
+// An upright hoop on a post and a foot, striped red and white around its rim. Its ring stands as high above
+// the floor as a leap carries a pet's body: it has the course's hoop's size.
 Canvas Hoop()
 {
-    Canvas c(60, 70);
+    Canvas c(94, 124);
+    constexpr double cx = 47, cy = 54, rx = 38, ry = 46, band = 8;
     Fill(c, [&](double x, double y, Rgb& out) {
-        const double r = std::hypot(x - 30, y - 30);
-        const bool rim = r > 23 && r < 28;
-        const bool foot = y > 58 && y < 68 && (std::fabs(x - 20) < 3 || std::fabs(x - 40) < 3);
-        if (!rim && !foot) return false;
-        const double turn = std::atan2(y - 30, x - 30);
-        out = foot ? Rgb{120, 120, 130} : (int(std::floor(turn * 4 / 3.14159265)) % 2 ? Rgb{220, 50, 40} : Rgb{245, 245, 240});
+        const double u = (x - cx) / rx, v = (y - cy) / ry, d = std::sqrt(u * u + v * v);
+        const bool rim = std::fabs(d - 1) * std::min(rx, ry) <= band / 2;
+        const bool post = y > cy + ry && y < 116 && std::fabs(x - cx) < 3;
+        const bool foot = y >= 116 && y < 123 && std::fabs(x - cx) < 22;
+        if (!rim && !post && !foot) return false;
+        const double turn = std::atan2(y - cy, x - cx);
+        out = (post || foot) ? Rgb{120, 120, 130}
+                             : (int(std::floor(turn * 4 / 3.14159265)) % 2 ? Rgb{220, 50, 40} : Rgb{245, 245, 240});
         return true;
     });
     return c;

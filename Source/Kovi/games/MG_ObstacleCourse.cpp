@@ -7,6 +7,7 @@
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
+#include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/Area.h"
 #include "Platform/Clock.h"
 
@@ -325,6 +326,14 @@ void MG_ObstacleCourse::PhaseHandler6()
 void MG_ObstacleCourse::PhaseHandler7()
 {
     if (MonkeyIdle()) EndGame();
+}
+
+std::vector<XRect> MG_ObstacleCourse::LooseThingsToReach() const
+{
+    const auto* hoop = dynamic_cast<const Sprite_OC_Hoop*>(mCurrentPiece);
+    const ToySprite* toy = hoop ? hoop->GetHoopToy() : nullptr;
+    if (!toy || toy->GetGrabbing()) return {};
+    return {toy->GetDrawRect()};
 }
 
 void MG_ObstacleCourse::SetCoursePiece(int index)

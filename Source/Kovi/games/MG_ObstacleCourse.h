@@ -114,6 +114,7 @@ public:
     // A piece failed or the user quit; the argument is not used.
     void FailCourse(int = 0);
     bool CourseIsClear() const { return mCurrentPiece == nullptr; }
+    std::vector<XRect> LooseThingsToReach() const override;
 
     Sprite_ObstacleCourseSelector* GetSelector() const { return mSelector; }
     Sprite_Monkey* GetMonkey() const { return mMonkey; }

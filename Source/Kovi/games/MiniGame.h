@@ -99,6 +99,9 @@ public:
     // What of the game the scene still shows once it is over (slabs in its floor): the case does not go back
     // over them.
     virtual std::vector<XRect> PlacesLeftInTheScene() const { return {}; }
+    // What of the game the user takes in hand and the pet can carry or bump about (the course's hoop) while it
+    // lies loose: the case steps aside from it, as from the pet.
+    virtual std::vector<XRect> LooseThingsToReach() const { return {}; }
 
 protected:
     // The two board games' end: finished, the area's game sprite shown again, and the game handed back to its

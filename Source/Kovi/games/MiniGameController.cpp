@@ -95,6 +95,8 @@ void MiniGameController::MoveCaseAside()
     }
     PetSprite* pet = nullptr;
     if (MiniGame::CountPets(&pet) > 0 && pet) keep.push_back(pet->GetDrawRect());
+    if (mGame)
+        for (const XRect& loose : mGame->LooseThingsToReach()) keep.push_back(loose);
     const XRect was = carryingCase->GetDrawRect();
     const XRect spot = ClearSpotForCase(was, g->mShlRect, keep);
     if (spot != was) {
@@ -119,6 +121,15 @@ bool MiniGameController::PetBehindCase()
     // Not while the user carries it across.
     if (!carryingCase || MiniGame::CountPets(&pet) != 1 || !pet || pet->GetGrabbing()) return false;
     return carryingCase->GetDrawRect().Contains(pet->GetDrawRect().GetCenter());
+}
+
+bool MiniGameController::LooseThingBehindCase() const
+{
+    const Sprite_Case* carryingCase = Get_g_Case();
+    if (!carryingCase || !mGame) return false;
+    for (const XRect& loose : mGame->LooseThingsToReach())
+        if (carryingCase->GetDrawRect().Contains(loose.GetCenter())) return true;
+    return false;
 }
 
 void MiniGameController::PutCaseBack()
@@ -187,8 +198,8 @@ void MiniGameController::RunGame()
 {
     if (mGame && mRunning) {
         // After the pieces' first update, when each stands where the user will reach it; and again whenever the
-        // pet walks behind the case.
-        if (!mCaseChecked || PetBehindCase()) {
+        // pet walks behind the case or carries or bumps a toy of the game there.
+        if (!mCaseChecked || PetBehindCase() || LooseThingBehindCase()) {
             mCaseChecked = true;
             MoveCaseAside();
         }

@@ -47,6 +47,7 @@ private:
     // The carrying case steps aside from the game's pieces for the game, and goes back after it.
     void MoveCaseAside();
     static bool PetBehindCase();
+    bool LooseThingBehindCase() const;
     void PutCaseBack();
 
     Area* mOwner = nullptr;

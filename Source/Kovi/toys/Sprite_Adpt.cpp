@@ -546,7 +546,8 @@ void Sprite_Adpt::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
         textRect.top += (face.Height() - kTextHeight) / 2 - 1;
         XRect textClip;
         textClip.Intersect(textRect, shown);
-        if (!textClip.IsEmpty()) port->XDrawText(caption.c_str(), &textRect, 0, -1, 8, -kTextHeight, textRect.Width());
+        if (!textClip.IsEmpty())
+            port->XDrawText(caption.c_str(), &textRect, 0, -1, 8, -kTextHeight, textRect.Width(), &textClip);
     }
 }
 

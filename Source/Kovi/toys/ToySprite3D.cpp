@@ -125,6 +125,14 @@ void ToySprite3D::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e)
     ScriptSprite::Draw(clip, where, port, e);
 }
 
+void ToySprite3D::MarkIfChanged()
+{
+    // A toy is posed outside its steps too (held out, tugged, lined up with a mouth), which moved its rectangle
+    // but kept its size: drawn larger than that, it left pieces of itself wherever it had been.
+    FitDrawRectToDrawnPose();
+    ScriptSprite::MarkIfChanged();
+}
+
 int ToySprite3D::GetToyDistFromPetMouth(PetSprite* pet)
 {
     return pet ? Distance(ToyBallPoint(mMouthBall), SnapPoint(*pet)) : 0;

@@ -60,6 +60,7 @@ public:
 
     void InitToyResources() override;
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    void MarkIfChanged() override;
     void RunClicksGrabbed(const char* group) override;
     void RunClicksDropped(const char* group, const char* resting) override;
     void RemInHostExtraCode(Host& host, const char* grabbed, const char* resting) override;

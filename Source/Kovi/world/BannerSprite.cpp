@@ -450,13 +450,14 @@ Kovi5Filmstrip* BannerSprite::GetNewFilmstrip(Banner& banner)
     }
 }
 
-void BannerSprite::DrawCaptionText(XDrawPort& port, const XRect& r, bool dark) const
+void BannerSprite::DrawCaptionText(XDrawPort& port, const XRect& r, bool dark, const XRect* piece) const
 {
     // A shadow of the opposite shade keeps the caption readable on light and dark floors alike.
     XRect shadow = r;
     shadow.Offset(1, 1);
-    port.XDrawText(mBanner.text, &shadow, CaptionShadowIndex(dark), -1, 8, -mPointSize, 0);
-    port.XDrawText(mBanner.text, const_cast<XRect*>(&r), dark ? kBlackIndex : kWhiteIndex, -1, 8, -mPointSize, 0);
+    port.XDrawText(mBanner.text, &shadow, CaptionShadowIndex(dark), -1, 8, -mPointSize, 0, piece);
+    port.XDrawText(mBanner.text, const_cast<XRect*>(&r), dark ? kBlackIndex : kWhiteIndex, -1, 8, -mPointSize, 0,
+                   piece);
 }
 
 XDrawPort* BannerSprite::CaptionPicture(const XRect& strip, bool dark)
@@ -489,16 +490,17 @@ void BannerSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     if (mBanner.kind == 0) {
         const CShlGlobals* g = Get_ShlGlobals();
         const bool dark = g && g->mDarkCaptions;
-        // A pet moving under the strip has the stage redraw pieces of it every frame: those pieces are copied
-        // from the caption drawn once, not drawn again from the font.
-        XDrawPort* picture = port->GetDepth() == 8 ? CaptionPicture(r, dark) : nullptr;
-        if (!picture) {
-            DrawCaptionText(*port, r, dark);
-            return;
-        }
+        // A pet moving under the strip has the stage redraw pieces of it every frame: only the piece is drawn.
+        // Palette text is copied from the caption drawn once; text blended into what lies under it (the stage's
+        // ports) is blended afresh within the piece alone, from the lines the text drawing keeps rendered.
         XRect piece = r;
         if (clip) piece.Intersect(r, *clip);
         if (piece.IsEmpty()) return;
+        XDrawPort* picture = port->GetDepth() == 8 ? CaptionPicture(r, dark) : nullptr;
+        if (!picture) {
+            DrawCaptionText(*port, r, dark, clip);
+            return;
+        }
         XRect from = piece;
         from.Offset(-r.left, -r.top);
         picture->XCopyBitsTransparent(port, from, piece);

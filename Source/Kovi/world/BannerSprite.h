@@ -74,8 +74,8 @@ private:
     // The next cycling caption that may show; false when the list is empty.
     bool ChooseCycleCaption();
     XRect GetTextSpace() const;
-    // The caption's text with its shadow, white or dark.
-    void DrawCaptionText(XDrawPort& port, const XRect& r, bool dark) const;
+    // The caption's text with its shadow, white or dark; only within `piece` when one is given.
+    void DrawCaptionText(XDrawPort& port, const XRect& r, bool dark, const XRect* piece = nullptr) const;
     // The caption's text as drawn in a strip of the given size, made once per caption, size and shade.
     XDrawPort* CaptionPicture(const XRect& strip, bool dark);
 

@@ -1298,6 +1298,16 @@ ScriptSprite::Looks ScriptSprite::CurrentLooks(const XRect& where)
     return l;
 }
 
+void ScriptSprite::FitDrawRectToDrawnPose()
+{
+    if (!mModel) return;
+    BallState& drawn = mAdvanced ? mShown : mNext;
+    mModel->GetCartesianCoordinates(drawn);
+    const XRect frame = drawn.frameRect;
+    if (mDrawRect.Width() == frame.Width() && mDrawRect.Height() == frame.Height()) return;
+    SetDrawRect(XRect(mDrawRect.left, mDrawRect.top, mDrawRect.left + frame.Width(), mDrawRect.top + frame.Height()));
+}
+
 void ScriptSprite::MarkIfChanged()
 {
     if (!mRedrawOnlyWhenChanged || !mDrawnValid || (mMoved && mRedraw)) return;

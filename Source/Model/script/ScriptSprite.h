@@ -261,6 +261,10 @@ public:
     bool HoldsEnvironment() const { return mEnvironment != nullptr; }
 
 protected:
+    // Gives the draw rectangle the size of the pose Draw will show, its corner kept (so no ball moves): a sprite
+    // posed outside its steps keeps the size of its last step's pose otherwise.
+    void FitDrawRectToDrawnPose();
+
     // The screen point of a ball in the next state; the draw point without a model.
     XPoint BallPoint(int ball);
     int KeyBall(int key) const;

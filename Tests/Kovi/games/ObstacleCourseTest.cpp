@@ -7,6 +7,7 @@
 #include "Kovi/games/CoursePieces.h"
 #include "Kovi/games/MG_ObstacleCourse.h"
 #include "Kovi/games/Sprite_Toy_PuffofSmoke.h"
+#include "Kovi/toys/Sprite_Case.h"
 #include "Kovi/toys/ToySprite.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Engine/files/xdownload.h"
@@ -428,6 +429,53 @@ TEST_F(CoursePieceTest, ThePetGoesForTheHoopsToyAndItsLeapIsTheActionTheHoopWatc
     EXPECT_EQ(GoalJumpThroughHoop::FindHoop(Pet()), hoop->GetHoopToy());
     EXPECT_EQ(PlanJumpThroughHoop::kLeap, Sprite_OC_Hoop::kJumpThroughAction);
     if (m_scene->GetMiniGame()) m_scene->GetMiniGame()->DeleteMiniGame();
+    DownloadInfo::s_DownloadedToyz.Clear();
+}
+
+// The hoop the pet carried or bumped in behind the case is out of the user's reach: the case steps aside from it as
+// it does from the pet, and a hoop in the pet's mouth or lying in the open leaves the case where it is.
+TEST_F(CoursePieceTest, TheCaseStepsAsideFromAHoopLyingBehindIt)
+{
+    std::snprintf(Get_ShlGlobals()->mRootPath, sizeof Get_ShlGlobals()->mRootPath, "%s", KOVI_BUILD_ROOT);
+    XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, "\\Resource\\Toyz\\Gold Hoop.toy");
+    Sprite_Case carryingCase;
+    const XRect lowerLeft(0, 536, 307, 768);
+    carryingCase.SetDrawRect(lowerLeft);
+    Set_g_Case(&carryingCase);
+    auto* hoop = dynamic_cast<Sprite_OC_Hoop*>(Place(MG_ObstacleCourse::kHoop));
+    ASSERT_TRUE(hoop);
+    ToySprite* toy = hoop->GetHoopToy();
+    ASSERT_TRUE(toy);
+    Pet().PutAt(XPoint(700, 650));
+    // The hoop lying on its side, about as big as its art.
+    const auto lay = [&](XPoint at) { toy->SetDrawRect(XRect(at.x - 40, at.y - 15, at.x + 40, at.y + 15)); };
+    const struct {
+        const char* what;
+        XPoint at;
+        bool heldByThePet;
+        bool moves;
+    } cases[] = {
+        {"lying in the open", XPoint(512, 600), false, false},
+        {"in the pet's mouth behind the case", XPoint(198, 612), true, false},
+        {"lying behind the case", XPoint(198, 612), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        carryingCase.SetDrawRect(lowerLeft);
+        lay(c.at);
+        toy->SetGrabbing(c.heldByThePet ? &Pet() : nullptr, nullptr);
+        Frame();
+        ASSERT_TRUE(Game());
+        const XRect now = carryingCase.GetDrawRect();
+        EXPECT_EQ(now != lowerLeft, c.moves);
+        if (c.moves) {
+            EXPECT_FALSE(now.Contains(toy->GetDrawRect().GetCenter())) << "the hoop is in sight again";
+            EXPECT_FALSE(now.Contains(Pet().GetDrawRect().GetCenter())) << "and not the pet hidden instead";
+        }
+    }
+    toy->SetGrabbing(nullptr, nullptr);
+    if (m_scene->GetMiniGame()) m_scene->GetMiniGame()->DeleteMiniGame();
+    Set_g_Case(nullptr);
     DownloadInfo::s_DownloadedToyz.Clear();
 }
 

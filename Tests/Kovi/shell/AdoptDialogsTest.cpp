@@ -30,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace shelltest {
 namespace {
@@ -655,6 +656,50 @@ TEST_F(AdoptDialogsTest, TheCounterStandsOnItsArtAndEachButtonOnTheFrameOfItsSta
     EXPECT_TRUE(SamePixels(*idle, *DrawCounter(*counter), counter->GetButton(0).rect)) << "the pointer off it";
     hand(off, false);
     EXPECT_EQ(counter->GetButton(0).state, 0);
+}
+
+// The stage redraws the counter piece by piece where pets cross it: a piece through a button's caption leaves the
+// rest of the button as it was.
+TEST_F(AdoptDialogsTest, EachButtonDrawnInAPieceLeavesEverythingOutsideThePieceAlone)
+{
+    ProgramResources program;
+    ASSERT_TRUE(program.Loaded());
+    Sprite_Adpt* counter = EnterAdoptionCenter();
+    ASSERT_NE(counter, nullptr);
+    const XRect stage(0, 0, 1280, 1024);
+    const CXRGBColor ground(20, 40, 60);
+    XDrawPort port, blank;
+    for (XDrawPort* p : {&port, &blank}) {
+        p->XInitPort(&stage, 24, false, true, false);
+        p->XFillRect(stage, ground);
+    }
+    XRect where = counter->GetDrawRect();
+    for (int b = 0; b < Sprite_Adpt::kButtons; ++b) {
+        SCOPED_TRACE(b);
+        const XRect button = counter->GetButton(b).rect;
+        ASSERT_FALSE(button.IsEmpty());
+        // Thin strips, across and down, cut through the caption somewhere.
+        std::vector<XRect> pieces;
+        for (int top = button.top; top < button.bottom; top += 3) pieces.emplace_back(button.left, top, button.right, top + 3);
+        for (int left = button.left; left < button.right; left += 5)
+            pieces.emplace_back(left, button.top, left + 5, button.bottom);
+        for (const XRect& piece : pieces) {
+            port.XFillRect(button, ground);
+            XRect clip = piece;
+            counter->Draw(&clip, &where, &port, EStackDraw(0));
+            for (int y = button.top; y < button.bottom; ++y) {
+                const size_t row = size_t(stage.bottom - 1 - y);
+                for (int x = button.left; x < button.right; ++x) {
+                    if (piece.Contains(XPoint(x, y))) continue;
+                    ASSERT_EQ(std::memcmp(port.GetBits() + row * port.GetRowBytes() + size_t(x) * 3,
+                                          blank.GetBits() + row * blank.GetRowBytes() + size_t(x) * 3, 3),
+                              0)
+                        << "at " << x << "," << y << " drawing " << piece.left << "," << piece.top << " to "
+                        << piece.right << "," << piece.bottom;
+                }
+            }
+        }
+    }
 }
 
 // A name tag with a candidate shows the icon of its species and sex (female cat, male cat, female dog, male dog) in

@@ -16,6 +16,7 @@
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -243,6 +244,67 @@ TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndI
         delete sprite;
     }
     g_Oberon.RemoveArea(*kitchen);
+}
+
+// The Back Garden's car, left at rest, drives off by itself, and drives so that a pet can ride it: the chase of a
+// ride guesses where a toy moving at 5 px a frame or more will be 10 (a dog) or 12 (a cat) frames on from its last
+// two points, and the pet lands there; the car must then be within 25 px of that point, and the ride lasts only
+// while it moves at 5 or more. Pushed once and slowed by the floor, the car ended up over 25 px from the guess and
+// fell below the ride's speed within a second.
+TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongEnoughToBeRidden)
+{
+    for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
+        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+    }
+    DownloadArea* garden = Scene("Back Garden");
+    ASSERT_NE(garden, nullptr);
+    g_Oberon.AddArea(*garden);
+    g_Oberon.SetNextArea("Back Garden");
+    g_Oberon.RunTransitions();
+    VrelSprite* car = nullptr;
+    for (VrelSprite* sprite : garden->GetHostSprites())
+        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Toy Car") == 0) car = sprite;
+    ASSERT_NE(car, nullptr);
+    constexpr int kFramesPerSecond = 20;
+    constexpr double kRideSpeed = 5.0;
+    constexpr int kLanding = 25;
+    const auto frame = [&] {
+        garden->RunAlways();
+        garden->RunUpdate();
+    };
+    // It settles, then waits its turn to drive.
+    int waited = 0;
+    while (car->GetSpeed() < kRideSpeed && waited < 60 * kFramesPerSecond) frame(), ++waited;
+    ASSERT_GE(car->GetSpeed(), kRideSpeed) << "never drove off in a minute";
+    std::vector<XPoint> at = {car->GetDrawPoint()};
+    std::vector<double> speed = {car->GetSpeed()};
+    for (int i = 0; i < 30 * kFramesPerSecond && car->GetSpeed() > 0; ++i) {
+        frame();
+        at.push_back(car->GetDrawPoint());
+        speed.push_back(car->GetSpeed());
+    }
+    EXPECT_EQ(car->GetSpeed(), 0) << "comes to rest";
+    int fast = 0;
+    while (fast < int(speed.size()) && speed[size_t(fast)] >= kRideSpeed) ++fast;
+    EXPECT_GE(fast, 3 * kFramesPerSecond) << "at a ride's speed for a few seconds: time to come up to it and ride";
+    for (int ahead : {10, 12})
+        for (size_t i = 1; i + size_t(ahead) < at.size(); ++i) {
+            if (speed[i] < kRideSpeed) continue;
+            const XPoint guess = at[i] + XPoint((at[i].x - at[i - 1].x) * ahead, (at[i].y - at[i - 1].y) * ahead);
+            const XPoint there = at[i + size_t(ahead)];
+            EXPECT_LE(std::hypot(there.x - guess.x, there.y - guess.y), kLanding)
+                << ahead << " frames on from frame " << i << " of the drive";
+        }
+    std::vector<VrelSprite*> stocked;
+    for (VrelSprite* sprite : garden->GetHostSprites())
+        if (sprite && sprite->GetIsToyz() && sprite->GetSaveable()) stocked.push_back(sprite);
+    for (VrelSprite* sprite : stocked) {
+        sprite->SetSaveable(false);
+        g_Oberon.RemVrel(*sprite);
+        delete sprite;
+    }
+    g_Oberon.RemoveArea(*garden);
 }
 
 // The Back Garden's walls are for climbing; the rooms' are not.

@@ -113,6 +113,38 @@ TEST_F(ToySprite3DTest, AStretchReachesTheSecondPointButNeverPassesTheStretchLim
     }
 }
 
+// A toy lined up between two points outside its steps (held out, tugged) is drawn in its new pose: the stage's
+// rectangle for it, taken just before the frame is drawn, holds the whole of that pose, or the parts outside were
+// never erased and trailed behind it. Lining up moves no ball.
+TEST_F(ToySprite3DTest, LinedUpAnyWayTheToyIsDrawnInsideItsRectangle)
+{
+    const struct {
+        const char* name;
+        XPoint a, b;
+    } rows[] = {
+        {"across", XPoint(100, 300), XPoint(400, 300)},
+        {"hanging down", XPoint(300, 100), XPoint(300, 400)},
+        {"slanting up", XPoint(100, 400), XPoint(300, 150)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rope& rope = MakeRope();
+        AlignToyPoints record;
+        record.mayGrow = record.mayShrink = true;
+        rope.AlignToPoints(nullptr, row.a, row.b, &record);
+        const XPoint first = rope.GetBallPoint(0), second = rope.GetBallPoint(1);
+        rope.MarkIfChanged();
+        const XRect frame = rope.GetNextBallState().frameRect;
+        const XRect at = rope.GetDrawRect();
+        EXPECT_EQ(at.Width(), frame.Width());
+        EXPECT_EQ(at.Height(), frame.Height());
+        EXPECT_EQ(rope.GetBallPoint(0), first);
+        EXPECT_EQ(rope.GetBallPoint(1), second);
+        for (const XPoint p : {first, second}) EXPECT_TRUE(at.Contains(p)) << p.x << "," << p.y;
+        rope.SetShouldIBeDeleted(true);
+    }
+}
+
 TEST_F(ToySprite3DTest, ADropAtThirtyRestsAndOnlyAFasterOneSpins)
 {
     struct Row {

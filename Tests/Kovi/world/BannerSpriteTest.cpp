@@ -13,6 +13,7 @@
 #include "WorldFixture.h"
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -599,27 +600,44 @@ TEST_F(BannerSpriteTest, ACaptionDrawnForAPieceOfTheStripChangesOnlyThatPiece)
     banner.RunAlways();
     banner.RunAlways();
 
-    XRect where(0, 0, 300, 35);
-    XDrawPort whole, piece;
-    whole.XInitPort(&where, 8, false, true, false);
-    piece.XInitPort(&where, 8, false, true, false);
-    whole.XFillRect(where, CXRGBColor(100));
-    banner.Draw(nullptr, &where, &whole, eStackDrawPlain);
-    const XRect left(0, 0, 150, 35);
-    ASSERT_GT(CountIndex(whole, where, 255), CountIndex(whole, left, 255)) << "the text reaches past the piece";
-    ASSERT_GT(CountIndex(whole, left, 255), 0);
+    const XRect where(0, 0, 300, 35);
+    const XRect left(0, 0, 150, 35), middle(90, 10, 200, 30);
+    // Palette ports take the text as it was drawn once; the stage's ports blend it into what lies beneath.
+    for (int depth : {8, 24, 32}) {
+        for (const XRect& cut : {left, middle}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", piece from x " + std::to_string(cut.left));
+            XRect bounds = where;
+            XDrawPort whole, piece, blank;
+            for (XDrawPort* p : {&whole, &piece, &blank}) {
+                p->XInitPort(&bounds, depth, false, true, false);
+                p->XFillRect(where, CXRGBColor(100));
+            }
+            banner.Draw(nullptr, &bounds, &whole, eStackDrawPlain);
+            const int bytes = depth / 8;
+            auto pixel = [&](XDrawPort& p, int x, int y) {
+                return p.GetBits() + size_t(where.Height() - 1 - y) * size_t(p.GetRowBytes()) + size_t(x * bytes);
+            };
+            int changedInside = 0, changedOutside = 0;
+            for (int y = 0; y < where.Height(); ++y)
+                for (int x = 0; x < where.Width(); ++x) {
+                    const bool differs = std::memcmp(pixel(whole, x, y), pixel(blank, x, y), bytes) != 0;
+                    (cut.Contains(XPoint(x, y)) ? changedInside : changedOutside) += differs;
+                }
+            ASSERT_GT(changedInside, 0) << "the text reaches into the piece";
+            ASSERT_GT(changedOutside, 0) << "the text reaches past the piece";
 
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        piece.XFillRect(where, CXRGBColor(100));
-        const uint8_t background = piece.GetBits()[0];
-        XRect clip = left;
-        banner.Draw(&clip, &where, &piece, eStackDrawPlain);
-        for (int y = 0; y < where.Height(); ++y) {
-            const uint8_t* a = whole.GetBits() + size_t(where.Height() - 1 - y) * size_t(whole.GetRowBytes());
-            const uint8_t* b = piece.GetBits() + size_t(where.Height() - 1 - y) * size_t(piece.GetRowBytes());
-            for (int x = 0; x < where.Width(); ++x)
-                ASSERT_EQ(b[x], x < left.right ? a[x] : background) << x << "," << y;
+            // Twice: the second draw is served from what the first kept.
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                piece.XFillRect(where, CXRGBColor(100));
+                XRect clip = cut;
+                banner.Draw(&clip, &bounds, &piece, eStackDrawPlain);
+                for (int y = 0; y < where.Height(); ++y)
+                    for (int x = 0; x < where.Width(); ++x) {
+                        XDrawPort& expected = cut.Contains(XPoint(x, y)) ? whole : blank;
+                        ASSERT_EQ(std::memcmp(pixel(piece, x, y), pixel(expected, x, y), bytes), 0) << x << "," << y;
+                    }
+            }
         }
     }
 }

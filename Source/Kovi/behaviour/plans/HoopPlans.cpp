@@ -13,6 +13,8 @@ using behaviorhelpers::CloseDistance;
 int& HoopX(PlanToken& token) { return token.variables[0]; }
 int& HoopY(PlanToken& token) { return token.variables[1]; }
 int& Side(PlanToken& token) { return token.variables[2]; }
+// The height the run-up keeps (see LineUpPoint).
+int& LineUpY(PlanToken& token) { return token.variables[3]; }
 
 void WalkTo(PetSprite& pet, int x, int y)
 {
@@ -21,6 +23,12 @@ void WalkTo(PetSprite& pet, int x, int y)
 }
 
 } // namespace
+
+XPoint PlanJumpThroughHoop::LineUpPoint(PetSprite& pet, VrelSprite& hoop)
+{
+    const int feetBelowMiddle = pet.GetDrawRect().bottom - pet.GetSpriteLocation1(nullptr).y;
+    return XPoint(pet.GetSpriteLocation1(&hoop).x, pet.GetSpriteDrawRect1(&hoop).bottom - feetBelowMiddle);
+}
 
 void PlanJumpThroughHoop::Start(PetSprite& pet, PlanToken& token)
 {
@@ -32,6 +40,7 @@ void PlanJumpThroughHoop::Start(PetSprite& pet, PlanToken& token)
     const XPoint at = pet.GetSpriteLocation1(hoop);
     HoopX(token) = int(at.x), HoopY(token) = int(at.y);
     Side(token) = pet.GetSpriteLocation1(nullptr).x < at.x ? -1 : 1;
+    LineUpY(token) = LineUpPoint(pet, *hoop).y;
 }
 
 void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
@@ -46,11 +55,13 @@ void PlanJumpThroughHoop::Step(PetSprite& pet, PlanToken& token)
     }
     const int runUp = kRunUpCloseDistances * CloseDistance(pet);
     switch (token.stepIndex) {
-    case Enter(0): WalkTo(pet, HoopX(token) + Side(token) * runUp, HoopY(token)); break;
+    case Enter(0): WalkTo(pet, HoopX(token) + Side(token) * runUp, LineUpY(token)); break;
     // A short step towards the hoop leaves the pet facing it.
-    case Enter(1): WalkTo(pet, HoopX(token) + Side(token) * (runUp - CloseDistance(pet) / 4), HoopY(token)); break;
+    case Enter(1):
+        WalkTo(pet, HoopX(token) + Side(token) * (runUp - CloseDistance(pet) / 4), LineUpY(token));
+        break;
     case Enter(kLeapStep): pet.PlayUAction4(kLeap, false, hoop, nullptr, true); break;
-    case Enter(3): WalkTo(pet, HoopX(token) - Side(token) * runUp, HoopY(token)); break;
+    case Enter(3): WalkTo(pet, HoopX(token) - Side(token) * runUp, LineUpY(token)); break;
     case Enter(4): CloseWithReward(pet); break;
     default: break;
     }

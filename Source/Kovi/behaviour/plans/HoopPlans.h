@@ -14,6 +14,10 @@ public:
     static constexpr int kRunUpCloseDistances = 2;
     // The step that plays the leap; the hoop must stay where it was until it begins.
     static constexpr int kLeapStep = 2;
+    // Where the pet's middle is when it stands with its feet on the hoop's foot line, under the hoop's middle: the
+    // ring stands as high above that line as the leap lifts the body, so a leap through this point goes through the
+    // ring. Lined up by its middle with the hoop's, a pet stood in front of a short hoop and leapt over its rim.
+    static XPoint LineUpPoint(PetSprite& pet, VrelSprite& hoop);
 
 protected:
     void Start(PetSprite& pet, PlanToken& token) override;

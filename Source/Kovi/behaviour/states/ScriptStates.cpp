@@ -3,6 +3,7 @@
 #include "Engine/core/XMath.h"
 #include "Engine/files/xdownload.h"
 #include "Kovi/behaviour/engine/GoalManager.h"
+#include "Kovi/behaviour/plans/HoopPlans.h"
 #include "Kovi/behaviour/states/StatePet.h"
 #include "Kovi/heredity/KoviInfo.h"
 #include "Kovi/pet/PetSprite.h"
@@ -125,15 +126,17 @@ void CoughUp(PetSprite& pet)
     pet.mScriptStates.hairball = pet.GetTraitValue2(&pet, eTraitMessiness) > 0 && pet.percentChance(50);
 }
 
-// The leap through a hoop carries the pet's body across it, at the height it leaps from, to as far beyond the hoop
-// as it stood before it: played in place, the leap went up and down beside the hoop.
+// The leap through a hoop carries the pet's body across it, through the point under the ring where the pet stands on
+// the hoop's foot line, to as far beyond it as the pet stood before it: a pet that stood off that line lands as far
+// off it on the other side. Played in place, the leap went up and down beside the hoop.
 void AimLeapThroughHoop(PetSprite& pet, VrelSprite* hoop)
 {
     if (IsEmpty(hoop)) return;
     constexpr int kDrawCentre = -11;
     const XPoint from = pet.GetSpriteLocation1(nullptr);
-    const XPoint ring = pet.GetSpriteLocation1(hoop);
-    pet.PushScriptElements({eVerbAlignBallToPtSetup3, kDrawCentre, 2 * ring.x - from.x, from.y, eVerbEndPos});
+    const XPoint through = PlanJumpThroughHoop::LineUpPoint(pet, *hoop);
+    pet.PushScriptElements(
+        {eVerbAlignBallToPtSetup3, kDrawCentre, 2 * through.x - from.x, 2 * through.y - from.y, eVerbEndPos});
 }
 
 } // namespace

@@ -193,7 +193,9 @@ TEST_F(ToyGamesTest, TheLeapRunsUpBesideTheHoopFacesItLeapsThroughAndIsRewarded)
         const XPoint at = pet.GetSpriteLocation1(&hoop);
         const int side = pet.GetSpriteLocation1(nullptr).x < at.x ? -1 : 1;
         const int close = pet.GetInternals().edgeMarginX;
-        const auto point = [&](int x) { return "Loco(" + std::to_string(x) + "," + std::to_string(at.y) + ")"; };
+        // The run-up keeps the pet's feet on the hoop's foot line (the bottoms of the two rectangles).
+        const int lineUp = hoop.GetDrawRect().bottom - (r.pet.bottom - pet.GetSpriteLocation1(nullptr).y);
+        const auto point = [&](int x) { return "Loco(" + std::to_string(x) + "," + std::to_string(lineUp) + ")"; };
         RunPlanOn(pet, ePlanJumpThroughHoop, &hoop, Get_EmptySprite(), {-1, -1, -1}, 100);
         EXPECT_EQ(ended, eGoalPlanSucceeded);
         const std::vector<std::string> expected = {point(at.x + side * 2 * close),
