@@ -68,6 +68,38 @@ protected:
         return dynamic_cast<DownloadArea*>(mBuilt.back().get());
     }
 
+    // Goes into the scene as the program does, which stocks it.
+    static void Enter(DownloadArea& scene, const char* name)
+    {
+        g_Oberon.AddArea(scene);
+        g_Oberon.SetNextArea(name);
+        g_Oberon.RunTransitions();
+    }
+
+    // The scene's sprite of that name, or null.
+    static VrelSprite* Named(DownloadArea& scene, const char* name)
+    {
+        VrelSprite* found = nullptr;
+        for (VrelSprite* sprite : scene.GetHostSprites())
+            if (sprite && std::strcmp(sprite->GetLoadInfo().name, name) == 0) found = sprite;
+        return found;
+    }
+
+    // Takes the scene away with the toys it stocked: those are the test's to delete; the scene's own fixtures go
+    // with the scene.
+    static void LeaveWithItsStock(DownloadArea& scene)
+    {
+        std::vector<VrelSprite*> stocked;
+        for (VrelSprite* sprite : scene.GetHostSprites())
+            if (sprite && sprite->GetIsToyz() && sprite->GetSaveable()) stocked.push_back(sprite);
+        for (VrelSprite* sprite : stocked) {
+            sprite->SetSaveable(false);
+            g_Oberon.RemVrel(*sprite);
+            delete sprite;
+        }
+        g_Oberon.RemoveArea(scene);
+    }
+
     // Draws the sprite alone on a clear picture of the stage of that depth (8: palette entries; 24: what the art's
     // frames draw into) and hands `painted` each pixel it paints (x, y and its first byte); anything painted
     // outside its own rectangle fails the test.
@@ -168,12 +200,8 @@ TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRun
     ASSERT_NE(counter, nullptr);
     EXPECT_TRUE(counter->GetFirstFlag());
     EXPECT_TRUE(counter->GetPetsAllowed());
-    g_Oberon.AddArea(*kitchen);
-    g_Oberon.SetNextArea("Kitchen");
-    g_Oberon.RunTransitions();
-    VrelSprite* sink = nullptr;
-    for (VrelSprite* sprite : kitchen->GetHostSprites())
-        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Sink") == 0) sink = sprite;
+    Enter(*kitchen, "Kitchen");
+    VrelSprite* sink = Named(*kitchen, "Sink");
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(sink->GetCurrentLedge(), counter);
     EXPECT_EQ(sink->GetAdjValue(eAdjType), ToySprite::kToyType);
@@ -214,12 +242,8 @@ TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndI
     ASSERT_NE(kitchen, nullptr);
     ASSERT_EQ(kitchen->GetLedges().GetCount(), 1);
     Ledge* counter = kitchen->GetLedges()[0];
-    g_Oberon.AddArea(*kitchen);
-    g_Oberon.SetNextArea("Kitchen");
-    g_Oberon.RunTransitions();
-    VrelSprite* bone = nullptr;
-    for (VrelSprite* sprite : kitchen->GetHostSprites())
-        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Bone") == 0) bone = sprite;
+    Enter(*kitchen, "Kitchen");
+    VrelSprite* bone = Named(*kitchen, "Bone");
     ASSERT_NE(bone, nullptr) << "stocked on the scene's floor list";
     for (int frame = 0; frame < 60; ++frame) {
         kitchen->RunAlways();
@@ -234,16 +258,7 @@ TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndI
     int painted = 0;
     DrawAlone(*bone, 24, [&painted](int, int, uint8_t) { ++painted; });
     EXPECT_GT(painted, at.Width() * at.Height() / 4) << "drawn in its rectangle";
-    // The stock is the test's to delete; the scene's own fixtures go with the scene.
-    std::vector<VrelSprite*> stocked;
-    for (VrelSprite* sprite : kitchen->GetHostSprites())
-        if (sprite && sprite->GetIsToyz() && sprite->GetSaveable()) stocked.push_back(sprite);
-    for (VrelSprite* sprite : stocked) {
-        sprite->SetSaveable(false);
-        g_Oberon.RemVrel(*sprite);
-        delete sprite;
-    }
-    g_Oberon.RemoveArea(*kitchen);
+    LeaveWithItsStock(*kitchen);
 }
 
 // The Back Garden's car, left at rest, drives off by itself, and drives so that a pet can ride it: the chase of a
@@ -259,12 +274,8 @@ TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongE
     }
     DownloadArea* garden = Scene("Back Garden");
     ASSERT_NE(garden, nullptr);
-    g_Oberon.AddArea(*garden);
-    g_Oberon.SetNextArea("Back Garden");
-    g_Oberon.RunTransitions();
-    VrelSprite* car = nullptr;
-    for (VrelSprite* sprite : garden->GetHostSprites())
-        if (sprite && std::strcmp(sprite->GetLoadInfo().name, "Toy Car") == 0) car = sprite;
+    Enter(*garden, "Back Garden");
+    VrelSprite* car = Named(*garden, "Toy Car");
     ASSERT_NE(car, nullptr);
     constexpr int kFramesPerSecond = 20;
     constexpr double kRideSpeed = 5.0;
@@ -296,15 +307,7 @@ TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongE
             EXPECT_LE(std::hypot(there.x - guess.x, there.y - guess.y), kLanding)
                 << ahead << " frames on from frame " << i << " of the drive";
         }
-    std::vector<VrelSprite*> stocked;
-    for (VrelSprite* sprite : garden->GetHostSprites())
-        if (sprite && sprite->GetIsToyz() && sprite->GetSaveable()) stocked.push_back(sprite);
-    for (VrelSprite* sprite : stocked) {
-        sprite->SetSaveable(false);
-        g_Oberon.RemVrel(*sprite);
-        delete sprite;
-    }
-    g_Oberon.RemoveArea(*garden);
+    LeaveWithItsStock(*garden);
 }
 
 // The Back Garden's walls are for climbing; the rooms' are not.
@@ -341,9 +344,7 @@ TEST_F(ReachableFurnitureTest, TheScenesAreStockedWithTheirBedsCarAndHoopWithout
         scene->RealFillOnce(ERunMode(2), false);
         EXPECT_EQ(platform::GlobalRandom().Next(), stream.Next());
         for (const char* toy : row.toys) {
-            VrelSprite* found = nullptr;
-            for (VrelSprite* sprite : scene->GetHostSprites())
-                if (sprite && std::strcmp(sprite->GetLoadInfo().name, toy) == 0) found = sprite;
+            VrelSprite* found = Named(*scene, toy);
             ASSERT_NE(found, nullptr) << toy;
             EXPECT_EQ(found->GetInHost(), scene);
             EXPECT_EQ(found->GetCurrentLedge(), nullptr) << "on the floor";
