@@ -12,6 +12,7 @@
 #include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Ledge.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -191,6 +193,8 @@ TEST_F(ReachableFurnitureTest, EachNewItemCarriesTheAdjectivesThatStartItsBehavi
 
 // The Kitchen counter's top is a ledge for pets with its first flag set (a dog climbs up after what lies there);
 // the sink stands on it, and its tap runs for a while now and then, which the sink answers when asked if it is on.
+// The sink is a fixture of kind 5, not a toy: a cat up on the counter finds the sink it came to drink at among the
+// scene's sprites of that kind, and jumps straight down again when there is none.
 TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRunsNowAndThen)
 {
     DownloadArea* kitchen = Scene("Kitchen");
@@ -204,7 +208,12 @@ TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRun
     VrelSprite* sink = Named(*kitchen, "Sink");
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(sink->GetCurrentLedge(), counter);
-    EXPECT_EQ(sink->GetAdjValue(eAdjType), ToySprite::kToyType);
+    EXPECT_EQ(sink->GetAdjValue(eAdjType), 5);
+    AdjMatch fixtures(eMatchAll);
+    fixtures.Append(eAdjType, eTestEqual, 5);
+    tlvector<VrelSprite*> found;
+    g_Oberon.GetCurrentArea()->GetHostList(found, fixtures, kHostAll);
+    EXPECT_NE(std::find(found.begin(), found.end(), sink), found.end()) << "the sink among the scene's fixtures";
     constexpr int kFramesPerSecond = 20;
     int on = -1, off = -1;
     std::vector<int> wetRows;
