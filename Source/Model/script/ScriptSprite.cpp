@@ -1280,7 +1280,7 @@ ScriptSprite::Looks ScriptSprite::CurrentLooks(const XRect& where)
 {
     Looks l;
     // The pose Draw takes: the next one, with the step count of the one shown.
-    l.pose = mAdvanced ? static_cast<const BallPose&>(mShown) : static_cast<const BallPose&>(mNext);
+    l.pose = static_cast<const BallPose&>(mNext);
     l.pose.stepCount = mShown.stepCount;
     l.unique = mModel && mModel->TwitchesWhiskers(l.pose);
     // Nothing else draws by the step count.
@@ -1301,7 +1301,7 @@ ScriptSprite::Looks ScriptSprite::CurrentLooks(const XRect& where)
 void ScriptSprite::FitDrawRectToDrawnPose()
 {
     if (!mModel) return;
-    BallState& drawn = mAdvanced ? mShown : mNext;
+    BallState& drawn = mNext;
     mModel->GetCartesianCoordinates(drawn);
     const XRect frame = drawn.frameRect;
     if (mDrawRect.Width() == frame.Width() && mDrawRect.Height() == frame.Height()) return;
@@ -1346,9 +1346,10 @@ void ScriptSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
             kept.Keep(*port, XRect(inside.right, inside.top, reach.right, inside.bottom));
         }
     }
-    // A step sets the draw rectangle for the pose it made, which becomes the shown one only at the next step:
-    // drawing the older pose in that rectangle put parts of the pet outside it, where nothing ever erased them.
-    if (!mAdvanced && !mShown.SamePose(mNext)) {
+    // A step sets the draw rectangle for the pose it made, which becomes the shown one only at the next step (and
+    // where an action begins, the shown one is the frame it was lined up with): drawing another pose in that
+    // rectangle put parts of the pet outside it, where nothing ever erased them.
+    if (!mShown.SamePose(mNext)) {
         BallState made = mShown;
         static_cast<BallPose&>(made) = static_cast<const BallPose&>(mNext);
         made.trailing[1] = mNext.trailing[1];

@@ -57,11 +57,12 @@ protected:
     }
 
     // The sprite on a three-ball model (with the description's extra sections), standing in action 0.
-    void Start(const std::string& lnzMore = "")
+    void Start(const std::string& lnzMore = "", const balltest::Set& set = balltest::Row(3, 12, {12}),
+               const char* scripts = kRedrawScripts)
     {
-        PutSet(balltest::Write(balltest::Row(3, 12, {12})));
+        PutSet(balltest::Write(set));
         XGlomz& model = MakeModel(balltest::PlainLnz(3, lnzMore));
-        Put("\\redraw.txt", kRedrawScripts);
+        Put("\\redraw.txt", scripts);
         ASSERT_EQ(testfiles::RunProgram({KOVI_CONTENT_TOOL, "scp-asm", HostPath("\\redraw.txt").string(),
                                          HostPath("\\redraw.scp").string()}),
                   0);
@@ -123,6 +124,50 @@ TEST_F(ScriptSpriteRedrawTest, WhiskersTwitchEverySixthStepAndSettleOnTheNext)
     for (int i = 0; i < 12; ++i) drawn += Frame();
     // Two draws in every six steps: the twitch, and the one that puts the whiskers back.
     EXPECT_EQ(drawn, 4);
+}
+
+// Frame f spreads the three balls 3 * f apart, so every frame has a width of its own (drawn at full scale).
+balltest::Set WideningRow()
+{
+    balltest::Set set = balltest::Row(3, 12, {12});
+    for (size_t f = 0; f < set.frames.size(); ++f)
+        for (size_t b = 0; b < 3; ++b) set.frames[f].balls[b].x = int16_t(3 * int(f) * int(b));
+    return set;
+}
+
+TEST_F(ScriptSpriteRedrawTest, EveryStepIsDrawnInsideTheSpritesRectangleAlsoWhereAnActionBegins)
+{
+    // Each action begins by lining its first frame up with the last one shown; a pose drawn in a rectangle made
+    // for another pose left pieces of the sprite outside it, which nothing erased.
+    constexpr const char* kScripts = "positions 3 neutral 0 nochange -1 extra 0\n"
+                                     "action start 0 end 0\nscript 2 2 2 2\n"
+                                     "action start 0 end 0\nscript 11 3 10 4 9\n"
+                                     "action start 0 end 0\nscript 5 8 6 11 2\n";
+    Start("", WideningRow(), kScripts);
+    // Full scale, in a colour the empty stage does not have.
+    sprite.GetNextBallState().commonScale = 256;
+    sprite.GetNextBallState().sizeScale = 256;
+    for (int b = 0; b < 3; ++b) mModel->SetIndivBallIndex(b, 40);
+    XDrawPort& port = *stage.GetDrawPort();
+    auto at = [&](int x, int y) { return rendertest::Pixel24(port, x + XStage::kMargin, y + XStage::kMargin); };
+    const uint32_t empty = at(300, 230);
+    for (int round = 0; round < 4; ++round) {
+        sprite.PushStoredAction(1 + round % 2, -1, false);
+        for (int i = 0; i < 7; ++i) {
+            Frame();
+            const XRect r = sprite.GetDrawRect();
+            int outside = 0, seen = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    if (at(x, y) == empty) continue;
+                    ++seen;
+                    if (!r.Contains(XPoint(x, y))) ++outside;
+                }
+            ASSERT_GT(seen, 0);
+            EXPECT_EQ(outside, 0) << "round " << round << " step " << i << " rectangle " << r.left << "," << r.top
+                                  << " " << r.Width() << "x" << r.Height();
+        }
+    }
 }
 
 } // namespace
