@@ -319,6 +319,44 @@ TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongE
     LeaveWithItsStock(*garden);
 }
 
+// Driving by itself and rolling to a stop after, the Back Garden's car stays wholly on the stage the user sees: it
+// turns where the stage ends. The floor's walls stand 100 px beyond the stage, and the car's first drive from where
+// the garden stocks it, towards the middle and on, ended with it partly past the left edge.
+TEST_F(ReachableFurnitureTest, TheGardenCarTurnsWhereTheStageEndsAndStaysInSight)
+{
+    for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
+        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
+        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+    }
+    DownloadArea* garden = Scene("Back Garden");
+    ASSERT_NE(garden, nullptr);
+    Enter(*garden, "Back Garden");
+    VrelSprite* car = Named(*garden, "Toy Car");
+    ASSERT_NE(car, nullptr);
+    const XRect stage = Get_ShlGlobals()->mShlRect;
+    constexpr int kFramesPerSecond = 20;
+    // Three drives, each after twenty seconds at rest, five seconds long, then the roll to a stop.
+    int nearest = stage.Width(), drives = 0;
+    bool wasStill = true;
+    for (int frame = 0; frame < 90 * kFramesPerSecond; ++frame) {
+        garden->RunAlways();
+        garden->RunUpdate();
+        const XRect at = car->GetDrawRect();
+        if (at.left < stage.left || at.right > stage.right) {
+            ADD_FAILURE() << "at " << at.left << ".." << at.right << " in frame " << frame << " of drive " << drives;
+            break;
+        }
+        if (car->GetSpeed() > 0) {
+            nearest = std::min({nearest, at.left - stage.left, stage.right - at.right});
+            if (wasStill) ++drives;
+        }
+        wasStill = car->GetSpeed() == 0;
+    }
+    EXPECT_GE(drives, 2);
+    EXPECT_LE(nearest, 8) << "came up to an edge, to turn there";
+    LeaveWithItsStock(*garden);
+}
+
 // The Back Garden's walls are for climbing; the rooms' are not.
 TEST_F(ReachableFurnitureTest, OnlyTheBackGardenHasWallsToClimb)
 {
