@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -170,4 +173,48 @@ TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
     }
     SetTraceSink({});
     EXPECT_NE(traced.find("X error 3 "), std::string::npos) << traced;
+}
+
+// On a real X display: a pointer moved out of the window is where it went. SDL's last move is kept on the window's
+// edge, and a pet would walk there to greet a hand that is not in the scene.
+TEST(SdlWindows, APointerThatLeavesTheWindowIsWhereItWentNotOnTheWindowsEdge)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+    if (savedDriver)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    if (!sys) GTEST_SKIP() << "SDL cannot open the display: " << error;
+
+    WindowDesc desc;
+    desc.title = "Kovi 5";
+    desc.rect = {200, 200, 360, 320};
+    desc.procedure = [&](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
+        return sys->DefaultProcedure(w, id, first, second);
+    };
+    WindowHandle w = sys->CreateWindow(desc);
+    ASSERT_NE(w, kNoWindow);
+    ASSERT_TRUE(sys->ShowWindow(w, ShowCommand::kShow));
+    // Lets the display's events arrive, for about a second at most, until `done`.
+    const auto pump = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            Message m;
+            while (sys->PeekMessage(m)) sys->DispatchMessage(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const XPoint inside(280, 260), outside(40, 30);
+    sys->SetCursorPos(inside);
+    pump([&] { return sys->CursorPosition() == inside; });
+    ASSERT_EQ(sys->CursorPosition(), inside);
+    sys->SetCursorPos(outside);
+    pump([&] { return sys->CursorPosition() == outside; });
+    EXPECT_EQ(sys->CursorPosition(), outside);
+    sys->DestroyWindow(w);
 }
