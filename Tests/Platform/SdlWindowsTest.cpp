@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,27 +132,39 @@ TEST(SdlWindows, ShowsOnlyTheRectanglesThatChanged)
     for (const auto& e : expected) EXPECT_EQ(shown.Pixel(e.at.x, e.at.y), e.rgb) << e.at.x << "," << e.at.y;
 }
 
+// The SDL backend on the X display in DISPLAY, or null with the reason; the video driver setting is put back.
+static std::unique_ptr<WindowSystem> OpenOnX11(std::string* why)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        *why = "no X display";
+        return nullptr;
+    }
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+    if (savedDriver)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    if (!sys) *why = "SDL cannot open the display: " + error;
+    return sys;
+}
+
 // On a real X display: a request about a window that is gone (a box closed a moment before) is reported and
 // the program goes on; the X library's own handler would end the process there.
 TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = savedDriver ? savedDriver : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string traced;
     SetTraceSink([&](unsigned, const char* line) { traced += line; }, kTraceWarning);
     {
-        std::string error;
-        auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
-        if (savedDriver)
-            setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
+        std::string why;
+        auto sys = OpenOnX11(&why);
         if (!sys) {
             SetTraceSink({});
-            GTEST_SKIP() << "SDL cannot open the display: " << error;
+            GTEST_SKIP() << why;
         }
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(x11, nullptr);
@@ -179,18 +192,9 @@ TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
 // edge, and a pet would walk there to greet a hand that is not in the scene.
 TEST(SdlWindows, APointerThatLeavesTheWindowIsWhereItWentNotOnTheWindowsEdge)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = savedDriver ? savedDriver : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
-    if (savedDriver)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    if (!sys) GTEST_SKIP() << "SDL cannot open the display: " << error;
+    std::string why;
+    auto sys = OpenOnX11(&why);
+    if (!sys) GTEST_SKIP() << why;
 
     WindowDesc desc;
     desc.title = "Kovi 5";

@@ -78,6 +78,18 @@ protected:
         g_Oberon.RunTransitions();
     }
 
+    // The Back Garden entered as the program enters it, stocked with its toys; null where it cannot be made.
+    DownloadArea* EnterTheGarden()
+    {
+        for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
+            const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
+            XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+        }
+        DownloadArea* garden = Scene("Back Garden");
+        if (garden) Enter(*garden, "Back Garden");
+        return garden;
+    }
+
     // The scene's sprite of that name, or null.
     static VrelSprite* Named(DownloadArea& scene, const char* name)
     {
@@ -277,13 +289,8 @@ TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndI
 // fell below the ride's speed within a second.
 TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongEnoughToBeRidden)
 {
-    for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
-        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
-    }
-    DownloadArea* garden = Scene("Back Garden");
+    DownloadArea* garden = EnterTheGarden();
     ASSERT_NE(garden, nullptr);
-    Enter(*garden, "Back Garden");
     VrelSprite* car = Named(*garden, "Toy Car");
     ASSERT_NE(car, nullptr);
     constexpr int kFramesPerSecond = 20;
@@ -324,13 +331,8 @@ TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongE
 // the garden stocks it, towards the middle and on, ended with it partly past the left edge.
 TEST_F(ReachableFurnitureTest, TheGardenCarTurnsWhereTheStageEndsAndStaysInSight)
 {
-    for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
-        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
-    }
-    DownloadArea* garden = Scene("Back Garden");
+    DownloadArea* garden = EnterTheGarden();
     ASSERT_NE(garden, nullptr);
-    Enter(*garden, "Back Garden");
     VrelSprite* car = Named(*garden, "Toy Car");
     ASSERT_NE(car, nullptr);
     const XRect stage = Get_ShlGlobals()->mShlRect;
