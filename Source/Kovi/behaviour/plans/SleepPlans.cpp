@@ -33,14 +33,18 @@ constexpr int32_t kInFront = 3;
 
 void KeepInFrontWhileOn(PetSprite& pet, VrelSprite* bed, bool on)
 {
+    XTSmartPtr<VrelSprite>& kept = pet.Perception().bedInFront;
     if (on) {
         if (pet.GetTarget() != bed) pet.SetTarget(bed, kInFront);
-    } else if (pet.GetTarget() == bed && pet.GetTargetRelation() == kInFront) {
-        pet.SetTarget(nullptr, -1);
+        kept = bed;
+        return;
     }
+    if (kept.get() == bed) kept = nullptr;
+    if (pet.GetTarget() == bed && pet.GetTargetRelation() == kInFront) pet.SetTarget(nullptr, -1);
 }
 
 } // namespace
+
 
 // ---- Sleeping on a bed ----
 
