@@ -45,7 +45,6 @@ void KeepInFrontWhileOn(PetSprite& pet, VrelSprite* bed, bool on)
 
 } // namespace
 
-
 // ---- Sleeping on a bed ----
 
 void PlanSleepOnSprite::Start(PetSprite& pet, PlanToken& token)
