@@ -126,6 +126,7 @@ static_assert(std::size(kSink) == 4, "the sink's rectangle");
 // of its own.
 class SceneSink : public ToySprite {
 public:
+    static constexpr EType kFixtureType = 5;
     void InitToyResources() override {}
     void InitToyExtraCode(bool, Host*) override
     {
@@ -133,6 +134,8 @@ public:
         SetSaveable(false);
         SetGrabable(false);
         SetAdjValue(eAdjSize, 100);
+        // A fixture the pets use, not a toy: the ledge behaviour looks for the sink among these.
+        SetAdjValue(eAdjType, kFixtureType);
     }
     void StandOn(Ledge* ledge) { mCurrentLedge = ledge; }
 #ifdef KOVI_SCENE_KITCHEN

@@ -21,6 +21,7 @@
 #include "Kovi/world/Oberon.h"
 #include "TreatAdjectives.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -198,10 +199,12 @@ public:
     {
         ToySprite::RunUpdate();
         const bool free = GetPhysical() && !GetGrabbing() && dynamic_cast<Area*>(GetInHost());
-        if (!free) mDriving = 0;
+        if (!free) mDriving = 0, mOnItsOwn = false;
+        if (mOnItsOwn) TurnAtTheStageEdge();
+        if (GetSpeed() <= 0) mOnItsOwn = false;
         if (mDriving > 0) {
             --mDriving;
-            // The spring makes up what the floor took, in whatever way the car now goes (it turns at the walls).
+            // The spring makes up what the floor took, in whatever way the car now goes.
             if (!GetFalling() && !GetCurrentLedge() && GetSpeed() > 0 && GetSpeed() < kDriveSpeed)
                 SetVelocity(kDriveSpeed, GetAngle());
             return;
@@ -213,6 +216,7 @@ public:
         if (++mWound < kWindFrames) return;
         mWound = 0;
         mDriving = kDriveFrames;
+        mOnItsOwn = true;
         const CShlGlobals* shell = Get_ShlGlobals();
         const int middle = shell ? shell->mShlRect.GetCenter().x : 512;
         SetVelocity(kDriveSpeed, GetDrawPoint().x < middle ? 0.0 : kLeftwards);
@@ -220,6 +224,24 @@ public:
     }
 
 private:
+    // Driving by itself, and rolling to a stop after, the car turns where the stage ends: the floor's walls stand
+    // 100 px beyond it, and a drive towards one ended with the car partly out of sight. Thrown by the hand, it
+    // goes as any toy goes.
+    void TurnAtTheStageEdge()
+    {
+        const CShlGlobals* shell = Get_ShlGlobals();
+        if (!shell || GetSpeed() <= 0) return;
+        const XRect stage = shell->mShlRect;
+        const XRect at = GetDrawRect();
+        const double across = std::cos(GetAngle());
+        int back = 0;
+        if (at.left < stage.left && across < 0) back = stage.left - at.left;
+        else if (at.right > stage.right && across > 0) back = stage.right - at.right;
+        if (back == 0) return;
+        SetVelocity(GetSpeed(), kLeftwards - GetAngle());
+        SetDrawRect(XRect(at.left + back, at.top, at.right + back, at.bottom));
+    }
+
     static constexpr int kRideSize = 85;
     static constexpr int kWindFrames = 20 * 20;
     // A drive: five seconds at a steady speed above the one a ride needs (5). Pushed once and left to the floor's
@@ -231,6 +253,7 @@ private:
     static constexpr int kEventNearby = 6;
     int mWound = 0;
     int mDriving = 0;
+    bool mOnItsOwn = false;
 };
 
 // The dispenser's ball: small, round and bouncy.

@@ -838,6 +838,13 @@ void SdlWindowSystem::Handle(const SDL_Event& e)
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (m_focus == window) m_focus = kNoWindow;
             break;
+        case SDL_WINDOWEVENT_LEAVE: {
+            // The last move SDL reports is kept on the window's edge; the pointer itself went on, out of the window.
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            InputMouseMove({FloorDiv(x, m_scale), FloorDiv(y, m_scale)});
+            break;
+        }
         case SDL_WINDOWEVENT_CLOSE: PostMessage(window, kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             if (ReadDisplay()) BroadcastDisplayChange();

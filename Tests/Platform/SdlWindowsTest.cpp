@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -128,27 +132,39 @@ TEST(SdlWindows, ShowsOnlyTheRectanglesThatChanged)
     for (const auto& e : expected) EXPECT_EQ(shown.Pixel(e.at.x, e.at.y), e.rgb) << e.at.x << "," << e.at.y;
 }
 
+// The SDL backend on the X display in DISPLAY, or null with the reason; the video driver setting is put back.
+static std::unique_ptr<WindowSystem> OpenOnX11(std::string* why)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        *why = "no X display";
+        return nullptr;
+    }
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
+    if (savedDriver)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    if (!sys) *why = "SDL cannot open the display: " + error;
+    return sys;
+}
+
 // On a real X display: a request about a window that is gone (a box closed a moment before) is reported and
 // the program goes on; the X library's own handler would end the process there.
 TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = savedDriver ? savedDriver : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string traced;
     SetTraceSink([&](unsigned, const char* line) { traced += line; }, kTraceWarning);
     {
-        std::string error;
-        auto sys = CreateWindowSystem(WindowBackend::kSdl, &error);
-        if (savedDriver)
-            setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
+        std::string why;
+        auto sys = OpenOnX11(&why);
         if (!sys) {
             SetTraceSink({});
-            GTEST_SKIP() << "SDL cannot open the display: " << error;
+            GTEST_SKIP() << why;
         }
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(x11, nullptr);
@@ -170,4 +186,39 @@ TEST(SdlWindows, AnXErrorIsReportedAndTheProgramGoesOn)
     }
     SetTraceSink({});
     EXPECT_NE(traced.find("X error 3 "), std::string::npos) << traced;
+}
+
+// On a real X display: a pointer moved out of the window is where it went. SDL's last move is kept on the window's
+// edge, and a pet would walk there to greet a hand that is not in the scene.
+TEST(SdlWindows, APointerThatLeavesTheWindowIsWhereItWentNotOnTheWindowsEdge)
+{
+    std::string why;
+    auto sys = OpenOnX11(&why);
+    if (!sys) GTEST_SKIP() << why;
+
+    WindowDesc desc;
+    desc.title = "Kovi 5";
+    desc.rect = {200, 200, 360, 320};
+    desc.procedure = [&](WindowHandle w, uint32_t id, uintptr_t first, intptr_t second) -> intptr_t {
+        return sys->DefaultProcedure(w, id, first, second);
+    };
+    WindowHandle w = sys->CreateWindow(desc);
+    ASSERT_NE(w, kNoWindow);
+    ASSERT_TRUE(sys->ShowWindow(w, ShowCommand::kShow));
+    // Lets the display's events arrive, for about a second at most, until `done`.
+    const auto pump = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            Message m;
+            while (sys->PeekMessage(m)) sys->DispatchMessage(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const XPoint inside(280, 260), outside(40, 30);
+    sys->SetCursorPos(inside);
+    pump([&] { return sys->CursorPosition() == inside; });
+    ASSERT_EQ(sys->CursorPosition(), inside);
+    sys->SetCursorPos(outside);
+    pump([&] { return sys->CursorPosition() == outside; });
+    EXPECT_EQ(sys->CursorPosition(), outside);
+    sys->DestroyWindow(w);
 }

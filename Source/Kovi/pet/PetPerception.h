@@ -59,6 +59,8 @@ struct PetPerception {
 
     // Behaviour command variables.
     XTSmartPtr<VrelSprite> target;
+    // The bed the pet is kept in front of while it lies on it (the sleep plan's link, not anybody else's).
+    XTSmartPtr<VrelSprite> bedInFront;
     XTSmartPtr<VrelSprite> partner;
     XTSmartPtr<VrelSprite> locomotionTarget;
     int32_t action = 0;

@@ -494,10 +494,23 @@ void TrackLedgeUnderFeet(PetSprite& pet, XTSmartPtr<Ledge>& current, XRect& seen
 
 } // namespace
 
+void PetSprite::LetGoOfTheBedOnceOffIt()
+{
+    VrelSprite* bed = mPerception.bedInFront.get();
+    if (!bed) return;
+    const GoalToken* top = mGoalManager ? mGoalManager->GetActiveGoalToken() : nullptr;
+    if (top && top->status == eGoalRunning && top->plan.kind == ePlanSleepOnSprite && top->plan.target1.get() == bed)
+        return;
+    mPerception.bedInFront = nullptr;
+    constexpr int32_t kInFront = 3;
+    if (GetTarget() == bed && GetTargetRelation() == kInFront) SetTarget(nullptr, -1);
+}
+
 void PetSprite::RunUpdate()
 {
     TrackLedgeUnderFeet(*this, mCurrentLedge, mLedgeRect);
     CharacterSprite::RunUpdate();
+    LetGoOfTheBedOnceOffIt();
     RunBirthAndGrowingUp();
     CShlGlobals* g = Shell();
     if (InArea("Nursery")) {

@@ -654,6 +654,9 @@ public:
     EventList& GetEventList();
     PetPerception& Perception() { return mPerception; }
     const PetPerception& Perception() const { return mPerception; }
+    // Each frame: the sleep plan keeps the pet in front of the bed it lies on, and a plan dropped for another goal
+    // gets no call of its own, so the link is let go here once that plan no longer runs on that bed.
+    void LetGoOfTheBedOnceOffIt();
     static constexpr int cHaulDistance = 150;
     CharacterDebugManager* GetDebugManager() const { return mDebugManager.get(); }
     SliderWindow* GetSliderWindow() const { return mSliderWindow.get(); }

@@ -1301,9 +1301,8 @@ ScriptSprite::Looks ScriptSprite::CurrentLooks(const XRect& where)
 void ScriptSprite::FitDrawRectToDrawnPose()
 {
     if (!mModel) return;
-    BallState& drawn = mNext;
-    mModel->GetCartesianCoordinates(drawn);
-    const XRect frame = drawn.frameRect;
+    mModel->GetCartesianCoordinates(mNext);
+    const XRect frame = mNext.frameRect;
     if (mDrawRect.Width() == frame.Width() && mDrawRect.Height() == frame.Height()) return;
     SetDrawRect(XRect(mDrawRect.left, mDrawRect.top, mDrawRect.left + frame.Width(), mDrawRect.top + frame.Height()));
 }

@@ -12,6 +12,7 @@
 #include "Kovi/world/DownloadArea.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Kovi/world/Ledge.h"
+#include "Kovi/world/Match.h"
 #include "Kovi/world/Oberon.h"
 #include "Platform/PathResolver.h"
 #include "Platform/Random.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -74,6 +76,18 @@ protected:
         g_Oberon.AddArea(scene);
         g_Oberon.SetNextArea(name);
         g_Oberon.RunTransitions();
+    }
+
+    // The Back Garden entered as the program enters it, stocked with its toys; null where it cannot be made.
+    DownloadArea* EnterTheGarden()
+    {
+        for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
+            const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
+            XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
+        }
+        DownloadArea* garden = Scene("Back Garden");
+        if (garden) Enter(*garden, "Back Garden");
+        return garden;
     }
 
     // The scene's sprite of that name, or null.
@@ -191,6 +205,8 @@ TEST_F(ReachableFurnitureTest, EachNewItemCarriesTheAdjectivesThatStartItsBehavi
 
 // The Kitchen counter's top is a ledge for pets with its first flag set (a dog climbs up after what lies there);
 // the sink stands on it, and its tap runs for a while now and then, which the sink answers when asked if it is on.
+// The sink is a fixture of kind 5, not a toy: a cat up on the counter finds the sink it came to drink at among the
+// scene's sprites of that kind, and jumps straight down again when there is none.
 TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRunsNowAndThen)
 {
     DownloadArea* kitchen = Scene("Kitchen");
@@ -204,7 +220,12 @@ TEST_F(ReachableFurnitureTest, TheKitchenSinkStandsOnTheCounterLedgeAndItsTapRun
     VrelSprite* sink = Named(*kitchen, "Sink");
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(sink->GetCurrentLedge(), counter);
-    EXPECT_EQ(sink->GetAdjValue(eAdjType), ToySprite::kToyType);
+    EXPECT_EQ(sink->GetAdjValue(eAdjType), 5);
+    AdjMatch fixtures(eMatchAll);
+    fixtures.Append(eAdjType, eTestEqual, 5);
+    tlvector<VrelSprite*> found;
+    g_Oberon.GetCurrentArea()->GetHostList(found, fixtures, kHostAll);
+    EXPECT_NE(std::find(found.begin(), found.end(), sink), found.end()) << "the sink among the scene's fixtures";
     constexpr int kFramesPerSecond = 20;
     int on = -1, off = -1;
     std::vector<int> wetRows;
@@ -268,13 +289,8 @@ TEST_F(ReachableFurnitureTest, TheBoneStockedAboveTheKitchenCounterLandsOnItAndI
 // fell below the ride's speed within a second.
 TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongEnoughToBeRidden)
 {
-    for (const char* toy : {"Cushion", "Toy Car", "Hoop"}) {
-        const std::string module = std::string("\\Resource\\Toyz\\") + toy + ".toy";
-        XDownload::GetLoadInfoFromDLL(DownloadInfo::s_DownloadedToyz, kLoadTypeToy, module.c_str());
-    }
-    DownloadArea* garden = Scene("Back Garden");
+    DownloadArea* garden = EnterTheGarden();
     ASSERT_NE(garden, nullptr);
-    Enter(*garden, "Back Garden");
     VrelSprite* car = Named(*garden, "Toy Car");
     ASSERT_NE(car, nullptr);
     constexpr int kFramesPerSecond = 20;
@@ -307,6 +323,39 @@ TEST_F(ReachableFurnitureTest, TheGardenCarDrivesOffWhereAChaseExpectsItAndLongE
             EXPECT_LE(std::hypot(there.x - guess.x, there.y - guess.y), kLanding)
                 << ahead << " frames on from frame " << i << " of the drive";
         }
+    LeaveWithItsStock(*garden);
+}
+
+// Driving by itself and rolling to a stop after, the Back Garden's car stays wholly on the stage the user sees: it
+// turns where the stage ends. The floor's walls stand 100 px beyond the stage, and the car's first drive from where
+// the garden stocks it, towards the middle and on, ended with it partly past the left edge.
+TEST_F(ReachableFurnitureTest, TheGardenCarTurnsWhereTheStageEndsAndStaysInSight)
+{
+    DownloadArea* garden = EnterTheGarden();
+    ASSERT_NE(garden, nullptr);
+    VrelSprite* car = Named(*garden, "Toy Car");
+    ASSERT_NE(car, nullptr);
+    const XRect stage = Get_ShlGlobals()->mShlRect;
+    constexpr int kFramesPerSecond = 20;
+    // Three drives, each after twenty seconds at rest, five seconds long, then the roll to a stop.
+    int nearest = stage.Width(), drives = 0;
+    bool wasStill = true;
+    for (int frame = 0; frame < 90 * kFramesPerSecond; ++frame) {
+        garden->RunAlways();
+        garden->RunUpdate();
+        const XRect at = car->GetDrawRect();
+        if (at.left < stage.left || at.right > stage.right) {
+            ADD_FAILURE() << "at " << at.left << ".." << at.right << " in frame " << frame << " of drive " << drives;
+            break;
+        }
+        if (car->GetSpeed() > 0) {
+            nearest = std::min({nearest, at.left - stage.left, stage.right - at.right});
+            if (wasStill) ++drives;
+        }
+        wasStill = car->GetSpeed() == 0;
+    }
+    EXPECT_GE(drives, 2);
+    EXPECT_LE(nearest, 8) << "came up to an edge, to turn there";
     LeaveWithItsStock(*garden);
 }
 

@@ -188,7 +188,17 @@ void GoalSleep::Execute(CharacterSprite& character, GoalToken& token)
         }
         default: token.status = eGoalFinished; return;
         }
-    case eGoalPlanFailed: token.status = eGoalFinished; return;
+    case eGoalPlanFailed:
+        // A pet it could not get onto (it moved, or its dock was refused time and again) is given up: the pet
+        // sleeps where it is. Ended, the goal would be proposed again at once with the same pet, for as long as
+        // the pet stays tired.
+        if (token.plan.kind == ePlanSleepOnSprite && pet->IsThisAPet(token.target1.get()) && stage < kWake) {
+            token.target1 = Get_EmptySprite();
+            Restart(*pet, token);
+            return;
+        }
+        token.status = eGoalFinished;
+        return;
     default: return;
     }
 }

@@ -200,7 +200,11 @@ void PlanInvestigateSprite::Step(PetSprite& pet, PlanToken& token)
     if (PhaseOf(token.stepIndex) != eStepRun || !goals->IsSamePlanRun(token, run)) return;
     // Put away in a box or a basket while the pet was on its way: there is nothing to find out here.
     target = token.target1.get();
-    if ((!IsEmpty(target) && !IsCursor(target) && pet.IsSpriteInContainer1(target) && !target->GetRooted()) ||
-        token.planSeconds >= kMostSeconds)
+    if (!IsEmpty(target) && !IsCursor(target) && pet.IsSpriteInContainer1(target) && !target->GetRooted()) {
         goals->PlanFailure();
+        return;
+    }
+    // Given up, it is learnt about from where it is, as a mouse out of reach is: a thing the pet never comes to
+    // know is reported again and again, and the pet would go back to it, or run from it, for good.
+    if (token.planSeconds >= kMostSeconds) GoToStep(pet, token, 5);
 }

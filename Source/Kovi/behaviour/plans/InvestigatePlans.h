@@ -12,7 +12,7 @@ public:
     // A mouse not reached within this many seconds of walking or stalking is learnt about from afar.
     static constexpr int kMostMouseSeconds = 15;
     // The walk-and-watch round and the sniffing at the hand go back to their start with no count of their own:
-    // the whole plan gives up after this many seconds.
+    // after this many seconds the whole plan gives up and learns about the sprite from where it is.
     static constexpr int kMostSeconds = 30;
 
 protected:

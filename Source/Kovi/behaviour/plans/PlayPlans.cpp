@@ -221,6 +221,9 @@ void PlanPlayFetch::Step(PetSprite& pet, PlanToken& token)
     case Enter(4):
         token.goToStep = Enter(0);
         pet.ResetDockingVariables0();
+        // The jump dock aims at the target point: the chase left the point where it will meet the toy as its
+        // destination, and an earlier dock's point may lie anywhere.
+        pet.Perception().ledges.targetPoint = pet.GetLocomoteDestination();
         pet.SkidorJumpDockToSprite2(toy, UAction(approach::DockChoice(pet)));
         break;
     case At(4, eStepRun):

@@ -6,6 +6,7 @@
 #include "Kovi/behaviour/goals/AcquireObject.h"
 #include "Kovi/behaviour/goals/SleepGoals.h"
 #include "Kovi/toys/EmptySprite.h"
+#include "Kovi/world/Area.h"
 
 #include <set>
 
@@ -293,6 +294,42 @@ TEST_F(SleepGoalTest, AnUnpairedPetSettlesSleepsOnTheFloorInCyclesAndWakes)
     ASSERT_GE(lighter.size(), 3u);
     EXPECT_EQ(lighter.front(), (SleepPlanRun{ePlanMetascript, 442, 0, 0}));
     EXPECT_EQ(lighter[lighter.size() - 2], (SleepPlanRun{ePlanMetascript, 445, 0, 0}));
+}
+
+// A paired pet sleeps on its partner; when it cannot get onto the partner it sleeps where it is, and never goes
+// back to the partner in that sleep: ended, the sleep would be proposed again at once with the same partner.
+TEST_F(SleepGoalTest, APetThatCannotGetOntoItsPartnerSleepsWhereItIsInstead)
+{
+    class Nest : public Area {
+    public:
+        Nest() : Area("Nest") {}
+        void RealInitArea() override {}
+        void AdjustNormalOrigin() const override {}
+        Sprite_Hole* MakeHoleHere(const XPoint&) const override { return nullptr; }
+    } nest;
+    nest.InitHost(eOpenAll, false, 0);
+    SleepyPet pet, partner(8);
+    nest.AddVrel(partner, -1);
+    pet.Energy(95); // rested after a cycle: the floor sleep ends with the wake
+    failing = {ePlanSleepOnSprite};
+    const std::vector<SleepPlanRun> ran = RunGoal(pet, GoalToken(eGoalSleep, 99, &partner, nullptr, 1, 0, 0));
+    nest.RemVrel(partner);
+    ASSERT_EQ(ran.size(), 3u) << ran.back();
+    EXPECT_EQ(ran[0].plan, ePlanSleepOnSprite) << "first onto the partner";
+    EXPECT_EQ(ran[0].p1, 449);
+    EXPECT_EQ(ran[1], (SleepPlanRun{ePlanMetascript, 448, 0, 0})) << "then asleep on the floor";
+    EXPECT_EQ(ran[2], (SleepPlanRun{ePlanMetascript, GoalSleep::kWakeAction, 0, 0}));
+    EXPECT_EQ(pet.Goals().GetGoal(0).kind, -1);
+
+    // A bed that is no pet and cannot be got onto ends the sleep, as before.
+    SleepyPet other(9);
+    SleepGoalsBed bed;
+    nest.AddVrel(bed, -1);
+    const std::vector<SleepPlanRun> onBed = RunGoal(other, GoalToken(eGoalSleep, 99, &bed, nullptr, 1, 0, 0));
+    nest.RemVrel(bed);
+    ASSERT_EQ(onBed.size(), 1u);
+    EXPECT_EQ(onBed[0].plan, ePlanSleepOnSprite);
+    EXPECT_EQ(other.Goals().GetGoal(0).kind, -1);
 }
 
 TEST_F(SleepGoalTest, SettlingEndsNineTimesInTenForACatAndSixForADog)

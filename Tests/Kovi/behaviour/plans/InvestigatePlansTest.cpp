@@ -150,9 +150,11 @@ TEST_F(InvestigatePlanTest, AWalkAndWatchRoundThatNeverGetsThereEndsThePlanInIts
     NeverThereTimidPet pet;
     const std::vector<std::string> said = RunInvestigate(pet, &ball, Plan::kStepTickLimit);
     EXPECT_GT(std::count(said.begin(), said.end(), "Loco(ball)"), 2) << "the round went back to its walk";
-    EXPECT_EQ(ended, eGoalPlanFailed);
     EXPECT_LE(took, (PlanInvestigateSprite::kMostSeconds + 1) * kFps);
-    EXPECT_FALSE(pet.GetPersonality()->DoIKnowOfSprite(&ball));
+    // Given up, the ball is known from afar: unknown, it would be reported again and again, and the pet would go
+    // back to it, or run from it, for good.
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_TRUE(pet.GetPersonality()->DoIKnowOfSprite(&ball));
 }
 
 TEST_F(InvestigatePlanTest, APetThatKeepsMissingTheToyGivesUpPouncingAndStillLearnsAboutIt)

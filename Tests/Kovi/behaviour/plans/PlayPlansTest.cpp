@@ -184,6 +184,23 @@ TEST_F(PlayPlansTest, TheCatchJumpsToWhereTheRollingToyWillBe)
     EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(300 + 7 * 10, 400 - 7 * 3));
 }
 
+// The chase's jump at a rolling toy aims where the chase meets it (the point it walked to), whatever an earlier
+// dock left as the jump dock's target point.
+TEST_F(PlayPlansTest, TheChasesJumpAimsWhereTheChaseMeetsTheToyNotAtAnEarlierDocksPoint)
+{
+    PlayPlansPlayPet pet;
+    Ball ball;
+    ball.SetDrawPoint(XPoint(300, 400));
+    pet.Perception().ledges.targetPoint = XPoint(10, 10);
+    pet.Perception().locomotion.marker = 83;
+    pet.SetLocomoteDestination(XPoint(360, 390));
+    const auto& said = RunFetchStep(pet, &ball, &cursor, 4);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "SkidorJumpDock(ball)");
+    EXPECT_EQ(pet.Perception().action, 83);
+    EXPECT_EQ(pet.Perception().ledges.targetPoint, XPoint(360, 390));
+}
+
 // Keep-away: the dog runs off with the toy to the corner away from its partner, and the walk is told whom it keeps
 // clear of.
 TEST_F(PlayPlansTest, AKeepAwayRunGivesTheWalkThePartnerToKeepClearOf)

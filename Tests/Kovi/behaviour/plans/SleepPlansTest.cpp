@@ -184,6 +184,37 @@ TEST_F(SleepPlansTest, ASleepingPetWhoseBedIsTakenJumpsOffAndWaitsForItAgain)
     EXPECT_EQ(ended, eGoalPlanSucceeded);
 }
 
+TEST_F(SleepPlansTest, APetIsDrawnInFrontOfTheBedOnlyWhileItIsOnIt)
+{
+    commands->Script("Act", {40, ePlanStepSucceeded});
+    BedPet pet;
+    SleepPlansBed bed;
+    GoalToy hand(301, "hand");
+    std::vector<bool> inFront;
+    RunSleep(pet, &bed, 449, 0, 1, 400, [&](int frame) {
+        if (frame == 10) pet.holder = &hand;
+        if (frame == 150) pet.holder = nullptr;
+        pet.LetGoOfTheBedOnceOffIt();
+        inFront.push_back(pet.GetTarget() == &bed && pet.GetTargetRelation() == 3);
+    });
+    ASSERT_GT(inFront.size(), 160u);
+    // Lying on it from the start; on the floor watching it while the hand holds it; on it again once it is back.
+    EXPECT_TRUE(inFront[5]);
+    EXPECT_FALSE(inFront[120]);
+    EXPECT_NE(std::find(inFront.begin() + 150, inFront.end(), true), inFront.end());
+    // Done sleeping, the pet leaves the bed and sorts by its feet again.
+    EXPECT_EQ(ended, eGoalPlanSucceeded);
+    EXPECT_EQ(pet.GetTarget(), nullptr);
+
+    // A sleep dropped for another goal while the pet lay there gets no step of its own: the pet lets go of the bed
+    // at its next frame, or it would stay in front of that bed wherever it went.
+    RunSleep(pet, &bed, 449, 0, 1, 3);
+    ASSERT_EQ(pet.GetTarget(), &bed);
+    pet.Goals().DeleteGoal(0, false);
+    pet.LetGoOfTheBedOnceOffIt();
+    EXPECT_EQ(pet.GetTarget(), nullptr);
+}
+
 TEST_F(SleepPlansTest, ABedPutAwayInThePetsBoxFailsThePlan)
 {
     class BoxedPet : public BedPet {
