@@ -494,6 +494,19 @@ void TrackLedgeUnderFeet(PetSprite& pet, XTSmartPtr<Ledge>& current, XRect& seen
 
 } // namespace
 
+void PetSprite::KeepInFrontOfBed(VrelSprite* bed, bool on)
+{
+    constexpr int32_t kInFront = 3;
+    XTSmartPtr<VrelSprite>& kept = mPerception.bedInFront;
+    if (on) {
+        if (GetTarget() != bed) SetTarget(bed, kInFront);
+        kept = bed;
+        return;
+    }
+    if (kept.get() == bed) kept = nullptr;
+    if (GetTarget() == bed && GetTargetRelation() == kInFront) SetTarget(nullptr, -1);
+}
+
 void PetSprite::LetGoOfTheBedOnceOffIt()
 {
     VrelSprite* bed = mPerception.bedInFront.get();
@@ -501,9 +514,7 @@ void PetSprite::LetGoOfTheBedOnceOffIt()
     const GoalToken* top = mGoalManager ? mGoalManager->GetActiveGoalToken() : nullptr;
     if (top && top->status == eGoalRunning && top->plan.kind == ePlanSleepOnSprite && top->plan.target1.get() == bed)
         return;
-    mPerception.bedInFront = nullptr;
-    constexpr int32_t kInFront = 3;
-    if (GetTarget() == bed && GetTargetRelation() == kInFront) SetTarget(nullptr, -1);
+    KeepInFrontOfBed(bed, false);
 }
 
 void PetSprite::RunUpdate()

@@ -654,8 +654,11 @@ public:
     EventList& GetEventList();
     PetPerception& Perception() { return mPerception; }
     const PetPerception& Perception() const { return mPerception; }
-    // Each frame: the sleep plan keeps the pet in front of the bed it lies on, and a plan dropped for another goal
-    // gets no call of its own, so the link is let go here once that plan no longer runs on that bed.
+    // A pet lying on a bed stands higher on the screen than the bed's front edge, so by its feet alone the bed would
+    // be drawn over it: the sleep plan keeps it in front of the bed while it lies there, as a sprite on the stool is.
+    void KeepInFrontOfBed(VrelSprite* bed, bool on);
+    // Each frame: a plan dropped for another goal gets no call of its own, so the link is let go here once that
+    // plan no longer runs on that bed.
     void LetGoOfTheBedOnceOffIt();
     static constexpr int cHaulDistance = 150;
     CharacterDebugManager* GetDebugManager() const { return mDebugManager.get(); }

@@ -26,23 +26,6 @@ bool Held(PetSprite& pet, VrelSprite* bed) { return pet.GetSpriteHoldingSprite1(
 // Jumps onto the bed that have failed in this run of the plan.
 int& FailedDocks(PlanToken& token) { return token.variables[1]; }
 
-// A pet lying on a bed stands higher on the screen than the bed's front edge, so by its feet alone the bed
-// would be drawn over it: while it lies there, and until it has jumped off, it is kept in front of the bed, as a
-// sprite on the stool is.
-constexpr int32_t kInFront = 3;
-
-void KeepInFrontWhileOn(PetSprite& pet, VrelSprite* bed, bool on)
-{
-    XTSmartPtr<VrelSprite>& kept = pet.Perception().bedInFront;
-    if (on) {
-        if (pet.GetTarget() != bed) pet.SetTarget(bed, kInFront);
-        kept = bed;
-        return;
-    }
-    if (kept.get() == bed) kept = nullptr;
-    if (pet.GetTarget() == bed && pet.GetTargetRelation() == kInFront) pet.SetTarget(nullptr, -1);
-}
-
 } // namespace
 
 // ---- Sleeping on a bed ----
@@ -62,7 +45,7 @@ void PlanSleepOnSprite::Step(PetSprite& pet, PlanToken& token)
         return;
     }
     const int step = StepOf(token.stepIndex);
-    KeepInFrontWhileOn(pet, bed, step == 3 || step == 4 || step == 6);
+    pet.KeepInFrontOfBed(bed, step == 3 || step == 4 || step == 6);
     if (PhaseOf(token.stepIndex) == eStepRun) {
         if (pet.IsSpriteInContainer1(bed)) {
             Fail(pet);
