@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "Platform/DisplayConnection.h"
 #include "Platform/SessionEnd.h"
 #include "Platform/Trace.h"
 #include "Platform/WindowShape.h"
@@ -178,6 +182,9 @@ protected:
     void WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs) override;
     // Handles the events SDL has queued without reading the display.
     void TakeQueued();
+    // Waits on the display's connection and our wake-up alone, reading the connection once (the flush before
+    // the wait) unless something came in.
+    void WaitOnConnection(uint32_t timeoutMs);
 
 private:
     struct Native {
@@ -217,6 +224,13 @@ private:
     static constexpr Uint32 kReadDisplayEveryMs = 10;
     Uint32 m_readAt = 0;
     bool m_readSince = false;
+    // SDL's pump also does timed work of its own (a focus change it holds back a moment): while the loop waits
+    // on the connection itself, the pump still runs at least this often. When it last ran (SDL ticks).
+    static constexpr Uint32 kPumpAtLeastEveryMs = 100;
+    Uint32 m_pumpedAt = 0;
+    DisplayConnection m_connection;
+    // Written by a wake-up from another thread, so that a wait on the connection ends for it too.
+    int m_wakeFd = -1;
     std::map<WindowHandle, Native> m_native;
     std::map<Uint32, WindowHandle> m_byId;
     WindowHandle m_focus = kNoWindow;
@@ -230,6 +244,7 @@ private:
 SdlWindowSystem::~SdlWindowSystem()
 {
     SetNativeWake({});
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
     for (auto& [handle, native] : m_native)
         if (native.window) SDL_DestroyWindow(native.window);
     m_native.clear();
@@ -275,6 +290,7 @@ bool SdlWindowSystem::Start(std::string* error)
     CatchXErrors(false);
     const char* driver = SDL_GetCurrentVideoDriver();
     m_waitOnPosts = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (!m_waitOnPosts) m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     ReadDisplay();
     SetNativeWake([this] {
         // One wake event in SDL's queue is enough however many posts come.
@@ -283,6 +299,10 @@ bool SdlWindowSystem::Start(std::string* error)
         std::memset(&e, 0, sizeof e);
         e.type = m_wakeEvent;
         SDL_PushEvent(&e);
+        if (m_wakeFd >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+        }
     });
     return true;
 }
@@ -338,6 +358,8 @@ bool SdlWindowSystem::OnCreate(WindowState& state)
     }
     m_native[state.handle].window = window;
     m_byId[SDL_GetWindowID(window)] = state.handle;
+    // Every window shares the one connection; a display that is not X keeps SDL's own wait.
+    if (!m_waitOnPosts && m_wakeFd >= 0 && !m_connection.IsAttached()) m_connection.Attach(window);
     // Tells a window manager the window belongs to its owner and stays above it.
     if (Native* owner = NativeOf(state.owner)) SDL_SetWindowModalFor(window, owner->window);
     return true;
@@ -900,7 +922,7 @@ void SdlWindowSystem::PumpNative()
     const Uint32 now = SDL_GetTicks();
     if (!m_readSince || now - m_readAt >= kReadDisplayEveryMs) {
         SDL_PumpEvents();
-        m_readAt = now;
+        m_readAt = m_pumpedAt = now;
         m_readSince = true;
     }
     TakeQueued();
@@ -921,6 +943,10 @@ void SdlWindowSystem::WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs)
         WaitForWake(wakeSnapshot, timeoutMs);
         return;
     }
+    if (m_connection.IsAttached()) {
+        WaitOnConnection(timeoutMs);
+        return;
+    }
     SDL_Event e;
     int got = timeoutMs == kWaitForever ? SDL_WaitEvent(&e)
                                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX)));
@@ -928,6 +954,31 @@ void SdlWindowSystem::WaitNative(uint64_t wakeSnapshot, uint32_t timeoutMs)
     m_readAt = SDL_GetTicks();
     m_readSince = true;
     if (got) Handle(e);
+    TakeQueued();
+}
+
+void SdlWindowSystem::WaitOnConnection(uint32_t timeoutMs)
+{
+    // What is buffered goes out first; events the X library or SDL already hold are taken without waiting.
+    bool arrived = m_connection.FlushAndHasQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (!arrived) {
+        pollfd waits[2] = {{m_connection.Socket(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const int ms = timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
+        const int ready = ::poll(waits, 2, ms);
+        if (ready > 0 && (waits[1].revents & POLLIN)) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t taken = ::read(m_wakeFd, &count, sizeof count);
+        }
+        arrived = ready < 0 || (ready > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP)));
+    }
+    const Uint32 now = SDL_GetTicks();
+    if (arrived || now - m_pumpedAt >= kPumpAtLeastEveryMs) {
+        SDL_PumpEvents();
+        m_pumpedAt = now;
+    }
+    // The connection has just been looked at: the pump that follows takes what is queued without reading again.
+    m_readAt = now;
+    m_readSince = true;
     TakeQueued();
 }
 

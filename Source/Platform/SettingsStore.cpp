@@ -550,6 +550,7 @@ bool SettingsStore::UnchangedSinceLastLook() const
 // are applied again over a file read anew.
 SettingsStatus SettingsStore::Refresh() const
 {
+    ++m_refreshes;
     if (m_loaded && !m_unreadable && UnchangedSinceLastLook()) return SettingsStatus::kOk;
     // Something happened to the file: it is read again even when it looks the same (same size and times).
     const bool sawChange = m_sawChange;

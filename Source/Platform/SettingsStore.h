@@ -104,6 +104,9 @@ public:
     bool IsDamaged() const;
     // How many times the file was looked for on disk: reads while nothing happened there look at nothing.
     int FileLooks() const { return m_looks; }
+    // How many times the store was asked to be up to date with the file (each read of a value does so): every
+    // one checks the file's watch, a system call.
+    int Refreshes() const { return m_refreshes; }
 
 private:
     struct FileStamp {
@@ -149,6 +152,7 @@ private:
     // The name in the watched folder that leads to the file: its own, or the first folder not made yet.
     mutable std::string m_watchedName;
     mutable int m_looks = 0;
+    mutable int m_refreshes = 0;
     // The watch saw the file change since the last look.
     mutable bool m_sawChange = false;
 };

@@ -35,7 +35,7 @@ double Normalised(double angle)
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-// The "gravity" setting is read once a frame: every sprite of the frame falls alike.
+// The "gravity" setting is read at most once a frame: every sprite of the frame falls alike.
 int GravitySetting()
 {
     static uint32_t frame = UINT32_MAX;
@@ -315,7 +315,6 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
     // where the scene draws it, or everything would rest 35 pixels above the floor.
     const int lowestFloor = bounds.bottom - 4 - (g && g->mKeepOffBottom ? kFloorStandOff : 0);
     floor = std::min(floor, lowestFloor);
-    const double gravity = GravitySetting() * 6.5 * 0.01 * GetAdjValue(eAdjDensity) * 0.02;
     const XRect u = area ? GatherRestingRect(*area, r) : XRect();
     const bool over = !isCase && !u.IsEmpty() && u.Intersects(r) && u.bottom > r.bottom + 10;
     const double bounceFactor = std::max(GetAdjValue(eAdjBounce), 0) * 0.01;
@@ -462,6 +461,8 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
             const bool pastRight = r.right > walls.right && std::cos(mAngle) > 0;
             const bool pastLeft = r.left < walls.left && std::cos(mAngle) < 0;
             if (pastRight || pastLeft) mAngle = Normalised(-kPi - mAngle);
+            // Read only for a sprite in the air: one lying still asks no setting, so a resting window reads none.
+            const double gravity = GravitySetting() * 6.5 * 0.01 * GetAdjValue(eAdjDensity) * 0.02;
             double vy = mSpeed * std::sin(mAngle) * 0.97 + gravity;
             if (bounced) vy *= bounciness * bounceFactor;
             const double vx = mSpeed * std::cos(mAngle);

@@ -141,6 +141,24 @@ TEST_F(ShellTest, TheWorldIsStillOnlyWhileNothingShowsOrActsOnItsOwn)
     EXPECT_TRUE(everStill) << "with no candidate out the adoption centre rests between its countdown's frames";
 }
 
+// A resting window reads no settings: each wake-up runs the frames owed, and in a scene where nothing moves (the
+// Family Room's toys lying on the floor) none of them asks the settings store anything.
+TEST_F(ShellTest, ARestingWindowReadsNoSettings)
+{
+    StartAndRunClock();
+    ASSERT_NE(g_Oberon.SetNextArea("Family Room"), nullptr);
+    m_app.SetRestWhenStill(true);
+    for (int frame = 0; frame < 80 && !m_app.IsResting(); ++frame) Tick();
+    ASSERT_STREQ(CurrentName(), "Family Room");
+    ASSERT_TRUE(m_app.IsResting());
+    const long frames = m_app.GetFramesDrawn();
+    const int refreshes = m_store->Refreshes();
+    for (int wake = 0; wake < 3; ++wake) Tick();
+    ASSERT_TRUE(m_app.IsResting());
+    EXPECT_GE(m_app.GetFramesDrawn(), frames + 3 * 2) << "each wake-up runs the frames owed";
+    EXPECT_EQ(m_store->Refreshes(), refreshes);
+}
+
 // The nursery is no scene of the Go To menu: the world sends pets there for births and growing up, and it looks
 // like a nursery when it is shown.
 TEST_F(ShellTest, TheNurseryIsOffTheMenuButTheWorldGoesThereAndShowsIt)
