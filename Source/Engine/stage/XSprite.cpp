@@ -84,6 +84,17 @@ void XSprite::SetClean()
     mDirtyRegion.Clear();
 }
 
+void XSprite::DrawPieces(const XRect* pieces, int count, const XRect* thenWhole, XRect* where, XDrawPort* port)
+{
+    for (int i = 0; i < count; ++i) {
+        XRect clip = pieces[i];
+        Draw(&clip, where, port, eStackDrawPlain);
+    }
+    if (!thenWhole) return;
+    XRect clip = *thenWhole;
+    Draw(&clip, where, port, eStackDrawPlain);
+}
+
 void XSprite::DrawStacked(XDrawPort* port, EStackDraw e)
 {
     XRect clip = mDrawRect, where = mDrawRect;

@@ -65,6 +65,9 @@ public:
     // Asked by the stage before each frame is drawn: a sprite whose picture changed since its last draw, in a way
     // nothing marked, marks itself for drawing.
     virtual void MarkIfChanged() {}
+    // Draws the pieces of one frame (disjoint, within its draw rectangle and dirty area), then `thenWhole` unless
+    // null. Each piece is drawn by itself unless a sprite can draw them all at once.
+    virtual void DrawPieces(const XRect* pieces, int count, const XRect* thenWhole, XRect* where, XDrawPort* port);
 
     // The flags the stage reads.
     bool GetIsBackground() const { return mBackground; }

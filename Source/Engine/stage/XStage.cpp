@@ -81,6 +81,13 @@ std::vector<std::pair<const XSprite*, XOpaquePainter*>>& Painters()
     return painters;
 }
 
+// The pieces of one sprite's draw, kept from one sprite to the next so that a frame allocates nothing for them.
+std::vector<XRect>& FramePieces()
+{
+    static std::vector<XRect> pieces;
+    return pieces;
+}
+
 std::vector<OpaqueArea>& FrameOpaqueAreas()
 {
     static std::vector<OpaqueArea> areas;
@@ -483,19 +490,27 @@ void XStage::Draw(XSprite* sprite, XDrawPort* port, XStageRegion& region)
         return;
     }
     // Only the areas that reach the sprite are visited: a frame of many small areas would otherwise cost every
-    // sprite a pass over all of them.
+    // sprite a pass over all of them. The pieces go to the sprite together: one that draws all of itself for any
+    // piece (a pet) then draws once a frame, not once a piece.
+    // Taken for this draw (a sprite's draw could come back here) and handed back after it.
+    std::vector<XRect> pieces;
+    pieces.swap(FramePieces());
+    pieces.clear();
+    bool thenWhole = false;
     region.ForEachOverlapping(whole, [&](const XRect& area) {
         XRect part;
         part.Intersect(whole, area);
         // Once one piece is the whole sprite, or the sprite changed all over, one draw does.
         if (sprite->mMovedWord || part == whole) {
-            XRect clip = whole;
-            sprite->Draw(&clip, &where, port, eStackDrawPlain);
+            thenWhole = true;
             return false;
         }
-        sprite->Draw(&part, &where, port, eStackDrawPlain);
+        pieces.push_back(part);
         return true;
     });
+    if (!pieces.empty() || thenWhole)
+        sprite->DrawPieces(pieces.data(), int(pieces.size()), thenWhole ? &whole : nullptr, &where, port);
+    pieces.swap(FramePieces());
     sprite->SetClean();
 }
 

@@ -1361,6 +1361,81 @@ void ScriptSprite::Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw)
     if (piece) kept.PutBack(*port);
 }
 
+void ScriptSprite::DrawPieces(const XRect* pieces, int count, const XRect* thenWhole, XRect* where, XDrawPort* port)
+{
+    // One piece, or the whole alone, is one draw already. A picture that draws from the game's numbers or draws
+    // other sprites (twitching whiskers, carried sprites) or that saves what it clips is drawn as before.
+    const bool several = count + (thenWhole ? 1 : 0) >= 2;
+    if (!several || !mRedrawOnlyWhenChanged || !mModel || !port || !port->GetBits() || !where) {
+        XSprite::DrawPieces(pieces, count, thenWhole, where, port);
+        return;
+    }
+    const Looks looks = CurrentLooks(*where);
+    if (looks.unique || looks.clip || looks.hidden) {
+        XSprite::DrawPieces(pieces, count, thenWhole, where, port);
+        return;
+    }
+    if (thenWhole) {
+        // The whole is drawn last and over every piece.
+        XRect clip = *thenWhole;
+        Draw(&clip, where, port, eStackDrawPlain);
+        return;
+    }
+    // Everything the draw can reach is kept; after one draw of all of it, only the pieces keep what it drew.
+    XRect reach = *where;
+    const XPoint o = port->GetOrigin();
+    XRect kept = reach;
+    kept.Offset(o.x, o.y);
+    kept.Intersect(kept, port->GetBounds());
+    if (kept.IsEmpty()) {
+        XRect clip = reach;
+        Draw(&clip, where, port, eStackDrawPlain);
+        return;
+    }
+    const int bytesPerPixel = port->GetDepth() / 8;
+    const auto row = [port](int y) {
+        return port->GetBits() + size_t(port->GetSize().y - 1 - y) * size_t(port->GetRowBytes());
+    };
+    const size_t keptRow = size_t(kept.Width()) * size_t(bytesPerPixel);
+    static std::vector<uint8_t> before;
+    std::vector<uint8_t> saved;
+    saved.swap(before);
+    saved.resize(keptRow * size_t(kept.Height()));
+    for (int y = kept.top; y < kept.bottom; ++y)
+        std::memcpy(saved.data() + size_t(y - kept.top) * keptRow, row(y) + size_t(kept.left) * size_t(bytesPerPixel),
+                    keptRow);
+    XRect clip = reach;
+    Draw(&clip, where, port, eStackDrawPlain);
+    // What the draw made outside the pieces goes back to what was there; inside them it stays.
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        uint8_t* line = row(y);
+        const uint8_t* old = saved.data() + size_t(y - kept.top) * keptRow;
+        int x = kept.left;
+        while (x < kept.right) {
+            // The end of the run outside every piece that starts at x, or of the piece that holds x.
+            int inside = -1, next = kept.right;
+            for (int i = 0; i < count; ++i) {
+                XRect p = pieces[i];
+                p.Offset(o.x, o.y);
+                if (y < p.top || y >= p.bottom || p.right <= x) continue;
+                if (p.left <= x) {
+                    inside = std::min(p.right, kept.right);
+                    break;
+                }
+                next = std::min(next, p.left);
+            }
+            if (inside >= 0) {
+                x = inside;
+                continue;
+            }
+            std::memcpy(line + size_t(x) * size_t(bytesPerPixel), old + size_t(x - kept.left) * size_t(bytesPerPixel),
+                        size_t(next - x) * size_t(bytesPerPixel));
+            x = next;
+        }
+    }
+    saved.swap(before);
+}
+
 XRect ScriptSprite::PlayRect() const
 {
     if (const CShlGlobals* g = Get_ShlGlobals()) return g->mShlRect;

@@ -190,6 +190,8 @@ public:
     virtual bool GetHasRemoveDownloadActionReqest() const { return mRemoveDownloadRequest; }
 
     void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw e) override;
+    // Several pieces of an unchanged picture in one frame take one draw of the balls, not one each.
+    void DrawPieces(const XRect* pieces, int count, const XRect* thenWhole, XRect* where, XDrawPort* port) override;
     void MarkIfChanged() override;
     // The hold ball's screen point, or the centre of the draw rectangle without one.
     XPoint GetHoldPoint() override;

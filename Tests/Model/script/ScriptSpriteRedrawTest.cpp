@@ -170,4 +170,68 @@ TEST_F(ScriptSpriteRedrawTest, EveryStepIsDrawnInsideTheSpritesRectangleAlsoWher
     }
 }
 
+// A plain rectangle behind the sprite that changes colour whenever told to.
+class ChangingPatch : public XSprite {
+public:
+    void Draw(XRect* clip, XRect* where, XDrawPort* port, EStackDraw) override
+    {
+        XRect c;
+        c.Intersect(*clip, *where);
+        if (!c.IsEmpty()) port->XFillRect(c, colour);
+    }
+    void Change()
+    {
+        colour = colour == 40 ? 90 : 40;
+        SetDirty(true);
+    }
+    int colour = 40;
+};
+
+TEST_F(ScriptSpriteRedrawTest, AStillSpriteOverTwoChangedPatchesIsDrawnOnceAndAsAWholeDrawWouldDrawIt)
+{
+    Start("", WideningRow());
+    sprite.GetNextBallState().commonScale = 256;
+    sprite.GetNextBallState().sizeScale = 256;
+    for (int b = 0; b < 3; ++b) mModel->SetIndivBallIndex(b, 60);
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_EQ(Frame(), 0) << "the sprite stands still";
+    // Patches under its left and right ends, far enough apart to stay two areas of the stage.
+    const XRect r = sprite.GetDrawRect();
+    ASSERT_GE(r.Width(), 30);
+    ChangingPatch left, right;
+    left.SetDrawRect(XRect(r.left - 4, r.top - 4, r.left + 8, r.bottom + 4));
+    right.SetDrawRect(XRect(r.right - 8, r.top - 4, r.right + 4, r.bottom + 4));
+    tlvector<XSprite*> list;
+    list.Append(&left);
+    list.Append(&right);
+    list.Append(&sprite);
+    XDrawPort& port = *stage.GetDrawPort();
+    const auto picture = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                pixels.push_back(rendertest::Pixel24(port, x + XStage::kMargin, y + XStage::kMargin));
+        return pixels;
+    };
+    const auto frame = [&] {
+        sprite.draws = 0;
+        sprite.PopScript();
+        EXPECT_FALSE(XDrawPort::OpenScreenDrawPort());
+        stage.DrawSprites(list);
+        EXPECT_FALSE(XDrawPort::CloseScreenDrawPort());
+        return sprite.draws;
+    };
+    frame();
+    for (int round = 0; round < 3; ++round) {
+        left.Change();
+        right.Change();
+        EXPECT_EQ(frame(), 1) << "round " << round << ": one draw for both pieces";
+        const std::vector<uint32_t> pieces = picture();
+        // The same scene redrawn whole.
+        stage.SetFullRedraw();
+        frame();
+        EXPECT_EQ(pieces, picture()) << "round " << round;
+    }
+}
+
 } // namespace
