@@ -192,6 +192,104 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
     EXPECT_EQ(again.trace, first.trace) << "seed " << chosen;
 }
 
+// One pet's trace lines, each with the goal it last started or resumed, in order: the words after the pet's number.
+struct PetLine {
+    long frame = 0;
+    int goal = -1;
+    std::string words;
+};
+std::map<int, std::vector<PetLine>> PetLines(const std::string& trace)
+{
+    std::map<int, std::vector<PetLine>> pets;
+    std::map<int, int> lastGoal;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string pet, what, verb;
+        if (!(f >> frame >> pet >> what) || pet == "mouse") continue;
+        const int number = std::stoi(pet);
+        int slot = 0, goal = 0;
+        if (what == "goal" && f >> verb >> slot >> goal && slot == 0 && (verb == "start" || verb == "resume"))
+            lastGoal[number] = goal;
+        const size_t words = line.find(what, line.find(pet) + pet.size());
+        pets[number].push_back({frame, lastGoal.count(number) ? lastGoal[number] : -1, line.substr(words)});
+    }
+    return pets;
+}
+
+// The index of the first line at or after `from` that begins with `words` under goal `goal`; -1 when none.
+long FindLine(const std::vector<PetLine>& lines, size_t from, int goal, const std::string& words)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].goal == goal && lines[i].words.rfind(words, 0) == 0) return long(i);
+    return -1;
+}
+
+// A mother cat with her newborn young in the Nursery picks one up and puts it to bed: she carries it to the Pet Bed
+// (the soft bed there), jumps onto the bed with it and lets go of it there, and the newborn, which has taken the
+// part she gave it, settles with her and falls asleep. Both end the goal well. The newborn takes its part only once
+// its writhing ends, some frames after the mother has begun: she waits for it.
+TEST(FamilyProgramRun, AMotherCatCarriesHerNewbornOntoTheNurseryBedAndPutsItDownToSleep)
+{
+    testfiles::TempFolder folder;
+    std::vector<FamilyRun> runs;
+    for (const char* name : {"first", "second"}) {
+        const fs::path adopted = programrun::MakeUserFolders(folder / name);
+        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
+                            {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
+                             kFamilyProgramRunSavedBeforeTheRun}));
+        runs.push_back(RunFamily(folder / name, "1600", "9"));
+        ASSERT_EQ(runs.back().status, 0) << runs.back().output;
+    }
+    EXPECT_EQ(runs[0].trace, runs[1].trace);
+    EXPECT_EQ(runs[0].output.find("behaviour check:"), std::string::npos) << runs[0].output;
+
+    constexpr int kPutToBedGoal = 74;
+    // The plan's step indexes, four to a step: the carrier walks (0), jumps onto the bed (1) and lets go (2); the
+    // newborn waits (6), then both settle (3); the newborn falls asleep (4).
+    const std::map<int, std::vector<PetLine>> pets = PetLines(runs[0].trace);
+    int mother = -1, newborn = -1;
+    long dropped = -1;
+    for (const auto& [pet, lines] : pets) {
+        const long drop = FindLine(lines, 0, kPutToBedGoal, "plan 70 8 ");
+        if (drop >= 0) mother = pet, dropped = drop;
+    }
+    ASSERT_GE(mother, 0) << "no pet let go of its newborn on a bed\n" << runs[0].trace.substr(0, 4000);
+    const std::vector<PetLine>& m = pets.at(mother);
+    // The run of the plan that got there: from its start, the walk to the bed, the jump onto it that succeeded
+    // (step 1's success), and the newborn let go of there.
+    long begun = dropped;
+    while (begun > 0 && m[size_t(begun)].words.rfind("plan 70 0 ", 0) != 0) --begun;
+    const long walk = FindLine(m, size_t(begun), kPutToBedGoal, "cmd Loco Pet Bed");
+    const long jump = FindLine(m, size_t(begun), kPutToBedGoal, "cmd Dock Pet Bed");
+    const long onBed = FindLine(m, size_t(begun), kPutToBedGoal, "plan 70 6 3");
+    const long letGo = FindLine(m, size_t(begun), kPutToBedGoal, "cmd DropSprite");
+    EXPECT_TRUE(begun < walk && walk < jump && jump < onBed && onBed <= dropped && dropped < letGo)
+        << begun << " " << walk << " " << jump << " " << onBed << " " << dropped << " " << letGo;
+    const long frameBegun = m[size_t(begun)].frame, frameDropped = m[size_t(dropped)].frame;
+    EXPECT_GE(FindLine(m, size_t(letGo), kPutToBedGoal, "goal finish 0 74"), 0) << "the mother's goal ended well";
+
+    // The newborn: the queued goal starts after the mother's plan has begun, and it waits, settles and sleeps.
+    for (const auto& [pet, lines] : pets) {
+        const long joined = FindLine(lines, 0, kPutToBedGoal, "goal start 0 74");
+        if (pet != mother && joined >= 0 && lines[size_t(joined)].frame >= frameBegun &&
+            lines[size_t(joined)].frame <= frameDropped)
+            newborn = pet;
+    }
+    ASSERT_GE(newborn, 0) << "no newborn took its part while its mother carried it";
+    const std::vector<PetLine>& n = pets.at(newborn);
+    const long joined = FindLine(n, 0, kPutToBedGoal, "goal start 0 74");
+    EXPECT_GT(n[size_t(joined)].frame, frameBegun) << "it joined later than the mother began: she waited";
+    const long waits = FindLine(n, size_t(joined), kPutToBedGoal, "plan 70 24 ");
+    const long settles = FindLine(n, size_t(joined), kPutToBedGoal, "plan 70 12 ");
+    const long sleeps = FindLine(n, size_t(joined), kPutToBedGoal, "cmd Act 455");
+    const long ends = FindLine(n, size_t(joined), kPutToBedGoal, "goal finish 0 74");
+    EXPECT_TRUE(joined < waits && waits < settles && settles < sleeps && sleeps < ends)
+        << joined << " " << waits << " " << settles << " " << sleeps << " " << ends;
+    EXPECT_GE(n[size_t(settles)].frame, frameDropped) << "it settles once it is let go of";
+}
+
 // A dog bred naughty (trait 4 at the top) comes out beside a cat; left alone it misbehaves: its own searches offer
 // the naughty goal at the full weight of the trait, and the goal runs a naughty scripted action or its making of a
 // mess, and nothing else. The naughty goal is one weighted draw among about ten, so the run checks the offer, not

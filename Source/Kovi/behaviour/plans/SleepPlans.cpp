@@ -134,11 +134,24 @@ GoalToken* OtherGoal(VrelSprite* other)
     return goals ? goals->GetActiveGoalToken() : nullptr;
 }
 
+// Whether the newborn has been seen running its part; until then the carrier waits for it.
+int& PartnerJoined(PlanToken& token) { return token.variables[1]; }
+
+// The goal the carrier queued on the newborn is still waiting in its stack: a newborn's writhing runs at a higher
+// priority, so the newborn takes its part only when that ends.
+bool StillQueued(PetSprite& carrier, VrelSprite* other)
+{
+    auto* pet = dynamic_cast<PetSprite*>(other);
+    GoalManager* goals = pet ? pet->GetGoalManager() : nullptr;
+    return goals && goals->GetCurrentGoalOf(eGoalPutToBed, &carrier, &carrier, 0);
+}
+
 } // namespace
 
 void PlanPutToBed::Start(PetSprite& pet, PlanToken& token)
 {
     FirstStep(token) = 0;
+    PartnerJoined(token) = 0;
     if (!IsCarrier(token)) {
         FirstStep(token) = 6;
         return;
@@ -159,7 +172,12 @@ void PlanPutToBed::Step(PetSprite& pet, PlanToken& token)
     if (PhaseOf(token.stepIndex) == eStepRun) {
         // The two pets keep in step through each other's goal: a partner gone or doing something else ends it.
         GoalToken* theirs = OtherGoal(other);
-        if (!theirs || theirs->kind != eGoalPutToBed) {
+        const bool joined = theirs && theirs->kind == eGoalPutToBed;
+        if (joined) PartnerJoined(token) = 1;
+        // The carrier gives the newborn as long to take its part as the newborn gives the carrier to bring it to bed.
+        const bool waiting = carrier && !PartnerJoined(token) && token.planSeconds <= kMostNewbornWaitSeconds &&
+                             StillQueued(pet, other);
+        if (!joined && !waiting) {
             Fail(pet);
             return;
         }
