@@ -302,6 +302,45 @@ TEST_F(PutToBedTest, TheCarrierTakesTheNewbornToBedAndBothSettleThere)
     EXPECT_TRUE(Idle(newborn));
 }
 
+// The goal the carrier queues on its newborn waits behind what the newborn is busy with at a higher priority (its
+// writhing): the carrier goes on while the newborn has not yet taken its part, for as long as a newborn waits for its
+// carrier (ten seconds). A newborn that joins in that time is put to bed; one that never does is given up, untouched.
+TEST_F(PutToBedTest, ACarrierWaitsUpToTenSecondsForANewbornStillBusyWithSomethingElse)
+{
+    for (const bool joins : {true, false}) {
+        SCOPED_TRACE(joins ? "joins" : "never joins");
+        commands.reset();
+        commands = std::make_unique<ScriptedCommands>();
+        commands->Script("Loco", {joins ? 40 : 1000, ePlanStepSucceeded});
+        BedPet carrier, newborn(8);
+        SleepPlansBed bed;
+        newborn.Goals().AddGoal(GoalToken(eGoalNewbornWriggle, 99, nullptr, nullptr, -1, -1, -1));
+        Start(carrier, newborn, &bed);
+        ASSERT_EQ(newborn.Goals().GetGoal(0).kind, eGoalNewbornWriggle);
+        ASSERT_EQ(newborn.Goals().GetGoal(1).kind, eGoalPutToBed);
+        // Only the carrier is stepped while the newborn is busy: its writhe stays on top.
+        int carrierEnded = -1;
+        Run({&carrier}, joins ? 30 : 400, [&](int frame) {
+            if (carrierEnded < 0 && Idle(carrier)) carrierEnded = frame;
+            return carrierEnded > 0;
+        });
+        if (!joins) {
+            EXPECT_GE(carrierEnded, 10 * 20);
+            EXPECT_LE(carrierEnded, 11 * 20 + 1);
+            EXPECT_FALSE(HasPrefix(Said(carrier), "DropSprite"));
+            EXPECT_EQ(newborn.Goals().GetGoal(0).kind, eGoalNewbornWriggle) << "the newborn is left as it was";
+            continue;
+        }
+        ASSERT_EQ(carrierEnded, -1) << "the carrier waits for its newborn";
+        newborn.Goals().DeleteGoal(0, false);
+        Run({&carrier, &newborn}, 300, [&](int) { return Idle(carrier) && Idle(newborn); });
+        EXPECT_TRUE(HasPrefix(Said(carrier), "DropSprite"));
+        EXPECT_EQ(Said(newborn).back(), "Act(455)") << "the newborn falls asleep on the bed";
+        EXPECT_TRUE(Idle(carrier));
+        EXPECT_TRUE(Idle(newborn));
+    }
+}
+
 TEST_F(PutToBedTest, ACarrierThatLosesHoldFailsAndTheNewbornFailsAtItsNextTick)
 {
     commands->Script("Loco", {200, ePlanStepSucceeded});
