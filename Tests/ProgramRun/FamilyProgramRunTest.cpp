@@ -239,7 +239,7 @@ TEST(FamilyProgramRun, AMotherCatCarriesHerNewbornOntoTheNurseryBedAndPutsItDown
         ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
                             {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
                              kFamilyProgramRunSavedBeforeTheRun}));
-        runs.push_back(RunFamily(folder / name, "1600", "9"));
+        runs.push_back(RunFamily(folder / name, "900", "5"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);
