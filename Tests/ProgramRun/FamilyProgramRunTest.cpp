@@ -52,6 +52,21 @@ FamilyRun RunFamily(const fs::path& folder, const char* frames, const char* seed
     return run;
 }
 
+// A mother cat, Mia, made with two newborn young (the day's first start ages them three days: still newborns), run
+// in `folder`.
+FamilyRun RunMiaWithHerNewborns(const fs::path& folder, const char* frames, const char* seed = "23")
+{
+    const fs::path adopted = programrun::MakeUserFolders(folder);
+    if (!FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
+                                 {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
+                                  kFamilyProgramRunSavedBeforeTheRun})) {
+        FamilyRun failed;
+        failed.output = "Mia and her young were not made";
+        return failed;
+    }
+    return RunFamily(folder, frames, seed);
+}
+
 struct PlanLine {
     long frame = 0;
     int pet = 0;
@@ -94,11 +109,7 @@ TEST(FamilyProgramRun, AMotherCatNursesHerNewbornInTheNurseryTheSameWayTwice)
     testfiles::TempFolder folder;
     std::vector<FamilyRun> runs;
     for (const char* name : {"first", "second"}) {
-        const fs::path adopted = programrun::MakeUserFolders(folder / name);
-        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
-                            {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
-                             kFamilyProgramRunSavedBeforeTheRun}));
-        runs.push_back(RunFamily(folder / name, "3000"));
+        runs.push_back(RunMiaWithHerNewborns(folder / name, "3000"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);
@@ -167,11 +178,7 @@ TEST(FamilyProgramRun, AMotherCatComingOutCarriesHerNewbornFromTheDoorAndPutsItD
 {
     testfiles::TempFolder folder;
     auto run = [&](const std::string& name, const char* seed) {
-        const fs::path adopted = programrun::MakeUserFolders(folder / name);
-        EXPECT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
-                            {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
-                             kFamilyProgramRunSavedBeforeTheRun}));
-        return RunFamily(folder / name, "160", seed);
+        return RunMiaWithHerNewborns(folder / name, "160", seed);
     };
     const char* chosen = nullptr;
     FamilyRun first;
@@ -235,11 +242,7 @@ TEST(FamilyProgramRun, AMotherCatCarriesHerNewbornOntoTheNurseryBedAndPutsItDown
     testfiles::TempFolder folder;
     std::vector<FamilyRun> runs;
     for (const char* name : {"first", "second"}) {
-        const fs::path adopted = programrun::MakeUserFolders(folder / name);
-        ASSERT_TRUE(FamilyProgramRunMakePet(adopted / "Mia.pet", "young",
-                            {"--cat", "--name", "Mia", "--seed", "31", "--young-age", "0", "--saved-at",
-                             kFamilyProgramRunSavedBeforeTheRun}));
-        runs.push_back(RunFamily(folder / name, "900", "5"));
+        runs.push_back(RunMiaWithHerNewborns(folder / name, "900", "5"));
         ASSERT_EQ(runs.back().status, 0) << runs.back().output;
     }
     EXPECT_EQ(runs[0].trace, runs[1].trace);
