@@ -224,10 +224,13 @@ private:
     static constexpr Uint32 kReadDisplayEveryMs = 10;
     Uint32 m_readAt = 0;
     bool m_readSince = false;
-    // SDL's pump also does timed work of its own (a focus change it holds back a moment): while the loop waits
-    // on the connection itself, the pump still runs at least this often. When it last ran (SDL ticks).
+    // SDL's pump also does timed work of its own (a focus change it holds back a moment and applies in a later
+    // pump): for a while after something came in, the wait on the connection ends in time for that pump. When
+    // the pump last ran and when something last came in (SDL ticks).
     static constexpr Uint32 kPumpAtLeastEveryMs = 100;
+    static constexpr Uint32 kHeldBackForMs = 1000;
     Uint32 m_pumpedAt = 0;
+    Uint32 m_arrivedAt = 0;
     DisplayConnection m_connection;
     // Written by a wake-up from another thread, so that a wait on the connection ends for it too.
     int m_wakeFd = -1;
@@ -963,7 +966,9 @@ void SdlWindowSystem::WaitOnConnection(uint32_t timeoutMs)
     bool arrived = m_connection.FlushAndHasQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (!arrived) {
         pollfd waits[2] = {{m_connection.Socket(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ms = timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
+        int ms = timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
+        if (SDL_GetTicks() - m_arrivedAt < kHeldBackForMs)
+            ms = ms < 0 ? int(kPumpAtLeastEveryMs) : std::min(ms, int(kPumpAtLeastEveryMs));
         const int ready = ::poll(waits, 2, ms);
         if (ready > 0 && (waits[1].revents & POLLIN)) {
             uint64_t count = 0;
@@ -972,6 +977,7 @@ void SdlWindowSystem::WaitOnConnection(uint32_t timeoutMs)
         arrived = ready < 0 || (ready > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP)));
     }
     const Uint32 now = SDL_GetTicks();
+    if (arrived) m_arrivedAt = now;
     if (arrived || now - m_pumpedAt >= kPumpAtLeastEveryMs) {
         SDL_PumpEvents();
         m_pumpedAt = now;
