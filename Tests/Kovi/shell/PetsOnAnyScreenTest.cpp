@@ -41,6 +41,20 @@ int16_t PetsOnAnyScreenMakePet(const fs::path& file, const char* kind, const cha
     return info.id;
 }
 
+// Rufus the dog and Mitten the cat, made by the content tool, left in the playpen as a user who left them there
+// finds them: both asked out at start-up.
+bool LeaveRufusAndMittenInThePlaypen(const fs::path& adopted)
+{
+    const int16_t dog = PetsOnAnyScreenMakePet(adopted / "Rufus.pet", "adult", "11");
+    const int16_t cat = PetsOnAnyScreenMakePet(adopted / "Mitten.pet", "adult", "12");
+    uint8_t ids[16] = {};
+    ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);
+    ids[2] = uint8_t(cat), ids[3] = uint8_t(uint16_t(cat) >> 8);
+    if (!g_DataFile.SetInstData("Pets in Playpen", ids, sizeof ids, CDataFile::kTypeBinary)) return false;
+    g_DataFile.SetInstTLBool("First Time Run", false);
+    return true;
+}
+
 class PetsOnAnyScreenTest : public ShellTest, public ::testing::WithParamInterface<XPoint> {
 protected:
     void BothPetsStandInsideThePlayArea(long frames);
@@ -60,14 +74,7 @@ void PetsOnAnyScreenTest::BothPetsStandInsideThePlayArea(long frames)
 {
     const XPoint screen = GetParam();
     const fs::path adopted = m_temp / "user" / "Adopted Kovi";
-    const int16_t dog = PetsOnAnyScreenMakePet(adopted / "Rufus.pet", "adult", "11");
-    const int16_t cat = PetsOnAnyScreenMakePet(adopted / "Mitten.pet", "adult", "12");
-    // Both asked out at start-up, as a user who left them in the playpen finds them.
-    uint8_t ids[16] = {};
-    ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);
-    ids[2] = uint8_t(cat), ids[3] = uint8_t(uint16_t(cat) >> 8);
-    ASSERT_TRUE(g_DataFile.SetInstData("Pets in Playpen", ids, sizeof ids, CDataFile::kTypeBinary));
-    g_DataFile.SetInstTLBool("First Time Run", false);
+    ASSERT_TRUE(LeaveRufusAndMittenInThePlaypen(adopted));
 
     Windows().ChangeDisplay(screen.x, screen.y);
     // The case and its door come from the program's own resources.
@@ -130,13 +137,7 @@ class MadePetsTest : public ShellTest {};
 TEST_F(MadePetsTest, PetsMadeByTheContentToolComeOutWithNoTrickSlotToMend)
 {
     const fs::path adopted = m_temp / "user" / "Adopted Kovi";
-    const int16_t dog = PetsOnAnyScreenMakePet(adopted / "Rufus.pet", "adult", "11");
-    const int16_t cat = PetsOnAnyScreenMakePet(adopted / "Mitten.pet", "adult", "12");
-    uint8_t ids[16] = {};
-    ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);
-    ids[2] = uint8_t(cat), ids[3] = uint8_t(uint16_t(cat) >> 8);
-    ASSERT_TRUE(g_DataFile.SetInstData("Pets in Playpen", ids, sizeof ids, CDataFile::kTypeBinary));
-    g_DataFile.SetInstTLBool("First Time Run", false);
+    ASSERT_TRUE(LeaveRufusAndMittenInThePlaypen(adopted));
     platform::SetTraceSink([this](unsigned, const char* line) { m_traceLines.emplace_back(line); },
                            platform::kTraceShell | platform::kTraceError | platform::kTraceWarning);
     ProgramResources resources;
