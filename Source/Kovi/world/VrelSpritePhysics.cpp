@@ -315,7 +315,9 @@ bool VrelSprite::DefaultPhysicsPass(bool restart)
     // where the scene draws it, or everything would rest 35 pixels above the floor.
     const int lowestFloor = bounds.bottom - 4 - (g && g->mKeepOffBottom ? kFloorStandOff : 0);
     floor = std::min(floor, lowestFloor);
-    const XRect u = area ? GatherRestingRect(*area, r) : XRect();
+    // A pet never sinks onto what lies in front of it: its own scripts lift its feet (a pounce onto a toy) and a
+    // pet set down stands in front of every toy, and the fall moved it to the back of the scene mid-pounce.
+    const XRect u = area && !GetIsKovi() ? GatherRestingRect(*area, r) : XRect();
     const bool over = !isCase && !u.IsEmpty() && u.Intersects(r) && u.bottom > r.bottom + 10;
     const double bounceFactor = std::max(GetAdjValue(eAdjBounce), 0) * 0.01;
     double bounciness = area ? area->GetBounceyAt(r.GetCenter(), 100.0) : 0.0;

@@ -169,6 +169,29 @@ TEST_F(LedgeRideTest, ALedgeShrunkFromUnderItsSpriteDropsIt)
     EXPECT_GE(m_toy->GetDrawRect().bottom, 465) << "it fell to the floor line";
 }
 
+// Stands for a pet: the physics asks only whether a sprite is one.
+class StandingPet : public VrelSprite {
+public:
+    bool GetIsKovi() const override { return true; }
+};
+
+TEST_F(PhysicsTest, AToyInFrontOfAnotherSinksOntoItButAPetStandsWhereItsFeetAre)
+{
+    // A cheese lying on the grass, and in front of it in depth (as a pet set down stands) a sprite whose feet are
+    // 15 pixels up, as a pet's are mid-pounce onto the cheese.
+    Put(XRect(400, 600, 420, 620), "Cheese");
+    VrelSprite& toy = Put(XRect(380, 520, 460, 605), "Toy");
+    StandingPet& pet = Put<StandingPet>(XRect(380, 520, 460, 605), "Pet");
+    toy.SetDepthFix(50);
+    pet.SetDepthFix(50);
+    Idle(1);
+    EXPECT_EQ(toy.GetPhysicsState(), 3) << "the toy sinks onto the cheese";
+    EXPECT_NE(toy.GetDrawRect(), XRect(380, 520, 460, 605));
+    Idle(5);
+    EXPECT_EQ(pet.GetPhysicsState(), 1);
+    EXPECT_EQ(pet.GetDrawRect(), XRect(380, 520, 460, 605)) << "the pet is not moved to the back of the scene";
+}
+
 TEST_F(PhysicsTest, ASpriteLostBelowIsThrownBackAndOneAboveStays)
 {
     const XRect play = Get_ShlGlobals()->mShlRect;
