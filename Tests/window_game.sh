@@ -14,7 +14,11 @@ game=$5
 outcome=$6
 command -v xdotool >/dev/null 2>&1 || exit 77
 rm -rf "$work" && mkdir -p "$work/user/Adopted Kovi" "$work/config" "$work/run" && chmod 700 "$work/run"
-"$tool" pet make adult "$work/user/Adopted Kovi/Pip.pet" --dog --name Pip --seed 3 >/dev/null || exit 1
+# The course is long, and a dog run down by it is seldom fit to leap through the hoop at its end: its user
+# brings it to the course fed and rested, out within the half hour that keeps its drives.
+fit=
+[ "$game" = course ] && fit="--drive fullness=100 --drive energy=100 --saved-at $(date +%s)"
+"$tool" pet make adult "$work/user/Adopted Kovi/Pip.pet" --dog --name Pip --seed 3 $fit >/dev/null || exit 1
 
 KOVI_TRACE=4 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy \
     "$program" --root "$root" --user "$work/user" --trace-behaviour "$work/behaviour" 2>"$work/trace" &
