@@ -220,9 +220,10 @@ private:
 
 // The user's hand, through the headless mouse: now and then it picks up the rope lying in the scene (the scene is
 // given one when it has none), holds it out beside a grown dog's mouth, brings it closer after a while, and lets
-// go some time after the dog took the other end, or when no dog came for it. Playing fetch instead, it waits for a
-// pet that has eaten, picks up a ball, shows it beside that pet's mouth for a while and throws it away from it, and
-// throws again a while later for a pet that was busy with something else.
+// go some time after the dog took the other end, or when no dog came for it; a press that takes nothing is made
+// again a little later. Playing fetch instead, it waits for a pet that has eaten, picks up a ball, shows it beside
+// that pet's mouth for a while and throws it away from it, and throws again a while later for a pet that was busy
+// with something else.
 class SoakHand : public ShellCallback {
 public:
     static constexpr long kFirst = 100;
@@ -259,6 +260,13 @@ public:
             break;
         case Phase::kTake: {
             VrelSprite* held = VrelSprite::s_UserGrab.get();
+            if (!held) {
+                // The press took nothing: the toy moved on before it (a pet swatted it away). Press again soon
+                // where it lies then.
+                Finish();
+                mNext = mFrame + kRetry;
+                break;
+            }
             if (!(mFetch ? IsBall(held) : IsRope(held)) || held->GetGrabbing() != VrelSprite::s_CursorSprite.get()) {
                 Finish();
                 break;

@@ -84,11 +84,14 @@ SwitchRun RunSwitch(const fs::path& folder, int seed)
     return run;
 }
 
-// The plans the pet ran, in order, while the first switch goal it started ran; empty when it never started one.
+// The plans the pet ran, in order, while the first switch goal it started ran; empty when it never started one. A
+// higher goal may push the switch down for a while: the plans of that goal are not the switch's, and the switch
+// goes on when it comes back on top (it ends only when it finishes or is deleted).
 std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
 {
     std::vector<int> plans;
     bool running = false;
+    bool pushedDown = false;
     std::string pet;
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);) {
@@ -103,10 +106,13 @@ std::vector<int> PlansOfTheFirstSwitch(const std::string& trace)
             if (!running && verb == "start" && goal == eGoalSwitchSprite) {
                 running = true;
                 pet = who;
-            } else if (running && slot == 0 && goal == eGoalSwitchSprite &&
-                       (verb == "finish" || verb == "delete" || verb == "interrupt"))
-                return plans;
-        } else if (running && what == "plan") {
+            } else if (running && goal == eGoalSwitchSprite) {
+                if (verb == "interrupt" && slot == 0) pushedDown = true;
+                else if (verb == "resume" && slot == 0) pushedDown = false;
+                else if ((verb == "finish" && slot == 0) || (verb == "delete" && (slot == 0 || pushedDown)))
+                    return plans;
+            }
+        } else if (running && !pushedDown && what == "plan") {
             int plan = -1;
             if (f >> plan && (plans.empty() || plans.back() != plan)) plans.push_back(plan);
         }

@@ -28,6 +28,7 @@
 #include "Kovi/heredity/PetFile.h"
 #include "Kovi/pet/DefaultBreeds.h"
 #include "Kovi/pet/PetLooks.h"
+#include "Kovi/pet/TrickRecord.h"
 #include "Kovi/world/DownloadInfo.h"
 #include "Model/description/Zavev.h"
 #include "Platform/Clock.h"
@@ -118,7 +119,9 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
     std::copy(std::begin(header), std::end(header), r->header);
     for (int i = 0; i < KoviInfoPOD::kTimeWords; ++i) r->times[i] = kMadeAt - 3600 * (i + 1);
     r->times[KoviInfoPOD::kLastSaved] = kMadeAt;
-    for (int i = 0; i < KoviInfoPOD::kBlockBytes; i += 97) r->block[i] = uint8_t(random.Next());
+    // The block is the trick memory, filled once the whole pet is drawn (FillTricks); these draws stay, so that
+    // what follows them is as before.
+    for (int i = 0; i < KoviInfoPOD::kBlockBytes; i += 97) random.Next();
     for (int i = 0; i < 7; ++i) r->biorhythms[i].SetVal(random.Next() % 101);
     r->biorhythms[KoviInfoPOD::kNeglect].SetVal(random.Next() % 40);
     r->biorhythms[KoviInfoPOD::kAge].SetVal(age);
@@ -149,6 +152,13 @@ std::unique_ptr<KoviInfo> MakeRecord(const char* name, const DefaultBreed& breed
     random.Next();
     r->thumbnail = MakeThumbnail(random);
     return r;
+}
+
+// A new pet's trick memory, the rows drawn as the program draws them; last, so that no other part of the pet moves.
+void FillTricks(KoviInfo& record, const DefaultBreed& breed, platform::Random& random)
+{
+    trickmemory::FillFreshTricks(record, breed.loadType == kLoadTypeDog,
+                                 [&random](int rows) { return (random.Next() >> 2) % rows; });
 }
 
 // The pet's make-up a behaviour test asks for, applied after the seed has filled the record.
@@ -522,6 +532,10 @@ int Make(const std::vector<std::string>& args)
             record->offspring[i] = std::move(young);
         }
     }
+
+    FillTricks(*record, breed, random);
+    for (const std::unique_ptr<KoviInfo>& young : record->offspring)
+        if (young) FillTricks(*young, breed, random);
 
     std::string bytes;
     const PetFileStatus status = WritePetBytes(info, *record, bytes, stamp);

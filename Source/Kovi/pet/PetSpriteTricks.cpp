@@ -139,17 +139,24 @@ bool PetSprite::GetTrickToDo(VrelSprite* flavourSource, GestureType gesture, Vre
     return true;
 }
 
+std::span<const TrickMemoryType> trickmemory::FreshTricks(int gesture, bool dog, bool acrobatic)
+{
+    if (gesture < 0 || gesture >= kGestures) return {};
+    const TrickCells& cells = kFreshTricks[gesture];
+    return !dog ? cells.other : acrobatic ? cells.dogAcrobatic : cells.dog;
+}
+
 const TrickMemoryType* PetSprite::GetRandomNewTrickForThisGesture(GestureType gesture)
 {
     if (gesture < 0 || gesture >= trickmemory::kGestures) return nullptr;
-    const TrickCells& cells = kFreshTricks[gesture];
-    std::span<const T> cell = cells.other;
-    if (GetAdjValue(eAdjChrz) == 1) {
+    const bool dog = GetAdjValue(eAdjChrz) == 1;
+    bool acrobatic = false;
+    if (dog) {
         const CShlGlobals* g = Get_ShlGlobals();
-        const bool acrobatic = g && g->mShlMode != eShlAdoption && !AmIHostChar() && GetIsAdult() &&
-                               percentChance(MapTraitToRange(kTraitAcrobaticness, 25, 75));
-        cell = acrobatic ? cells.dogAcrobatic : cells.dog;
+        acrobatic = g && g->mShlMode != eShlAdoption && !AmIHostChar() && GetIsAdult() &&
+                    percentChance(MapTraitToRange(kTraitAcrobaticness, 25, 75));
     }
+    const std::span<const T> cell = trickmemory::FreshTricks(gesture, dog, acrobatic);
     return &cell[size_t(rand2(0, int(cell.size()) - 1))];
 }
 

@@ -5,6 +5,7 @@
 #include "Kovi/heredity/KoviInfo.h"
 
 #include <cstdint>
+#include <span>
 
 // One candidate trick: its plan, the plan's parameter, an alternative parameter and a third value (-1 none).
 struct TrickMemoryType {
@@ -85,6 +86,21 @@ int RepairSlots(KoviInfoPOD& record, Fresh&& fresh)
         ++replaced;
     }
     return replaced;
+}
+
+// The fresh tricks a pet may get for a gesture (0..4): a dog's when `dog`, acrobatic or ordinary, else any other
+// pet's; empty for a gesture out of range.
+std::span<const TrickMemoryType> FreshTricks(int gesture, bool dog, bool acrobatic);
+
+// Every slot a fresh trick at strength 10, as a new pet's memory is formed, for a pet that does not qualify for an
+// acrobatic trick (one made outside a scene, or not yet adult); row(n) draws which of a cell's n rows (0..n-1).
+template <class Row>
+void FillFreshTricks(KoviInfoPOD& record, bool dog, Row&& row)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        const std::span<const TrickMemoryType> cell = FreshTricks(i / kAlternatives % kGestures, dog, false);
+        SetSlot(record, i, {cell[size_t(row(int(cell.size())))], kFreshStrength});
+    }
 }
 
 } // namespace trickmemory

@@ -199,9 +199,11 @@ std::string TrainingFault(const RoomRun& run)
 // all of it; that seed then runs the same way again.
 TEST(HeadlessRoomRun, ATiredCatSleepsAndWakesWhileTheDogIsTrainedWithTheCheeseTheSameWayTwice)
 {
-    // Only a pet whose Dogginess is full takes a treat held out as the start of a training.
+    // Only a pet whose Dogginess is full takes a treat held out as the start of a training. The cat is nearly spent,
+    // so that it sleeps again soon after it first wakes: awake and playing, it bumps the dog, and a bump ends a
+    // training (the training goal gives way to what displaces it).
     const std::vector<MadePet> pets = {{"Rufus", {"--dog", "--seed", "3", "--trait", "16=100"}},
-                                       {"Misty", {"--cat", "--seed", "4", "--drive", "energy=8"}}};
+                                       {"Misty", {"--cat", "--seed", "4", "--drive", "energy=2"}}};
     testfiles::TempFolder temp;
     const auto runIn = [&](const std::string& folder, int seed) {
         // Saved by the content tool ten minutes before the run starts, so that the cat stays tired.

@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The knight's throws come from the game's random numbers, which the pet's own moves draw from too: this seed gives
-// paper, paper and scissors against knight.txt's clicks (the pet greets the hand, then follows it to the sign and
-// the buttons).
+// paper, then rock against knight.txt's clicks, so the match is won in two rounds and the third click finds the
+// game over.
 constexpr int kKnightSeed = 7;
 
 class GameRun : public ::testing::Test {
@@ -85,10 +85,11 @@ TEST_F(GameRun, TheKnightIsBeatenByClicksAndThePetFileKeepsTheWin)
 
 TEST_F(GameRun, TheKnightsBoardInTheMiddleOfAMatchMatchesItsPicture)
 {
-    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw; the pet has
-    // followed the hand to the buttons after walking behind the case, which the game moved aside to the left.
+    // One round won (its blue marker on the scoreboard), the knight's arm looping for the next throw, which the
+    // second round's click at frame 340 asks for; the pet stands before the knight, and the game has moved the case
+    // aside to the left.
     const programrun::Finished knight =
-        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 390, m_temp / "knight.png", kKnightSeed);
+        Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/games/knight.txt", 330, m_temp / "knight.png", kKnightSeed);
     ASSERT_EQ(knight.status, 0) << knight.output;
     ExpectPicture(m_temp / "knight.png", "game_knight.png");
 }

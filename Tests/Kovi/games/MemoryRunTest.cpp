@@ -39,7 +39,7 @@ protected:
 
 TEST_F(MemoryRun, TheBoardWithItsFirstColourLitMatchesItsPicture)
 {
-    // The blue tile lights at frame 135, in sight above the dog, which has groomed on the purple tile below it.
+    // The blue tile lights at frame 135, in sight above the dog, which stands on the purple tile below it.
     const fs::path picture = m_temp / "bone.png";
     const programrun::Finished run =
         programrun::Run({KOVI_PROGRAM, "--headless", "--seed", "21", "--frames", "138", "--root", KOVI_BUILD_ROOT,

@@ -71,9 +71,9 @@ TEST_F(ScarabRun, AGameStartedFromTheSignRunsToItsEndAndIsCountedOnce)
 
 TEST_F(ScarabRun, TheBoardInTheMiddleOfAGameMatchesItsPicture)
 {
-    // The cobra risen out of its basket, the red vase open and its scarab walking down its road, the pet on its way
-    // to the vases; the pet came out by the case, so the game has moved the case aside to the top. (By frame 190 a
-    // scarab has walked past the hand's sweep and the game is over.)
+    // The cobra risen out of its basket, the blue vase open and its scarab already crunched by the sweeping hand
+    // (the first marker on the board), the pet by the vases; the pet came out by the case, so the game has moved the
+    // case aside to the top.
     const programrun::Finished run = Run(160, m_temp / "scarab.png");
     ASSERT_EQ(run.status, 0) << run.output;
     palettepng::Image shown;

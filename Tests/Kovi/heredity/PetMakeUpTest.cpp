@@ -5,8 +5,11 @@
 #include "Kovi/heredity/AssociationMatrix.h"
 #include "Kovi/heredity/BehaviorDescriptor.h"
 #include "Kovi/heredity/Genome.h"
+#include "Kovi/pet/TrickRecord.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace pet_test {
 namespace {
@@ -149,6 +152,55 @@ TEST(PetMakeUp, AMothersYoungAreOfTheAgeAskedForAndStayHerDependents)
             ASSERT_NE(young, nullptr);
             EXPECT_EQ(young->GetAge(), age);
             EXPECT_EQ(young->GetIsDependent(), true);
+        }
+    }
+}
+
+// A new pet's 120 trick slots each hold a fresh trick of strength 10: for a dog one of a dog's ordinary tricks for
+// the gesture, for a cat one of any other pet's (the table as a new pet gets it, acrobatics aside).
+TEST(PetMakeUp, EveryMadePetAndItsYoungHaveTheFreshTricksOfANewPet)
+{
+    using T = TrickMemoryType;
+    auto plain = [](int plan, std::vector<int> parameters, int third = -1) {
+        std::vector<T> rows;
+        for (int parameter : parameters) rows.push_back(T{plan, parameter, -1, third});
+        return rows;
+    };
+    const std::vector<T> dogTricks[trickmemory::kGestures] = {
+        {T{99, 560, -1, -1}, T{100, -1, -1, -1}}, plain(102, {531, 533, 534}), plain(102, {546, 547, 548, 549}),
+        plain(101, {553, 555, 557}, 0), plain(101, {552, 554, 556}, 0)};
+    const std::vector<T> otherTricks[trickmemory::kGestures] = {
+        {T{100, -1, -1, -1}}, plain(102, {564, 565, 567, 568, 569}), plain(102, {573, 566, 570}),
+        plain(101, {574, 571, 572}, 64), plain(101, {574, 571, 572}, -64)};
+
+    testfiles::TempFolder folder;
+    const std::string path = (folder / "made.pet").string();
+    struct Case {
+        std::string kind;
+        std::vector<std::string> options;
+        bool dog;
+    } cases[] = {{"adult", {}, true}, {"adult", {"--cat"}, false}, {"pregnant", {}, false}, {"young", {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + (c.dog ? " dog" : " cat"));
+        ASSERT_EQ(Make(c.kind, path, "6", c.options), 0);
+        const Read read = ReadMade(path);
+        ASSERT_EQ(read.status, PetFileStatus::Ok);
+        std::vector<const KoviInfo*> records = {read.record.get()};
+        for (const auto& young : read.record->offspring)
+            if (young) records.push_back(young.get());
+        EXPECT_EQ(records.size(), c.kind == "young" ? 3u : 1u);
+        for (const KoviInfo* record : records) {
+            std::set<int> gestureOneRows;
+            for (int slot = 0; slot < trickmemory::kSlots; ++slot) {
+                const int gesture = slot / trickmemory::kAlternatives % trickmemory::kGestures;
+                const TrickSlot got = trickmemory::GetSlot(*record, slot);
+                const std::vector<T>& allowed = (c.dog ? dogTricks : otherTricks)[gesture];
+                EXPECT_EQ(got.strength, trickmemory::kFreshStrength) << "slot " << slot;
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), got.trick), allowed.end())
+                    << "slot " << slot << ": plan " << got.trick.plan << " parameter " << got.trick.parameter;
+                if (gesture == 1) gestureOneRows.insert(got.trick.parameter);
+            }
+            EXPECT_GT(gestureOneRows.size(), 1u) << "the rows are drawn, not one for every slot";
         }
     }
 }

@@ -123,5 +123,36 @@ INSTANTIATE_TEST_SUITE_P(Screens, PetsOnAnyScreenTest, ::testing::Values(XPoint(
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });
 
+class MadePetsTest : public ShellTest {};
+
+// The content tool writes a new pet's trick memory as the program forms it, so nothing of a made pet is mended
+// when it comes out.
+TEST_F(MadePetsTest, PetsMadeByTheContentToolComeOutWithNoTrickSlotToMend)
+{
+    const fs::path adopted = m_temp / "user" / "Adopted Kovi";
+    const int16_t dog = PetsOnAnyScreenMakePet(adopted / "Rufus.pet", "adult", "11");
+    const int16_t cat = PetsOnAnyScreenMakePet(adopted / "Mitten.pet", "adult", "12");
+    uint8_t ids[16] = {};
+    ids[0] = uint8_t(dog), ids[1] = uint8_t(uint16_t(dog) >> 8);
+    ids[2] = uint8_t(cat), ids[3] = uint8_t(uint16_t(cat) >> 8);
+    ASSERT_TRUE(g_DataFile.SetInstData("Pets in Playpen", ids, sizeof ids, CDataFile::kTypeBinary));
+    g_DataFile.SetInstTLBool("First Time Run", false);
+    platform::SetTraceSink([this](unsigned, const char* line) { m_traceLines.emplace_back(line); },
+                           platform::kTraceShell | platform::kTraceError | platform::kTraceWarning);
+    ProgramResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    StartAndRunClock();
+    std::set<int16_t> out;
+    for (long frame = 0; frame < kAnyScreenFrames && out.size() < 2; ++frame) {
+        Tick();
+        tlvector<VrelSprite*> pets;
+        GetHostListInCurrentArea(pets, KoviMatch(eMatchAll), kHostAll);
+        for (VrelSprite* sprite : pets)
+            if (auto* pet = dynamic_cast<PetSprite*>(sprite)) out.insert(pet->GetSessionID());
+    }
+    ASSERT_EQ(out.size(), 2u) << "both pets out of the case, their files read";
+    for (const std::string& line : m_traceLines) EXPECT_EQ(line.find("were not valid"), std::string::npos) << line;
+}
+
 } // namespace
 } // namespace shelltest

@@ -108,17 +108,27 @@ TEST_F(KitchenRun, TheCarpetStaysUnrolledTheClockFreeAndThePaintItsColourIntoThe
     ASSERT_EQ(made.status, 0) << made.output;
     ASSERT_TRUE(PaintedGroups(pet).empty()) << "a new pet wears its own coat";
 
-    // Where the boomerang comes down after its passes is the draw of the generator the pet draws from too: on this
-    // seed it lands far from the throw (chosen again when the Kitchen gained its sink, dispenser and counter bone,
-    // whose pets draw differently).
+    // The boomerang is flung hard to the right: a run of the same seed and input stopped just after the fling finds
+    // it at the room's right edge. By the end of the long run the pet has played with it, so only this run shows it.
+    {
+        const fs::path fresh = m_temp / "fresh-user";
+        fs::copy(m_temp / "user", fresh, fs::copy_options::recursive);
+        const programrun::Finished flung = Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 165,
+                                               m_temp / "flung.png", {}, kPlayedSeed);
+        ASSERT_EQ(flung.status, 0) << flung.output;
+        const std::vector<VrelInfo> room = Room();
+        const VrelInfo* boomerang = Named(room, "Red Boomerang");
+        ASSERT_NE(boomerang, nullptr);
+        EXPECT_GT((boomerang->drawRect.left + boomerang->drawRect.right) / 2, 1024 - 100);
+        // The long run starts from the same fresh user and settings.
+        fs::remove_all(m_temp / "config");
+        fs::remove_all(m_temp / "user");
+        fs::rename(fresh, m_temp / "user");
+    }
     const programrun::Finished first =
         Run(std::string(KOVI_TEST_FIXTURES) + "/Kovi/toys/kitchen.txt", 1500, m_temp / "first.png", {}, kPlayedSeed);
     ASSERT_EQ(first.status, 0) << first.output;
-    // The boomerang, flung hard from x 400, flew off across the room and came down far from where it was thrown.
     const std::vector<VrelInfo> room = Room();
-    const VrelInfo* boomerang = Named(room, "Red Boomerang");
-    ASSERT_NE(boomerang, nullptr);
-    EXPECT_GT(std::abs((boomerang->drawRect.left + boomerang->drawRect.right) / 2 - 400), 300);
     // The carpet lies flat wherever the pet dragged it: far wider than tall, as a rolled one is not.
     const VrelInfo* carpet = Named(room, "Blue Carpet");
     ASSERT_NE(carpet, nullptr);
