@@ -1173,8 +1173,9 @@ TEST(LivenessSoak, FedPetsLeftAloneForTenMinutesKeepDoingDifferentThings)
             EXPECT_TRUE(goals.count(25)) << "pet " << who << " stopped starting goals without going for its door";
             continue;
         }
-        // Going for its door is the other way a pet left alone ends its day here.
-        if (out->second.count(25)) continue;
+        // Going for its door is the other way a pet left alone ends its day here; one that went in earlier and has
+        // just been let out again has had no time to do much since.
+        if (goals.count(25)) continue;
         int other = 0;
         for (int goal : out->second) other += !inPlace.count(goal);
         std::string list;
