@@ -899,6 +899,52 @@ TEST(LivenessSoak, ShortSoakAsTheScreenSaverEndsEveryStartInTime)
     EXPECT_NE(run.trace.find("goal start"), std::string::npos);
 }
 
+// Headless, the hand rests at the stage's top left corner, high in the Agility Yard's sky. A pet out of the case
+// greets it: its walk ends below the hand on the horizon, at the yard's edge beside the case, where it waits
+// looking up, and then it greets. The greeting ends within its bound.
+TEST(LivenessSoak, AGreetingForTheHandInTheSkyEndsBelowItInTime)
+{
+    TempFolder temp;
+    SoakSetup setup{1, 1600, "Agility Yard", 2};
+    setup.newborn = false;
+    setup.driver = false;
+    const Finished run = RunOne(temp.Path() / "yard", setup);
+    ASSERT_EQ(run.status, 0) << run.output;
+    Coverage coverage;
+    coverage.Add(run.trace, Named(setup));
+    for (const std::string& late : coverage.overdue) ADD_FAILURE() << late;
+
+    struct Greeting {
+        long start = -1, waited = -1, finished = -1;
+    };
+    std::map<std::string, Greeting> greetings;
+    std::istringstream in(run.trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long frame = 0;
+        std::string who, kind, verb;
+        if (!(words >> frame >> who >> kind >> verb)) continue;
+        Greeting& g = greetings[who];
+        int slot = -1, goal = -1, to = -1;
+        if (kind == "goal" && (words >> slot >> goal) && slot == 0 && goal == 36) {
+            if (verb == "start" && g.start < 0) g.start = frame;
+            if (verb == "finish" && g.start >= 0 && g.finished < 0) g.finished = frame;
+        } else if (kind == "state" && g.start >= 0 && g.finished < 0 && g.waited < 0 && (words >> to) && to == 8) {
+            g.waited = frame;
+        }
+    }
+    int greeted = 0;
+    for (const auto& [who, g] : greetings) {
+        if (g.start < 0) continue;
+        SCOPED_TRACE("pet " + who);
+        ++greeted;
+        EXPECT_GT(g.waited, g.start) << "the walk ends below the hand, where the pet waits";
+        EXPECT_GT(g.finished, g.waited) << "then the greeting ends";
+        EXPECT_LE(g.finished - g.start, kLongestRun);
+    }
+    EXPECT_GT(greeted, 0) << "a pet out of the case greets the hand";
+}
+
 // "1-20" or "3" or "1,4,9".
 std::vector<int> ReadSeeds(const std::string& text)
 {
@@ -1127,8 +1173,9 @@ TEST(LivenessSoak, FedPetsLeftAloneForTenMinutesKeepDoingDifferentThings)
             EXPECT_TRUE(goals.count(25)) << "pet " << who << " stopped starting goals without going for its door";
             continue;
         }
-        // Going for its door is the other way a pet left alone ends its day here.
-        if (out->second.count(25)) continue;
+        // Going for its door is the other way a pet left alone ends its day here; one that went in earlier and has
+        // just been let out again has had no time to do much since.
+        if (goals.count(25)) continue;
         int other = 0;
         for (int goal : out->second) other += !inPlace.count(goal);
         std::string list;

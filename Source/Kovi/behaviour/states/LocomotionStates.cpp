@@ -242,6 +242,23 @@ VrelSprite* PrepareWalkTarget(PetSprite& pet, VrelSprite* target, const PlanExem
     return walkTo;
 }
 
+// The walk has come to the marker that stands in for a target out of reach: within its reach of the marker and
+// turned within its rotation range. The arrival test of the target itself also refuses a pet at the case while the
+// marker lies clear of it, and wants the pet heading at the target: at a marker on the play area's edge or below a
+// hand in the sky, neither ever changes, and the pet walked at the marker until its walk gave up.
+bool StandsAtStandIn(PetSprite& pet, VrelSprite* marker)
+{
+    const PetPerception::Locomotion& l = pet.Perception().locomotion;
+    int distance = pet.GetDistanceToSprite1(marker);
+    if (!pet.mWalk.centreDistance)
+        distance -= pet.GetSpriteDrawRect1(marker).Width() / 2 + pet.GetDrawRect().Width() / 2;
+    if (distance > l.distance) return false;
+    const int rotation = NormalizeAngleFunc(pet.GetFacing());
+    const int low = l.angles[0], high = l.angles[1];
+    if (low <= high) return rotation >= low && rotation <= high;
+    return rotation <= high || rotation >= low;
+}
+
 // The chosen step and whether a layered gait may go with it; 0 for none.
 struct Choice {
     int step = 0;
@@ -447,7 +464,10 @@ void StatePerformLocomote::Execute(CharacterSprite& character, bool entering, bo
     // inside: the gait stops once the point is before it, and the pet stood at the edge walking on the spot.
     const bool areaWanted = screenArea == p.locomotion.secondMode || screenArea == 1 ||
                             p.locomotion.secondMode == 0 || screenArea == pet->GetSpriteScreenArea(walkTo);
-    if (testArrival && pet->IsLocomotionTargetReached(walkTo) && (areaWanted || w.detouring) &&
+    const bool reached = outOfReach && !w.detouring && walkTo == pet->GetWalkMarker()
+                             ? StandsAtStandIn(*pet, walkTo)
+                             : pet->IsLocomotionTargetReached(walkTo);
+    if (testArrival && reached && (areaWanted || w.detouring) &&
         (!w.mustStep || w.stepsPushed > 0)) {
         if (w.raisedToHorizon && !pet->IsSpriteInShelf1(target)) {
             pet->NewState(eStateWaitBelowHorizon);
