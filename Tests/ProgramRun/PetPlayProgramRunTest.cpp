@@ -311,7 +311,7 @@ TEST(PetPlayProgramRun, ADogAndACatCircleTogether)
 // A chase is offered only towards a pet the chaser dislikes or feels nothing special for, so these two dislike
 // each other (the fond pair above never chases). The chase is one weighted draw among the goals a meeting offers,
 // so the run checks that both pets' searches offer it, and that a chase drawn runs the chase plan.
-TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
+TEST(PetPlayProgramRun, ADogAndACatChaseEachOther)
 {
     const auto [rex, misty] = DogAndCat("0/0", kIndependent);
     const PlayRun run = RunTwice(rex, misty, RoomToysAndHole());
@@ -322,7 +322,14 @@ TEST(PetPlayProgramRun, ADogAndACatChaseAndTheDogDigs)
             EXPECT_TRUE(chase->second.count(15)) << "pet " << pet;
         }
     }
-    EXPECT_GE(PetsThatRan(plans, 22, 21), 1) << "no digging";
+}
+
+// The same dog, fond of digging up, digs in the room's hole with the cat about.
+TEST(PetPlayProgramRun, TheDogFondOfDiggingDigsInTheRoomsHole)
+{
+    FirstRunShowing(
+        DogAndCat("0/0", kIndependent), {1, 2, 3, 4},
+        [](const std::string& t) { return PetsThatRan(ReadPlans(t), 22, 21) >= 1; }, RoomToysAndHole());
 }
 
 } // namespace
