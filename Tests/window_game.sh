@@ -242,7 +242,8 @@ hoop_at() { hoop_line | sed 's/.* at \(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\),.*/\1/'; 
 # Feeding the dog as a user does: a dog that has run the course a while is hungry, and a dog that hungry is seldom fit
 # to play, so it lets the hoop be. The case's drawer offers cheese (its first column's middle cell); the hand takes one,
 # sets it down on the grass in front of the dog and waits until the dog has eaten it. False when the dog lets the
-# cheese be: it is not hungry (the cheese stays where it lies, for later) or the game ended.
+# cheese be: it is not hungry (the cheese stays where it lies, for later) or the game ended; false too when the hand
+# could take no cheese.
 case_at() { grep "mini-game $type: the case at" "$work/trace" | tail -1 | sed 's/.* at //'; }
 feed() {
     c=$(case_at)
@@ -253,7 +254,8 @@ feed() {
     while :; do
         crossing || return 1
         grabs=$((grabs + 1))
-        [ $grabs -le 10 ] || fail "the hand could not take a cheese from the drawer at $cell_x,$cell_y"
+        # A dog that followed the hand to the case stands before the drawer and takes the press: no cheese then.
+        [ $grabs -le 10 ] || return 1
         taken=$(said "the hand takes")
         move $cell_x $cell_y
         sleep 0.1
