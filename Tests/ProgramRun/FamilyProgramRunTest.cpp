@@ -145,14 +145,13 @@ int PetThatCarriedItsYoungOut(const std::string& trace)
     constexpr int kCarryGoal = 10, kCarryPlan = 10, kCarrying = 4 * 4, kDone = 6 * 4;
     // How far each pet got, in order: out (goals on), carry goal first, carrying, let go of a young one, closed.
     std::map<int, int> reached;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream f(line);
-        long frame = 0;
-        std::string pet, what, verb;
-        if (!(f >> frame >> pet >> what) || pet == "mouse") continue;
+    int carrier = -1;
+    programrun::ForEachPetLine(trace, [&](long, const std::string& pet, const std::string& what, std::istream& f,
+                                          const std::string&) {
+        if (carrier >= 0) return;
         const int number = std::stoi(pet);
         int& got = reached[number];
+        std::string verb;
         int slot = 0, goal = 0, plan = 0, step = 0;
         if (what == "goals" && f >> verb && verb == "on" && got == 0) {
             got = 1;
@@ -165,10 +164,10 @@ int PetThatCarriedItsYoungOut(const std::string& trace)
             std::string young;
             if (f >> young && (young == "Pip" || young == "Dot")) got = 4;
         } else if (what == "goal" && verb == "finish" && goal == kCarryGoal && got == 5) {
-            return number;
+            carrier = number;
         }
-    }
-    return -1;
+    });
+    return carrier;
 }
 
 // A mother cat made with two newborn young comes out, in the Nursery, with one of them in her mouth: her first goal
@@ -209,19 +208,16 @@ std::map<int, std::vector<PetLine>> PetLines(const std::string& trace)
 {
     std::map<int, std::vector<PetLine>> pets;
     std::map<int, int> lastGoal;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream f(line);
-        long frame = 0;
-        std::string pet, what, verb;
-        if (!(f >> frame >> pet >> what) || pet == "mouse") continue;
+    programrun::ForEachPetLine(trace, [&](long frame, const std::string& pet, const std::string& what,
+                                          std::istream& f, const std::string& line) {
         const int number = std::stoi(pet);
+        std::string verb;
         int slot = 0, goal = 0;
         if (what == "goal" && f >> verb >> slot >> goal && slot == 0 && (verb == "start" || verb == "resume"))
             lastGoal[number] = goal;
         const size_t words = line.find(what, line.find(pet) + pet.size());
         pets[number].push_back({frame, lastGoal.count(number) ? lastGoal[number] : -1, line.substr(words)});
-    }
+    });
     return pets;
 }
 

@@ -78,13 +78,10 @@ PlansByGoal ReadPlans(const std::string& trace)
 {
     PlansByGoal plans;
     std::map<std::string, int> lastGoal;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream f(line);
-        long frame = 0;
-        std::string pet, what, verb;
-        if (!(f >> frame >> pet >> what) || pet == "mouse") continue;
+    programrun::ForEachPetLine(trace, [&](long, const std::string& pet, const std::string& what, std::istream& f,
+                                          const std::string&) {
         if (what == "goal") {
+            std::string verb;
             int slot = 0, goal = 0;
             if (f >> verb >> slot >> goal && slot == 0 && (verb == "start" || verb == "resume")) {
                 lastGoal[pet] = goal;
@@ -94,7 +91,7 @@ PlansByGoal ReadPlans(const std::string& trace)
             int plan = 0, step = -1;
             if (f >> plan >> step && step == 0) plans[pet][lastGoal[pet]].insert(plan);
         }
-    }
+    });
     return plans;
 }
 
@@ -102,15 +99,11 @@ PlansByGoal ReadPlans(const std::string& trace)
 int PetsThatReached(const std::string& trace, int plan, int stepIndex)
 {
     std::set<std::string> pets;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream f(line);
-        long frame = 0;
-        std::string pet, what;
+    programrun::ForEachPetLine(trace, [&](long, const std::string& pet, const std::string& what, std::istream& f,
+                                          const std::string&) {
         int kind = -1, step = -1;
-        if (f >> frame >> pet >> what && what == "plan" && f >> kind >> step && kind == plan && step == stepIndex)
-            pets.insert(pet);
-    }
+        if (what == "plan" && f >> kind >> step && kind == plan && step == stepIndex) pets.insert(pet);
+    });
     return int(pets.size());
 }
 

@@ -158,6 +158,21 @@ auto FirstSeedShowing(const std::vector<int>& seeds, Run run, Shows shows) -> st
     return {-1, {}};
 }
 
+// Each pet's line of a behaviour trace ("<frame> <pet> <what> ..."), the mouse's left out: `each(frame, pet, what,
+// rest, line)`, `rest` reading on after `what`.
+template <class Each>
+void ForEachPetLine(const std::string& trace, Each&& each)
+{
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream rest(line);
+        long frame = 0;
+        std::string pet, what;
+        if (!(rest >> frame >> pet >> what) || pet == "mouse") continue;
+        each(frame, pet, what, rest, line);
+    }
+}
+
 // "seeds 1, 2, 3", to name the seeds tried when none showed a behaviour.
 inline std::string SeedsTried(const std::vector<int>& seeds)
 {
